@@ -1,0 +1,90 @@
+# Project-wide compile settings and the helpers every unit uses.
+
+set(VEXA_COMMON_FLAGS -Wall -Wextra -fsigned-char -ffp-contract=off)
+if(VEXA_SANITIZE)
+  list(APPEND VEXA_COMMON_FLAGS -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+add_compile_options(${VEXA_COMMON_FLAGS})
+find_package(Threads REQUIRED)
+
+# vexa_library(<name> [DEPS libs...] [SOURCES files...])
+# A static library from every .cpp of the current folder (or SOURCES).
+# Includes resolve from the repository root ("platform/…") and from src/ ("kernel/…").
+function(vexa_library name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
+endfunction()
+
+# vexa_test(<name> SOURCES files... DEPS libs...)
+# One GoogleTest binary, one ctest entry. Tests run in their own build folder.
+function(vexa_test name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE VEXA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VEXA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# vexa_fuzz(<name> SOURCES files... DEPS libs... [CORPUS dir])
+# A fuzz target exposing LLVMFuzzerTestOneInput. Under clang it is a real libFuzzer binary;
+# under g++ it links our own bounded mutation driver. Either way ctest runs it for
+# VEXA_FUZZ_RUNS iterations over its seed corpus.
+function(vexa_fuzz name)
+  cmake_parse_arguments(A "" "CORPUS" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VEXA_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name} COMMAND ${name} -runs=${VEXA_FUZZ_RUNS} -max_len=65536 ${A_CORPUS})
+  else()
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzDriver.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${VEXA_FUZZ_RUNS} ${A_CORPUS})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# vexa_bench(<name> SOURCES files... DEPS libs...)
+function(vexa_bench name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  add_dependencies(bench ${name})
+  if(VEXA_TESTS)
+    # Smoke run only: proves the benchmark works, measures nothing.
+    add_test(NAME smoke_${name} COMMAND ${name} --benchmark_min_time=0.001)
+    set_tests_properties(smoke_${name} PROPERTIES LABELS bench_smoke TIMEOUT 600)
+  endif()
+endfunction()
+
+# vexa_tool(<name> SOURCES files... DEPS libs...)  Sample-data generators, built into build/tools.
+function(vexa_tool name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VEXA_TOOLS_DIR})
+endfunction()
+
+# The run tree (build/run): the program's folder and working folder, made from data/ and
+# the generators. Every step is idempotent; the target is part of ALL.
+add_custom_target(run_tree ALL)
+
+# vexa_run_tree_step(<name> COMMAND cmd... [DEPENDS targets...])
+# One generation step, run in the run tree.
+function(vexa_run_tree_step name)
+  cmake_parse_arguments(A "" "" "COMMAND;DEPENDS" ${ARGN})
+  add_custom_target(${name} COMMAND ${A_COMMAND} WORKING_DIRECTORY ${VEXA_RUN_DIR} VERBATIM)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  add_dependencies(${name} run_tree_settings)
+  add_dependencies(run_tree ${name})
+endfunction()

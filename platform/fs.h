@@ -1,0 +1,49 @@
+#pragma once
+// Paths and files. Every open, listing, existence test, INI access and library load
+// goes through resolve(): "\" and "/" both separate, "X:" and a leading "\" mean the
+// virtual drive root (the program folder unless set), components match case-insensitively
+// when the exact name is absent.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat::fs {
+
+std::string resolve(const std::string& path);
+// True for a leading "/" or "\", or a ":" anywhere.
+bool isAbsolute(const std::string& path);
+void setDriveRoot(const std::string& dir);  // empty: the program folder
+
+bool exists(const std::string& path);
+bool isRegularFile(const std::string& path);
+bool isDirectory(const std::string& path);
+// -1 when the file cannot be examined.
+int64_t fileLength(const std::string& path);
+bool deleteFile(const std::string& path);
+bool copyFile(const std::string& from, const std::string& to, bool failIfExists = false);
+bool renameFile(const std::string& from, const std::string& to);
+bool truncateFile(const std::string& path, int64_t length);
+bool makeDir(const std::string& path);        // one level; true when it exists afterwards
+bool makeDirs(const std::string& path);       // every prefix
+bool isReadOnly(const std::string& path);
+bool setReadOnly(const std::string& path, bool readOnly);  // keeps the times
+// Last-write time in nanoseconds since the epoch; -1 when unknown.
+int64_t lastWriteNs(const std::string& path);
+bool setLastWriteNs(const std::string& path, int64_t ns);
+
+// Names (not paths) of regular files matching "*"/"?" in the last component,
+// case-insensitive, ascending byte order. "*.*" also matches names without a dot.
+std::vector<std::string> findFiles(const std::string& pattern);
+
+// fopen through the resolver; "t" in the mode is ignored (no text translation).
+FILE* open(const std::string& path, const char* mode);
+// Reads one line without its CR/LF; false at end of file. Longer lines are cut at maxLen
+// and the rest of the line skipped.
+bool readLine(FILE* f, std::string& line, size_t maxLen = 4095);
+
+bool readFile(const std::string& path, std::string& out);
+// Writes through a temporary file in the same folder and a rename.
+bool writeFileAtomic(const std::string& path, const std::string& data);
+
+}  // namespace plat::fs

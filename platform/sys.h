@@ -1,0 +1,57 @@
+#pragma once
+// Process and system queries standing in for the Windows kernel services.
+#include <cstdint>
+#include <string>
+
+namespace plat::sys {
+
+// Absolute path of the running executable (from /proc/self/exe), or the override.
+std::string programPath();
+// Folder of the program, without its final separator.
+std::string programDir();
+// Tests point the program folder at a fixture tree; empty restores the real one.
+void setProgramPathOverride(const std::string& path);
+
+std::string workingDir();
+bool setWorkingDir(const std::string& path);
+
+// _splitpath semantics: dir keeps its trailing separator, ext keeps its dot, drive is empty.
+struct SplitPath {
+    std::string drive, dir, name, ext;
+};
+SplitPath splitPath(const std::string& path);
+
+// argv[1..] joined by blanks.
+void setCommandLine(int argc, char** argv);
+const std::string& commandLine();
+
+// Holds an exclusive lock file for the process; false when another copy holds it.
+bool acquireSingleInstance(const std::string& name);
+void releaseSingleInstance();
+
+// Physical memory in MB (+1, as the callers' thresholds expect).
+int64_t physicalMemoryMB();
+
+struct CpuInfo {
+    int family = 0;
+    bool mmx = false;
+    bool sse = false;
+};
+CpuInfo cpuInfo();
+void setCpuInfoOverride(const CpuInfo* info);  // tests; null restores the probe
+
+// Free space of the working folder's disk in KB, clamped to INT32_MAX; -1 when unknown.
+int32_t freeDiskKB(const std::string& path = ".");
+
+// Per-thread last-error number in the platform's own numbering.
+enum LastError : uint32_t {
+    kErrNone = 0, kErrFileNotFound = 2, kErrPathNotFound = 3, kErrTooManyFiles = 4,
+    kErrAccessDenied = 5, kErrBadHandle = 6, kErrNoMemory = 8, kErrEof = 38,
+    kErrFileExists = 80, kErrInvalidParameter = 87, kErrDiskFull = 112,
+    kErrAlreadyExists = 183, kErrFault = 998, kErrGeneral = 31
+};
+uint32_t lastError();
+void setLastError(uint32_t e);
+uint32_t fromErrno(int err);  // maps an errno value to the numbering above
+
+}  // namespace plat::sys

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the program and its run tree (build/run) and starts it there. Arguments go to the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TESTS=OFF -DVEXA_BENCH=OFF >/dev/null
+cmake --build build --target run_tree vexa
+cd build/run && exec ./vexa "$@"
