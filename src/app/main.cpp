@@ -1,0 +1,2 @@
+// Headless entry point; grows with the application frame.
+int main() { return 0; }
