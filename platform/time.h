@@ -10,7 +10,7 @@ namespace plat::time {
 uint32_t tickMs();
 // Nanoseconds from the monotonic clock.
 int64_t highResNs();
-// 0 yields.
+// 0 yields. On the virtual clock a sleep moves the clock on instead of blocking.
 void sleepMs(uint32_t ms);
 // Seconds since the epoch (wall clock).
 int64_t wallSeconds();
