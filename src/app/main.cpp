@@ -1,2 +1,2 @@
-// Headless entry point; grows with the application frame.
+// Headless start: the application frame comes later.
 int main() { return 0; }
