@@ -1,0 +1,3 @@
+#include "CEntity/CollisionManager.h"
+
+CollisionManager* theCollisionManager = nullptr;
