@@ -1,0 +1,316 @@
+#include "platform/ini.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/crt.h"
+#include "platform/fs.h"
+
+namespace plat::ini {
+
+namespace {
+
+std::string fold(const std::string& s) {
+    std::string f(s);
+    for (char& c : f) c = crt::toLower(c);
+    return f;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;  // key verbatim, value cooked
+    std::unordered_map<std::string, size_t> index;              // folded key -> first entry
+};
+
+struct Parsed {
+    std::vector<Section> sections;
+    std::unordered_map<std::string, size_t> index;  // folded name -> first section
+    const Section* find(const char* name) const {
+        auto it = index.find(fold(name));
+        return it == index.end() ? nullptr : &sections[it->second];
+    }
+};
+
+// Splits into lines at LF, dropping one CR before it.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find('\n', i);
+        size_t end = j == std::string::npos ? text.size() : j;
+        size_t len = end - i;
+        if (len > 0 && text[end - 1] == '\r') --len;
+        lines.emplace_back(text, i, len);
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    return lines;
+}
+
+// The section name of a header line, or false when the line is not a header.
+bool headerName(const std::string& line, std::string& name) {
+    size_t p = 0;
+    while (p < line.size() && isBlank(line[p])) ++p;
+    if (p >= line.size() || line[p] != '[') return false;
+    size_t close = line.rfind(']');
+    if (close == std::string::npos || close < p) name = line.substr(p + 1);  // unclosed: to the end
+    else name = line.substr(p + 1, close - p - 1);
+    return true;
+}
+
+// Key (verbatim, leading blanks skipped) of a key line; false for comments and lines without "=".
+bool keyOf(const std::string& line, std::string& key, size_t* eq = nullptr) {
+    size_t p = 0;
+    while (p < line.size() && isBlank(line[p])) ++p;
+    if (p >= line.size() || line[p] == ';' || line[p] == '[') return false;
+    size_t e = line.find('=', p);
+    if (e == std::string::npos) return false;
+    key = line.substr(p, e - p);
+    if (eq) *eq = e;
+    return true;
+}
+
+std::string cookValue(const std::string& line, size_t eq) {
+    size_t b = eq + 1;
+    size_t e = line.size();
+    while (b < e && isBlank(line[b])) ++b;
+    while (e > b && isBlank(line[e - 1])) --e;
+    if (e - b >= 2 && (line[b] == '"' || line[b] == '\'') && line[e - 1] == line[b]) {
+        ++b;
+        --e;
+    }
+    return line.substr(b, e - b);
+}
+
+std::shared_ptr<const Parsed> parse(const std::string& text) {
+    auto out = std::make_shared<Parsed>();
+    Section* cur = nullptr;
+    for (const std::string& line : splitLines(text)) {
+        std::string name;
+        if (headerName(line, name)) {
+            std::string f = fold(name);
+            auto it = out->index.find(f);
+            if (it == out->index.end()) {
+                out->index.emplace(f, out->sections.size());
+                out->sections.push_back(Section{name, {}, {}});
+                cur = &out->sections.back();
+            } else {
+                cur = &out->sections[it->second];  // a repeated header continues the first
+            }
+            continue;
+        }
+        std::string key;
+        size_t eq = 0;
+        if (!cur || !keyOf(line, key, &eq)) continue;
+        cur->index.emplace(fold(key), cur->entries.size());  // keeps the first occurrence
+        cur->entries.emplace_back(std::move(key), cookValue(line, eq));
+    }
+    return out;
+}
+
+// Parsed files by resolved path, revalidated on every call by mtime, size and inode.
+struct CacheEntry {
+    int64_t mtime = 0;
+    off_t size = 0;
+    ino_t ino = 0;
+    dev_t dev = 0;
+    std::shared_ptr<const Parsed> parsed;
+};
+std::mutex g_cacheMutex;
+std::map<std::string, CacheEntry> g_cache;
+constexpr size_t kMaxCached = 64;
+
+std::shared_ptr<const Parsed> load(const char* file) {
+    if (!file || !*file) return nullptr;
+    std::string path = fs::resolve(file);
+    struct stat st{};
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        g_cache.erase(path);
+        return nullptr;
+    }
+    int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    auto it = g_cache.find(path);
+    if (it != g_cache.end() && it->second.mtime == mtime && it->second.size == st.st_size &&
+        it->second.ino == st.st_ino && it->second.dev == st.st_dev)
+        return it->second.parsed;
+    std::string text;
+    if (!fs::readFile(path, text)) {
+        g_cache.erase(path);
+        return nullptr;
+    }
+    if (g_cache.size() >= kMaxCached) g_cache.clear();
+    CacheEntry e{mtime, st.st_size, st.st_ino, st.st_dev, parse(text)};
+    g_cache[path] = e;
+    return e.parsed;
+}
+
+void forget(const std::string& resolvedPath) {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_cache.erase(resolvedPath);
+}
+
+uint32_t copyOut(const std::string& s, char* buf, uint32_t size) {
+    size_t n = s.size() < size_t(size - 1) ? s.size() : size_t(size - 1);
+    std::memcpy(buf, s.data(), n);
+    buf[n] = '\0';
+    return uint32_t(n);
+}
+
+// Names each NUL-terminated plus a final NUL; size-2 when the list does not fit.
+template <class Names>
+uint32_t copyList(const Names& names, char* buf, uint32_t size) {
+    std::string all;
+    for (const std::string& n : names) {
+        all += n;
+        all.push_back('\0');
+    }
+    if (size < 2) {
+        buf[0] = '\0';
+        return 0;
+    }
+    if (all.size() + 1 <= size) {
+        std::memcpy(buf, all.data(), all.size());
+        buf[all.size()] = '\0';
+        if (all.empty() && size > 1) buf[1] = '\0';
+        return uint32_t(all.size());
+    }
+    std::memcpy(buf, all.data(), size - 2);
+    buf[size - 2] = '\0';
+    buf[size - 1] = '\0';
+    return size - 2;
+}
+
+struct KeyNames {
+    const Section* s;
+    struct It {
+        const std::pair<std::string, std::string>* p;
+        const std::string& operator*() const { return p->first; }
+        It& operator++() { ++p; return *this; }
+        bool operator!=(const It& o) const { return p != o.p; }
+    };
+    It begin() const { return It{s->entries.data()}; }
+    It end() const { return It{s->entries.data() + s->entries.size()}; }
+};
+
+bool hasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+
+}  // namespace
+
+uint32_t getSectionNames(char* buf, uint32_t size, const char* file) {
+    if (!buf || size == 0) return 0;
+    std::shared_ptr<const Parsed> p = load(file);
+    std::vector<std::string> names;
+    if (p)
+        for (const Section& s : p->sections) names.push_back(s.name);
+    return copyList(names, buf, size);
+}
+
+uint32_t getString(const char* section, const char* key, const char* def, char* buf, uint32_t size,
+                   const char* file) {
+    if (!buf || size == 0) return 0;
+    if (!section) return getSectionNames(buf, size, file);
+    std::shared_ptr<const Parsed> p = load(file);
+    const Section* s = p ? p->find(section) : nullptr;
+    if (!key) {
+        if (!s) return copyList(std::vector<std::string>{}, buf, size);
+        return copyList(KeyNames{s}, buf, size);
+    }
+    if (s) {
+        auto it = s->index.find(fold(key));
+        if (it != s->index.end()) return copyOut(s->entries[it->second].second, buf, size);
+    }
+    return copyOut(def ? def : "", buf, size);  // the default verbatim, trailing blanks kept
+}
+
+uint32_t getInt(const char* section, const char* key, int32_t def, const char* file) {
+    if (!section || !key) return uint32_t(def);
+    std::shared_ptr<const Parsed> p = load(file);
+    const Section* s = p ? p->find(section) : nullptr;
+    if (!s) return uint32_t(def);
+    auto it = s->index.find(fold(key));
+    if (it == s->index.end()) return uint32_t(def);
+    return uint32_t(crt::parseInt(s->entries[it->second].second.c_str()));
+}
+
+bool writeString(const char* section, const char* key, const char* value, const char* file) {
+    if (!section || !file || !*file) return false;
+    // A line break would smuggle extra lines (keys, sections) into the file.
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) return false;
+    if (key && std::strchr(key, '=')) return false;
+    std::string path = fs::resolve(file);
+    std::string text;
+    bool existed = fs::readFile(path, text);
+    if (!existed && fs::exists(path)) return false;  // there but unreadable: never overwrite
+    std::vector<std::string> lines = splitLines(text);
+
+    // Locate the first matching section: header line and the end of its body.
+    size_t header = lines.size(), bodyEnd = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string name;
+        if (!headerName(lines[i], name)) continue;
+        if (header == lines.size()) {
+            if (crt::stricmp(name.c_str(), section) == 0) header = i;
+        } else {
+            bodyEnd = i;
+            break;
+        }
+    }
+    bool found = header < lines.size();
+
+    if (!key) {
+        if (!found) return true;
+        lines.erase(lines.begin() + long(header), lines.begin() + long(bodyEnd));
+    } else {
+        size_t keyLine = lines.size();
+        if (found) {
+            for (size_t i = header + 1; i < bodyEnd; ++i) {
+                std::string k;
+                if (keyOf(lines[i], k) && crt::stricmp(k.c_str(), key) == 0) {
+                    keyLine = i;
+                    break;
+                }
+            }
+        }
+        if (!value) {
+            if (keyLine == lines.size()) return true;
+            lines.erase(lines.begin() + long(keyLine));
+        } else {
+            std::string entry = std::string(key) + "=" + value;
+            if (keyLine < lines.size()) {
+                lines[keyLine] = entry;
+            } else if (found) {
+                // After the section's last non-blank line, so blank separators stay in place.
+                size_t at = bodyEnd;
+                while (at > header + 1 && lines[at - 1].find_first_not_of(" \t") == std::string::npos) --at;
+                lines.insert(lines.begin() + long(at), entry);
+            } else {
+                lines.push_back("[" + std::string(section) + "]");
+                lines.push_back(entry);
+            }
+        }
+    }
+    std::string out;
+    for (const std::string& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    bool ok = fs::writeFileAtomic(path, out);
+    forget(path);
+    return ok;
+}
+
+void clearCache() {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_cache.clear();
+}
+
+}  // namespace plat::ini

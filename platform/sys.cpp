@@ -1,0 +1,199 @@
+#include "platform/sys.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+#include "platform/fs.h"
+
+namespace plat::sys {
+
+namespace {
+std::mutex g_mutex;
+std::string g_programOverride;
+std::string g_commandLine;
+bool g_cpuOverridden = false;
+CpuInfo g_cpuOverride;
+int g_instanceFd = -1;
+thread_local uint32_t t_lastError = 0;
+
+std::string realProgramPath() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    return std::string(buf, size_t(n));
+}
+}  // namespace
+
+std::string programPath() {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_programOverride.empty()) return g_programOverride;
+    }
+    static const std::string real = realProgramPath();
+    return real;
+}
+
+std::string programDir() {
+    std::string p = programPath();
+    size_t slash = p.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return p.substr(0, slash);
+}
+
+void setProgramPathOverride(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_programOverride = path;
+}
+
+std::string workingDir() {
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf)) return ".";
+    return buf;
+}
+
+bool setWorkingDir(const std::string& path) {
+    if (chdir(fs::resolve(path).c_str()) != 0) {
+        setLastError(fromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+SplitPath splitPath(const std::string& path) {
+    SplitPath sp;
+    std::string rest = path;
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+        sp.drive = rest.substr(0, 2);
+        rest.erase(0, 2);
+    }
+    size_t sep = rest.find_last_of("/\\");
+    std::string file = rest;
+    if (sep != std::string::npos) {
+        sp.dir = rest.substr(0, sep + 1);
+        file = rest.substr(sep + 1);
+    }
+    size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos) {
+        sp.name = file;
+    } else {
+        sp.name = file.substr(0, dot);
+        sp.ext = file.substr(dot);
+    }
+    return sp;
+}
+
+void setCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line.push_back(' ');
+        line += argv[i] ? argv[i] : "";
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_commandLine = line;
+}
+
+const std::string& commandLine() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_commandLine;
+}
+
+bool acquireSingleInstance(const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_instanceFd >= 0) return true;
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    std::string base = (dir && *dir) ? dir : "/tmp";
+    // The name only labels the lock: it must not be able to point elsewhere.
+    std::string safe;
+    for (char c : name) safe.push_back((c == '/' || c == '\\' || c == '\0') ? '_' : c);
+    if (safe.empty() || safe == "." || safe == "..") safe = "instance";
+    std::string lockPath = base + "/" + safe + ".lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    g_instanceFd = fd;
+    return true;
+}
+
+void releaseSingleInstance() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_instanceFd >= 0) {
+        flock(g_instanceFd, LOCK_UN);
+        ::close(g_instanceFd);
+        g_instanceFd = -1;
+    }
+}
+
+int64_t physicalMemoryMB() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 1;
+    return int64_t(pages) * int64_t(pageSize) / 1048576 + 1;
+}
+
+CpuInfo cpuInfo() {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_cpuOverridden) return g_cpuOverride;
+    }
+    CpuInfo info;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d)) {
+        info.family = int((a >> 8) & 0xF);
+        info.mmx = (d >> 23) & 1;
+        info.sse = (d >> 25) & 1;
+    }
+#endif
+    return info;
+}
+
+void setCpuInfoOverride(const CpuInfo* info) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_cpuOverridden = info != nullptr;
+    if (info) g_cpuOverride = *info;
+}
+
+int32_t freeDiskKB(const std::string& path) {
+    struct statvfs st{};
+    if (statvfs(fs::resolve(path).c_str(), &st) != 0) return -1;
+    unsigned __int128 kb = (unsigned __int128)st.f_bavail * st.f_frsize / 1024;
+    if (kb > (unsigned __int128)INT32_MAX) return INT32_MAX;
+    return int32_t(kb);
+}
+
+uint32_t lastError() { return t_lastError; }
+void setLastError(uint32_t e) { t_lastError = e; }
+
+uint32_t fromErrno(int err) {
+    switch (err) {
+    case 0: return kErrNone;
+    case ENOENT: return kErrFileNotFound;
+    case ENOTDIR: return kErrPathNotFound;
+    case EMFILE: case ENFILE: return kErrTooManyFiles;
+    case EACCES: case EPERM: case EROFS: return kErrAccessDenied;
+    case EBADF: return kErrBadHandle;
+    case ENOMEM: return kErrNoMemory;
+    case EEXIST: return kErrFileExists;
+    case EINVAL: return kErrInvalidParameter;
+    case ENOSPC: case EDQUOT: return kErrDiskFull;
+    case EFAULT: return kErrFault;
+    default: return kErrGeneral;
+    }
+}
+
+}  // namespace plat::sys
