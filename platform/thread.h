@@ -26,6 +26,8 @@ private:
 };
 
 // Counting semaphore with a maximum: a release that would pass the maximum fails.
+// Invalid counts (maximum < 1, initial outside 0..maximum) make a semaphore whose every
+// wait fails and every release is refused.
 class Semaphore {
 public:
     Semaphore(int32_t initial, int32_t maximum);
@@ -37,6 +39,7 @@ private:
     std::condition_variable cv_;
     int32_t count_;
     int32_t max_;
+    bool valid_;
 };
 
 // Auto-reset (one waiter released per set) or manual-reset event.
@@ -49,9 +52,13 @@ public:
     bool isSet() const;
 private:
     friend int waitAny(Event* const* events, int n, uint32_t ms);
-    bool tryConsume();  // under lock of the waitAny hub
+    struct AnyWaiter;
+    bool tryConsume();
+    void addWaiter(AnyWaiter* w);
+    void removeWaiter(AnyWaiter* w);
     mutable std::mutex m_;
     std::condition_variable cv_;
+    std::vector<AnyWaiter*> anyWaiters_;  // waitAny calls to wake on set()
     bool manual_;
     bool set_;
 };
