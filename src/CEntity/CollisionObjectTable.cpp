@@ -1,0 +1,35 @@
+#include "CEntity/CollisionObjectTable.h"
+
+#include <algorithm>
+
+int CollisionObjectTable::freeIndex() const {
+    for (int i = 0; i < count; ++i)
+        if (records[static_cast<std::size_t>(i)].id == CollisionObject::kRemoved) return i;
+    return count < kCapacity ? count : -1;
+}
+
+int CollisionObjectTable::liveCount() const {
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        if (records[static_cast<std::size_t>(i)].id == i) ++n;
+    return n;
+}
+
+void CollisionObjectTable::dropFromLists(int index) {
+    std::erase_if(active, [index](const ActiveEntry& e) { return e.index == index; });
+    std::erase(passive, index);
+    if (isCandidate[static_cast<std::size_t>(index)]) {
+        std::erase(candidates, index);
+        isCandidate[static_cast<std::size_t>(index)] = false;
+    }
+}
+
+void CollisionObjectTable::clear() {
+    active.clear();
+    passive.clear();
+    candidates.clear();
+    isCandidate.fill(false);
+    for (auto& r : records) r = CollisionObject();
+    count = 0;
+    lastRebuild = -1.0e30f;
+}
