@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
+#include "platform/dbg.h"
 #include "platform/time.h"
 
 namespace plat::crt {
@@ -19,7 +21,23 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
+#ifndef NDEBUG
+namespace {
+// The draw order decides stars, clouds and debris: a draw off the main thread is worth a note.
+const std::thread::id g_mainThread = std::this_thread::get_id();
+void noteOffMainThread() {
+    thread_local bool noted = false;
+    if (noted || std::this_thread::get_id() == g_mainThread) return;
+    noted = true;
+    plat::dbg::debugOut("crt::rand called off the main thread\n");
+}
+}  // namespace
+#endif
+
 int rand() {
+#ifndef NDEBUG
+    noteOffMainThread();
+#endif
     std::lock_guard<std::mutex> lock(g_randMutex);
     g_randState = g_randState * 214013u + 2531011u;
     return int((g_randState >> 16) & 0x7FFF);

@@ -71,13 +71,9 @@ bool setWorkingDir(const std::string& path) {
 }
 
 SplitPath splitPath(const std::string& path) {
+    // There are no drives here: a drive letter stays in dir, where the resolver reads it.
     SplitPath sp;
-    std::string rest = path;
-    if (rest.size() >= 2 && rest[1] == ':' &&
-        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
-        sp.drive = rest.substr(0, 2);
-        rest.erase(0, 2);
-    }
+    const std::string& rest = path;
     size_t sep = rest.find_last_of("/\\");
     std::string file = rest;
     if (sep != std::string::npos) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/crt.h"
@@ -150,3 +151,15 @@ TEST(Time, RealClockMoves) {
     std::string a = time::localAsctime();
     EXPECT_EQ(a.size(), 24u) << a;  // "Wed Jun 30 21:49:08 1993"
 }
+
+#ifndef NDEBUG
+TEST(Crt, DrawOffTheMainThreadIsNoted) {
+    std::string captured;
+    dbg::setSink([&](const char* t) { captured += t; });
+    crt::rand();
+    EXPECT_EQ(captured, "");
+    std::thread([] { crt::rand(); crt::rand(); }).join();
+    dbg::setSink({});
+    EXPECT_EQ(captured, "crt::rand called off the main thread\n");
+}
+#endif

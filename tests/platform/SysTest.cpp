@@ -29,7 +29,7 @@ TEST(Sys, SplitPath) {
         {"Resource\\Missions\\m1.dll", "", "Resource\\Missions\\", "m1", ".dll"},
         {"a.b.c", "", "", "a.b", ".c"},
         {"dir.x/name", "", "dir.x/", "name", ""},
-        {"C:\\x\\y.ini", "C:", "\\x\\", "y", ".ini"},
+        {"C:\\x\\y.ini", "", "C:\\x\\", "y", ".ini"},
         {"", "", "", "", ""},
     };
     for (const Row& r : rows) {
