@@ -1,0 +1,173 @@
+#include "TablesLib/TablesDB/FileInterface.h"
+
+#include <filesystem>
+
+#include "TablesLib/TablesDB/CLBall.h"
+#include "TablesLib/TablesDB/TablesText.h"
+#include "platform/fs.h"
+
+namespace {
+constexpr const char* kTablesModule = "FileInterface.cpp";
+
+// A writer may replace a file only where it could have opened it for writing: an existing
+// read-only file or a folder of that name refuses, and so does a missing parent folder.
+bool canWrite(const std::string& fileName) {
+    if (fileName.empty()) return false;
+    std::string resolved = plat::fs::resolve(fileName);
+    if (plat::fs::exists(resolved)) {
+        if (plat::fs::isDirectory(resolved) || plat::fs::isReadOnly(resolved)) return false;
+        return true;
+    }
+    std::filesystem::path parent = std::filesystem::path(resolved).parent_path();
+    return parent.empty() || plat::fs::isDirectory(parent.string());
+}
+}  // namespace
+
+FileInterface::~FileInterface() {
+    // A writer left open by an exception keeps the old file: nothing is committed here.
+    open_ = false;
+}
+
+bool FileInterface::open(const std::string& fileName, Mode mode) {
+    mode_ = mode;
+    fileName_ = fileName;
+    section_ = kNoSection;
+    line_.clear();
+    data_.clear();
+    pieces_.clear();
+    headers_.clear();
+    out_.clear();
+    next_ = 0;
+    open_ = false;
+    if (mode == kRead) {
+        if (fileName.empty()) return false;
+        int64_t length = plat::fs::fileLength(fileName);
+        if (length < 0 || !plat::fs::isRegularFile(fileName)) return false;
+        if (length > kMaxFileBytes) {
+            TABLES_LOG(kTablesError, "File \"" + fileName + "\" is too large to read (" + std::to_string(length) +
+                                         " bytes).");
+            return false;
+        }
+        if (!plat::fs::readFile(fileName, data_)) {
+            data_.clear();
+            return false;
+        }
+        open_ = true;
+        splitLines();
+        loadLine(0);
+        return true;
+    }
+    if (!canWrite(fileName)) return false;
+    if (mode == kAppend && plat::fs::isRegularFile(fileName) && !plat::fs::readFile(fileName, out_)) return false;
+    open_ = true;
+    return true;
+}
+
+bool FileInterface::close() {
+    if (!open_) return mode_ == kRead;
+    open_ = false;
+    if (mode_ == kRead) {
+        data_.clear();
+        pieces_.clear();
+        headers_.clear();
+        line_.clear();
+        return true;
+    }
+    bool ok = plat::fs::writeFileAtomic(fileName_, out_);
+    out_.clear();
+    return ok;
+}
+
+// Lines end at LF or CRLF. A line holds at most kMaxLine characters with its line feed, so
+// a longer one is read as several lines, the way a fixed-size line buffer reads it.
+void FileInterface::splitLines() {
+    const size_t n = data_.size();
+    size_t p = 0;
+    while (p < n) {
+        size_t window = std::min(n - p, kMaxLine);
+        size_t lf = data_.find('\n', p);
+        if (lf != std::string::npos && lf - p < window) {
+            size_t len = lf - p;
+            if (len > 0 && data_[lf - 1] == '\r') --len;
+            pieces_.push_back({p, len});
+            p = lf + 1;
+        } else if (n - p <= kMaxLine) {
+            size_t len = n - p;  // a last line without a line end
+            if (len > 0 && data_[n - 1] == '\r') --len;
+            pieces_.push_back({p, len});
+            p = n;
+        } else {
+            size_t len = kMaxLine;
+            size_t nextP = p + kMaxLine;
+            if (data_[p + len - 1] == '\r' && data_[nextP] == '\n') {
+                --len;
+                ++nextP;
+            }
+            pieces_.push_back({p, len});
+            p = nextP;
+        }
+        if (pieces_.back().length > 0 && data_[pieces_.back().offset] == '[') headers_.push_back(pieces_.size() - 1);
+    }
+}
+
+void FileInterface::loadLine(size_t index) {
+    if (index < pieces_.size()) {
+        line_.assign(data_, pieces_[index].offset, pieces_[index].length);
+        next_ = index + 1;
+    } else {
+        line_.clear();
+        next_ = pieces_.size();
+    }
+}
+
+void FileInterface::readLine() {
+    if (!open_ || mode_ != kRead) {
+        line_.clear();
+        return;
+    }
+    loadLine(next_);
+}
+
+void FileInterface::findSection(const std::string& name) {
+    if (!open_ || mode_ != kRead) return;
+    std::string found;
+    for (size_t h : headers_) {
+        std::string_view piece(data_.data() + pieces_[h].offset, pieces_[h].length);
+        size_t close = piece.rfind(']');
+        std::string_view header = (close == std::string_view::npos || close == 0) ? piece.substr(1)
+                                                                                 : piece.substr(1, close - 1);
+        if (tdb::equalsNoCase(header, name)) {
+            section_ = name.substr(0, kMaxName);
+            loadLine(h + 1);
+            return;
+        }
+    }
+    loadLine(pieces_.size());
+    throw CLBall(TABLES_LOG(kTablesError, "Section " + name + " not found at file " + fileName_ + "."));
+}
+
+std::string FileInterface::readValue(const std::string& key) {
+    if (line_.empty()) return std::string();
+    size_t eq = line_.find('=');
+    if (eq == std::string::npos) return std::string();
+    if (!tdb::equalsNoCase(std::string_view(line_).substr(0, eq), key)) return std::string();
+    std::string value = line_.substr(eq + 1);
+    readLine();
+    return value;
+}
+
+void FileInterface::writeSection(const std::string& name) {
+    section_ = name.substr(0, kMaxName);
+    if (!open_ || mode_ == kRead) return;
+    out_ += '[';
+    out_ += name;
+    out_ += "];_______________________________________\r\n";
+}
+
+void FileInterface::writeValue(const std::string& key, const std::string& value) {
+    if (!open_ || mode_ == kRead) return;
+    out_ += key;
+    out_ += '=';
+    out_ += value;
+    out_ += "\r\n";
+}

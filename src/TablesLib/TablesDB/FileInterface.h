@@ -1,0 +1,65 @@
+#pragma once
+// Sequential line reader and writer of the tables files. Reading takes a value only from the
+// line the reader stands on; writing collects the file and replaces it in one rename at close,
+// so a failed or interrupted save leaves the previous file whole.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FileInterface {
+public:
+    enum Mode { kRead, kWrite, kAppend };
+
+    static constexpr size_t kMaxLine = 1999;       // characters of one line, its line feed included
+    static constexpr size_t kMaxName = 255;        // current section name kept
+    static constexpr int64_t kMaxFileBytes = int64_t(256) << 20;  // larger files read as empty
+    static constexpr const char* kNoSection = "NoSection !!!!!!!!!!";
+
+    FileInterface() = default;
+    ~FileInterface();  // an unclosed writer discards what it collected
+    FileInterface(const FileInterface&) = delete;
+    FileInterface& operator=(const FileInterface&) = delete;
+
+    // False when the file cannot be opened; it then reads as empty and takes no writes.
+    bool open(const std::string& fileName, Mode mode);
+    // For a writer: false when the file could not be replaced (nothing changed on disk).
+    bool close();
+    bool isOpen() const { return open_; }
+
+    void readLine();
+    // Throws CLBall (after logging) when the section is not in the file.
+    void findSection(const std::string& name);
+    // The value when the current line's key equals key (then moves on), else "" (stays).
+    std::string readValue(const std::string& key);
+
+    void writeSection(const std::string& name);
+    void writeValue(const std::string& key, const std::string& value);
+
+    const std::string& fileName() const { return fileName_; }
+    const std::string& currentSection() const { return section_; }
+    const std::string& currentLine() const { return line_; }
+    Mode mode() const { return mode_; }
+
+private:
+    void splitLines();
+    void loadLine(size_t index);
+
+    Mode mode_ = kRead;
+    bool open_ = false;
+    std::string fileName_;
+    std::string section_ = kNoSection;
+    std::string line_;
+
+    // Reading: the whole file, its line pieces and the positions of its header lines.
+    std::string data_;
+    struct Piece {
+        size_t offset;
+        size_t length;
+    };
+    std::vector<Piece> pieces_;
+    std::vector<size_t> headers_;
+    size_t next_ = 0;  // index of the piece after the current line
+
+    // Writing: the text collected so far.
+    std::string out_;
+};

@@ -1,0 +1,157 @@
+#include "TablesLib/TablesDB/Table.h"
+
+#include <unordered_set>
+
+#include "TablesLib/TablesDB/CLBall.h"
+#include "TablesLib/TablesDB/FileInterface.h"
+#include "TablesLib/TablesDB/TablesText.h"
+
+namespace {
+constexpr const char* kTablesModule = "Table.cpp";
+
+// Key values joined with their lengths, so no value text can imitate another tuple.
+std::string keyTuple(const Record& record, const std::vector<int>& key) {
+    std::string out;
+    for (int k : key) {
+        size_t c = k < 0 ? 0 : size_t(k);
+        if (c >= record.values.size()) continue;
+        out += std::to_string(record.values[c].size());
+        out += ':';
+        out += record.values[c];
+    }
+    return out;
+}
+}  // namespace
+
+Table::Table(std::string tableName) : name(std::move(tableName)) { tableStruct.name = name; }
+
+Table::~Table() = default;
+
+void Table::releaseRecords() { records.clear(); }
+
+Record& Table::addRecord() {
+    records.push_back(std::make_unique<Record>(tableStruct));
+    return *records.back();
+}
+
+void Table::markAllRecords() {
+    for (auto& r : records) r->mark = true;
+}
+
+int Table::countMarkedRecords() const {
+    int n = 0;
+    for (const auto& r : records)
+        if (r->mark) ++n;
+    return n;
+}
+
+Record* Table::record(int position) const {
+    if (position < 0 || position >= int(records.size())) return nullptr;
+    return records[size_t(position)].get();
+}
+
+Record* Table::findRecord(int column, const std::string& text) const {
+    if (column < 0 || column >= tableStruct.columnCount()) return nullptr;
+    for (const auto& r : records)
+        if (size_t(column) < r->values.size() && r->values[size_t(column)] == text) return r.get();
+    return nullptr;
+}
+
+int Table::findRecordIndexByKey(const std::string& text) const {
+    std::vector<std::string_view> pieces = tdb::splitTokens(text, '|');
+    std::string_view first = pieces.empty() ? std::string_view() : pieces[0];
+    const std::vector<int>& key = tableStruct.key;
+    for (size_t i = 0; i < key.size(); ++i) {
+        std::string_view piece = i < pieces.size() ? pieces[i] : first;
+        size_t c = key[i] < 0 ? 0 : size_t(key[i]);
+        for (size_t r = 0; r < records.size(); ++r)
+            if (c < records[r]->values.size() && records[r]->values[c] == piece) return int(r);
+    }
+    return -1;
+}
+
+bool Table::checkRecords() {
+    bool result = true;
+    std::unordered_set<std::string> seen;
+    seen.reserve(records.size());
+    for (auto& r : records) {
+        if (!r->checkValues()) result = false;
+        if (!seen.insert(keyTuple(*r, tableStruct.key)).second) {
+            TABLES_LOG(kTablesWarning, "Duplicate record \"" + r->toString() + "\" at table \"" + name + "\" !");
+            result = false;
+        }
+    }
+    return result;
+}
+
+void Table::loadStructure(FileInterface& reader) {
+    uint64_t errorsBefore = TablesMessage::errorCount();
+    group = reader.readValue("Group");
+    if (group.empty() || group[0] == '<') {
+        TABLES_LOG(kTablesError, "Table \"" + name + "\" has invalid group. Group changed to Admin.");
+        group = "Admin";
+    }
+    tableStruct.name = name;
+    tableStruct.load(reader);
+    if (TablesMessage::errorCount() != errorsBefore)
+        throw CLBall(TABLES_LOG(kTablesError, "TableStruct loading error at table \"" + name + "\""));
+}
+
+void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
+    dataFileName = fileName;
+    reader.readValue("Group");
+    TableStruct fileStruct;
+    fileStruct.name = name;
+    uint64_t errorsBefore = TablesMessage::errorCount();
+    fileStruct.load(reader);
+    if (TablesMessage::errorCount() != errorsBefore)
+        throw CLBall(TABLES_LOG(kTablesError, "Old TableStruct loading error at table \"" + name + "\""));
+
+    for (const ColumnProp& column : tableStruct.columns) {
+        try {
+            fileStruct.getColumnNumber(column.name);
+        } catch (const CLBall&) {
+            TABLES_LOG(kTablesWarning, "Addition column \"" + column.name + "\" for table \"" + name + "\".");
+        }
+    }
+    std::vector<int> columnMap;
+    columnMap.reserve(fileStruct.columns.size());
+    for (const ColumnProp& column : fileStruct.columns) {
+        try {
+            columnMap.push_back(tableStruct.getColumnNumber(column.name));
+        } catch (const CLBall&) {
+            columnMap.push_back(-1);
+            TABLES_LOG(kTablesWarning, "Deletion column \"" + column.name + "\" for table \"" + name + "\".");
+        }
+    }
+
+    for (int n = 0;; ++n) {
+        std::string recordKey = tdb::numberedKey("Record", n, 2);
+        std::string text = reader.readValue(recordKey);
+        if (text.empty()) break;
+        Record& record = addRecord();
+        try {
+            record.parse(fileStruct, columnMap, text);
+        } catch (const CLBall&) {
+            TABLES_LOG(kTablesError,
+                       "failed to analyze RecordKey \"" + recordKey + "\" with string: \"" + text + "\"");
+        }
+    }
+}
+
+void Table::save(FileInterface& writer) {
+    writer.writeValue("Group", group);
+    tableStruct.save(writer);
+    int n = 0;
+    for (auto& r : records) writer.writeValue(tdb::numberedKey("Record", n++, 2), r->toString());
+}
+
+void Table::keepRecords(const std::vector<int>& positions) {
+    std::vector<std::unique_ptr<Record>> kept;
+    kept.reserve(positions.size());
+    for (int p : positions) {
+        if (p < 0 || p >= int(records.size()) || !records[size_t(p)]) continue;
+        kept.push_back(std::move(records[size_t(p)]));
+    }
+    records = std::move(kept);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A table's column list and key.
+#include <string>
+#include <vector>
+
+#include "TablesLib/TablesDB/ColumnProp.h"
+
+class FileInterface;
+
+class TableStruct {
+public:
+    int columnCount() const { return int(columns.size()); }
+
+    // Reads the "Column%dProp" lines and the "Key" line the reader stands on.
+    void load(FileInterface& reader);
+    void save(FileInterface& writer) const;
+
+    std::string keyText() const;
+    void parseKey(const std::string& text);
+
+    // Without regard to case. Logs a warning and throws CLBall when there is none.
+    int getColumnNumber(const std::string& columnName) const;
+    // The same lookup without a report: -1 when missing.
+    int findColumn(const std::string& columnName) const;
+
+    bool checkAll();
+
+    std::string name;  // the table's name, for messages
+    std::vector<ColumnProp> columns;
+    std::vector<int> key;
+};

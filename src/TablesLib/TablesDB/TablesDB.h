@@ -1,0 +1,37 @@
+#pragma once
+// The program's one tables database: the tables read from the structure file and the
+// procedures that read and write whole files.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TablesLib/TablesDB/Table.h"
+
+class TablesDB {
+public:
+    // Created on first use (which also opens the library's log); lives until exit and
+    // saves nothing then.
+    static TablesDB& instance();
+    virtual ~TablesDB();
+
+    // Without regard to case. Logs an error and throws CLBall when there is none.
+    Table& findTable(const std::string& tableName);
+    // The same lookup without a report.
+    Table* lookupTable(const std::string& tableName) const;
+
+    void releaseGroup(const std::string& group);
+    void clear();
+    void sortByName();
+
+    bool initFromFile(const std::string& fileName);
+    bool loadData(const std::string& fileName);
+    void saveFile(const std::string& fileName, const std::string& group);
+    void saveFileByGroup(const std::string& group);
+    bool checkReferences();
+
+    std::string structureFileName;
+    std::vector<std::unique_ptr<Table>> tablesList;
+
+private:
+    TablesDB() = default;
+};

@@ -1,0 +1,149 @@
+#include "TablesLib/TablesDB/TablesDBAPI.h"
+
+#include <exception>
+#include <string>
+
+#include "TablesLib/TablesDB/CLBall.h"
+#include "TablesLib/TablesDB/TablesDB.h"
+
+namespace {
+constexpr const char* kTablesModule = "TablesDBAPI.cpp";
+
+std::string text(const char* s) { return s ? std::string(s) : std::string(); }
+
+// Runs an operation of the database; any exception ends here with the API's own error.
+template <class F, class R>
+R guarded(F&& f, R failure, const std::string& error) {
+    try {
+        return f();
+    } catch (const CLBall&) {
+    } catch (const std::exception&) {
+    }
+    TABLES_LOG(kTablesError, error);
+    return failure;
+}
+}  // namespace
+
+TablesDBAPI::~TablesDBAPI() = default;
+
+bool TablesDBAPI::initFromFile(const char* fileName) {
+    std::string name = text(fileName);
+    return guarded([&] { return TablesDB::instance().initFromFile(name); }, false,
+                   "Crash at init from file \"" + name);
+}
+
+bool TablesDBAPI::loadData(const char* fileName) {
+    std::string name = text(fileName);
+    return guarded([&] { return TablesDB::instance().loadData(name); }, false,
+                   "Crash at loadData from file \"" + name);
+}
+
+bool TablesDBAPI::saveFileByGroup(const char* group) {
+    if (!group) {
+        TABLES_LOG(kTablesError, "Save Error: Cannot save by empty group.");
+        return false;
+    }
+    std::string g = group;
+    return guarded(
+        [&] {
+            TablesDB::instance().saveFileByGroup(g);
+            return true;
+        },
+        false, "Crash at save file by group \"" + g + "\"");
+}
+
+bool TablesDBAPI::saveFile(const char* fileName, const char* group) {
+    std::string name = text(fileName);
+    std::string g = text(group);
+    return guarded(
+        [&] {
+            TablesDB::instance().saveFile(name, g);
+            return true;
+        },
+        false, "Crash at save file \"" + name);
+}
+
+void TablesDBAPI::releaseGroup(const char* group) { TablesDB::instance().releaseGroup(text(group)); }
+
+Table* TablesDBAPI::findTable(const char* tableName) {
+    std::string name = text(tableName);
+    return guarded([&] { return &TablesDB::instance().findTable(name); }, static_cast<Table*>(nullptr),
+                   "Invalid table name \"" + name + "\" - can't findTable");
+}
+
+void TablesDBAPI::markAllRecords(Table* table) {
+    if (table) table->markAllRecords();
+}
+
+int TablesDBAPI::countMarkedRecords(Table* table) { return table ? table->countMarkedRecords() : 0; }
+
+Record* TablesDBAPI::addRecord(Table* table) {
+    if (!table) return nullptr;
+    try {
+        return &table->addRecord();
+    } catch (const std::exception&) {
+        TABLES_LOG(kTablesError, "Can't add record to table \"" + table->name + "\"");
+        return nullptr;
+    }
+}
+
+Record* TablesDBAPI::getRecord(Table* table, int position) {
+    if (!table) {
+        TABLES_LOG(kTablesError, "End of list for table \"\"");
+        return nullptr;
+    }
+    Record* r = table->record(position);
+    if (!r) TABLES_LOG(kTablesError, "End of list for table \"" + table->name + "\"");
+    return r;
+}
+
+bool TablesDBAPI::setRecordData(Record* record, const char* columnName, int outputType, const void* location) {
+    std::string column = text(columnName);
+    if (!record) {
+        TABLES_LOG(kTablesError, "Invalid ColumnName \"" + column + "\" - can't setRecordData");
+        return false;
+    }
+    int number = guarded([&] { return record->tableStruct().getColumnNumber(column); }, -1,
+                         "Invalid ColumnName \"" + column + "\" - can't setRecordData");
+    if (number < 0) return false;
+    return record->setFieldData(number, outputType, location);
+}
+
+bool TablesDBAPI::getRecordData(Record* record, int column, int outputType, void* location) {
+    if (!record) {
+        TABLES_LOG(kTablesError, "Invalid record - can't getRecordData");
+        return false;
+    }
+    return record->getRecordData(column, outputType, location);
+}
+
+int TablesDBAPI::getColumnType(const char* tableName, const char* columnName) {
+    std::string table = text(tableName);
+    std::string column = text(columnName);
+    int type = guarded(
+        [&] {
+            Table& t = TablesDB::instance().findTable(table);
+            int number = t.tableStruct.getColumnNumber(column);
+            return t.tableStruct.columns[size_t(number)].columnType;
+        },
+        -2, "Can't getColumnType");
+    if (type == -2) return -1;
+    int output = ColumnProp::outputTypeOf(type);
+    if (output < 0) TABLES_LOG(kTablesError, "Can't getColumnType - column type corrupted");
+    return output;
+}
+
+int TablesDBAPI::getColumnNumber(const char* tableName, const char* columnName) {
+    std::string table = text(tableName);
+    std::string column = text(columnName);
+    return guarded([&] { return TablesDB::instance().findTable(table).tableStruct.getColumnNumber(column); }, -1,
+                   "Can't getColumnNumber");
+}
+
+void TablesDBAPI::releaseRecords(Table* table) {
+    if (table) table->releaseRecords();
+}
+
+void TablesDBAPI::keepRecords(Table* table, const std::vector<int>& positions) {
+    if (table) table->keepRecords(positions);
+}

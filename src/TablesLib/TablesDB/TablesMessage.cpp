@@ -1,0 +1,103 @@
+#include "TablesLib/TablesDB/TablesMessage.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/dbg.h"
+#include "platform/fs.h"
+#include "platform/sys.h"
+#include "platform/time.h"
+
+namespace {
+
+struct LogState {
+    bool opened = false;
+    std::string path;  // fixed when the log is opened, so a later folder change keeps one log
+    int errorLevel = 0;
+    uint64_t errorCount = 0;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+// The file uses CRLF line ends like every other file of the library.
+void appendToFile(const std::string& path, const std::string& lineWithLf) {
+    FILE* f = plat::fs::open(path, "ab");
+    if (!f) return;
+    std::string out = lineWithLf;
+    if (!out.empty() && out.back() == '\n') {
+        out.pop_back();
+        out += "\r\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fflush(f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+CLTablesMessageHandler::CLTablesMessageHandler(const char* sourceFile, int line, std::string text, int severity)
+    : sourceFile_(sourceFile ? sourceFile : ""), line_(line), text_(std::move(text)), severity_(severity) {
+    if (sourceFile_.size() > kMaxSourceFile) sourceFile_.resize(kMaxSourceFile);
+}
+
+std::string CLTablesMessageHandler::formatLine() const {
+    std::string out = TablesMessage::moduleName(sourceFile_);
+    out += " (";
+    out += std::to_string(line_);
+    out += "): ";
+    out += TablesMessage::prefix(severity_);
+    out += text_;
+    out += '\n';
+    return out;
+}
+
+void TablesMessage::openLog() {
+    LogState& s = state();
+    s.opened = true;
+    std::string dir = plat::sys::workingDir();
+    s.path = dir.empty() ? std::string(kLogFileName) : dir + "/" + kLogFileName;
+    FILE* f = plat::fs::open(s.path, "wb");
+    if (!f) return;
+    std::string banner = "TablesDB.lib: Error file Opened At " + plat::time::localAsctime() + "\r\n";
+    banner += std::string(66, '_') + "\r\n";
+    std::fwrite(banner.data(), 1, banner.size(), f);
+    std::fclose(f);
+}
+
+void TablesMessage::ensureOpen() {
+    if (!state().opened) openLog();
+}
+
+CLTablesMessageHandler TablesMessage::log(int severity, const char* sourceFile, int line, const std::string& text) {
+    LogState& s = state();
+    ensureOpen();
+    CLTablesMessageHandler message(sourceFile, line, text, severity);
+    if (severity >= kTablesWarning && s.errorLevel < severity) s.errorLevel = severity;
+    if (severity >= kTablesError) ++s.errorCount;
+    std::string formed = message.formatLine();
+    plat::dbg::debugOut(formed);
+    appendToFile(s.path, formed);
+    return message;
+}
+
+void TablesMessage::resetErrorLevel() { state().errorLevel = 0; }
+int TablesMessage::errorLevel() { return state().errorLevel; }
+uint64_t TablesMessage::errorCount() { return state().errorCount; }
+
+std::string TablesMessage::moduleName(const std::string& sourceFile) {
+    if (sourceFile.find(':') == std::string::npos) return sourceFile;
+    size_t slash = sourceFile.rfind('\\');
+    return slash == std::string::npos ? sourceFile : sourceFile.substr(slash + 1);
+}
+
+const char* TablesMessage::prefix(int severity) {
+    switch (severity) {
+    case kTablesWarning: return "WARNING: ";
+    case kTablesError: return "ERROR: ";
+    case kTablesFatal: return "FATAL ERROR: ";
+    default: return "";
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Text helpers shared by the library's modules.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tdb {
+
+inline char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Names compare without regard to ASCII letter case and with equal length.
+inline bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+    return true;
+}
+
+// Splits at sep; separators in a row count as one and those at either end are ignored,
+// so no piece is empty.
+inline std::vector<std::string_view> splitTokens(std::string_view text, char sep) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == sep) ++i;
+        if (i >= text.size()) break;
+        size_t j = text.find(sep, i);
+        if (j == std::string_view::npos) j = text.size();
+        out.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+// "Record%02d" and friends: prefix, the number with at least minDigits digits, suffix.
+inline std::string numberedKey(const char* prefix, int n, int minDigits, const char* suffix = "") {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    while (int(digits.size()) < minDigits) digits.insert(digits.begin(), '0');
+    std::string out(prefix);
+    if (n < 0) out.push_back('-');
+    out += digits;
+    out += suffix;
+    return out;
+}
+
+}  // namespace tdb
