@@ -1,0 +1,4 @@
+#include "CockpitRender/RenderBridge.h"
+
+RenderBridge::RenderBridge() = default;
+RenderBridge::~RenderBridge() = default;

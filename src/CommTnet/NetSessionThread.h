@@ -1,0 +1,24 @@
+#pragma once
+// The network session and its thread; owns the player channels.
+#include <memory>
+
+#include "CommTnet/PlayerChannelSet.h"
+
+class NetSessionThread {
+public:
+    NetSessionThread();
+    explicit NetSessionThread(std::unique_ptr<PlayerChannelSet> channels);
+    ~NetSessionThread();
+    NetSessionThread(const NetSessionThread&) = delete;
+    NetSessionThread& operator=(const NetSessionThread&) = delete;
+
+    // The simulation clock's set and get operations, handed to the player channels.
+    void setTimeCallbacks(PlayerChannelSet::ClockSetFn set, PlayerChannelSet::ClockGetFn get);
+    PlayerChannelSet& channels() { return *_channels; }
+    void stop();
+
+private:
+    std::unique_ptr<PlayerChannelSet> _channels;
+};
+
+extern NetSessionThread* theNetSessionThread;

@@ -1,0 +1,12 @@
+#include "MMotion/MMotion.h"
+
+#include "SimUnit/SimGameEventHandler.h"
+
+MMotion::MMotion(CEntity* owner, int kind) : _owner(owner), _kind(kind) {}
+MMotion::~MMotion() = default;
+
+void MMotion::handleMotionInput(MotionInput& input) {
+    input.setTime(theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0);
+}
+
+float MMotion::speed(double) const { return 0.0f; }

@@ -1,0 +1,44 @@
+#pragma once
+// Fixed-size records of the pending list, taken from one process-wide pool so that scheduling and
+// rescheduling the periodic events allocate nothing once the pool has grown.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class SimEvent;
+
+struct ScheduledEventRecord {
+    SimEvent* event;
+    uint32_t id;
+    double dueTime;   // simulation seconds
+    double interval;  // below 0.01 s the event runs once
+    uint64_t order;   // insertion order: equal due times run in the order they were queued
+};
+
+class ScheduledRecordPool {
+public:
+    static ScheduledRecordPool& instance();
+
+    ScheduledEventRecord* acquire();
+    // Releases a record taken from this pool. A record already released is left alone (false).
+    bool release(ScheduledEventRecord* record);
+
+    size_t blockCount() const { return _blocks.size(); }
+    size_t freeCount() const { return _freeCount; }
+    static constexpr int kBlockSize = 20;
+
+private:
+    ScheduledRecordPool() = default;
+
+    // Header: while in use, size holds the element size and next is null; while free, size is
+    // 0 and next links the free list.
+    struct Element {
+        uintptr_t size;
+        Element* next;
+        ScheduledEventRecord record;
+    };
+
+    Element* _free = nullptr;
+    size_t _freeCount = 0;
+    std::vector<Element*> _blocks;  // never returned
+};

@@ -1,0 +1,121 @@
+#pragma once
+// The running simulation's central object: schedules every piece of simulation work as a
+// SimEvent in simulation time, runs the frame step, owns the clock, receives the numbered game
+// events and starts, pauses and ends missions.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "SimUnit/GameEventPayload.h"
+
+class BitPackBuffer;
+class ExtraViewWindows;
+class GameEventRecord;
+class MissionRecorder;
+class SimEvent;
+class SimRegistration;
+struct ScheduledEventRecord;
+
+class SimGameEventHandler {
+public:
+    enum RunState { Stopped = 0, Running = 1, Paused = 2 };
+
+    SimGameEventHandler();
+    ~SimGameEventHandler();
+    SimGameEventHandler(const SimGameEventHandler&) = delete;
+    SimGameEventHandler& operator=(const SimGameEventHandler&) = delete;
+
+    // Creates the mission-time managers, each in its global pointer, and the recorder.
+    void startSimulation();
+    // Replaces the global clock by the kind the game needs now.
+    void createClock();
+    void setClockOffset(double seconds);
+
+    // Scheduler. The event is owned from a successful call; 0 refuses (null event, due time
+    // below 0) and the caller keeps the event.
+    uint32_t scheduleEvent(SimEvent* event, double dueTime, double interval);
+    uint32_t scheduleNow(SimEvent* event);
+    // 1 when a pending event was found and destroyed; 0 otherwise (an event cancelling itself
+    // while it executes is destroyed once it returns).
+    int cancelEvent(uint32_t id);
+    double getSimTime() const;
+    double getSimTime(double& out) const;
+
+    int run();
+    int pause();
+    int stop();
+    void stepFrame();
+    void postFrameEvent(double time);
+    // Once per main-loop pass: a pending mission-load step, the frame step, playback replay.
+    bool drainRecorderQueues();
+
+    // -1 refused; 0 handled at once; otherwise the id of the scheduled game-event node.
+    int postGameEvent(int id, const GameEventPayload* payload);
+    int handleGameEvent(int id, const GameEventPayload* payload);
+    void onMissionStart(const GameEventPayload& payload);
+    void onMissionEnd(const GameEventPayload& payload);
+    // Simulation-category network messages; sender is the player number the connection gives.
+    int handleSimMessage(BitPackBuffer& buffer, int sender);
+
+    int addListener(const SimRegistration& registration);
+    int removeListener(int id);
+    void notifyListeners(const GameEventRecord& record);
+    void clearListeners();
+
+    // The clock callbacks of the network session thread. Only the host (player 1) sets time.
+    static void setSimTimeFromMs(uint32_t milliseconds, int sender);
+    static int64_t getSimTimeMs();
+
+    int runState() const { return _runState; }
+    bool inputEnabled() const { return _inputEnabled != 0; }
+    void setInputEnabled(bool on) { _inputEnabled = on ? 1 : 0; }
+    bool playerHasControl() const { return _playerHasControl != 0; }
+    void setPlayerHasControl(bool on) { _playerHasControl = on ? 1 : 0; }
+    MissionRecorder* missionRecorder() const { return _recorder; }
+    ExtraViewWindows* viewWindows() const { return _viewWindows; }
+    size_t pendingCount() const { return _pending.size(); }
+    uint32_t nextEventId() const { return _nextId; }
+
+    // Most runs of due events in one frame pass; the rest wait for the next pass, so a chain of
+    // zero-interval events in mission data cannot hang the frame.
+    static constexpr int kMaxRunsPerPass = 10000;
+
+private:
+    void insertRecord(ScheduledEventRecord* record);
+    ScheduledEventRecord* popHead();
+    void removeAt(size_t index);
+    void destroyRecord(ScheduledEventRecord* record);
+    void destroyAllPending();
+    bool playingBack() const;
+    void forwardToCockpit(int id, const GameEventPayload& payload);
+    void pauseMission(const GameEventPayload& payload);
+    void resumeMission();
+    void timeAccelerationStep();
+    void timeAccelerationOff();
+    void togglePause();
+    void reloadMission(const GameEventPayload& payload);
+    // The player's aircraft at resume: the current stick and throttle while it rolls on the ground.
+    void sendPlayerControls();
+    // Mission end: the player's aircraft becomes uncontrolled.
+    void releasePlayerControl();
+    // The ids the handler does not drive itself.
+    void dispatchTableEvent(int id, const GameEventPayload& payload);
+
+    int _runState = Stopped;
+    unsigned char _inputEnabled = 1;
+    unsigned char _playerHasControl = 1;
+    MissionRecorder* _recorder = nullptr;
+    ExtraViewWindows* _viewWindows = nullptr;
+
+    // Pending records as a binary heap ordered by (due time, insertion order): the same order as
+    // a list where each record goes in front of the first later one, at logarithmic cost.
+    std::vector<ScheduledEventRecord*> _pending;
+    uint32_t _nextId = 1;
+    uint32_t _currentId = 0;
+    uint32_t _cancelMarker = 0;
+    uint64_t _insertOrder = 0;
+    ScheduledEventRecord* _executing = nullptr;
+    bool _executingDiscarded = false;  // stop() ran while the record executed
+};
+
+extern SimGameEventHandler* theSimGameEventHandler;

@@ -1,0 +1,85 @@
+#include "SimUnit/SimListenerRegistry.h"
+
+#include "Weapons/GameEventRecord.h"
+#include "Weapons/SimRegistration.h"
+
+SimListenerRegistry& SimListenerRegistry::instance() {
+    static SimListenerRegistry registry;
+    return registry;
+}
+
+SimListenerRegistry::~SimListenerRegistry() {
+    for (auto& list : _lists)
+        for (SimRegistration* r : list) delete r;
+    for (SimRegistration* r : _retired) delete r;
+}
+
+int SimListenerRegistry::addListener(const SimRegistration& registration) {
+    if (!registration.action()) return -1;
+    int kind = registration.kind();
+    if (kind < 0 || kind >= kKindCount) return -1;
+    auto& list = _lists[kind];
+    for (const SimRegistration* r : list)
+        if (r->id() == registration.id()) return registration.id();
+    list.push_back(new SimRegistration(registration));
+    return registration.id();
+}
+
+int SimListenerRegistry::removeListener(int id) {
+    for (auto& list : _lists) {
+        for (SimRegistration* r : list) {
+            if (r->id() == id) {
+                r->markRemoved();
+                return 0;
+            }
+        }
+    }
+    return 0;
+}
+
+void SimListenerRegistry::dispatch(const GameEventRecord& record) {
+    int kind = record.eventId;
+    if (kind < 0 || kind >= kKindCount) return;
+    ++_dispatchDepth;
+    // By index: an action may add listeners to this list, or clear every list.
+    auto& list = _lists[kind];
+    for (size_t i = 0; i < list.size(); ++i) {
+        SimRegistration* r = list[i];
+        if (r->removed()) continue;
+        if (RegistrationFilter* f = r->filter()) {
+            if (!f->accept(record)) continue;
+            f->beforeAction(record);
+        }
+        if (r->removed()) continue;
+        r->action()->run(record);
+    }
+    if (--_dispatchDepth == 0) {
+        for (SimRegistration* r : _retired) delete r;
+        _retired.clear();
+    }
+}
+
+void SimListenerRegistry::clearAll() {
+    for (auto& list : _lists) {
+        for (SimRegistration* r : list) {
+            if (_dispatchDepth > 0) {
+                r->markRemoved();
+                _retired.push_back(r);
+            } else {
+                delete r;
+            }
+        }
+        list.clear();
+    }
+}
+
+size_t SimListenerRegistry::listenerCount(int kind) const {
+    if (kind < 0 || kind >= kKindCount) return 0;
+    return _lists[kind].size();
+}
+
+size_t SimListenerRegistry::totalCount() const {
+    size_t n = 0;
+    for (const auto& list : _lists) n += list.size();
+    return n;
+}

@@ -1,0 +1,75 @@
+#include "SimUnit/SimulationClock.h"
+
+#include "app/RealTimeClock.h"
+#include "platform/thread.h"
+
+SimulationClock* theSimulationClock = nullptr;
+
+namespace {
+plat::thread::RecursiveMutex& clockMutex() {
+    static plat::thread::RecursiveMutex* m = new plat::thread::RecursiveMutex;
+    return *m;
+}
+}  // namespace
+
+void lockSimClock() { clockMutex().lock(); }
+void unlockSimClock() { clockMutex().unlock(); }
+
+SimulationClock::SimulationClock(RealTimeClock* source, int isMaster) : _source(source), _isMaster(isMaster) {}
+SimulationClock::~SimulationClock() = default;
+
+double SimulationClock::realNow() const { return _source ? _source->get() : 0.0; }
+
+double SimulationClock::getTime() const { return _currentTime; }
+bool SimulationClock::isReversed() const { return false; }
+void SimulationClock::beginReverse() {}
+void SimulationClock::endReverse() {}
+void SimulationClock::setPlaybackFlag(int) {}
+bool SimulationClock::getPlaybackFlag() const { return false; }
+void SimulationClock::advance(double) {}
+double SimulationClock::mapTime(double time) const { return time; }
+void SimulationClock::setElapsed(double) {}
+void SimulationClock::receiveTimeUpdate(DataStream&, int) {}
+double SimulationClock::getCurrentTime() const { return _currentTime + _timeOffset; }
+bool SimulationClock::isScaled() const { return false; }
+double SimulationClock::getScale() const { return 1.0; }
+int SimulationClock::getScaleInt() const { return 0; }
+
+void SimulationClock::start() {
+    if (_state != Stopped) return;
+    _pauseReal = 0.0;
+    _startReal = realNow();
+    _elapsedReal = 0.0;
+    _frameCount = 0;
+    _state = Running;
+    _currentTime = computeTime();
+}
+
+void SimulationClock::pause() {
+    if (_state != Running) return;
+    _pauseReal = realNow();
+    _state = Paused;
+}
+
+void SimulationClock::resume() {
+    if (_state != Paused) return;
+    double now = realNow();
+    _startReal = now - (_pauseReal - _startReal);
+    _state = Running;
+    _pauseReal = 0.0;
+}
+
+void SimulationClock::stop() {
+    pause();
+    _state = Stopped;
+    _startReal = _pauseReal = _elapsedReal = _currentTime = 0.0;
+    _frameCount = 0;
+}
+
+void SimulationClock::tick() {
+    if (_guarded) lockSimClock();
+    _elapsedReal = realNow() - _startReal;
+    ++_frameCount;
+    _currentTime = computeTime();
+    if (_guarded) unlockSimClock();
+}

@@ -1,0 +1,50 @@
+#include "SoundUnit/SpeechManager.h"
+
+#include "kernel/SimSettings.h"
+#include <string>
+
+#include "platform/crt.h"
+
+SpeechManager* theSpeechManager = nullptr;
+
+namespace {
+bool validGroup(int group) { return group >= 0 && group < SpeechManager::kGroupCount; }
+}  // namespace
+
+SpeechManager::SpeechManager(SoundUnit* soundUnit) : _soundUnit(soundUnit) {
+    _groupVolume.fill(1.0f);
+    _savedVolume.fill(-1.0f);
+    _slotVolume.fill(1.0f);
+}
+
+SpeechManager::~SpeechManager() = default;
+
+void SpeechManager::startMission() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        std::string key = plat::crt::format("Channel%02dVolume", slot);
+        _slotVolume[slot] = readSimSettingFloat("Sound", key.c_str(), 1.0f);
+    }
+    for (int g = 0; g < kGroupCount; ++g) unmuteGroup(g);
+}
+
+void SpeechManager::endMission() {}
+void SpeechManager::pauseAll() {}
+void SpeechManager::resumeAll() {}
+
+bool SpeechManager::muteGroup(int group) {
+    if (!validGroup(group) || _savedVolume[group] >= 0.0f) return false;
+    _savedVolume[group] = _groupVolume[group];
+    _groupVolume[group] = 0.0f;
+    return true;
+}
+
+bool SpeechManager::unmuteGroup(int group) {
+    if (!validGroup(group) || _savedVolume[group] < 0.0f) return false;
+    _groupVolume[group] = _savedVolume[group];
+    _savedVolume[group] = -1.0f;
+    return true;
+}
+
+bool SpeechManager::isGroupMuted(int group) const { return validGroup(group) && _savedVolume[group] >= 0.0f; }
+float SpeechManager::groupVolume(int group) const { return validGroup(group) ? _groupVolume[group] : 0.0f; }
+float SpeechManager::slotVolume(int slot) const { return slot >= 0 && slot < kSlotCount ? _slotVolume[slot] : 0.0f; }

@@ -1,0 +1,6 @@
+#include "Weapons/GameEventRecord.h"
+
+GameEventRecord::GameEventRecord(int id, CEntity* subj, const char* nameText, const char* extraText)
+    : name(nameText ? nameText : ""), extra(extraText ? extraText : ""), eventId(id), subject(subj) {}
+
+GameEventRecord::~GameEventRecord() = default;

@@ -1,0 +1,31 @@
+#pragma once
+// The program's reader of the keyboard and the joystick, polled once per main-loop pass, and the
+// force-feedback effects of the joystick.
+class CDirectInput {
+public:
+    CDirectInput();
+    virtual ~CDirectInput();
+    CDirectInput(const CDirectInput&) = delete;
+    CDirectInput& operator=(const CDirectInput&) = delete;
+
+    // -100 to 100; 0 without a stick in use.
+    virtual int getAileronAxis() const;
+    virtual int getElevatorAxis() const;
+    // 0 to 100; -1 without a throttle in use.
+    virtual int getThrottleAxis() const;
+    // Empties the held input; dispatch 1 lets the release messages go out.
+    void flushInput(int dispatch);
+    // Resets the force-feedback device and re-creates the effects; 1 without such a device.
+    int StopAllEffects();
+    // Mission start: the force-feedback effects are created again.
+    void createMissionEffects();
+
+    int flushCount() const { return _flushCount; }
+
+private:
+    bool _hasJoystick = false;
+    bool _hasForceFeedback = false;
+    int _flushCount = 0;
+};
+
+extern CDirectInput* theDirectInput;

@@ -1,0 +1,3 @@
+#include "debrief/MissionEndMessage.h"
+
+MissionEndMessage::MissionEndMessage() : MissionMessage(kType) {}

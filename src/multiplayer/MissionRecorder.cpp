@@ -1,0 +1,20 @@
+#include "multiplayer/MissionRecorder.h"
+
+MissionRecorder::MissionRecorder() { reset(); }
+MissionRecorder::~MissionRecorder() = default;
+
+void MissionRecorder::reset() { _state = Idle; }
+
+// The replay of a recording starts here once the record tracks read their files.
+void MissionRecorder::onMissionStart() {}
+
+bool MissionRecorder::stop() {
+    if (_state == Idle) return true;
+    _state = Idle;
+    _missionTrack.shutDown();
+    _directorTrack.shutDown();
+    reset();
+    return true;
+}
+
+void MissionRecorder::onMissionLoad() { _missionRecorded = false; }

@@ -1,0 +1,40 @@
+#pragma once
+// Records the flown mission into a ".rec" file and plays such files back inside the
+// simulation. Created by the game-event handler's startSimulation and owned by it.
+#include "multiplayer/RecordTrack.h"
+
+class MissionRecorder {
+public:
+    enum State { Playing = 0, Recording = 1, Idle = 3 };
+
+    MissionRecorder();
+    ~MissionRecorder();
+    MissionRecorder(const MissionRecorder&) = delete;
+    MissionRecorder& operator=(const MissionRecorder&) = delete;
+
+    int state() const { return _state; }
+    bool isPlayingBack() const { return _state == Playing; }
+
+    // Game event 126: prepares the replay while a recording plays; nothing otherwise.
+    void onMissionStart();
+    // Stops recording or playback; true.
+    bool stop();
+    // Start of every mission load.
+    void onMissionLoad();
+
+    RecordTrack& missionTrack() { return _missionTrack; }
+    RecordTrack& directorTrack() { return _directorTrack; }
+    // Set while the entity track is drained, so a replayed marker reaches the right track.
+    void setDrainingMissionTrack(bool on) { _drainingMissionTrack = on; }
+    bool drainingMissionTrack() const { return _drainingMissionTrack; }
+    bool missionRecorded() const { return _missionRecorded; }
+
+private:
+    void reset();
+
+    int _state = Idle;
+    RecordTrack _missionTrack;
+    RecordTrack _directorTrack;
+    bool _missionRecorded = false;
+    bool _drainingMissionTrack = false;
+};

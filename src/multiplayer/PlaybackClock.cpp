@@ -1,0 +1,3 @@
+#include "multiplayer/PlaybackClock.h"
+
+PlaybackClock::PlaybackClock(RealTimeClock* source) : ScaledSimulationClock(source) {}

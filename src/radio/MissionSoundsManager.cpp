@@ -1,0 +1,6 @@
+#include "radio/MissionSoundsManager.h"
+
+MissionSoundsManager& MissionSoundsManager::instance() {
+    static MissionSoundsManager manager;
+    return manager;
+}
