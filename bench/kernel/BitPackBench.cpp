@@ -1,0 +1,60 @@
+// Packing and unpacking one message: the 12-bit header plus 64 bits of fields.
+// The "allocs" counter shows heap allocations per message (expected 0).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "kernel/BitPackBuffer.h"
+
+namespace {
+std::atomic<long> g_allocs{0};
+}
+
+// Counting replacements of the global allocation functions.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t n) {
+    ++g_allocs;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+static void BM_PackMessage(benchmark::State& state) {
+    BitPackBuffer b;
+    uint32_t i = 0;
+    long before = g_allocs.load();
+    for (auto _ : state) {
+        b.rewind();
+        b.writeInt5(i & 31).writeBool(1).writeInt6(33).writeInt32(i).writeInt16(i >> 3).writeInt10(i).writeInt6(i);
+        benchmark::DoNotOptimize(b.data());
+        ++i;
+    }
+    state.counters["allocs"] = benchmark::Counter(double(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PackMessage);
+
+static void BM_UnpackMessage(benchmark::State& state) {
+    BitPackBuffer src;
+    src.writeInt5(3).writeBool(1).writeInt6(33).writeInt32(0xDEADBEEF).writeInt16(77).writeInt10(1000).writeInt6(9);
+    uint8_t bytes[BitPackBuffer::kBytes];
+    int n = src.byteLength();
+    for (int k = 0; k < n; ++k) bytes[k] = src.data()[k];
+    BitPackBuffer b;
+    long before = g_allocs.load();
+    for (auto _ : state) {
+        b.setData(bytes, n);
+        b.rewind();
+        uint32_t p, f, id, w, a, c, d;
+        b.readInt5(p).readBool(f).readInt6(id).readInt32(w).readInt16(a).readInt10(c).readInt6(d);
+        benchmark::DoNotOptimize(p + f + id + w + a + c + d);
+    }
+    state.counters["allocs"] = benchmark::Counter(double(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UnpackMessage);
+
+BENCHMARK_MAIN();
