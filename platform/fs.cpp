@@ -149,7 +149,30 @@ bool isAbsolute(const std::string& path) {
     return path[0] == '/' || path[0] == '\\' || path.find(':') != std::string::npos;
 }
 
+namespace {
+void fill(const struct stat& st, FileInfo& info) {
+    info.exists = true;
+    info.regular = S_ISREG(st.st_mode);
+    info.directory = S_ISDIR(st.st_mode);
+    info.size = int64_t(st.st_size);
+    info.mtimeNs = mtimeNs(st);
+    info.inode = uint64_t(st.st_ino);
+    info.device = uint64_t(st.st_dev);
+}
+}  // namespace
+
 std::string resolve(const std::string& input) {
+    FileInfo info;
+    return resolve(input, info);
+}
+
+bool fileInfo(const std::string& path, FileInfo& info) {
+    resolve(path, info);
+    return info.exists;
+}
+
+std::string resolve(const std::string& input, FileInfo& info) {
+    info = FileInfo();
     std::string p = input;
     std::replace(p.begin(), p.end(), '\\', '/');
     bool driveRooted = false;
@@ -189,7 +212,10 @@ std::string resolve(const std::string& input) {
     std::string exact = current;
     for (size_t k = first; k < comps.size(); ++k) exact = join(exact, comps[k]);
     struct stat st{};
-    if (::lstat(exact.c_str(), &st) == 0) return exact;  // every component matched exactly
+    if (::stat(exact.c_str(), &st) == 0) {  // every component matched exactly
+        fill(st, info);
+        return exact;
+    }
 
     bool missing = false;
     for (size_t k = first; k < comps.size(); ++k) {
@@ -209,6 +235,7 @@ std::string resolve(const std::string& input) {
         }
         current = candidate;
     }
+    if (!missing && ::stat(current.c_str(), &st) == 0) fill(st, info);
     return current;
 }
 
@@ -523,7 +550,9 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
         }
         mode = st.st_mode & 07777;
     }
-    std::string tmpl = join(parentOf(target), "." + lastComponent(target) + ".XXXXXX");
+    std::string hidden(1, '.');
+    hidden.append(lastComponent(target)).append(".XXXXXX");
+    std::string tmpl = join(parentOf(target), hidden);
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);

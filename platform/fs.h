@@ -11,6 +11,20 @@
 namespace plat::fs {
 
 std::string resolve(const std::string& path);
+
+// What one status lookup tells; filled by the resolver on the way, so hot callers
+// (the profile cache) need no second lookup.
+struct FileInfo {
+    bool exists = false;
+    bool regular = false;
+    bool directory = false;
+    int64_t size = 0;
+    int64_t mtimeNs = 0;
+    uint64_t inode = 0;
+    uint64_t device = 0;
+};
+std::string resolve(const std::string& path, FileInfo& info);
+bool fileInfo(const std::string& path, FileInfo& info);
 // True for a leading "/" or "\", or a ":" anywhere.
 bool isAbsolute(const std::string& path);
 void setDriveRoot(const std::string& dir);  // empty: the program folder

@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -119,9 +118,9 @@ std::shared_ptr<const Parsed> parse(const std::string& text) {
 // Parsed files by resolved path, revalidated on every call by mtime, size and inode.
 struct CacheEntry {
     int64_t mtime = 0;
-    off_t size = 0;
-    ino_t ino = 0;
-    dev_t dev = 0;
+    int64_t size = 0;
+    uint64_t ino = 0;
+    uint64_t dev = 0;
     std::shared_ptr<const Parsed> parsed;
 };
 std::mutex g_cacheMutex;
@@ -130,17 +129,16 @@ constexpr size_t kMaxCached = 64;
 
 std::shared_ptr<const Parsed> load(const char* file) {
     if (!file || !*file) return nullptr;
-    std::string path = fs::resolve(file);
-    struct stat st{};
+    fs::FileInfo info;
+    std::string path = fs::resolve(file, info);
     std::lock_guard<std::mutex> lock(g_cacheMutex);
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!info.exists || !info.regular) {
         g_cache.erase(path);
         return nullptr;
     }
-    int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     auto it = g_cache.find(path);
-    if (it != g_cache.end() && it->second.mtime == mtime && it->second.size == st.st_size &&
-        it->second.ino == st.st_ino && it->second.dev == st.st_dev)
+    if (it != g_cache.end() && it->second.mtime == info.mtimeNs && it->second.size == info.size &&
+        it->second.ino == info.inode && it->second.dev == info.device)
         return it->second.parsed;
     std::string text;
     if (!fs::readFile(path, text)) {
@@ -148,7 +146,7 @@ std::shared_ptr<const Parsed> load(const char* file) {
         return nullptr;
     }
     if (g_cache.size() >= kMaxCached) g_cache.clear();
-    CacheEntry e{mtime, st.st_size, st.st_ino, st.st_dev, parse(text)};
+    CacheEntry e{info.mtimeNs, info.size, info.inode, info.device, parse(text)};
     g_cache[path] = e;
     return e.parsed;
 }
@@ -293,7 +291,9 @@ bool writeString(const char* section, const char* key, const char* value, const 
                 while (at > header + 1 && lines[at - 1].find_first_not_of(" \t") == std::string::npos) --at;
                 lines.insert(lines.begin() + long(at), entry);
             } else {
-                lines.push_back("[" + std::string(section) + "]");
+                std::string head(1, '[');
+                head.append(section).push_back(']');
+                lines.push_back(std::move(head));
                 lines.push_back(entry);
             }
         }

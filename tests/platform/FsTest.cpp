@@ -76,6 +76,13 @@ TEST_F(FsTree, LengthExistsDeleteHonest) {
     ::chmod(t.path("Work/ro.bin").c_str(), 0444);
     EXPECT_EQ(fs::fileLength("RO.BIN"), 5);  // a read-only file still has a length
     EXPECT_TRUE(fs::isReadOnly("ro.bin"));
+    fs::FileInfo info;
+    ASSERT_TRUE(fs::fileInfo("Ro.Bin", info));
+    EXPECT_TRUE(info.regular);
+    EXPECT_EQ(info.size, 5);
+    EXPECT_EQ(info.mtimeNs, fs::lastWriteNs("ro.bin"));
+    EXPECT_FALSE(fs::fileInfo("none.bin", info));
+    EXPECT_FALSE(info.exists);
     EXPECT_EQ(fs::fileLength("none.bin"), -1);
     EXPECT_EQ(fs::fileLength("Sub"), -1);
     EXPECT_TRUE(fs::exists("SUB"));
