@@ -1,0 +1,474 @@
+#include "tables/TablesManager.h"
+
+#include "TablesLib/TablesDB/TablesMessage.h"
+#include "TablesLib/TablesDB/TablesText.h"
+#include "platform/dbg.h"
+#include "platform/ini.h"
+#include "tables/ColumnValues.h"
+#include "tables/StringScratchRing.h"
+#include "tables/TableCache.h"
+#include "tables/TableView.h"
+
+namespace {
+constexpr const char* kTablesModule = "TablesManager.cpp";
+
+bool g_missionAdminDirty = false;
+bool g_writeBackMode = false;
+
+const char* ring(const std::string& s) { return StringScratchRing::shared().copy(s); }
+
+bool storable(const std::string& text) { return text.find_first_of("|\r\n") == std::string::npos; }
+}  // namespace
+
+bool TablesManager::NoCaseLess::operator()(const std::string& a, const std::string& b) const {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(tdb::foldAscii(a[i]));
+        unsigned char y = static_cast<unsigned char>(tdb::foldAscii(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+TablesManager::TablesManager(const std::string& structureFile) : structureFile_(structureFile) {
+    structureLoaded_ = api_.initFromFile(ring(structureFile_));
+    if (!structureLoaded_)
+        TABLES_LOG(kTablesError, "Structure file \"" + structureFile_ + "\" did not load cleanly");
+    for (int32_t i = 0;; ++i) {
+        std::string key = tdb::numberedKey("Table", i, 2);
+        char name[256] = {};
+        plat::ini::getString("Tables", key.c_str(), "", name, sizeof name, structureFile_.c_str());
+        if (name[0] == '\0') break;
+        if (i + 1 > kMaxTableNumber) {
+            TABLES_LOG(kTablesError, "Table \"" + std::string(name) + "\" and those after it get no handle: at most " +
+                                         std::to_string(kMaxTableNumber) + " tables");
+            break;
+        }
+        names_[name] = i + 1;
+    }
+}
+
+TablesManager::~TablesManager() {
+    views_.clear();
+    slots_.clear();
+}
+
+void TablesManager::logBad(int line, const std::string& text) const {
+    TablesMessage::log(kTablesError, kTablesModule, line, text);
+}
+
+bool TablesManager::loadData(const std::string& file) {
+    bool ok = api_.loadData(ring(file));
+    if (!ok) TABLES_LOG(kTablesWarning, "Data file \"" + file + "\" was not read cleanly");
+    return ok;
+}
+
+void TablesManager::addGroupFilter(const std::string& group) { groupFilter_.push_back(group); }
+void TablesManager::clearGroupFilter() { groupFilter_.clear(); }
+
+std::string TablesManager::readGroup(const std::string& tableName) const {
+    char group[256] = {};
+    plat::ini::getString(tableName.c_str(), "Group", "", group, sizeof group, structureFile_.c_str());
+    return group;
+}
+
+int32_t TablesManager::findTable(const std::string& name) const {
+    auto it = names_.find(name);
+    return it == names_.end() ? 0 : it->second;
+}
+
+int32_t TablesManager::openTable(const std::string& name, bool excludeListedGroups) {
+    std::string group = readGroup(name);
+    if (!groupFilter_.empty()) {
+        bool listed = false;
+        for (const std::string& g : groupFilter_)
+            if (tdb::equalsNoCase(g, group)) listed = true;
+        if (listed == excludeListedGroups) return -1;
+    }
+    int32_t number = findTable(name);
+    if (number <= 0) {
+        api_.findTable(ring(name));  // the library logs the unknown name
+        return -1;
+    }
+    if (slots_.size() <= size_t(number)) slots_.resize(size_t(number) + 1);
+    slots_[size_t(number)] = std::make_shared<TableCache>(name, group, api_);
+    return number;
+}
+
+TableCache* TablesManager::cacheOf(int32_t handle) const {
+    if (!isTableHandle(handle) || size_t(handle) >= slots_.size()) return nullptr;
+    return slots_[size_t(handle)].get();
+}
+
+TableView* TablesManager::viewOf(int32_t handle) const {
+    if (handle < kViewBase) return nullptr;
+    size_t p = size_t(handle - kViewBase);
+    return p < views_.size() ? views_[p].get() : nullptr;
+}
+
+int32_t TablesManager::openHandleOf(const std::string& tableName) const {
+    int32_t number = findTable(tableName);
+    return cacheOf(number) ? number : -1;
+}
+
+int32_t TablesManager::addColumn(int32_t handle, const std::string& columnName) {
+    TableCache* cache = cacheOf(handle);
+    if (!cache) {
+        logBad(__LINE__, "Invalid table handle " + std::to_string(handle) + " - can't addColumn \"" + columnName + "\"");
+        return -1;
+    }
+    return cache->addColumn(columnName);
+}
+
+int32_t TablesManager::loadRecords(int32_t handle) {
+    TableCache* cache = cacheOf(handle);
+    if (!cache) {
+        logBad(__LINE__, "Invalid table handle " + std::to_string(handle) + " - can't loadRecords");
+        return -1;
+    }
+    return cache->loadRecords();
+}
+
+void TablesManager::closeHandle(int32_t handle) {
+    if (handle < 0) return;
+    if (TableCache* cache = cacheOf(handle)) {
+        (void)cache;
+        slots_[size_t(handle)].reset();
+        return;
+    }
+    if (viewOf(handle)) {
+        size_t p = size_t(handle - kViewBase);
+#ifndef NDEBUG
+        // Later views move down one handle; callers are meant to close in reverse order.
+        if (p + 1 != views_.size())
+            plat::dbg::debugOut("TablesManager: view " + std::to_string(handle) +
+                                " closed before later views; their handles move down by one\n");
+#endif
+        views_.erase(views_.begin() + long(p));
+        return;
+    }
+    logBad(__LINE__, "Invalid handle " + std::to_string(handle) + " - can't closeHandle");
+}
+
+int32_t TablesManager::recordCount(int32_t handle) const {
+    if (TableCache* cache = cacheOf(handle)) return cache->count();
+    if (TableView* view = viewOf(handle)) return view->entryCount();
+    return -1;
+}
+
+int32_t TablesManager::addRecord(int32_t handle) {
+    TableCache* cache = cacheOf(handle);
+    if (!cache) {
+        logBad(__LINE__, "Invalid table handle " + std::to_string(handle) + " - can't addRecord");
+        return -1;
+    }
+    return cache->addRecord();
+}
+
+bool TablesManager::deleteRecord(int32_t handle, int32_t record) {
+    if (TableCache* cache = cacheOf(handle)) {
+        if (cache->deleteRecord(record)) return true;
+        logBad(__LINE__, "Invalid record " + std::to_string(record) + " - can't deleteRecord in table \"" +
+                             cache->name() + "\"");
+        return false;
+    }
+    if (TableView* view = viewOf(handle)) {
+        if (view->deleteEntry(record)) return true;
+        logBad(__LINE__, "Invalid view position " + std::to_string(record) + " - can't deleteRecord");
+        return false;
+    }
+    logBad(__LINE__, "Invalid handle " + std::to_string(handle) + " - can't deleteRecord");
+    return false;
+}
+
+int32_t TablesManager::addView(std::unique_ptr<TableView> view) {
+    views_.push_back(std::move(view));
+    return kViewBase + int32_t(views_.size()) - 1;
+}
+
+int32_t TablesManager::findRecordInt(int32_t handle, int32_t column, int32_t value) {
+    std::unique_ptr<TableView> result;
+    if (isTableHandle(handle)) {
+        if (size_t(handle) < slots_.size() && slots_[size_t(handle)])
+            result = TableView::queryInt(slots_[size_t(handle)], column, value);
+    } else if (TableView* view = viewOf(handle)) {
+        result = view->queryInt(column, value);
+    }
+    if (!result) {
+        logBad(__LINE__, "Invalid handle " + std::to_string(handle) + " or column " + std::to_string(column) +
+                             " - can't findRecordInt");
+        return -1;
+    }
+    return addView(std::move(result));
+}
+
+int32_t TablesManager::findRecordString(int32_t handle, int32_t column, const std::string& value) {
+    std::unique_ptr<TableView> result;
+    if (isTableHandle(handle)) {
+        if (size_t(handle) < slots_.size() && slots_[size_t(handle)])
+            result = TableView::queryString(slots_[size_t(handle)], column, value);
+    } else if (TableView* view = viewOf(handle)) {
+        result = view->queryString(column, value);
+    }
+    if (!result) {
+        logBad(__LINE__, "Invalid handle " + std::to_string(handle) + " or column " + std::to_string(column) +
+                             " - can't findRecordString");
+        return -1;
+    }
+    return addView(std::move(result));
+}
+
+int32_t TablesManager::findRecordIntByName(int32_t handle, const std::string& columnName, int32_t value) {
+    int32_t column = getColumnIndex(handle, columnName);
+    return column < 0 ? -1 : findRecordInt(handle, column, value);
+}
+
+int32_t TablesManager::findRecordStringByName(int32_t handle, const std::string& columnName,
+                                              const std::string& value) {
+    int32_t column = getColumnIndex(handle, columnName);
+    return column < 0 ? -1 : findRecordString(handle, column, value);
+}
+
+int32_t TablesManager::findRecordIntInTable(const std::string& tableName, const std::string& columnName,
+                                            int32_t value) {
+    return findRecordIntByName(findTable(tableName), columnName, value);
+}
+
+int32_t TablesManager::findRecordStringInTable(const std::string& tableName, const std::string& columnName,
+                                               const std::string& value) {
+    return findRecordStringByName(findTable(tableName), columnName, value);
+}
+
+int32_t TablesManager::getColumnIndex(int32_t handle, const std::string& columnName) const {
+    if (TableCache* cache = cacheOf(handle)) return cache->columnIndex(columnName);
+    if (TableView* view = viewOf(handle)) return view->columnIndex(columnName);
+    logBad(__LINE__, "Invalid handle " + std::to_string(handle) + " - can't getColumnIndex \"" + columnName + "\"");
+    return -1;
+}
+
+int32_t TablesManager::getColumnIndexInTable(const std::string& tableName, const std::string& columnName) const {
+    return getColumnIndex(findTable(tableName), columnName);
+}
+
+template <class T>
+bool TablesManager::read(const char* op, int32_t handle, int32_t column, int32_t record, T& out,
+                         bool (ColumnValues::*get)(int32_t, T&) const, T none) const {
+    TableView* view = nullptr;
+    TableCache* cache = cacheOf(handle);
+    if (!cache) {
+        view = viewOf(handle);
+        if (!view) {
+            logBad(__LINE__, "Invalid handle " + std::to_string(handle) + " - can't " + op);
+            return false;
+        }
+        cache = &view->table();
+    }
+    CachedColumn* c = cache->column(column);
+    if (!c || !c->values) {
+        logBad(__LINE__, "Invalid column " + std::to_string(column) + " - can't " + op + " in table \"" +
+                             cache->name() + "\"");
+        return false;
+    }
+    if (view) {
+        // A position outside the view reads as the type's default.
+        if (!view->validPosition(record)) {
+            out = none;
+            return false;
+        }
+        record = view->entry(record);
+    }
+    if (((*c->values).*get)(record, out)) return true;
+    logBad(__LINE__, "Invalid record " + std::to_string(record) + " - can't " + op + " in table \"" + cache->name() +
+                         "\"");
+    return false;
+}
+
+template <class T>
+bool TablesManager::write(const char* op, int32_t handle, int32_t column, int32_t record, T value,
+                          bool (ColumnValues::*set)(int32_t, T)) {
+    TableView* view = nullptr;
+    TableCache* cache = cacheOf(handle);
+    if (!cache) {
+        view = viewOf(handle);
+        if (!view) {
+            logBad(__LINE__, "Invalid handle " + std::to_string(handle) + " - can't " + op);
+            return false;
+        }
+        cache = &view->table();
+    }
+    CachedColumn* c = cache->column(column);
+    if (!c || !c->values) {
+        logBad(__LINE__, "Invalid column " + std::to_string(column) + " - can't " + op + " in table \"" +
+                             cache->name() + "\"");
+        return false;
+    }
+    if (view) {
+        // Outside the view nothing changes, yet the table counts as modified.
+        cache->setModified(true);
+        if (!view->validPosition(record)) return false;
+        record = view->entry(record);
+    }
+    if (!((*c->values).*set)(record, value)) {
+        logBad(__LINE__, "Invalid record " + std::to_string(record) + " - can't " + op + " in table \"" +
+                             cache->name() + "\"");
+        return false;
+    }
+    cache->setModified(true);
+    return true;
+}
+
+bool TablesManager::getLong(int32_t h, int32_t c, int32_t r, int32_t& out) const {
+    return read<int32_t>("getLong", h, c, r, out, &ColumnValues::getLong, 0);
+}
+bool TablesManager::getFloat(int32_t h, int32_t c, int32_t r, float& out) const {
+    return read<float>("getFloat", h, c, r, out, &ColumnValues::getFloat, 0.0f);
+}
+bool TablesManager::getString(int32_t h, int32_t c, int32_t r, std::string& out) const {
+    return read<std::string>("getString", h, c, r, out, &ColumnValues::getString, std::string());
+}
+bool TablesManager::getBool(int32_t h, int32_t c, int32_t r, bool& out) const {
+    return read<bool>("getBool", h, c, r, out, &ColumnValues::getBool, false);
+}
+
+bool TablesManager::getLongByName(int32_t h, const std::string& name, int32_t r, int32_t& out) const {
+    return getLong(h, getColumnIndex(h, name), r, out);
+}
+bool TablesManager::getFloatByName(int32_t h, const std::string& name, int32_t r, float& out) const {
+    return getFloat(h, getColumnIndex(h, name), r, out);
+}
+bool TablesManager::getStringByName(int32_t h, const std::string& name, int32_t r, std::string& out) const {
+    return getString(h, getColumnIndex(h, name), r, out);
+}
+bool TablesManager::getBoolByName(int32_t h, const std::string& name, int32_t r, bool& out) const {
+    return getBool(h, getColumnIndex(h, name), r, out);
+}
+
+bool TablesManager::getLongInTable(const std::string& t, const std::string& name, int32_t r, int32_t& out) const {
+    return getLongByName(findTable(t), name, r, out);
+}
+bool TablesManager::getFloatInTable(const std::string& t, const std::string& name, int32_t r, float& out) const {
+    return getFloatByName(findTable(t), name, r, out);
+}
+bool TablesManager::getStringInTable(const std::string& t, const std::string& name, int32_t r,
+                                     std::string& out) const {
+    return getStringByName(findTable(t), name, r, out);
+}
+bool TablesManager::getBoolInTable(const std::string& t, const std::string& name, int32_t r, bool& out) const {
+    return getBoolByName(findTable(t), name, r, out);
+}
+
+bool TablesManager::setLong(int32_t h, int32_t c, int32_t r, int32_t v) {
+    return write<int32_t>("setLong", h, c, r, v, &ColumnValues::setLong);
+}
+bool TablesManager::setFloat(int32_t h, int32_t c, int32_t r, float v) {
+    return write<float>("setFloat", h, c, r, v, &ColumnValues::setFloat);
+}
+bool TablesManager::setString(int32_t h, int32_t c, int32_t r, const std::string& v) {
+    if (!storable(v)) {
+        logBad(__LINE__, "Invalid string value - can't setString: the value holds \"|\" or a line end");
+        return false;
+    }
+    return write<const std::string&>("setString", h, c, r, v, &ColumnValues::setString);
+}
+bool TablesManager::setBool(int32_t h, int32_t c, int32_t r, bool v) {
+    return write<bool>("setBool", h, c, r, v, &ColumnValues::setBool);
+}
+bool TablesManager::setDouble(int32_t h, int32_t c, int32_t r, double v) {
+    return write<double>("setDouble", h, c, r, v, &ColumnValues::setDouble);
+}
+bool TablesManager::setInt(int32_t h, int32_t c, int32_t r, int32_t v) {
+    return write<int32_t>("setInt", h, c, r, v, &ColumnValues::setInt);
+}
+
+bool TablesManager::setLongByName(int32_t h, const std::string& name, int32_t r, int32_t v) {
+    return setLong(h, getColumnIndex(h, name), r, v);
+}
+bool TablesManager::setFloatByName(int32_t h, const std::string& name, int32_t r, float v) {
+    return setFloat(h, getColumnIndex(h, name), r, v);
+}
+bool TablesManager::setStringByName(int32_t h, const std::string& name, int32_t r, const std::string& v) {
+    return setString(h, getColumnIndex(h, name), r, v);
+}
+bool TablesManager::setBoolByName(int32_t h, const std::string& name, int32_t r, bool v) {
+    return setBool(h, getColumnIndex(h, name), r, v);
+}
+bool TablesManager::setDoubleByName(int32_t h, const std::string& name, int32_t r, double v) {
+    return setDouble(h, getColumnIndex(h, name), r, v);
+}
+bool TablesManager::setStringInTable(const std::string& t, const std::string& name, int32_t r,
+                                     const std::string& v) {
+    return setStringByName(findTable(t), name, r, v);
+}
+
+bool TablesManager::save(int32_t handle, const char* file, bool stampPlayerFile) {
+    TableCache* cache = cacheOf(handle);
+    if (!cache) {
+        logBad(__LINE__, "Invalid table handle " + std::to_string(handle) + " - can't save");
+        return false;
+    }
+    if (!cache->modified()) return true;
+    std::string group = readGroup(cache->name());
+    if (!tdb::equalsNoCase(group, "Admin")) {
+        g_writeBackMode = true;
+        // Only the tables held here are rebuilt; the group's other tables keep their records.
+        std::vector<TableCache*> members;
+        for (const auto& slot : slots_)
+            if (slot && tdb::equalsNoCase(slot->group(), group)) members.push_back(slot.get());
+        for (TableCache* c : members) api_.releaseRecords(c->libraryTable());
+        for (TableCache* c : members) {
+            c->writeBack(true);
+            c->setModified(false);
+        }
+    } else {
+        g_writeBackMode = false;
+        cache->writeBack(false);
+        cache->setModified(false);
+    }
+    bool ok = file ? api_.saveFile(ring(file), ring(group)) : api_.saveFileByGroup(ring(group));
+    if (!ok) {
+        TABLES_LOG(kTablesError, "Saving group \"" + group + "\" of table \"" + cache->name() + "\" into \"" +
+                                     (file ? std::string(file) : std::string("its data file")) + "\" failed");
+        return false;
+    }
+    if (stampPlayerFile && tdb::equalsNoCase(group, "Player")) {
+        // The player file's trailer is renewed by the kernel's file stamp.
+    }
+    return true;
+}
+
+void TablesManager::releaseGroup(const std::string& group) {
+    if (slots_.empty()) return;
+    for (auto& slot : slots_)
+        if (slot && tdb::equalsNoCase(slot->group(), group)) slot.reset();
+    views_.clear();
+    api_.releaseGroup(ring(group));
+}
+
+void TablesManager::releaseTables(bool all) {
+    if (slots_.empty()) return;
+    if (all) {
+        slots_.clear();
+        api_.releaseGroup(ring(std::string()));
+    } else {
+        for (auto& slot : slots_) {
+            if (!slot) continue;
+            const std::string& g = slot->group();
+            if (!tdb::equalsNoCase(g, "Admin") && !tdb::equalsNoCase(g, "Player") && !tdb::equalsNoCase(g, "Simulation"))
+                slot.reset();
+        }
+    }
+    views_.clear();
+    api_.releaseGroup(ring(std::string("Mission")));
+}
+
+void TablesManager::setMissionAdminDirty(bool flag) {
+    if (!g_missionAdminDirty && flag) {
+        TablesDBAPI api;
+        api.releaseGroup(ring(std::string("Mission")));
+        api.releaseGroup(ring(std::string("Admin")));
+    }
+    g_missionAdminDirty = flag;
+}
+
+bool TablesManager::isMissionAdminDirty() { return g_missionAdminDirty; }
+bool TablesManager::writeBackMode() { return g_writeBackMode; }
