@@ -15,6 +15,11 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+// The replacements pair malloc with free; the compiler cannot see that they replace each other.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
