@@ -1,19 +1,20 @@
 #include "SimUnit/SimulationClock.h"
 
 #include "app/RealTimeClock.h"
-#include "platform/thread.h"
+#include "kernel/RecursiveLock.h"
 
 SimulationClock* theSimulationClock = nullptr;
 
 namespace {
-plat::thread::RecursiveMutex& clockMutex() {
-    static plat::thread::RecursiveMutex* m = new plat::thread::RecursiveMutex;
-    return *m;
+// Lives for the whole program: the network thread may still reach it during shut-down.
+RecursiveLock& clockLock() {
+    static RecursiveLock* lock = new RecursiveLock;
+    return *lock;
 }
 }  // namespace
 
-void lockSimClock() { clockMutex().lock(); }
-void unlockSimClock() { clockMutex().unlock(); }
+void lockSimClock() { clockLock().lock(); }
+void unlockSimClock() { clockLock().unlock(); }
 
 SimulationClock::SimulationClock(RealTimeClock* source, int isMaster) : _source(source), _isMaster(isMaster) {}
 SimulationClock::~SimulationClock() = default;

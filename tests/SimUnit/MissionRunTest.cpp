@@ -15,6 +15,7 @@
 #include "debrief/MissionMessage.h"
 #include "kernel/BitPackBuffer.h"
 #include "mission/MissionLoader.h"
+#include "multiplayer/MultiplayerGameManager.h"
 
 namespace {
 
@@ -202,6 +203,33 @@ TEST(MissionRun, EndPostedFromAnEventStopsCleanly) {
     EXPECT_EQ(m.handler->runState(), SimGameEventHandler::Stopped);
     EXPECT_EQ(m.handler->pendingCount(), 0u);
     EXPECT_EQ(m.handler->nextEventId(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// In a session the host's clock ignores time acceleration, yet the radio group is muted until
+// acceleration is switched off (kept as designed).
+TEST(MissionRun, SessionClockIgnoresAccelerationButMutesTheRadio) {
+    Mission m;
+    theMultiplayerGameManager->setInSession(true);
+    theMultiplayerGameManager->setHost(true);
+    m.handler->createClock();
+    ASSERT_TRUE(theSimulationClock->isMaster());
+    m.post(126);
+    m.post(130);
+    m.pass(20);
+    EXPECT_DOUBLE_EQ(theSimulationClock->getScale(), 1.0);
+    EXPECT_TRUE(theSpeechManager->isGroupMuted(3));
+    m.post(131);
+    m.pass(20);
+    EXPECT_FALSE(theSpeechManager->isGroupMuted(3));
+    // The pause toggle does nothing in a session.
+    m.post(145);
+    EXPECT_EQ(m.handler->runState(), SimGameEventHandler::Running);
+    m.post(127);
+    theMultiplayerGameManager->setInSession(false);
 }
 
 }  // namespace
