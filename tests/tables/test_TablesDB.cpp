@@ -1,0 +1,346 @@
+// The tables library: file format, load and save, column checks, API failures and the log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "TablesLib/TablesDB/Table.h"
+#include "TablesLib/TablesDB/TablesDB.h"
+#include "TablesLib/TablesDB/TablesDBAPI.h"
+#include "TablesLib/TablesDB/TablesMessage.h"
+#include "TablesTestUtil.h"
+
+using namespace tablestest;
+
+namespace {
+
+TablesDB& db() { return TablesDB::instance(); }
+
+std::string recordValues(const std::string& table, int position) {
+    Table* t = db().lookupTable(table);
+    if (!t || position >= t->recordCount()) return "<none>";
+    return t->records[size_t(position)]->toString();
+}
+
+}  // namespace
+
+TEST(TablesFile, WriterFormRoundTripsByteForByte) {
+    ScratchDir dir("roundtrip");
+    TablesDBAPI api;
+    ASSERT_TRUE(api.initFromFile(dir.fixture("struct3.ini").c_str()));
+    std::string player = dir.fixture("player.ini");
+    std::string admin = dir.fixture("admin.ini");
+    ASSERT_TRUE(api.loadData(player.c_str()));
+    ASSERT_TRUE(api.loadData(admin.c_str()));
+    // Tables are kept sorted by name; handles elsewhere follow the file's order.
+    ASSERT_EQ(db().tablesList.size(), 3u);
+    EXPECT_EQ(db().tablesList[0]->name, "Campaign");
+    EXPECT_EQ(db().lookupTable("wingman")->tableStruct.columns[0].referencedTable, db().lookupTable("Pilot"));
+
+    ASSERT_TRUE(api.saveFile(dir.file("p2.ini").c_str(), "Player"));
+    EXPECT_EQ(slurp(dir.file("p2.ini")), slurp(VEXA_TEST_DATA "/tables/player.ini"));
+    // The group's own file is the one its first table was last written to.
+    ASSERT_TRUE(api.saveFileByGroup("Admin"));
+    EXPECT_EQ(slurp(admin), slurp(VEXA_TEST_DATA "/tables/admin.ini"));
+
+    // A whole-database save is also a structure file.
+    ASSERT_TRUE(api.saveFile(dir.file("all.ini").c_str(), ""));
+    ASSERT_TRUE(api.initFromFile(dir.file("all.ini").c_str()));
+    EXPECT_EQ(db().tablesList.size(), 3u);
+    EXPECT_EQ(db().lookupTable("Pilot")->recordCount(), 0);
+}
+
+TEST(TablesFile, DataFileWithoutAColumnGetsItsDefaultOnSave) {
+    ScratchDir dir("addition");
+    TablesDBAPI api;
+    ASSERT_TRUE(api.initFromFile(dir.fixture("struct3.ini").c_str()));
+    LogCapture log;
+    EXPECT_FALSE(api.loadData(dir.fixture("player_old.ini").c_str()));
+    EXPECT_TRUE(log.contains("WARNING: Addition column \"Rating\" for table \"Pilot\"."));
+    ASSERT_TRUE(api.saveFile(dir.file("out.ini").c_str(), "Player"));
+    std::string out = slurp(dir.file("out.ini"));
+    EXPECT_NE(out.find("Column3Prop=Rating,float,0.5,1,1,Score\r\nKey=0|\r\n"
+                       "Record00=Smith|12|1|0.5\r\nRecord01=Jones|0|0|0.5\r\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST(TablesFile, ReaderEdgeCases) {
+    ScratchDir dir("edges");
+    TablesDBAPI api;
+    auto structure = [&](const std::vector<std::string>& lines) {
+        spit(dir.file("s.ini"), crlf(lines));
+        return api.initFromFile(dir.file("s.ini").c_str());
+    };
+
+    // Section and key names ignore case; a header needs no underscores; a line feed alone ends a line.
+    spit(dir.file("s.ini"), "[tables]\nTABLE00=T\n[T];x\ngroup=Mission\nCOLUMN0PROP=A,int,0,1\nkey=0|\n");
+    ASSERT_TRUE(api.initFromFile(dir.file("s.ini").c_str()));
+    ASSERT_NE(db().lookupTable("t"), nullptr);
+    EXPECT_EQ(db().lookupTable("T")->group, "Mission");
+
+    // A list starts at 0: a first key numbered 1 lists nothing.
+    EXPECT_TRUE(structure({"[Tables]", "Table01=T", "[T]", "Group=Mission", "Column0Prop=A,int,0,1", "Key=0|"}));
+    EXPECT_TRUE(db().tablesList.empty());
+
+    // A header with a leading blank is no header.
+    LogCapture log;
+    EXPECT_FALSE(structure({" [Tables]", "Table00=T"}));
+    EXPECT_TRUE(log.contains("ERROR: Section Tables not found at file "));
+    EXPECT_TRUE(log.contains("ERROR: Crash at init from file \""));
+
+    // Column10Prop follows Column9Prop; an empty default shifts the tokens and loses "visible".
+    std::vector<std::string> lines = {"[Tables]", "Table00=T", "[T]", "Group=Mission"};
+    for (int i = 0; i < 11; ++i) lines.push_back("Column" + std::to_string(i) + "Prop=C" + std::to_string(i) + ",int,0,1");
+    lines.push_back("Key=3|x|1|");
+    log.clear();
+    EXPECT_TRUE(structure(lines));
+    EXPECT_EQ(db().lookupTable("T")->tableStruct.columnCount(), 11);
+    // The key names column 3, a non-number (0) and column 1: all are in range here.
+    EXPECT_EQ(db().lookupTable("T")->tableStruct.key, (std::vector<int>{3, 0, 1}));
+
+    log.clear();
+    EXPECT_FALSE(structure({"[Tables]", "Table00=T", "[T]", "Group=Mission", "Column0Prop=A,string,,1",
+                            "Column1Prop=B,int,0,1", "Key=7|x|1|"}));
+    EXPECT_TRUE(log.contains("ERROR: Invalid token for _Visible"));
+    EXPECT_TRUE(log.contains("WARNING: Wrong key \"7\" from KeyString \"7|x|1|\" at table \"T\""));
+    EXPECT_TRUE(log.contains("ERROR: TableStruct loading error at table \"T\""));
+    EXPECT_TRUE(log.contains("ERROR: failed to load table \"T\""));
+    EXPECT_EQ(db().lookupTable("T")->tableStruct.columns[0].defaultValue, "1");
+    EXPECT_EQ(db().lookupTable("T")->tableStruct.key, (std::vector<int>{0, 1}));
+
+    // Records: "=" stays in the value, "||" holds no empty value, Record100 follows Record99,
+    // and a line longer than the line limit is read as several lines (ending the list).
+    ASSERT_TRUE(structure({"[Tables]", "Table00=T", "[T]", "Group=Mission", "Column0Prop=A,string,-,1",
+                           "Column1Prop=B,string,-,1", "Key=0|"}));
+    std::vector<std::string> data = {"[Tables]", "Table00=T", "[T]", "Group=Mission", "Column0Prop=A,string,-,1",
+                                      "Column1Prop=B,string,-,1", "Key=0|"};
+    for (int i = 0; i < 101; ++i) {
+        std::string k = i < 10 ? "0" + std::to_string(i) : std::to_string(i);
+        data.push_back("Record" + k + "=r" + std::to_string(i) + (i == 0 ? "||x=y" : "|v"));
+    }
+    data.push_back("Record101=" + std::string(2100, 'z') + "|end");
+    data.push_back("Record102=after|long");
+    spit(dir.file("d.ini"), crlf(data));
+    EXPECT_TRUE(api.loadData(dir.file("d.ini").c_str()));
+    Table* t = db().lookupTable("T");
+    ASSERT_EQ(t->recordCount(), 102);
+    EXPECT_EQ(recordValues("T", 0), "r0|x=y");
+    EXPECT_EQ(recordValues("T", 100), "r100|v");
+    EXPECT_EQ(t->records[101]->values[0].size(), 1999u - 10u);
+}
+
+TEST(TablesFile, ColumnTypesAndValueChecks) {
+    ScratchDir dir("types");
+    TablesDBAPI api;
+    LogCapture log;
+    spit(dir.file("s.ini"),
+         crlf({header("Tables"), "Table00=Base", "Table01=Use", "Table02=Bad", header("Base"), "Group=Simulation",
+               "Column0Prop=Name,string,-,1", "Column1Prop=Kind,int,0,1", "Key=0|", header("Use"), "Group=Simulation",
+               "Column0Prop=Kind,Base,none,1", "Column1Prop=Other,Base,none,1", "Column2Prop=N,int,x,1",
+               "Column3Prop=F,float,0.000000,1", "Column4Prop=B,bool,true,1", "Key=0|", header("Bad"),
+               "Group=Simulation", "Column0Prop=R,Base:Nope,none,1", "Column1Prop=S,String,none,1", "Key=0|"}));
+    EXPECT_FALSE(api.initFromFile(dir.file("s.ini").c_str()));
+    const TableStruct& use = db().lookupTable("Use")->tableStruct;
+    // A table name alone binds the column of the same name, and the type text says so.
+    EXPECT_EQ(use.columns[0].typeText, "Base:Kind");
+    EXPECT_EQ(use.columns[0].referencedColumn, 1);
+    EXPECT_TRUE(log.contains("WARNING: Column type \"Base\" changed to \"Base:Kind\""));
+    // Without such a column: the first column, with two warnings.
+    EXPECT_EQ(use.columns[1].typeText, "Base:Name");
+    EXPECT_TRUE(log.contains("WARNING: ReferencedColumn \"Other\" not found. Changed to \"Name\""));
+    // Bad number defaults become "0"; "0.000000" is a valid float zero.
+    EXPECT_EQ(use.columns[2].defaultValue, "0");
+    EXPECT_EQ(use.columns[3].defaultValue, "0.000000");
+    EXPECT_EQ(use.columns[4].defaultValue, "0");
+    // A missing referenced column makes a string column and fails the check.
+    const TableStruct& bad = db().lookupTable("Bad")->tableStruct;
+    EXPECT_EQ(bad.columns[0].typeText, "string");
+    EXPECT_TRUE(log.contains("ERROR: Invalid column type \"Base:Nope\". This type changed to string"));
+
+    struct Case {
+        int type;
+        const char* value;
+        bool valid;
+    } cases[] = {
+        {kColumnInt, "0", true},      {kColumnInt, "12", true},     {kColumnInt, "12abc", true},
+        {kColumnInt, "abc", false},   {kColumnInt, "00", false},    {kColumnFloat, "0", true},
+        {kColumnFloat, "-0.000000", true}, {kColumnFloat, "0.25", true}, {kColumnFloat, "x", false},
+        {kColumnFloat, "nan", false}, {kColumnBool, "1", true},     {kColumnBool, "2", false},
+        {kColumnBool, "true", false}, {kColumnString, "a|b", false}, {kColumnString, "a b", true},
+    };
+    for (const Case& c : cases) {
+        ColumnProp column;
+        column.name = "C";
+        column.columnType = c.type;
+        EXPECT_EQ(column.validateValue(c.value, "T"), c.valid) << c.type << " " << c.value;
+    }
+}
+
+TEST(TablesFile, DataFileProblemsAreReported) {
+    ScratchDir dir("problems");
+    TablesDBAPI api;
+    ASSERT_TRUE(api.initFromFile(dir.fixture("struct3.ini").c_str()));
+    LogCapture log;
+    spit(dir.file("d.ini"),
+         crlf({header("Tables"), "Table00=Ghost", "Table01=Pilot", header("Pilot"), "Group=Player",
+               "Column0Prop=Name,string,New pilot,1,0,?", "Column1Prop=Old,int,0,1", "Column2Prop=Missions,int,0,1",
+               "Key=0|", "Record00=Smith|9|abc", "Record01=Smith|1|2|3|4", "Record02=Jones|1|5"}));
+    EXPECT_FALSE(api.loadData(dir.file("d.ini").c_str()));
+    EXPECT_TRUE(log.contains("ERROR: Can't find table name \"Ghost\" in TablesList"));
+    EXPECT_TRUE(log.contains("WARNING: Table \"Ghost\" is going to be removed from file \""));
+    EXPECT_TRUE(log.contains("WARNING: Deletion column \"Old\" for table \"Pilot\"."));
+    EXPECT_EQ(log.count("WARNING: Column \"Old\" removed for table \"Pilot\""), 3u);
+    EXPECT_TRUE(log.contains("ERROR: too many tokens at record Smith|1|2|3|4 for table \"Pilot\""));
+    EXPECT_TRUE(log.contains("ERROR: failed to analyze RecordKey \"Record01\" with string: \"Smith|1|2|3|4\""));
+    // Values that were placed before the extra pieces stay.
+    EXPECT_EQ(recordValues("Pilot", 1), "Smith|2|1|0.5");
+
+    // Loaded again without releasing: every record is there twice and reported as a duplicate.
+    log.clear();
+    api.releaseGroup("Player");
+    std::string player = dir.fixture("player.ini");
+    EXPECT_TRUE(api.loadData(player.c_str()));
+    EXPECT_FALSE(api.loadData(player.c_str()));
+    EXPECT_TRUE(log.contains("WARNING: Duplicate record \"Smith|12|1|0.75\" at table \"Pilot\" !"));
+    EXPECT_EQ(db().lookupTable("Pilot")->recordCount(), 6);
+
+    // Bad values are repaired to the column default with one plain line per record.
+    log.clear();
+    api.releaseGroup("");
+    spit(dir.file("r.ini"), crlf({header("Tables"), "Table00=Pilot", header("Pilot"), "Group=Player",
+                                  "Column0Prop=Name,string,New pilot,1,0,?", "Column1Prop=Missions,int,0,1,0,?",
+                                  "Column2Prop=Active,bool,1,0,0,?", "Column3Prop=Rating,float,0.5,1,1,Score",
+                                  "Key=0|", "Record00=Smith|0|yes|0.5"}));
+    EXPECT_FALSE(api.loadData(dir.file("r.ini").c_str()));
+    EXPECT_TRUE(log.contains("Error at table \"Pilot\": Checking value record \"Smith|0|1|0.5\"."));
+}
+
+TEST(TablesApi, FailuresAreLoggedAndReturned) {
+    ScratchDir dir("api");
+    TablesDBAPI api;
+    ASSERT_TRUE(api.initFromFile(dir.fixture("struct3.ini").c_str()));
+    LogCapture log;
+
+    EXPECT_EQ(api.findTable("Nope"), nullptr);
+    EXPECT_TRUE(log.contains("ERROR: Can't find table name \"Nope\" in TablesList"));
+    EXPECT_TRUE(log.contains("ERROR: Invalid table name \"Nope\" - can't findTable"));
+
+    Table* pilot = api.findTable("PILOT");
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_EQ(api.getRecord(pilot, 0), nullptr);
+    EXPECT_TRUE(log.contains("ERROR: End of list for table \"Pilot\""));
+
+    EXPECT_EQ(api.getColumnType("Pilot", "Active"), kOutputFlag);
+    EXPECT_EQ(api.getColumnType("Wingman", "Leader"), kOutputRecordPos);
+    log.clear();
+    EXPECT_EQ(api.getColumnType("Pilot", "Nope"), -1);
+    EXPECT_TRUE(log.contains("WARNING: columnNumber by string not found: \"Nope\" at table \"Pilot\""));
+    EXPECT_TRUE(log.contains("ERROR: Can't getColumnType"));
+    EXPECT_EQ(api.getColumnNumber("Pilot", "missions"), 1);
+
+    Record* r = api.addRecord(pilot);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->toString(), "New pilot|0|1|0.5");
+    int32_t twelve = 12;
+    EXPECT_TRUE(api.setRecordData(r, "Missions", kOutputInt, &twelve));
+    EXPECT_EQ(r->values[1], "12");
+    float zero = 0.0f;
+    EXPECT_TRUE(api.setRecordData(r, "Rating", kOutputFloat, &zero));
+    EXPECT_EQ(r->values[3], "0.000000");
+    float back = 1.0f;
+    EXPECT_TRUE(api.getRecordData(r, 3, kOutputFloat, &back));
+    EXPECT_EQ(back, 0.0f);
+    log.clear();
+    EXPECT_FALSE(api.setRecordData(r, "Missions", kOutputNone, &twelve));
+    EXPECT_FALSE(api.setRecordData(r, "Missions", kOutputRecordPos, &twelve));
+    EXPECT_EQ(log.count("ERROR: Invalid output type - can't setFieldData for table \"Pilot\""), 2u);
+    EXPECT_FALSE(api.setRecordData(r, "Nope", kOutputInt, &twelve));
+    EXPECT_TRUE(log.contains("ERROR: Invalid ColumnName \"Nope\" - can't setRecordData"));
+    EXPECT_FALSE(api.getRecordData(r, 4, kOutputInt, &twelve));
+    EXPECT_TRUE(log.contains("ERROR: Invalid ColumnNumber (4) - can't getRecordData (NumOfColumns: 4)"));
+    EXPECT_FALSE(api.getRecordData(r, 0, 6, &twelve));
+
+    // A string of 2500 characters is handed out as its first 2000.
+    std::string longText(2500, 'a');
+    EXPECT_TRUE(api.setRecordData(r, "Name", kOutputString, longText.c_str()));
+    std::vector<char> out(2001, 'x');
+    EXPECT_TRUE(api.getRecordData(r, 0, kOutputString, out.data()));
+    EXPECT_EQ(std::strlen(out.data()), 2000u);
+
+    // A reference reads as the position of the referenced record, -1 when there is none.
+    Table* wing = api.findTable("Wingman");
+    Record* w = api.addRecord(wing);
+    EXPECT_TRUE(api.setRecordData(w, "Leader", kOutputString, longText.c_str()));
+    int32_t position = 7;
+    EXPECT_TRUE(api.getRecordData(w, 0, kOutputRecordPos, &position));
+    EXPECT_EQ(position, 0);
+    EXPECT_TRUE(api.setRecordData(w, "Leader", kOutputString, "Nobody"));
+    EXPECT_TRUE(api.getRecordData(w, 0, kOutputRecordPos, &position));
+    EXPECT_EQ(position, -1);
+
+    log.clear();
+    EXPECT_FALSE(api.saveFileByGroup(nullptr));
+    EXPECT_TRUE(log.contains("ERROR: Save Error: Cannot save by empty group."));
+    EXPECT_TRUE(api.saveFileByGroup("Nope"));
+    EXPECT_TRUE(log.contains("WARNING: SaveError: Group \"Nope\" not found."));
+    EXPECT_TRUE(api.saveFileByGroup(""));  // kept: an empty group is reported but counts as saved
+    // A group whose first table was never read or written has no file to go to.
+    EXPECT_FALSE(api.saveFileByGroup("Player"));
+    EXPECT_TRUE(log.contains("ERROR: Crash at save file by group \"Player\""));
+}
+
+TEST(TablesApi, SetterRefusesSeparatorsAndLineEnds) {
+    ScratchDir dir("pipe");
+    TablesDBAPI api;
+    ASSERT_TRUE(api.initFromFile(dir.fixture("struct3.ini").c_str()));
+    std::string player = dir.fixture("player.ini");
+    ASSERT_TRUE(api.loadData(player.c_str()));
+    Record* smith = api.getRecord(api.findTable("Pilot"), 0);
+    LogCapture log;
+    for (const char* bad : {"a|b", "a\r\nRecord09=x", "a\nb"}) {
+        EXPECT_FALSE(api.setRecordData(smith, "Name", kOutputString, bad)) << bad;
+    }
+    EXPECT_EQ(log.count("ERROR: Invalid string value - can't setFieldData for table \"Pilot\""), 3u);
+    ASSERT_TRUE(api.saveFileByGroup("Player"));
+    EXPECT_EQ(slurp(player), slurp(VEXA_TEST_DATA "/tables/player.ini"));
+}
+
+TEST(TablesApi, FailedSaveKeepsTheOldFile) {
+    ScratchDir dir("readonly");
+    TablesDBAPI api;
+    ASSERT_TRUE(api.initFromFile(dir.fixture("struct3.ini").c_str()));
+    std::string admin = dir.fixture("admin.ini");
+    ASSERT_TRUE(api.loadData(admin.c_str()));
+    api.addRecord(api.findTable("Campaign"));
+    ::chmod(admin.c_str(), 0444);
+    LogCapture log;
+    EXPECT_FALSE(api.saveFileByGroup("Admin"));
+    EXPECT_TRUE(log.contains("ERROR: Can't open file \"" + admin + "\" for writing"));
+    EXPECT_EQ(slurp(admin), slurp(VEXA_TEST_DATA "/tables/admin.ini"));
+    EXPECT_FALSE(api.saveFile(dir.file("missing/x.ini").c_str(), "Admin"));
+    EXPECT_EQ(db().lookupTable("Campaign")->dataFileName, admin);
+}
+
+TEST(TablesLog, LinesBannerAndErrorLevel) {
+    CLTablesMessageHandler m("C:\\vexa\\src\\TablesDB\\Table.cpp", 60, "x", kTablesError);
+    EXPECT_EQ(m.formatLine(), "Table.cpp (60): ERROR: x\n");
+    EXPECT_EQ(CLTablesMessageHandler("src/Table.cpp", 7, "y", kTablesPlain).formatLine(), "src/Table.cpp (7): y\n");
+
+    TablesMessage::openLog();
+    std::string banner = slurp(TablesMessage::kLogFileName);
+    EXPECT_EQ(banner.rfind("TablesDB.lib: Error file Opened At ", 0), 0u);
+    EXPECT_EQ(banner.substr(banner.size() - 68), std::string(66, '_') + "\r\n");
+    EXPECT_EQ(std::count(banner.begin(), banner.end(), '\n'), 2);
+
+    TablesMessage::resetErrorLevel();
+    TablesMessage::log(kTablesWarning, "t.cpp", 1, "w");
+    TablesMessage::log(kTablesError, "t.cpp", 2, "e");
+    TablesMessage::log(kTablesWarning, "t.cpp", 3, "w");
+    TablesMessage::log(kTablesPlain, "t.cpp", 4, "p");
+    EXPECT_EQ(TablesMessage::errorLevel(), kTablesError);
+    EXPECT_NE(slurp(TablesMessage::kLogFileName).find("t.cpp (2): ERROR: e\r\n"), std::string::npos);
+    TablesMessage::resetErrorLevel();
+    EXPECT_EQ(TablesMessage::errorLevel(), 0);
+}
