@@ -1,0 +1,77 @@
+#include "kernel/FileHelpers.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/fs.h"
+#include "platform/sys.h"
+
+namespace {
+constexpr size_t kChunk = 16384;
+}
+
+bool fileExists(const std::string& path) {
+    if (path.empty() || plat::fs::isDirectory(path)) return false;
+    FILE* f = plat::fs::open(path, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool isFileReadable(const std::string& path) { return fileExists(path); }
+
+int64_t getFileLength(const std::string& path) {
+    if (!fileExists(path)) return -1;
+    return plat::fs::fileLength(path);
+}
+
+std::string fileNamePart(const char* path) {
+    if (!path) return std::string();
+    const char* last = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') last = p + 1;
+    return std::string(last);
+}
+
+bool isRelativePath(const std::string& path) { return !plat::fs::isAbsolute(path); }
+
+std::string getScenarioFilePath(const std::string& name) {
+    if (plat::fs::isAbsolute(name)) return name;
+    plat::sys::SplitPath sp = plat::sys::splitPath(plat::sys::programPath());
+    return sp.drive + sp.dir + name;
+}
+
+bool deleteFile(const std::string& path) {
+    plat::fs::deleteFile(path);
+    return !plat::fs::exists(path);
+}
+
+bool makeDirectories(const std::string& path) { return plat::fs::makeDirs(path); }
+
+bool setFileWritable(const std::string& path, bool writable) { return plat::fs::setReadOnly(path, !writable); }
+
+bool listFilesMatching(const std::string& pattern, std::vector<std::string>& names) {
+    std::vector<std::string> found = plat::fs::findFiles(pattern);
+    names.insert(names.end(), found.begin(), found.end());
+    return !found.empty();
+}
+
+bool listFilesMatching(const std::string& pattern, std::set<std::string>& names) {
+    std::vector<std::string> found = plat::fs::findFiles(pattern);
+    names.insert(found.begin(), found.end());
+    return !found.empty();
+}
+
+int32_t getFreeDiskSpace() { return plat::sys::freeDiskKB("."); }
+
+bool copyFile(const std::string& source, const std::string& destination) {
+    FILE* in = plat::fs::open(source, "rb");
+    if (!in) return false;
+    std::string data;
+    char buf[kChunk];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
+    bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok && plat::fs::writeFileAtomic(destination, data);
+}
