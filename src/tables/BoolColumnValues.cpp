@@ -2,7 +2,7 @@
 
 bool BoolColumnValues::getString(int32_t i, std::string& out) const {
     if (!inRange(i)) return false;
-    out = v_[size_t(i)] ? "1" : "0";
+    out.assign(1, v_[size_t(i)] ? '1' : '0');
     return true;
 }
 

@@ -49,7 +49,7 @@ bool ColumnProp::parse(const std::string& text) {
     defaultValue.clear();
     visible = 1;
     flag = 0;
-    sixthText = "?";
+    sixthText.assign(1, '?');
     referencedTable = nullptr;
     referencedColumn = 0;
     std::vector<std::string_view> tokens = tdb::splitTokens(text, ',');
@@ -64,7 +64,9 @@ bool ColumnProp::parse(const std::string& text) {
             return true;
         }
         if (t < tokens.size()) ++t;
-        TABLES_LOG(kTablesError, std::string("Invalid token for ") + what);
+        std::string message = "Invalid token for ";
+        message += what;
+        TABLES_LOG(kTablesError, message);
         ok = false;
         return false;
     };
@@ -93,7 +95,7 @@ bool ColumnProp::check(const std::string& tableName) {
     if (!validateValue(defaultValue, tableName) &&
         (columnType == kColumnInt || columnType == kColumnBool || columnType == kColumnFloat)) {
         TABLES_LOG(kTablesWarning, "Default value of field \"" + name + "\" changed to \"0\"");
-        defaultValue = "0";
+        defaultValue.assign(1, '0');
     }
     return true;
 }
