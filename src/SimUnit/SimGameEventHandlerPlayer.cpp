@@ -2,6 +2,7 @@
 #include "CEntity/CEntity.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "app/CDirectInput.h"
 #include "mission/MissionLoader.h"
@@ -24,4 +25,6 @@ void SimGameEventHandler::sendPlayerControls() {
     }
 }
 
-void SimGameEventHandler::releasePlayerControl() {}
+void SimGameEventHandler::releasePlayerControl() {
+    if (playerEntity && playerEntity->status()) playerEntity->status()->switchControlStatus(MStatus::UNCONTROLLED);
+}
