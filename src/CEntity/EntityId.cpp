@@ -1,0 +1,3 @@
+#include "CEntity/EntityId.h"
+
+EntityId playerEntityId;

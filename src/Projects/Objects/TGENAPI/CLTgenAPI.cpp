@@ -1,0 +1,26 @@
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+
+#include "platform/dbg.h"
+
+CLTgenAPI* theCLTgenAPI = nullptr;
+
+CLTgenAPI::CLTgenAPI() = default;
+CLTgenAPI::~CLTgenAPI() = default;
+
+bool CLTgenAPI::checkObjectsLayer() const {
+    if (_objectsLayerUp) return true;
+    plat::dbg::debugOut("ObjectsLayer not initialized.\n");
+    return false;
+}
+
+float CLTgenAPI::getTerrainHeight(float, float) {
+    // No terrain is loaded by this layer yet: the ground is at 0.
+    return 0.0f;
+}
+
+bool CLTgenAPI::getSunsetSunrise(int& sunset, int& sunrise) {
+    if (!checkObjectsLayer()) return false;
+    sunset = kSunsetMs;
+    sunrise = kSunriseMs;
+    return true;
+}

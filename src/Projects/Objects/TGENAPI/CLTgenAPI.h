@@ -1,0 +1,32 @@
+#pragma once
+// The renderer interface: the one object through which the simulation reaches the 3D
+// renderer and its terrain. One instance, created by the main window, in theCLTgenAPI.
+// Positions are taken in the simulation's order (east, north); heights are up.
+
+class CLTgenAPI {
+public:
+    // Fixed day bounds, milliseconds after midnight.
+    static constexpr int kSunsetMs = 68400000;
+    static constexpr int kSunriseMs = 18000000;
+
+    CLTgenAPI();
+    virtual ~CLTgenAPI();
+    CLTgenAPI(const CLTgenAPI&) = delete;
+    CLTgenAPI& operator=(const CLTgenAPI&) = delete;
+
+    // Terrain elevation under the ground point; 0 while the objects layer is down.
+    virtual float getTerrainHeight(float x, float y);
+    // Writes sunset and sunrise and answers true; while the objects layer is down it logs
+    // and answers false without writing.
+    virtual bool getSunsetSunrise(int& sunset, int& sunrise);
+
+    bool objectsLayerUp() const { return _objectsLayerUp; }
+
+protected:
+    // Logs the guard line and answers whether the objects layer is up.
+    bool checkObjectsLayer() const;
+
+    bool _objectsLayerUp = false;
+};
+
+extern CLTgenAPI* theCLTgenAPI;
