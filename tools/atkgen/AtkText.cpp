@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "flightmodel/AeroTables.h"
 #include "platform/crt.h"
 
 namespace {
@@ -235,5 +236,22 @@ bool checkFlyable(const AtkFile& f, std::vector<std::string>& problems) {
     }
     for (int i = 0; i < 9; ++i) need(f.tables[6][i] > 0, "the maximum angle of attack (table 6) must be positive");
     for (int i = 0; i < 9; ++i) need(f.tables[37][i] > 0, "the maximum sideslip (table 37) must be positive");
+    return problems.empty();
+}
+
+bool checkExpandedTables(const AeroTables& t, std::vector<std::string>& problems) {
+    problems.clear();
+    std::vector<int> positive = {1, 6, 7, 37};
+    if (t.engineKind == 1) positive.insert(positive.end(), {38, 39, 40});
+    for (int k : positive) {
+        bool ok = true;
+        for (int r = 0; r < AeroTables::kRows && ok; ++r)
+            for (int c = 0; c < AeroTables::kColumns && ok; ++c)
+                if (!(t.grid[k][r][c] > 0.0f)) {
+                    problems.push_back(plat::crt::format("table %d falls to %g at %d ft, Mach %.1f", k,
+                                                         double(t.grid[k][r][c]), (r - 1) * 3000, 0.2 * c));
+                    ok = false;
+                }
+    }
     return problems.empty();
 }

@@ -9,5 +9,10 @@
 // Applies the description's lines to `file`. False with "line N: reason" on a bad line.
 bool parseAtkText(const std::string& text, AtkFile& file, std::string& error);
 
+class AeroTables;
+
 // The checks that make a table set flyable; each failure is one line of `problems`.
 bool checkFlyable(const AtkFile& file, std::vector<std::string>& problems);
+// The same for the expanded grids: splines through three knots can swing, so drag, lift
+// slope, maximum angle and thrust must stay positive at every grid cell.
+bool checkExpandedTables(const AeroTables& tables, std::vector<std::string>& problems);

@@ -26,10 +26,15 @@ bool readDescription(const std::string& path, AtkFile& file) {
     return true;
 }
 
-// The loader must give back what was written.
-bool readsBack(const std::string& bytes, const AtkFile& file) {
+// The loader must give back what was written, and the grids it expands must stay sensible.
+bool readsBack(const std::string& bytes, const AtkFile& file, const std::string& fileName) {
     AeroTables tables;
     if (!tables.loadBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "check")) return false;
+    std::vector<std::string> problems;
+    if (!checkExpandedTables(tables, problems)) {
+        for (const std::string& p : problems) std::fprintf(stderr, "atkgen: %s: %s\n", fileName.c_str(), p.c_str());
+        return false;
+    }
     if (tables.engineCount != int(file.enginePoints.size()) || tables.engineKind != file.engineKind) return false;
     if (std::memcmp(tables.tableSource, file.tables, sizeof file.tables) != 0) return false;
     return tables.wingArea == file.wingArea && tables.fuelWeight == file.fuelWeight &&
@@ -66,8 +71,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string bytes = encodeAtk(file);
-        if (!readsBack(bytes, file)) {
-            std::fprintf(stderr, "atkgen: %s: the loader does not read the written file back\n", fileName.c_str());
+        if (!readsBack(bytes, file, fileName)) {
+            std::fprintf(stderr, "atkgen: %s: not written\n", fileName.c_str());
             ++failures;
             continue;
         }

@@ -1,0 +1,257 @@
+// Stall and spin factors, engines, controls and actuators, equations of motion, guards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "flightmodel/AircraftFlightModel.h"
+#include "platform/crt.h"
+#include "platform/fs.h"
+#include "tests/flightmodel/FlightModelTestSupport.h"
+
+namespace {
+
+using S = FlightModelState;
+
+Pose level(float height, float yaw = 0) { return Pose(Vec3(0, 0, height), EulerAngles(Angle(0), Angle(0), Angle(yaw))); }
+
+AircraftFlightModel& started(AircraftFlightModel& fm, int type, float height = 3000, float speed = 150) {
+    fm.setMotionParams(type);
+    fm.startModelMotion(0.0, level(height), Vec3(0, speed, 0));
+    return fm;
+}
+
+TEST(Stall, LiftFactorFallsFromTheMaximumAngleToTwiceIt) {
+    AircraftFlightModel fm;
+    S& s = started(fm, 110).state();
+    const float am = 0.5f;
+    s.coefficients.coef[6] = am;
+    struct Case {
+        float alpha, lift;
+        bool stalled;
+    };
+    for (const Case& c : {Case{0.0f, 1, false}, Case{am, 1, false}, Case{1.5f * am, 0.5f, false},
+                          Case{1.5f * am + 0.01f, 0.48f, true}, Case{2 * am, 0, true}, Case{1.4f, 0, true}}) {
+        s.x[S::kAlpha] = c.alpha;
+        fm.detectStall();
+        EXPECT_NEAR(s.liftFactor, c.lift, 1e-6f) << c.alpha;
+        EXPECT_EQ(s.inStall, c.stalled) << c.alpha;
+    }
+    // Tail first the lift factor starts from one half and the control factor reverses.
+    s.x[S::kAlpha] = 3.14159274f - 0.1f;
+    fm.detectStall();
+    EXPECT_NEAR(s.liftFactor, 0.5f, 1e-6f);
+    EXPECT_NEAR(s.controlFactor, -1.0f, 1e-6f);
+}
+
+TEST(Engines, JetPowerFollowsTheLeverAtItsSpoolRates) {
+    AircraftFlightModel fm;
+    S& s = started(fm, 110).state();
+    struct Case {
+        float lever, power, rate;
+    };
+    for (const Case& c : {Case{1.0f, 0, 6.0f}, Case{1.0f, 20, 18.4f}, Case{1.0f, 35, 25.0f}, Case{1.0f, 60, 200.0f},
+                          Case{0.5f, 60, -100.0f}, Case{0.0f, 30, -30.0f}, Case{0.77f, 49, 11.0f}}) {
+        s.act[S::kThrottleLever] = c.lever;
+        s.x[S::kPower] = c.power;
+        fm.jetPowerRate();
+        EXPECT_NEAR(s.dx0[S::kPower], c.rate, 1e-3f) << c.lever << " " << c.power;
+    }
+}
+
+TEST(Engines, JetThrustUsesTheThreeThrustTables) {
+    AircraftFlightModel fm;
+    S& s = started(fm, 100, 0.0f + 3000).state();
+    AeroTables& t = *fm.tables();
+    const float ft = s.x[S::kHeight] * 3.28084f;
+    const float idle = t.lookup(40, s.mach, ft), mil = t.lookup(39, s.mach, ft), max = t.lookup(38, s.mach, ft);
+    for (float p : {0.0f, 25.0f, 50.0f, 100.0f}) {
+        s.x[S::kPower] = p;
+        fm.jetThrust();
+        const float lbf = p >= 50 ? mil + (max - mil) * (p - 50) * 0.02f : idle + (mil - idle) * p * 0.02f;
+        EXPECT_NEAR(fm.thrust.x, lbf * 4.44822f, 1.0f) << p;
+        EXPECT_LT(s.dx0[S::kWeight], 0.0f);  // burning fuel
+    }
+    // Above 16764 m the engine flames out and stays out for 150 updates.
+    s.x[S::kHeight] = 17000.0f;
+    fm.jetThrust();
+    EXPECT_EQ(s.x[S::kPower], -52.0f);
+    EXPECT_EQ(s.flameOutCounter, 149);
+}
+
+TEST(Engines, AStoppedPropellerStillDragsAndARunningOneSpinsUp) {
+    AircraftFlightModel fm;
+    S& s = started(fm, 130, 1000, 45).state();
+    s.engineRunning = false;
+    s.x[S::kEngineSpeed] = 2000.0f;
+    fm.propEngine();
+    EXPECT_LT(s.x[S::kPower], 0.0f);
+    EXPECT_GE(s.x[S::kPower], -0.010471976f * fm.tables()->enginePower);
+    s.engineRunning = true;
+    s.act[S::kThrottleLever] = 1.0f;
+    s.x[S::kEngineSpeed] = 500.0f;
+    s.x[S::kU] = 0.0f;  // standing: the propeller pulls
+    fm.propEngine();
+    EXPECT_GT(s.dx0[S::kEngineSpeed], 0.0f);
+    EXPECT_GT(s.propThrust, 0.0f);
+}
+
+TEST(Controls, SticksAreShapedAndChannelsLag) {
+    AircraftFlightModel fm;
+    S& s = started(fm, 110).state();
+    fm.handleInput(1, 0.5f, 1.0f, 0, 0, nullptr);
+    EXPECT_NEAR(fm.pitchStick, 0.2f, 1e-6f);
+    EXPECT_NEAR(fm.rollStick, -1.0f, 1e-6f);
+    fm.handleInput(2, 0.8f, 0, 0, 0, nullptr);
+    fm.handleInput(9, 0, 0, 1, 0, nullptr);
+    fm.handleInput(8, 0, 0, 1, 0, nullptr);
+    fm.updateControlSurfaces(0.05);
+    // Throttle and brakes follow at once; the speed brake lags and moves at most 1.57/s.
+    EXPECT_EQ(s.act[S::kThrottleLever], 0.8f);
+    EXPECT_EQ(s.act[S::kBrakeLeft], 1.5707964f);
+    EXPECT_GT(s.act[S::kSpeedBrake], 0.0f);
+    EXPECT_LE(s.act[S::kSpeedBrake], 1.57f * 0.05f * (5.0f / 12.0f) + 1e-6f);
+    // A frozen channel stops once the rates it had have run out of the integrator's history.
+    s.effectiveness[S::kSpeedBrake] = 0.0f;
+    fm.handleInput(8, 0, 0, 0, 0, nullptr);
+    fm.updateControlSurfaces(0.1);
+    fm.updateControlSurfaces(0.15);
+    const float frozen = s.act[S::kSpeedBrake];
+    for (double t = 0.2; t < 2.0; t += 0.05) fm.updateControlSurfaces(t);
+    EXPECT_EQ(s.act[S::kSpeedBrake], frozen);
+}
+
+TEST(Controls, FlapsDoNotReloadTheSharedTables) {
+    // Two aircraft of one name share its tables; a flaps input of one of them must not
+    // re-read the file into them.
+    AtkFile f = fmtest::sampleFile("F15");
+    ASSERT_TRUE(plat::fs::writeFileAtomic("Resource/MD/SharedF15.atk", encodeAtk(f)));
+    AircraftFlightModel a, b;
+    a.setMotionParams(AeroTables::kDefaultDirectory, "SharedF15");
+    b.setMotionParams(AeroTables::kDefaultDirectory, "SharedF15");
+    ASSERT_EQ(a.tables(), b.tables());
+    a.startModelMotion(0.0, level(3000), Vec3(0, 150, 0));
+    f.wingArea = 1.0f;
+    ASSERT_TRUE(plat::fs::writeFileAtomic("Resource/MD/SharedF15.atk", encodeAtk(f)));
+    a.handleInput(6, 0, 0, 1, 0, nullptr);
+    EXPECT_EQ(b.tables()->wingArea, 608.0f);
+    EXPECT_EQ(a.state().cmd[S::kFlaps], a.tables()->flapsMax);
+}
+
+TEST(Controls, LoadingStoresTwiceGivesTheSameAircraft) {
+    AircraftFlightModel fm;
+    S& s = started(fm, 110).state();
+    StoreStationRecord stations[AircraftFlightModel::kStoreStations];
+    stations[0] = {-3.0f, 0.5f, -0.5f, 500.0f, 10.0f, 2, 1};
+    stations[1] = {3.0f, 0.5f, -0.5f, 500.0f, 10.0f, 2, 1};
+    stations[2] = {0.0f, 0.0f, -1.0f, 2000.0f, 20.0f, 1, 670};  // external tank: no payload
+    fm.handleInput(12, 0, 0, 0, 0, stations);
+    float inertia[4];
+    std::memcpy(inertia, s.storeInertia, sizeof inertia);
+    const float payload = s.payloadWeight;
+    EXPECT_FLOAT_EQ(payload, fm.tables()->fuelWeight + 2000.0f);
+    EXPECT_GT(inertia[0], 0.0f);
+    EXPECT_FLOAT_EQ(fm.storeWeightA, 1000.0f);
+    EXPECT_FLOAT_EQ(fm.storeWeightB, 1000.0f);
+    EXPECT_LT(fm.storePointLeft.y, 0.0f);
+    fm.handleInput(12, 0, 0, 0, 0, stations);
+    EXPECT_EQ(std::memcmp(inertia, s.storeInertia, sizeof inertia), 0);
+    EXPECT_EQ(s.payloadWeight, payload);
+}
+
+TEST(Controls, DamageDrawsFromTheSharedGenerator) {
+    plat::crt::srand(1);
+    const int first = plat::crt::rand();  // 41: odd, so the second of the pair
+    plat::crt::srand(1);
+    AircraftFlightModel fm;
+    S& s = started(fm, 110).state();
+    fm.handleInput(14, 0, 0, 1, 0, nullptr);
+    EXPECT_EQ(s.effectiveness[S::kAileronLeft + (first & 1)], 0.0f);
+    EXPECT_EQ(s.effectiveness[S::kAileronLeft + 1 - (first & 1)], 1.0f);
+}
+
+TEST(Equations, FlyByWireHoldsTheLoadFactorLimit) {
+    for (int type : {100, 110}) {
+        AircraftFlightModel fm;
+        S& s = started(fm, type, 3000, 200).state();
+        fm.lift = 25.0f * (s.payloadWeight + s.x[S::kWeight]) * 0.45359f * 9.81f;  // a 25 g pull
+        fm.drag = 0.0f;
+        s.x[S::kQ] = 1.0f;
+        fm.translationalDerivatives();
+        const float n = 1.0f - s.bodyAccel[2] * 0.1019368f;
+        if (type == 100)
+            EXPECT_NEAR(n, fm.tables()->loadFactorMax, 1e-3f);
+        else
+            EXPECT_GT(n, 20.0f);
+    }
+}
+
+TEST(Equations, DegenerateTablesKeepTheStateFinite) {
+    // Zero inertias, mass, chord, actuator time constant and gear commands, load-factor limits
+    // of 1 and an enormous thrust: nothing may turn into NaN or infinity.
+    AtkFile f = fmtest::sampleFile("default");
+    for (int i = 8; i < 12; ++i) f.massData[i] = 0.0f;
+    f.fuelWeight = 0.0f;
+    f.meanChord = 0.0f;
+    f.wingSpan = 0.0f;
+    f.actuatorTimeConstant = 0.0f;
+    f.flapsMax = f.mainGearDown = f.noseGearDown = 0.0f;
+    f.loadFactorMax = f.loadFactorMin = 1.0f;
+    f.gearFriction[4] = f.gearFriction[5] = 0.0f;
+    for (float& v : f.tables[38]) v = 3e38f;
+    for (float& v : f.tables[6]) v = 0.0f;
+    ASSERT_TRUE(plat::fs::writeFileAtomic("Resource/MD/Degenerate.atk", encodeAtk(f)));
+    fmtest::LogCapture log;
+    for (float height : {3000.0f, 2.0f}) {
+        AircraftFlightModel fm;
+        fm.setMotionParams(AeroTables::kDefaultDirectory, "Degenerate");
+        fm.state().flyByWire = true;
+        fm.startModelMotion(0.0, level(height), Vec3(0, 150, 0));
+        fm.handleInput(2, 1.0f, 0, 0, 0, nullptr);
+        fm.handleInput(1, -1.0f, 0.5f, 0, 0, nullptr);
+        fm.handleInput(6, 0, 0, 1, 0, nullptr);
+        const Vec3 points[2] = {Vec3(1, 0, 1), Vec3(-1, 0, 1)};
+        fm.setImpact(points, 2, Vec3(0, 0, 1));
+        fmtest::FlightDriver drive(fm, 0.0);
+        for (int i = 0; i < 600; ++i) {
+            drive.frame(1.0 / 60.0);
+            const S& s = fm.state();
+            for (int k = 0; k < S::kStateSize; ++k) ASSERT_TRUE(std::isfinite(s.x[k])) << height << " " << i << " " << k;
+            for (float a : s.act) ASSERT_TRUE(std::isfinite(a));
+        }
+    }
+}
+
+TEST(Gear, AnAircraftStandsStillOnItsGear) {
+    for (int type : {100, 110, 130}) {
+        AircraftFlightModel fm;
+        fm.setMotionParams(type);
+        fm.startModelMotion(0.0, level(0.0f, 0.3f), Vec3());
+        fmtest::FlightDriver drive(fm, 0.0);
+        drive.run(20.0);
+        const S& s = fm.state();
+        EXPECT_TRUE(s.onGround) << type;
+        EXPECT_LT(std::hypot(s.x[S::kNorth], s.x[S::kEast]), 0.5f) << type;
+        EXPECT_NEAR(s.x[S::kHeight], 2.0f * fm.tables()->gearPoints[0][2] * 0.95f, 0.3f) << type;
+        EXPECT_NEAR(s.euler[2], 0.3f, 0.01f) << type;
+    }
+}
+
+TEST(Gear, AnImpactBelowOneFootPerSecondGivesNoImpulse) {
+    AircraftFlightModel fm;
+    S& s = started(fm, 110, 50, 100).state();
+    s.x[S::kU] = 1.0f;
+    s.x[S::kW] = 0.2f;  // sinking at 0.2 m/s
+    s.x[S::kAirspeed] = std::hypot(1.0f, 0.2f);
+    const Vec3 point(0, 0, 1.5f);
+    fm.setImpact(&point, 1, Vec3(0, 0, 1));
+    fm.impactResponse();
+    EXPECT_FALSE(fm.impactPending);
+    EXPECT_NEAR(s.x[S::kW], 0.2f, 1e-6f);
+    s.x[S::kW] = 3.0f;  // now 3 m/s into the ground: bounced back up
+    fm.setImpact(&point, 1, Vec3(0, 0, 1));
+    fm.impactResponse();
+    EXPECT_LT(s.x[S::kW], 0.0f);
+}
+
+}  // namespace
