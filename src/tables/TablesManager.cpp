@@ -2,6 +2,7 @@
 
 #include "TablesLib/TablesDB/TablesMessage.h"
 #include "TablesLib/TablesDB/TablesText.h"
+#include "kernel/FileStamp.h"
 #include "platform/dbg.h"
 #include "platform/ini.h"
 #include "tables/ColumnValues.h"
@@ -430,8 +431,9 @@ bool TablesManager::save(int32_t handle, const char* file, bool stampPlayerFile)
                                      (file ? std::string(file) : std::string("its data file")) + "\" failed");
         return false;
     }
-    if (stampPlayerFile && tdb::equalsNoCase(group, "Player")) {
-        // The player file's trailer is renewed by the kernel's file stamp.
+    if (stampPlayerFile && tdb::equalsNoCase(group, "Player") && !stampFile(playerFile_)) {
+        TABLES_LOG(kTablesError, "Can't stamp the player file \"" + playerFile_ + "\"");
+        return false;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "TablesLib/TablesDB/Table.h"
 #include "TablesLib/TablesDB/TablesDB.h"
 #include "TablesTestUtil.h"
+#include "kernel/FileStamp.h"
 #include "tables/ColumnValues.h"
 #include "tables/StringScratchRing.h"
 #include "tables/TablesManager.h"
@@ -389,4 +390,27 @@ TEST_F(TablesManagerTest, MissionAdminDirtyReleasesOnce) {
     ASSERT_TRUE(tm->loadData(admin));
     TablesManager::setMissionAdminDirty(true);
     EXPECT_EQ(campaign->recordCount(), 3);
+}
+
+TEST_F(TablesManagerTest, PlayerSaveRenewsTheStampOnlyWhenAsked) {
+    tm->setPlayerFile(player);
+    int32_t pilot = openPilot();
+    tm->setLong(pilot, 1, 0, 13);
+    ASSERT_TRUE(tm->save(pilot, nullptr, false));
+    EXPECT_FALSE(verifyStamp(player));
+    tm->setLong(pilot, 1, 0, 14);
+    ASSERT_TRUE(tm->save(pilot, nullptr, true));
+    EXPECT_TRUE(verifyStamp(player));
+    std::string stamped = slurp(player);
+    EXPECT_NE(stamped.find("Record00=Smith|14|1|0.75\r\n"), std::string::npos);
+
+    // A stamped file loads as before: the trailer after the last line ends no list early.
+    TablesDB::instance().releaseGroup("Player");
+    EXPECT_TRUE(tm->loadData(player));
+    EXPECT_EQ(TablesDB::instance().lookupTable("Wingman")->recordCount(), 2);
+    // Saving again writes the file anew and stamps it once.
+    tm->setLong(pilot, 1, 0, 15);
+    ASSERT_TRUE(tm->save(pilot, nullptr, true));
+    EXPECT_TRUE(verifyStamp(player));
+    EXPECT_EQ(slurp(player).size(), stamped.size());
 }
