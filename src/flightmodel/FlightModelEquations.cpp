@@ -83,6 +83,7 @@ void AircraftFlightModel::translationalDerivatives() {
 void AircraftFlightModel::rotationalDerivatives() {
     S& s = *state_;
     ratesUpdated = true;
+    gearHeightOffset = 0.0f;
     float ixx, iyy, izz, ixz;
     inertia(ixx, iyy, izz, ixz);
     const float gamma = ixx * izz - ixz * ixz;

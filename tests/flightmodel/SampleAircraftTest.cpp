@@ -7,6 +7,7 @@
 
 #include "flightmodel/AircraftFlightModel.h"
 #include "flightmodel/StandardAtmosphere.h"
+#include "platform/fs.h"
 #include "tests/flightmodel/FlightModelTestSupport.h"
 #include "tools/atkgen/AtkText.h"
 
@@ -39,6 +40,18 @@ TEST(SampleAircraft, EveryDescriptionIsFlyableAndReadsBack) {
         EXPECT_FLOAT_EQ(t.flapsMaxInverse, 1.0f / file.flapsMax);
         EXPECT_EQ(encodeAtk(file), bytes);  // the writer is deterministic
         EXPECT_TRUE(checkExpandedTables(t, problems)) << (problems.empty() ? "" : problems[0]);
+    }
+}
+
+TEST(SampleAircraft, AtkgenOutputLoadsAsDescribed) {
+    for (const std::string& name : fmtest::sampleNames()) {
+        SCOPED_TRACE(name);
+        std::string written;
+        ASSERT_TRUE(plat::fs::readFile(std::string(FLIGHTMODEL_ATKGEN_OUTPUT) + "/" + name + ".atk", written));
+        EXPECT_EQ(written, encodeAtk(fmtest::sampleFile(name)));
+        AeroTables t;
+        EXPECT_TRUE(t.loadBytes(reinterpret_cast<const unsigned char*>(written.data()), written.size(), name));
+        EXPECT_EQ(written.size(), AtkFile::fileSize(size_t(t.engineCount)));
     }
 }
 
