@@ -10,6 +10,7 @@
 #include "TablesLib/TablesDB/TablesDBAPI.h"
 #include "TablesLib/TablesDB/TablesMessage.h"
 #include "TablesTestUtil.h"
+#include "platform/sys.h"
 
 using namespace tablestest;
 
@@ -328,6 +329,10 @@ TEST(TablesLog, LinesBannerAndErrorLevel) {
     EXPECT_EQ(m.formatLine(), "Table.cpp (60): ERROR: x\n");
     EXPECT_EQ(CLTablesMessageHandler("src/Table.cpp", 7, "y", kTablesPlain).formatLine(), "src/Table.cpp (7): y\n");
 
+    // A folder of its own, so targets running beside this test cannot add lines.
+    ScratchDir dir("log");
+    std::string previous = plat::sys::workingDir();
+    ASSERT_TRUE(plat::sys::setWorkingDir(dir.file("")));
     TablesMessage::openLog();
     std::string banner = slurp(TablesMessage::kLogFileName);
     EXPECT_EQ(banner.rfind("TablesDB.lib: Error file Opened At ", 0), 0u);
@@ -343,4 +348,6 @@ TEST(TablesLog, LinesBannerAndErrorLevel) {
     EXPECT_NE(slurp(TablesMessage::kLogFileName).find("t.cpp (2): ERROR: e\r\n"), std::string::npos);
     TablesMessage::resetErrorLevel();
     EXPECT_EQ(TablesMessage::errorLevel(), 0);
+    plat::sys::setWorkingDir(previous);
+    TablesMessage::openLog();
 }
