@@ -65,7 +65,8 @@ function(vexa_bench name)
   endif()
 endfunction()
 
-# vexa_tool(<name> SOURCES files... DEPS libs...)  Sample-data generators, built into build/tools.
+# vexa_tool(<name> SOURCES files... DEPS libs...)  Sample-data generators, built into build/bin
+# (not build/tools, which holds the tool units' own build folders).
 function(vexa_tool name)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
