@@ -1,3 +1,177 @@
 #include "CEntity/CollisionManager.h"
 
+#include <algorithm>
+#include <string>
+
+#include "CEntity/CEntity.h"
+#include "CEntity/CollisionEngine.h"
+#include "CEntity/EntityCollision.h"
+#include "CEntity/EntityRegistry.h"
+#include "CEntity/ObjectType.h"
+#include "kernel/EntityDescriptor.h"
+
 CollisionManager* theCollisionManager = nullptr;
+
+namespace {
+// One side of a contact as resolved before any reaction runs.
+struct Party {
+    Party(CEntity* e, int id) : entity(e), objectId(id) {
+        if (const EntityDescriptor* d = e->descriptor()) {
+            identity = d->id;
+            hasIdentity = true;
+        }
+    }
+    // Still registered under the same object id.
+    bool registeredIn(const CollisionManager& m) const { return m.entityOf(objectId) == entity; }
+    // Not deleted: still in the entity registry (or, without an identity, still registered).
+    bool alive(const CollisionManager& m) const {
+        return hasIdentity ? EntityRegistry::findById(identity) == entity : registeredIn(m);
+    }
+    CEntity* entity;
+    int objectId;
+    EntityId identity;
+    bool hasIdentity = false;
+};
+struct Contact {
+    Party a, b;
+    Vec3 centreA, centreB;
+};
+
+int objectTypeOf(const CEntity* e) {
+    const EntityDescriptor* d = e ? e->descriptor() : nullptr;
+    return d ? d->id.objectType : 0;
+}
+}  // namespace
+
+CollisionManager::CollisionManager() : _engine(new CollisionEngine()) { _ready = true; }
+
+CollisionManager::~CollisionManager() { delete _engine; }
+
+int CollisionManager::detailFor(int objectType) {
+    return (objectType == OT_AIRCRAFT || objectType == OT_CONTROLLED_AIRCRAFT) ? 4 : 0;
+}
+
+bool CollisionManager::followsMotion(int t) {
+    return (t >= 1 && t <= 6) || (t >= 8 && t <= 11) || t == 15 || t == 16 || (t >= 22 && t <= 25) || t == 28;
+}
+
+void CollisionManager::add(CEntity* entity, bool active) {
+    if (!entity) return;
+    if (_byEntity.count(entity)) remove(entity);
+    const EntityCollision* participant = entity->collision();
+    if (!participant) return;
+
+    CollisionPose pose;
+    CollisionMotion motion;
+    entityState(entity, currentSimTime(), pose, motion);
+    std::vector<float> vertices;
+    const int vertexCount = entityModel(entity, vertices);
+    const EntityDescriptor* descriptor = entity->descriptor();
+    const std::string shapeName = descriptor ? descriptor->getText3() : std::string();
+
+    const int id = _engine->add(vertexCount > 0 ? vertices.data() : nullptr, vertexCount, shapeName, pose,
+                                participant->collisionMask(), participant->collisionClass(), active,
+                                detailFor(objectTypeOf(entity)));
+    if (id < 0) return;
+    _byObject[id] = entity;
+    _byEntity[entity] = id;
+    const CollisionObject* rec = _engine->object(id);
+    const Vec3 size = _engine->size(*rec);
+    fitShapeRadius(entity, std::max({size.x, size.y, size.z}));
+}
+
+int CollisionManager::remove(CEntity* entity) {
+    auto it = _byEntity.find(entity);
+    if (it == _byEntity.end()) return -1;
+    _engine->remove(it->second);
+    _byObject.erase(it->second);
+    _byEntity.erase(it);
+    return 0;
+}
+
+int CollisionManager::update(double time) {
+    if (!_ready) return 0;
+    _busy = true;
+    for (const auto& [id, entity] : _byObject) {
+        if (!followsMotion(objectTypeOf(entity))) continue;
+        CollisionPose pose;
+        CollisionMotion motion;
+        if (entityState(entity, time, pose, motion)) _engine->update(id, pose, motion);
+    }
+    int count = 0;
+    _engine->detect(_pairs, count, static_cast<float>(time));
+
+    // Resolve every pair before notifying: a reaction may unregister an entity and a new
+    // registration may take its freed object id, which must not receive the old contact;
+    // a reaction may also delete an entity, which must then not be handed to the other.
+    std::vector<Contact> contacts;
+    contacts.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const CollisionPair& p = _pairs[static_cast<std::size_t>(i)];
+        CEntity* a = entityOf(p.idA);
+        CEntity* b = entityOf(p.idB);
+        if (a && b) contacts.push_back({Party(a, p.idA), Party(b, p.idB), p.centreA, p.centreB});
+    }
+    for (const Contact& c : contacts) {
+        if (!c.a.registeredIn(*this) || !c.b.registeredIn(*this)) continue;
+        if (EntityCollision* ca = c.a.entity->collision()) ca->handleCollision(time, c.b.entity, c.centreA);
+        if (!c.a.alive(*this) || !c.b.alive(*this)) continue;
+        if (EntityCollision* cb = c.b.entity->collision()) cb->handleCollision(time, c.a.entity, c.centreB);
+    }
+    _busy = false;
+    return count;
+}
+
+int CollisionManager::objectOf(const CEntity* entity) const {
+    auto it = _byEntity.find(entity);
+    return it == _byEntity.end() ? -1 : it->second;
+}
+
+CEntity* CollisionManager::entityOf(int objectId) const {
+    auto it = _byObject.find(objectId);
+    return it == _byObject.end() ? nullptr : it->second;
+}
+
+bool CollisionManager::setPose(CEntity* entity, float x, float y, float z, float pitch, float roll, float yaw) {
+    const int id = objectOf(entity);
+    if (id < 0) return false;
+    CollisionPose pose;
+    pose.position = Vec3(x, y, z);
+    pose.attitude = Vec3(pitch, roll, yaw);
+    pose.orientation = CollisionMatrix::fromAttitude(pitch, roll, yaw);
+    return _engine->update(id, pose, CollisionMotion()) != 0;
+}
+
+bool CollisionManager::verticesBelow(CEntity* entity, std::vector<ShapeVertex>& result, float height,
+                                     bool belowMode) {
+    const int id = objectOf(entity);
+    if (id < 0) return false;
+    return _engine->verticesBelow(id, result, height, belowMode);
+}
+
+float CollisionManager::radiusSquared(CEntity* entity) const {
+    const CollisionObject* rec = _engine->object(objectOf(entity));
+    return rec ? _engine->squaredRadius(*rec) : 0.0f;
+}
+
+Vec3 CollisionManager::extents(CEntity* entity) const {
+    const CollisionObject* rec = _engine->object(objectOf(entity));
+    return rec ? _engine->size(*rec) : Vec3();
+}
+
+void CollisionManager::clear() {
+    _engine->reset();
+    _byObject.clear();
+    _byEntity.clear();
+}
+
+// Until the motion component answers poses and velocities, an entity keeps the pose it
+// was added or last set with.
+bool CollisionManager::entityState(CEntity*, double, CollisionPose&, CollisionMotion&) { return false; }
+
+int CollisionManager::entityModel(CEntity*, std::vector<float>& out) {
+    out.clear();
+    return 0;
+}
+
+void CollisionManager::fitShapeRadius(CEntity*, float) {}

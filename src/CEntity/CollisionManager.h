@@ -2,15 +2,15 @@
 // The simulation-wide front of collision detection: maps entities to objects of the
 // geometric CollisionEngine, feeds it poses every frame and reports each colliding
 // pair to both entities through their EntityCollision components.
+#include <array>
 #include <map>
 #include <vector>
 
+#include "CEntity/CollisionTypes.h"
 #include "kernel/Vec3.h"
 
 class CEntity;
 class CollisionEngine;
-struct CollisionPair;
-struct ShapeVertex;
 
 class CollisionManager {
 public:
@@ -20,7 +20,7 @@ public:
     static constexpr double kNeverTime = 1e8;
 
     CollisionManager();
-    ~CollisionManager();
+    virtual ~CollisionManager();
     CollisionManager(const CollisionManager&) = delete;
     CollisionManager& operator=(const CollisionManager&) = delete;
 
@@ -43,20 +43,37 @@ public:
 
     // The ready (enable) flag: update does nothing while it is clear; the recorder
     // clears it when a playback starts.
-    void setReady(bool ready) { ready_ = ready; }
-    bool isReady() const { return ready_; }
-    bool isBusy() const { return busy_; }
-    int registeredCount() const { return static_cast<int>(byEntity_.size()); }
+    void setReady(bool ready) { _ready = ready; }
+    bool isReady() const { return _ready; }
+    bool isBusy() const { return _busy; }
+    int registeredCount() const { return static_cast<int>(_byEntity.size()); }
 
-    CollisionEngine& engine() { return *engine_; }
+    CollisionEngine& engine() { return *_engine; }
+
+    // Detail level of an object type's tree: 4 for aircraft types 3 and 28, else 0.
+    static int detailFor(int objectType);
+    // Object types whose pose the frame update refreshes; the others keep the pose they
+    // were added or last set with.
+    static bool followsMotion(int objectType);
+
+protected:
+    // The entity's pose (identity orientation) and motion at t through its motion
+    // component; false when it has none.
+    virtual bool entityState(CEntity* entity, double t, CollisionPose& pose, CollisionMotion& motion);
+    // The vertices of the entity's main 3D model (kModelVertexFloats floats each) into
+    // out; returns their count.
+    virtual int entityModel(CEntity* entity, std::vector<float>& out);
+    // Widens the entity's shape-component radius to half the largest extent of its
+    // collision shape when the radius is below that extent.
+    virtual void fitShapeRadius(CEntity* entity, float largestExtent);
 
 private:
-    std::map<int, CEntity*> byObject_;
-    std::map<const CEntity*, int> byEntity_;
-    bool busy_ = false;
-    bool ready_ = false;
-    CollisionEngine* engine_ = nullptr;
-    std::vector<CollisionPair> pairs_;
+    std::map<int, CEntity*> _byObject;
+    std::map<const CEntity*, int> _byEntity;
+    bool _busy = false;
+    bool _ready = false;
+    CollisionEngine* _engine = nullptr;
+    std::array<CollisionPair, kPairCapacity> _pairs;
 };
 
 // The one instance while a simulation is set up (created by the game-event handler's
