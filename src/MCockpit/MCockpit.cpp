@@ -1,6 +1,45 @@
 #include "MCockpit/MCockpit.h"
 
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
+#include "kernel/EntityDescriptor.h"
+
 MCockpit::MCockpit(CEntity* owner) : _owner(owner) {}
 MCockpit::~MCockpit() = default;
 
 void MCockpit::handleCommand(int, const GameEventPayload*, int) {}
+
+void MCockpit::start() { _state = 3; }
+void MCockpit::stop() { _state = 0; }
+void MCockpit::reset() {}
+
+void MCockpit::displayTextMessage(const char* text, int, int, int) {
+    if (!text) return;
+    // The display keeps the latest lines only.
+    if (_texts.size() >= 16) _texts.erase(_texts.begin());
+    _texts.emplace_back(text);
+}
+
+void MCockpit::setDesignatedEntity(CEntity* entity) {
+    _designated = entity && entity->descriptor() ? entity->descriptor()->id : nullEntityId;
+}
+
+CEntity* MCockpit::designatedEntity() const { return _designated.isNull() ? nullptr : EntityRegistry::findById(_designated); }
+
+void MCockpit::handleCheat(const GameEventPayload*) {}
+
+void MCockpit::stepGunPageScale(bool up) {
+    switch (_gunPageScale) {
+    case 10: _gunPageScale = up ? 20 : 80; break;
+    case 20: _gunPageScale = up ? 40 : 10; break;
+    case 40: _gunPageScale = up ? 80 : 20; break;
+    case 80: _gunPageScale = up ? 10 : 40; break;
+    default: _gunPageScale = 20; break;
+    }
+}
+
+void MCockpit::applyDamage(float, const EntityId&) {}
+
+void MCockpit::showScore(int kills, int deaths) {
+    displayTextMessage(("Kills " + std::to_string(kills) + " Deaths " + std::to_string(deaths)).c_str(), 1, 0, 0);
+}

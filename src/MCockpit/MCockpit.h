@@ -1,6 +1,10 @@
 #pragma once
 // The aircraft-systems component of a controlled aircraft; executes most game-event commands.
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CEntity/EntityId.h"
 
 class CEntity;
 struct GameEventPayload;
@@ -17,6 +21,39 @@ public:
     // Executes a game-event command; the command ids mean what the dispatcher gives them.
     virtual void handleCommand(int id, const GameEventPayload* payload, int flags);
 
+    // Lifecycle; state 3 after start, 0 after stop.
+    virtual void start();
+    virtual void stop();
+    virtual void reset();
+    int state() const { return _state; }
+
+    // A text line on the cockpit display.
+    virtual void displayTextMessage(const char* text, int colour, int, int);
+    const std::vector<std::string>& textMessages() const { return _texts; }
+    // Stored by identity; null clears it.
+    void setDesignatedEntity(CEntity* entity);
+    CEntity* designatedEntity() const;
+    // The debug sub-codes 4, 12, 25, 27 and 28 of game event 121.
+    virtual void handleCheat(const GameEventPayload* payload);
+    // The tactical display's range: 10, 20, 40, 80 round, up or down; anything else becomes 20.
+    void stepGunPageScale(bool up);
+    int gunPageScale() const { return _gunPageScale; }
+    // Damage localisation of the aircraft systems.
+    virtual void applyDamage(float damage, const EntityId& attacker);
+    // The kills and deaths display of a multiplayer game.
+    void showScore(int kills, int deaths);
+    // The entity the cockpit targets, or the null identity.
+    const EntityId& getLockedTarget() const { return _lockedTarget; }
+    void setLockedTarget(const EntityId& id) { _lockedTarget = id; }
+    void setCockpitViewActive(int on) { _cockpitViewActive = on; }
+    int cockpitViewActive() const { return _cockpitViewActive; }
+    // The linked units told of the owner's loss, the sub-component restarted after a revival,
+    // the refuelling told that its tanker is lost.
+    virtual void notifyLinkedUnits() {}
+    virtual void restartSubComponent() {}
+    virtual void onTankerLost() {}
+    void setViewMode(int32_t mode) { _viewMode = mode; }
+
     // 0 while the aircraft is on the ground, 1 airborne, 2 a further phase.
     int32_t flightPhase() const { return _flightPhase; }
     void setFlightPhase(int32_t phase) { _flightPhase = phase; }
@@ -27,4 +64,10 @@ private:
     CEntity* _owner;
     int32_t _viewMode = 0;
     int32_t _flightPhase = OnGround;
+    int _state = 0;
+    std::vector<std::string> _texts;
+    EntityId _designated;
+    EntityId _lockedTarget;
+    int _gunPageScale = 20;
+    int _cockpitViewActive = 1;
 };

@@ -10,3 +10,11 @@ void MMotion::handleMotionInput(MotionInput& input) {
 }
 
 float MMotion::speed(double) const { return 0.0f; }
+
+Pose MMotion::getLocation(double) { return _pose; }
+
+Vec3 MMotion::getPosition(double) { return _pose.position; }
+
+void MMotion::startDestructionMotion(double) { _motionType = 20; }
+
+void MMotion::freezeInPlace(double) {}

@@ -1,5 +1,8 @@
 #include "SimEffectManager/SimEffectManager.h"
 
+#include "CEntity/CEntity.h"
+#include "kernel/EntityDescriptor.h"
+
 SimEffectManager* theSimEffectManager = nullptr;
 
 SimEffectManager::SimEffectManager() = default;
@@ -9,4 +12,32 @@ void SimEffectManager::start() { _active = 1; }
 
 void SimEffectManager::update(double) {}
 
-void SimEffectManager::clear() { _active = 0; }
+void SimEffectManager::clear() {
+    _active = 0;
+    for (SimEffect& e : _pool) e = SimEffect{};
+}
+
+SimEffect* SimEffectManager::createEffect(CEntity* owner, int type, const Vec3* position, float, float, float, float, float) {
+    for (SimEffect& e : _pool) {
+        if (e.inUse) continue;
+        e.inUse = true;
+        e.type = type;
+        e.owner = owner && owner->descriptor() ? owner->descriptor()->id : nullEntityId;
+        e.position = position ? *position : Vec3();
+        return &e;
+    }
+    return nullptr;
+}
+
+void SimEffectManager::destroyEffect(SimEffect* effect) {
+    for (SimEffect& e : _pool)
+        if (&e == effect) e = SimEffect{};
+}
+
+void SimEffectManager::createExplosion(CEntity*, const Pose&, int) { ++_explosions; }
+
+int SimEffectManager::activeEffects() const {
+    int n = 0;
+    for (const SimEffect& e : _pool) n += e.inUse ? 1 : 0;
+    return n;
+}

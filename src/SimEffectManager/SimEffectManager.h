@@ -1,8 +1,28 @@
 #pragma once
 // The simulation's effects (explosions, craters, ground fires, trails) and the mission weather.
 // Created by the game-event handler's startSimulation, deleted by its destructor.
+#include <array>
+#include <cstdint>
+
+#include "CEntity/EntityId.h"
+#include "kernel/Pose.h"
+#include "kernel/Vec3.h"
+
+class CEntity;
+
+// One active effect of the pool; its owner is kept by identity.
+class SimEffect {
+public:
+    EntityId owner;
+    int type = 0;
+    Vec3 position;
+    bool inUse = false;
+};
+
 class SimEffectManager {
 public:
+    static constexpr int kPoolSize = 100;
+
     SimEffectManager();
     ~SimEffectManager();
     SimEffectManager(const SimEffectManager&) = delete;
@@ -14,11 +34,22 @@ public:
     void update(double time);
     // Mission end: frees every effect and deactivates.
     void clear();
-
     bool isActive() const { return _active != 0; }
+
+    // A new effect of the type at the position (or the owner's place); null when the pool of
+    // 100 is full.
+    SimEffect* createEffect(CEntity* owner, int type, const Vec3* position, float a, float b, float c, float d, float e);
+    // Frees an effect of the pool; anything else is ignored.
+    void destroyEffect(SimEffect* effect);
+    // The destruction effects of an entity at a pose.
+    void createExplosion(CEntity* entity, const Pose& pose, int flags);
+    int activeEffects() const;
+    int explosions() const { return _explosions; }
 
 private:
     unsigned char _active = 0;
+    std::array<SimEffect, kPoolSize> _pool;
+    int _explosions = 0;
 };
 
 extern SimEffectManager* theSimEffectManager;

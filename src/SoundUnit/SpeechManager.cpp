@@ -48,3 +48,12 @@ bool SpeechManager::unmuteGroup(int group) {
 bool SpeechManager::isGroupMuted(int group) const { return validGroup(group) && _savedVolume[group] >= 0.0f; }
 float SpeechManager::groupVolume(int group) const { return validGroup(group) ? _groupVolume[group] : 0.0f; }
 float SpeechManager::slotVolume(int slot) const { return slot >= 0 && slot < kSlotCount ? _slotVolume[slot] : 0.0f; }
+
+void SpeechManager::playVoice(uint32_t soundId) {
+    if (_voices.size() >= 64) _voices.erase(_voices.begin());
+    _voices.push_back(soundId);
+}
+
+void SpeechManager::stopSlot(int slot) {
+    if (slot >= 0 && slot < kSlotCount) ++_slotStops[static_cast<size_t>(slot)];
+}

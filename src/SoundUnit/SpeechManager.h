@@ -1,6 +1,8 @@
 #pragma once
 // Voice events, phrases and the sound groups of the simulation, played on the sound unit.
 #include <array>
+#include <cstdint>
+#include <vector>
 
 class SoundUnit;
 
@@ -24,6 +26,13 @@ public:
     bool muteGroup(int group);
     // False when the group is not muted; otherwise restores the saved volume.
     bool unmuteGroup(int group);
+    // Plays a voice event (category, group and index packed in the id).
+    void playVoice(uint32_t soundId);
+    // Stops the voice slot 0..2.
+    void stopSlot(int slot);
+    const std::vector<uint32_t>& voicesPlayed() const { return _voices; }
+    int slotStops(int slot) const { return slot >= 0 && slot < kSlotCount ? _slotStops[slot] : 0; }
+
     bool isGroupMuted(int group) const;
     float groupVolume(int group) const;
     float slotVolume(int slot) const;
@@ -34,6 +43,8 @@ private:
     std::array<float, kGroupCount> _groupVolume;
     std::array<float, kGroupCount> _savedVolume;  // -1 while not muted
     std::array<float, kSlotCount> _slotVolume;
+    std::vector<uint32_t> _voices;
+    std::array<int, kSlotCount> _slotStops{};
 };
 
 extern SpeechManager* theSpeechManager;

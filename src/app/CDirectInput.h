@@ -19,6 +19,13 @@ public:
     int StopAllEffects();
     // Mission start: the force-feedback effects are created again.
     void createMissionEffects();
+    // The force-feedback effects of hits: attacked, weak attack, shaking (and its stop), crash.
+    void StartAttackedForce() { ++_forces[0]; }
+    void CreateAttackedWeakForce() { ++_forces[1]; }
+    void CreateStallShake() { ++_forces[2]; }
+    void StopStallShake() { ++_forces[3]; }
+    void CreateCrash() { ++_forces[4]; }
+    int forceCount(int effect) const { return effect >= 0 && effect < 5 ? _forces[effect] : 0; }
 
     int flushCount() const { return _flushCount; }
 
@@ -26,6 +33,7 @@ private:
     bool _hasJoystick = false;
     bool _hasForceFeedback = false;
     int _flushCount = 0;
+    int _forces[5] = {};
 };
 
 extern CDirectInput* theDirectInput;

@@ -1,9 +1,18 @@
 #include "camera/CameraManager.h"
 
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
+#include "camera/TVCamera.h"
+#include "kernel/EntityDescriptor.h"
+
 CameraManager* theCameraManager = nullptr;
 
-CameraManager::CameraManager() { reset(); }
-CameraManager::~CameraManager() = default;
+namespace {
+constexpr int kCockpitTypes[] = {2, 6, 11};
+}  // namespace
+
+CameraManager::CameraManager() : _tvCamera(new TVCamera) { reset(); }
+CameraManager::~CameraManager() { delete _tvCamera; }
 
 void CameraManager::update(double time, int) {
     if (time == _lastUpdateTime) return;
@@ -13,4 +22,58 @@ void CameraManager::update(double time, int) {
 void CameraManager::reset() {
     _lastUpdateTime = 0.0;
     _running = 0;
+    for (int i = 0; i < kSlotCount; ++i) {
+        _cameraType[i] = 6;
+        _target[i] = nullEntityId;
+        _viewCommand[i] = 0;
+        _weaponView[i] = 0;
+    }
 }
+
+void CameraManager::setLookDirection(int code, int) { _lastLookCode = code; }
+
+bool CameraManager::isCockpitView(int slot) const {
+    int type = getCameraType(slot);
+    for (int t : kCockpitTypes)
+        if (t == type) return true;
+    return false;
+}
+
+int CameraManager::getCameraType(int slot) const { return validSlot(slot) ? _cameraType[slot] : 0; }
+
+void CameraManager::switchCamera(int type, CEntity* target, double, int slot, void*, int) {
+    if (!validSlot(slot)) return;
+    _cameraType[slot] = type;
+    _target[slot] = target && target->descriptor() ? target->descriptor()->id : nullEntityId;
+    if (type == 6 || type == 11) _lastCockpitViewType = type;
+    if (type == 4 || type == 6 || type == 12) _ejectionView = 1;
+}
+
+CEntity* CameraManager::cameraTarget(int slot) const {
+    if (!validSlot(slot) || _target[slot].isNull()) return nullptr;
+    return EntityRegistry::findById(_target[slot]);
+}
+
+bool CameraManager::showView(int slot, int command) {
+    if (!validSlot(slot) || command < 1 || command > 34) return false;
+    _viewCommand[slot] = command;
+    return true;
+}
+
+int CameraManager::viewCommand(int slot) const { return validSlot(slot) ? _viewCommand[slot] : 0; }
+
+void CameraManager::closeView(int slot) {
+    if (!validSlot(slot)) return;
+    _viewCommand[slot] = 0;
+    _cameraType[slot] = 6;
+}
+
+bool CameraManager::isWeaponView(int slot) const { return validSlot(slot) && _weaponView[slot] != 0; }
+
+void CameraManager::setWeaponView(int slot, bool on) {
+    if (!validSlot(slot)) return;
+    _weaponView[slot] = on ? 1 : 0;
+    if (on) ++_weaponViewChoices[slot];
+}
+
+int CameraManager::weaponViewChoices(int slot) const { return validSlot(slot) ? _weaponViewChoices[slot] : 0; }

@@ -1,8 +1,17 @@
 #pragma once
 // Owner of every camera of the running simulation: switches camera types into view slots and
 // advances the active slots once per frame.
+#include <cstdint>
+
+#include "CEntity/EntityId.h"
+
+class CEntity;
+class TVCamera;
+
 class CameraManager {
 public:
+    static constexpr int kSlotCount = 4;
+
     CameraManager();
     ~CameraManager();
     CameraManager(const CameraManager&) = delete;
@@ -18,9 +27,46 @@ public:
     bool isRunning() const { return _running != 0; }
     double lastUpdateTime() const { return _lastUpdateTime; }
 
+    // Look direction or view of slot 0 (game-event codes 1 to 21).
+    void setLookDirection(int code, int notify);
+    int lastLookCode() const { return _lastLookCode; }
+    // Camera types 2, 6 and 11 are cockpit views.
+    bool isCockpitView(int slot) const;
+    int getCameraType(int slot) const;
+    // The camera type and the entity it watches; the target is kept by identity. Types 4, 6 and
+    // 12 (the player going down, back in the cockpit, destroyed) also set the ejection-view mark.
+    void switchCamera(int type, CEntity* target, double time, int slot, void* callback, int notify);
+    CEntity* cameraTarget(int slot) const;
+    bool ejectionViewMarked() const { return _ejectionView != 0; }
+    void clearEjectionViewMark() { _ejectionView = 0; }
+    // 6 or 11: the cockpit view the player used last.
+    int getLastCockpitViewType() const { return _lastCockpitViewType; }
+    // A view command (the camera subsystem's commands 1 to 34) shown in a slot; 0 for none.
+    bool showView(int slot, int viewCommand);
+    int viewCommand(int slot) const;
+    void closeView(int slot);
+
+    // The per-slot weapon-view flag; setting it again also records the slot's camera choice.
+    bool isWeaponView(int slot) const;
+    void setWeaponView(int slot, bool on);
+    int weaponViewChoices(int slot) const;
+
+    TVCamera& getTVCamera() { return *_tvCamera; }
+
 private:
+    bool validSlot(int slot) const { return slot >= 0 && slot < kSlotCount; }
+
     double _lastUpdateTime = 0.0;
     unsigned char _running = 0;
+    int _cameraType[kSlotCount] = {6, 6, 6, 6};
+    EntityId _target[kSlotCount];
+    int _viewCommand[kSlotCount] = {};
+    unsigned char _weaponView[kSlotCount] = {};
+    int _weaponViewChoices[kSlotCount] = {};
+    int _lastCockpitViewType = 6;
+    int _lastLookCode = 0;
+    unsigned char _ejectionView = 0;
+    TVCamera* _tvCamera;
 };
 
 extern CameraManager* theCameraManager;

@@ -1,5 +1,8 @@
 #include "mission/MissionLoader.h"
 
+#include "CEntity/CEntity.h"
+#include "kernel/EntityDescriptor.h"
+
 #include "CEntity/CollisionManager.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "debrief/MissionMessageLog.h"
@@ -95,3 +98,10 @@ void MissionLoader::raiseScenarioEvent(int scenarioEventId, bool) {
     // Scenario events come with the reaction-event step of the load; until a mission has one
     // of this id there is nothing to run.
 }
+
+bool MissionLoader::acceptsSide(const CEntity* entity) const {
+    // Blue (side 1) is the side the single-player missions score for.
+    return entity && entity->descriptor() && entity->descriptor()->side == 1;
+}
+
+void MissionLoader::applyPlayerLoadout(CEntity*) {}

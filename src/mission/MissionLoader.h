@@ -46,6 +46,20 @@ public:
     void setMusicState(int state);
 
     ScenarioManager& scenarioManager() { return _scenarioManager; }
+
+    // The name of the mission read last; empty before one is read.
+    const std::string& missionName() const { return _missionName; }
+    void setMissionName(const std::string& name) { _missionName = name; }
+    // Non-zero while a quick mission runs; its score counters follow the losses.
+    int quickMissionMode() const { return _quickMissionMode; }
+    void setQuickMissionMode(int mode) { _quickMissionMode = mode; }
+    // The mission's side test: the entity is on the side the mission scores for.
+    bool acceptsSide(const CEntity* entity) const;
+    // A flag of the mission data: the player's mission goes on after the loss of the aircraft.
+    bool keepsPlayerAfterLoss() const { return _keepsPlayerAfterLoss; }
+    void setKeepsPlayerAfterLoss(bool on) { _keepsPlayerAfterLoss = on; }
+    // The player's chosen stores onto the aircraft the player takes.
+    void applyPlayerLoadout(CEntity* aircraft);
     MissionMessageLog* messageLog() const { return _messageLog; }
 
 private:
@@ -63,6 +77,9 @@ private:
     int _loadStep = 0;
     int _progress = 0;
     std::string _loadArgument;
+    std::string _missionName;
+    int _quickMissionMode = 0;
+    bool _keepsPlayerAfterLoss = false;
     ScenarioManager _scenarioManager;
 };
 

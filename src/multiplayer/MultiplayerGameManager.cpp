@@ -2,6 +2,16 @@
 
 #include "CommTnet/NetSessionThread.h"
 
+#include <cmath>
+
+#include "CEntity/CEntity.h"
+#include "kernel/EntityDescriptor.h"
+
+namespace {
+bool validPlayer(int p) { return p >= 1 && p <= 16; }
+constexpr float kSpawnRing = 18000.0f;
+}  // namespace
+
 MultiplayerGameManager* theMultiplayerGameManager = nullptr;
 
 MultiplayerGameManager::MultiplayerGameManager() = default;
@@ -22,3 +32,76 @@ void MultiplayerGameManager::setHost(bool on) {
 }
 
 bool isMultiplayerSession() { return theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer(); }
+
+int MultiplayerGameManager::revivalDelay() const {
+    auto it = _revivalDelay.find(_gameType);
+    return it == _revivalDelay.end() ? 0 : it->second;
+}
+
+void MultiplayerGameManager::setPlayerOfEntity(uint32_t packedId, int player) {
+    if (validPlayer(player))
+        _playerOfEntity[packedId] = player;
+    else
+        _playerOfEntity.erase(packedId);
+}
+
+int MultiplayerGameManager::getPlayerOfEntity(uint32_t packedId) const {
+    auto it = _playerOfEntity.find(packedId);
+    return it == _playerOfEntity.end() ? -1 : it->second;
+}
+
+void MultiplayerGameManager::setPlayerSide(int player, int side) {
+    if (validPlayer(player)) _side[player] = side;
+}
+
+int MultiplayerGameManager::getPlayerSide(int player) const { return validPlayer(player) ? _side[player] : 0; }
+
+void MultiplayerGameManager::setPlayerName(int player, const std::string& name) {
+    if (validPlayer(player)) _name[player] = name;
+}
+
+std::string MultiplayerGameManager::getPlayerName(int player) const {
+    return validPlayer(player) ? _name[player] : std::string();
+}
+
+void MultiplayerGameManager::setSpawnPoint(int player, const Pose& pose) {
+    if (validPlayer(player)) _spawn[player] = pose;
+}
+
+Pose MultiplayerGameManager::spawnPoint(int player) const { return validPlayer(player) ? _spawn[player] : Pose(); }
+
+Pose MultiplayerGameManager::spawnRingPoint(int index, const Pose& base) {
+    // Eight points around the base, index 1 due north of it.
+    const double angle = (index - 1) * (3.14159265358979323846 / 4.0);
+    Pose p = base;
+    p.position.x = base.position.x + kSpawnRing * static_cast<float>(std::sin(angle));
+    p.position.y = base.position.y + kSpawnRing * static_cast<float>(std::cos(angle));
+    return p;
+}
+
+void MultiplayerGameManager::sendChatText(const std::string& text, int, int) { _sentChat.push_back(text); }
+
+void MultiplayerGameManager::showChatText(const std::string& text) { _shownChat.push_back(text); }
+
+void MultiplayerGameManager::setEntityControl(CEntity* entity, int controlStatus) {
+    if (entity && entity->descriptor()) _announcedControl[entity->descriptor()->id.packed()] = controlStatus;
+}
+
+int MultiplayerGameManager::announcedControl(uint32_t packedId) const {
+    auto it = _announcedControl.find(packedId);
+    return it == _announcedControl.end() ? -1 : it->second;
+}
+
+const char* MultiplayerGameManager::crashText() { return " crashed"; }
+const char* MultiplayerGameManager::killText() { return " was shot down by "; }
+const char* MultiplayerGameManager::killedByText() { return "You were shot down by "; }
+const char* MultiplayerGameManager::revivalText() { return " is back in the fight"; }
+
+void MultiplayerGameManager::setPlayerScore(int player, int kills, int deaths) {
+    if (!validPlayer(player)) return;
+    _kills[player] = kills;
+    _deaths[player] = deaths;
+}
+
+int MultiplayerGameManager::playerKills(int player) const { return validPlayer(player) ? _kills[player] : 0; }
+int MultiplayerGameManager::playerDeaths(int player) const { return validPlayer(player) ? _deaths[player] : 0; }

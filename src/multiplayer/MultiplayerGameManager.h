@@ -1,6 +1,15 @@
 #pragma once
 // The state of one multiplayer game on this machine: whether a session runs, whether this
 // machine hosts it (the host is always player 1), the local player.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kernel/Pose.h"
+
+class CEntity;
+
 class MultiplayerGameManager {
 public:
     static constexpr int kHostPlayer = 1;
@@ -20,10 +29,67 @@ public:
     bool isHost() const { return _isHost != 0; }
     int localPlayer() const { return _localPlayer; }
 
+    // Revival in the session: the flag and the delay in whole seconds by game type.
+    void setRevival(bool on) { _revival = on ? 1 : 0; }
+    bool revivalEnabled() const { return _revival != 0; }
+    void setGameType(int type) { _gameType = type; }
+    int gameType() const { return _gameType; }
+    void setRevivalDelay(int gameType, int seconds) { _revivalDelay[gameType] = seconds; }
+    int revivalDelay() const;
+    // The game-mode flag: all-against-all play, spawn points and the shell's revival offer.
+    void setGameMode(bool on) { _gameMode = on ? 1 : 0; }
+    bool gameMode() const { return _gameMode != 0; }
+
+    // Players 1..16: who flies which entity, their sides and names.
+    void setPlayerOfEntity(uint32_t packedId, int player);
+    int getPlayerOfEntity(uint32_t packedId) const;
+    void setPlayerSide(int player, int side);
+    int getPlayerSide(int player) const;
+    void setPlayerName(int player, const std::string& name);
+    std::string getPlayerName(int player) const;
+    void setSpawnPoint(int player, const Pose& pose);
+    Pose spawnPoint(int player) const;
+    // A point 18,000 away from the base pose on the spawn ring, by index.
+    static Pose spawnRingPoint(int index, const Pose& base);
+
+    // Chat lines to other players and on the local message lines; kept for the session thread
+    // and the message display.
+    void sendChatText(const std::string& text, int audience, int flag);
+    void showChatText(const std::string& text);
+    const std::vector<std::string>& sentChat() const { return _sentChat; }
+    const std::vector<std::string>& shownChat() const { return _shownChat; }
+    // The entity's new control status told to the other players.
+    void setEntityControl(CEntity* entity, int controlStatus);
+    int announcedControl(uint32_t packedId) const;
+
+    // The kills and deaths a player reported (score updates).
+    void setPlayerScore(int player, int kills, int deaths);
+    int playerKills(int player) const;
+    int playerDeaths(int player) const;
+
+    // The fixed chat texts: the crash line, the two kill lines, the revival line.
+    static const char* crashText();
+    static const char* killText();
+    static const char* killedByText();
+    static const char* revivalText();
+
 private:
     unsigned char _isHost = 0;
     unsigned char _inSession = 0;
     int _localPlayer = 0;
+    unsigned char _revival = 0;
+    unsigned char _gameMode = 0;
+    int _gameType = 0;
+    std::map<int, int> _revivalDelay;
+    std::map<uint32_t, int> _playerOfEntity;
+    std::map<uint32_t, int> _announcedControl;
+    int _side[17] = {};
+    std::string _name[17];
+    Pose _spawn[17];
+    int _kills[17] = {};
+    int _deaths[17] = {};
+    std::vector<std::string> _sentChat;
+    std::vector<std::string> _shownChat;
 };
 
 extern MultiplayerGameManager* theMultiplayerGameManager;

@@ -17,3 +17,13 @@ void NetMessageRouter::replayDeferred() {
     batch.swap(_deferred);
     for (auto& m : batch) m->apply();
 }
+
+void NetMessageRouter::send(NetMessage* message, int, int) {
+    if (message) _outgoing.emplace_back(message);
+}
+
+std::vector<std::unique_ptr<NetMessage>> NetMessageRouter::takeOutgoing() {
+    std::vector<std::unique_ptr<NetMessage>> out;
+    out.swap(_outgoing);
+    return out;
+}

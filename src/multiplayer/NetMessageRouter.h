@@ -19,8 +19,16 @@ public:
     void replayDeferred();
     size_t deferredCount() const { return _deferred.size(); }
 
+    // Hands a message to the other players (destination 17: everyone); takes ownership. The
+    // session thread takes the queued messages; without a session they wait in the queue.
+    void send(NetMessage* message, int flags, int unused);
+    // The queued outgoing messages, oldest first; the caller owns them.
+    std::vector<std::unique_ptr<NetMessage>> takeOutgoing();
+    size_t outgoingCount() const { return _outgoing.size(); }
+
 private:
     std::vector<std::unique_ptr<NetMessage>> _deferred;
+    std::vector<std::unique_ptr<NetMessage>> _outgoing;
 };
 
 extern NetMessageRouter* theNetMessageRouter;

@@ -4,3 +4,12 @@ MissionSoundsManager& MissionSoundsManager::instance() {
     static MissionSoundsManager manager;
     return manager;
 }
+
+void MissionSoundsManager::playPhrase(const char* phrase, CEntity*, int, int, int) {
+    if (!phrase) return;
+    // The queue keeps the latest phrases only.
+    if (_phrases.size() >= 64) _phrases.erase(_phrases.begin());
+    _phrases.emplace_back(phrase);
+}
+
+void MissionSoundsManager::onFriendlyFire(CEntity*, CEntity*) {}

@@ -1,6 +1,24 @@
 #pragma once
 // The airbase towers of the mission's terrain and their radio dialogue with the player.
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kernel/Vec3.h"
+
+// One airbase tower of the terrain and its dialogue with the player.
+class AirbaseTower {
+public:
+    explicit AirbaseTower(const Vec3& position) : _position(position) {}
+    // Answers the player's landing request (game event 118).
+    void handleLandingRequest() { ++_landingRequests; }
+    const Vec3& position() const { return _position; }
+    int landingRequests() const { return _landingRequests; }
+
+private:
+    Vec3 _position;
+    int _landingRequests = 0;
+};
 
 class TowersManager {
 public:
@@ -14,6 +32,11 @@ public:
     // Cancels the towers timer (mission load and unload, the multiplayer game).
     void reset();
 
+    // Takes ownership.
+    AirbaseTower* addTower(std::unique_ptr<AirbaseTower> tower);
+    // The tower nearest to the position (squared distance), null without towers.
+    AirbaseTower* nearestTower(const Vec3& position) const;
+
     int mode() const { return _mode; }
     int dialogueState() const { return _dialogueState; }
     double timerPeriod() const { return _timerPeriod; }
@@ -23,6 +46,7 @@ private:
     int _dialogueState = 0;
     uint32_t _timerId = 0;
     double _timerPeriod = 0.0;
+    std::vector<std::unique_ptr<AirbaseTower>> _towers;
 };
 
 extern TowersManager* theTowersManager;

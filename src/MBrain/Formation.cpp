@@ -1,0 +1,115 @@
+#include "MBrain/Formation.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
+#include "MBrain/FormationMembership.h"
+#include "MStatus/MStatus.h"
+#include "kernel/EntityDescriptor.h"
+
+namespace {
+constexpr int kLeaderSlots = 4;
+constexpr int kStayStage = 2;
+constexpr double kStaySeconds = 60.0;
+
+void copyWaypointName(char (&out)[16], const char* name) {
+    std::memset(out, 0, sizeof out);
+    if (!name) return;
+    size_t n = std::strlen(name);
+    // Names of more than 10 characters keep their first 9.
+    if (n > 10) n = 9;
+    std::memcpy(out, name, n);
+}
+}  // namespace
+
+Formation::Formation() = default;
+
+Formation::Formation(int number, int callsign, const std::string& name) : _name(name), _number(number), _active(1) {
+    setCallsign(callsign);
+}
+
+void Formation::setCallsign(int kind) {
+    if (kind >= 1 && kind <= 10)
+        _callsign = kind;
+    else if (kind == -1)
+        _callsign = kDefaultCallsign;
+}
+
+CEntity* Formation::getMember(int slot) const {
+    if (slot < 0 || slot >= kSlotCount || _members[slot].isNull()) return nullptr;
+    return EntityRegistry::findById(_members[slot]);
+}
+
+void Formation::setMember(int slot, const EntityId& id) {
+    if (slot >= 0 && slot < kSlotCount) _members[slot] = id;
+}
+
+bool Formation::isAliveAndControlled(const CEntity* entity) {
+    if (!entity || !entity->status()) return false;
+    const MStatus* s = entity->status();
+    int life = s->lifeStatus();
+    return life != MStatus::DESTROYED && life != MStatus::KILLED && s->controlStatus() != MStatus::UNCONTROLLED;
+}
+
+CEntity* Formation::getLeader() const {
+    for (int slot = 0; slot < kLeaderSlots; ++slot) {
+        CEntity* e = getMember(slot);
+        if (!isAliveAndControlled(e)) continue;
+        const EntityDescriptor* d = e->descriptor();
+        if (d && d->formation && d->formation->position == 0) return e;
+    }
+    return nullptr;
+}
+
+bool Formation::sameFormation(const CEntity* entity) const {
+    if (!entity || !entity->descriptor() || !entity->descriptor()->formation) return false;
+    const Formation* other = entity->descriptor()->formation->formation;
+    return other && other->getNumber() == _number;
+}
+
+void Formation::addWaypoint(float x, float y, float z, double time, int stage, const char* name, int index) {
+    FormationWaypoint w;
+    w.x = x;
+    w.y = y;
+    w.z = z;
+    w.time = time;
+    w.stage = stage;
+    copyWaypointName(w.name, name);
+    if (index < 0 || index > getWaypointCount())
+        _waypoints.push_back(w);
+    else
+        _waypoints.insert(_waypoints.begin() + index, w);
+}
+
+FormationWaypoint Formation::getWaypoint(int index) const {
+    if (_waypoints.empty()) return FormationWaypoint{};
+    if (index < 0 || index >= getWaypointCount()) index = 0;
+    return _waypoints[static_cast<size_t>(index)];
+}
+
+bool Formation::setWaypoint(int index, const FormationWaypoint& waypoint) {
+    if (index < 0 || index >= getWaypointCount()) return false;
+    _waypoints[static_cast<size_t>(index)] = waypoint;
+    _waypoints[static_cast<size_t>(index)].name[15] = '\0';
+    return true;
+}
+
+bool Formation::recomputeTimes() {
+    int n = getWaypointCount();
+    if (n <= 1) return false;
+    double t = _waypoints[0].time;
+    for (int i = 1; i < n - 1; ++i) {
+        FormationWaypoint& w = _waypoints[static_cast<size_t>(i)];
+        const FormationWaypoint& prev = _waypoints[static_cast<size_t>(i - 1)];
+        if (w.speed == 0.0f) return false;
+        double dx = static_cast<double>(w.x) - prev.x, dy = static_cast<double>(w.y) - prev.y;
+        // A leg whose own speed is unset would divide by zero; it ends the recomputation too.
+        if (prev.speed == 0.0f) return false;
+        t += std::sqrt(dx * dx + dy * dy) / prev.speed;
+        if (prev.stage == kStayStage) t += kStaySeconds;
+        w.time = t;
+    }
+    return true;
+}

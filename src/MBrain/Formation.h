@@ -1,0 +1,67 @@
+#pragma once
+// A flight of up to 15 aircraft that share a number, a name, a callsign and a path of waypoints.
+// Members are kept by identity and looked up on use, so a member that is gone reads as empty.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CEntity/EntityId.h"
+
+class CEntity;
+
+struct FormationWaypoint {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    double time = 0.0;  // arrival time once recomputed
+    float speed = 0.0f; // speed of the leg that starts here
+    int32_t stage = 0;
+    char name[16] = {};
+};
+
+class Formation {
+public:
+    static constexpr int kSlotCount = 15;
+    static constexpr int kDefaultCallsign = 8;
+
+    Formation();
+    Formation(int number, int callsign, const std::string& name);
+
+    const std::string& getName() const { return _name; }
+    int getNumber() const { return _number; }
+    void setNumber(int n) { _number = n; }
+    int getCallsign() const { return _callsign; }
+    // 1..10 stored, -1 stores the default, anything else leaves the callsign unchanged.
+    void setCallsign(int kind);
+    int32_t getPathColour() const { return _pathColour; }
+    void setPathColour(int32_t colour) { _pathColour = colour; }
+    bool isActive() const { return _active != 0; }
+    void setActive() { _active = 1; }
+
+    // Null for an empty slot, a member that no longer exists or a slot outside 0..14.
+    CEntity* getMember(int slot) const;
+    void setMember(int slot, const EntityId& id);
+    // The first of slots 0..3 that is alive, controlled and at position 0; null when none.
+    CEntity* getLeader() const;
+    bool sameFormation(const CEntity* entity) const;
+
+    // Index -1 (or past the end) appends; otherwise inserts before that index.
+    void addWaypoint(float x, float y, float z, double time, int stage, const char* name, int index);
+    int getWaypointCount() const { return static_cast<int>(_waypoints.size()); }
+    // Waypoint 0 for an index outside the path (a default waypoint for an empty path).
+    FormationWaypoint getWaypoint(int index) const;
+    // False for an index outside the path.
+    bool setWaypoint(int index, const FormationWaypoint& waypoint);
+    // Arrival times from the leg speeds; false when the path is too short or a leg has no speed.
+    bool recomputeTimes();
+
+    // Alive (life neither destroyed nor killed) and controlled (control status not 0).
+    static bool isAliveAndControlled(const CEntity* entity);
+
+private:
+    EntityId _members[kSlotCount];
+    int32_t _pathColour = 0;
+    std::string _name = "Other";
+    int _number = 0;
+    int _active = 0;
+    int _callsign = kDefaultCallsign;
+    std::vector<FormationWaypoint> _waypoints;
+};
