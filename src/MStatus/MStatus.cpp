@@ -3,7 +3,6 @@
 #include <string>
 
 #include "CEntity/CEntity.h"
-#include "CEntity/EntityCollision.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/ObjectType.h"
 #include "CockpitRender/RenderBridge.h"
@@ -11,7 +10,6 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "Weapons/DamageRecord.h"
 #include "MCockpit/MCockpit.h"
-#include "MShape/MShape.h"
 #include "MStatus/AutoRevival.h"
 #include "MStatus/ControlMessage.h"
 #include "MStatus/StatusComponents.h"
@@ -269,7 +267,7 @@ void MStatus::onKilled(const EntityId&) {
 }
 
 void MStatus::finishDestruction() {
-    if (_lifeStatus == DESTROYED && _owner->shape()) _owner->shape()->deactivate();
+    if (_lifeStatus == DESTROYED) sc::setShapeActive(_owner, false);
     if (_owner->motion()) {
         const double t = now();
         sc::poseAt(_owner, t, _lastPose);
@@ -286,7 +284,7 @@ void MStatus::finishDestruction() {
     const int type = objectTypeOf(_owner);
     const int code = _owner->descriptor() ? _owner->descriptor()->typeCode : 0;
     bool keepsCollision = isBuildingType(type) && code != 410 && code != 420;
-    if (!keepsCollision && _owner->collision()) _owner->collision()->unregisterEntity();
+    if (!keepsCollision) sc::unregisterCollision(_owner);
     raise(0);
     bool revivalFollows = isRevivalEnabled() && revivalsLeft(_owner) > 0;
     bool missionFlag = theMissionLoader && theMissionLoader->keepsPlayerAfterLoss();
@@ -489,7 +487,7 @@ void MStatus::switchControlStatus(int next) {
     case PLAYER_CONTROLLED:
         if (here) {
             if (_owner && _owner->cockpit()) _owner->cockpit()->stop();
-            if (_owner && _owner->collision()) _owner->collision()->registerEntity(0);
+            sc::registerCollision(_owner, 0);
         }
         break;
     default:
@@ -525,7 +523,7 @@ void MStatus::switchControlStatus(int next) {
                 sc::setUpdateRate(_owner, 1);
             }
         }
-        if (_owner && _owner->collision()) _owner->collision()->registerEntity(1);
+        sc::registerCollision(_owner, 1);
         raise(11);
         if (theDirectInput) theDirectInput->StopAllEffects();
         break;
@@ -537,7 +535,7 @@ void MStatus::switchControlStatus(int next) {
 
 void MStatus::revive(bool forced, const Pose& pose) {
     if (_lifeStatus == DESTROYED && !forced) return;
-    if (_owner && _owner->shape()) _owner->shape()->activate();
+    sc::setShapeActive(_owner, true);
     sc::resetEngineSound(_owner);
     if (!(_lifeStatus == KILLED && !forced)) {
         restartMotion(pose);
@@ -612,7 +610,7 @@ void MStatus::reviveAircraft(bool asPlayer) {
     if (isMultiplayerSession() && isPlayer() && here && theMultiplayerGameManager)
         theMultiplayerGameManager->setEntityControl(_owner, PLAYER_CONTROLLED);
     sc::resetArticulation(_owner);
-    if (_owner->collision()) _owner->collision()->registerEntity(1);
+    sc::registerCollision(_owner, 1);
     sc::setModelVariant(_owner, 1);
     endSmoke();
     _rwrMode = 1;

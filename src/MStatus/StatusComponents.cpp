@@ -19,6 +19,10 @@ void sensorDestroyed(CEntity*) {}
 void sensorKill(CEntity*) {}
 void sensorRestart(CEntity*) {}
 
+void setShapeActive(CEntity*, bool) {}
+void registerCollision(CEntity*, int) {}
+void unregisterCollision(CEntity*) {}
+
 void setModelVariant(CEntity*, int) {}
 bool hasDamagedModel(const CEntity*) { return false; }
 bool hasDestroyedModel(const CEntity*) { return false; }
@@ -28,6 +32,11 @@ void resetArticulation(CEntity*) {}
 bool controlledHere(const CEntity*) { return true; }
 void sendHitReport(CEntity*, uint32_t, bool, float) {}
 bool computeDamage(CEntity*, const DamageRecord&, float&, bool&) { return false; }
+
+CEntity* weaponTargetOf(CEntity*) { return nullptr; }
+void wingmanCommand(CEntity*, int32_t, int32_t) {}
+void toggleLights(CEntity*) {}
+void switchControlOption(CEntity*, bool) {}
 
 int currentMotionType(const CEntity* e) { return e && e->motion() ? e->motion()->currentMotionType() : 0; }
 

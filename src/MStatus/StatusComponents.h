@@ -23,6 +23,11 @@ void sensorDestroyed(CEntity* e);
 void sensorKill(CEntity* e);
 void sensorRestart(CEntity* e);
 
+// Shape and collision registration.
+void setShapeActive(CEntity* e, bool on);
+void registerCollision(CEntity* e, int enabled);
+void unregisterCollision(CEntity* e);
+
 // Visuals, sound, articulation, network control.
 void setModelVariant(CEntity* e, int variant);
 bool hasDamagedModel(const CEntity* e);
@@ -36,6 +41,15 @@ void sendHitReport(CEntity* e, uint32_t weaponPacked, bool destroyed, float dama
 // The damage scaling's new damage and destroyed flag for a hit; false when the hit does nothing
 // (below the hit threshold, or no damage scaling).
 bool computeDamage(CEntity* e, const DamageRecord& hit, float& damage, bool& destroyed);
+
+// The weapon's target entity, or null.
+CEntity* weaponTargetOf(CEntity* weapon);
+// The player's command for the wingmen, through the player's brain.
+void wingmanCommand(CEntity* e, int32_t command, int32_t addressee);
+// The entity's lights: off when they are on, else on.
+void toggleLights(CEntity* e);
+// The flight model's option switch of the debug commands 121/20 and 121/21.
+void switchControlOption(CEntity* e, bool on);
 
 // Motion.
 int currentMotionType(const CEntity* e);

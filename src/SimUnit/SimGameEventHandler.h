@@ -100,6 +100,12 @@ private:
     void releasePlayerControl();
     // The ids the handler does not drive itself.
     void dispatchTableEvent(int id, const GameEventPayload& payload);
+    // Game events 82 and 83: the camera follows the player's launched weapon.
+    void followWeapon(intptr_t weapon);
+    // Game event 141: the loss of an entity reported by packed id.
+    void killReport(intptr_t packedId);
+    // Game event 121.
+    void debugCommand(const GameEventPayload& payload);
 
     int _runState = Stopped;
     unsigned char _inputEnabled = 1;

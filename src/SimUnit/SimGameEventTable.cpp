@@ -1,7 +1,34 @@
-// The game events that are player commands for the cockpit.
+// What every game event that the handler does not drive itself does: player commands for the
+// cockpit, views, the weapon-follow camera, the kill report, the shell's window message, debug.
+#include <cstdint>
+
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
+#include "MBrain/FormationsManager.h"
 #include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
+#include "MStatus/AutoRevival.h"
+#include "MStatus/MStatus.h"
+#include "MStatus/StatusComponents.h"
+#include "SimUnit/GameEventTable.h"
+#include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimGlobals.h"
+#include "Weapons/WeaponMotionParams.h"
+#include "app/CMainWindow.h"
+#include "camera/CameraManager.h"
+#include "camera/ChooseCameraEvent.h"
+#include "camera/ExtraViewWindows.h"
+#include "camera/TVCamera.h"
+#include "debrief/MissionMessageLog.h"
+#include "debrief/StatusMessages.h"
+#include "kernel/DebugLogStream.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
+#include "multiplayer/MissionRecorder.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "radio/TowersManager.h"
 
 namespace {
 enum class Gate { None, Cockpit, CockpitInput, CockpitInputControl };
@@ -15,20 +42,266 @@ Gate gateOf(int id) {
     if (id == 23 || id == 24 || id == 134 || id == 154) return Gate::Cockpit;
     return Gate::None;
 }
+
+constexpr int kShellNotifyToggle = 27;
+constexpr float kNearTargetSquared = 1000000.0f;
+constexpr int kNoFollowTypeCode = 565;
+constexpr int kCameraWeaponChase = 8;
+
+// The weapon that the weapon-follow camera follows, and its pending camera switch.
+EntityId followedWeapon;
+uint32_t pendingWeaponSwitch = 0;
+
+double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+
+int look(int code) {
+    if (theCameraManager) theCameraManager->setLookDirection(code, 1);
+    return code;
+}
+
+// The entity a payload word points at, only while it is a registered entity.
+CEntity* liveEntity(intptr_t word) {
+    if (word == 0) return nullptr;
+    for (const auto& [id, entity] : EntityRegistry::instance())
+        if (reinterpret_cast<intptr_t>(entity) == word) return entity;
+    return nullptr;
+}
+
+bool slowWeapon(int code) {
+    switch (code) {
+    case 500: case 510: case 520: case 640: case 650: case 655: case 660: return true;
+    default: return false;
+    }
+}
+
+void stopSecondTrack(MissionRecorder* recorder) {
+    if (recorder) recorder->stopCameraPlayback();
+}
 }  // namespace
+
+int hatLookCode(bool cockpitView, int cameraType, int angle, int step) {
+    if (cockpitView || cameraType == 11) {
+        switch (angle) {
+        case 0: return 13;
+        case 45: return 14;
+        case 90: return 15;
+        case 135: return 16;
+        case 180: return 17;
+        case 225: return 18;
+        case 270: return 19;
+        case 315: return 20;
+        default: return 21;
+        }
+    }
+    if (cameraType == 15) {
+        switch (angle) {
+        case 45: return 14;
+        case 135: return 16;
+        case 225: return 18;
+        case 315: return 20;
+        default: break;
+        }
+    }
+    switch (step) {
+    case 2: return 6;
+    case 4: return 3;
+    case 6: return 4;
+    case 8: return 5;
+    case -8: return 11;
+    case -6: return 10;
+    case -4: return 9;
+    case -2: return 12;
+    default: return 0;
+    }
+}
+
+const EntityId& followedWeaponId() { return followedWeapon; }
+void resetFollowedWeapon() {
+    followedWeapon = nullEntityId;
+    pendingWeaponSwitch = 0;
+}
+
+void SimGameEventHandler::followWeapon(intptr_t word) {
+    CEntity* weapon = liveEntity(word);
+    if (!weapon || !weapon->descriptor()) return;
+    const EntityDescriptor& d = *weapon->descriptor();
+    if (!followedWeapon.isNull() && d.id == followedWeapon) {
+        followedWeapon = nullEntityId;
+        return;
+    }
+    if (!playerEntity || !playerEntity->descriptor()) return;
+    const EntityId& player = playerEntity->descriptor()->id;
+    if (d.id.parentId() != EntityId(player.objectType, player.sequence)) return;
+    if (!theCameraManager) return;
+    CameraManager& cameras = *theCameraManager;
+    const int type = cameras.getCameraType(0);
+    if (!(type == 14 || type == 16 || type == 17 || cameras.isWeaponView(0))) return;
+    if (d.typeCode == kNoFollowTypeCode) return;
+    const double t = now();
+    CEntity* target = status_components::weaponTargetOf(weapon);
+    float d2 = 0.0f;
+    if (target && weapon->motion() && target->motion()) {
+        Vec3 a = weapon->motion()->getPosition(t), b = target->motion()->getPosition(t);
+        float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        d2 = dx * dx + dy * dy + dz * dz;
+    }
+    const bool near = target && d2 < kNearTargetSquared;
+    if (cameras.isWeaponView(0)) {
+        cameras.setWeaponView(0, true);
+        if (pendingWeaponSwitch) cancelEvent(pendingWeaponSwitch);
+        pendingWeaponSwitch =
+            scheduleEvent(new ChooseCameraEvent(kCameraWeaponChase, playerEntity, weapon), t + (near ? 6.0 : 2.0), 0.0);
+    } else {
+        double delay = near ? 6.0 : (slowWeapon(d.typeCode) ? 8.0 : 2.0);
+        scheduleEvent(new ChooseCameraEvent(cameras.getLastCockpitViewType(), playerEntity, weapon), t + delay, 0.0);
+    }
+    status_components::setModelVariant(playerEntity, 1);
+    followedWeapon = d.id;
+}
+
+void SimGameEventHandler::killReport(intptr_t word) {
+    if (!playerEntity) return;
+    CEntity* entity = EntityRegistry::findByPackedId(static_cast<uint32_t>(word));
+    // An id that names no entity reports nothing and revives nothing.
+    if (!entity || !entity->status()) return;
+    if (theMultiplayerGameManager && theMultiplayerGameManager->revivalEnabled() && isRevivalEnabled() &&
+        revivalsLeft(entity) > 0)
+        return;
+    if (isMultiplayerSession() && theMultiplayerGameManager->isHost() && status_components::controlledHere(entity)) {
+        SimEvent* revival = new RevivalEvent(entity, entity == playerEntity);
+        if (!scheduleEvent(revival, getSimTime() + theMultiplayerGameManager->revivalDelay(), 0.0)) delete revival;
+        return;
+    }
+    const MStatus* s = entity->status();
+    const bool lost = s->lifeStatus() == MStatus::DESTROYED || s->lifeStatus() == MStatus::KILLED ||
+                      s->controlStatus() == MStatus::UNCONTROLLED;
+    if (entity == playerEntity && lost) broadcastSimEvent(141, 0);
+}
+
+void SimGameEventHandler::debugCommand(const GameEventPayload& payload) {
+    switch (payload.word0) {
+    case 4: case 12: case 25: case 27: case 28:
+        if (playerCockpit) playerCockpit->handleCheat(&payload);
+        break;
+    case 13:
+        writeDebugSectionBanner(getSimTime());
+        break;
+    case 20:
+    case 21:
+        status_components::switchControlOption(playerEntity, payload.word0 == 20);
+        break;
+    case 26:
+        if (readSimSettingBool("Weapons", "ResetParams", false)) WeaponMotionParams::load();
+        break;
+    case 30:
+        if (theMissionLoader && theMissionLoader->messageLog()) theMissionLoader->messageLog()->post(new MissionPassedMessage);
+        break;
+    case 31:
+        if (theMissionLoader && theMissionLoader->messageLog()) theMissionLoader->messageLog()->post(new MissionFailedMessage);
+        break;
+    default:
+        break;
+    }
+}
 
 void SimGameEventHandler::dispatchTableEvent(int id, const GameEventPayload& payload) {
     switch (gateOf(id)) {
     case Gate::CockpitInputControl:
         if (_inputEnabled && _playerHasControl) forwardToCockpit(id, payload);
-        break;
+        return;
     case Gate::CockpitInput:
         if (_inputEnabled) forwardToCockpit(id, payload);
-        break;
+        return;
     case Gate::Cockpit:
         forwardToCockpit(id, payload);
-        break;
+        return;
     case Gate::None:
+        break;
+    }
+    const intptr_t w0 = payload.word0, w1 = payload.word1;
+    CameraManager* cameras = theCameraManager;
+    switch (id) {
+    case 25:
+    case 26: {
+        const bool in = id == 25;
+        if (w0 != 0) {
+            look(in ? 1 : 2);
+            break;
+        }
+        look(in ? 7 : 8);
+        if (cameras && (cameras->isCockpitView(0) || (playerCockpit && playerCockpit->viewMode() != 0))) {
+            if (in)
+                cameras->getTVCamera().zoomIn();
+            else
+                cameras->getTVCamera().zoomOut();
+        }
+        break;
+    }
+    case 27:
+        if (cameras)
+            look(hatLookCode(cameras->isCockpitView(0), cameras->getCameraType(0), static_cast<int>(w0), static_cast<int>(w1)));
+        break;
+    case 28: look(w0 ? 4 : 10); break;
+    case 29: look(w0 ? 3 : 9); break;
+    case 31: look(w0 ? 5 : 11); break;
+    case 32: look(w0 ? 6 : 12); break;
+    case 33:
+        if (_viewWindows) _viewWindows->onViewCommand(static_cast<int>(w1), static_cast<int>(w0));
+        if (playerCockpit) playerCockpit->setDesignatedEntity(nullptr);
+        stopSecondTrack(_recorder);
+        break;
+    case 35:
+    case 114:
+        forwardToCockpit(id, payload);
+        stopSecondTrack(_recorder);
+        break;
+    case 82:
+    case 83:
+        forwardToCockpit(id, payload);
+        followWeapon(w0);
+        break;
+    case 86:
+        if (playerEntity && playerEntity->cockpit()) playerEntity->cockpit()->stepGunPageScale(w0 >= 0);
+        break;
+    case 118:
+        if (theTowersManager && playerEntity && playerEntity->motion()) {
+            if (AirbaseTower* tower = theTowersManager->nearestTower(playerEntity->motion()->getPosition(getSimTime())))
+                tower->handleLandingRequest();
+        }
+        break;
+    case 119:
+        forwardToCockpit(id, payload);
+        status_components::wingmanCommand(playerEntity, static_cast<int32_t>(w0), static_cast<int32_t>(w1));
+        break;
+    case 121:
+        debugCommand(payload);
+        break;
+    case 137:
+        status_components::toggleLights(playerEntity);
+        break;
+    case 138:
+        SimGlobals::instance().shellNotifier().notify(kShellNotifyToggle, nullptr);
+        break;
+    case 140: {
+        GameEventPayload none;
+        postGameEvent(127, &none);
+        broadcastSimEvent(139, w0);
+        break;
+    }
+    case 141:
+        killReport(w0);
+        break;
+    case 144:
+        broadcastSimEvent(144, 0);
+        break;
+    case 157:
+        if (_viewWindows) _viewWindows->toggleWindow(static_cast<int>(w0), true);
+        break;
+    case 161:
+        if (_inputEnabled && theFormationsManager) theFormationsManager->getPlayerSwitcher().handleSwitchCommand(static_cast<int>(w0));
+        break;
+    default:
+        // Every other id is accepted and does nothing here.
         break;
     }
 }

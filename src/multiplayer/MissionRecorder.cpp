@@ -18,3 +18,7 @@ bool MissionRecorder::stop() {
 }
 
 void MissionRecorder::onMissionLoad() { _missionRecorded = false; }
+
+void MissionRecorder::stopCameraPlayback() {
+    if (_directorTrack.isPlaying()) _directorTrack.shutDown();
+}

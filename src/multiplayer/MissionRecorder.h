@@ -21,6 +21,8 @@ public:
     bool stop();
     // Start of every mission load.
     void onMissionLoad();
+    // Stops the replay of the camera (second) track while it is being read.
+    void stopCameraPlayback();
 
     RecordTrack& missionTrack() { return _missionTrack; }
     RecordTrack& directorTrack() { return _directorTrack; }

@@ -105,3 +105,5 @@ void MultiplayerGameManager::setPlayerScore(int player, int kills, int deaths) {
 
 int MultiplayerGameManager::playerKills(int player) const { return validPlayer(player) ? _kills[player] : 0; }
 int MultiplayerGameManager::playerDeaths(int player) const { return validPlayer(player) ? _deaths[player] : 0; }
+
+bool isAllOutWarGame() { return theMultiplayerGameManager && theMultiplayerGameManager->gameMode(); }

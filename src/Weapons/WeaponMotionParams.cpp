@@ -1,0 +1,20 @@
+#include "Weapons/WeaponMotionParams.h"
+
+#include "kernel/SimSettings.h"
+#include "platform/fs.h"
+
+namespace {
+int loads = 0;
+std::string path;
+}  // namespace
+
+bool WeaponMotionParams::load() {
+    ++loads;
+    std::string folder = readSimSettingString("Weapons", "weaponsPath", "");
+    path = folder.empty() ? std::string("Weapons.ibx") : folder + "\\Weapons.ibx";
+    return plat::fs::exists(path);
+}
+
+int WeaponMotionParams::loadCount() { return loads; }
+
+const std::string& WeaponMotionParams::filePath() { return path; }
