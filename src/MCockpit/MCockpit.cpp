@@ -2,6 +2,7 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
+#include "SimUnit/SituationSnapshot.h"
 #include "kernel/EntityDescriptor.h"
 
 MCockpit::MCockpit(CEntity* owner) : _owner(owner) {}
@@ -9,7 +10,11 @@ MCockpit::~MCockpit() = default;
 
 void MCockpit::handleCommand(int, const GameEventPayload*, int) {}
 
-void MCockpit::start() { _state = 3; }
+void MCockpit::start() {
+    _state = 3;
+    // The threat display reads the surface-to-air sites of the mission from the snapshot.
+    SituationSnapshot::instance().refresh();
+}
 void MCockpit::stop() { _state = 0; }
 void MCockpit::reset() {}
 
