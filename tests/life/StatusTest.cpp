@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "LifeTestSupport.h"
+#include "MStatus/ControlMessage.h"
+#include "SimEffectManager/SimEffectManager.h"
+#include "camera/CameraManager.h"
+#include "kernel/BitPackBuffer.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "radio/MissionSoundsManager.h"
+
+namespace {
+
+struct Damage {
+    float damage;
+    int level;
+    int startLife;
+    int life;
+    int levelAfter;
+    float damageAfter;
+};
+
+TEST(Status, DamageTableOnThePlayersAircraft) {
+    const Damage cases[] = {
+        {0.85f, -1, MStatus::ALIVE, MStatus::DAMAGED, 3, 0.85f},
+        {1.0f, -1, MStatus::ALIVE, MStatus::KILLED, 5, 1.0f},
+        // Out of range: the level follows, the stored damage stays.
+        {1.5f, -1, MStatus::ALIVE, MStatus::KILLED, 5, 0.0f},
+        {0.5f, 4, MStatus::ALIVE, MStatus::DESTROYED, 4, 0.5f},
+        {0.3f, -1, MStatus::ALIVE, MStatus::ALIVE, 1, 0.3f},
+        // Not yet active: never damaged, destroyed or killed.
+        {1.0f, 5, MStatus::NOT_ACTIVE, MStatus::NOT_ACTIVE, 5, 1.0f},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.damage << " level " << c.level << " life " << c.startLife);
+        LifeSession s;
+        TestEntity* e = c.startLife == MStatus::ALIVE ? s.addPlayer() : s.add(28, 7, c.startLife, true);
+        e->status()->applyDamage(c.damage, c.level, nullEntityId);
+        EXPECT_EQ(e->status()->lifeStatus(), c.life);
+        EXPECT_EQ(e->status()->damageLevel(), c.levelAfter);
+        EXPECT_FLOAT_EQ(e->status()->damage(), c.damageAfter);
+    }
+}
+
+TEST(Status, HardHitTakesThePlayerDown) {
+    LifeSession s;
+    MissionSoundsManager::instance().clearPhrases();
+    TestEntity* e = s.addPlayer();
+    e->status()->applyDamage(0.85f, -1, nullEntityId);
+    EXPECT_EQ(e->status()->damageLevel(), 3);
+    EXPECT_EQ(e->status()->lifeStatus(), MStatus::DAMAGED);
+    EXPECT_EQ(e->status()->controlStatus(), MStatus::UNCONTROLLED);
+    EXPECT_EQ(e->motion()->currentMotionType(), 20);
+    ASSERT_NE(e->status()->smokeEffect(), nullptr);
+    EXPECT_EQ(e->status()->smokeEffect()->type, 2);
+    ASSERT_FALSE(MissionSoundsManager::instance().phrases().empty());
+    EXPECT_EQ(MissionSoundsManager::instance().phrases().back(), "EJECT_MESSAGE");
+    EXPECT_EQ(theCameraManager->getCameraType(0), 4);
+    EXPECT_EQ(theCameraManager->cameraTarget(0), e);
+    EXPECT_EQ(e->cockpit()->state(), 0);
+}
+
+TEST(Status, AKilledEntityIgnoresFurtherHits) {
+    LifeSession s;
+    TestEntity* e = s.addPlayer();
+    e->status()->applyDamage(1.0f, -1, nullEntityId);
+    ASSERT_EQ(e->status()->lifeStatus(), MStatus::KILLED);
+    EXPECT_EQ(e->status()->deaths(), 1);
+    e->status()->applyDamage(0.2f, 1, EntityId(24, 3, 28, 9));
+    EXPECT_EQ(e->status()->lifeStatus(), MStatus::KILLED);
+    EXPECT_EQ(e->status()->damageLevel(), 5);
+    EXPECT_FLOAT_EQ(e->status()->damage(), 1.0f);
+    EXPECT_EQ(e->status()->deaths(), 1);
+    EXPECT_EQ(theCameraManager->getCameraType(0), 12);
+    EXPECT_EQ(e->status()->rwrAppearanceMode(), 0);
+}
+
+TEST(Status, KillIsCreditedToTheShooterOfAHostileSide) {
+    LifeSession s;
+    TestEntity* shooter = s.addPlayer(1);
+    shooter->descriptor()->side = 1;
+    TestEntity* victim = s.add(28, 2);
+    victim->descriptor()->side = 2;
+    // The weapon's parent fields name its launcher.
+    victim->status()->applyDamage(1.0f, 5, EntityId(24, 5, 28, 1));
+    EXPECT_EQ(shooter->status()->kills(), 1);
+    TestEntity* friendOf = s.add(28, 3);
+    friendOf->descriptor()->side = 1;
+    friendOf->status()->applyDamage(1.0f, 5, EntityId(24, 6, 28, 1));
+    EXPECT_EQ(shooter->status()->kills(), 1);
+}
+
+TEST(Status, ControlSwitches) {
+    LifeSession s;
+    TestEntity* e = s.add(28, 4, MStatus::ALIVE, true);
+    e->status()->switchControlStatus(MStatus::PLAYER_CONTROLLED);
+    EXPECT_EQ(playerEntity, e);
+    EXPECT_EQ(playerCockpit, e->cockpit());
+    EXPECT_EQ(playerEntityId, e->id());
+    EXPECT_EQ(e->cockpit()->state(), 3);
+    e->status()->switchControlStatus(MStatus::BRAIN_CONTROLLED);
+    EXPECT_EQ(e->status()->controlStatus(), MStatus::BRAIN_CONTROLLED);
+    EXPECT_EQ(e->cockpit()->state(), 0);
+    // Unknown statuses are refused.
+    e->status()->switchControlStatus(9);
+    EXPECT_EQ(e->status()->controlStatus(), MStatus::BRAIN_CONTROLLED);
+}
+
+TEST(Status, ReviveRespectsDestroyedAndKilled) {
+    LifeSession s;
+    TestEntity* destroyed = s.add(5, 1);
+    destroyed->status()->applyDamage(0.5f, 4, nullEntityId);
+    destroyed->status()->revive(false, Pose());
+    EXPECT_EQ(destroyed->status()->lifeStatus(), MStatus::DESTROYED);
+    destroyed->status()->revive(true, Pose());
+    EXPECT_EQ(destroyed->status()->lifeStatus(), MStatus::ALIVE);
+    EXPECT_EQ(destroyed->status()->damageLevel(), 1);
+
+    TestEntity* killed = s.add(5, 2);
+    killed->status()->applyDamage(1.0f, 5, nullEntityId);
+    killed->status()->revive(false, Pose());
+    EXPECT_EQ(killed->status()->lifeStatus(), MStatus::KILLED);
+
+    TestEntity* waiting = s.add(5, 3, MStatus::NOT_ACTIVE);
+    waiting->status()->revive(false, Pose());
+    EXPECT_EQ(waiting->status()->lifeStatus(), MStatus::ALIVE);
+}
+
+// A multiplayer session on this machine (player 2) with player 3 flying entity 28/3.
+struct NetworkGame : LifeSession {
+    NetworkGame() {
+        theMultiplayerGameManager->setInSession(true);
+        theMultiplayerGameManager->setLocalPlayer(2);
+        theMultiplayerGameManager->setPlayerOfEntity(EntityId(28, 3).packed(), 3);
+    }
+    ~NetworkGame() { theMultiplayerGameManager->setInSession(false); }
+};
+
+TEST(Status, NetworkHitsOnlyFromTheShootersMachine) {
+    NetworkGame g;
+    TestEntity* target = g.add(28, 1);
+    g.add(28, 3);  // the shooter, flown by player 3
+    const EntityId missile(24, 9, 28, 3);
+    g.addId(missile);
+
+    // Player 4 claims player 3's missile: dropped.
+    EXPECT_FALSE(target->status()->receiveHit(4, missile, true, 1.0f));
+    EXPECT_EQ(target->status()->lifeStatus(), MStatus::ALIVE);
+    // Damage without an attacker comes only from the host.
+    EXPECT_FALSE(target->status()->receiveDamage(3, 1.0f, 5, nullEntityId));
+    EXPECT_EQ(target->status()->lifeStatus(), MStatus::ALIVE);
+    EXPECT_TRUE(target->status()->receiveHit(3, missile, false, 0.85f));
+    EXPECT_EQ(target->status()->lifeStatus(), MStatus::DAMAGED);
+    EXPECT_TRUE(target->status()->receiveDamage(1, 1.0f, 5, nullEntityId));
+    EXPECT_EQ(target->status()->lifeStatus(), MStatus::KILLED);
+}
+
+TEST(Status, ScoreMessageSlotIsTheSenders) {
+    LifeSession s;
+    ControlMessage sent(ControlMessage::kScoreUpdate, 1, 7, 2, MultiplayerGameManager::kEveryPlayer);
+    BitPackBuffer buffer;
+    sent.write(buffer);
+    EXPECT_EQ(buffer.position(), 76);
+    buffer.rewind();
+    ControlMessage got(0, 0, 0, 0, 0);
+    ASSERT_TRUE(got.read(buffer));
+    EXPECT_EQ(got.command(), 22);
+    EXPECT_EQ(got.param2(), 7);
+    // Slot 1 claimed by player 4: dropped.
+    EXPECT_FALSE(got.receive(4));
+    EXPECT_EQ(theMultiplayerGameManager->playerKills(1), 0);
+    EXPECT_TRUE(got.receive(1));
+    EXPECT_EQ(theMultiplayerGameManager->playerKills(1), 7);
+    EXPECT_EQ(theMultiplayerGameManager->playerDeaths(1), 2);
+}
+
+}  // namespace
