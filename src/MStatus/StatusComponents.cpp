@@ -2,7 +2,10 @@
 
 #include "CEntity/CEntity.h"
 #include "MMotion/MMotion.h"
+#include "kernel/EntityDescriptor.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/NetEntityEventMessage.h"
+#include "multiplayer/NetMessageRouter.h"
 
 // Components that the entity kinds do not build yet answer as absent: the step is skipped.
 namespace status_components {
@@ -30,7 +33,12 @@ void stopEngineSound(CEntity*) {}
 void resetEngineSound(CEntity*) {}
 void resetArticulation(CEntity*) {}
 bool controlledHere(const CEntity*) { return true; }
-void sendHitReport(CEntity*, uint32_t, bool, float) {}
+void sendHitReport(CEntity* e, uint32_t weaponPacked, bool destroyed, float damage) {
+    if (!e || !e->descriptor() || !theNetMessageRouter) return;
+    auto* m = new NetEntityEventMessage(NetEntityEventMessage::kHit, weaponPacked, e->descriptor()->id.packed());
+    m->setHit(destroyed, static_cast<int>(damage * 51.1f));
+    theNetMessageRouter->send(m, 0, 0);
+}
 bool computeDamage(CEntity*, const DamageRecord&, float&, bool&) { return false; }
 
 CEntity* weaponTargetOf(CEntity*) { return nullptr; }

@@ -1,0 +1,32 @@
+#pragma once
+// An event of one entity sent to the machine that controls it: a hit (32) or a collision (34).
+#include <cstdint>
+
+#include "multiplayer/NetMessage.h"
+
+class NetEntityEventMessage : public NetMessage {
+public:
+    static constexpr int kHit = 32;
+    static constexpr int kCollision = 34;
+
+    // kind: the message id; value: the event's main value (a hit's weapon, a collision's other
+    // entity, as packed ids); entity: the packed id of the entity the event happened to.
+    NetEntityEventMessage(int kind, uint32_t value, uint32_t entity);
+    int apply() override { return 0; }
+
+    uint32_t value() const { return _value; }
+    uint32_t entity() const { return _entity; }
+    // A hit's destroyed flag and its damage times 51.1.
+    void setHit(bool destroyed, int amount) {
+        _destroyed = destroyed ? 1 : 0;
+        _amount = amount;
+    }
+    bool destroyed() const { return _destroyed != 0; }
+    int amount() const { return _amount; }
+
+private:
+    uint32_t _value;
+    uint32_t _entity;
+    uint8_t _destroyed = 0;
+    int _amount = 0;
+};
