@@ -33,6 +33,7 @@ public:
     explicit EndSmokeTrailEvent(CEntity* owner);
     int execute() override;
     std::string describe() const override;
+    int flag() const { return _flag; }
 
 private:
     EntityId _owner;

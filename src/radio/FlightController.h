@@ -40,6 +40,7 @@ public:
     FlightControllerReport(int flag, CEntity* shooter, CEntity* victim);
     int execute() override;
     std::string describe() const override;
+    int flag() const { return _flag; }
 
 private:
     int _flag;
