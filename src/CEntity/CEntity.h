@@ -3,6 +3,7 @@
 // slot; components reach one another through it. The entity owns every component it holds
 // and deletes them in slot order, clearing each slot as soon as its component is gone.
 #include <cstdint>
+#include <string>
 
 #include "CEntity/EntityId.h"
 
@@ -91,6 +92,9 @@ protected:
     // that every component goes while the entity is still whole.
     void deleteComponents();
 };
+
+// The path of the tables list file ([Scenario] "TableIniFile"), read at each call.
+std::string tableListIniPath();
 
 // The current simulation time (0 before a simulation exists).
 double currentSimTime();

@@ -24,3 +24,8 @@ bool CLTgenAPI::getSunsetSunrise(int& sunset, int& sunrise) {
     sunrise = kSunriseMs;
     return true;
 }
+
+Vec3 CLTgenAPI::getObjectDimensions(const GraphicObject* object) {
+    if (!checkObjectsLayer() || !object) return Vec3();
+    return Vec3();
+}

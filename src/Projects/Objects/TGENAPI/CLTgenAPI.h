@@ -2,6 +2,9 @@
 // The renderer interface: the one object through which the simulation reaches the 3D
 // renderer and its terrain. One instance, created by the main window, in theCLTgenAPI.
 // Positions are taken in the simulation's order (east, north); heights are up.
+#include "kernel/Vec3.h"
+
+class GraphicObject;
 
 class CLTgenAPI {
 public:
@@ -19,6 +22,9 @@ public:
     // Writes sunset and sunrise and answers true; while the objects layer is down it logs
     // and answers false without writing.
     virtual bool getSunsetSunrise(int& sunset, int& sunrise);
+    // The extents of a model along its three axes; zero while the objects layer is down or
+    // for a model without a renderer frame.
+    virtual Vec3 getObjectDimensions(const GraphicObject* object);
 
     bool objectsLayerUp() const { return _objectsLayerUp; }
 

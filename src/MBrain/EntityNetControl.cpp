@@ -1,0 +1,28 @@
+#include "MBrain/EntityNetControl.h"
+
+#include "CEntity/CEntity.h"
+#include "MBrain/MBrain.h"
+#include "MMotion/MMotion.h"
+#include "multiplayer/MultiplayerGameManager.h"
+
+EntityNetControl::EntityNetControl(CEntity* owner) : _owner(owner) {
+    if (!isMultiplayerSession() || (theMultiplayerGameManager && theMultiplayerGameManager->isHost()))
+        takeLocalControl();
+    else
+        giveRemoteControl(kHostAddress);
+}
+
+EntityNetControl::~EntityNetControl() = default;
+
+void EntityNetControl::takeLocalControl() {
+    _local = true;
+    if (_owner && _owner->motion()) _owner->motion()->setSlaveMode(false);
+    if (_owner && _owner->brain()) _owner->brain()->initBrain(false);
+}
+
+void EntityNetControl::giveRemoteControl(int address) {
+    _controller = address;
+    _local = false;
+    if (_owner && _owner->motion()) _owner->motion()->setSlaveMode(true);
+    if (_owner && _owner->brain()) _owner->brain()->stopBrain();
+}

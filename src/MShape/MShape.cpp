@@ -1,0 +1,125 @@
+#include "MShape/MShape.h"
+
+#include "CEntity/CEntity.h"
+#include "CEntity/KinematicState.h"
+#include "MMotion/MMotion.h"
+#include "MMotion/MotionModel.h"
+#include "MShape/MShapeUpdateEvent.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "kernel/SimObjectIndex.h"
+
+namespace {
+double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+}  // namespace
+
+int MShapeUpdateEvent::execute() {
+    CEntity* e = _owner.get();
+    if (e && e->shape() == _shape) e->shape()->update(simNow(), 1);
+    return 0;
+}
+
+MShape::MShape(CEntity* owner, double minimumPeriod, float updateDistance)
+    : _owner(owner), _updateDistance(updateDistance), _minPeriod(minimumPeriod) {}
+
+MShape::~MShape() {
+    // Neither the pending event nor the index may keep this shape's entity after it.
+    cancelPending();
+    if (_active && theSimObjectIndex) theSimObjectIndex->remove(_owner);
+    _active = 0;
+}
+
+void MShape::cancelPending() {
+    if (_pendingUpdate && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_pendingUpdate);
+    _pendingUpdate = 0;
+}
+
+Pose MShape::ownerPose(double t) const {
+    if (_owner && _owner->motion()) return _owner->motion()->getLocation(SimTime(t));
+    return _volume.pose();
+}
+
+void MShape::setBoundingVolume(const BoundingVolume& volume) {
+    _volume = volume;
+    _record = _volume.enclosing();
+}
+
+void MShape::moveTo(double t) {
+    _volume.setPose(ownerPose(t));
+    _record = _volume.enclosing();
+}
+
+SphereRecord MShape::volumeAt(double t) {
+    if (t != kSimTimeNever) _record.worldCentre = ownerPose(t).position;
+    return _record;
+}
+
+void MShape::activate() {
+    if (_active) return;
+    double now = simNow();
+    if (theSimObjectIndex) theSimObjectIndex->add(_owner, now);
+    _active = 1;
+    _lastUpdateTime = now;
+}
+
+void MShape::deactivate() {
+    if (!_active) return;
+    cancelPending();
+    if (theSimObjectIndex) theSimObjectIndex->remove(_owner);
+    _active = 0;
+}
+
+void MShape::writeIndexEntry() {
+    if (theSimObjectIndex) theSimObjectIndex->update(_owner, _record);
+}
+
+void MShape::moveToPose(double t, const Pose& pose) {
+    if (!_active) return;
+    if (vec3Distance(pose.position, _volume.pose().position) < kMoveThreshold) return;
+    _volume.setPose(pose);
+    _record = _volume.enclosing();
+    writeIndexEntry();
+    _lastUpdateTime = t;
+}
+
+void MShape::update(double t, int forced) {
+    if (forced) t = simNow();
+    if (!_active) {
+        cancelPending();
+        return;
+    }
+    Pose pose = ownerPose(t);
+    bool movedFar = vec3Distance(pose.position, _volume.pose().position) >= kMoveThreshold;
+    if (forced) {
+        // The event that runs now is the pending one.
+        _pendingUpdate = 0;
+    } else if (movedFar) {
+        cancelPending();
+    } else if (_pendingUpdate) {
+        return;
+    }
+    _volume.setPose(pose);
+    _record = _volume.enclosing();
+    writeIndexEntry();
+
+    MMotion* motion = _owner ? _owner->motion() : nullptr;
+    if (motion && theSimGameEventHandler) {
+        KinematicState* ks = motion->isSlave() ? motion->kinematicState() : nullptr;
+        bool moving;
+        double period = kMaxPeriod;
+        if (ks) {
+            moving = !ks->linVelocity(t).equals(Vec3());
+            if (moving) period = ks->timeToTravel(t, _updateDistance);
+        } else {
+            MotionModel* model = motion->currentMotion();
+            moving = model && model->inMotion(SimTime(t));
+            if (moving) period = model->timeToPass(SimTime(t), _updateDistance).seconds();
+        }
+        if (moving && period < _maxPeriod) {
+            if (period < _minPeriod) period = _minPeriod;
+            auto* ev = new MShapeUpdateEvent(EntityRef(_owner), this);
+            _pendingUpdate = theSimGameEventHandler->scheduleEvent(ev, t + period, 0.0);
+            if (_pendingUpdate == 0) delete ev;
+        }
+    }
+    _lastUpdateTime = t;
+}

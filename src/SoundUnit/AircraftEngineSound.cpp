@@ -1,0 +1,3 @@
+#include "SoundUnit/AircraftEngineSound.h"
+
+AircraftEngineSound::~AircraftEngineSound() = default;

@@ -1,0 +1,44 @@
+#pragma once
+// The common weapon entity: a CEntity that a launcher fires. Its identity carries the
+// weapon's object type, a running number and the launcher's identity in the parent fields.
+#include <cstdint>
+
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityRef.h"
+#include "MMotion/MotionModel.h"
+#include "kernel/Pose.h"
+
+class MWeapon : public CEntity {
+public:
+    static constexpr int kNearTargetEvent = 83;
+
+    ~MWeapon() override;
+
+    MWeapon* asWeapon() override { return this; }
+    MWeapon* asWeaponKind() override { return this; }
+
+    // The current motion model's limits (launch envelope); the defaults without a motion.
+    virtual MotionLimits motionLimits(int a, int b, int c);
+    // The first call posts game event 83 with the weapon and answers 1; later calls answer 0.
+    virtual int notifyNearTarget(double time);
+    // Detonates the weapon at the time and pose (its collision reaction among others).
+    virtual void explode(double time, const Pose& pose, int force, uint8_t skipNapalm);
+
+    const EntityId& weaponId() const { return _weaponId; }
+    // The launcher, found again through the registry.
+    CEntity* launcher() const { return _launcher.get(); }
+    const Pose& pose() const { return _pose; }
+    int nearTargetNotified() const { return _nearTargetNotified; }
+
+protected:
+    // Looks the launcher up under the weapon's parent fields and takes its pose at time 0.
+    explicit MWeapon(const EntityId& description);
+
+    EntityId _weaponId;
+    EntityRef _launcher;
+    Pose _pose;
+    int _inFlight = 0;
+    int _state = 0;
+    double _stateTime = 0.0;
+    int _nearTargetNotified = 0;
+};

@@ -1,0 +1,3 @@
+#include "Weapons/MWeaponHandler.h"
+
+MWeaponHandler::~MWeaponHandler() = default;

@@ -1,0 +1,3 @@
+#include "multiplayer/AircraftNetControl.h"
+
+AircraftNetControl::~AircraftNetControl() = default;

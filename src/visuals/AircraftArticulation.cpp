@@ -1,0 +1,3 @@
+#include "visuals/AircraftArticulation.h"
+
+AircraftArticulation::~AircraftArticulation() = default;

@@ -1,0 +1,62 @@
+#include "visuals/GraphicObject.h"
+
+#include "visuals/LightNameIndex.h"
+
+GraphicObject::GraphicObject() { resetVariants(); }
+
+GraphicObject::GraphicObject(int representationId) : _representationId(representationId) {
+    _partInfo[1] = representationId;
+    resetVariants();
+}
+
+GraphicObject::~GraphicObject() {
+    for (GraphicObject*& b : _burned) {
+        if (b != this) delete b;
+        b = nullptr;
+    }
+}
+
+void GraphicObject::resetVariants() {
+    for (GraphicObject*& b : _burned) {
+        if (b != this) delete b;
+        b = nullptr;
+    }
+}
+
+void GraphicObject::addLight(const LightRecord& light) {
+    int index = LightNameIndex::indexOf(light.name);
+    if (static_cast<int>(_lights.size()) < index) _lights.resize(static_cast<size_t>(index));
+    _lights[static_cast<size_t>(index - 1)] = light;
+}
+
+LightRecord GraphicObject::lightAt(int index) const {
+    if (index <= 0 || index > static_cast<int>(_lights.size())) return LightRecord();
+    return _lights[static_cast<size_t>(index - 1)];
+}
+
+int GraphicObject::lightIndexByName(const std::string& name) { return LightNameIndex::find(name); }
+
+std::set<int> GraphicObject::declaredLights() const {
+    std::set<int> result;
+    for (const auto& [name, index] : LightNameIndex::all())
+        if (index >= 1 && index <= static_cast<int>(_lights.size()) && !_lights[static_cast<size_t>(index - 1)].isEmpty())
+            result.insert(index);
+    return result;
+}
+
+GraphicObject* GraphicObject::burnedVariant(int slot, float) {
+    if (slot < 0 || slot > 1) return nullptr;
+    // No renderer frame to copy: the model serves as its own damaged copy.
+    if (!_burned[slot]) _burned[slot] = this;
+    return _burned[slot];
+}
+
+GraphicObject* defaultGraphicObject() {
+    static GraphicObject* object = new GraphicObject();
+    return object;
+}
+
+GraphicObject* emptyGraphicObject() {
+    static GraphicObject* object = new GraphicObject();
+    return object;
+}

@@ -1,0 +1,9 @@
+#include "visuals/GraphicPart.h"
+
+#include "CEntity/EntityVisualSettings.h"
+
+GraphicPart::~GraphicPart() = default;
+
+bool GraphicPart::isVisibleAt(float distance) const {
+    return EntityVisualSettings::subpartNearDistance() <= distance && distance < EntityVisualSettings::subpartFarDistance();
+}
