@@ -1,19 +1,31 @@
 #include "MStatus/StatusComponents.h"
 
 #include "CEntity/CEntity.h"
+#include "CEntity/DamageScaling.h"
+#include "CEntity/EntityCollision.h"
+#include "CEntity/EntityVisualSettings.h"
+#include "MBrain/EntityNetControl.h"
+#include "MBrain/MBrain.h"
 #include "MMotion/MMotion.h"
+#include "MShape/MShape.h"
+#include "Weapons/DamageRecord.h"
+#include "visuals/EntityArticulation.h"
 #include "kernel/EntityDescriptor.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 
-// Components that the entity kinds do not build yet answer as absent: the step is skipped.
+// Steps whose component operation the entity kinds do not offer yet are skipped.
 namespace status_components {
 
-void stopBrain(CEntity*) {}
-void initBrain(CEntity*, int) {}
+void stopBrain(CEntity* e) {
+    if (e && e->brain()) e->brain()->stopBrain();
+}
+void initBrain(CEntity* e, int flag) {
+    if (e && e->brain()) e->brain()->initBrain(flag != 0);
+}
 bool hasBrain(const CEntity* e) { return e && e->brain(); }
-bool hasCharacterScript(const CEntity*) { return false; }
+bool hasCharacterScript(const CEntity* e) { return e && e->brain() && e->brain()->getCharacter(); }
 void startCharacterScript(CEntity*) {}
 void tellBrainAttacker(CEntity*, CEntity*) {}
 const char* brainPathName(const CEntity*) { return nullptr; }
@@ -22,28 +34,66 @@ void sensorDestroyed(CEntity*) {}
 void sensorKill(CEntity*) {}
 void sensorRestart(CEntity*) {}
 
-void setShapeActive(CEntity*, bool) {}
-void registerCollision(CEntity*, int) {}
-void unregisterCollision(CEntity*) {}
+void setShapeActive(CEntity* e, bool on) {
+    if (!e || !e->shape()) return;
+    if (on)
+        e->shape()->activate();
+    else
+        e->shape()->deactivate();
+}
+void registerCollision(CEntity* e, int enabled) {
+    if (e && e->collision()) e->collision()->registerEntity(enabled);
+}
+void unregisterCollision(CEntity* e) {
+    if (e && e->collision()) e->collision()->unregisterEntity();
+}
 
-void setModelVariant(CEntity*, int) {}
-bool hasDamagedModel(const CEntity*) { return false; }
-bool hasDestroyedModel(const CEntity*) { return false; }
+void setModelVariant(CEntity* e, int variant) {
+    if (e && e->visualSettings()) e->visualSettings()->setModelVariant(variant);
+}
+bool hasDamagedModel(const CEntity* e) {
+    return e && e->visualSettings() && e->visualSettings()->model(EntityVisualSettings::DAMAGED);
+}
+bool hasDestroyedModel(const CEntity* e) {
+    return e && e->visualSettings() && e->visualSettings()->model(EntityVisualSettings::DESTROYED);
+}
 void stopEngineSound(CEntity*) {}
 void resetEngineSound(CEntity*) {}
-void resetArticulation(CEntity*) {}
-bool controlledHere(const CEntity*) { return true; }
+void resetArticulation(CEntity* e) {
+    if (e && e->articulation()) e->articulation()->reset();
+}
+
+bool controlledHere(const CEntity* e) {
+    if (!isMultiplayerSession()) return true;
+    return !e || !e->netControl() || e->netControl()->isLocal();
+}
+
 void sendHitReport(CEntity* e, uint32_t weaponPacked, bool destroyed, float damage) {
     if (!e || !e->descriptor() || !theNetMessageRouter) return;
     auto* m = new NetEntityEventMessage(NetEntityEventMessage::kHit, weaponPacked, e->descriptor()->id.packed());
     m->setHit(destroyed, static_cast<int>(damage * 51.1f));
     theNetMessageRouter->send(m, 0, 0);
 }
-bool computeDamage(CEntity*, const DamageRecord&, float&, bool&) { return false; }
+
+bool computeDamage(CEntity* e, const DamageRecord& hit, float& damage, bool& destroyed) {
+    if (!e || !e->damageScaling()) return false;
+    DamageScaling& scaling = *e->damageScaling();
+    if (scaling.hitThreshold() > hit.hitValue) return false;
+    DamageRecord work = hit;
+    destroyed = scaling.computeDamage(work) != 0;
+    damage = work.result;
+    return true;
+}
 
 CEntity* weaponTargetOf(CEntity*) { return nullptr; }
 void wingmanCommand(CEntity*, int32_t, int32_t) {}
-void toggleLights(CEntity*) {}
+
+void toggleLights(CEntity* e) {
+    if (!e || !e->visualSettings()) return;
+    EntityVisualSettings& v = *e->visualSettings();
+    v.setAllLights(!v.lightsOnFlag());
+}
+
 void switchControlOption(CEntity*, bool) {}
 
 int currentMotionType(const CEntity* e) { return e && e->motion() ? e->motion()->currentMotionType() : 0; }
@@ -64,11 +114,17 @@ bool poseAt(CEntity* e, double t, Pose& out) {
 
 float speedAt(CEntity* e, double t) { return e && e->motion() ? e->motion()->speed(t) : 0.0f; }
 
-void startFlightModel(CEntity* e, bool, const Pose& pose, double) {
+void startFlightModel(CEntity* e, bool, const Pose& pose, double t) {
     if (!e || !e->motion()) return;
-    Pose zero;
-    if (!(pose.position.x == zero.position.x && pose.position.y == zero.position.y && pose.position.z == zero.position.z))
-        e->motion()->setPose(pose);
+    MMotion& m = *e->motion();
+    const bool zero = pose.position.x == 0.0f && pose.position.y == 0.0f && pose.position.z == 0.0f &&
+                      pose.angles.pitch.value() == 0.0f && pose.angles.roll.value() == 0.0f && pose.angles.yaw.value() == 0.0f;
+    Pose at = zero ? m.getLocation(t) : pose;
+    if (m.currentMotionType() != 30 && !m.createMotion(30)) {
+        m.setPose(at);
+        return;
+    }
+    m.switchMotionAt(SimTime(t), at, Vec3(200.0f, 200.0f, 0.0f));
 }
 
 void setAutomaticControl(CEntity*) {}

@@ -104,12 +104,12 @@ TEST(GameEventTable, FloatingViewWindows) {
 TEST(GameEventTable, KillReportBroadcastsToTheWholeWindowTree) {
     LifeSession s;
     RecordingMainWindow window;
-    TestEntity* player = s.addPlayer();
+    CEntity* player = s.addPlayer();
     // Alive: nothing.
-    s.event(141, static_cast<intptr_t>(player->id().packed()));
+    s.event(141, static_cast<intptr_t>(idOf(player).packed()));
     EXPECT_TRUE(window.log.empty());
     player->status()->applyDamage(1.0f, 5, nullEntityId);
-    s.event(141, static_cast<intptr_t>(player->id().packed()));
+    s.event(141, static_cast<intptr_t>(idOf(player).packed()));
     ASSERT_EQ(window.log.size(), 3u);
     for (const Received& r : window.log) {
         EXPECT_EQ(r.message, 1330);

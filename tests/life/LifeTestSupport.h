@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/ControlledAircraft.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
@@ -29,6 +30,8 @@ public:
     const EntityId& id() const { return _descriptor->id; }
 };
 
+inline const EntityId& idOf(const CEntity* e) { return e->descriptor()->id; }
+
 struct LifeSession {
     LifeSession() {
         plat::time::useVirtualClock(true);
@@ -46,17 +49,23 @@ struct LifeSession {
     LifeSession(const LifeSession&) = delete;
     LifeSession& operator=(const LifeSession&) = delete;
 
-    TestEntity* add(int objectType, int sequence, int lifeKind = MStatus::ALIVE, bool cockpit = false) {
-        entities.push_back(std::make_unique<TestEntity>(EntityId(objectType, sequence), lifeKind, cockpit));
+    // Aircraft of type 28 are the real kind; other types carry a descriptor, status and motion.
+    CEntity* add(int objectType, int sequence, int lifeKind = MStatus::ALIVE, bool cockpit = false) {
+        if (objectType == 28) {
+            entities.push_back(std::make_unique<ControlledAircraft>(EntityId(objectType, sequence)));
+            entities.back()->status()->setLifeStatus(lifeKind);
+        } else {
+            entities.push_back(std::make_unique<TestEntity>(EntityId(objectType, sequence), lifeKind, cockpit));
+        }
         return entities.back().get();
     }
-    TestEntity* addId(const EntityId& id, int lifeKind = MStatus::ALIVE) {
+    CEntity* addId(const EntityId& id, int lifeKind = MStatus::ALIVE) {
         entities.push_back(std::make_unique<TestEntity>(id, lifeKind, false));
         return entities.back().get();
     }
     // A player-controlled aircraft of the player.
-    TestEntity* addPlayer(int sequence = 1) {
-        TestEntity* e = add(28, sequence, MStatus::ALIVE, true);
+    CEntity* addPlayer(int sequence = 1) {
+        CEntity* e = add(28, sequence, MStatus::ALIVE, true);
         e->status()->switchControlStatus(MStatus::PLAYER_CONTROLLED);
         return e;
     }
@@ -73,5 +82,5 @@ struct LifeSession {
 
     SimSession* session = nullptr;
     SimGameEventHandler* handler = nullptr;
-    std::vector<std::unique_ptr<TestEntity>> entities;
+    std::vector<std::unique_ptr<CEntity>> entities;
 };

@@ -23,8 +23,8 @@ struct Running : LifeSession {
 
 TEST(Lifecycle, SmokeTrailEndsUnlessTheDamageGrows) {
     Running r;
-    TestEntity* light = r.add(28, 1);
-    TestEntity* heavy = r.add(28, 2);
+    CEntity* light = r.add(28, 1);
+    CEntity* heavy = r.add(28, 2);
     light->status()->applyDamage(0.3f, -1, nullEntityId);
     heavy->status()->applyDamage(0.3f, -1, nullEntityId);
     ASSERT_NE(light->status()->smokeEffect(), nullptr);
@@ -45,7 +45,7 @@ TEST(Lifecycle, RevivalsThenTheEndOfThePlayersMission) {
     CMainWindow window;
     window.create();
     theMainWindow = &window;
-    TestEntity* player = r.addPlayer();
+    CEntity* player = r.addPlayer();
     setRevivalDelay(3.0f);
     setRevivalCount(2);
     setAutoRevival(1);
@@ -73,7 +73,7 @@ TEST(Lifecycle, RevivalsThenTheEndOfThePlayersMission) {
 
 TEST(Lifecycle, ControlChangeMessages) {
     LifeSession s;
-    TestEntity* e = s.add(28, 1, MStatus::ALIVE, true);
+    CEntity* e = s.add(28, 1, MStatus::ALIVE, true);
     theMissionLoader->loadMission(1, "Blue");
     MissionMessageLog* log = theMissionLoader->messageLog();
     ASSERT_NE(log, nullptr);
@@ -91,16 +91,16 @@ TEST(Lifecycle, ControlChangeMessages) {
 
 TEST(Lifecycle, WeaponFollowCamera) {
     LifeSession s;
-    TestEntity* player = s.addPlayer(1);
-    TestEntity* own = s.addId(EntityId(24, 5, 28, 1));
-    TestEntity* other = s.addId(EntityId(24, 6, 28, 2));
+    CEntity* player = s.addPlayer(1);
+    CEntity* own = s.addId(EntityId(24, 5, 28, 1));
+    CEntity* other = s.addId(EntityId(24, 6, 28, 2));
     theCameraManager->switchCamera(14, player, 0.0, 0, nullptr, 1);
     const size_t pending = s.handler->pendingCount();
     s.event(82, reinterpret_cast<intptr_t>(other));
     EXPECT_TRUE(followedWeaponId().isNull());
     EXPECT_EQ(s.handler->pendingCount(), pending);
     s.event(82, reinterpret_cast<intptr_t>(own));
-    EXPECT_EQ(followedWeaponId(), own->id());
+    EXPECT_EQ(followedWeaponId(), idOf(own));
     EXPECT_EQ(s.handler->pendingCount(), pending + 1);
     // The second report of the followed weapon ends the following.
     s.event(83, reinterpret_cast<intptr_t>(own));
@@ -117,13 +117,13 @@ TEST(Lifecycle, FlightChange) {
     theFormationsManager = new FormationsManager;
     Formation* austin = theFormationsManager->addFormation(1, 1, "Austin");
     Formation* buick = theFormationsManager->addFormation(2, 2, "Buick");
-    TestEntity* player = s.addPlayer(1);
+    CEntity* player = s.addPlayer(1);
     player->descriptor()->formation->formation = austin;
-    austin->setMember(0, player->id());
-    TestEntity* wingman = s.add(28, 2, MStatus::ALIVE, true);
+    austin->setMember(0, idOf(player));
+    CEntity* wingman = s.add(28, 2, MStatus::ALIVE, true);
     wingman->status()->switchControlStatus(MStatus::BRAIN_CONTROLLED);
     wingman->descriptor()->formation->formation = buick;
-    buick->setMember(0, wingman->id());
+    buick->setMember(0, idOf(wingman));
 
     s.event(161, 5);
     s.event(161, 0);

@@ -61,9 +61,9 @@ TEST(WaypointAccess, ReadThenWriteKeepsTheHeight) {
 
 TEST(TankerRegistry, NearestAvailableTanker) {
     Formations f;
-    TestEntity* receiver = f.add(28, 1);
-    TestEntity* far = f.add(3, 2);
-    TestEntity* near = f.add(3, 3);
+    CEntity* receiver = f.add(28, 1);
+    CEntity* far = f.add(3, 2);
+    CEntity* near = f.add(3, 3);
     receiver->motion()->setPose(Pose(Vec3(0, 0, 1000), EulerAngles()));
     far->motion()->setPose(Pose(Vec3(9000, 0, 1000), EulerAngles()));
     near->motion()->setPose(Pose(Vec3(100, 0, 1000), EulerAngles()));
@@ -90,10 +90,10 @@ TEST(SituationSnapshot, RangesAndFlightSlots) {
     int seq = 1;
     for (int n : numbers) {
         Formation* flight = theFormationsManager->addFormation(n, 8, "Flight" + std::to_string(n));
-        TestEntity* lead = f.add(28, seq++);
+        CEntity* lead = f.add(28, seq++);
         lead->status()->switchControlStatus(MStatus::BRAIN_CONTROLLED);
         lead->descriptor()->formation->formation = flight;
-        if (n != 20) flight->setMember(0, lead->id());
+        if (n != 20) flight->setMember(0, idOf(lead));
     }
     SituationSnapshot& snap = SituationSnapshot::instance();
     snap.refresh();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LifeTestSupport.h"
+#include "MBrain/EntityNetControl.h"
 #include "MStatus/ControlMessage.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "camera/CameraManager.h"
@@ -33,7 +34,7 @@ TEST(Status, DamageTableOnThePlayersAircraft) {
     for (const Damage& c : cases) {
         SCOPED_TRACE(testing::Message() << c.damage << " level " << c.level << " life " << c.startLife);
         LifeSession s;
-        TestEntity* e = c.startLife == MStatus::ALIVE ? s.addPlayer() : s.add(28, 7, c.startLife, true);
+        CEntity* e = c.startLife == MStatus::ALIVE ? s.addPlayer() : s.add(28, 7, c.startLife, true);
         e->status()->applyDamage(c.damage, c.level, nullEntityId);
         EXPECT_EQ(e->status()->lifeStatus(), c.life);
         EXPECT_EQ(e->status()->damageLevel(), c.levelAfter);
@@ -44,7 +45,7 @@ TEST(Status, DamageTableOnThePlayersAircraft) {
 TEST(Status, HardHitTakesThePlayerDown) {
     LifeSession s;
     MissionSoundsManager::instance().clearPhrases();
-    TestEntity* e = s.addPlayer();
+    CEntity* e = s.addPlayer();
     e->status()->applyDamage(0.85f, -1, nullEntityId);
     EXPECT_EQ(e->status()->damageLevel(), 3);
     EXPECT_EQ(e->status()->lifeStatus(), MStatus::DAMAGED);
@@ -61,7 +62,7 @@ TEST(Status, HardHitTakesThePlayerDown) {
 
 TEST(Status, AKilledEntityIgnoresFurtherHits) {
     LifeSession s;
-    TestEntity* e = s.addPlayer();
+    CEntity* e = s.addPlayer();
     e->status()->applyDamage(1.0f, -1, nullEntityId);
     ASSERT_EQ(e->status()->lifeStatus(), MStatus::KILLED);
     EXPECT_EQ(e->status()->deaths(), 1);
@@ -76,14 +77,14 @@ TEST(Status, AKilledEntityIgnoresFurtherHits) {
 
 TEST(Status, KillIsCreditedToTheShooterOfAHostileSide) {
     LifeSession s;
-    TestEntity* shooter = s.addPlayer(1);
+    CEntity* shooter = s.addPlayer(1);
     shooter->descriptor()->side = 1;
-    TestEntity* victim = s.add(28, 2);
+    CEntity* victim = s.add(28, 2);
     victim->descriptor()->side = 2;
     // The weapon's parent fields name its launcher.
     victim->status()->applyDamage(1.0f, 5, EntityId(24, 5, 28, 1));
     EXPECT_EQ(shooter->status()->kills(), 1);
-    TestEntity* friendOf = s.add(28, 3);
+    CEntity* friendOf = s.add(28, 3);
     friendOf->descriptor()->side = 1;
     friendOf->status()->applyDamage(1.0f, 5, EntityId(24, 6, 28, 1));
     EXPECT_EQ(shooter->status()->kills(), 1);
@@ -91,11 +92,11 @@ TEST(Status, KillIsCreditedToTheShooterOfAHostileSide) {
 
 TEST(Status, ControlSwitches) {
     LifeSession s;
-    TestEntity* e = s.add(28, 4, MStatus::ALIVE, true);
+    CEntity* e = s.add(28, 4, MStatus::ALIVE, true);
     e->status()->switchControlStatus(MStatus::PLAYER_CONTROLLED);
     EXPECT_EQ(playerEntity, e);
     EXPECT_EQ(playerCockpit, e->cockpit());
-    EXPECT_EQ(playerEntityId, e->id());
+    EXPECT_EQ(playerEntityId, idOf(e));
     EXPECT_EQ(e->cockpit()->state(), 3);
     e->status()->switchControlStatus(MStatus::BRAIN_CONTROLLED);
     EXPECT_EQ(e->status()->controlStatus(), MStatus::BRAIN_CONTROLLED);
@@ -107,7 +108,7 @@ TEST(Status, ControlSwitches) {
 
 TEST(Status, ReviveRespectsDestroyedAndKilled) {
     LifeSession s;
-    TestEntity* destroyed = s.add(5, 1);
+    CEntity* destroyed = s.add(5, 1);
     destroyed->status()->applyDamage(0.5f, 4, nullEntityId);
     destroyed->status()->revive(false, Pose());
     EXPECT_EQ(destroyed->status()->lifeStatus(), MStatus::DESTROYED);
@@ -115,12 +116,12 @@ TEST(Status, ReviveRespectsDestroyedAndKilled) {
     EXPECT_EQ(destroyed->status()->lifeStatus(), MStatus::ALIVE);
     EXPECT_EQ(destroyed->status()->damageLevel(), 1);
 
-    TestEntity* killed = s.add(5, 2);
+    CEntity* killed = s.add(5, 2);
     killed->status()->applyDamage(1.0f, 5, nullEntityId);
     killed->status()->revive(false, Pose());
     EXPECT_EQ(killed->status()->lifeStatus(), MStatus::KILLED);
 
-    TestEntity* waiting = s.add(5, 3, MStatus::NOT_ACTIVE);
+    CEntity* waiting = s.add(5, 3, MStatus::NOT_ACTIVE);
     waiting->status()->revive(false, Pose());
     EXPECT_EQ(waiting->status()->lifeStatus(), MStatus::ALIVE);
 }
@@ -137,11 +138,15 @@ struct NetworkGame : LifeSession {
 
 TEST(Status, NetworkHitsOnlyFromTheShootersMachine) {
     NetworkGame g;
-    TestEntity* target = g.add(28, 1);
+    CEntity* target = g.add(28, 1);
     g.add(28, 3);  // the shooter, flown by player 3
     const EntityId missile(24, 9, 28, 3);
     g.addId(missile);
 
+    // Not controlled here: the report belongs to the controlling machine.
+    EXPECT_FALSE(target->status()->receiveHit(3, missile, true, 1.0f));
+    ASSERT_NE(target->netControl(), nullptr);
+    target->netControl()->takeLocalControl();
     // Player 4 claims player 3's missile: dropped.
     EXPECT_FALSE(target->status()->receiveHit(4, missile, true, 1.0f));
     EXPECT_EQ(target->status()->lifeStatus(), MStatus::ALIVE);
