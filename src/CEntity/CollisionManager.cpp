@@ -8,6 +8,9 @@
 #include "CEntity/EntityCollision.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/ObjectType.h"
+#include "MMotion/MMotion.h"
+#include "MShape/MShape.h"
+#include "kernel/BoundingVolume.h"
 #include "kernel/EntityDescriptor.h"
 
 CollisionManager* theCollisionManager = nullptr;
@@ -165,13 +168,39 @@ void CollisionManager::clear() {
     _byEntity.clear();
 }
 
-// Until the motion component answers poses and velocities, an entity keeps the pose it
-// was added or last set with.
-bool CollisionManager::entityState(CEntity*, double, CollisionPose&, CollisionMotion&) { return false; }
+bool CollisionManager::entityState(CEntity* entity, double t, CollisionPose& pose, CollisionMotion& motion) {
+    MMotion* m = entity->motion();
+    if (!m) return false;
+    // The motion answers its cached pose for the never-time itself.
+    const Pose p = m->getLocation(t);
+    pose.position = p.position;
+    pose.orientation = CollisionMatrix::identity();
+    pose.attitude = Vec3(p.angles.pitch.value(), p.angles.roll.value(), p.angles.yaw.value());
+    motion.velocity = m->getVelocity(t);
+    motion.speed = m->speed(t);
+    return true;
+}
 
-int CollisionManager::entityModel(CEntity*, std::vector<float>& out) {
+int CollisionManager::entityModel(CEntity* entity, std::vector<float>& out) {
+    // The vertices of the main model come from the renderer's vertex query, which the
+    // renderer interface does not offer yet; with the objects layer down it answers no
+    // vertices either, so the object is registered without a shape.
+    (void)entity;
     out.clear();
     return 0;
 }
 
-void CollisionManager::fitShapeRadius(CEntity*, float) {}
+namespace {
+// A copy of a volume with a wider enclosing radius; the shape component keeps that radius
+// in its cached record (moves only refresh the centre).
+class WidenedVolume : public BoundingVolume {
+public:
+    WidenedVolume(const BoundingVolume& v, float radius) : BoundingVolume(v) { _enclosing.radius = radius; }
+};
+}  // namespace
+
+void CollisionManager::fitShapeRadius(CEntity* entity, float largestExtent) {
+    MShape* shape = entity->shape();
+    if (!shape || !(shape->volume().enclosing().radius < largestExtent)) return;
+    shape->setBoundingVolume(WidenedVolume(shape->volume(), largestExtent * 0.5f));
+}
