@@ -1,8 +1,49 @@
 #include "MBrain/ScenarioSensor.h"
 
+#include "CEntity/CEntity.h"
+#include "MBrain/MBrain.h"
+#include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "mission/MissionLoader.h"
+#include "multiplayer/MultiplayerGameManager.h"
+
+namespace {
+void raiseScenario(int id) {
+    if (id != 0 && theMissionLoader) theMissionLoader->raiseScenarioEvent(id, false);
+}
+}  // namespace
 
 ScenarioSensor::~ScenarioSensor() {
     if (_pendingCheck && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_pendingCheck);
     _pendingCheck = 0;
+}
+
+void ScenarioSensor::setReactions(int hitEvent, int destroyEvent, int combatEvent) {
+    _hitEvent = hitEvent;
+    _destroyEvent = destroyEvent;
+    _combatEvent = combatEvent;
+}
+
+void ScenarioSensor::evHit() {
+    if (_killed || !_enabled) return;
+    raiseScenario(_hitEvent);
+}
+
+void ScenarioSensor::evDestroy() {
+    if (_enabled) raiseScenario(_destroyEvent);
+}
+
+void ScenarioSensor::killScenario() {
+    if (_killed) return;
+    _killed = 1;
+    if (_pendingCheck && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_pendingCheck);
+    _pendingCheck = 0;
+    if (_owner && _owner->status()) _owner->status()->switchControlStatus(MStatus::UNCONTROLLED);
+}
+
+void ScenarioSensor::start() {
+    if (_owner && _owner->brain() && _owner->brain()->getCharacter()) return;
+    if (theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer() && !theMultiplayerGameManager->isHost())
+        return;
+    _killed = 0;
 }

@@ -14,6 +14,21 @@ public:
     ScenarioSensor(const ScenarioSensor&) = delete;
     ScenarioSensor& operator=(const ScenarioSensor&) = delete;
 
+    // The scenario event ids of the entity's hit, destruction and combat (0: none).
+    void setReactions(int hitEvent, int destroyEvent, int combatEvent);
+    // The entity was hit hard: raises the hit event while the sensor is on and not killed.
+    void evHit();
+    // The entity was destroyed: raises the destroy event while the sensor is on, even killed.
+    void evDestroy();
+    // Ends the scenario of the entity for good (until start): later events but the destroy
+    // event raise nothing, and the entity loses control.
+    void killScenario();
+    // Starts the checks again; nothing while the mission library drives the entity or on a
+    // multiplayer client.
+    void start();
+    bool isKilled() const { return _killed != 0; }
+    void setEnabled(bool on) { _enabled = on ? 1 : 0; }
+
     CEntity* owner() const { return _owner; }
     void setOwner(CEntity* owner) { _owner = owner; }
     const EntityId& reachTarget() const { return _reachTarget; }
@@ -25,4 +40,8 @@ private:
     EntityId _reachTarget = nullEntityId;
     uint32_t _pendingCheck = 0;
     uint8_t _enabled = 1;
+    int _killed = 0;
+    int _hitEvent = 0;
+    int _destroyEvent = 0;
+    int _combatEvent = 0;
 };

@@ -6,6 +6,7 @@
 #include "CEntity/EntityVisualSettings.h"
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/MBrain.h"
+#include "MBrain/ScenarioSensor.h"
 #include "MMotion/MMotion.h"
 #include "MShape/MShape.h"
 #include "Weapons/DamageRecord.h"
@@ -29,10 +30,18 @@ bool hasCharacterScript(const CEntity* e) { return e && e->brain() && e->brain()
 void startCharacterScript(CEntity*) {}
 void tellBrainAttacker(CEntity*, CEntity*) {}
 const char* brainPathName(const CEntity*) { return nullptr; }
-void sensorHit(CEntity*) {}
-void sensorDestroyed(CEntity*) {}
-void sensorKill(CEntity*) {}
-void sensorRestart(CEntity*) {}
+void sensorHit(CEntity* e) {
+    if (e && e->scenarioSensor()) e->scenarioSensor()->evHit();
+}
+void sensorDestroyed(CEntity* e) {
+    if (e && e->scenarioSensor()) e->scenarioSensor()->evDestroy();
+}
+void sensorKill(CEntity* e) {
+    if (e && e->scenarioSensor()) e->scenarioSensor()->killScenario();
+}
+void sensorRestart(CEntity* e) {
+    if (e && e->scenarioSensor()) e->scenarioSensor()->start();
+}
 
 void setShapeActive(CEntity* e, bool on) {
     if (!e || !e->shape()) return;

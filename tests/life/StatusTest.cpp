@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "MBrain/ScenarioSensor.h"
+
 #include "LifeTestSupport.h"
 #include "MBrain/EntityNetControl.h"
 #include "MStatus/ControlMessage.h"
@@ -176,6 +180,39 @@ TEST(Status, ScoreMessageSlotIsTheSenders) {
     EXPECT_TRUE(got.receive(1));
     EXPECT_EQ(theMultiplayerGameManager->playerKills(1), 7);
     EXPECT_EQ(theMultiplayerGameManager->playerDeaths(1), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingLoader : public MissionLoader {
+public:
+    void raiseScenarioEvent(int id, bool) override { raised.push_back(id); }
+    std::vector<int> raised;
+};
+
+TEST(Status, ScenarioReactionsOfHitAndDestruction) {
+    LifeSession s;
+    MissionLoader* kept = theMissionLoader;
+    RecordingLoader loader;
+    theMissionLoader = &loader;
+    CEntity* e = s.add(28, 1);
+    e->scenarioSensor()->setReactions(11, 12, 0);
+    e->status()->applyDamage(0.85f, -1, nullEntityId);
+    e->status()->applyDamage(0.9f, 4, nullEntityId);
+    EXPECT_EQ(loader.raised, (std::vector<int>{11, 12}));
+    EXPECT_TRUE(e->scenarioSensor()->isKilled());
+
+    // A killed scenario raises no hit, but still the destruction.
+    loader.raised.clear();
+    CEntity* quiet = s.add(28, 2);
+    quiet->scenarioSensor()->setReactions(21, 22, 0);
+    quiet->scenarioSensor()->killScenario();
+    quiet->status()->applyDamage(0.85f, -1, nullEntityId);
+    quiet->status()->applyDamage(0.9f, 4, nullEntityId);
+    EXPECT_EQ(loader.raised, (std::vector<int>{22}));
+    theMissionLoader = kept;
 }
 
 }  // namespace
