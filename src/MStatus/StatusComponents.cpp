@@ -10,6 +10,7 @@
 #include "MMotion/MMotion.h"
 #include "MShape/MShape.h"
 #include "Weapons/DamageRecord.h"
+#include "Weapons/MWeapon.h"
 #include "visuals/EntityArticulation.h"
 #include "kernel/EntityDescriptor.h"
 #include "multiplayer/MultiplayerGameManager.h"
@@ -94,7 +95,10 @@ bool computeDamage(CEntity* e, const DamageRecord& hit, float& damage, bool& des
     return true;
 }
 
-CEntity* weaponTargetOf(CEntity*) { return nullptr; }
+CEntity* weaponTargetOf(CEntity* weapon) {
+    MWeapon* w = weapon ? weapon->asWeapon() : nullptr;
+    return w ? w->targetEntity() : nullptr;
+}
 void wingmanCommand(CEntity*, int32_t, int32_t) {}
 
 void toggleLights(CEntity* e) {

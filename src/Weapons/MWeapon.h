@@ -29,6 +29,9 @@ public:
     CEntity* launcher() const { return _launcher.get(); }
     const Pose& pose() const { return _pose; }
     int nearTargetNotified() const { return _nearTargetNotified; }
+    // The entity the weapon flies at, kept by identity; null when none or gone.
+    CEntity* targetEntity() const { return _target.get(); }
+    void setTarget(const EntityId& target) { _target = EntityRef(target); }
 
 protected:
     // Looks the launcher up under the weapon's parent fields and takes its pose at time 0.
@@ -36,6 +39,7 @@ protected:
 
     EntityId _weaponId;
     EntityRef _launcher;
+    EntityRef _target;
     Pose _pose;
     int _inFlight = 0;
     int _state = 0;

@@ -5,6 +5,7 @@
 #include "MStatus/AutoRevival.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/GameEventTable.h"
+#include "Weapons/WeaponEntity.h"
 #include "SimUnit/SimGlobals.h"
 #include "CockpitRender/RenderBridge.h"
 #include "app/CMainWindow.h"
@@ -139,6 +140,31 @@ TEST(Lifecycle, FlightChange) {
     EXPECT_EQ(theCameraManager->getCameraType(0), 3);
     delete theFormationsManager;
     theFormationsManager = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lifecycle, WeaponFollowReturnsAfterTheTargetDelay) {
+    Running r;
+    CEntity* player = r.addPlayer(1);
+    CEntity* target = r.add(5, 9);
+    r.entities.push_back(std::make_unique<HomingWeapon>(EntityId(24, 5, 28, 1)));
+    auto* near = static_cast<HomingWeapon*>(r.entities.back().get());
+    near->setTarget(idOf(target));
+    player->motion()->setPose(Pose(Vec3(0, 0, 1000), EulerAngles()));
+    target->motion()->setPose(Pose(Vec3(0, 0, 1000), EulerAngles()));
+    near->motion()->setPose(Pose(Vec3(0, 500, 1000), EulerAngles()));
+    theCameraManager->switchCamera(16, player, 0.0, 0, nullptr, 1);
+    r.event(82, reinterpret_cast<intptr_t>(static_cast<CEntity*>(near)));
+    ASSERT_EQ(followedWeaponId(), idOf(near));
+    r.seconds(5);
+    EXPECT_EQ(theCameraManager->getCameraType(0), 16);
+    r.seconds(2);
+    // Back to the last cockpit view 6 s after the launch of a weapon near its target.
+    EXPECT_EQ(theCameraManager->getCameraType(0), theCameraManager->getLastCockpitViewType());
+    resetFollowedWeapon();
 }
 
 }  // namespace
