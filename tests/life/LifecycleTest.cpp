@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "LifeTestSupport.h"
 #include "MBrain/FormationsManager.h"
 #include "MStatus/AutoRevival.h"
@@ -61,6 +63,12 @@ TEST(Lifecycle, RevivalsThenTheEndOfThePlayersMission) {
         EXPECT_EQ(player->status()->lifeStatus(), MStatus::ALIVE);
         EXPECT_EQ(player->status()->controlStatus(), MStatus::PLAYER_CONTROLLED);
         EXPECT_EQ(player->status()->rwrAppearanceMode(), 1);
+        // A new aircraft 18,000 from where it fell, 5000 above the ground there.
+        const Pose fell = player->status()->lastPose();
+        const Pose now = player->motion()->getLocation(r.handler->getSimTime());
+        const float dx = now.position.x - fell.position.x, dy = now.position.y - fell.position.y;
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 18000.0f, 1.0f);
+        EXPECT_NEAR(now.position.z, 5000.0f, 1.0f);
         EXPECT_FALSE(SimGlobals::instance().renderBridge().fadingIn());
     }
     EXPECT_EQ(revivalsLeft(player), 0);
