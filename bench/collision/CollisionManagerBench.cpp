@@ -1,0 +1,98 @@
+// The collision manager's frame over a full mission of real entities: 30 moving aircraft
+// (detailed trees) and 320 ground objects, poses read from each entity's motion.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "../../tests/CEntity/EntityTestSupport.h"
+#include "../../tests/collision/CollisionTestModels.h"
+#include "CEntity/CollisionManager.h"
+#include "CEntity/DamageScaling.h"
+#include "CEntity/EntityCollision.h"
+#include "CEntity/UnarmedObject.h"
+#include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
+#include "kernel/EntityDescriptor.h"
+
+using namespace collision_test;
+
+namespace {
+
+class ModelCollisionManager : public CollisionManager {
+public:
+    std::vector<float> aircraft = cloudModel(1200, 10, 15, 4);
+    std::vector<float> building = boxModel(Vec3(-20, -20, 0), Vec3(20, 20, 30));
+
+protected:
+    int entityModel(CEntity* e, std::vector<float>& out) override {
+        out = e->descriptor()->id.objectType == 3 ? aircraft : building;
+        return vertexCount(out);
+    }
+};
+
+struct Mission {
+    Sim sim;
+    ModelCollisionManager* manager;
+    std::vector<std::unique_ptr<CEntity>> entities;
+    std::vector<CEntity*> jets;
+
+    Mission() {
+        delete theCollisionManager;
+        theCollisionManager = manager = new ModelCollisionManager;
+        for (int i = 0; i < 350; ++i) {
+            const bool jet = i >= 320;
+            auto* e = new UnarmedObject(EntityId(jet ? 3 : 12, i + 1));
+            const Vec3 at = jet ? Vec3(static_cast<float>(i - 320) * 250.0f, static_cast<float>(i % 2) * 9.0f, 200)
+                                : Vec3(static_cast<float>(i % 20) * 400.0f, static_cast<float>(i / 20) * 400.0f, 0);
+            DataStream record = initialRecord(at, Vec3(), 1, 10.0f);
+            e->init(record);
+            e->descriptor()->setText3(jet ? "F-16" : "hangar");
+            e->status()->setLifeStatus(MStatus::ALIVE);
+            // Wingmen fly 9 apart and touch every frame; shielded, they react and fly on.
+            if (jet) e->damageScaling()->setShield(1);
+            e->collision()->registerEntity(jet ? 1 : 0);
+            entities.emplace_back(e);
+            if (jet) jets.push_back(e);
+        }
+    }
+    ~Mission() { entities.clear(); }
+
+    void move(double t) {
+        for (std::size_t i = 0; i < jets.size(); ++i)
+            jets[i]->motion()->applyRemoteState(
+                SimTime(t), Pose(Vec3(static_cast<float>(i) * 250.0f + static_cast<float>(t) * 10.0f,
+                                      static_cast<float>(i % 2) * 9.0f, 200),
+                                 EulerAngles(0.05f, 0.1f, 0.7f)));
+    }
+};
+
+void BM_ManagerFrame(benchmark::State& state) {
+    Mission m;
+    double t = m.sim.now();
+    m.manager->update(t);  // first rebuild
+    const double start = t;
+    for (auto _ : state) {
+        t += 0.016;
+        if (t > start + 1.9) t = start + 0.016;  // stays inside one rebuild interval
+        m.move(t);
+        benchmark::DoNotOptimize(m.manager->update(t));
+    }
+    state.counters["registered"] = m.manager->registeredCount();
+}
+BENCHMARK(BM_ManagerFrame);
+
+void BM_ManagerFrameWithRebuild(benchmark::State& state) {
+    Mission m;
+    double t = m.sim.now();
+    for (auto _ : state) {
+        t += 2.5;  // every frame rebuilds the candidates
+        m.move(t);
+        benchmark::DoNotOptimize(m.manager->update(t));
+    }
+}
+BENCHMARK(BM_ManagerFrameWithRebuild);
+
+}  // namespace
+
+BENCHMARK_MAIN();
