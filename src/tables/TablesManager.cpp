@@ -251,16 +251,15 @@ int32_t TablesManager::getColumnIndexInTable(const std::string& tableName, const
     return getColumnIndex(findTable(tableName), columnName);
 }
 
-template <class T>
-bool TablesManager::read(const char* op, int32_t handle, int32_t column, int32_t record, T& out,
-                         bool (ColumnValues::*get)(int32_t, T&) const, T none) const {
-    TableView* view = nullptr;
-    TableCache* cache = cacheOf(handle);
+CachedColumn* TablesManager::locate(const char* op, int32_t handle, int32_t column, TableCache*& cache,
+                                    TableView*& view) const {
+    view = nullptr;
+    cache = cacheOf(handle);
     if (!cache) {
         view = viewOf(handle);
         if (!view) {
             logBad(__LINE__, "Invalid handle " + std::to_string(handle) + " - can't " + op);
-            return false;
+            return nullptr;
         }
         cache = &view->table();
     }
@@ -268,8 +267,18 @@ bool TablesManager::read(const char* op, int32_t handle, int32_t column, int32_t
     if (!c || !c->values) {
         logBad(__LINE__, "Invalid column " + std::to_string(column) + " - can't " + op + " in table \"" +
                              cache->name() + "\"");
-        return false;
+        return nullptr;
     }
+    return c;
+}
+
+template <class T>
+bool TablesManager::read(const char* op, int32_t handle, int32_t column, int32_t record, T& out,
+                         bool (ColumnValues::*get)(int32_t, T&) const, T none) const {
+    TableView* view;
+    TableCache* cache;
+    CachedColumn* c = locate(op, handle, column, cache, view);
+    if (!c) return false;
     if (view) {
         // A position outside the view reads as the type's default.
         if (!view->validPosition(record)) {
@@ -287,22 +296,10 @@ bool TablesManager::read(const char* op, int32_t handle, int32_t column, int32_t
 template <class T>
 bool TablesManager::write(const char* op, int32_t handle, int32_t column, int32_t record, T value,
                           bool (ColumnValues::*set)(int32_t, T)) {
-    TableView* view = nullptr;
-    TableCache* cache = cacheOf(handle);
-    if (!cache) {
-        view = viewOf(handle);
-        if (!view) {
-            logBad(__LINE__, "Invalid handle " + std::to_string(handle) + " - can't " + op);
-            return false;
-        }
-        cache = &view->table();
-    }
-    CachedColumn* c = cache->column(column);
-    if (!c || !c->values) {
-        logBad(__LINE__, "Invalid column " + std::to_string(column) + " - can't " + op + " in table \"" +
-                             cache->name() + "\"");
-        return false;
-    }
+    TableView* view;
+    TableCache* cache;
+    CachedColumn* c = locate(op, handle, column, cache, view);
+    if (!c) return false;
     if (view) {
         // Outside the view nothing changes, yet the table counts as modified.
         cache->setModified(true);

@@ -18,6 +18,7 @@
 
 class TableCache;
 class TableView;
+class CachedColumn;
 class ColumnValues;
 
 class TablesManager {
@@ -121,6 +122,8 @@ private:
     bool isTableHandle(int32_t handle) const { return handle > 0 && handle < kViewBase; }
     int32_t openHandleOf(const std::string& tableName) const;
     void logBad(int line, const std::string& text) const;
+    // The cached column behind (handle, column), with its table and view; logs and returns null when either is bad.
+    CachedColumn* locate(const char* op, int32_t handle, int32_t column, TableCache*& cache, TableView*& view) const;
     int32_t addView(std::unique_ptr<TableView> view);
 
     template <class T>
