@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "TablesLib/TablesDB/FileInterface.h"
 #include "TablesLib/TablesDB/Table.h"
 #include "TablesLib/TablesDB/TablesDB.h"
 #include "TablesLib/TablesDB/TablesDBAPI.h"
@@ -121,7 +122,7 @@ TEST(TablesFile, ReaderEdgeCases) {
         std::string k = i < 10 ? "0" + std::to_string(i) : std::to_string(i);
         data.push_back("Record" + k + "=r" + std::to_string(i) + (i == 0 ? "||x=y" : "|v"));
     }
-    data.push_back("Record101=" + std::string(2100, 'z') + "|end");
+    data.push_back("Record101=" + std::string(FileInterface::kMaxLine + 100, 'z') + "|end");
     data.push_back("Record102=after|long");
     spit(dir.file("d.ini"), crlf(data));
     EXPECT_TRUE(api.loadData(dir.file("d.ini").c_str()));
@@ -129,7 +130,7 @@ TEST(TablesFile, ReaderEdgeCases) {
     ASSERT_EQ(t->recordCount(), 102);
     EXPECT_EQ(recordValues("T", 0), "r0|x=y");
     EXPECT_EQ(recordValues("T", 100), "r100|v");
-    EXPECT_EQ(t->records[101]->values[0].size(), 1999u - 10u);
+    EXPECT_EQ(t->records[101]->values[0].size(), FileInterface::kMaxLine - 10u);
 }
 
 TEST(TablesFile, ColumnTypesAndValueChecks) {
@@ -269,6 +270,14 @@ TEST(TablesApi, FailuresAreLoggedAndReturned) {
     std::vector<char> out(2001, 'x');
     EXPECT_TRUE(api.getRecordData(r, 0, kOutputString, out.data()));
     EXPECT_EQ(std::strlen(out.data()), 2000u);
+
+    // A value that would make the record longer than one line of the file is refused, so a
+    // save can never write a record the reader would cut.
+    std::string tooLong(FileInterface::kMaxLine, 'b');
+    log.clear();
+    EXPECT_FALSE(api.setRecordData(r, "Name", kOutputString, tooLong.c_str()));
+    EXPECT_TRUE(log.contains("Value too long - can't setFieldData"));
+    EXPECT_EQ(r->values[0], longText);
 
     // A reference reads as the position of the referenced record, -1 when there is none.
     Table* wing = api.findTable("Wingman");

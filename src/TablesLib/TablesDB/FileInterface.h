@@ -10,7 +10,9 @@ class FileInterface {
 public:
     enum Mode { kRead, kWrite, kAppend };
 
-    static constexpr size_t kMaxLine = 1999;       // characters of one line, its line feed included
+    // Characters of one line, its line feed included. Files of the original form never pass 1999,
+    // but values up to the string limits of the manager must read back whole, so the bound is wider.
+    static constexpr size_t kMaxLine = 65535;
     static constexpr size_t kMaxName = 255;        // current section name kept
     static constexpr int64_t kMaxFileBytes = int64_t(256) << 20;  // larger files read as empty
     static constexpr const char* kNoSection = "NoSection !!!!!!!!!!";

@@ -1,4 +1,5 @@
 #include "TablesLib/TablesDB/Record.h"
+#include "TablesLib/TablesDB/FileInterface.h"
 
 #include <cstdint>
 #include <cstring>
@@ -123,6 +124,16 @@ bool Record::setFieldData(int column, int outputType, const void* location) {
     }
     default:
         TABLES_LOG(kTablesError, "Invalid output type - can't setFieldData for table \"" + tableName + "\"");
+        return false;
+    }
+    // A record longer than a line of the file would be cut when read back, losing the rest of
+    // its table; refuse the value instead. The key "RecordNNNNN=" and the line feed count too.
+    size_t line = 12 + 1 + text.size();
+    for (size_t i = 0; i < values.size(); ++i)
+        if (i != size_t(column)) line += values[i].size() + 1;
+    if (line > FileInterface::kMaxLine) {
+        TABLES_LOG(kTablesError, "Value too long - can't setFieldData for table \"" + tableName +
+                                     "\": the record would not fit one line of the file");
         return false;
     }
     values[size_t(column)] = std::move(text);
