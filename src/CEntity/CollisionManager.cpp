@@ -1,4 +1,6 @@
 #include "CEntity/CollisionManager.h"
+#include "CEntity/EntityVisualSettings.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 
 #include <algorithm>
 #include <string>
@@ -182,12 +184,14 @@ bool CollisionManager::entityState(CEntity* entity, double t, CollisionPose& pos
 }
 
 int CollisionManager::entityModel(CEntity* entity, std::vector<float>& out) {
-    // The vertices of the main model come from the renderer's vertex query, which the
-    // renderer interface does not offer yet; with the objects layer down it answers no
-    // vertices either, so the object is registered without a shape.
-    (void)entity;
     out.clear();
-    return 0;
+    EntityVisualSettings* visuals = entity->visualSettings();
+    if (!theCLTgenAPI || !visuals || visuals->mainModelCount() <= 0) return 0;
+    const GraphicObject* model = visuals->mainModel();
+    const int count = theCLTgenAPI->getObjectVertices(model, nullptr);
+    if (count <= 0) return 0;
+    out.resize(size_t(count) * 8);
+    return theCLTgenAPI->getObjectVertices(model, out.data());
 }
 
 namespace {

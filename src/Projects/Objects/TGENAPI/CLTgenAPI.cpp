@@ -29,3 +29,9 @@ Vec3 CLTgenAPI::getObjectDimensions(const GraphicObject* object) {
     if (!checkObjectsLayer() || !object) return Vec3();
     return Vec3();
 }
+
+int CLTgenAPI::getObjectVertices(const GraphicObject* object, float*) {
+    // No model geometry is held by this layer yet, so every object is unknown to it.
+    if (!checkObjectsLayer() || !object) return 0;
+    return 0;
+}

@@ -25,6 +25,9 @@ public:
     // The extents of a model along its three axes; zero while the objects layer is down or
     // for a model without a renderer frame.
     virtual Vec3 getObjectDimensions(const GraphicObject* object);
+    // Vertex count of all primitive groups of the object; with a buffer, every vertex as eight
+    // floats (x, y, z first). 0 for an unknown object or with the objects layer down.
+    virtual int getObjectVertices(const GraphicObject* object, float* buffer);
 
     bool objectsLayerUp() const { return _objectsLayerUp; }
 
