@@ -186,8 +186,8 @@ bool CollisionManager::entityState(CEntity* entity, double t, CollisionPose& pos
 int CollisionManager::entityModel(CEntity* entity, std::vector<float>& out) {
     out.clear();
     EntityVisualSettings* visuals = entity->visualSettings();
-    if (!theCLTgenAPI || !visuals || visuals->mainModelCount() <= 0) return 0;
-    const GraphicObject* model = visuals->mainModel();
+    const GraphicObject* model = visuals ? visuals->mainModel() : nullptr;
+    if (!theCLTgenAPI || !model) return 0;
     const int count = theCLTgenAPI->getObjectVertices(model, nullptr);
     if (count <= 0) return 0;
     out.resize(size_t(count) * 8);
