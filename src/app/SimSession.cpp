@@ -12,6 +12,7 @@
 #include "platform/crt.h"
 #include "platform/time.h"
 #include "radio/PhraseKeywordRegistry.h"
+#include "visuals/ModelRegistry.h"
 
 namespace {
 template <class T> void destroy(T*& global) {
@@ -35,6 +36,7 @@ bool SimSession::start() {
     double cube = plat::crt::atof(readSimSettingString("Sound", "SearchCube", "3500"));
     thePhraseKeywordRegistry = new PhraseKeywordRegistry(cube);
     theCameraManager = new CameraManager;
+    theModelRegistry = new ModelRegistry;
     theSimGameEventHandler = new SimGameEventHandler;
     theSimGameEventHandler->startSimulation();
     _state = 1;
@@ -49,14 +51,16 @@ bool SimSession::stop() {
         theSimGameEventHandler->postGameEvent(127, &none);
     }
     if (theNetSessionThread) theNetSessionThread->stop();
+    // The reverse of the order of creation.
     destroy(theSimGameEventHandler);
-    destroy(theSpeechManager);
+    destroy(theModelRegistry);
+    destroy(theCameraManager);
     destroy(thePhraseKeywordRegistry);
-    destroy(theNetSessionThread);
+    destroy(theSpeechManager);
     destroy(theMultiplayerGameManager);
     destroy(theNetMessageRouter);
+    destroy(theNetSessionThread);
     destroy(theRealTimeClock);
-    destroy(theCameraManager);
     while (WorkerThread::runningCount() > 0) plat::time::sleepMs(1);
     SimSettings::destroy();
     return true;

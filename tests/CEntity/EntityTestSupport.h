@@ -16,12 +16,9 @@ struct Sim {
         plat::time::useVirtualClock(true);
         session = new SimSession;
         handler = theSimGameEventHandler;
-        theModelRegistry = new ModelRegistry;
         theModelRegistry->loadDefaults();
     }
     ~Sim() {
-        delete theModelRegistry;
-        theModelRegistry = nullptr;
         delete session;
         plat::time::useVirtualClock(false);
     }
