@@ -1,6 +1,8 @@
 #include "MBrain/MBrain.h"
 
+#include "CEntity/CEntity.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "kernel/EntityDescriptor.h"
 
 MBrain::MBrain(CEntity* owner) : _owner(owner) {}
 
@@ -12,4 +14,15 @@ void MBrain::stopBrain() {
     if (_updateEventId && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_updateEventId);
     _updateEventId = 0;
     _running = false;
+}
+
+void MBrain::setLastAttacker(CEntity* shooter) {
+    if (!shooter || !shooter->descriptor()) return;
+    const EntityId& id = shooter->descriptor()->id;
+    if (id != _lastAttacker) _lastAttacker = id;
+}
+
+void MBrain::issueWingmanCommand(int32_t command, int32_t addressee) {
+    _wingmanCommand = command;
+    _wingmanAddressee = addressee;
 }

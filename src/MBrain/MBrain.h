@@ -2,6 +2,9 @@
 // The AI brain of an entity: drives it by mission rules or by a mission library's
 // character. Armed objects and controlled aircraft carry one.
 #include <cstdint>
+#include <string>
+
+#include "CEntity/EntityId.h"
 
 class CEntity;
 class MissionDllCharacter;
@@ -19,6 +22,16 @@ public:
     // Stops the brain; also when its entity is destroyed.
     void stopBrain();
 
+    // Keeps the entity that last shot at the owner (its id), when it differs from the one kept.
+    void setLastAttacker(CEntity* shooter);
+    const EntityId& lastAttacker() const { return _lastAttacker; }
+    // The player's command for the wingmen (game event 119): command and addressee kind.
+    void issueWingmanCommand(int32_t command, int32_t addressee);
+    int32_t wingmanCommand() const { return _wingmanCommand; }
+    int32_t wingmanAddressee() const { return _wingmanAddressee; }
+    // The name of the path that the brain follows, null when none.
+    const char* getPathName() const { return _pathName.empty() ? nullptr : _pathName.c_str(); }
+
     CEntity* owner() const { return _owner; }
     bool isRunning() const { return _running; }
     uint32_t updateEventId() const { return _updateEventId; }
@@ -30,4 +43,8 @@ private:
     uint32_t _updateEventId = 0;
     bool _running = false;
     MissionDllCharacter* _character = nullptr;
+    EntityId _lastAttacker = nullEntityId;
+    int32_t _wingmanCommand = 0;
+    int32_t _wingmanAddressee = 0;
+    std::string _pathName;
 };

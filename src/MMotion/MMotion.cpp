@@ -32,6 +32,14 @@ MMotion::~MMotion() {
     _kinematicState = nullptr;
 }
 
+void MMotion::setUpdateRateIndex(int index) {
+    // Indexed by the rate index; -1 means no update event.
+    static constexpr float kMotionUpdatePeriods[5] = {0.3f, 0.4f, 0.5f, 5.0f, -1.0f};
+    if (index < 0 || index > 4 || index == _rateIndex) return;
+    _rateIndex = index;
+    _updatePeriod = kMotionUpdatePeriods[index];
+}
+
 void MMotion::handleMotionInput(MotionInput& input) {
     input.setTime(simNow());
     if (_currentMotion) _currentMotion->handleInput(input);

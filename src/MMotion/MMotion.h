@@ -70,6 +70,8 @@ public:
     MotionModel* pendingMotion() const { return _pendingMotion; }
     MotionModel* previousMotion() const { return _previousMotion; }
     StaticMotion& defaultMotion() { return _defaultMotion; }
+    // Selects the period of the periodic update (0.3, 0.4, 0.5, 5.0 s, or none for index 4).
+    void setUpdateRateIndex(int index);
     float updatePeriod() const { return _updatePeriod; }
     int rateIndex() const { return _rateIndex; }
 

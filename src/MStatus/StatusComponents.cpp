@@ -9,6 +9,8 @@
 #include "MBrain/ScenarioSensor.h"
 #include "MMotion/MMotion.h"
 #include "MShape/MShape.h"
+#include "SoundUnit/AircraftEngineSound.h"
+#include "app/CDirectInput.h"
 #include "Weapons/DamageRecord.h"
 #include "Weapons/MWeapon.h"
 #include "visuals/EntityArticulation.h"
@@ -29,8 +31,10 @@ void initBrain(CEntity* e, int flag) {
 bool hasBrain(const CEntity* e) { return e && e->brain(); }
 bool hasCharacterScript(const CEntity* e) { return e && e->brain() && e->brain()->getCharacter(); }
 void startCharacterScript(CEntity*) {}
-void tellBrainAttacker(CEntity*, CEntity*) {}
-const char* brainPathName(const CEntity*) { return nullptr; }
+void tellBrainAttacker(CEntity* e, CEntity* shooter) {
+    if (e && e->brain()) e->brain()->setLastAttacker(shooter);
+}
+const char* brainPathName(const CEntity* e) { return e && e->brain() ? e->brain()->getPathName() : nullptr; }
 void sensorHit(CEntity* e) {
     if (e && e->scenarioSensor()) e->scenarioSensor()->evHit();
 }
@@ -67,8 +71,12 @@ bool hasDamagedModel(const CEntity* e) {
 bool hasDestroyedModel(const CEntity* e) {
     return e && e->visualSettings() && e->visualSettings()->model(EntityVisualSettings::DESTROYED);
 }
-void stopEngineSound(CEntity*) {}
-void resetEngineSound(CEntity*) {}
+void stopEngineSound(CEntity* e) {
+    if (e && e->engineSound()) e->engineSound()->stopAll();
+}
+void resetEngineSound(CEntity* e) {
+    if (e && e->engineSound()) e->engineSound()->play(0);
+}
 void resetArticulation(CEntity* e) {
     if (e && e->articulation()) e->articulation()->reset();
 }
@@ -99,7 +107,9 @@ CEntity* weaponTargetOf(CEntity* weapon) {
     MWeapon* w = weapon ? weapon->asWeapon() : nullptr;
     return w ? w->targetEntity() : nullptr;
 }
-void wingmanCommand(CEntity*, int32_t, int32_t) {}
+void wingmanCommand(CEntity* e, int32_t command, int32_t addressee) {
+    if (e && e->brain()) e->brain()->issueWingmanCommand(command, addressee);
+}
 
 void toggleLights(CEntity* e) {
     if (!e || !e->visualSettings()) return;
@@ -142,8 +152,22 @@ void startFlightModel(CEntity* e, bool, const Pose& pose, double t) {
 
 void setAutomaticControl(CEntity*) {}
 void setPlayerControlModes(CEntity*) {}
-void sendPlayerStick(CEntity*, double) {}
-void setUpdateRate(CEntity*, int) {}
+void sendPlayerStick(CEntity* e, double) {
+    if (!e || !e->motion() || !theDirectInput) return;
+    MMotion& m = *e->motion();
+    // A throttle axis not in use answers -1: the motion keeps its throttle.
+    const int throttle = theDirectInput->getThrottleAxis();
+    if (throttle >= 0) {
+        MotionInput in = MotionInput::throttle(static_cast<float>(throttle) * 0.01f);
+        m.handleMotionInput(in);
+    }
+    MotionInput stick = MotionInput::joystick(static_cast<float>(theDirectInput->getElevatorAxis()) * 0.01f,
+                                              static_cast<float>(theDirectInput->getAileronAxis()) * -0.01f);
+    m.handleMotionInput(stick);
+}
+void setUpdateRate(CEntity* e, int index) {
+    if (e && e->motion()) e->motion()->setUpdateRateIndex(index);
+}
 void autopilotTakeOver(CEntity*) {}
 void startPathMotion(CEntity*, const char*, double) {}
 void sendCockpitValue(CEntity*, double) {}

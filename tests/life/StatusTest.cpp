@@ -6,6 +6,11 @@
 
 #include "LifeTestSupport.h"
 #include "MBrain/EntityNetControl.h"
+#include "MBrain/MBrain.h"
+#include "MStatus/StatusComponents.h"
+#include "SoundUnit/AircraftEngineSound.h"
+#include "Weapons/DamageRecord.h"
+#include "app/CDirectInput.h"
 #include "MStatus/ControlMessage.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "camera/CameraManager.h"
@@ -213,6 +218,93 @@ TEST(Status, ScenarioReactionsOfHitAndDestruction) {
     quiet->status()->applyDamage(0.9f, 4, nullEntityId);
     EXPECT_EQ(loader.raised, (std::vector<int>{22}));
     theMissionLoader = kept;
+}
+
+TEST(Status, HitTellsTheBrainItsAttackerAndDestructionStopsTheEngine) {
+    LifeSession s;
+    s.handler->run();
+    CEntity* target = s.add(28, 1);
+    CEntity* shooter = s.add(28, 2);
+    CEntity* weapon = s.addId(EntityId(24, 7, 28, 2));
+    target->status()->revive(true, Pose());
+    ASSERT_TRUE(target->engineSound()->enginePlaying());
+
+    DamageRecord hit;
+    hit.hitValue = 1.0f;
+    hit.time = s.handler->getSimTime();
+    hit.power = 100.0f;
+    hit.blastRadius = 50.0f;
+    target->status()->onWeaponHit(idOf(weapon), hit);
+    EXPECT_EQ(target->brain()->lastAttacker(), idOf(shooter));
+    EXPECT_EQ(target->status()->lifeStatus(), MStatus::KILLED);
+    EXPECT_FALSE(target->engineSound()->enginePlaying());
+    EXPECT_EQ(target->engineSound()->activeContinuous(), 0);
+
+    // A new life starts the engine sound again.
+    target->status()->revive(true, Pose());
+    EXPECT_TRUE(target->engineSound()->enginePlaying());
+    EXPECT_EQ(target->engineSound()->activeContinuous(), 1);
+}
+
+TEST(Status, WingmanCommandReachesThePlayersBrain) {
+    LifeSession s;
+    CEntity* player = s.addPlayer();
+    s.event(119, 5, 2);
+    EXPECT_EQ(player->brain()->wingmanCommand(), 5);
+    EXPECT_EQ(player->brain()->wingmanAddressee(), 2);
+}
+
+// Records the inputs handed to the motion.
+class RecordingMotion : public MMotion {
+public:
+    explicit RecordingMotion(CEntity* owner) : MMotion(owner, 3) {}
+    void handleMotionInput(MotionInput& input) override { inputs.push_back(input); }
+    std::vector<MotionInput> inputs;
+};
+
+class StickEntity : public TestEntity {
+public:
+    StickEntity() : TestEntity(EntityId(28, 9), MStatus::ALIVE, false) {
+        delete _motion;
+        _motion = recorder = new RecordingMotion(this);
+    }
+    RecordingMotion* recorder;
+};
+
+class FixedAxes : public CDirectInput {
+public:
+    int getAileronAxis() const override { return 40; }
+    int getElevatorAxis() const override { return -20; }
+    int getThrottleAxis() const override { return throttle; }
+    int throttle = 80;
+};
+
+TEST(Status, PlayerStickAndUpdateRateReachTheMotion) {
+    LifeSession s;
+    CDirectInput* kept = theDirectInput;
+    FixedAxes axes;
+    theDirectInput = &axes;
+    StickEntity e;
+    status_components::sendPlayerStick(&e, 0.0);
+    ASSERT_EQ(e.recorder->inputs.size(), 2u);
+    EXPECT_EQ(e.recorder->inputs[0].type, MotionInput::Throttle);
+    EXPECT_FLOAT_EQ(e.recorder->inputs[0].value, 0.8f);
+    EXPECT_EQ(e.recorder->inputs[1].type, MotionInput::Joystick);
+    EXPECT_FLOAT_EQ(e.recorder->inputs[1].value, -0.2f);
+    EXPECT_FLOAT_EQ(e.recorder->inputs[1].value2, -0.4f);
+    // Without a throttle in use only the stick is sent.
+    axes.throttle = -1;
+    e.recorder->inputs.clear();
+    status_components::sendPlayerStick(&e, 0.0);
+    ASSERT_EQ(e.recorder->inputs.size(), 1u);
+    EXPECT_EQ(e.recorder->inputs[0].type, MotionInput::Joystick);
+    theDirectInput = kept;
+
+    status_components::setUpdateRate(&e, 1);
+    EXPECT_EQ(e.motion()->rateIndex(), 1);
+    EXPECT_FLOAT_EQ(e.motion()->updatePeriod(), 0.4f);
+    status_components::setUpdateRate(&e, 7);
+    EXPECT_EQ(e.motion()->rateIndex(), 1);
 }
 
 }  // namespace
