@@ -65,6 +65,19 @@ int place(CEntity& e, const InitialRecord& r, double t) {
     }
     return e.motion() ? e.motion()->setCategoryFromObjectType() : 0;
 }
+
+// The ground kinds start where the record puts them, under their motion component's pose.
+int initStationary(CEntity& e, DataStream& record) {
+    MMotion* motion = e.motion();
+    InitialRecord r = readInitialRecord(record);
+    double t = currentSimTime();
+    if (motion) {
+        motion->applyRemoteState(SimTime(t), r.pose);
+        motion->getLocation(SimTime(t));
+    }
+    return place(e, r, t);
+}
+
 }  // namespace
 
 std::string tableListIniPath() {
@@ -93,13 +106,7 @@ UnarmedObject::~UnarmedObject() {
 }
 
 int UnarmedObject::init(DataStream& record) {
-    InitialRecord r = readInitialRecord(record);
-    double t = currentSimTime();
-    if (_motion) {
-        _motion->applyRemoteState(SimTime(t), r.pose);
-        _motion->getLocation(SimTime(t));
-    }
-    return place(*this, r, t);
+    return initStationary(*this, record);
 }
 
 // --- ArmedObject ----------------------------------------------------------------------------
@@ -126,13 +133,7 @@ ArmedObject::~ArmedObject() {
 }
 
 int ArmedObject::init(DataStream& record) {
-    InitialRecord r = readInitialRecord(record);
-    double t = currentSimTime();
-    if (_motion) {
-        _motion->applyRemoteState(SimTime(t), r.pose);
-        _motion->getLocation(SimTime(t));
-    }
-    return place(*this, r, t);
+    return initStationary(*this, record);
 }
 
 // --- ControlledAircraft ---------------------------------------------------------------------
