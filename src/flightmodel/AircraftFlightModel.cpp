@@ -182,19 +182,18 @@ void AircraftFlightModel::startModelMotion(double time, const Pose& pose, const 
 }
 
 int AircraftFlightModel::subStepPlan(float t, float groupTime, float* steps) {
-    float dt = t - groupTime;
-    if (!(dt >= 0.0f)) dt = 0.0f;
+    const double real = double(t) - double(groupTime);
+    double dt = real >= 0.0 ? real : 0.0;
     if (dt > kMaxGap) dt = kMaxGap;
-    const int n = int(dt * 40.0f);
-    float r = dt - kSubStep * float(n);
-    if (r < 0.0f) r = 0.0f;
-    float c = groupTime;
-    for (int i = 0; i <= n; ++i) {
-        // The remaining-time test uses the real elapsed time, n the clamped one: a long pause
-        // runs n + 1 full steps.
-        steps[i] = (t - c < kSubStep) ? r : kSubStep;
-        c += kSubStep;
-    }
+    // Each pass is decided by its index: summing float steps drifts past the limit and
+    // would turn a full last pass into a near-zero one.
+    const int n = int(dt * 40.0);
+    double r = dt - double(kSubStep) * n;
+    if (r < 0.0) r = 0.0;
+    for (int i = 0; i < n; ++i) steps[i] = kSubStep;
+    // A pause longer than the clamp by a full step still runs a full last pass (0.525 s).
+    const bool longPause = real - double(kMaxGap) >= double(kSubStep);
+    steps[n] = longPause ? kSubStep : float(r);
     return n + 1;
 }
 
@@ -215,8 +214,9 @@ void AircraftFlightModel::integrate(float t) {
     using S = FlightModelState;
     float steps[kMaxSubSteps + 1];
     const int passes = subStepPlan(t, aeroTime, steps);
-    float c = aeroTime;
+    const float start = aeroTime;
     for (int i = 0; i < passes; ++i) {
+        const float c = start + kSubStep * float(i);
         const float h = steps[i];
         aeroStep = ratesStep = positionStep = h;
         if (i > 0) {
@@ -318,7 +318,6 @@ void AircraftFlightModel::integrate(float t) {
             s.updateAtmosphere();
             s.updateAttitude();
         }
-        c += kSubStep;
     }
     aeroTime = ratesTime = positionTime = t;
 }

@@ -1,6 +1,7 @@
 // Start, sub-stepped integration, attitude and atmosphere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -41,6 +42,46 @@ TEST(Integration, SubStepsAreFixedAndLongGapsAreCut) {
         ASSERT_EQ(got.size(), c.steps.size()) << c.gap;
         for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.steps[i], 1e-4f) << c.gap << " " << i;
     }
+}
+
+// Every gap below the clamp is integrated whole: n full passes by trunc(gap x 40), then one
+// pass of the remainder.
+TEST(Integration, EveryGapIsIntegratedWhole) {
+    for (int k = 2; k <= 100; ++k) {
+        const float gap = 0.005f * float(k);
+        float steps[AircraftFlightModel::kMaxSubSteps + 1];
+        const int passes = AircraftFlightModel::subStepPlan(gap, 0.0f, steps);
+        const int n = int(double(gap) * 40.0);
+        const double r = std::max(0.0, double(gap) - 0.025 * n);
+        ASSERT_EQ(passes, n + 1) << gap;
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(steps[i], 0.025f) << gap << " pass " << i;
+            sum += steps[i];
+        }
+        EXPECT_NEAR(steps[n], r, 1e-6) << gap;
+        sum += steps[n];
+        EXPECT_NEAR(sum, gap, 1e-6) << gap;
+    }
+}
+
+// Ground covered must not depend on the frame rate.
+TEST(Integration, TenAndSixtyFramesPerSecondFlyTheSameDistance) {
+    auto distanceAt = [](double frameGap) {
+        AircraftFlightModel fm;
+        fm.setMotionParams(110);
+        fm.state().simplifiedAero = true;
+        fm.state().weightFloor = false;
+        fm.startModelMotion(0.0, poseAt(0, 0, 3000), Vec3(0, 200, 0));
+        EXPECT_TRUE(fmtest::trimLevelFlight(fm, 0.0));
+        fmtest::FlightDriver drive(fm, 0.0);
+        drive.run(60.0, frameGap);
+        const S& s = fm.state();
+        return std::hypot(s.x[S::kNorth], s.x[S::kEast]);
+    };
+    const float slow = distanceAt(0.1), fast = distanceAt(1.0 / 60.0);
+    EXPECT_GT(fast, 60.0f * 150.0f);
+    EXPECT_NEAR(slow, fast, 0.01f * fast);
 }
 
 TEST(Integration, APauseIntegratesHalfASecondAndAQuarter) {
