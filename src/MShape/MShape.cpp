@@ -43,10 +43,13 @@ void MShape::setBoundingVolume(const BoundingVolume& volume) {
     _record = _volume.enclosing();
 }
 
-void MShape::moveTo(double t) {
-    _volume.setPose(ownerPose(t));
-    _record = _volume.enclosing();
+void MShape::placeVolume(const Pose& pose) {
+    _volume.setPose(pose);
+    // Only the centre follows the move: the radius may have been widened past the volume's own.
+    _record.worldCentre = _volume.enclosing().worldCentre;
 }
+
+void MShape::moveTo(double t) { placeVolume(ownerPose(t)); }
 
 SphereRecord MShape::volumeAt(double t) {
     if (t != kSimTimeNever) _record.worldCentre = ownerPose(t).position;
@@ -75,8 +78,7 @@ void MShape::writeIndexEntry() {
 void MShape::moveToPose(double t, const Pose& pose) {
     if (!_active) return;
     if (vec3Distance(pose.position, _volume.pose().position) < kMoveThreshold) return;
-    _volume.setPose(pose);
-    _record = _volume.enclosing();
+    placeVolume(pose);
     writeIndexEntry();
     _lastUpdateTime = t;
 }
@@ -97,8 +99,7 @@ void MShape::update(double t, int forced) {
     } else if (_pendingUpdate) {
         return;
     }
-    _volume.setPose(pose);
-    _record = _volume.enclosing();
+    placeVolume(pose);
     writeIndexEntry();
 
     MMotion* motion = _owner ? _owner->motion() : nullptr;

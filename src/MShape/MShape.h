@@ -23,7 +23,8 @@ public:
 
     // Copies the volume and refreshes the cached record from it.
     virtual void setBoundingVolume(const BoundingVolume& volume);
-    // Places the volume at the owner's pose at t; touches neither the index nor the scheduler.
+    // Places the volume at the owner's pose at t and caches the new centre (the cached radius
+    // stays: only a new bounding volume replaces it); touches neither the index nor the scheduler.
     virtual void moveTo(double t);
     // The cached record centred on the owner's position at t (as cached for the never-time).
     virtual SphereRecord volumeAt(double t);
@@ -48,6 +49,7 @@ public:
 
 private:
     Pose ownerPose(double t) const;
+    void placeVolume(const Pose& pose);
     void cancelPending();
     void writeIndexEntry();
 

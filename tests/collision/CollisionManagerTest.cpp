@@ -21,6 +21,8 @@
 #include "MStatus/MStatus.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
+#include "kernel/SimObjectIndex.h"
+#include "kernel/SphereVolume.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
 using namespace collision_test;
@@ -158,6 +160,38 @@ TEST_F(ManagerTest, ShapeRadiusWidensToHalfTheLargestExtent) {
         EXPECT_FLOAT_EQ(manager->radiusSquared(e), 10 * 10 + 40 * 40 + 6 * 6);
         EXPECT_TRUE(manager->extents(e).equals(Vec3(10, 40, 6)));
     }
+}
+
+// Moves refresh the centre only: the widened radius stays, so the index finds the object at its edge.
+TEST_F(ManagerTest, AWidenedRadiusSurvivesEveryMove) {
+    sim.run();
+    CEntity* e = make(6, Vec3(), 30, "small");
+    manager->models[e] = boxModel(Vec3(0, 0, 0), Vec3(10, 40, 6));
+    e->collision()->registerEntity(1);
+    MShape* shape = e->shape();
+    ASSERT_FLOAT_EQ(shape->radius(), 20.0f);
+    shape->activate();
+    shape->moveTo(sim.now());
+    EXPECT_FLOAT_EQ(shape->radius(), 20.0f);
+    shape->update(sim.now(), 1);
+    EXPECT_FLOAT_EQ(shape->radius(), 20.0f);
+    const Pose far(Vec3(100, 0, 0), EulerAngles());
+    shape->moveToPose(sim.now(), far);
+    EXPECT_FLOAT_EQ(shape->radius(), 20.0f);
+    EXPECT_FLOAT_EQ(shape->centre().x, 100.0f);
+    ASSERT_NE(theSimObjectIndex->recordOf(e), nullptr);
+    EXPECT_FLOAT_EQ(theSimObjectIndex->recordOf(e)->radius, 20.0f);
+
+    // 30 from the centre: within reach of radius 20 (3 * 20^2 > 30^2), not of 15.
+    SphereRecord query;
+    query.worldCentre = Vec3(130, 0, 0);
+    SimObjectListVisitor found;
+    theSimObjectIndex->forEachMatching(query, found);
+    EXPECT_EQ(found.entities, std::vector<CEntity*>{e});
+
+    // A new volume replaces the record, radius and all.
+    shape->setBoundingVolume(SphereVolume(5, far));
+    EXPECT_FLOAT_EQ(shape->radius(), 5.0f);
 }
 
 TEST_F(ManagerTest, FrameUpdateFollowsMovingTypesAndKeepsTheOthersWhereSet) {
