@@ -4,7 +4,8 @@
 
 GraphicObject::GraphicObject() { resetVariants(); }
 
-GraphicObject::GraphicObject(int representationId) : _representationId(representationId) {
+GraphicObject::GraphicObject(int representationId, int drawKind) : _representationId(representationId) {
+    _partInfo[0] = drawKind;
     _partInfo[1] = representationId;
     resetVariants();
 }
@@ -51,10 +52,16 @@ GraphicObject* GraphicObject::burnedVariant(int slot, float) {
     return _burned[slot];
 }
 
+namespace {
+GraphicObject* g_defaultObject = nullptr;
+}  // namespace
+
 GraphicObject* defaultGraphicObject() {
-    static GraphicObject* object = new GraphicObject();
-    return object;
+    static GraphicObject* builtIn = new GraphicObject();
+    return g_defaultObject ? g_defaultObject : builtIn;
 }
+
+void setDefaultGraphicObject(GraphicObject* object) { g_defaultObject = object; }
 
 GraphicObject* emptyGraphicObject() {
     static GraphicObject* object = new GraphicObject();

@@ -13,7 +13,7 @@ class GraphicObject : public GraphicPart {
 public:
     // A frameless object with no lights (the process-wide empty objects).
     GraphicObject();
-    explicit GraphicObject(int representationId);
+    explicit GraphicObject(int representationId, int drawKind = 0);
     ~GraphicObject() override;
     GraphicObject(const GraphicObject&) = delete;
     GraphicObject& operator=(const GraphicObject&) = delete;
@@ -58,7 +58,9 @@ private:
     int _partInfo[4] = {0, 0, 0, 0};
 };
 
-// The two process-wide empty objects: the default fourth model of every entity, and the
-// object used when a model is set up with none given.
+// The program-wide default object (the fourth model of every entity): the registry's default
+// model once its defaults are loaded, else a process-wide empty object; null restores that.
 GraphicObject* defaultGraphicObject();
+void setDefaultGraphicObject(GraphicObject* object);
+// The process-wide empty object used when a model is set up with none given.
 GraphicObject* emptyGraphicObject();

@@ -1,5 +1,7 @@
 #include "visuals/ModelRegistry.h"
 
+#include <set>
+
 #include "visuals/GraphicObject.h"
 
 ModelRegistry* theModelRegistry = nullptr;
@@ -8,8 +10,16 @@ ModelRegistry::ModelRegistry() = default;
 
 ModelRegistry::~ModelRegistry() {
     clearModels();
-    for (auto& [id, m] : _defaults) delete m;
-    _defaults.clear();
+    auto it = _defaults.find(kDefaultObjectId);
+    if (it != _defaults.end() && defaultGraphicObject() == it->second) setDefaultGraphicObject(nullptr);
+    freeAll(_defaults);
+}
+
+void ModelRegistry::freeAll(std::map<int, GraphicObject*>& map) {
+    std::set<GraphicObject*> distinct;
+    for (auto& [id, m] : map) distinct.insert(m);
+    for (GraphicObject* m : distinct) delete m;
+    map.clear();
 }
 
 GraphicObject* ModelRegistry::model(int id) const {
@@ -26,10 +36,13 @@ void ModelRegistry::addModel(int id, GraphicObject* model) {
 }
 
 void ModelRegistry::loadDefaults() {
-    if (!_defaults.count(kDefaultObjectId)) _defaults[kDefaultObjectId] = new GraphicObject(kDefaultObjectId);
+    if (_defaults.count(kDefaultObjectId)) return;
+    GraphicObject* object = new GraphicObject(kDefaultObjectId);
+    for (int id : {kDefaultObjectId, 30003, 30004, 30005}) _defaults[id] = object;
+    setDefaultGraphicObject(object);
+    for (int id : {30043, 30013}) _defaults[id] = new GraphicObject(id);
+    const int drawKinds[][2] = {{30007, 4}, {30014, 5}, {30015, 6}};
+    for (const auto& [id, kind] : drawKinds) _defaults[id] = new GraphicObject(id, kind);
 }
 
-void ModelRegistry::clearModels() {
-    for (auto& [id, m] : _models) delete m;
-    _models.clear();
-}
+void ModelRegistry::clearModels() { freeAll(_models); }

@@ -18,12 +18,18 @@ public:
     GraphicObject* model(int id) const;
     // Takes ownership; a model already under the id is replaced and freed.
     void addModel(int id, GraphicObject* model);
-    // The built-in defaults ("Default object" 30002).
+    // The built-in defaults: the default object 30002 (also under 30003-30005, and made the
+    // program-wide default object), the pilot on his chair 30043, the rocket box 30013 and
+    // the frameless objects 30007, 30014, 30015 of draw kinds 4, 5, 6. Without a renderer
+    // the loaded ones are frameless stand-ins under their ids.
     void loadDefaults();
     // Frees the mission's models (the defaults stay).
     void clearModels();
 
 private:
+    // Frees every object of the map once (an object may stand under several ids).
+    static void freeAll(std::map<int, GraphicObject*>& map);
+
     std::map<int, GraphicObject*> _models;
     std::map<int, GraphicObject*> _defaults;
 };

@@ -43,10 +43,15 @@ TEST(EntityVisualSettings, StartsWithTheRegistryModels) {
     Sim sim;
     UnarmedObject e(EntityId(6, 1));
     EntityVisualSettings& v = *e.visualSettings();
-    EXPECT_EQ(v.model(EntityVisualSettings::INTACT), theModelRegistry->model(30002));
-    EXPECT_EQ(v.model(EntityVisualSettings::DAMAGED), theModelRegistry->model(30003));
-    EXPECT_EQ(v.model(EntityVisualSettings::DESTROYED), theModelRegistry->model(30004));
-    EXPECT_EQ(v.model(EntityVisualSettings::FOURTH), defaultGraphicObject());
+    GraphicObject* object = theModelRegistry->model(30002);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->representationId(), 30002);
+    // Every slot starts as the default object itself.
+    EXPECT_EQ(v.model(EntityVisualSettings::INTACT), object);
+    EXPECT_EQ(v.model(EntityVisualSettings::DAMAGED), object);
+    EXPECT_EQ(v.model(EntityVisualSettings::DESTROYED), object);
+    EXPECT_EQ(v.model(EntityVisualSettings::FOURTH), object);
+    EXPECT_EQ(theModelRegistry->model(30005), object);
     EXPECT_EQ(v.modelVariant(), 1);
     EXPECT_TRUE(v.isVisible());
 
@@ -57,6 +62,20 @@ TEST(EntityVisualSettings, StartsWithTheRegistryModels) {
     EXPECT_EQ(v.model(EntityVisualSettings::DESTROYED), emptyGraphicObject());
     v.setModel(0, 424242, EntityVisualSettings::INTACT);  // unknown: the default object
     EXPECT_EQ(v.mainModel(), theModelRegistry->model(30002));
+}
+
+TEST(ModelRegistry, DefaultsHoldEveryBuiltInModel) {
+    Sim sim;
+    struct Case { int id; int drawKind; };
+    for (const Case c : {Case{30043, 0}, Case{30013, 0}, Case{30007, 4}, Case{30014, 5}, Case{30015, 6}}) {
+        GraphicObject* m = theModelRegistry->model(c.id);
+        ASSERT_NE(m, nullptr) << c.id;
+        EXPECT_NE(m, theModelRegistry->model(30002)) << c.id;
+        EXPECT_EQ(m->partInfo()[0], c.drawKind) << c.id;
+        EXPECT_EQ(m->partInfo()[1], c.id) << c.id;
+    }
+    theModelRegistry->clearModels();  // the mission's models go, the defaults stay
+    EXPECT_NE(theModelRegistry->model(30004), nullptr);
 }
 
 TEST(EntityVisualSettings, SwitchingAllLightsOffSparesTheGearLights) {
