@@ -54,7 +54,11 @@ CEntity* EntityRegistry::findById(const EntityId& id) {
     return found == ids.end() ? nullptr : found->second;
 }
 
-CEntity* EntityRegistry::findByPackedId(uint32_t packed) { return findById(EntityId::unpack(packed)); }
+CEntity* EntityRegistry::findByPackedId(uint32_t packed) {
+    auto& map = packedIndex();
+    auto found = map.find(packed);
+    return found == map.end() ? nullptr : found->second;
+}
 
 CEntity* EntityRegistry::findByName(const char* name) {
     if (!name) return nullptr;

@@ -29,8 +29,9 @@ public:
 
     // Copies the other buffer's 128 bytes of data into the own bytes and takes its position.
     void copyFrom(const BitPackBuffer& other);
-    // External bytes (size bytes long), or the own bytes for null. The position is kept.
-    void setData(uint8_t* bytes, int size = kBytes);
+    // External bytes (size bytes long), or the own bytes for null (size then unused). The size
+    // has no default: a guessed one would let a smaller buffer be overrun. The position is kept.
+    void setData(uint8_t* bytes, int size);
     // Copies min(count, capacity) bytes into the data area; returns that number.
     int loadBytes(const void* bytes, int count);
     // Bytes in use: the position rounded up to whole bytes.

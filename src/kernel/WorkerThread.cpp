@@ -1,5 +1,6 @@
 #include "kernel/WorkerThread.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "platform/dbg.h"
@@ -18,7 +19,11 @@ WorkerThread::WorkerThread(const char* name, uintptr_t parameter) : parameter_(p
     }
 }
 
-WorkerThread::~WorkerThread() { stop(); }
+WorkerThread::~WorkerThread() {
+    // By now run() may reach only a destroyed derived part: the derived destructor had to stop.
+    assert(!thread_ && "WorkerThread: the derived class did not call stop() in its destructor");
+    stop();
+}
 
 void WorkerThread::start() {
     if (started_.exchange(true)) return;

@@ -2,7 +2,8 @@
 // Runs one operation (run) on a thread of its own. While the thread runs it holds the single
 // unit of an embedded semaphore, so stop() returns only after the run has ended.
 // A derived class must call stop() in its own destructor: the base destructor runs after the
-// derived part is gone and cannot wait for a run that still uses it.
+// derived part is gone, so a run still going would use a destroyed object. Debug builds stop
+// the program there when a thread was left attached; release builds still stop and join.
 #include <atomic>
 #include <cstdint>
 #include <memory>

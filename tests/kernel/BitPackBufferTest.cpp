@@ -121,6 +121,11 @@ TEST(BitPackBuffer, WritesAndReadsAreBounded) {
     EXPECT_TRUE(d.isBad());
 }
 
+// External bytes always come with their size.
+template <class B>
+concept TakesBytesWithoutSize = requires(B b, uint8_t* p) { b.setData(p); };
+static_assert(!TakesBytesWithoutSize<BitPackBuffer>);
+
 TEST(BitPackBuffer, ExternalDataAndCopy) {
     uint8_t ext[8] = {};
     BitPackBuffer b;
@@ -131,7 +136,7 @@ TEST(BitPackBuffer, ExternalDataAndCopy) {
     b.writeInt16(0x1234);
     EXPECT_EQ(ext[0], 0x34);
     EXPECT_EQ(ext[1], 0x12);
-    b.setData(nullptr);
+    b.setData(nullptr, 0);
     EXPECT_EQ(b.position(), 16);
     EXPECT_EQ(b.data()[0] & 0x3F, 5);  // own storage again
 

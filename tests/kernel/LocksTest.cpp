@@ -99,6 +99,29 @@ TEST(WorkerThread, RunsOnceAndDestructionWaitsForTheRun) {
     EXPECT_EQ(WorkerThread::runningCount(), 0);
 }
 
+#ifndef NDEBUG
+// Forgetting stop() in the derived destructor is caught where it happens, not as a later
+// use of the destroyed part.
+class Forgetful : public WorkerThread {
+public:
+    void run() override {
+        while (!quit.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> quit{false};
+};
+
+TEST(WorkerThreadDeathTest, ADerivedClassWithoutStopIsStoppedAtItsDestruction) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* w = new Forgetful;
+            w->start();
+            delete w;
+        },
+        "did not call stop");
+}
+#endif
+
 TEST(WorkerThread, CanBeStartedAgainAfterFinish) {
     Worker w;
     w.proceed = true;
