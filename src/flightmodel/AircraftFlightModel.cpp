@@ -29,10 +29,13 @@ bool finiteState(const float* x) {
 
 }  // namespace
 
-AircraftFlightModel::AircraftFlightModel() : state_(std::make_unique<FlightModelState>()) {
+AircraftFlightModel::AircraftFlightModel(int category, MMotion* owner)
+    : MotionModel(kType, category, owner), state_(std::make_unique<FlightModelState>()) {
     // The constructor binds the tables but leaves the coefficient cache unbound: a flight model
     // has to be given its aircraft before it can start.
     tables_ = &AeroTables::bind(tableName, tableDirectory);
+    state_->simplifiedAero = false;
+    state_->geodeticMode = false;
 }
 
 AircraftFlightModel::~AircraftFlightModel() = default;
@@ -43,7 +46,7 @@ void AircraftFlightModel::bindTables() {
 }
 
 void AircraftFlightModel::setMotionParams(int type) {
-    aircraftType = type;
+    aircraftType_ = type;
     throttleLimit = throttleLimitB = 1.0f;
     const char* name = "F15";
     for (const TypeRow& row : kTypeTables)
@@ -55,19 +58,28 @@ void AircraftFlightModel::setMotionParams(int type) {
 }
 
 void AircraftFlightModel::setMotionParams(const std::string& directory, const std::string& name) {
-    aircraftType = 110;
+    aircraftType_ = 110;
     if (tableDirectory != directory) tableDirectory = directory;
     if (tableName != name) tableName = name;
     throttleLimit = throttleLimitB = 1.0f;
     bindTables();
 }
 
-void AircraftFlightModel::startModelMotion(double time, const Pose& pose, const Vec3& velocity) {
+void AircraftFlightModel::startModelMotion(const SimTime& time) { startModelMotion(time, Pose(), Vec3()); }
+
+void AircraftFlightModel::startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
+                                           const Vec3& velocity) {
+    startModelMotion(time, Pose(position, attitude), velocity);
+}
+
+void AircraftFlightModel::startModelMotion(const SimTime& startTime, const Pose& pose, const Vec3& velocity) {
     FlightModelState& s = *state_;
+    const double time = startTime.seconds();
     if (!tablesBound()) {
         plat::dbg::debugOut("flight model: start refused, no aircraft tables bound\n");
         return;
     }
+    openLog();
     const AeroTables& t = *tables_;
     const bool propeller = t.engineKind == 2 || t.engineKind == 3;
 
@@ -305,6 +317,7 @@ void AircraftFlightModel::integrate(float t) {
         detectSpin();
         surfaceCommands();
         stepActuators(double(c));
+        if (debugEnabled) logRow(double(c));
         s.detectGroundContact();
 
         // Values from an editable file can still drive the state out of range; a state that

@@ -7,11 +7,15 @@
 // impactResponse (when pending) + translationalDerivatives + engineRate + rotationalDerivatives;
 // every frame kinematicDerivatives, integrate(frame time), setTerrainHeight.
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "MMotion/MotionModel.h"
 #include "flightmodel/AeroTables.h"
+#include "flightmodel/AircraftControls.h"
 #include "flightmodel/FlightModelState.h"
+#include "flightmodel/StateDerivatives.h"
 #include "kernel/Pose.h"
 #include "kernel/Vec3.h"
 
@@ -24,26 +28,92 @@ struct StoreStationRecord {
     int32_t storeKind = 0;
 };
 
-class AircraftFlightModel {
+// Motion type 30. Queries answer the state as last integrated, whatever time they are given.
+class AircraftFlightModel : public MotionModel, public AircraftControls, public StateDerivatives {
 public:
+    static constexpr int kType = 30;
+    static constexpr int kCategory = 2;
     static constexpr int kMaxImpactPoints = 64;
     static constexpr int kStoreStations = 11;
     static constexpr float kSubStep = 0.025f;
     static constexpr float kMaxGap = 0.5f;
     static constexpr int kMaxSubSteps = 21;  // a clamped gap of 0.5 s plus the remainder pass
 
-    AircraftFlightModel();
+    explicit AircraftFlightModel(int category = kCategory, MMotion* owner = nullptr);
     AircraftFlightModel(const AircraftFlightModel&) = delete;
     AircraftFlightModel& operator=(const AircraftFlightModel&) = delete;
-    ~AircraftFlightModel();
+    ~AircraftFlightModel() override;
 
-    // Aircraft selection: the type picks the table name; the other form names the tables.
-    void setMotionParams(int aircraftType);
-    void setMotionParams(const std::string& directory, const std::string& tableName);
-
+    // Motion model.
+    void startModelMotion(const SimTime& time) override;
     // Start at a pose (position East, North, Height; attitude pitch, roll, yaw) with the
-    // length of the velocity as speed. Refused (logged) before the tables are bound.
-    void startModelMotion(double time, const Pose& pose, const Vec3& velocity);
+    // length of the velocity as speed; opens the debug log when [FlightModel] "Debug" is set.
+    // Refused (logged) before the tables are bound.
+    void startModelMotion(const SimTime& time, const Pose& pose, const Vec3& velocity) override;
+    void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude, const Vec3& velocity);
+    // Inputs with a value that is not finite are dropped (logged).
+    void handleInput(const MotionInput& input) override;
+    Pose location(const SimTime& time) override;
+    Vec3 linVelocity(const SimTime& time) override;
+    float absVelocity(const SimTime& time) override;
+    EulerAngles angVelocity(const SimTime& time);
+    Vec3 linAcceleration(const SimTime& time);
+    EulerAngles angAcceleration(const SimTime& time);
+    bool inMotion(const SimTime& time) override;
+    Vec3 position(const SimTime& time) override;
+    EulerAngles attitude(const SimTime& time) override;
+    AircraftControls* aircraftInterface() { return this; }
+    // The state of an animated part: answer 1 shows it (or is its flag), out[1] its angle.
+    // out points at three floats (part 90 also writes the third: the nose-wheel steering).
+    void motionRequest(const SimTime& time, int partId, int* answer, void* unused, void* out);
+    float getParameter(int id, const SimTime& time) override;
+    int motionType() const override { return kType; }
+    int category() const override { return kCategory; }
+    // Distance over true airspeed; never (1e8 s) at rest.
+    SimTime timeToPass(const SimTime& time, float distance) override;
+
+    // Aircraft controls.
+    void setMotionParams(const std::string& directory, const std::string& tableName) override;
+    void setMotionParams(int aircraftType) override;
+    float trueAirspeed(intptr_t unused = 0) override;
+    void setThrottle(float lever) override;
+    void setCommandedVelocity(intptr_t unused, const Vec3& velocity) override;
+    void setLogName(std::string name) override { logName = std::move(name); }
+    float stickForLoadFactor(float speed, float loadFactor) override;
+    void bodyToWorld(const Vec3& body, Vec3& world) override;
+    void worldToBody(const Vec3& world, Vec3& body) override;
+    float baseWeight() override { return state_->baseWeight; }
+    float referenceSpeed(float, float, float) override { return 70.0f; }
+    float referenceAltitude(float) override { return 13000.0f; }
+    void flightPathPose(Pose& out, intptr_t unused = 0) override;
+    float powerSetting(intptr_t unused = 0) override;
+    int aircraftType() override { return aircraftType_; }
+    void eulerAngles(intptr_t unused, Vec3& out) override;
+    void bodyRates(intptr_t unused, Vec3& out) override;
+    void setStabilityAugmentation(bool on) override { state_->stabilityAugmentation = on; }
+    void setStickSensitivity(float sensitivity) override { stickSensitivity = sensitivity; }
+    void updateControlSurfaces(double time) override;
+    void setSimplifiedAero(bool on) override { state_->simplifiedAero = on; }
+    void setWeightFloor(bool on) override { state_->weightFloor = on; }
+    void setGeodeticMode(bool on) override { state_->geodeticMode = on; }
+    bool geodeticMode() override { return state_->geodeticMode; }
+    void setGeodeticPosition(double latitude, double longitude, float height) override;
+    void geodeticPosition(double& latitude, double& longitude, float& height) override;
+    void setGearContactHeight(float height) override;
+    bool gearTouchdownA() override { return touchdown(0); }
+    bool gearTouchdownB() override { return touchdown(1); }
+    bool gearTouchdownC() override { return touchdown(2); }
+    Vec3 gearContactPositionA() override { return contactPosition(0); }
+    Vec3 gearContactPositionB() override { return contactPosition(1); }
+    Vec3 gearContactPositionC() override { return contactPosition(2); }
+    void setAutopilotControl(bool on) override { state_->autopilotControl = on; }
+
+    // A collapsed leg (0 nose, 1 and 2 mains) stays at 0 and no longer carries.
+    void collapseGear(int leg);
+    // Every actuator at its command (after a restart in place).
+    void resetActuators(double time) { state_->resetActuators(time); }
+    const std::string& logFileName() const { return logFile_; }
+    bool logOpen() const { return debugLog.is_open(); }
     // Advances the state to t in sub-steps of 0.025 s; gaps are clamped to 0.5 s.
     void integrate(float t);
     // The step sizes integrate uses from the group time to t; returns their count.
@@ -75,12 +145,11 @@ public:
     void rotationalDerivatives();
     void kinematicDerivatives();
     void windAxisDerivatives();
-    void computeDerivatives(double time, const float* stateVector, float* derivatives);
+    void computeDerivatives(double time, const float* stateVector, float* derivatives) override;
 
     // Controls. The fields are those of a motion input record.
     void handleInput(int type, float value, float value2, int32_t stateValue, int32_t index,
                      const void* target);
-    void updateControlSurfaces(double time);
     void surfaceCommands();
     void stepActuators(double time);
     void reloadTables();
@@ -90,7 +159,9 @@ public:
     AeroTables* tables() const { return tables_; }
     bool tablesBound() const { return state_->coefficients.tables != nullptr; }
 
-    int aircraftType = 0;
+    int aircraftType_ = 0;
+    bool debugEnabled = false;
+    std::ofstream debugLog;
     // Forces (N) and moments (N m) of the last updates.
     float lift = 0, drag = 0, sideForce = 0;
     float dynamicPressureArea = 0;  // 0.5 V^2 rho S
@@ -106,6 +177,7 @@ public:
     Vec3 storePointRight, storePointLeft;  // body axes (forward, right, down)
     Vec3 commandedVelocity;                // North, East, Up
     std::string tableName = "F4";
+    std::string logName;
     std::string tableDirectory = AeroTables::kDefaultDirectory;
     float aeroTime = 0, aeroStep = kSubStep;
     float ratesTime = 0, ratesStep = kSubStep;
@@ -121,6 +193,10 @@ public:
 
 private:
     void bindTables();
+    bool touchdown(int leg);
+    Vec3 contactPosition(int leg) const;
+    void openLog();
+    void logRow(double time);
     void forceCoefficients(float& cl, float& cd, float& cy) const;
     void thrustAlongLine(float magnitude);
     float mass() const;
@@ -128,9 +204,10 @@ private:
     void nosewheelCommand(float input);
     void loadStores(const StoreStationRecord* stations);
     void damage(int kind);
-    bool heavyAircraft() const { return aircraftType >= 211 && aircraftType <= 213; }
+    bool heavyAircraft() const { return aircraftType_ >= 211 && aircraftType_ <= 213; }
 
     std::unique_ptr<FlightModelState> state_;
     AeroTables* tables_ = nullptr;
     float lastGoodState_[FlightModelState::kStateSize] = {};
+    std::string logFile_;
 };

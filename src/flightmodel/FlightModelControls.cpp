@@ -86,8 +86,8 @@ void AircraftFlightModel::handleInput(int type, float value, float value2, int32
         break;
     }
     case 25:
-        if (aircraftType == 120 || aircraftType == 130 || aircraftType == 160 || aircraftType == 180 ||
-            aircraftType == 190 || aircraftType == 200 || aircraftType == 215) {
+        if (aircraftType_ == 120 || aircraftType_ == 130 || aircraftType_ == 160 || aircraftType_ == 180 ||
+            aircraftType_ == 190 || aircraftType_ == 200 || aircraftType_ == 215) {
             if (s.chuteState == 0)
                 s.chuteState = s.onGround ? 2 : 1;
             else if (s.chuteState == 2)

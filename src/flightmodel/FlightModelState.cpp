@@ -103,7 +103,8 @@ void FlightModelState::detectGroundContact() {
 
 void FlightModelState::resetActuators(double time) {
     for (int j = 0; j < kChannelCount; ++j) {
-        act[j] = cmd[j];
+        // A frozen (damaged or collapsed) channel stays where it froze.
+        if (effectiveness[j] != 0.0f) act[j] = cmd[j];
         dact1[j] = 0.0f;
         dact2[j] = 0.0f;
     }

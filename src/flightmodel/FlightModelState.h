@@ -40,7 +40,7 @@ struct FlightModelState {
     void updateAtmosphere();
     // Gear contact flags and ground effect.
     void detectGroundContact();
-    // Every actuator at its command, the rate history cleared.
+    // Every actuator at its command (a frozen channel stays), the rate history cleared.
     void resetActuators(double time);
 
     float x[kStateSize] = {};

@@ -75,3 +75,18 @@ bool copyFile(const std::string& source, const std::string& destination) {
     std::fclose(in);
     return ok && plat::fs::writeFileAtomic(destination, data);
 }
+
+std::string safeComponent(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '/' || c == ':' || u < 0x20 || u == 0x7f) continue;
+        out.push_back(c);
+    }
+    size_t b = out.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    out = out.substr(b, out.find_last_not_of(' ') - b + 1);
+    if (out == "." || out == "..") return std::string();
+    return out;
+}

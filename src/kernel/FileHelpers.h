@@ -31,3 +31,8 @@ int32_t getFreeDiskSpace();
 // Copies source over destination (through a temporary file and a rename); false when the
 // source cannot be read or the destination cannot be written.
 bool copyFile(const std::string& source, const std::string& destination);
+
+// A name from data or a user reduced to one file-name component: separators, ":" and
+// control characters dropped, blanks trimmed; empty (refused) when nothing usable is left
+// or the result is "." or "..".
+std::string safeComponent(const std::string& name);
