@@ -21,7 +21,6 @@
 
 namespace {
 constexpr int kOnGroundParameter = 27;
-constexpr int kInvulnerableFlag = 7;
 
 bool isRemote(const CEntity* e) { return e && e->netControl() && !e->netControl()->isLocal(); }
 
@@ -110,7 +109,7 @@ void EntityCollision::handleCollision(double time, CEntity* other, const Vec3&) 
 
     int type = _owner->descriptor() ? _owner->descriptor()->id.objectType : 0;
     if (isAircraftType(type)) {
-        if (isPlayer(_owner) && GameplayOptions::instance().getFlag(kInvulnerableFlag)) return;
+        if (isPlayer(_owner) && GameplayOptions::instance().invulnerable()) return;
         destroy(_owner);
     } else if (isVehicleType(type) || (type >= 8 && type <= 13) || isBoatType(type)) {
         destroy(_owner);

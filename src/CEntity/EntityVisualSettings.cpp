@@ -130,6 +130,20 @@ void EntityVisualSettings::setModel(int index, int modelId, int slot) {
     }
 }
 
+void EntityVisualSettings::startDustEffect() {
+    if (!theSimEffectManager) return;
+    if (_dustEffect) theSimEffectManager->destroyEffect(_dustEffect);
+    _dustEffect = nullptr;
+    // The dust table's offsets are placements the effect classes resolve from the owner.
+    switch (_dustLevel) {
+        case 1: _dustEffect = theSimEffectManager->createEffect(_owner, 3, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
+        case 2: _dustEffect = theSimEffectManager->createEffect(_owner, 5, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
+        case 10: _dustEffect = theSimEffectManager->createEffect(_owner, 4, nullptr, 0, 100.0f, 100.0f, 1.0f, 10.0f); break;
+        case 20: _dustEffect = theSimEffectManager->createEffect(_owner, 8, nullptr, 0.05f, 600.0f, 100.0f, 50.0f, 0); break;
+        default: break;
+    }
+}
+
 const int* EntityVisualSettings::partInfo(int index) const {
     if (index >= 0 && index < _mainModelCount && _models[0]) return _models[0]->partInfo();
     return emptyGraphicObject()->partInfo();
@@ -137,16 +151,7 @@ const int* EntityVisualSettings::partInfo(int index) const {
 
 void EntityVisualSettings::show() {
     _visible = 1;
-    // The dust table's offsets are placements the effect classes resolve from the owner.
-    if (theSimEffectManager && !_dustEffect) {
-        switch (_dustLevel) {
-            case 1: _dustEffect = theSimEffectManager->createEffect(_owner, 3, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
-            case 2: _dustEffect = theSimEffectManager->createEffect(_owner, 5, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
-            case 10: _dustEffect = theSimEffectManager->createEffect(_owner, 4, nullptr, 0, 100.0f, 100.0f, 1.0f, 10.0f); break;
-            case 20: _dustEffect = theSimEffectManager->createEffect(_owner, 8, nullptr, 0.05f, 600.0f, 100.0f, 50.0f, 0); break;
-            default: break;
-        }
-    }
+    if (!_dustEffect) startDustEffect();
     if (theSimGameEventHandler) {
         GameEventRecord record(kVisibilityEvent, _owner);
         record.value = 1;

@@ -78,6 +78,8 @@ public:
     const std::set<int>& specialLights() const { return _specialLights; }
     int dustLevel() const { return _dustLevel; }
     void setDustLevel(int level) { _dustLevel = level; }
+    // (Re)starts the dust effect of the current level; none for a level without one.
+    void startDustEffect();
     SimEffect* dustEffect() const { return _dustEffect; }
     uint32_t flipEvent() const { return _flipEvent; }
     // The daylight event that is running forgets its id before it switches again.

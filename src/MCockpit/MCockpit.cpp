@@ -48,3 +48,7 @@ void MCockpit::applyDamage(float, const EntityId&) {}
 void MCockpit::showScore(int kills, int deaths) {
     displayTextMessage(("Kills " + std::to_string(kills) + " Deaths " + std::to_string(deaths)).c_str(), 1, 0, 0);
 }
+
+void MCockpit::applyDamage(int type) {
+    if (type >= 1 && type <= kDamageTypes) ++_damageTypes[type - 1];
+}

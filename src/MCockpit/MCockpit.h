@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CEntity/EntityId.h"
+#include "MCockpit/EngineComponent.h"
+#include "MCockpit/Sms.h"
 
 class CEntity;
 struct GameEventPayload;
@@ -12,6 +14,7 @@ struct GameEventPayload;
 class MCockpit {
 public:
     enum FlightPhase { OnGround = 0, Airborne = 1 };
+    static constexpr int kDamageTypes = 38;
 
     explicit MCockpit(CEntity* owner);
     virtual ~MCockpit();
@@ -40,6 +43,14 @@ public:
     int gunPageScale() const { return _gunPageScale; }
     // Damage localisation of the aircraft systems.
     virtual void applyDamage(float damage, const EntityId& attacker);
+    // A damage type (1..38) on the aircraft systems; 10 is a collapsed gear leg.
+    virtual void applyDamage(int type);
+    int damageCount(int type) const { return type >= 1 && type <= kDamageTypes ? _damageTypes[type - 1] : 0; }
+    // The landing-gear handling's state, 0 to 3.
+    int32_t landingGearState() const { return _gearState; }
+    void setLandingGearState(int32_t state) { _gearState = state; }
+    Sms* getSms() { return &_sms; }
+    EngineComponent& engine() { return _engine; }
     // The kills and deaths display of a multiplayer game.
     void showScore(int kills, int deaths);
     // The entity the cockpit targets, or the null identity.
@@ -70,4 +81,8 @@ private:
     EntityId _lockedTarget;
     int _gunPageScale = 20;
     int _cockpitViewActive = 1;
+    int32_t _gearState = 0;
+    int _damageTypes[kDamageTypes] = {};
+    Sms _sms;
+    EngineComponent _engine;
 };

@@ -51,7 +51,6 @@ constexpr double kFadeInDelay = 3.5;
 constexpr double kKillReportDelay = 5.0;
 constexpr double kCrashReportDelay = 2.5;
 constexpr int kScoreCommand = 22;
-constexpr int kInvulnerableFlag = 7;
 constexpr float kRevivalHeight = 5000.0f;
 
 bool knownControl(int status) { return status >= MStatus::UNCONTROLLED && status <= MStatus::MASTER_CONTROLED; }
@@ -392,7 +391,7 @@ void MStatus::playHitForce(CEntity* weapon, bool destroyed, float damage) {
 }
 
 void MStatus::onWeaponHit(const EntityId& weapon, DamageRecord& hit) {
-    if (isPlayer() && GameplayOptions::instance().getFlag(kInvulnerableFlag)) {
+    if (isPlayer() && GameplayOptions::instance().invulnerable()) {
         CEntity* w = find(weapon);
         if (w && theSpeechManager) {
             static IntervalTimer weakHitVoice(2.0);

@@ -34,6 +34,12 @@ void SimEffectManager::destroyEffect(SimEffect* effect) {
         if (&e == effect) e = SimEffect{};
 }
 
+void SimEffectManager::placeEffect(int kind, const Pose& pose) {
+    ++_placed;
+    _lastPlacedKind = kind;
+    _lastPlacedPose = pose;
+}
+
 void SimEffectManager::createExplosion(CEntity*, const Pose&, int) { ++_explosions; }
 
 int SimEffectManager::activeEffects() const {

@@ -44,12 +44,20 @@ public:
     // The destruction effects of an entity at a pose.
     void createExplosion(CEntity* entity, const Pose& pose, int flags);
     int activeEffects() const;
+    // A short effect of a kind at a pose (kind 2: touchdown dust).
+    void placeEffect(int kind, const Pose& pose);
+    int placedEffects() const { return _placed; }
+    int lastPlacedKind() const { return _lastPlacedKind; }
+    const Pose& lastPlacedPose() const { return _lastPlacedPose; }
     int explosions() const { return _explosions; }
 
 private:
     unsigned char _active = 0;
     std::array<SimEffect, kPoolSize> _pool;
     int _explosions = 0;
+    int _placed = 0;
+    int _lastPlacedKind = 0;
+    Pose _lastPlacedPose;
 };
 
 extern SimEffectManager* theSimEffectManager;

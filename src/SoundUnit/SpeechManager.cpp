@@ -54,6 +54,11 @@ void SpeechManager::playVoice(uint32_t soundId) {
     _voices.push_back(soundId);
 }
 
+void SpeechManager::playVoiceCategory(int category, int) {
+    if (_categories.size() >= 64) _categories.erase(_categories.begin());
+    _categories.push_back(category);
+}
+
 void SpeechManager::stopSlot(int slot) {
     if (slot >= 0 && slot < kSlotCount) ++_slotStops[static_cast<size_t>(slot)];
 }

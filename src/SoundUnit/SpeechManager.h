@@ -28,6 +28,11 @@ public:
     bool unmuteGroup(int group);
     // Plays a voice event (category, group and index packed in the id).
     void playVoice(uint32_t soundId);
+    // Plays the voice event of a category (44 touchdown, 40 gear collapse, 15 turned back at
+    // the terrain's edge) with its argument.
+    void playVoiceCategory(int category, int argument);
+    // The categories played, newest last (the last 64).
+    const std::vector<int>& categoriesPlayed() const { return _categories; }
     // Stops the voice slot 0..2.
     void stopSlot(int slot);
     const std::vector<uint32_t>& voicesPlayed() const { return _voices; }
@@ -44,6 +49,7 @@ private:
     std::array<float, kGroupCount> _savedVolume;  // -1 while not muted
     std::array<float, kSlotCount> _slotVolume;
     std::vector<uint32_t> _voices;
+    std::vector<int> _categories;
     std::array<int, kSlotCount> _slotStops{};
 };
 

@@ -25,7 +25,21 @@ public:
     void CreateStallShake() { ++_forces[2]; }
     void StopStallShake() { ++_forces[3]; }
     void CreateCrash() { ++_forces[4]; }
-    int forceCount(int effect) const { return effect >= 0 && effect < 5 ? _forces[effect] : 0; }
+    // Landing bump, and the rumble of rolling off the runway: starting it while it runs and
+    // stopping it while it is off do nothing, so the ground check may call them every frame.
+    void StartLanding() { ++_forces[5]; }
+    void StartOutRunway() {
+        if (!_outRunway) ++_forces[6];
+        _outRunway = true;
+    }
+    void StopOutRunway() {
+        if (_outRunway) ++_forces[7];
+        _outRunway = false;
+    }
+    bool outRunwayActive() const { return _outRunway; }
+    // 0 attacked, 1 weak attack, 2 stall shake, 3 its stop, 4 crash, 5 landing, 6 off-runway
+    // started, 7 off-runway stopped.
+    int forceCount(int effect) const { return effect >= 0 && effect < 8 ? _forces[effect] : 0; }
 
     int flushCount() const { return _flushCount; }
 
@@ -33,7 +47,8 @@ private:
     bool _hasJoystick = false;
     bool _hasForceFeedback = false;
     int _flushCount = 0;
-    int _forces[5] = {};
+    int _forces[8] = {};
+    bool _outRunway = false;
 };
 
 extern CDirectInput* theDirectInput;

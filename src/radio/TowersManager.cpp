@@ -1,5 +1,7 @@
 #include "radio/TowersManager.h"
 
+#include <cctype>
+
 #include "SimUnit/SimGameEventHandler.h"
 
 TowersManager* theTowersManager = nullptr;
@@ -36,4 +38,31 @@ AirbaseTower* TowersManager::nearestTower(const Vec3& p) const {
         }
     }
     return best;
+}
+
+namespace {
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+}  // namespace
+
+AirbaseTower* TowersManager::findNearestTower(float x, float y, float z, const std::string& terrain) const {
+    if (_towers.empty()) return nullptr;
+    const std::string& name = terrain.empty() ? _missionTerrain : terrain;
+    AirbaseTower* best = nullptr;
+    float bestD = 0.0f;
+    for (const auto& t : _towers) {
+        if (!name.empty() && !sameName(t->terrainName(), name)) continue;
+        const Vec3& p = t->lineupLocation();
+        const float dx = p.x - x, dy = p.y - y, dz = p.z - z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (!best || d < bestD) {
+            best = t.get();
+            bestD = d;
+        }
+    }
+    return best ? best : _towers.front().get();
 }
