@@ -34,9 +34,11 @@ public:
 
     int objectOf(const CEntity* entity) const;
     CEntity* entityOf(int objectId) const;
-    bool setPose(CEntity* entity, float x, float y, float z, float pitch, float roll, float yaw);
-    bool verticesBelow(CEntity* entity, std::vector<ShapeVertex>& result, float height, bool belowMode);
-    float radiusSquared(CEntity* entity) const;
+    // The three queries of the flight model's ground check (placing the volume, the contact
+    // points below a height, the squared extent) can be answered by a stand-in.
+    virtual bool setPose(CEntity* entity, float x, float y, float z, float pitch, float roll, float yaw);
+    virtual bool verticesBelow(CEntity* entity, std::vector<ShapeVertex>& result, float height, bool belowMode);
+    virtual float radiusSquared(CEntity* entity) const;
     Vec3 extents(CEntity* entity) const;
     // Resets the engine and forgets every registration (end of a mission).
     void clear();
