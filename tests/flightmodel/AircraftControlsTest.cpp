@@ -24,6 +24,15 @@ void setDebug(int on) {
     ASSERT_TRUE(plat::ini::writeString("FlightModel", "Debug", on ? "1" : "0", SimSettings::instance().filePath(0).c_str()));
 }
 
+MotionInput input(int type, float value = 0, float value2 = 0, int state = 0) {
+    MotionInput in;
+    in.type = type;
+    in.value = value;
+    in.value2 = value2;
+    in.state = state;
+    return in;
+}
+
 std::vector<std::string> lines(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> out;
@@ -125,7 +134,7 @@ TEST(AircraftControls, GearTouchdownIsReportedOnce) {
     AircraftFlightModel fm;
     fm.setMotionParams(100);
     fm.startModelMotion(0.0, level(50), Vec3(0, 80, 0));
-    fm.handleInput(MotionInput{7, 0.0, 0, 0, 1, 0, 0, nullptr});
+    fm.handleInput(input(7, 0, 0, 1));
     fm.resetActuators(0.0);
     S& s = fm.state();
     auto at = [&](float height) {
@@ -145,7 +154,7 @@ TEST(AircraftControls, GearTouchdownIsReportedOnce) {
 
     // A collapsed leg stays down at 0, even through an actuator reset, and no longer touches.
     fm.collapseGear(1);
-    fm.handleInput(MotionInput{7, 0.0, 0, 0, 1, 0, 0, nullptr});
+    fm.handleInput(input(7, 0, 0, 1));
     fm.resetActuators(1.0);
     fm.stepActuators(2.0);
     at(1.0f);
@@ -160,8 +169,8 @@ TEST(AircraftControls, InputsThatAreNotNumbersAreDropped) {
     fm.startModelMotion(0.0, level(3000), Vec3(0, 200, 0));
     fmtest::LogCapture log;
     const float nan = std::nanf("");
-    fm.handleInput(MotionInput{1, 0.0, nan, 0.2f, 0, 0, 0, nullptr});
-    fm.handleInput(MotionInput{2, 0.0, INFINITY, 0, 0, 0, 0, nullptr});
+    fm.handleInput(input(1, nan, 0.2f));
+    fm.handleInput(input(2, INFINITY));
     fm.setThrottle(nan);
     EXPECT_TRUE(log.contains("not a number"));
     fmtest::FlightDriver(fm, 0.0).run(2.0);
@@ -200,7 +209,7 @@ TEST(AnimatedParts, GearChuteAndUnknownParts) {
     for (int p = 23; p <= 25; ++p) EXPECT_EQ(ask(p, angle), 0) << p;
     EXPECT_EQ(ask(54, angle), 0);
     EXPECT_EQ(angle, 0.0f);
-    fm.handleInput(MotionInput{25, 0.0, 0, 0, 0, 0, 0, nullptr});  // chute out on the ground
+    fm.handleInput(input(25));  // chute out on the ground
     ASSERT_EQ(fm.state().chuteState, 2);
     plat::crt::srand(7);
     bool moved = false;
