@@ -88,8 +88,9 @@ bool TableCache::deleteRecord(int32_t record) {
     return true;
 }
 
-void TableCache::writeBack(bool appendRecords) {
-    if (!table_) return;
+bool TableCache::writeBack(bool appendRecords) {
+    if (!table_) return true;
+    bool ok = true;
     origins_.resize(size_t(count_), -1);
     std::vector<int> kept;
     kept.reserve(size_t(count_));
@@ -105,18 +106,22 @@ void TableCache::writeBack(bool appendRecords) {
             record = api_.addRecord(table_);
             position = api_.countMarkedRecords(table_) - 1;
         }
-        if (!record) continue;
+        if (!record) {
+            ok = false;
+            continue;
+        }
         for (CachedColumn& c : columns_) {
             if (!c.values) continue;
             value.clear();
             c.values->getString(r, value);
-            api_.setRecordData(record, ring(c.name), 0, ring(value));
+            if (!api_.setRecordData(record, ring(c.name), 0, ring(value))) ok = false;
         }
         kept.push_back(position);
     }
     if (!appendRecords) api_.keepRecords(table_, kept);
     // After the rebuild the cached records are the library records 0..count-1.
     for (int32_t r = 0; r < count_; ++r) origins_[size_t(r)] = r;
+    return ok;
 }
 
 int32_t TableCache::columnIndex(const std::string& columnName) const {

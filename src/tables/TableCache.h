@@ -21,8 +21,9 @@ public:
     bool deleteRecord(int32_t record);
     // appendRecords: every cached record becomes a new library record; otherwise each one
     // is written over the library record it came from and the library table keeps exactly
-    // the cached records, in cache order.
-    void writeBack(bool appendRecords);
+    // the cached records, in cache order. False when the library refused a value (every
+    // record is still handed over).
+    bool writeBack(bool appendRecords);
 
     int32_t columnIndex(const std::string& columnName) const;
     CachedColumn* column(int32_t number);

@@ -366,6 +366,11 @@ bool TablesManager::setString(int32_t h, int32_t c, int32_t r, const std::string
         logBad(__LINE__, "Invalid string value - can't setString: the value holds \"|\" or a line end");
         return false;
     }
+    if (v.size() > kMaxStringLength) {
+        logBad(__LINE__, "Value too long - can't setString: " + std::to_string(v.size()) + " characters, at most " +
+                             std::to_string(kMaxStringLength));
+        return false;
+    }
     return write<const std::string&>("setString", h, c, r, v, &ColumnValues::setString);
 }
 bool TablesManager::setBool(int32_t h, int32_t c, int32_t r, bool v) {
@@ -406,21 +411,25 @@ bool TablesManager::save(int32_t handle, const char* file, bool stampPlayerFile)
     }
     if (!cache->modified()) return true;
     std::string group = readGroup(cache->name());
+    std::vector<TableCache*> members;
     if (!tdb::equalsNoCase(group, "Admin")) {
         g_writeBackMode = true;
         // Only the tables held here are rebuilt; the group's other tables keep their records.
-        std::vector<TableCache*> members;
         for (const auto& slot : slots_)
             if (slot && tdb::equalsNoCase(slot->group(), group)) members.push_back(slot.get());
         for (TableCache* c : members) api_.releaseRecords(c->libraryTable());
-        for (TableCache* c : members) {
-            c->writeBack(true);
-            c->setModified(false);
-        }
     } else {
         g_writeBackMode = false;
-        cache->writeBack(false);
-        cache->setModified(false);
+        members.push_back(cache);
+    }
+    bool refused = false;
+    for (TableCache* c : members)
+        if (!c->writeBack(g_writeBackMode)) refused = true;
+    if (refused) {
+        // The caches stay modified: the values are still here for a later save.
+        TABLES_LOG(kTablesError, "Saving group \"" + group + "\" of table \"" + cache->name() +
+                                     "\" refused: a record would not fit the file; the file is left as it was");
+        return false;
     }
     bool ok = file ? api_.saveFile(ring(file), ring(group)) : api_.saveFileByGroup(ring(group));
     if (!ok) {
@@ -428,6 +437,7 @@ bool TablesManager::save(int32_t handle, const char* file, bool stampPlayerFile)
                                      (file ? std::string(file) : std::string("its data file")) + "\" failed");
         return false;
     }
+    for (TableCache* c : members) c->setModified(false);
     if (stampPlayerFile && tdb::equalsNoCase(group, "Player") && !stampFile(playerFile_)) {
         TABLES_LOG(kTablesError, "Can't stamp the player file \"" + playerFile_ + "\"");
         return false;

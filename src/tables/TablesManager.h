@@ -25,6 +25,7 @@ class TablesManager {
 public:
     static constexpr int32_t kViewBase = 2999;
     static constexpr int32_t kMaxTableNumber = kViewBase - 1;
+    static constexpr size_t kMaxStringLength = ColumnProp::kMaxStringOut;
 
     explicit TablesManager(const std::string& structureFile);
     ~TablesManager();
@@ -81,8 +82,9 @@ public:
     bool getBoolInTable(const std::string& tableName, const std::string& columnName, int32_t record,
                         bool& out) const;
 
-    // Writers mark the table modified. A text holding "|" or a line end is refused: the
-    // file format could not keep it.
+    // Writers mark the table modified. A text holding "|" or a line end, or longer than
+    // kMaxStringLength (2000) characters, the most the library hands back, is refused and
+    // logged: the file could not keep it, or a later load would cut it.
     bool setLong(int32_t handle, int32_t column, int32_t record, int32_t value);
     bool setFloat(int32_t handle, int32_t column, int32_t record, float value);
     bool setString(int32_t handle, int32_t column, int32_t record, const std::string& value);
@@ -99,6 +101,8 @@ public:
 
     // Writes the table's group back into the library and its file (file, or the group's own
     // data file when null). True when there was nothing to save or the file was written.
+    // False, with the old file kept, when the library refused a record (it would not fit a
+    // line of the file) or the file could not be written.
     bool save(int32_t handle, const char* file, bool stampPlayerFile);
     void releaseGroup(const std::string& group);
     void releaseTables(bool all);

@@ -368,16 +368,73 @@ TEST_F(TablesManagerTest, LongStringsOutliveTheScratchRing) {
     EXPECT_EQ(std::string(copy), big);
     EXPECT_STREQ(small, "small");
 
+}
+
+// A value of the longest storable length survives a save and a fresh load whole; a longer one
+// is refused where it is set, so what a save writes is what a load gives back.
+TEST_F(TablesManagerTest, LongValuesRoundTripUpToTheLimitAndAreRefusedBeyond) {
+    std::string longest(TablesManager::kMaxStringLength, 'q');
+    longest.back() = 'e';
     int32_t pilot = openPilot();
-    ASSERT_TRUE(tm->setString(pilot, 0, 2, big));
-    std::string back;
-    ASSERT_TRUE(tm->getString(pilot, 0, 2, back));
-    EXPECT_EQ(back, big);
     open("Wingman", {"Leader", "Position"});
-    ASSERT_TRUE(tm->save(pilot, dir.file("big.ini").c_str(), false));
-    Table* lib = TablesDB::instance().lookupTable("Pilot");
-    ASSERT_EQ(lib->recordCount(), 3);
-    EXPECT_EQ(lib->records[2]->values[0], big);
+    LogCapture log;
+    EXPECT_FALSE(tm->setString(pilot, 0, 1, std::string(70000, 'x')));
+    EXPECT_FALSE(tm->setString(pilot, 0, 1, longest + "e"));
+    EXPECT_EQ(log.count("Value too long - can't setString"), 2u);
+    std::string back;
+    ASSERT_TRUE(tm->getString(pilot, 0, 1, back));
+    EXPECT_EQ(back, "Jones");
+    ASSERT_TRUE(tm->setString(pilot, 0, 2, longest));
+    ASSERT_TRUE(tm->save(pilot, nullptr, false));
+
+    TablesDB::instance().releaseGroup("Player");
+    ASSERT_TRUE(tm->loadData(player));
+    int32_t again = openPilot();
+    ASSERT_TRUE(tm->getString(again, 0, 1, back));
+    EXPECT_EQ(back, "Jones");
+    ASSERT_TRUE(tm->getString(again, 0, 2, back));
+    EXPECT_EQ(back, longest);
+}
+
+// Every value fits, yet the record does not fit a line of the file: the save reports it and
+// leaves the file as it was.
+TEST(TablesManagerSave, ARecordTheLibraryRefusesFailsTheSaveAndKeepsTheFile) {
+    ScratchDir dir("refused");
+    const int columns = 40;  // 40 values of 2000 characters overflow the 65535-character line
+    std::vector<std::string> structure = {header("Tables"), "Table00=Wide", header("Wide"), "Group=Mission"};
+    std::vector<std::string> data = structure;
+    std::string record = "Record00=";
+    for (int c = 0; c < columns; ++c) {
+        std::string prop = "Column" + std::to_string(c) + "Prop=C" + std::to_string(c) + ",string,-,1,0,?";
+        structure.push_back(prop);
+        data.push_back(prop);
+        record += (c ? "|v" : "v") + std::to_string(c);
+    }
+    structure.push_back("Key=0|");
+    data.push_back("Key=0|");
+    data.push_back(record);
+    spit(dir.file("wide_struct.ini"), crlf(structure));
+    spit(dir.file("wide.ini"), crlf(data));
+    const std::string before = slurp(dir.file("wide.ini"));
+
+    TablesManager tm(dir.file("wide_struct.ini"));
+    ASSERT_TRUE(tm.structureLoaded());
+    ASSERT_TRUE(tm.loadData(dir.file("wide.ini")));
+    int32_t h = tm.openTable("Wide");
+    for (int c = 0; c < columns; ++c) tm.addColumn(h, "C" + std::to_string(c));
+    ASSERT_EQ(tm.loadRecords(h), 1);
+    for (int c = 0; c < columns; ++c) ASSERT_TRUE(tm.setString(h, c, 0, std::string(2000, char('a' + c % 26))));
+    LogCapture log;
+    EXPECT_FALSE(tm.save(h, nullptr, false));
+    EXPECT_TRUE(log.contains("Value too long - can't setFieldData"));
+    EXPECT_TRUE(log.contains("the file is left as it was"));
+    EXPECT_EQ(slurp(dir.file("wide.ini")), before);
+
+    // Shortened again, the values save.
+    ASSERT_TRUE(tm.setString(h, 0, 0, "short"));
+    for (int c = 1; c < columns; ++c) ASSERT_TRUE(tm.setString(h, c, 0, "s" + std::to_string(c)));
+    EXPECT_TRUE(tm.save(h, nullptr, false));
+    EXPECT_NE(slurp(dir.file("wide.ini")).find("Record00=short|s1|"), std::string::npos);
 }
 
 TEST_F(TablesManagerTest, MissionAdminDirtyReleasesOnce) {
