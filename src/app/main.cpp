@@ -39,10 +39,13 @@ void reportTables() {
         std::printf("tables database: not loaded (see TablesMessage.c)\n");
         return;
     }
-    const bool admin = tables.loadData("Resource\\Missions\\admin.ini");
-    const bool sim = tables.loadData("Resource\\Missions\\Simulation.ini");
-    std::printf("tables database: structure loaded, admin %s, simulation %s\n", admin ? "loaded" : "failed",
-                sim ? "loaded" : "failed");
+    auto report = [&](const char* file) {
+        if (tables.loadData(file)) return std::string("loaded");
+        return "not loaded (" + tables.loadProblem() + ")";
+    };
+    const std::string admin = report("Resource\\Missions\\admin.ini");
+    const std::string sim = report("Resource\\Missions\\Simulation.ini");
+    std::printf("tables database: structure loaded, admin %s, simulation %s\n", admin.c_str(), sim.c_str());
 }
 
 void reportAircraftTables() {

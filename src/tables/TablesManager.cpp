@@ -4,6 +4,7 @@
 #include "TablesLib/TablesDB/TablesText.h"
 #include "kernel/FileStamp.h"
 #include "platform/dbg.h"
+#include "platform/fs.h"
 #include "platform/ini.h"
 #include "tables/ColumnValues.h"
 #include "tables/StringScratchRing.h"
@@ -59,9 +60,15 @@ void TablesManager::logBad(int line, const std::string& text) const {
 }
 
 bool TablesManager::loadData(const std::string& file) {
+    loadProblem_.clear();
     bool ok = api_.loadData(ring(file));
-    if (!ok) TABLES_LOG(kTablesWarning, "Data file \"" + file + "\" was not read cleanly");
-    return ok;
+    if (ok) return true;
+    plat::fs::FileInfo info;
+    if (!plat::fs::fileInfo(file, info) || !info.exists) loadProblem_ = "the file does not exist";
+    else if (!info.regular) loadProblem_ = "it is not a regular file";
+    else loadProblem_ = "it was not read cleanly (see " + std::string(TablesMessage::kLogFileName) + ")";
+    TABLES_LOG(kTablesWarning, "Data file \"" + file + "\" was not read cleanly");
+    return false;
 }
 
 void TablesManager::addGroupFilter(const std::string& group) { groupFilter_.push_back(group); }

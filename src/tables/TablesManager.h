@@ -34,8 +34,10 @@ public:
 
     // False (and logged) when the structure file did not load cleanly.
     bool structureLoaded() const { return structureLoaded_; }
-    // False (and logged) when the file was not read cleanly.
+    // False (and logged) when the file was not read cleanly; a file that cannot be opened is
+    // not loaded either. loadProblem() then says why, for the program's report.
     bool loadData(const std::string& file);
+    const std::string& loadProblem() const { return loadProblem_; }
     void setPlayerFile(const std::string& path) { playerFile_ = path; }
     const std::string& playerFile() const { return playerFile_; }
 
@@ -144,5 +146,6 @@ private:
     std::map<std::string, int32_t, NoCaseLess> names_;
     TablesDBAPI api_;
     std::string playerFile_;
+    std::string loadProblem_;
     bool structureLoaded_ = false;
 };

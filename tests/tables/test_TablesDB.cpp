@@ -113,7 +113,8 @@ TEST(TablesFile, ReaderEdgeCases) {
     EXPECT_EQ(db().lookupTable("T")->tableStruct.key, (std::vector<int>{0, 1}));
 
     // Records: "=" stays in the value, "||" holds no empty value, Record100 follows Record99,
-    // and a line longer than the line limit is read as several lines (ending the list).
+    // and a line longer than the line limit is read as several lines: the rest is no record,
+    // which fails the load, and the records after it are still read.
     ASSERT_TRUE(structure({"[Tables]", "Table00=T", "[T]", "Group=Mission", "Column0Prop=A,string,-,1",
                            "Column1Prop=B,string,-,1", "Key=0|"}));
     std::vector<std::string> data = {"[Tables]", "Table00=T", "[T]", "Group=Mission", "Column0Prop=A,string,-,1",
@@ -125,12 +126,62 @@ TEST(TablesFile, ReaderEdgeCases) {
     data.push_back("Record101=" + std::string(FileInterface::kMaxLine + 100, 'z') + "|end");
     data.push_back("Record102=after|long");
     spit(dir.file("d.ini"), crlf(data));
-    EXPECT_TRUE(api.loadData(dir.file("d.ini").c_str()));
+    log.clear();
+    EXPECT_FALSE(api.loadData(dir.file("d.ini").c_str()));
+    EXPECT_TRUE(log.contains("line 110: not a record of table \"T\""));
     Table* t = db().lookupTable("T");
-    ASSERT_EQ(t->recordCount(), 102);
+    ASSERT_EQ(t->recordCount(), 103);
     EXPECT_EQ(recordValues("T", 0), "r0|x=y");
     EXPECT_EQ(recordValues("T", 100), "r100|v");
     EXPECT_EQ(t->records[101]->values[0].size(), FileInterface::kMaxLine - 10u);
+    EXPECT_EQ(recordValues("T", 102), "after|long");
+}
+
+// Blank lines and numbering gaps are noted, and every record of the file is kept in file order,
+// so the next save loses none; a missing file or a folder is not loaded.
+TEST(TablesFile, IrregularRecordLinesKeepTheirRecords) {
+    ScratchDir dir("irregular");
+    TablesDBAPI api;
+    const std::vector<std::string> head = {"[Tables]", "Table00=T", "[T]", "Group=Mission", "Column0Prop=A,string,-,1",
+                                           "Key=0|"};
+    spit(dir.file("s.ini"), crlf(head));
+    ASSERT_TRUE(api.initFromFile(dir.file("s.ini").c_str()));
+    std::vector<std::string> data = head;
+    for (const char* line : {"Record00=a", "", "Record01=b", "Record05=c", "Record02=d", "", "Record04=e"})
+        data.push_back(line);
+    spit(dir.file("d.ini"), crlf(data));
+    LogCapture log;
+    EXPECT_TRUE(api.loadData(dir.file("d.ini").c_str()));
+    EXPECT_EQ(db().lookupTable("T")->recordCount(), 5);
+    EXPECT_EQ(recordValues("T", 2), "c");
+    EXPECT_EQ(recordValues("T", 4), "e");
+    EXPECT_TRUE(log.contains("d.ini\" line 8: blank line in table \"T\" skipped"));
+    EXPECT_TRUE(log.contains("line 10: \"Record05\" where \"Record02\" was next"));
+    ASSERT_TRUE(api.saveFile(dir.file("d.ini").c_str(), "Mission"));
+    const std::string saved = slurp(dir.file("d.ini"));
+    EXPECT_NE(saved.find("Record00=a\r\nRecord01=b\r\nRecord02=c\r\nRecord03=d\r\nRecord04=e\r\n"), std::string::npos)
+        << saved;
+
+    // A line that is no record: logged, the load fails, the records around it stay.
+    db().releaseGroup("Mission");
+    data = head;
+    for (const char* line : {"Record00=a", "garbage", "Record01=b"}) data.push_back(line);
+    spit(dir.file("d.ini"), crlf(data));
+    log.clear();
+    EXPECT_FALSE(api.loadData(dir.file("d.ini").c_str()));
+    EXPECT_TRUE(log.contains("line 8: not a record of table \"T\": \"garbage\""));
+    EXPECT_EQ(db().lookupTable("T")->recordCount(), 2);
+
+    // Nothing to read is no load, with one line saying why.
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    for (const auto& [file, why] : {std::pair{dir.file("missing.ini"), "the file does not exist"},
+                                    std::pair{dir.file("folder.ini"), "it is not a regular file"}}) {
+        log.clear();
+        EXPECT_FALSE(api.loadData(file.c_str())) << file;
+        EXPECT_EQ(log.count("Can't read data file"), 1u) << file;
+        EXPECT_TRUE(log.contains(why)) << file;
+        EXPECT_FALSE(api.initFromFile(file.c_str())) << file;
+    }
 }
 
 TEST(TablesFile, ColumnTypesAndValueChecks) {

@@ -38,18 +38,26 @@ bool FileInterface::open(const std::string& fileName, Mode mode) {
     headers_.clear();
     out_.clear();
     next_ = 0;
+    current_ = 0;
     open_ = false;
+    problem_.clear();
     if (mode == kRead) {
-        if (fileName.empty()) return false;
-        int64_t length = plat::fs::fileLength(fileName);
-        if (length < 0 || !plat::fs::isRegularFile(fileName)) return false;
-        if (length > kMaxFileBytes) {
-            TABLES_LOG(kTablesError, "File \"" + fileName + "\" is too large to read (" + std::to_string(length) +
-                                         " bytes).");
+        plat::fs::FileInfo info;
+        if (fileName.empty() || !plat::fs::fileInfo(fileName, info) || !info.exists) {
+            problem_ = "the file does not exist";
+            return false;
+        }
+        if (!info.regular) {
+            problem_ = "it is not a regular file";
+            return false;
+        }
+        if (info.size > kMaxFileBytes) {
+            problem_ = "it is too large to read (" + std::to_string(info.size) + " bytes)";
             return false;
         }
         if (!plat::fs::readFile(fileName, data_)) {
             data_.clear();
+            problem_ = "it cannot be read";
             return false;
         }
         open_ = true;
@@ -57,7 +65,10 @@ bool FileInterface::open(const std::string& fileName, Mode mode) {
         loadLine(0);
         return true;
     }
-    if (!canWrite(fileName)) return false;
+    if (!canWrite(fileName)) {
+        problem_ = "it cannot be written";
+        return false;
+    }
     if (mode == kAppend && plat::fs::isRegularFile(fileName) && !plat::fs::readFile(fileName, out_)) return false;
     open_ = true;
     return true;
@@ -81,7 +92,9 @@ bool FileInterface::close() {
 // Lines end at LF or CRLF. A line holds at most kMaxLine characters with its line feed, so
 // a longer one is read as several lines, the way a fixed-size line buffer reads it.
 void FileInterface::splitLines() {
-    const size_t n = data_.size();
+    size_t n = data_.size();
+    // A file stamp trailer ("%s" and four bytes after the last line end) is no line.
+    if (n >= 7 && data_[n - 7] == '\n' && data_[n - 6] == '%' && data_[n - 5] == 's') n -= 6;
     size_t p = 0;
     while (p < n) {
         size_t window = std::min(n - p, kMaxLine);
@@ -114,11 +127,20 @@ void FileInterface::loadLine(size_t index) {
     if (index < pieces_.size()) {
         line_.assign(data_, pieces_[index].offset, pieces_[index].length);
         next_ = index + 1;
+        current_ = index;
     } else {
         line_.clear();
         next_ = pieces_.size();
+        current_ = pieces_.size();
     }
 }
+
+bool FileInterface::atSectionEnd() const {
+    if (!open_ || mode_ != kRead || current_ >= pieces_.size()) return true;
+    return !line_.empty() && line_[0] == '[';
+}
+
+size_t FileInterface::lineNumber() const { return current_ < pieces_.size() ? current_ + 1 : 0; }
 
 void FileInterface::readLine() {
     if (!open_ || mode_ != kRead) {

@@ -22,13 +22,19 @@ public:
     FileInterface(const FileInterface&) = delete;
     FileInterface& operator=(const FileInterface&) = delete;
 
-    // False when the file cannot be opened; it then reads as empty and takes no writes.
+    // False when the file cannot be opened; it then reads as empty and takes no writes, and
+    // problem() says why. Only a regular file is read (a pipe or device could block).
     bool open(const std::string& fileName, Mode mode);
+    const std::string& problem() const { return problem_; }
     // For a writer: false when the file could not be replaced (nothing changed on disk).
     bool close();
     bool isOpen() const { return open_; }
 
     void readLine();
+    // True at the end of the file or on a section header line.
+    bool atSectionEnd() const;
+    // 1-based number of the current line in the file; 0 past the end.
+    size_t lineNumber() const;
     // Throws CLBall (after logging) when the section is not in the file.
     void findSection(const std::string& name);
     // The value when the current line's key equals key (then moves on), else "" (stays).
@@ -47,6 +53,7 @@ private:
     void loadLine(size_t index);
 
     Mode mode_ = kRead;
+    std::string problem_;
     bool open_ = false;
     std::string fileName_;
     std::string section_ = kNoSection;
@@ -60,7 +67,8 @@ private:
     };
     std::vector<Piece> pieces_;
     std::vector<size_t> headers_;
-    size_t next_ = 0;  // index of the piece after the current line
+    size_t next_ = 0;     // index of the piece after the current line
+    size_t current_ = 0;  // index of the current line; the piece count past the end
 
     // Writing: the text collected so far.
     std::string out_;

@@ -125,10 +125,35 @@ void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
         }
     }
 
-    for (int n = 0;; ++n) {
-        std::string recordKey = tdb::numberedKey("Record", n, 2);
-        std::string text = reader.readValue(recordKey);
-        if (text.empty()) break;
+    // Every record line up to the next section is kept in file order, so a blank line or a
+    // numbering gap loses nothing; such lines are noted. A line that is no record fails the
+    // load: saving over it would drop it unseen.
+    const std::string& file = reader.fileName();
+    auto where = [&](size_t line) { return "File \"" + file + "\" line " + std::to_string(line) + ": "; };
+    for (int n = 0; !reader.atSectionEnd(); reader.readLine()) {
+        const std::string& line = reader.currentLine();
+        const size_t number = reader.lineNumber();
+        if (line.empty()) {
+            TABLES_LOG(kTablesPlain, where(number) + "blank line in table \"" + name + "\" skipped");
+            continue;
+        }
+        const size_t eq = line.find('=');
+        std::string_view key = std::string_view(line).substr(0, eq == std::string::npos ? 0 : eq);
+        bool isRecord = eq != std::string::npos && key.size() > 6 && tdb::equalsNoCase(key.substr(0, 6), "Record");
+        for (size_t i = 6; isRecord && i < key.size(); ++i)
+            if (key[i] < '0' || key[i] > '9') isRecord = false;
+        if (!isRecord) {
+            TABLES_LOG(kTablesError, where(number) + "not a record of table \"" + name + "\": \"" +
+                                         line.substr(0, 80) + "\"");
+            continue;
+        }
+        const std::string recordKey(key);
+        const std::string expected = tdb::numberedKey("Record", n, 2);
+        if (!tdb::equalsNoCase(recordKey, expected))
+            TABLES_LOG(kTablesPlain, where(number) + "\"" + recordKey + "\" where \"" + expected +
+                                         "\" was next in table \"" + name + "\"; kept as record " + std::to_string(n));
+        ++n;
+        const std::string text = line.substr(eq + 1);
         Record& record = addRecord();
         try {
             record.parse(fileStruct, columnMap, text);

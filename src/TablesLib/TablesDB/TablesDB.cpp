@@ -57,7 +57,10 @@ bool TablesDB::initFromFile(const std::string& fileName) {
     clear();
     TablesMessage::resetErrorLevel();
     FileInterface reader;
-    reader.open(fileName, FileInterface::kRead);
+    if (!reader.open(fileName, FileInterface::kRead)) {
+        TABLES_LOG(kTablesError, "Can't read structure file \"" + fileName + "\": " + reader.problem());
+        return false;
+    }
     reader.findSection("Tables");
     structureFileName = fileName;
 
@@ -95,7 +98,11 @@ bool TablesDB::initFromFile(const std::string& fileName) {
 bool TablesDB::loadData(const std::string& fileName) {
     TablesMessage::resetErrorLevel();
     FileInterface reader;
-    reader.open(fileName, FileInterface::kRead);
+    if (!reader.open(fileName, FileInterface::kRead)) {
+        // Read as empty, it would count as loaded and a save could then replace it.
+        TABLES_LOG(kTablesError, "Can't read data file \"" + fileName + "\": " + reader.problem());
+        return false;
+    }
     try {
         reader.findSection("Tables");
     } catch (const CLBall&) {
