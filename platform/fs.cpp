@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/crt.h"
+#include "platform/dbg.h"
 #include "platform/sys.h"
 
 namespace plat::fs {
@@ -464,6 +468,28 @@ std::vector<std::string> findFiles(const std::string& pattern) {
     return out;
 }
 
+namespace {
+// Opens for reading without blocking on a pipe or device, and keeps only a regular file:
+// a FIFO named like a settings or data file would otherwise hang its reader.
+int openRegularForReading(const std::string& resolved) {
+    int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        failWith(errno);
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        plat::dbg::debugOut("fs: \"" + resolved + "\" is not a regular file; not read\n");
+        sys::setLastError(sys::kErrAccessDenied);
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+}  // namespace
+
 FILE* open(const std::string& path, const char* mode) {
     if (!mode) return nullptr;
     std::string m;
@@ -474,7 +500,15 @@ FILE* open(const std::string& path, const char* mode) {
         m.push_back(*c);
     }
     std::string r = resolve(path);
-    FILE* f = std::fopen(r.c_str(), m.c_str());
+    FILE* f = nullptr;
+    if (!writes) {
+        int fd = openRegularForReading(r);
+        if (fd < 0) return nullptr;
+        f = ::fdopen(fd, m.c_str());
+        if (!f) ::close(fd);
+    } else {
+        f = std::fopen(r.c_str(), m.c_str());
+    }
     if (!f) {
         failWith(errno);
         return nullptr;
@@ -503,11 +537,8 @@ bool readLine(FILE* f, std::string& line, size_t maxLen) {
 
 bool readFile(const std::string& path, std::string& out) {
     out.clear();
-    int fd = ::open(resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        failWith(errno);
-        return false;
-    }
+    int fd = openRegularForReading(resolve(path));
+    if (fd < 0) return false;
     struct stat st{};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(size_t(st.st_size));
     char buf[65536];
@@ -526,6 +557,38 @@ bool readFile(const std::string& path, std::string& out) {
     ::close(fd);
     return true;
 }
+
+namespace {
+// Temporaries are ".<name>.<pid>.XXXXXX". One whose writer process is gone was left by a
+// killed write and is removed; a live writer's (this process included) is left alone.
+void removeStaleTemporaries(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const std::string prefix = "." + name + ".";
+    const pid_t self = ::getpid();
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n.size() <= prefix.size() || n.substr(0, prefix.size()) != prefix) continue;
+        std::string_view rest = n.substr(prefix.size());
+        size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string_view::npos || rest.size() - dot - 1 != 6) continue;
+        long pid = 0;
+        bool digits = dot <= 9;
+        for (size_t i = 0; digits && i < dot; ++i) {
+            if (rest[i] < '0' || rest[i] > '9') digits = false;
+            else pid = pid * 10 + (rest[i] - '0');
+        }
+        for (size_t i = dot + 1; digits && i < rest.size(); ++i)
+            if (!std::isalnum(static_cast<unsigned char>(rest[i]))) digits = false;
+        if (!digits || pid <= 0 || pid_t(pid) == self) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::string full = join(dir, std::string(n));
+        struct stat st{};
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
+    }
+    ::closedir(d);
+}
+}  // namespace
 
 bool writeFileAtomic(const std::string& path, const std::string& data) {
     std::string target = resolve(path);
@@ -550,9 +613,11 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
         }
         mode = st.st_mode & 07777;
     }
+    const std::string dir = parentOf(target), base = lastComponent(target);
+    removeStaleTemporaries(dir, base);
     std::string hidden(1, '.');
-    hidden.append(lastComponent(target)).append(".XXXXXX");
-    std::string tmpl = join(parentOf(target), hidden);
+    hidden.append(base).append(".").append(std::to_string(::getpid())).append(".XXXXXX");
+    std::string tmpl = join(dir, hidden);
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);

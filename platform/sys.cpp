@@ -63,6 +63,9 @@ std::string workingDir() {
 }
 
 bool setWorkingDir(const std::string& path) {
+    // A folder the system named (the program's own) is taken as it is: a backslash in it is part of
+    // a name. Paths from data and settings go through the resolver.
+    if (!path.empty() && path[0] == '/' && chdir(path.c_str()) == 0) return true;
     if (chdir(fs::resolve(path).c_str()) != 0) {
         setLastError(fromErrno(errno));
         return false;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "PlatformTestUtil.h"
 #include "platform/fs.h"
@@ -176,4 +180,51 @@ TEST_F(FsTree, ReadLine) {
     EXPECT_EQ(line, "x");
     EXPECT_FALSE(fs::readLine(f, line, 10));
     std::fclose(f);
+}
+
+// A pipe named like a data file is refused at once instead of blocking its reader.
+TEST_F(FsTree, ReadersRefuseAnythingButARegularFile) {
+    const std::string fifo = t.path("Work/sim.ibx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto reads = std::async(std::launch::async, [&] {
+        std::string out;
+        FILE* f = fs::open("sim.ibx", "rb");
+        if (f) std::fclose(f);
+        return !fs::readFile("sim.ibx", out) && f == nullptr;
+    });
+    if (reads.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // A writer that opens and closes lets each blocked open and read go.
+        do {
+            int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (w >= 0) ::close(w);
+        } while (reads.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+        FAIL() << "a reader blocked on a pipe";
+    }
+    EXPECT_TRUE(reads.get());
+    std::string out;
+    EXPECT_FALSE(fs::readFile("Sub", out));
+    EXPECT_TRUE(fs::readFile("Camera.ini", out));
+    EXPECT_EQ(out, "[Camera]\r\n");
+}
+
+// A killed write leaves its temporary; the next write of the same target removes it, and only
+// temporaries of that target whose writer is gone.
+TEST_F(FsTree, AnAtomicWriteRemovesItsTargetsStaleTemporaries) {
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = "." + std::string("Camera.ini.") + std::to_string(gone) + ".AbC123";
+    const std::string live = ".Camera.ini." + std::to_string(::getpid()) + ".XyZ789";
+    const std::string other = ".Other.ini." + std::to_string(gone) + ".AbC123";
+    const std::string foreign = ".Camera.ini.notours";
+    for (const std::string& n : {dead, live, other, foreign}) t.file("Work/" + n, "partial");
+    ASSERT_TRUE(fs::writeFileAtomic("Camera.ini", "new"));
+    EXPECT_EQ(t.content("Work/Camera.ini"), "new");
+    EXPECT_FALSE(std::filesystem::exists(t.path("Work/" + dead)));
+    for (const std::string& n : {live, other, foreign}) EXPECT_TRUE(std::filesystem::exists(t.path("Work/" + n))) << n;
+    size_t hidden = 0;
+    for (auto& e : std::filesystem::directory_iterator(t.path("Work")))
+        if (e.path().filename().string().rfind(".Camera.ini.", 0) == 0) ++hidden;
+    EXPECT_EQ(hidden, 2u);  // the live one and the foreign name; the write left none of its own
 }

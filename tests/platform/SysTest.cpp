@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "PlatformTestUtil.h"
+#include "platform/fs.h"
 #include "platform/sys.h"
 
 using namespace plat;
@@ -97,4 +98,18 @@ TEST(Sys, LastErrorNumbers) {
     std::thread([&] { other = sys::lastError(); }).join();
     EXPECT_EQ(other, 0u);  // per thread
     EXPECT_EQ(sys::lastError(), 87u);
+}
+
+// The program's own folder is used as the system names it, backslash and all.
+TEST(Sys, AProgramFolderWithABackslashBecomesTheWorkingFolder) {
+    TempTree t;
+    t.file("run\\one/Resource/x.ini", "x");
+    const std::string folder = t.path("run\\one");
+    sys::setProgramPathOverride(folder + "/vexa");
+    EXPECT_EQ(sys::programDir(), folder);
+    ASSERT_TRUE(sys::setWorkingDir(sys::programDir()));
+    EXPECT_EQ(sys::workingDir(), folder);
+    sys::setProgramPathOverride("");
+    // Data paths still have their backslashes converted.
+    EXPECT_TRUE(fs::exists("Resource\\x.ini"));
 }
