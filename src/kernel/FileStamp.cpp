@@ -104,11 +104,15 @@ bool FileStamp::stampFile(const std::string& path) const {
     if (!plat::fs::isRegularFile(path) || plat::fs::isReadOnly(path)) return false;
     std::string data;
     if (!plat::fs::readFile(path, data)) return false;
+    stampText(data);
+    return plat::fs::writeFileAtomic(path, data);
+}
+
+void FileStamp::stampText(std::string& data) const {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(data.data());
     Trailer t = trailerFor(p, data.size());
     if (hasTrailer(p, data.size())) data.resize(data.size() - kTrailerSize);
     data.append(reinterpret_cast<const char*>(t.data()), t.size());
-    return plat::fs::writeFileAtomic(path, data);
 }
 
 bool FileStamp::verifyStamp(const std::string& path) const {
@@ -122,6 +126,7 @@ bool FileStamp::verifyStamp(const std::string& path) const {
 
 bool stampFile(const std::string& path) { return FileStamp::instance().stampFile(path); }
 bool verifyStamp(const std::string& path) { return FileStamp::instance().verifyStamp(path); }
+void stampText(std::string& data) { FileStamp::instance().stampText(data); }
 bool computeStamp(const std::string& path, uint8_t out[FileStamp::kTrailerSize]) {
     return FileStamp::instance().computeStamp(path, out);
 }

@@ -36,6 +36,8 @@ public:
     Trailer trailerFor(const uint8_t* data, size_t size) const;
     static bool hasTrailer(const uint8_t* data, size_t size);
 
+    // Puts the trailer of the text at its end (replacing one already there).
+    void stampText(std::string& data) const;
     bool stampFile(const std::string& path) const;
     bool verifyStamp(const std::string& path) const;
     bool computeStamp(const std::string& path, uint8_t out[kTrailerSize]) const;
@@ -48,5 +50,6 @@ private:
 
 // The program's stamp (FileStamp::instance()).
 bool stampFile(const std::string& path);
+void stampText(std::string& data);
 bool verifyStamp(const std::string& path);
 bool computeStamp(const std::string& path, uint8_t out[FileStamp::kTrailerSize]);

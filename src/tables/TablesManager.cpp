@@ -438,14 +438,26 @@ bool TablesManager::save(int32_t handle, const char* file, bool stampPlayerFile)
                                      "\" refused: a record would not fit the file; the file is left as it was");
         return false;
     }
-    bool ok = file ? api_.saveFile(ring(file), ring(group)) : api_.saveFileByGroup(ring(group));
+    // The player file gets its stamp in the same replacement as its content: a stamp written
+    // afterwards would leave, if the program died between the two, a file failing its check.
+    const bool stamp = stampPlayerFile && tdb::equalsNoCase(group, "Player");
+    bool stamped = false;
+    TablesDBAPI::Finish finish;
+    if (stamp && !playerFile_.empty()) {
+        finish = [&stamped, player = plat::fs::resolve(playerFile_)](const std::string& target, std::string& text) {
+            if (plat::fs::resolve(target) != player) return;
+            stampText(text);
+            stamped = true;
+        };
+    }
+    bool ok = file ? api_.saveFile(ring(file), ring(group), finish) : api_.saveFileByGroup(ring(group), finish);
     if (!ok) {
         TABLES_LOG(kTablesError, "Saving group \"" + group + "\" of table \"" + cache->name() + "\" into \"" +
                                      (file ? std::string(file) : std::string("its data file")) + "\" failed");
         return false;
     }
     for (TableCache* c : members) c->setModified(false);
-    if (stampPlayerFile && tdb::equalsNoCase(group, "Player") && !stampFile(playerFile_)) {
+    if (stamp && !stamped && !stampFile(playerFile_)) {
         TABLES_LOG(kTablesError, "Can't stamp the player file \"" + playerFile_ + "\"");
         return false;
     }

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/inotify.h>
 #include <unistd.h>
+
+#include <map>
 
 #include "platform/dbg.h"
 
@@ -60,6 +63,36 @@ private:
         return n;
     }
     std::filesystem::path path_;
+};
+
+// Counts the files renamed into a folder while it lives: an atomic write is one rename, so a
+// save made of two replacements shows as two.
+class ReplacementWatch {
+public:
+    explicit ReplacementWatch(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        // The "from" side too: the kernel merges equal events in a row, and each temporary's
+        // name differs, so two renames onto one name stay two.
+        if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_MOVED_FROM);
+    }
+    ~ReplacementWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Renames into the folder so far, by file name.
+    std::map<std::string, int> counts() {
+        alignas(inotify_event) char buf[8192];
+        for (ssize_t n; fd_ >= 0 && (n = ::read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if (e->len && (e->mask & IN_MOVED_TO)) ++counts_[e->name];
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return counts_;
+    }
+
+private:
+    int fd_;
+    std::map<std::string, int> counts_;
 };
 
 // Collects every message the library sends to the debugger output.

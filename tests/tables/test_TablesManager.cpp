@@ -465,6 +465,12 @@ TEST_F(TablesManagerTest, PlayerSaveRenewsTheStampOnlyWhenAsked) {
     TablesDB::instance().releaseGroup("Player");
     EXPECT_TRUE(tm->loadData(player));
     EXPECT_EQ(TablesDB::instance().lookupTable("Wingman")->recordCount(), 2);
+    // Content and stamp are one replacement: no moment with new content and an old stamp.
+    ReplacementWatch watch(std::filesystem::path(player).parent_path().string());
+    tm->setLong(pilot, 1, 0, 16);
+    ASSERT_TRUE(tm->save(pilot, nullptr, true));
+    EXPECT_TRUE(verifyStamp(player));
+    EXPECT_EQ(watch.counts()["player.ini"], 1);
     // Saving again writes the file anew and stamps it once.
     tm->setLong(pilot, 1, 0, 15);
     ASSERT_TRUE(tm->save(pilot, nullptr, true));

@@ -10,9 +10,12 @@ using namespace tablestest;
 
 TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     ScratchDir out("tblgen");
+    ASSERT_TRUE(std::filesystem::create_directories(out.file("Pilots")));
+    ReplacementWatch pilots(out.file("Pilots"));
     TablesGenerator gen;
     ASSERT_TRUE(gen.generate(VEXA_SOURCE_DIR "/data/tables", out.file(""))) << gen.error();
     EXPECT_EQ(gen.written().size(), 6u);
+    EXPECT_EQ(pilots.counts()["Demo.ini"], 1);  // a stamped file is written once, stamp included
 
     LogCapture log;
     TablesManager tm(out.file("Resource/Missions/TablesStruct.ini"));

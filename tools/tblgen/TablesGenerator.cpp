@@ -215,9 +215,11 @@ bool TablesGenerator::generate(const std::string& sourceDir, const std::string& 
         if (std::string(g.group) == "Player") targets.push_back(outDir + "/Pilots/Demo.ini");
         for (const std::string& target : targets) {
             if (!needsWrite(target)) continue;
-            if (!api.saveFile(target.c_str(), g.group)) return fail("cannot write " + target);
-            // Player and Admin files carry the stamp the program checks when it loads them.
-            if (std::string(g.group) != "Simulation" && !stampFile(target)) return fail("cannot stamp " + target);
+            // Player and Admin files carry the stamp the program checks when it loads them,
+            // written with their content in one replacement.
+            TablesDBAPI::Finish stamp;
+            if (std::string(g.group) != "Simulation") stamp = [](const std::string&, std::string& text) { stampText(text); };
+            if (!api.saveFile(target.c_str(), g.group, stamp)) return fail("cannot write " + target);
             written_.push_back(target);
         }
     }

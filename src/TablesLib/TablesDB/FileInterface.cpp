@@ -74,7 +74,7 @@ bool FileInterface::open(const std::string& fileName, Mode mode) {
     return true;
 }
 
-bool FileInterface::close() {
+bool FileInterface::close(const std::function<void(std::string&)>& finish) {
     if (!open_) return mode_ == kRead;
     open_ = false;
     if (mode_ == kRead) {
@@ -84,6 +84,7 @@ bool FileInterface::close() {
         line_.clear();
         return true;
     }
+    if (finish) finish(out_);
     bool ok = plat::fs::writeFileAtomic(fileName_, out_);
     out_.clear();
     return ok;

@@ -3,6 +3,7 @@
 // line the reader stands on; writing collects the file and replaces it in one rename at close,
 // so a failed or interrupted save leaves the previous file whole.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
     bool open(const std::string& fileName, Mode mode);
     const std::string& problem() const { return problem_; }
     // For a writer: false when the file could not be replaced (nothing changed on disk).
-    bool close();
+    // finish, when given, may extend the collected text (a trailer) before the one replacement.
+    bool close(const std::function<void(std::string&)>& finish = {});
     bool isOpen() const { return open_; }
 
     void readLine();

@@ -138,7 +138,7 @@ bool TablesDB::loadData(const std::string& fileName) {
     return result;
 }
 
-void TablesDB::saveFile(const std::string& fileName, const std::string& group) {
+void TablesDB::saveFile(const std::string& fileName, const std::string& group, const Finish& finish) {
     FileInterface writer;
     if (!writer.open(fileName, FileInterface::kWrite))
         throw CLBall(TABLES_LOG(kTablesError, "Can't open file \"" + fileName + "\" for writing"));
@@ -153,18 +153,20 @@ void TablesDB::saveFile(const std::string& fileName, const std::string& group) {
         t->save(writer);
     }
     // The tables take the file as their data file only once it is really written.
-    if (!writer.close()) throw CLBall(TABLES_LOG(kTablesError, "Can't write file \"" + fileName + "\""));
+    std::function<void(std::string&)> last;
+    if (finish) last = [&](std::string& text) { finish(fileName, text); };
+    if (!writer.close(last)) throw CLBall(TABLES_LOG(kTablesError, "Can't write file \"" + fileName + "\""));
     for (Table* t : written) t->dataFileName = fileName;
 }
 
-void TablesDB::saveFileByGroup(const std::string& group) {
+void TablesDB::saveFileByGroup(const std::string& group, const Finish& finish) {
     if (group.empty()) {
         TABLES_LOG(kTablesWarning, "Save Error: Cannot save by empty group.");
         return;
     }
     for (auto& t : tablesList) {
         if (t->group == group) {
-            saveFile(t->dataFileName, group);
+            saveFile(t->dataFileName, group, finish);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The program's one tables database: the tables read from the structure file and the
 // procedures that read and write whole files.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +26,11 @@ public:
 
     bool initFromFile(const std::string& fileName);
     bool loadData(const std::string& fileName);
-    void saveFile(const std::string& fileName, const std::string& group);
-    void saveFileByGroup(const std::string& group);
+    // finish(file, text) may extend a file's text (a stamp trailer) before it is written, so
+    // the file is replaced once, whole.
+    using Finish = std::function<void(const std::string& fileName, std::string& text)>;
+    void saveFile(const std::string& fileName, const std::string& group, const Finish& finish = {});
+    void saveFileByGroup(const std::string& group, const Finish& finish = {});
     bool checkReferences();
 
     std::string structureFileName;

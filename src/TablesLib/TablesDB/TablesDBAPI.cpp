@@ -38,7 +38,7 @@ bool TablesDBAPI::loadData(const char* fileName) {
                    "Crash at loadData from file \"" + name);
 }
 
-bool TablesDBAPI::saveFileByGroup(const char* group) {
+bool TablesDBAPI::saveFileByGroup(const char* group, const Finish& finish) {
     if (!group) {
         TABLES_LOG(kTablesError, "Save Error: Cannot save by empty group.");
         return false;
@@ -46,18 +46,18 @@ bool TablesDBAPI::saveFileByGroup(const char* group) {
     std::string g = group;
     return guarded(
         [&] {
-            TablesDB::instance().saveFileByGroup(g);
+            TablesDB::instance().saveFileByGroup(g, finish);
             return true;
         },
         false, "Crash at save file by group \"" + g + "\"");
 }
 
-bool TablesDBAPI::saveFile(const char* fileName, const char* group) {
+bool TablesDBAPI::saveFile(const char* fileName, const char* group, const Finish& finish) {
     std::string name = text(fileName);
     std::string g = text(group);
     return guarded(
         [&] {
-            TablesDB::instance().saveFile(name, g);
+            TablesDB::instance().saveFile(name, g, finish);
             return true;
         },
         false, "Crash at save file \"" + name);

@@ -3,6 +3,8 @@
 // operation works on the one TablesDB, and no exception leaves it — a failure is logged and
 // returned as false, null or -1. Tables and records handed out stay valid until their
 // group's records are released or the tables are deleted; the caller never deletes them.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "TablesLib/TablesDB/ColumnProp.h"
@@ -16,8 +18,10 @@ public:
 
     bool initFromFile(const char* fileName);
     bool loadData(const char* fileName);
-    bool saveFileByGroup(const char* group);
-    bool saveFile(const char* fileName, const char* group);
+    // finish(file, text) may extend the text before the file is replaced (TablesDB::Finish).
+    using Finish = std::function<void(const std::string& fileName, std::string& text)>;
+    bool saveFileByGroup(const char* group, const Finish& finish = {});
+    bool saveFile(const char* fileName, const char* group, const Finish& finish = {});
     void releaseGroup(const char* group);
 
     Table* findTable(const char* tableName);
