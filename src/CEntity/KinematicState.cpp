@@ -4,12 +4,32 @@
 #include <limits>
 
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/SimGameEventHandler.h"
 #include "kernel/Angle.h"
 #include "kernel/Matrix3d.h"
+#include "multiplayer/MissionRecorder.h"
+#include "platform/dbg.h"
+
+float KinematicState::staleSampleLimit = 2.5f;
+
+namespace {
+double clockNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+
+bool playingBack() {
+    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    return r && r->state() == MissionRecorder::Playing;
+}
+
+float clampUnit(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
+}  // namespace
 
 KinematicState::KinematicState(int historyLength) : _historyLength(historyLength) {
+    for (FilteredChannel& c : channels) c = FilteredChannel(historyLength);
+    staleSampleLimit = playingBack() ? 0.3f : 2.5f;
     channels[HEADING].setRange(-kmath::kPi, kmath::kPi, true);
     channels[ROLL].setRange(-kmath::kPi, kmath::kPi, true);
+    setPositionFrozen(false);
+    setPositionDriven(true);
 }
 
 void KinematicState::reset(double t, const Pose& pose, const Vec3& v) {
@@ -22,7 +42,39 @@ void KinematicState::reset(double t, const Pose& pose, const Vec3& v) {
     channels[VX].restart(v.x, t, 0.0f);
     channels[VY].restart(v.y, t, 0.0f);
     channels[VZ].restart(v.z, t, 0.0f);
+    for (int i = VX; i <= VZ; ++i) channels[i].setTimeConstant(1.0);
     needsReset = true;
+    _derivedValid = false;
+}
+
+void KinematicState::addSample(const Pose& pose, double t) { addSample(pose, t, clockNow()); }
+
+void KinematicState::addSample(const Pose& pose, double t, double now) {
+    const float parts[6] = {pose.position.x, pose.position.y, pose.position.z,
+                            pose.angles.pitch.value(), pose.angles.roll.value(), pose.angles.yaw.value()};
+    bool finite = std::isfinite(t) && std::isfinite(now);
+    for (float p : parts) finite = finite && std::isfinite(p);
+    if (!finite) {
+        plat::dbg::debugOut("KinematicState: a sample with a non-finite time or pose was dropped.\n");
+        return;
+    }
+    if (t > now) t = now;
+    const double age = now - t;
+    if (needsReset || age > staleSampleLimit) {
+        setPositionFrozen(false);
+        reset(t, pose, Vec3());
+        needsReset = false;
+        return;
+    }
+    channels[X].addSample(pose.position.x, t, now);
+    channels[Y].addSample(pose.position.y, t, now);
+    channels[Z].addSample(pose.position.z, t, now);
+    channels[HEADING].addSample(pose.angles.yaw.value(), t, now);
+    channels[PITCH].addSample(pose.angles.pitch.value(), t, now);
+    channels[ROLL].addSample(pose.angles.roll.value(), t, now);
+    if (!positionDriven) {
+        for (int i = 0; i < 3; ++i) channels[VX + i].addSample(channels[X + i].rateAt(t), t, now);
+    }
     _derivedValid = false;
 }
 
@@ -56,18 +108,55 @@ void KinematicState::refreshDerived(double t) {
     horizontalSpeed = std::sqrt(vx * vx + vy * vy);
     Vec3 b = Matrix3d::fromEuler(attitude.pitch.value(), attitude.roll.value(), attitude.yaw.value()).rotateVector(linVelocity(t));
     angleOfAttack = std::atan2(-b.z, b.y);
-    if (speed > 0.0f) {
-        float s = b.x / speed;
-        sideslip = std::asin(s > 1.0f ? 1.0f : (s < -1.0f ? -1.0f : s));
-    } else {
-        sideslip = 0.0f;
-    }
+    // At rest there is no airflow to slip against.
+    sideslip = speed > 0.0f ? std::asin(clampUnit(b.x / speed)) : 0.0f;
+    if (!std::isfinite(sideslip)) sideslip = 0.0f;
 }
 
 double KinematicState::timeToTravel(double t, float distance) {
     refreshDerived(t);
     if (speed == 0.0f) return std::numeric_limits<double>::infinity();
     return static_cast<double>(distance) / speed;
+}
+
+bool KinematicState::getParameter(int id, double t, float& out) {
+    if (positionDriven) return false;
+    refreshDerived(t);
+    switch (id) {
+        case 0:
+        case 14: out = 0.0f; return true;
+        case 1: out = attitude.pitch.degrees(); return true;
+        case 2: out = attitude.yaw.degrees(); return true;
+        case 3: out = attitude.roll.degrees(); return true;
+        case 4:
+        case 19: out = angleOfAttack; return true;
+        case 5: out = speed; return true;
+        case 6: out = horizontalSpeed; return true;
+        case 7: out = channels[Z].rateAt(t); return true;
+        case 8: out = sideslip; return true;
+        case 16: {
+            const float knots = speed * 1.9438444f;
+            const float feet = position.z * 3.28084f;
+            const float ias = ((3.1825e-9f * knots - 1.305e-5f) * feet + 1.0017f) * knots - 3.122f;
+            if (ias < 50.0f)
+                out = 0.0f;
+            else if (ias > 999.0f)
+                out = 999.0f * 0.5144445f;
+            else
+                out = ias * 0.5144445f;
+            return true;
+        }
+        case 17: out = throttle; return true;
+        default: return false;
+    }
+}
+
+void KinematicState::stickFromRates(float out[3]) const { stickFromRates(out, clockNow()); }
+
+void KinematicState::stickFromRates(float out[3], double now) const {
+    out[1] = clampUnit(channels[ROLL].rateAt(now) / 2.0f);
+    out[0] = clampUnit(-(channels[PITCH].rateAt(now) / 0.4f));
+    out[2] = clampUnit(channels[HEADING].rateAt(now) / 0.7f);
 }
 
 void KinematicState::setPositionDriven(bool on) {
@@ -77,4 +166,8 @@ void KinematicState::setPositionDriven(bool on) {
 
 void KinematicState::setPositionFrozen(bool on) {
     for (int i = X; i <= Z; ++i) channels[i].frozen = on ? 1 : 0;
+}
+
+void KinematicState::setTimeConstant(double c) {
+    for (int i = X; i <= ROLL; ++i) channels[i].setTimeConstant(c);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The extrapolated state of an entity driven from another machine (or a recording): nine
-// channels (position, attitude, velocity). The motion component creates and feeds it and
-// answers every location and velocity question of a network-slaved entity from it.
-#include "CEntity/KinematicChannel.h"
+// filtered channels (position, attitude, velocity) fed with the received samples. The motion
+// component creates and feeds it and answers every location, velocity and flight-parameter
+// question of a network-slaved entity from it.
+#include "MMotion/FilteredChannel.h"
 #include "kernel/EulerAngles.h"
 #include "kernel/Pose.h"
 #include "kernel/Vec3.h"
@@ -13,10 +14,20 @@ public:
     enum { X = 0, Y = 1, Z = 2, HEADING = 3, PITCH = 4, ROLL = 5, VX = 6, VY = 7, VZ = 8, kChannelCount = 9 };
     static constexpr float kNoGroundClamp = -1.0f;
 
+    // Samples older than this (seconds) restart the extrapolation: 0.3 while a recording plays
+    // back, 2.5 otherwise; set by every construction.
+    static float staleSampleLimit;
+
+    // A new state is position-driven: its attitude and velocity channels hold their values.
     explicit KinematicState(int historyLength = 4);
 
-    // Restarts every channel at the pose and velocity at t.
+    // Restarts every channel at the pose and velocity at t; the next sample restarts them again.
     void reset(double t, const Pose& pose, const Vec3& velocity);
+    // A received pose stamped with the sender's time, at the simulation clock's time or at the
+    // given now. A sample with a non-finite part is dropped; one stamped later than now counts
+    // as taken now.
+    void addSample(const Pose& pose, double t);
+    void addSample(const Pose& pose, double t, double now);
 
     // Position at t; with a ground offset, never lower than terrain height - offset.
     Vec3 location(double t) const;
@@ -28,19 +39,28 @@ public:
     double timeToTravel(double t, float distance);
     // Per-time values: nothing when t is the time already computed since the last reset.
     void refreshDerived(double t);
+    // Flight parameters of a state that is not position-driven; false when it has no answer
+    // (the component then asks its own motion).
+    bool getParameter(int id, double t, float& out);
+    // Stick deflections from the attitude rates: [0] fore-aft, [1] lateral, [2] pedals, each
+    // clamped to [-1, 1]; rates taken at the simulation clock's time or at now.
+    void stickFromRates(float out[3]) const;
+    void stickFromRates(float out[3], double now) const;
 
+    // Position-driven: velocity from the position channels, attitude and velocity channels frozen.
     void setPositionDriven(bool on);
     void setPositionFrozen(bool on);
-    void setTimeConstant(double c) { _timeConstant = c; }
+    // Smoothing of the position and attitude channels.
+    void setTimeConstant(double c);
     void setGroundOffset(float offset) { groundOffset = offset; }
     void setThrottle(float value) { throttle = value; }
 
-    KinematicChannel& channel(int i) { return channels[i]; }
-    const KinematicChannel& channel(int i) const { return channels[i]; }
+    FilteredChannel& channel(int i) { return channels[i]; }
+    const FilteredChannel& channel(int i) const { return channels[i]; }
     int historyLength() const { return _historyLength; }
-    double timeConstant() const { return _timeConstant; }
+    double timeConstant() const { return channels[X].timeConstant(); }
 
-    KinematicChannel channels[kChannelCount];
+    FilteredChannel channels[kChannelCount];
     bool positionDriven = true;
     bool needsReset = true;
     float groundOffset = kNoGroundClamp;
@@ -58,5 +78,4 @@ public:
 private:
     int _historyLength;
     bool _derivedValid = false;
-    double _timeConstant = 1.0;
 };

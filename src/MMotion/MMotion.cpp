@@ -1,25 +1,41 @@
 #include "MMotion/MMotion.h"
 
+#include <new>
+#include <utility>
+
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/KinematicState.h"
+#include "MMotion/CloneLocationEvent.h"
+#include "MMotion/DestructionMotion.h"
+#include "MMotion/DogFightMotion.h"
+#include "MMotion/MotionGeometry.h"
 #include "MMotion/MotionModel.h"
+#include "MMotion/YawMotion.h"
 #include "MShape/MShape.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "autopilot/Autopilot.h"
 #include "kernel/EntityDescriptor.h"
+#include "multiplayer/MissionRecorder.h"
 
 namespace {
-constexpr int kDestructionMotionType = 20;
-
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
-float terrainHeight(float x, float y) { return theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(x, y) : 0.0f; }
+bool recordingPlaysBack() {
+    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    return r && r->state() == MissionRecorder::Playing;
+}
+
+// The factory's rate index by kind (index 0 unused).
+constexpr int kRateIndexByKind[32] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4,
+                                      4, 4, 4, 4, 2, 4, 4, 0, 0, 0, 0, 4, 0, 4, 2, 4};
 }  // namespace
 
 MMotion::MMotion(CEntity* owner, int category)
     : _owner(owner), _currentMotion(&_defaultMotion), _defaultMotion(category, nullptr), _category(category) {
     _defaultMotion.startModelMotion(SimTime(0.0));
+    _updatePeriod = kMotionUpdatePeriods[kNoUpdateRate];
 }
 
 MMotion::~MMotion() {
@@ -28,32 +44,80 @@ MMotion::~MMotion() {
     if (_ownsPending) delete _pendingMotion;
     _previousMotion = _pendingMotion = nullptr;
     _currentMotion = &_defaultMotion;
+    _ownsPrevious = _ownsCurrent = _ownsPending = false;
+    delete _autopilot;
+    _autopilot = nullptr;
     delete _kinematicState;
     _kinematicState = nullptr;
+    stopTimers();
+    stopUpdateTimer();
 }
 
-void MMotion::setUpdateRateIndex(int index) {
-    // Indexed by the rate index; -1 means no update event.
-    static constexpr float kMotionUpdatePeriods[5] = {0.3f, 0.4f, 0.5f, 5.0f, -1.0f};
-    if (index < 0 || index > 4 || index == _rateIndex) return;
-    _rateIndex = index;
-    _updatePeriod = kMotionUpdatePeriods[index];
-}
+// --- Inputs ----------------------------------------------------------------------------------
 
 void MMotion::handleMotionInput(MotionInput& input) {
-    input.setTime(simNow());
-    if (_currentMotion) _currentMotion->handleInput(input);
+    const SimTime now(simNow());
+    updateShape(now);
+    input.setTime(now);
+    if (input.type == MotionInput::AutopilotCommand) {
+        if (!_slave && _currentMotion->motionType() == kFlightModelType) autopilotCommand(input);
+        return;
+    }
+    _currentMotion->handleInput(input);
 }
 
+// --- Factory ---------------------------------------------------------------------------------
+
 MotionModel* MMotion::createMotion(int kind) {
-    if (kind < 1 || kind > 31 || kind == 29) return nullptr;
+    if (kind < 1 || kind > 31) return nullptr;
     if (_ownsPending) delete _pendingMotion;
-    // Kinds without a class of their own keep the entity where it is, answering their kind
-    // as their type.
-    _pendingMotion = new StaticMotion(_category, this, kind);
+    _pendingMotion = nullptr;
+    _ownsPending = false;
+    _rateIndex = kNoUpdateRate;
+
+    MotionModel* motion = nullptr;
+    switch (kind) {
+        case 1:
+        case 2:
+        case 6:
+        case 8:
+        case 15:
+        case 21:
+            motion = new (std::nothrow) StaticMotion(_category, this);
+            break;
+        case 29:
+            break;
+        default:
+            // Kinds whose class is not built yet keep the entity where it is, answering their
+            // kind as their type; the weapon kinds have the weapon category.
+            motion = new (std::nothrow) StaticMotion(kind >= 23 && kind <= 28 ? 5 : _category, this, kind);
+            break;
+    }
+    _pendingMotion = motion;
+    _rateIndex = kRateIndexByKind[kind];
+
+    if (kind == kDestructionType && _currentMotion->motionType() == kFlightModelType) stopTimers();
+    if (kind == kFlightModelType && motion) setUpFlightModelKind();
+    if (kind == 31) setSlaveMode(false);
+
+    _updatePeriod = kMotionUpdatePeriods[_rateIndex];
+    if (_kinematicState) _kinematicState->setTimeConstant(1.5 * _updatePeriod);
+    if (!_pendingMotion) {
+        _pendingMotion = &_defaultMotion;
+        _ownsPending = false;
+        return nullptr;
+    }
     _ownsPending = true;
     return _pendingMotion;
 }
+
+void MMotion::installPending(MotionModel* motion, bool owned) {
+    if (_ownsPending && _pendingMotion != motion) delete _pendingMotion;
+    _pendingMotion = motion;
+    _ownsPending = motion && owned;
+}
+
+// --- Switches --------------------------------------------------------------------------------
 
 void MMotion::promote() {
     if (_ownsPrevious) delete _previousMotion;
@@ -68,6 +132,13 @@ void MMotion::clearPending() {
     _ownsPending = false;
 }
 
+void MMotion::promotePending() {
+    if (!_pendingMotion) return;
+    promote();
+    clearPending();
+    invalidateLocationCache();
+}
+
 void MMotion::updateShape(const SimTime& time) {
     if (_owner && _owner->shape()) _owner->shape()->update(time, 0);
 }
@@ -76,6 +147,7 @@ void MMotion::switchMotion(const SimTime& time, bool freezeOld) {
     if (!_pendingMotion) return;
     Pose location = _currentMotion->location(time);
     Vec3 velocity = _currentMotion->linVelocity(time);
+    if (_pendingMotion->motionType() == kFlightModelType) prepareFlightModelStart(time, location, true);
     _pendingMotion->startModelMotion(time, location, velocity);
     if (_kinematicState) _kinematicState->reset(time, location, velocity);
     promote();
@@ -83,6 +155,8 @@ void MMotion::switchMotion(const SimTime& time, bool freezeOld) {
         _previousMotion->freezeMotion(time);
     else
         _previousMotion->stopModelMotion(time);
+    if (_currentMotion->motionType() == kFlightModelType) flightModelFollowUp(time, true);
+    restartUpdateTimer();
     clearPending();
     invalidateLocationCache();
     updateShape(time);
@@ -90,13 +164,127 @@ void MMotion::switchMotion(const SimTime& time, bool freezeOld) {
 
 void MMotion::switchMotionAt(const SimTime& time, const Pose& pose, const Vec3& velocity) {
     if (!_pendingMotion) return;
+    if (_pendingMotion->motionType() == kFlightModelType) prepareFlightModelStart(time, pose, false);
     _pendingMotion->startModelMotion(time, pose, velocity);
     if (_kinematicState) _kinematicState->reset(time, pose, _pendingMotion->linVelocity(time));
     promote();
+    if (_currentMotion->motionType() == kFlightModelType) flightModelFollowUp(time, false);
+    restartUpdateTimer();
     clearPending();
     invalidateLocationCache();
     updateShape(time);
     _previousMotion->stopModelMotion(time);
+}
+
+void MMotion::switchMotionAtPosition(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
+                                     const Vec3& velocity) {
+    switchMotionAt(time, Pose(position, attitude), velocity);
+}
+
+int MMotion::relocateFlightModel(const SimTime& time, const Pose& pose, const Vec3& velocity) {
+    const int type = _currentMotion->motionType();
+    if (type != kFlightModelType) return type;
+    return relocateFlightModelMotion(time, pose, velocity);
+}
+
+void MMotion::restartCurrentMotion(const SimTime& time, const Pose& pose, const Vec3& velocity) {
+    _currentMotion->startModelMotion(time, pose, velocity);
+    if (_kinematicState) _kinematicState->reset(time, pose, _currentMotion->linVelocity(time));
+    if (_currentMotion->motionType() == kFlightModelType) flightModelRestart(time);
+    invalidateLocationCache();
+    restartUpdateTimer();
+}
+
+MotionModel* MMotion::startDestructionMotion(const SimTime& time) {
+    if (_slave) return nullptr;
+    MotionModel* motion = createMotion(kDestructionType);
+    if (auto* params = motion ? motion->params<DestructionMotionParams>() : nullptr) {
+        const int objectType = (_owner && _owner->descriptor()) ? _owner->descriptor()->id.objectType : 0;
+        if (_category == 2 || _category == 3) {
+            if (objectType == 1)
+                params->setMotionParams(5.0, 8.0);
+            else
+                params->setMotionParams(2.0, 6.0);
+        } else {
+            params->setMotionParams(0.5, 1.0);
+        }
+    }
+    switchMotion(time, false);
+    return motion;
+}
+
+MotionModel* MMotion::startCombatMotion(const SimTime& time, CEntity* target) {
+    MotionModel* motion;
+    if (_category == 2 || _category == 3) {
+        motion = createMotion(18);
+        if (auto* params = motion ? motion->params<DogFightMotionParams>() : nullptr) params->setMotionParams(target);
+    } else if (_category == 1 || _category == 6) {
+        motion = createMotion(9);
+        if (auto* params = motion ? motion->params<YawMotionParams>() : nullptr) params->setMotionParams(target);
+    } else {
+        motion = createMotion(1);
+    }
+    switchMotion(time, true);
+    return motion;
+}
+
+void MMotion::stopMotion(const SimTime& time) {
+    if (_autopilot) _autopilot->releaseControl();
+    stopTimers();
+    stopUpdateTimer();
+    if (!_slave) _currentMotion->stopModelMotion(time);
+}
+
+void MMotion::freezeInPlace(const SimTime& time) {
+    Pose location = getLocation(time);
+    stopTimers();
+    stopUpdateTimer();
+    if (_autopilot) _autopilot->releaseControl();
+    _currentMotion->stopModelMotion(time);
+    updateShape(time);
+    createMotion(StaticMotion::kType);
+    switchMotionAt(time, location, Vec3());
+}
+
+void MMotion::resumePreviousMotion(const SimTime& time) {
+    if (!_previousMotion) return;
+    _previousMotion->resumeMotion(time);
+    std::swap(_previousMotion, _currentMotion);
+    std::swap(_ownsPrevious, _ownsCurrent);
+    _previousMotion->stopModelMotion(time);
+    restartUpdateTimer();
+    invalidateLocationCache();
+    updateShape(time);
+}
+
+void MMotion::reinitNonStateMembers() {
+    const int type = _currentMotion->motionType();
+    if (type == 9 || type == 18 || type == 23) _currentMotion->initNonStateMemebers();
+}
+
+// --- Slave mode and state --------------------------------------------------------------------
+
+void MMotion::setSlaveMode(bool on) {
+    const double now = simNow();
+    const bool flightModel = _currentMotion->motionType() == kFlightModelType;
+    if (on) {
+        if (!_kinematicState) _kinematicState = new KinematicState(4);
+        _locationTime = kSimTimeUnset;
+        _kinematicState->setTimeConstant(1.5 * _updatePeriod);
+        // Read before the mode changes, so from the local motion.
+        Pose location = getLocation(now);
+        Vec3 velocity = getVelocity(now);
+        _kinematicState->reset(now, location, velocity);
+        if (_owner && _owner->visualSettings()) _kinematicState->setGroundOffset(_owner->visualSettings()->modelScale());
+        if (flightModel) flightModelSlaveMode(true, now, location);
+    } else {
+        Pose location = getLocation(now);
+        if (flightModel) flightModelSlaveMode(false, now, location);
+        delete _kinematicState;
+        _kinematicState = nullptr;
+        _locationTime = _positionTime = kSimTimeUnset;
+    }
+    _slave = on;
 }
 
 void MMotion::applyRemoteState(const SimTime& time, const Pose& pose) {
@@ -107,23 +295,7 @@ void MMotion::applyRemoteState(const SimTime& time, const Pose& pose) {
     _locationTime = _positionTime = kSimTimeUnset;
 }
 
-void MMotion::setSlaveMode(bool on) {
-    double now = simNow();
-    if (on) {
-        if (!_kinematicState) _kinematicState = new KinematicState(4);
-        Pose location = getLocation(now);
-        Vec3 velocity = getVelocity(now);
-        _locationTime = kSimTimeUnset;
-        _kinematicState->setTimeConstant(1.5 * _updatePeriod);
-        _kinematicState->reset(now, location, velocity);
-        if (_owner && _owner->visualSettings()) _kinematicState->setGroundOffset(_owner->visualSettings()->modelScale());
-    } else {
-        delete _kinematicState;
-        _kinematicState = nullptr;
-        _locationTime = _positionTime = kSimTimeUnset;
-    }
-    _slave = on;
-}
+void MMotion::setPose(const Pose& pose) { applyRemoteState(SimTime(simNow()), pose); }
 
 int MMotion::setCategoryFromObjectType() {
     int type = (_owner && _owner->descriptor()) ? _owner->descriptor()->id.objectType : 0;
@@ -148,61 +320,121 @@ void MMotion::invalidateLocationCache() {
     _positionTime -= 1.0;
 }
 
+// --- Queries ---------------------------------------------------------------------------------
+
 bool MMotion::followsTerrain() const {
     if (!_owner || !_owner->descriptor() || !_owner->descriptor()->groundObject) return false;
-    return !(_currentMotion->motionType() == kDestructionMotionType && _category == 4);
+    return !(_currentMotion->motionType() == kDestructionType && _category == 4);
 }
 
-Pose MMotion::getLocation(double t) {
-    SimTime time(t);
+float MMotion::terrainHeightAt(float x, float y) const { return theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(x, y) : 0.0f; }
+
+Pose MMotion::getLocation(const SimTime& time) {
     if (time.seconds() == _locationTime.seconds() || time.seconds() == kSimTimeNever) return _locationCache;
     _locationTime = time;
     _positionTime = time;
     Pose pose;
-    if (_slave && _kinematicState)
+    if (_slave && _kinematicState) {
         pose = Pose(_kinematicState->location(time), _kinematicState->angles(time));
-    else
+        if (_currentMotion->motionType() == kFlightModelType) flightModelSurfaces(time);
+    } else {
         pose = _currentMotion->location(time);
-    if (followsTerrain()) pose.position.z = terrainHeight(pose.position.x, pose.position.y);
+    }
+    if (followsTerrain()) {
+        if (_terrainAligned) {
+            float height = pose.position.z;
+            pose.angles = terrainAlignedAttitude(pose.position, pose.angles.yaw, height);
+            pose.position.z = height;
+        } else {
+            pose.position.z = terrainHeightAt(pose.position.x, pose.position.y);
+        }
+    }
     _locationCache = pose;
     _positionCache = pose.position;
     return pose;
 }
 
-Vec3 MMotion::getPosition(double t) {
-    SimTime time(t);
+Vec3 MMotion::getPosition(const SimTime& time) {
     if (time.seconds() == _positionTime.seconds() || time.seconds() == kSimTimeNever) return _positionCache;
     _positionTime = time;
     Vec3 p = (_slave && _kinematicState) ? _kinematicState->location(time) : _currentMotion->position(time);
-    if (followsTerrain()) p.z = terrainHeight(p.x, p.y);
+    if (followsTerrain()) p.z = terrainHeightAt(p.x, p.y);
     _positionCache = p;
     return p;
 }
 
-Vec3 MMotion::getVelocity(double time) {
+Vec3 MMotion::getVelocity(const SimTime& time) {
     if (_slave && _kinematicState) return _kinematicState->linVelocity(time);
     return _currentMotion->linVelocity(time);
 }
 
-float MMotion::speed(double time) const {
+float MMotion::speed(const SimTime& time) const {
     if (_slave && _kinematicState) return _kinematicState->absVelocity(time);
-    return _currentMotion ? _currentMotion->absVelocity(SimTime(time)) : 0.0f;
+    return _currentMotion->absVelocity(time);
 }
 
-float MMotion::getParameter(int id, double time) { return _currentMotion->getParameter(id, SimTime(time)); }
+float MMotion::getParameter(int id, const SimTime& time) {
+    float answer;
+    if (_slave && _kinematicState && _kinematicState->getParameter(id, time, answer)) return answer;
+    return _currentMotion->getParameter(id, time);
+}
 
 int MMotion::currentMotionType() const { return _currentMotion->motionType(); }
 
-void MMotion::startDestructionMotion(double time) {
-    if (_slave) return;
-    if (createMotion(kDestructionMotionType)) switchMotion(SimTime(time), false);
+AircraftControls* MMotion::aircraftControls() const { return _currentMotion->aircraftInterface(); }
+
+void MMotion::callCurrentMotionRequest(const SimTime& time, int requestId, int* answer, void* argA, void* argB) {
+    _currentMotion->motionRequest(time, requestId, answer, argA, argB);
 }
 
-void MMotion::freezeInPlace(double time) {
-    Pose location = getLocation(time);
-    _currentMotion->stopModelMotion(SimTime(time));
-    updateShape(SimTime(time));
-    if (createMotion(StaticMotion::kType)) switchMotionAt(SimTime(time), location, Vec3());
+bool MMotion::goodFireConditions(const SimTime& time) { return _currentMotion->goodFireConditions(time); }
+
+MotionLimits MMotion::launchEnvelope(const Pose& location, const Vec3& velocity, CEntity* target) {
+    return _currentMotion->launchEnvelope(location, velocity, target);
 }
 
-void MMotion::setPose(const Pose& pose) { applyRemoteState(SimTime(simNow()), pose); }
+void MMotion::forwardToShape(const SimTime& time, const Pose& pose) {
+    if (_owner && _owner->shape()) _owner->shape()->moveToPose(time, pose);
+}
+
+void MMotion::updateShapeLocation(const SimTime& time) {
+    if (_owner && _owner->shape()) forwardToShape(time, getLocation(time));
+}
+
+void MMotion::updateShapeAt(const SimTime& time) { updateShape(time); }
+
+// --- Timers ----------------------------------------------------------------------------------
+
+void MMotion::setUpdateRateIndex(int index) {
+    if (index < 0 || index > 4 || index == _rateIndex) return;
+    _rateIndex = index;
+    _updatePeriod = kMotionUpdatePeriods[index];
+    restartUpdateTimer();
+}
+
+void MMotion::restartUpdateTimer() {
+    stopUpdateTimer();
+    if (_rateIndex == kNoUpdateRate || !theSimGameEventHandler) return;
+    if (recordingPlaysBack()) return;
+    if (_owner && _owner->descriptor() && _owner->descriptor()->getTypeCode() == kGunBulletTypeCode) return;
+    auto* event = new CloneLocationEvent(_owner);
+    _updateEventId = theSimGameEventHandler->scheduleEvent(event, theSimGameEventHandler->getSimTime(),
+                                                           static_cast<double>(_updatePeriod));
+    if (_updateEventId == 0) delete event;
+}
+
+void MMotion::stopUpdateTimer() {
+    if (_updateEventId == 0) return;
+    if (theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_updateEventId);
+    _updateEventId = 0;
+}
+
+void MMotion::stopTimers() {
+    if (theSimGameEventHandler) {
+        if (_aeroEventId) theSimGameEventHandler->cancelEvent(_aeroEventId);
+        if (_ratesEventId) theSimGameEventHandler->cancelEvent(_ratesEventId);
+        if (_cycleListenerId) theSimGameEventHandler->removeListener(_cycleListenerId);
+    }
+    _aeroEventId = _ratesEventId = 0;
+    _cycleListenerId = 0;
+}

@@ -18,6 +18,25 @@ float CLTgenAPI::getTerrainHeight(float, float) {
     return 0.0f;
 }
 
+// Asked on every terrain-following query, so a layer that is down answers quietly.
+bool CLTgenAPI::getTerrainInfo(float x, float y, int, float& height, float& nx, float& ny, float& nz) {
+    if (!_objectsLayerUp) return false;
+    height = getTerrainHeight(x, y);
+    nx = 0.0f;
+    ny = 0.0f;
+    nz = 1.0f;
+    return true;
+}
+
+bool CLTgenAPI::getTerrainType(float, float, int) { return false; }
+
+bool CLTgenAPI::getTerrainExtent(float& width, float& height) {
+    if (!_objectsLayerUp) return false;
+    width = kDefaultTerrainExtent;
+    height = kDefaultTerrainExtent;
+    return true;
+}
+
 bool CLTgenAPI::getSunsetSunrise(int& sunset, int& sunrise) {
     if (!checkObjectsLayer()) return false;
     sunset = kSunsetMs;

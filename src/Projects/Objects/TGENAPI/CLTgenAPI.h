@@ -11,6 +11,8 @@ public:
     // Fixed day bounds, milliseconds after midnight.
     static constexpr int kSunsetMs = 68400000;
     static constexpr int kSunriseMs = 18000000;
+    // Size of the terrain while none is streamed, metres each way.
+    static constexpr float kDefaultTerrainExtent = 500000.0f;
 
     CLTgenAPI();
     virtual ~CLTgenAPI();
@@ -19,6 +21,14 @@ public:
 
     // Terrain elevation under the ground point; 0 while the objects layer is down.
     virtual float getTerrainHeight(float x, float y);
+    // Terrain height and surface normal under the point; false (outputs untouched) while the
+    // objects layer is down.
+    virtual bool getTerrainInfo(float x, float y, int mode, float& height, float& nx, float& ny, float& nz);
+    // Whether the terrain under the point is of the class; false while the objects layer is down.
+    virtual bool getTerrainType(float x, float y, int terrainClass);
+    // The terrain's size in metres (x and y run from 0 to these); false (outputs untouched)
+    // while the objects layer is down, so callers start from 500,000 x 500,000.
+    virtual bool getTerrainExtent(float& width, float& height);
     // Writes sunset and sunrise and answers true; while the objects layer is down it logs
     // and answers false without writing.
     virtual bool getSunsetSunrise(int& sunset, int& sunrise);
