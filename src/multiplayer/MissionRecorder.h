@@ -14,6 +14,8 @@ public:
 
     int state() const { return _state; }
     bool isPlayingBack() const { return _state == Playing; }
+    // The state word as the playback and recording steps set it.
+    void setState(int state) { _state = state; }
 
     // Game event 126: prepares the replay while a recording plays; nothing otherwise.
     void onMissionStart();

@@ -1,0 +1,160 @@
+// Location queries of the motion component: cache hits, terrain-aligned misses, a frame of
+// 300 entities and 16 network-slaved aircraft fed with samples. Allocations per iteration are
+// reported as a counter (the steady state should allocate nothing).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "CEntity/CEntity.h"
+#include "CEntity/KinematicState.h"
+#include "MMotion/MMotion.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "kernel/EntityDescriptor.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The sanitizers own the allocator; the count is taken in plain builds only.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXA_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXA_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef VEXA_COUNT_ALLOCATIONS
+#define VEXA_COUNT_ALLOCATIONS 1
+#endif
+
+#if VEXA_COUNT_ALLOCATIONS
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+class BenchEntity : public CEntity {
+public:
+    BenchEntity(int objectType, int sequence, bool ground) {
+        _descriptor = new EntityDescriptor(this, EntityId(objectType, sequence));
+        _descriptor->groundObject = ground ? 1 : 0;
+        _motion = new MMotion(this, 3);
+        _motion->setCategoryFromObjectType();
+        _motion->applyRemoteState(SimTime(0.0), Pose(Vec3(100.0f * sequence, 50.0f, 10.0f), EulerAngles()));
+    }
+    ~BenchEntity() override { deleteComponents(); }
+};
+
+class SlopedTerrain : public CLTgenAPI {
+public:
+    SlopedTerrain() { _objectsLayerUp = true; }
+    float getTerrainHeight(float x, float y) override { return 0.01f * x + 0.02f * y; }
+    bool getTerrainInfo(float x, float y, int, float& h, float& nx, float& ny, float& nz) override {
+        h = getTerrainHeight(x, y);
+        nx = -0.01f;
+        ny = -0.02f;
+        nz = 0.99975f;
+        return true;
+    }
+};
+
+struct AllocationCounter {
+    explicit AllocationCounter(benchmark::State& s) : state(s), start(g_allocations.load()) {}
+    ~AllocationCounter() {
+        state.counters["allocs/iter"] =
+            benchmark::Counter(double(g_allocations.load() - start), benchmark::Counter::kAvgIterations);
+    }
+    benchmark::State& state;
+    long start;
+};
+
+void BM_LocationCacheHit(benchmark::State& state) {
+    BenchEntity e(6, 1, true);
+    MMotion& m = *e.motion();
+    m.getLocation(SimTime(1.0));
+    AllocationCounter count(state);
+    for (auto _ : state) benchmark::DoNotOptimize(m.getLocation(SimTime(1.0)));
+}
+BENCHMARK(BM_LocationCacheHit);
+
+void BM_LocationTerrainAlignedMiss(benchmark::State& state) {
+    SlopedTerrain terrain;
+    theCLTgenAPI = &terrain;
+    BenchEntity e(5, 1, true);
+    MMotion& m = *e.motion();
+    double t = 1.0;
+    AllocationCounter count(state);
+    for (auto _ : state) {
+        t += 0.001;
+        benchmark::DoNotOptimize(m.getLocation(SimTime(t)));
+    }
+    theCLTgenAPI = nullptr;
+}
+BENCHMARK(BM_LocationTerrainAlignedMiss);
+
+// One frame: every entity asked for its location, position, velocity and speed.
+void BM_FrameOf300Entities(benchmark::State& state) {
+    SlopedTerrain terrain;
+    theCLTgenAPI = &terrain;
+    std::vector<std::unique_ptr<BenchEntity>> entities;
+    for (int i = 0; i < 300; ++i) entities.push_back(std::make_unique<BenchEntity>(i % 3 == 0 ? 5 : 3, i + 1, i % 3 == 0));
+    double t = 1.0;
+    AllocationCounter count(state);
+    for (auto _ : state) {
+        t += 0.02;
+        for (auto& e : entities) {
+            MMotion& m = *e->motion();
+            benchmark::DoNotOptimize(m.getLocation(SimTime(t)));
+            benchmark::DoNotOptimize(m.getPosition(SimTime(t)));
+            benchmark::DoNotOptimize(m.getVelocity(SimTime(t)));
+            benchmark::DoNotOptimize(m.speed(SimTime(t)));
+        }
+    }
+    theCLTgenAPI = nullptr;
+}
+BENCHMARK(BM_FrameOf300Entities)->Unit(benchmark::kMicrosecond);
+
+// 16 remote aircraft: one received sample and ten queries each per frame.
+void BM_SixteenSlavedAircraft(benchmark::State& state) {
+    std::vector<std::unique_ptr<BenchEntity>> entities;
+    for (int i = 0; i < 16; ++i) {
+        entities.push_back(std::make_unique<BenchEntity>(28, i + 1, false));
+        entities.back()->motion()->setSlaveMode(true);
+        entities.back()->motion()->kinematicState()->setPositionDriven(false);
+    }
+    double t = 1.0;
+    AllocationCounter count(state);
+    for (auto _ : state) {
+        t += 0.02;
+        for (size_t i = 0; i < entities.size(); ++i) {
+            MMotion& m = *entities[i]->motion();
+            float x = 200.0f * float(t) + float(i);
+            m.kinematicState()->addSample(Pose(Vec3(x, 50.0f, 1000.0f), EulerAngles(Angle(0.05f), Angle(0.0f), Angle(1.5f))),
+                                          t - 0.1, t);
+            for (int q = 0; q < 10; ++q) {
+                const SimTime at(t + 0.001 * q);
+                benchmark::DoNotOptimize(m.getLocation(at));
+                benchmark::DoNotOptimize(m.getParameter(5, at));
+            }
+        }
+    }
+}
+BENCHMARK(BM_SixteenSlavedAircraft)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+BENCHMARK_MAIN();
