@@ -13,10 +13,20 @@ public:
         _fadingIn = 1;
         _fadeCounter = 0;
     }
+    // A mission finished loading: ready, nothing pending, the queue of frame items empty.
+    void resetFrameState() {
+        _ready = 1;
+        _pending = 0;
+        _pendingItems = 0;
+    }
+    bool ready() const { return _ready != 0; }
     bool fadingIn() const { return _fadingIn != 0; }
     int fadeCounter() const { return _fadeCounter; }
 
 private:
     unsigned char _fadingIn = 0;
     int _fadeCounter = 0;
+    unsigned char _ready = 0;
+    unsigned char _pending = 0;
+    int _pendingItems = 0;
 };

@@ -11,7 +11,9 @@
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
+#include "mission/MissionTableHandles.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "tables/TablesManager.h"
 
 namespace {
 constexpr int kCameraOtherFlight = 3;
@@ -90,4 +92,22 @@ void PlayerSwitcher::handleSwitchCommand(int kind) {
     }
     show((std::string("Switching to ") + name).c_str());
     if (!isMultiplayerSession()) switchToEntity();
+}
+
+void PlayerSwitcher::loadIcons() {
+    _icons.clear();
+    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    if (!t) return;
+    const MissionTableHandles& h = missionTableHandles;
+    const int32_t parachuter = t->findRecordString(h.baseObject, h.baseObjectColumns[0], "Parachuter");
+    if (t->recordCount(parachuter) > 0)
+        for (int c = 2; c <= 4; ++c) {
+            std::string icon;
+            if (t->getString(parachuter, h.baseObjectColumns[c], 0, icon)) _icons.push_back(icon);
+        }
+    if (parachuter >= 0) t->closeHandle(parachuter);
+    for (int32_t i = 0; i < t->recordCount(h.missionSide); ++i) {
+        std::string icon;
+        if (t->getString(h.missionSide, h.missionSideExplodeIcon, i, icon)) _icons.push_back(icon);
+    }
 }

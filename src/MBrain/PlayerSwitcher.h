@@ -1,5 +1,8 @@
 #pragma once
 // Moves the player into another flight during the mission, by callsign.
+#include <string>
+#include <vector>
+
 #include "CEntity/EntityId.h"
 
 class CEntity;
@@ -16,6 +19,10 @@ public:
     static const char* switchName(int kind);
 
     CEntity* target() const;
+    // The icon files the switch shows, read through the mission table handles: the
+    // "Parachuter" base object's side icons and the sides' explosion icons.
+    void loadIcons();
+    const std::vector<std::string>& icons() const { return _icons; }
 
 private:
     // The first living, controlled slot of the formation, or -1.
@@ -25,4 +32,5 @@ private:
 
     FormationsManager* _manager;
     EntityId _target;
+    std::vector<std::string> _icons;
 };

@@ -47,3 +47,13 @@ void ScenarioSensor::start() {
         return;
     _killed = 0;
 }
+
+int ScenarioSensor::skipMotionScript(int entryId) {
+    if (!_enabled || entryId == 0) return 0;
+    return 0;
+}
+
+int ScenarioSensor::skipTriggerScript(int entryId) {
+    if (!_enabled || entryId == 0) return 0;
+    return 0;
+}

@@ -34,6 +34,10 @@ public:
     const EntityId& reachTarget() const { return _reachTarget; }
     bool isEnabled() const { return _enabled != 0; }
     uint32_t pendingCheck() const { return _pendingCheck; }
+    // A reaction event's jump of the entity's motion or trigger script to an entry; 0 while
+    // the sensor is off or the script has no such entry.
+    int skipMotionScript(int entryId);
+    int skipTriggerScript(int entryId);
 
 private:
     CEntity* _owner;

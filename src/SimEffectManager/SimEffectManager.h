@@ -51,6 +51,18 @@ public:
     const Pose& lastPlacedPose() const { return _lastPlacedPose; }
     int explosions() const { return _explosions; }
 
+    // The mission's weather, handed on to the renderer: clouds (type keyword value, height),
+    // rain 0..1, wind (direction in radians, speed).
+    void setClouds(int type, float height) { _cloudsType = type; _cloudsHeight = height; _weatherSet = true; }
+    void setRain(float level) { _rainLevel = level; }
+    void setWind(float direction, float speed) { _windDirection = direction; _windSpeed = speed; }
+    bool weatherSet() const { return _weatherSet; }
+    int cloudsType() const { return _cloudsType; }
+    float cloudsHeight() const { return _cloudsHeight; }
+    float rainLevel() const { return _rainLevel; }
+    float windDirection() const { return _windDirection; }
+    float windSpeed() const { return _windSpeed; }
+
 private:
     unsigned char _active = 0;
     std::array<SimEffect, kPoolSize> _pool;
@@ -58,6 +70,9 @@ private:
     int _placed = 0;
     int _lastPlacedKind = 0;
     Pose _lastPlacedPose;
+    bool _weatherSet = false;
+    int _cloudsType = 0;
+    float _cloudsHeight = 0.0f, _rainLevel = 0.0f, _windDirection = 0.0f, _windSpeed = 0.0f;
 };
 
 extern SimEffectManager* theSimEffectManager;

@@ -1,6 +1,12 @@
 #include "gamedb/ScenarioManager.h"
 
 #include "SimUnit/ShellNotifier.h"
+#include "kernel/FileHelpers.h"
+#include "kernel/SimSettings.h"
+#include "mission/MissionTableHandles.h"
+#include "platform/dbg.h"
+#include "platform/fs.h"
+#include "tables/TablesManager.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "mission/MissionLoader.h"
@@ -41,4 +47,91 @@ bool ScenarioManager::continueLoading() {
     }
     if (!isMultiplayerSession()) shell.notify(4, nullptr);
     return true;
+}
+
+bool ScenarioManager::selectMission(const std::string& name) {
+    _selectedMission = name;
+    if (!theMissionLoader) return false;
+    if (!theMissionLoader->databasesOpened()) theMissionLoader->openDatabases();
+    if (theMissionLoader->loadInProgress()) return false;
+    TablesManager* t = theMissionLoader->tables();
+    if (!t) return false;
+    const int32_t view = t->findRecordString(missionTableHandles.missionList, missionTableHandles.missionListName, name);
+    const int32_t n = t->recordCount(view);
+    int32_t id = 0;
+    std::string campaign;
+    if (n == 1) {
+        t->getLong(view, missionTableHandles.missionListMissionId, 0, id);
+        t->getString(view, missionTableHandles.missionListCampaignPtr, 0, campaign);
+    }
+    if (view >= 0) t->closeHandle(view);
+    if (n != 1) {
+        plat::dbg::debugOut("ScenarioManager: mission \"" + name + "\" is " +
+                            (n == 0 ? "not in the mission list" : "in the mission list more than once") +
+                            "; nothing selected\n");
+        return false;
+    }
+    _missionId = id;
+    if (theSimGameEventHandler) theSimGameEventHandler->setClockOffset(theMissionLoader->startTimeOfDay());
+    int progress = 1;
+    SimGlobals::instance().shellNotifier().notify(5, &progress);
+    theMissionLoader->loadMission(_missionId, _sideName);
+    progress = 2;
+    SimGlobals::instance().shellNotifier().notify(5, &progress);
+    return true;
+}
+
+std::vector<std::string> ScenarioManager::searchDirectories() const {
+    std::string path = readSimSettingString("ScenarioManager", "MissionSearchPath",
+                                            "resource\\missions;resource\\missions\\qme;resource\\missions\\ume;", 0);
+    std::vector<std::string> out;
+    std::string part;
+    for (char c : path) {
+        if (c == ';') {
+            if (!part.empty()) out.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    if (!part.empty()) out.push_back(part);
+    return out;
+}
+
+std::string ScenarioManager::resolveMissionPath(const std::string& fileName) const {
+    if (fileExists(fileName)) return fileName;
+    std::string name = fileName;
+    if (plat::fs::isAbsolute(name)) name = fileNamePart(name);
+    if (theMissionLoader) {
+        const std::string inMissions = theMissionLoader->missionsDirectory() + name;
+        if (fileExists(inMissions)) return inMissions;
+    }
+    for (const std::string& dir : searchDirectories()) {
+        const std::string p = dir + "\\" + name;
+        if (fileExists(p)) return p;
+    }
+    return name;
+}
+
+void ScenarioManager::readWarZoneCenter() {
+    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    if (!t) return;
+    const int32_t h = t->findTable("AllOutWarExt");
+    if (t->recordCount(h) != 1) return;
+    Vec3 c = _warZoneCenter;
+    t->getFloatByName(h, "WarZoneCenterX", 0, c.x);
+    t->getFloatByName(h, "WarZoneCenterY", 0, c.y);
+    t->getFloatByName(h, "WarZoneCenterZ", 0, c.z);
+    _warZoneCenter = c;
+}
+
+void ScenarioManager::readAllOutWarExt() {
+    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    if (!t) return;
+    const int32_t h = t->findTable("AllOutWarExt");
+    if (t->recordCount(h) > 0) {
+        t->getFloatByName(h, "RevivalDelay", 0, _allOutWarRevivalDelay);
+        t->getBoolByName(h, "IsGunsOnly", 0, _allOutWarGunsOnly);
+    }
+    readWarZoneCenter();
 }

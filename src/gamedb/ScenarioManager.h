@@ -3,6 +3,9 @@
 // selection, the step-by-step start of the selected mission, abort. A member of the mission
 // context.
 #include <string>
+#include <vector>
+
+#include "kernel/Vec3.h"
 
 class ScenarioManager {
 public:
@@ -10,6 +13,24 @@ public:
     ~ScenarioManager();
     ScenarioManager(const ScenarioManager&) = delete;
     ScenarioManager& operator=(const ScenarioManager&) = delete;
+
+    // Stores the mission's name and id from MissionList and runs the first load step; false
+    // when the name is unknown, another mission is loading or the id is not unique.
+    bool selectMission(const std::string& name);
+
+    // The directories of [ScenarioManager] "MissionSearchPath", in order.
+    std::vector<std::string> searchDirectories() const;
+    // A path of the mission file that opens: as given, in the missions directory, then along
+    // the search path; otherwise the bare name.
+    std::string resolveMissionPath(const std::string& fileName) const;
+    std::string findDataFile(const std::string& fileName) const { return resolveMissionPath(fileName); }
+    // WarZoneCenterX/Y/Z of the mission's only AllOutWarExt record; nothing otherwise.
+    void readWarZoneCenter();
+    // The all-out-war extension of the loaded mission.
+    void readAllOutWarExt();
+    const Vec3& warZoneCenter() const { return _warZoneCenter; }
+    float allOutWarRevivalDelay() const { return _allOutWarRevivalDelay; }
+    bool allOutWarGunsOnly() const { return _allOutWarGunsOnly; }
 
     // One loading step of the selected mission per main-loop pass; false when nothing loads.
     bool continueLoading();
@@ -26,4 +47,7 @@ private:
     std::string _selectedMission;
     std::string _sideName = "Blue";
     int _missionId = 0;
+    Vec3 _warZoneCenter;
+    float _allOutWarRevivalDelay = 0.0f;
+    bool _allOutWarGunsOnly = false;
 };

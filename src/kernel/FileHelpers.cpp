@@ -90,3 +90,31 @@ std::string safeComponent(const std::string& name) {
     if (out == "." || out == "..") return std::string();
     return out;
 }
+
+std::string resolveUnder(const std::string& root, const std::string& relative) {
+    if (relative.empty() || plat::fs::isAbsolute(relative)) return std::string();
+    std::vector<std::string> parts;
+    std::string part;
+    auto flush = [&]() -> bool {
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+        return true;
+    };
+    for (char c : relative) {
+        if (c == '\\' || c == '/') {
+            if (!flush()) return std::string();
+        } else {
+            part.push_back(c);
+        }
+    }
+    if (!flush() || parts.empty()) return std::string();
+    std::string out = root;
+    if (!out.empty() && out.back() != '\\' && out.back() != '/') out += '\\';
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
+    return out;
+}

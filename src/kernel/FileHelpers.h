@@ -36,3 +36,6 @@ bool copyFile(const std::string& source, const std::string& destination);
 // control characters dropped, blanks trimmed; empty (refused) when nothing usable is left
 // or the result is "." or "..".
 std::string safeComponent(const std::string& name);
+// root followed by the relative path, as long as the path stays inside root: empty (refused)
+// for an absolute path, a drive, or ".." that would leave root. root is used as given.
+std::string resolveUnder(const std::string& root, const std::string& relative);

@@ -1,102 +1,189 @@
+// MissionLoader: the mission context (construction, lookups, pilot, messages, scenario events).
 #include "mission/MissionLoader.h"
 
-#include "CEntity/CEntity.h"
-#include "kernel/EntityDescriptor.h"
+#include <cstdio>
 
-#include "CEntity/CollisionManager.h"
-#include "SimUnit/SimGameEventHandler.h"
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityCollision.h"
+#include "CEntity/EntityRegistry.h"
+#include "MBrain/CockpitDisplayData.h"
+#include "MCockpit/MCockpit.h"
+#include "MMotion/Path.h"
+#include "MStatus/MStatus.h"
+#include "SimUnit/ShellNotifier.h"
+#include "SimUnit/SimGlobals.h"
+#include "debrief/MissionDebrief.h"
 #include "debrief/MissionMessageLog.h"
-#include "multiplayer/MissionRecorder.h"
-#include "radio/FlightController.h"
-#include "radio/TowersManager.h"
+#include "debrief/MissionStatistics.h"
+#include "debrief/PilotCareerStats.h"
+#include "gamedb/CampaignManager.h"
+#include "gamedb/EnumRegistry.h"
+#include "gamedb/MissionDllLoader.h"
+#include "gamedb/PilotManager.h"
+#include "gamedb/ScenarioEvent.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/FileHelpers.h"
+#include "kernel/FileStamp.h"
+#include "kernel/SimSettings.h"
+#include "mission/MissionTableReader.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/NetMessageRouter.h"
+#include "multiplayer/ScenarioEventMessage.h"
+#include "platform/crt.h"
+#include "platform/fs.h"
+#include "platform/sys.h"
+#include "radio/PhraseKeywordRegistry.h"
+#include "tables/TablesManager.h"
+#include "visuals/GraphicRepRegistry.h"
+#include "visuals/ModelRegistry.h"
 
 MissionLoader* theMissionLoader = nullptr;
 CEntity* playerEntity = nullptr;
 MCockpit* playerCockpit = nullptr;
 bool missionUnloaded = false;
 
-namespace {
-// Progress after each load step; step 4 repeats while models remain (none are pending yet).
-constexpr int kProgressAfterStep[MissionLoader::kLoadStepCount + 1] = {
-    0, 5, 5, 10, 75, 75, 75, 77, 81, 83, 84, 90, 92, 94, 96, 98, 100};
-}  // namespace
+bool MissionLoader::NoCaseLess::operator()(const std::string& a, const std::string& b) const {
+    return plat::crt::stricmp(a.c_str(), b.c_str()) < 0;
+}
 
-MissionLoader::MissionLoader() { missionUnloaded = false; }
+bool MissionLoader::NoCaseLess::equal(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && plat::crt::stricmp(a.c_str(), b.c_str()) == 0;
+}
+
+MissionLoader::MissionLoader() {
+    _keywordDictionary = buildEnumRegistry();
+    _campaignManager = new CampaignManager;
+    _pilotManager = new PilotManager;
+    _careerRecorder = new PilotCareerStats;
+    setCockpitSharedData(&cockpitStaticRecord());
+    _missionLoaded = _loadInProgress = _databasesOpened = false;
+    missionUnloaded = false;
+    if (theModelRegistry) theModelRegistry->loadDefaults();
+    _missionLibraryEnabled = readSimSettingBool("Debug", "IsValidWithoutDll", true, 0);
+}
 
 MissionLoader::~MissionLoader() {
+    if (theModelRegistry) theModelRegistry->clearModels();
+    _tables.reset();
     unloadMission();
+    delete _missionStatistics;
     delete _messageLog;
+    delete _debrief;
+    delete _careerRecorder;
+    delete _missionLibrary;
+    delete _keywordDictionary;
+    delete _campaignManager;
+    delete _pilotManager;
+    if (theMissionLoader == this) theMissionLoader = nullptr;
 }
 
-int MissionLoader::loadMission(int missionId, const std::string& side) {
-    if (missionId != _missionId) discardMission();
-    _loadInProgress = true;
-    missionUnloaded = false;
-    ++_loadStep;
-    if (_loadStep >= 1 && _loadStep <= kLoadStepCount) {
-        if (_loadStep == 1) _loadArgument = side;
-        runLoadStep(_loadStep, missionId);
+MissionDllCharacter* MissionLoader::globalCharacter() const {
+    return _missionLibrary ? _missionLibrary->globalCharacter() : nullptr;
+}
+
+MissionDllCharacter* MissionLoader::characterByName(const std::string& name) const {
+    return _missionLibrary ? _missionLibrary->getCharacter(name) : nullptr;
+}
+
+int MissionLoader::colorByName(const std::string& name) { return _colors[name]; }
+
+BrainRuleList* MissionLoader::brainRulesByName(const std::string&) const { return nullptr; }
+
+Path* MissionLoader::findPath(const std::string& name) const {
+    auto it = _paths.find(name);
+    return it == _paths.end() ? nullptr : it->second;
+}
+
+std::string MissionLoader::missionsDirectory() {
+    std::string cwd = plat::sys::workingDir();
+    if (cwd.size() > 255) cwd.resize(255);
+    const std::string value = readSimSettingString("Scenario", "MissionsDirectory", "missions", 0);
+    if (value.find(':') != std::string::npos) _missionsDirectory = value + "\\";
+    else _missionsDirectory = cwd + "\\" + value + "\\";
+    return _missionsDirectory;
+}
+
+void MissionLoader::readStartMissionSetting(int& missionId) {
+    missionId = readSimSettingInt("Scenario", "MISSION", missionId, 0);
+}
+
+bool MissionLoader::loadPilot(const std::string& name) {
+    // The name becomes a file name: it must be one plain component of the Pilots folder.
+    if (name.empty() || safeComponent(name) != name) {
+        missionLog("pilot name \"" + name + "\" is not a plain file name; pilot not loaded");
+        return false;
     }
-    return _progress;
-}
-
-void MissionLoader::runLoadStep(int step, int missionId) {
-    switch (step) {
-    case 1:
-        if (theSimGameEventHandler && theSimGameEventHandler->missionRecorder())
-            theSimGameEventHandler->missionRecorder()->onMissionLoad();
-        _scenarioManager.setPlayerAircraft("");
-        readMission(missionId);
-        break;
-    case kLoadStepCount:
-        _missionLoaded = true;
-        _loadInProgress = false;
-        _loadStep = 0;
-        break;
-    default:
-        break;
+    const std::string cwd = plat::sys::workingDir();
+    const std::string path = cwd + "\\Pilots\\" + name + ".ini";
+    _pilotIniPath = path;
+    if (!fileExists(path)) {
+        // The whole master is copied (through a temporary file), whatever its size.
+        if (!copyFile(cwd + "\\Pilots\\Master\\Player.ini", path))
+            missionLog("pilot file " + path + " could not be created from Pilots\\Master\\Player.ini");
     }
-    _progress = kProgressAfterStep[step];
+    if (!verifyStamp(path)) SimGlobals::instance().shellNotifier().notify(28, nullptr);
+    _pilotName = name;
+    return true;
 }
 
-void MissionLoader::readMission(int missionId) {
-    _missionId = missionId;
-    if (_missionLoaded) unloadMission();
-    delete _messageLog;
-    _messageLog = new MissionMessageLog;
-    _startTimeOfDay = kNoon;
+void MissionLoader::missionMessageSoundFile(std::string& out, int messageId) const {
+    auto it = _missionMessages.find(messageId);
+    out = (it == _missionMessages.end() ? std::string() : it->second.soundFile) + ".wav";
 }
 
-void MissionLoader::discardMission() {
-    missionUnloaded = true;
-    unloadMission();
-}
-
-void MissionLoader::unloadMission() {
-    if (theTowersManager) theTowersManager->reset();
-    if (theFlightController) theFlightController->deactivate();
-    if (theCollisionManager) theCollisionManager->clear();
-    _missionEntities.clear();
-    if (_missionLoaded) {
-        playerEntity = nullptr;
-        playerCockpit = nullptr;
+void MissionLoader::playMissionMessage(int messageId, int argument) {
+    if (messageId == -1) return;
+    auto it = _missionMessages.find(messageId);
+    if (it == _missionMessages.end()) return;
+    if (playerCockpit) playerCockpit->displayTextMessage(it->second.text.c_str(), 0, 0, 0);
+    // The sound file's name comes from the mission: it must stay inside the sound folder.
+    const std::string file = resolveUnder(_soundDirectory, it->second.soundFile);
+    if (file.empty()) {
+        if (!it->second.soundFile.empty())
+            missionLog("message " + std::to_string(messageId) + " sound \"" + it->second.soundFile +
+                       "\" lies outside the sound folder; not played");
+        return;
     }
-    missionUnloaded = true;
-    _loadInProgress = false;
-    _missionLoaded = false;
-    _missionId = -1;
-    _loadStep = 0;
-    _progress = 0;
+    if (thePhraseKeywordRegistry) thePhraseKeywordRegistry->playFile(file, 0, argument);
 }
 
-void MissionLoader::onMissionStart() { setMusicState(0); }
-
-void MissionLoader::setMusicState(int state) { _musicState = state; }
-
-void MissionLoader::raiseScenarioEvent(int scenarioEventId, bool) {
+void MissionLoader::raiseScenarioEvent(int scenarioEventId, bool fromNetwork) {
+    if (globalCharacter()) return;
     if (scenarioEventId == -1) return;
-    // Scenario events come with the reaction-event step of the load; until a mission has one
-    // of this id there is nothing to run.
+    auto it = _scenarioEvents.find(scenarioEventId);
+    if (it == _scenarioEvents.end()) return;
+    handleScenarioEvent(it->second);
+    if (isMultiplayerSession() && !fromNetwork && theNetMessageRouter)
+        theNetMessageRouter->send(new ScenarioEventMessage(scenarioEventId), 0, 0);
+}
+
+void MissionLoader::findPlayerAircraft() {
+    if (!playerEntity) {
+        for (auto& [id, entity] : EntityRegistry::instance())
+            if (id.objectType == 28) {
+                playerEntity = entity;
+                break;
+            }
+    }
+    if (!playerEntity) return;
+    playerEntityId = playerEntity->descriptor() ? playerEntity->descriptor()->id : nullEntityId;
+    playerCockpit = playerEntity->cockpit();
+    if (playerEntity->collision()) playerEntity->collision()->registerEntity(1);
+}
+
+void MissionLoader::onMissionStart() {
+    reviveMissionEntities();
+    setMusicState(0);
+}
+
+void MissionLoader::reviveMissionEntities() {
+    for (auto& [id, entity] : _missionEntities)
+        if (entity && entity->status()) entity->status()->revive(false, zeroPose());
+}
+
+void MissionLoader::setMusicState(int state) {
+    // The speech manager's music operations are empty: the state is only recorded.
+    _musicState = state;
 }
 
 bool MissionLoader::acceptsSide(const CEntity* entity) const {
@@ -105,3 +192,14 @@ bool MissionLoader::acceptsSide(const CEntity* entity) const {
 }
 
 void MissionLoader::applyPlayerLoadout(CEntity*) {}
+
+int weaponObjectTypeForCode(unsigned code) {
+    switch (code) {
+    case 500: case 510: case 520: return 22;
+    case 540: case 550: case 560: case 565: return 23;
+    case 570: case 580: case 590: case 600: case 610: case 620: case 630: case 635: return 24;
+    case 640: case 650: case 655: return 25;
+    case 660: case 670: case 680: case 690: case 700: return 26;
+    default: return 0;
+    }
+}

@@ -1,35 +1,189 @@
 #pragma once
-// The mission context that the whole program reads, and the loader that turns one mission of
-// the tables database into entities, one step per call.
+// The mission context that the whole program reads (table set, message log, debrief, pilot,
+// scenario manager, campaign objects, keyword dictionary, mission library), and the loader
+// that turns one mission of the tables database into entities, one step per call.
+// Split by topic: MissionLoader.cpp (context), MissionLoaderLoad.cpp (steps and unload),
+// MissionLoaderDatabases.cpp (databases and the mission read), MissionLoaderCatalogues.cpp
+// (models, base objects, weapons, paths), MissionLoaderSide.cpp (side, weather, start).
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
+#include "CEntity/EntityId.h"
+#include "gamedb/CampaignResourceManager.h"
 #include "gamedb/ScenarioManager.h"
 
+class BrainRuleList;
 class CEntity;
+class CampaignManager;
+class EnumRegistry;
 class MCockpit;
+class MissionDebrief;
+class MissionDllCharacter;
+class MissionDllLoader;
 class MissionMessageLog;
+class MissionStatistics;
+class Path;
+class PilotCareerStats;
+class PilotManager;
+class ScenarioEvent;
+class TablesManager;
 
 class MissionLoader {
 public:
     static constexpr int kLoadStepCount = 16;
     static constexpr double kNoon = 43200.0;
+    static constexpr int kDefaultModelId = 30002;
+
+    // A base object of the mission's "BaseObject" table.
+    struct BaseObjectRecord {
+        int32_t recordIndex = 0;
+        int32_t objectType = 0;
+        int32_t objectSubType = 0;
+        int32_t normalGraphicRep = kDefaultModelId;
+        int32_t secondGraphicRep = kDefaultModelId;
+        int32_t destroyedGraphicRep = kDefaultModelId;
+        int32_t one = 1;
+        int32_t minusOne = -1;
+        int32_t fuel = 0;
+        float vulnerability = 0.0f;
+        float armorFactor = 0.0f;
+        int32_t collidable = 0;
+        int32_t visible = 0;
+        float boundingCubeLength = 0.0f;
+        int32_t personnel = 0;
+        int32_t rcsValue = 0;
+        std::string displayName;
+        std::string dustLevel;
+    };
+    // A weapon of the mission's "WeaponExt" table.
+    struct WeaponExtension {
+        int32_t recordIndex = 0;
+        std::string name;
+        int32_t subType = 0;
+        float pressure = 0.0f;
+        float radius = 0.0f;
+        float weight = 0.0f;
+        int32_t drag = 0;
+        float penetrationFactor = 0.0f;
+        float maxRange = 0.0f;
+        int32_t graphicRep = kDefaultModelId;
+    };
+    struct MessageRecord {
+        std::string text;
+        std::string soundFile;
+    };
+    struct NoCaseLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+        static bool equal(const std::string& a, const std::string& b);
+    };
 
     MissionLoader();
     virtual ~MissionLoader();
     MissionLoader(const MissionLoader&) = delete;
     MissionLoader& operator=(const MissionLoader&) = delete;
 
+    // --- Load driver ---
     // Runs one load step and returns the progress 0 to 100; another mission id discards the
     // current mission first.
     int loadMission(int missionId, const std::string& side);
+    // Discards, runs the first step and puts the chosen aircraft in place of "Changeable1".
+    int loadMissionWithAircraft(int missionId, const std::string& aircraft, const std::string& side);
     void discardMission();
     void unloadMission();
-    // Game event 126: every mission entity revived, music state 0.
-    void onMissionStart();
+    void clearMissionObjects();
+    void deleteAllEntities();
+    void clearMissionMessages();
+    void clearScenarioEvents();
+    void clearPaths();
+    void clearBrains();
+    void clearActions();
+    void clearBaseObjects();
+    void clearWeaponExtensions();
+
+    // --- Databases and the mission read ---
+    void openDatabases();
+    void loadStandardTables(bool excludeListed);
+    void loadStandardTable(const std::string& table, const std::string& listFile, bool excludeListed);
+    void loadDataFile(const std::string& fileName);
+    bool loadGroupFromFile(const std::string& fileName, const std::string& group);
+    void releaseGroup(const std::string& group);
+    void readMission(int missionId);
+    void readStartMissionSetting(int& missionId);
+
+    // --- Catalogues ---
+    void readGraphicReps();
+    void registerEntityGraphicReps();
+    void registerGraphicRepByName(const std::string& name);
+    void registerGraphicRep(const std::string& name, const std::string& file, float sizeFactor);
+    void readBaseObjects();
+    void readBaseObject(int32_t table, int32_t record);
+    void readColorEnum();
+    void readWeaponExtensions();
+    void readWeaponExtension(int32_t table, int32_t record);
+    void readPaths();
+    void readPath(const std::string& name);
+    int32_t findRecordIndex(const std::string& table, const std::string& column, const std::string& value);
+    int32_t findRecordIndexInTable(int32_t table, int32_t column, const std::string& value);
+    std::string shortNameOf(const std::string& name);
+    void applyPlaneExtension(CEntity* entity, const std::string& planeName);
+    // The registry id of a graphic representation name; the default model when unknown.
+    int32_t graphicRepId(const std::string& name) const;
+
+    // --- Side, weather, revival and start ---
+    void readMissionSide();
+    void markMissionStarted();
+
+    // --- Context ---
+    TablesManager* tables() const { return _tables.get(); }
+    MissionMessageLog* messageLog() const { return _messageLog; }
+    MissionDebrief* debriefManager() const { return _debrief; }
+    PilotCareerStats* careerRecorder() const { return _careerRecorder; }
+    MissionStatistics* missionStatistics() const { return _missionStatistics; }
+    MissionDllLoader* missionLibrary() const { return _missionLibrary; }
+    std::string pilotIniPath() const { return _pilotIniPath; }
+    std::string pilotName() const { return _pilotName; }
+    CampaignManager* campaignManager() const { return _campaignManager; }
+    PilotManager* pilotManager() const { return _pilotManager; }
+    CampaignResourceManager& resourceManager() { return _resourceManager; }
+    ScenarioManager& scenarioManager() { return _scenarioManager; }
+    EnumRegistry* keywordDictionary() const { return _keywordDictionary; }
+    std::string soundDirectory() const { return _soundDirectory; }
+    std::string campaignName() const { return _campaignName; }
+    std::string terrainName() const { return _terrainName; }
+    MissionDllCharacter* globalCharacter() const;
+    MissionDllCharacter* characterByName(const std::string& name) const;
+    int colorByName(const std::string& name);
+    // The rule list of a brain name; null when absent. Filled by the brain step.
+    BrainRuleList* brainRulesByName(const std::string& name) const;
+    // Selects or creates the pilot's file; false (logged) for a name that is no plain file name.
+    bool loadPilot(const std::string& name);
+    std::string missionsDirectory();
+    void playMissionMessage(int messageId, int argument);
+    void missionMessageSoundFile(std::string& out, int messageId) const;
     // Runs the scenario event of that id when the mission has one; fromNetwork: it came from
     // another player and is not sent on.
     virtual void raiseScenarioEvent(int scenarioEventId, bool fromNetwork);
+    void findPlayerAircraft();
+    // Game event 126: every mission entity revived, music state 0.
+    void onMissionStart();
+    void reviveMissionEntities();
+    void setMusicState(int state);
+    void restartMusic() { setMusicState(_musicState); }
+    void* findNamedValue(const std::string&) const { return nullptr; }
+    void* findNamedObject(const std::string&) const { return nullptr; }
+
+    const std::map<std::string, BaseObjectRecord, NoCaseLess>& baseObjects() const { return _baseObjects; }
+    const std::map<std::string, WeaponExtension*, NoCaseLess>& weaponExtensions() const { return _weaponExtensions; }
+    const std::map<std::string, Path*, NoCaseLess>& paths() const { return _paths; }
+    const std::map<std::string, int32_t, NoCaseLess>& graphicReps() const { return _graphicReps; }
+    const std::map<std::string, int32_t, NoCaseLess>& colors() const { return _colors; }
+    const std::map<int32_t, MessageRecord>& missionMessages() const { return _missionMessages; }
+    const std::map<int32_t, ScenarioEvent*>& scenarioEvents() const { return _scenarioEvents; }
+    const std::unordered_map<EntityId, CEntity*, EntityIdHash>& missionEntities() const { return _missionEntities; }
+    Path* findPath(const std::string& name) const;
 
     double startTimeOfDay() const { return _startTimeOfDay; }
     // The time of day the Mission record gives ("SimTime"), kept for a reload of the mission.
@@ -38,14 +192,15 @@ public:
 
     bool loadInProgress() const { return _loadInProgress; }
     bool missionLoaded() const { return _missionLoaded; }
+    bool databasesOpened() const { return _databasesOpened; }
+    bool missionLibraryEnabled() const { return _missionLibraryEnabled; }
+    void setMissionLibraryEnabled(bool on) { _missionLibraryEnabled = on; }
     int missionId() const { return _missionId; }
     int loadStep() const { return _loadStep; }
     int progress() const { return _progress; }
+    int entityCounter() const { return _entityCounter; }
     const std::string& loadArgument() const { return _loadArgument; }
     int musicState() const { return _musicState; }
-    void setMusicState(int state);
-
-    ScenarioManager& scenarioManager() { return _scenarioManager; }
 
     // The name of the mission read last; empty before one is read.
     const std::string& missionName() const { return _missionName; }
@@ -60,34 +215,63 @@ public:
     void setKeepsPlayerAfterLoss(bool on) { _keepsPlayerAfterLoss = on; }
     // The player's chosen stores onto the aircraft the player takes.
     void applyPlayerLoadout(CEntity* aircraft);
-    MissionMessageLog* messageLog() const { return _messageLog; }
 
 private:
-    void runLoadStep(int step, int missionId);
-    void readMission(int missionId);
+    void runLoadStep(int step);
+    void loadMissionLibrary();
+    std::string tableListFile() const;
 
+    std::string _missionsDirectory;
+    std::unique_ptr<TablesManager> _tables;
+    std::map<std::string, BaseObjectRecord, NoCaseLess> _baseObjects;
+    std::map<std::string, WeaponExtension*, NoCaseLess> _weaponExtensions;
+    std::map<int32_t, MessageRecord> _missionMessages;
     MissionMessageLog* _messageLog = nullptr;
-    std::map<int, CEntity*> _missionEntities;
+    MissionDebrief* _debrief = nullptr;
+    PilotCareerStats* _careerRecorder = nullptr;
+    MissionStatistics* _missionStatistics = nullptr;
+    MissionDllLoader* _missionLibrary = nullptr;
+    std::map<int32_t, ScenarioEvent*> _scenarioEvents;
+    std::map<std::string, Path*, NoCaseLess> _paths;
+    std::map<std::string, int32_t, NoCaseLess> _colors;
+    std::map<std::string, int32_t, NoCaseLess> _graphicReps;
+    std::unordered_map<EntityId, CEntity*, EntityIdHash> _missionEntities;
     double _startTimeOfDay = 0.0;
     double _missionTimeOfDay = kNoon;
+    std::string _soundDirectory;
     int _musicState = 0;
+    std::string _pilotName;
+    std::string _pilotIniPath;
     bool _missionLoaded = false;
     bool _loadInProgress = false;
+    bool _databasesOpened = false;
     int _missionId = -1;
     int _loadStep = 0;
+    int _entityCounter = 0;
     int _progress = 0;
-    std::string _loadArgument;
     std::string _missionName;
+    std::string _campaignName;
+    std::string _terrainName;
+    CampaignResourceManager _resourceManager;
+    ScenarioManager _scenarioManager;
+    EnumRegistry* _keywordDictionary = nullptr;
+    CampaignManager* _campaignManager = nullptr;
+    PilotManager* _pilotManager = nullptr;
+    std::string _loadArgument;
+    bool _missionLibraryEnabled = true;
     int _quickMissionMode = 0;
     bool _keepsPlayerAfterLoss = false;
-    ScenarioManager _scenarioManager;
 };
 
 extern MissionLoader* theMissionLoader;
 
 // The player's aircraft and its cockpit while there is one; the mission unload clears them.
+// The aircraft's identity is playerEntityId (CEntity/EntityId.h).
 extern CEntity* playerEntity;
 extern MCockpit* playerCockpit;
 // Set by every unload, cleared by every load step: the debrief writes its results only for a
 // mission that ended rather than being discarded.
 extern bool missionUnloaded;
+
+// The object type of weapons of a subtype code; 0 for a code that is no weapon.
+int weaponObjectTypeForCode(unsigned code);

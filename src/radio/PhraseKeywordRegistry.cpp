@@ -14,3 +14,9 @@ void PhraseKeywordRegistry::stopEntitySounds() { _running = 0; }
 
 // The listener follows the camera once the camera subsystem places the eye.
 void PhraseKeywordRegistry::updateListener(double) {}
+
+bool PhraseKeywordRegistry::playFile(const std::string& path, int, int) {
+    // The sound device comes with the audio layer; until then the file is only remembered.
+    _lastFile = path;
+    return false;
+}

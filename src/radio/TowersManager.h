@@ -61,6 +61,10 @@ public:
     // The terrain name of the mission being flown.
     void setMissionTerrain(const std::string& name) { _missionTerrain = name; }
 
+    // The wind of the towers' radio reports (speed, direction in radians).
+    void setWind(int speed, float direction) { _windSpeed = speed; _windDirection = direction; }
+    int windSpeed() const { return _windSpeed; }
+    float windDirection() const { return _windDirection; }
     int mode() const { return _mode; }
     int dialogueState() const { return _dialogueState; }
     double timerPeriod() const { return _timerPeriod; }
@@ -70,6 +74,8 @@ private:
     int _dialogueState = 0;
     uint32_t _timerId = 0;
     double _timerPeriod = 0.0;
+    int _windSpeed = 0;
+    float _windDirection = 0.0f;
     std::vector<std::unique_ptr<AirbaseTower>> _towers;
     std::string _missionTerrain;
 };

@@ -3,10 +3,11 @@
 #include <set>
 
 #include "visuals/GraphicObject.h"
+#include "visuals/GraphicRepRegistry.h"
 
 ModelRegistry* theModelRegistry = nullptr;
 
-ModelRegistry::ModelRegistry() = default;
+ModelRegistry::ModelRegistry() : _graphicReps(std::make_unique<GraphicRepRegistry>(*this)) {}
 
 ModelRegistry::~ModelRegistry() {
     clearModels();
@@ -45,4 +46,14 @@ void ModelRegistry::loadDefaults() {
     for (const auto& [id, kind] : drawKinds) _defaults[id] = new GraphicObject(id, kind);
 }
 
-void ModelRegistry::clearModels() { freeAll(_models); }
+void ModelRegistry::removeModel(int id) {
+    auto it = _models.find(id);
+    if (it == _models.end()) return;
+    delete it->second;
+    _models.erase(it);
+}
+
+void ModelRegistry::clearModels() {
+    if (_graphicReps) _graphicReps->releaseAll();
+    freeAll(_models);
+}

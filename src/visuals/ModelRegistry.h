@@ -2,8 +2,10 @@
 // The loaded models by representation id: the mission's models first, then the built-in
 // defaults. One instance for the session, in theModelRegistry; it owns its models.
 #include <map>
+#include <memory>
 
 class GraphicObject;
+class GraphicRepRegistry;
 
 class ModelRegistry {
 public:
@@ -25,6 +27,10 @@ public:
     void loadDefaults();
     // Frees the mission's models (the defaults stay).
     void clearModels();
+    // Frees the mission model of the id, if any.
+    void removeModel(int id);
+    // The mission's graphic representations, loaded into this registry.
+    GraphicRepRegistry& graphicReps() { return *_graphicReps; }
 
 private:
     // Frees every object of the map once (an object may stand under several ids).
@@ -32,6 +38,7 @@ private:
 
     std::map<int, GraphicObject*> _models;
     std::map<int, GraphicObject*> _defaults;
+    std::unique_ptr<GraphicRepRegistry> _graphicReps;
 };
 
 extern ModelRegistry* theModelRegistry;

@@ -54,3 +54,10 @@ int CLTgenAPI::getObjectVertices(const GraphicObject* object, float*) {
     if (!checkObjectsLayer() || !object) return 0;
     return 0;
 }
+
+void CLTgenAPI::openTerrain(const std::string& name) { _terrainName = name; }
+
+// No profile is known until the renderer measures one, so every machine is treated alike.
+bool CLTgenAPI::getSystemProfile(SystemProfile&) { return false; }
+
+void CLTgenAPI::clearEvents() {}

@@ -2,9 +2,17 @@
 // The renderer interface: the one object through which the simulation reaches the 3D
 // renderer and its terrain. One instance, created by the main window, in theCLTgenAPI.
 // Positions are taken in the simulation's order (east, north); heights are up.
+#include <string>
+
 #include "kernel/Vec3.h"
 
 class GraphicObject;
+
+// The renderer's [SystemProfile] of its settings file.
+struct SystemProfile {
+    int deviceHasAGP = 0, deviceFlags = 0, cpuSpeed = 0, katmaiCPU = 0, systemMemoryMB = 0, rasterSpeed = 0,
+        generalRank = 0, doNotFlip = 0;
+};
 
 class CLTgenAPI {
 public:
@@ -39,6 +47,14 @@ public:
     // floats (x, y, z first). 0 for an unknown object or with the objects layer down.
     virtual int getObjectVertices(const GraphicObject* object, float* buffer);
 
+    // Loads the terrain database of that name (the mission's "TerrainPtr").
+    virtual void openTerrain(const std::string& name);
+    const std::string& terrainName() const { return _terrainName; }
+    // Copies the renderer's system profile; false when none is known.
+    virtual bool getSystemProfile(SystemProfile& out);
+    // Drops render events, trails and per-mission render state (a mission finished loading).
+    virtual void clearEvents();
+
     bool objectsLayerUp() const { return _objectsLayerUp; }
 
 protected:
@@ -46,6 +62,7 @@ protected:
     bool checkObjectsLayer() const;
 
     bool _objectsLayerUp = false;
+    std::string _terrainName;
 };
 
 extern CLTgenAPI* theCLTgenAPI;

@@ -1,0 +1,3 @@
+#include "debrief/MissionStartMessage.h"
+
+MissionStartMessage::MissionStartMessage() : MissionMessage(kType) {}

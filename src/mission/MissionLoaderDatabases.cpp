@@ -1,0 +1,217 @@
+// MissionLoader: opening the mission databases and reading a mission into the table set.
+#include <cmath>
+
+#include "MBrain/CockpitDisplayData.h"
+#include "MBrain/FormationsManager.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "debrief/MissionDebrief.h"
+#include "debrief/MissionMessageLog.h"
+#include "debrief/MissionStatistics.h"
+#include "gamedb/MissionDllLoader.h"
+#include "kernel/AircraftDataFiles.h"
+#include "kernel/FileHelpers.h"
+#include "kernel/SimSettings.h"
+#include "mission/MissionLoader.h"
+#include "mission/MissionTableHandles.h"
+#include "mission/MissionTableReader.h"
+#include "MStatus/MStatus.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
+#include "tables/TablesManager.h"
+
+namespace {
+
+constexpr const char* kMissionListColumns[] = {
+    "MissionID", "Name", "MissionFileName", "StartTime", "CampaignPtr", "BriefSummeryFileName", "SimTime",
+    "TerrainPtr", "IsAircraftSupplyMission", "IsWeaponSupplyMission", "RequiredPrevMissionPtr",
+    "NumberOfBlueControllablePlanes", "NumberOfRedControllablePlanes", "RequiredRank", "Date",
+    "RequiredForGameMedal", "RequiredForCampaignMedal", "MissionBonus"};
+
+std::string iniValue(const std::string& section, const std::string& key, const std::string& file) {
+    char buf[256] = {};
+    plat::ini::getString(section.c_str(), key.c_str(), "", buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+void makeWritable(const std::string& path) {
+    if (plat::fs::exists(path) && plat::fs::isReadOnly(path)) plat::fs::setReadOnly(path, false);
+}
+
+}  // namespace
+
+std::string MissionLoader::tableListFile() const {
+    return readSimSettingString("Scenario", "TableIniFile", "Resource\\Simulation\\TableLIST.ibx", 0);
+}
+
+void MissionLoader::openDatabases() {
+    const std::string dir = missionsDirectory();
+    if (!_tables) {
+        _tables = std::make_unique<TablesManager>(dir + "TablesStruct.ini");
+        if (!_tables->structureLoaded()) missionLog("the tables structure " + dir + "TablesStruct.ini did not load");
+        makeWritable(dir + "Simulation.ini");
+    }
+    _tables->loadData(dir + "admin.ini");
+    _tables->loadData(dir + "Simulation.ini");
+    if (!_pilotIniPath.empty()) {
+        makeWritable(_pilotIniPath);
+        _tables->loadData(_pilotIniPath);
+    }
+    _tables->clearGroupFilter();
+    for (const char* g : {"Admin", "Player", "Simulation"}) _tables->addGroupFilter(g);
+    loadStandardTables(false);
+    _tables->clearGroupFilter();
+
+    const int32_t list = _tables->openTable("MissionList", false);
+    if (list > 0) {
+        for (const char* c : kMissionListColumns) _tables->addColumn(list, c);
+        _tables->loadRecords(list);
+    }
+    missionTableHandles.fillCatalogue(*_tables, list);
+    _databasesOpened = true;
+}
+
+void MissionLoader::loadStandardTables(bool excludeListed) {
+    const std::string listFile = tableListFile();
+    for (int i = 0;; ++i) {
+        const std::string table = iniValue("StandardLoad", "table" + std::to_string(i), listFile);
+        if (table.empty()) break;
+        loadStandardTable(table, listFile, excludeListed);
+    }
+}
+
+void MissionLoader::loadStandardTable(const std::string& table, const std::string& listFile, bool excludeListed) {
+    if (!_tables) return;
+    const int32_t h = _tables->openTable(table, excludeListed);
+    if (h < 0) return;
+    for (int i = 0;; ++i) {
+        const std::string field = iniValue(table, "field" + std::to_string(i), listFile);
+        if (field.empty()) break;
+        _tables->addColumn(h, field);
+    }
+    _tables->loadRecords(h);
+}
+
+void MissionLoader::loadDataFile(const std::string& fileName) {
+    if (!_tables || fileName.empty()) return;
+    // Mission file names come from the tables: they must stay inside the mission folders.
+    if (resolveUnder(".", fileName).empty()) {
+        missionLog("data file \"" + fileName + "\" lies outside the mission folders; not loaded");
+        return;
+    }
+    const std::string path = _scenarioManager.resolveMissionPath(fileName);
+    if (!fileExists(path)) {
+        missionLog("data file \"" + fileName + "\" not found; its tables stay empty");
+        return;
+    }
+    _tables->loadData(path);
+}
+
+bool MissionLoader::loadGroupFromFile(const std::string& fileName, const std::string& group) {
+    loadDataFile(fileName);
+    if (!_tables) return true;
+    _tables->clearGroupFilter();
+    _tables->addGroupFilter(group);
+    loadStandardTables(false);
+    _tables->clearGroupFilter();
+    return true;
+}
+
+void MissionLoader::releaseGroup(const std::string& group) {
+    if (_tables) _tables->releaseGroup(group);
+}
+
+void MissionLoader::readMission(int missionId) {
+    _missionId = missionId;
+    _entityCounter = 0;
+    quickMissionScore[0] = quickMissionScore[1] = 0;
+    // The failure box answers OK at once until the window system exists.
+    if (!prepareAircraftDataFiles())
+        missionLog("message box \"VEXA\": Could not open flight model files [OK]");
+    if (_missionLoaded) {
+        // The unload forgets the load under way; it is still this one, at its first step.
+        const int step = _loadStep;
+        unloadMission();
+        _loadStep = step;
+        _loadInProgress = true;
+        _missionId = missionId;
+    }
+    clearCockpitSharedData();
+    delete theFormationsManager;
+    theFormationsManager = new FormationsManager;
+    delete _missionStatistics;
+    _missionStatistics = new MissionStatistics;
+    delete _messageLog;
+    _messageLog = new MissionMessageLog;
+    delete _debrief;
+    _debrief = new MissionDebrief;
+    if (_missionLibraryEnabled) {
+        delete _missionLibrary;
+        _missionLibrary = new MissionDllLoader;
+    }
+    int id = missionId;
+    readStartMissionSetting(id);
+    _soundDirectory = readSimSettingString("Scenario", "SoundDirectory", "Resource\\SoundFiles\\", 0);
+    if (_soundDirectory.empty() || _soundDirectory.back() != '\\') _soundDirectory += "\\";
+    _startTimeOfDay = kNoon;
+    if (!_tables) return;
+
+    if (id != 0) {
+        const MissionTableHandles& h = missionTableHandles;
+        const int32_t selected = _tables->findRecordInt(h.missionList, h.missionListMissionId, _missionId);
+        std::string file;
+        if (_tables->recordCount(selected) > 0) _tables->getString(selected, h.missionListMissionFileName, 0, file);
+        else missionLog("mission " + std::to_string(_missionId) + " is not in the mission list");
+        loadDataFile(file);
+
+        const int32_t templates = _tables->openTable("TemplateMission", false);
+        if (templates > 0) {
+            _tables->addColumn(templates, "TemplateMissionName");
+            _tables->loadRecords(templates);
+        }
+        MissionTableReader rows(_tables.get(), templates, "TemplateMission");
+        SystemProfile profile;
+        const bool lowMemory =
+            theCLTgenAPI && theCLTgenAPI->getSystemProfile(profile) && profile.systemMemoryMB < 64;
+        for (int32_t i = 0; i < rows.count(); ++i) {
+            const std::string name = rows.text(i, "TemplateMissionName");
+            std::string templateFile = name;
+            const int32_t byName = _tables->findRecordString(h.missionList, h.missionListName, name);
+            if (_tables->recordCount(byName) > 0) _tables->getString(byName, h.missionListMissionFileName, 0, templateFile);
+            if (byName >= 0) _tables->closeHandle(byName);
+            if (lowMemory) {
+                const int32_t lowres = _tables->findRecordStringInTable("LowresBaseNames", "HiresFileName", templateFile);
+                if (_tables->recordCount(lowres) > 0)
+                    _tables->getStringByName(lowres, "LowresFileName", 0, templateFile);
+                if (lowres >= 0) _tables->closeHandle(lowres);
+            }
+            loadDataFile(templateFile);
+        }
+        if (selected >= 0) _tables->closeHandle(selected);
+    }
+
+    _tables->clearGroupFilter();
+    for (const char* g : {"Admin", "Player", "Simulation"}) _tables->addGroupFilter(g);
+    loadStandardTables(true);
+    _tables->clearGroupFilter();
+
+    if (id != 0) {
+        MissionTableReader mission(_tables.get(), "Mission");
+        if (mission.count() > 0) {
+            _terrainName = mission.text(0, "TerrainPtr");
+            _missionName = mission.text(0, "Name");
+            const float simTime = mission.real(0, "SimTime", float(kNoon));
+            if (std::isfinite(simTime)) {
+                _missionTimeOfDay = simTime;
+                if (theSimGameEventHandler) theSimGameEventHandler->setClockOffset(simTime);
+            } else {
+                missionLog("mission SimTime is not a number; the clock keeps its time of day");
+            }
+            _campaignName = mission.text(0, "CampaignPtr");
+        } else {
+            missionLog("mission " + std::to_string(_missionId) + " has no Mission record");
+        }
+        missionTableHandles.fillMission(*_tables);
+        if (theFormationsManager) theFormationsManager->getPlayerSwitcher().loadIcons();
+    }
+}

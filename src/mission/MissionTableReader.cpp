@@ -1,0 +1,69 @@
+#include "mission/MissionTableReader.h"
+
+#include <set>
+
+#include "platform/dbg.h"
+#include "tables/TablesManager.h"
+
+void missionLog(const std::string& text) { plat::dbg::debugOut("MissionLoader: " + text + "\n"); }
+
+namespace {
+// Missing columns already reported, by "table.column".
+std::set<std::string>& reported() {
+    static std::set<std::string> s;
+    return s;
+}
+}  // namespace
+
+MissionTableReader::MissionTableReader(TablesManager* tables, const std::string& table)
+    : _tables(tables), _handle(tables ? tables->findTable(table) : -1), _table(table) {}
+
+MissionTableReader::MissionTableReader(TablesManager* tables, int32_t handle, const std::string& table)
+    : _tables(tables), _handle(handle), _table(table) {}
+
+int32_t MissionTableReader::count() const {
+    if (!_tables || _handle <= 0) return 0;
+    const int32_t n = _tables->recordCount(_handle);
+    return n < 0 ? 0 : n;
+}
+
+int32_t MissionTableReader::column(const std::string& name) {
+    auto it = _columns.find(name);
+    if (it != _columns.end()) return it->second;
+    int32_t c = -1;
+    if (count() > 0) {
+        c = _tables->getColumnIndex(_handle, name);
+        if (c < 0 && reported().insert(_table + "." + name).second)
+            missionLog("table " + _table + " has no column " + name + "; its default is used");
+    }
+    _columns.emplace(name, c);
+    return c;
+}
+
+std::string MissionTableReader::text(int32_t record, const std::string& name, const std::string& def) {
+    const int32_t c = column(name);
+    std::string out = def;
+    if (c >= 0 && !_tables->getString(_handle, c, record, out)) out = def;
+    return out;
+}
+
+int32_t MissionTableReader::integer(int32_t record, const std::string& name, int32_t def) {
+    const int32_t c = column(name);
+    int32_t out = def;
+    if (c >= 0 && !_tables->getLong(_handle, c, record, out)) out = def;
+    return out;
+}
+
+float MissionTableReader::real(int32_t record, const std::string& name, float def) {
+    const int32_t c = column(name);
+    float out = def;
+    if (c >= 0 && !_tables->getFloat(_handle, c, record, out)) out = def;
+    return out;
+}
+
+bool MissionTableReader::flag(int32_t record, const std::string& name, bool def) {
+    const int32_t c = column(name);
+    bool out = def;
+    if (c >= 0 && !_tables->getBool(_handle, c, record, out)) out = def;
+    return out;
+}

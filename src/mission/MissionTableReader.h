@@ -1,0 +1,35 @@
+#pragma once
+// Reads the records of one mission table (or view) by column name. Column numbers are looked
+// up once; a column the table lacks reads as the caller's default and is reported once per
+// run, so a bad mission gives one line per missing column, not one per record.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+class TablesManager;
+
+class MissionTableReader {
+public:
+    // By table name (its table handle); a table that is not loaded has no records.
+    MissionTableReader(TablesManager* tables, const std::string& table);
+    // On a handle (a table or a view) that belongs to the named table; the view is closed by
+    // the caller.
+    MissionTableReader(TablesManager* tables, int32_t handle, const std::string& table);
+
+    int32_t handle() const { return _handle; }
+    int32_t count() const;
+    int32_t column(const std::string& name);
+    std::string text(int32_t record, const std::string& column, const std::string& def = std::string());
+    int32_t integer(int32_t record, const std::string& column, int32_t def = 0);
+    float real(int32_t record, const std::string& column, float def = 0.0f);
+    bool flag(int32_t record, const std::string& column, bool def = false);
+
+private:
+    TablesManager* _tables;
+    int32_t _handle;
+    std::string _table;
+    std::unordered_map<std::string, int32_t> _columns;
+};
+
+// One line of the mission log (the debugger output, "MissionLoader: " first).
+void missionLog(const std::string& text);
