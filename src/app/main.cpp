@@ -1,6 +1,6 @@
 // Headless start of the program until the application frame exists: it makes its own folder
 // the working folder, reads sim.ibx through the simulation settings readers, opens the tables
-// database and the aircraft tables, runs one short empty mission through the run loop and
+// database and the aircraft tables, flies the fly-now mission through the run loop and
 // reports what it did.
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,8 @@
 #include "flightmodel/AeroTables.h"
 #include "kernel/FileHelpers.h"
 #include "kernel/SimSettings.h"
+#include "mission/MissionLoader.h"
+#include "SimEffectManager/SimEffectManager.h"
 #include "platform/fs.h"
 #include "platform/sys.h"
 #include "platform/time.h"
@@ -59,21 +61,45 @@ void reportAircraftTables() {
                 AeroTables::kDefaultDirectory);
 }
 
-// An empty mission through the run loop: loaded, started paused, run for about a second of
-// real time, ended.
-int runEmptyMission() {
+// The fly-now mission through the run loop: selected, loaded one step per main-loop pass,
+// started, run for about a second of real time, ended.
+int runMission(const char* name) {
     SimSession session;
     SimGameEventHandler* h = theSimGameEventHandler;
-    if (!h) {
+    MissionLoader* loader = theMissionLoader;
+    if (!h || !loader) {
         std::fprintf(stderr, "vexa: the simulation did not start\n");
         return 1;
     }
-    post(*h, 120, 1);
-    post(*h, 126, 0, 1);
-    if (post(*h, 129) != 0 || h->runState() != SimGameEventHandler::Running) {
-        std::fprintf(stderr, "vexa: the mission did not run\n");
+    if (!loader->loadPilot("Demo")) std::printf("pilot: Demo not loaded\n");
+    if (!loader->scenarioManager().selectMission(name)) {
+        std::fprintf(stderr, "vexa: mission %s could not be selected\n", name);
         return 1;
     }
+    int calls = 1;
+    std::printf("load call %2d: progress %3d\n", calls, loader->progress());
+    while (loader->loadInProgress() && calls < 1000) {
+        h->drainRecorderQueues();
+        ++calls;
+        std::printf("load call %2d: progress %3d\n", calls, loader->missionLoaded() ? 100 : loader->progress());
+    }
+    if (!loader->missionLoaded()) {
+        std::fprintf(stderr, "vexa: mission %s did not load\n", name);
+        return 1;
+    }
+    const double tod = loader->missionTimeOfDay();
+    std::printf("mission: %s, terrain %s, time of day %02d:%02d\n", loader->missionName().c_str(),
+                loader->terrainName().c_str(), int(tod / 3600) % 24, int(tod / 60) % 60);
+    std::printf("catalogues: %zu base objects, %zu weapons, %zu models, %zu paths\n", loader->baseObjects().size(),
+                loader->weaponExtensions().size(), loader->graphicReps().size(), loader->paths().size());
+    if (theSimEffectManager && theSimEffectManager->weatherSet())
+        std::printf("weather: clouds type %d at %.0f, rain %.2f, wind from %.4f rad at %.0f\n",
+                    theSimEffectManager->cloudsType(), theSimEffectManager->cloudsHeight(),
+                    theSimEffectManager->rainLevel(), theSimEffectManager->windDirection(),
+                    theSimEffectManager->windSpeed());
+    else
+        std::printf("weather: not applied (gameplay option 11)\n");
+    post(*h, 129);
     const uint32_t start = plat::time::tickMs();
     int passes = 0;
     while (plat::time::tickMs() - start < 1000) {
@@ -83,8 +109,10 @@ int runEmptyMission() {
     }
     const double simTime = h->getSimTime();
     post(*h, 127);
-    std::printf("empty mission: %d main-loop passes, %.2f s of simulation time, ended %s\n", passes, simTime,
+    std::printf("mission run: %d main-loop passes, simulation clock at %.2f s, ended %s\n", passes, simTime,
                 h->runState() == SimGameEventHandler::Stopped ? "cleanly" : "with the run loop still going");
+    std::printf("unload: %s, %zu base objects, %zu paths left\n", loader->missionLoaded() ? "mission still loaded" : "done",
+                loader->baseObjects().size(), loader->paths().size());
     return 0;
 }
 
@@ -129,7 +157,7 @@ int main(int argc, char** argv) {
     std::printf("free disk space: %d KB\n", getFreeDiskSpace());
     reportTables();
     reportAircraftTables();
-    const int rc = runEmptyMission();
+    const int rc = runMission("Single1");
     std::printf("the application frame is not built yet: nothing more to run\n");
     return rc;
 }

@@ -72,7 +72,10 @@ bool ScenarioManager::selectMission(const std::string& name) {
         return false;
     }
     _missionId = id;
-    if (theSimGameEventHandler) theSimGameEventHandler->setClockOffset(theMissionLoader->startTimeOfDay());
+    if (theSimGameEventHandler) {
+        theSimGameEventHandler->createClock();
+        theSimGameEventHandler->setClockOffset(theMissionLoader->startTimeOfDay());
+    }
     int progress = 1;
     SimGlobals::instance().shellNotifier().notify(5, &progress);
     theMissionLoader->loadMission(_missionId, _sideName);

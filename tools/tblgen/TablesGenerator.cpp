@@ -6,6 +6,7 @@
 
 #include "TablesLib/TablesDB/Record.h"
 #include "TablesLib/TablesDB/TablesDBAPI.h"
+#include "gamedb/EnumRegistry.h"
 #include "kernel/FileStamp.h"
 #include "platform/fs.h"
 
@@ -35,6 +36,16 @@ std::string numbered(const char* prefix, size_t n, int minDigits) {
     std::string d = std::to_string(n);
     while (int(d.size()) < minDigits) d.insert(d.begin(), '0');
     return prefix + d;
+}
+
+const EnumRegistry& keywords() {
+    static EnumRegistry* r = buildEnumRegistry();
+    return *r;
+}
+
+bool isKeyword(const std::string& value) {
+    int32_t v = 0;
+    return keywords().find(value, v);
 }
 
 std::string header(const std::string& name) { return "[" + name + "];" + std::string(39, '_') + "\r\n"; }
@@ -83,7 +94,8 @@ bool TablesGenerator::parseSchema(const std::string& text) {
             }
             continue;
         }
-        if (f.size() != 6) return fail(where + "expected 6 tab-separated fields");
+        if (f.size() != 6 && f.size() != 7) return fail(where + "expected 6 or 7 tab-separated fields");
+        if (f.size() == 7 && f[6] != "kw") return fail(where + "the seventh field can only be \"kw\"");
         for (size_t i = 0; i < 6; ++i)
             if (!plainToken(f[i]))
                 return fail(where + "field " + std::to_string(i + 1) +
@@ -98,7 +110,9 @@ bool TablesGenerator::parseSchema(const std::string& text) {
         } else if (t->group != f[1]) {
             return fail(where + "table " + f[0] + " has two groups");
         }
-        t->columns.push_back({f[2], f[3], f[4], f[5]});
+        const bool keyword = f.size() == 7;
+        if (keyword && !isKeyword(f[4])) return fail(where + "default \"" + f[4] + "\" is not a keyword");
+        t->columns.push_back({f[2], f[3], f[4], f[5], keyword});
     }
     if (tables_.empty()) return fail("schema.txt lists no table");
     for (const TableDef& t : tables_)
@@ -161,10 +175,13 @@ bool TablesGenerator::loadRows(const std::string& dir, const std::string& group)
         std::vector<std::string> rows = lines(text);
         if (rows.empty()) continue;
         std::vector<std::string> columns = splitTabs(rows[0]);
+        std::vector<bool> keyword;
         for (const auto& c : columns) {
-            bool known = false;
-            for (const auto& d : def->columns) known = known || d.name == c;
+            const Column* known = nullptr;
+            for (const auto& d : def->columns)
+                if (d.name == c) known = &d;
             if (!known) return fail(p.string() + ": column " + c + " is not a column of " + name);
+            keyword.push_back(known->keyword);
         }
         Table* t = api.findTable(name.c_str());
         for (size_t r = 1; r < rows.size(); ++r) {
@@ -175,6 +192,9 @@ bool TablesGenerator::loadRows(const std::string& dir, const std::string& group)
             Record* record = api.addRecord(t);
             for (size_t c = 0; c < values.size(); ++c) {
                 if (values[c].empty()) continue;
+                if (keyword[c] && !isKeyword(values[c]))
+                    return fail(p.string() + " row " + std::to_string(r) + ": \"" + values[c] + "\" in " + columns[c] +
+                                " is not a keyword");
                 if (!api.setRecordData(record, columns[c].c_str(), kOutputString, values[c].c_str()))
                     return fail(p.string() + " row " + std::to_string(r) + ": value of " + columns[c] + " refused");
             }
@@ -224,10 +244,33 @@ bool TablesGenerator::generate(const std::string& sourceDir, const std::string& 
         }
     }
 
+    if (!writeMissions(sourceDir, outDir)) return false;
+
     const std::string tableList = outDir + "/Resource/Simulation/TableLIST.ibx";
     if (needsWrite(tableList)) {
         if (!plat::fs::writeFileAtomic(tableList, tableListText())) return fail("cannot write " + tableList);
         written_.push_back(tableList);
     }
+    return true;
+}
+
+bool TablesGenerator::writeMissions(const std::string& sourceDir, const std::string& outDir) {
+    const std::string root = sourceDir + "/missions";
+    if (!std::filesystem::is_directory(root)) return true;
+    std::vector<std::filesystem::path> dirs;
+    for (const auto& e : std::filesystem::directory_iterator(root))
+        if (e.is_directory()) dirs.push_back(e.path());
+    std::sort(dirs.begin(), dirs.end());
+    TablesDBAPI api;
+    for (const auto& d : dirs) {
+        // Each mission file holds only its own rows: the previous mission's are released first.
+        api.releaseGroup("Mission");
+        if (!loadRows(d.string(), "Mission")) return false;
+        const std::string target = outDir + "/Resource/Missions/" + d.filename().string() + ".pms";
+        if (!needsWrite(target)) continue;
+        if (!api.saveFile(target.c_str(), "Mission")) return fail("cannot write " + target);
+        written_.push_back(target);
+    }
+    api.releaseGroup("Mission");
     return true;
 }

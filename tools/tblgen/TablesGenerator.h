@@ -9,6 +9,7 @@ class TablesGenerator {
 public:
     struct Column {
         std::string name, type, defaultValue, visible;
+        bool keyword = false;  // values must be mission-data keywords
     };
     struct TableDef {
         std::string name, group;
@@ -16,7 +17,8 @@ public:
         std::vector<int> key;
     };
 
-    // sourceDir holds schema.txt, admin/, simulation/ and pilot/; outDir is the run tree.
+    // sourceDir holds schema.txt, admin/, simulation/, pilot/ and missions/<File>/ (one
+    // Resource/Missions/<File>.pms each); outDir is the run tree.
     // Files the program has written since the sources last changed are kept.
     bool generate(const std::string& sourceDir, const std::string& outDir);
     const std::string& error() const { return error_; }
@@ -31,6 +33,7 @@ private:
     std::string tableListText() const;
     const TableDef* table(const std::string& name) const;
     bool loadRows(const std::string& dir, const std::string& group);
+    bool writeMissions(const std::string& sourceDir, const std::string& outDir);
     bool needsWrite(const std::string& path) const;
 
     std::vector<TableDef> tables_;
