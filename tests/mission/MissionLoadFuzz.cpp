@@ -1,0 +1,51 @@
+// Input: the data file of mission 1, loaded to 100 over a fixed tree of tables, then unloaded.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "SimUnit/SimGameEventHandler.h"
+#include "app/SimSession.h"
+#include "mission/MissionLoader.h"
+#include "mission/MissionTestSupport.h"
+#include "platform/sys.h"
+#include "platform/time.h"
+
+namespace {
+
+struct Fixture {
+    Fixture() {
+        tree.tables["missions/M1/Path"] = rows({"Name", "P"});
+        tree.tables["missions/M1/Waypoint"] = rows({"PathPtr|Index|X|Y|Speed", "P|0|0|0|10", "P|1|100|0|20"});
+        std::string error;
+        if (!tree.generate(error)) {
+            std::fprintf(stderr, "fuzz_mission_load: %s\n", error.c_str());
+            std::abort();
+        }
+        plat::sys::setWorkingDir(tree.run);
+        plat::dbg::setSink([](const char*) {});
+        plat::time::useVirtualClock(true);
+        session = new SimSession;
+    }
+    ~Fixture() {
+        delete session;
+        plat::dbg::setSink(nullptr);
+    }
+    MissionTree tree;
+    SimSession* session = nullptr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Fixture fixture;
+    {
+        std::ofstream out(fixture.tree.run + "/Resource/Missions/M1.pms", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    int progress = 0;
+    for (int calls = 0; progress < 100 && calls < 300; ++calls) progress = theMissionLoader->loadMission(1, "Blue");
+    if (progress != 100) std::abort();
+    theMissionLoader->unloadMission();
+    return 0;
+}

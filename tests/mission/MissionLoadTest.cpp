@@ -1,0 +1,423 @@
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "CEntity/ControlledAircraft.h"
+#include "MMotion/Path.h"
+#include "MStatus/AutoRevival.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimEffectManager/SimEffectManager.h"
+#include "SimUnit/ShellNotifier.h"
+#include "SimUnit/SimGlobals.h"
+#include "app/ShellNotificationReceiver.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/GameplayOptions.h"
+#include "mission/MissionTableHandles.h"
+#include "mission/MissionTestSupport.h"
+#include "platform/time.h"
+#include "radio/TowersManager.h"
+#include "tables/TablesManager.h"
+
+namespace {
+
+// A session started in the tree's run folder; the log lines of the test are kept.
+class MissionTest : public ::testing::Test {
+protected:
+    void TearDown() override { stop(); }
+
+    void start() {
+        std::string error;
+        ASSERT_TRUE(tree.generate(error)) << error;
+        oldCwd = plat::sys::workingDir();
+        plat::sys::setWorkingDir(tree.run);
+        plat::dbg::setSink([this](const char* line) { log += line; });
+        plat::time::useVirtualClock(true);
+        session = new SimSession;
+        loader = theMissionLoader;
+        ASSERT_NE(loader, nullptr);
+    }
+    void stop() {
+        delete session;
+        session = nullptr;
+        loader = nullptr;
+        playerEntity = nullptr;
+        playerCockpit = nullptr;
+        playerEntityId = nullEntityId;
+        plat::time::useVirtualClock(false);
+        plat::dbg::setSink(nullptr);
+        if (!oldCwd.empty()) plat::sys::setWorkingDir(oldCwd);
+        oldCwd.clear();
+        plat::sys::setProgramPathOverride("");
+        SimSettings::destroy();
+        plat::ini::clearCache();
+    }
+    // Progress of every call until 100 (at most 200 calls).
+    std::vector<int> loadAll(int missionId, const std::string& side = "Blue") {
+        std::vector<int> out;
+        int p = 0;
+        while (p < 100 && out.size() < 200) out.push_back(p = loader->loadMission(missionId, side));
+        return out;
+    }
+    // Calls until the load step given has run.
+    void loadTo(int missionId, int step) {
+        for (int i = 0; i < 200; ++i) {
+            loader->loadMission(missionId, "Blue");
+            if (loader->loadStep() >= step || loader->loadStep() == 0) return;
+        }
+    }
+    int logCount(const std::string& text) const {
+        int n = 0;
+        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
+        return n;
+    }
+
+    MissionTree tree;
+    SimSession* session = nullptr;
+    MissionLoader* loader = nullptr;
+    std::string log;
+    std::string oldCwd;
+};
+
+using Calls = std::vector<int>;
+
+TEST_F(MissionTest, ThreeModelsLoadInEighteenCallsAndAgainInSixteen) {
+    start();
+    EXPECT_EQ(loadAll(1), (Calls{5, 5, 10, 31, 42, 75, 75, 75, 77, 81, 83, 84, 90, 92, 94, 96, 98, 100}));
+    EXPECT_TRUE(loader->missionLoaded());
+    EXPECT_EQ(loader->missionName(), "M1");
+    EXPECT_EQ(loader->terrainName(), "LasVegas");
+    EXPECT_EQ(loader->missionTimeOfDay(), 36000.0);
+    // The models stay loaded for the next load of a mission that uses them.
+    EXPECT_EQ(loadAll(1).size(), 16u);
+}
+
+TEST_F(MissionTest, AnotherMissionIdDiscardsThePartialLoad) {
+    tree.tables["admin/MissionList"] = rows({"MissionID|Name|MissionFileName", "1|M1|M1.pms", "2|M2|M1.pms"});
+    start();
+    loadTo(1, 7);
+    ASSERT_EQ(loader->loadStep(), 7);
+    EXPECT_EQ(loader->loadMission(2, "Blue"), 5);
+    EXPECT_EQ(loader->missionId(), 2);
+    EXPECT_EQ(loader->loadStep(), 1);
+}
+
+TEST_F(MissionTest, UnloadEmptiesTheCataloguesAndASecondUnloadIsHarmless) {
+    tree.tables["missions/M1/Path"] = rows({"Name", "P"});
+    tree.tables["missions/M1/Waypoint"] = rows({"PathPtr|Index|X|Y|Speed", "P|0|0|0|10", "P|1|100|0|20"});
+    start();
+    loadAll(1);
+    ASSERT_EQ(loader->paths().size(), 1u);
+    ASSERT_EQ(loader->baseObjects().size(), 1u);
+    loader->unloadMission();
+    EXPECT_TRUE(loader->paths().empty());
+    EXPECT_TRUE(loader->baseObjects().empty());
+    EXPECT_TRUE(loader->graphicReps().empty());
+    EXPECT_EQ(loader->missionId(), -1);
+    EXPECT_FALSE(loader->missionLoaded());
+    loader->unloadMission();
+    EXPECT_EQ(loader->missionId(), -1);
+    EXPECT_EQ(loader->loadStep(), 0);
+    EXPECT_EQ(loader->progress(), 0);
+}
+
+TEST_F(MissionTest, OnlyHardcodedModelsRegisterBeforeTheEntitiesAsk) {
+    tree.tables["simulation/GraphicRep"] = rows({"Name|3DFileName|IsHardcodedLoading", "RepA|a.p3d|0", "RepB|b.p3d|0",
+                                                 "RepC|c.p3d|0", "Fixed|fixed.p3d|1", "Unused|unused.p3d|0"});
+    start();
+    loadTo(1, 2);
+    EXPECT_EQ(loader->graphicReps().size(), 1u);
+    EXPECT_EQ(loader->graphicReps().count("Fixed"), 1u);
+    loadTo(1, 3);
+    EXPECT_EQ(loader->graphicReps().size(), 4u);
+    EXPECT_EQ(loader->graphicReps().count("Unused"), 0u);
+    EXPECT_GE(loader->graphicReps().at("RepA"), 20);
+}
+
+TEST_F(MissionTest, WeaponExtensionsTakeTheBuiltInModelsOfTheirSubtype) {
+    tree.tables["simulation/WeaponExt"] = rows({"Name|SubType|NormalGraphicRepPtr|Weight", "Flare|Flare|RepA|0.5",
+                                                "Chaff|Chaff|RepA|0.5", "Gun|GunBullet|RepA|0.1", "Bomb|Bomb|RepA|240"});
+    tree.tables["simulation/WeaponConfiguration"] = rows({"CarrierPtr|Name|WeaponPtr", "Thing|C1|Bomb"});
+    start();
+    loadAll(1);
+    const auto& w = loader->weaponExtensions();
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w.at("Flare")->graphicRep, 30014);
+    EXPECT_EQ(w.at("Chaff")->graphicRep, 30015);
+    EXPECT_EQ(w.at("Gun")->graphicRep, 30007);
+    EXPECT_EQ(w.at("Bomb")->graphicRep, loader->graphicReps().at("RepA"));
+    EXPECT_EQ(w.at("Bomb")->subType, 500);
+    EXPECT_FLOAT_EQ(w.at("Bomb")->weight, 240.0f);
+    EXPECT_EQ(loader->baseObjects().at("thing").objectType, 12);
+}
+
+TEST(WeaponObjectType, BySubtypeCode) {
+    const std::pair<unsigned, int> cases[] = {{500, 22}, {520, 22}, {530, 0}, {540, 23}, {565, 23}, {570, 24},
+                                              {635, 24}, {640, 25}, {655, 25}, {660, 26}, {700, 26}, {705, 0}};
+    for (auto [code, type] : cases) EXPECT_EQ(weaponObjectTypeForCode(code), type) << code;
+}
+
+TEST_F(MissionTest, PathsNeedTwoWaypointsAndTakeTheFirstSpeed) {
+    tree.tables["missions/M1/Path"] = rows({"Name", "One", "Two", "Big"});
+    std::string waypoints = "PathPtr|Index|X|Y|Z|Speed\n";
+    waypoints += "One|0|0|0|0|10\nTwo|0|0|0|100|10\nTwo|1|0|500|100|99\n";
+    for (int i = 0; i < 1001; ++i) waypoints += "Big|" + std::to_string(i) + "|" + std::to_string(i * 10) + "|0|0|5\n";
+    for (char& c : waypoints)
+        if (c == '|') c = '\t';
+    tree.tables["missions/M1/Waypoint"] = waypoints;
+    start();
+    loadAll(1);
+    EXPECT_EQ(loader->findPath("One"), nullptr);
+    EXPECT_EQ(loader->findPath("Big"), nullptr);
+    EXPECT_EQ(logCount("path Big has 1001 waypoints"), 1);
+    Path* two = loader->findPath("two");
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->vertexCount(), 2);
+    EXPECT_FLOAT_EQ(two->speed(), 10.0f);
+    EXPECT_FLOAT_EQ(two->lengthBetween(0, 1), 500.0f);
+}
+
+// The renderer's profile for the low-memory rule.
+class ProfileRenderer : public CLTgenAPI {
+public:
+    explicit ProfileRenderer(int mb) : _mb(mb) {}
+    bool getSystemProfile(SystemProfile& out) override {
+        out.systemMemoryMB = _mb;
+        return true;
+    }
+
+private:
+    int _mb;
+};
+
+bool entityListed(const std::string& name) {
+    TablesManager* t = theMissionLoader->tables();
+    return theMissionLoader->findRecordIndexInTable(t->findTable("Entity"), t->getColumnIndexInTable("Entity", "Name"),
+                                                    name) >= 0;
+}
+
+class TemplateTest : public MissionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TemplateTest, LowResolutionTemplatesBelow64Megabytes) {
+    tree.tables["admin/MissionList"] = rows({"MissionID|Name|MissionFileName", "1|M1|M1.pms", "5|Base|Base.pms"});
+    tree.tables["admin/LowresBaseNames"] = rows({"HiresFileName|LowresFileName", "Base.pms|BaseLow.pms"});
+    tree.tables["missions/M1/TemplateMission"] = rows({"TemplateMissionName", "Base"});
+    tree.tables["missions/Base/Entity"] = rows({"Name|BaseObjectPtr", "High|Thing"});
+    tree.tables["missions/BaseLow/Entity"] = rows({"Name|BaseObjectPtr", "Low|Thing"});
+    start();
+    ProfileRenderer renderer(GetParam());
+    CLTgenAPI* old = theCLTgenAPI;
+    theCLTgenAPI = &renderer;
+    loadTo(1, 1);
+    EXPECT_EQ(entityListed("Low"), GetParam() < 64);
+    EXPECT_EQ(entityListed("High"), GetParam() >= 64);
+    EXPECT_TRUE(entityListed("E1"));
+    theCLTgenAPI = old;
+}
+INSTANTIATE_TEST_SUITE_P(Memory, TemplateTest, ::testing::Values(63, 64));
+
+TEST_F(MissionTest, MissionSettingZeroSkipsTheMissionFilesAndAnotherIdStillReadsTheGivenOne) {
+    const std::string base = tree.settings;
+    tree.settings = "[Scenario]\r\nMISSION=0\r\n" + base.substr(std::string("[Scenario]\r\n").size());
+    start();
+    loadTo(1, 1);
+    EXPECT_EQ(loader->missionName(), "");
+    EXPECT_FALSE(entityListed("E1"));
+    stop();
+    tree.settings = "[Scenario]\r\nMISSION=7\r\n" + base.substr(std::string("[Scenario]\r\n").size());
+    start();
+    loadTo(1, 1);
+    EXPECT_EQ(loader->missionName(), "M1");
+    EXPECT_TRUE(entityListed("E1"));
+}
+
+TEST_F(MissionTest, TableListStopsAtTheFirstGap) {
+    tree.files["Resource/Simulation/Gap.ibx"] =
+        "[StandardLoad]\r\ntable0=GraphicRep\r\ntable2=BaseObject\r\n[GraphicRep]\r\nfield0=Name\r\n"
+        "[BaseObject]\r\nfield0=Name\r\n";
+    tree.settings = "[Scenario]\r\nMissionsDirectory=Resource\\Missions\r\nTableIniFile=Resource\\Simulation\\Gap.ibx\r\n";
+    start();
+    loader->openDatabases();
+    TablesManager* t = loader->tables();
+    EXPECT_EQ(t->recordCount(t->findTable("GraphicRep")), 3);
+    EXPECT_EQ(t->recordCount(t->findTable("BaseObject")), -1);
+}
+
+TEST_F(MissionTest, StationColumnListsKeepTheirLengthsAcrossReads) {
+    start();
+    loadAll(1);
+    loadAll(1);
+    const MissionTableHandles& h = missionTableHandles;
+    EXPECT_EQ(h.loadoutWeaponColumns.size(), 11u);
+    EXPECT_EQ(h.loadoutQuantityColumns.size(), 14u);
+    EXPECT_EQ(h.configurationStationColumns.size(), 11u);
+    EXPECT_EQ(h.loadoutStoreQuantityColumns.size(), 14u);
+    EXPECT_EQ(h.loadoutStoreColumns.size(), 14u);
+    EXPECT_GE(h.loadoutStoreColumns[13], 0);
+}
+
+class WeatherTest : public MissionTest {
+protected:
+    void SetUp() override {
+        tree.tables["missions/M1/Mission"] = rows({"Name|TerrainPtr|SimTime|MissionID|CloudsType|CloudsHeight|RainLevel|"
+                                                   "WindDirection|WindSpeed",
+                                                   "M1|LasVegas|36000|1|CLOUDY|0|50|270|12"});
+        tree.tables["missions/M1/UserMissionExt"] = rows({"revivalCount|RevivalDelay|creatorCallsign", "3|20|x"});
+    }
+    void TearDown() override {
+        GameplayOptions::instance().resetToDefaults();
+        MissionTest::TearDown();
+    }
+};
+
+TEST_F(WeatherTest, MissionWeatherAppliesWhenOptionElevenIsClear) {
+    start();
+    GameplayOptions::instance().setFlag(11, 0);
+    // The revival count reaches the controlled aircraft registered by then; the unload deletes it.
+    auto* aircraft = new ControlledAircraft(EntityId(28, 5));
+    loadAll(1);
+    ASSERT_TRUE(theSimEffectManager->weatherSet());
+    EXPECT_EQ(theSimEffectManager->cloudsType(), 3);
+    EXPECT_FLOAT_EQ(theSimEffectManager->cloudsHeight(), 6500.0f);
+    EXPECT_FLOAT_EQ(theSimEffectManager->rainLevel(), 0.5f);
+    EXPECT_FLOAT_EQ(theSimEffectManager->windDirection(), -1.5707964f);
+    EXPECT_FLOAT_EQ(theSimEffectManager->windSpeed(), 12.0f);
+    EXPECT_EQ(theTowersManager->windSpeed(), 12);
+    EXPECT_TRUE(isRevivalEnabled());
+    EXPECT_EQ(revivalsLeft(aircraft), 3);
+    EXPECT_FLOAT_EQ(revivalDelay(), 20.0f);
+}
+
+TEST_F(WeatherTest, OptionElevenSetKeepsTheMissionWeatherOff) {
+    start();
+    ASSERT_EQ(GameplayOptions::instance().getFlag(11), 1);
+    loadAll(1);
+    EXPECT_FALSE(theSimEffectManager->weatherSet());
+    EXPECT_EQ(theTowersManager->windSpeed(), 0);
+}
+
+TEST_F(WeatherTest, NonFiniteTimeAndWindAreRefused) {
+    tree.tables["missions/M1/Mission"] =
+        rows({"Name|TerrainPtr|SimTime|MissionID|WindDirection", "M1|LasVegas|nan|1|nan"});
+    start();
+    GameplayOptions::instance().setFlag(11, 0);
+    EXPECT_EQ(loadAll(1).back(), 100);
+    EXPECT_TRUE(std::isfinite(loader->missionTimeOfDay()));
+    EXPECT_TRUE(std::isfinite(theSimEffectManager->windDirection()));
+}
+
+TEST_F(MissionTest, PlayerAircraftOfTheSide) {
+    tree.tables["missions/M1/MissionSide"] = rows({"Side|AircraftToStart", "Blue|Lead", "Red|Other"});
+    start();
+    auto* lead = new ControlledAircraft(EntityId(28, 1));
+    lead->descriptor()->setName("Lead", 4);
+    loadAll(1, "Blue");
+    EXPECT_EQ(playerEntity, lead);
+    EXPECT_EQ(playerCockpit, lead->cockpit());
+    EXPECT_EQ(playerEntityId, EntityId(28, 1));
+}
+
+// Missions directory, pilot files and the mission library.
+
+TEST_F(MissionTest, MissionsDirectoryFromTheSetting) {
+    tree.settings = "";
+    start();
+    EXPECT_EQ(loader->missionsDirectory(), plat::sys::workingDir() + "\\missions\\");
+    stop();
+    tree.settings = "[Scenario]\r\nMissionsDirectory=D:\\M\r\n";
+    start();
+    EXPECT_EQ(loader->missionsDirectory(), "D:\\M\\");
+}
+
+class Receiver : public ShellNotificationReceiver {
+public:
+    bool notify(int code, void*) override {
+        codes.push_back(code);
+        return true;
+    }
+    std::vector<int> codes;
+};
+
+TEST_F(MissionTest, NewPilotCopiesTheWholeMasterAndHostileNamesAreRefused) {
+    start();
+    // An unstamped master of 40 KB.
+    std::string master(40 * 1024, 'p');
+    for (size_t i = 0; i < master.size(); i += 97) master[i] = '\n';
+    tree.write(tree.run + "/Pilots/Master/Player.ini", master);
+    Receiver receiver;
+    ShellNotifier& shell = SimGlobals::instance().shellNotifier();
+    ShellNotificationReceiver* old = shell.setReceiver(&receiver);
+    EXPECT_TRUE(loader->loadPilot("Maverick"));
+    std::ifstream in(tree.run + "/Pilots/Maverick.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), master);
+    EXPECT_EQ(receiver.codes, (std::vector<int>{28}));
+    EXPECT_EQ(loader->pilotName(), "Maverick");
+    for (const char* bad : {"..\\x", "../x", "a:b", "", " "}) {
+        EXPECT_FALSE(loader->loadPilot(bad)) << bad;
+    }
+    EXPECT_EQ(loader->pilotName(), "Maverick");
+    EXPECT_FALSE(std::filesystem::exists(tree.run + "/x.ini"));
+    shell.setReceiver(old);
+}
+
+TEST_F(MissionTest, StampedPilotFileIsAcceptedSilently) {
+    start();
+    Receiver receiver;
+    ShellNotifier& shell = SimGlobals::instance().shellNotifier();
+    ShellNotificationReceiver* old = shell.setReceiver(&receiver);
+    EXPECT_TRUE(loader->loadPilot("Demo"));
+    EXPECT_TRUE(receiver.codes.empty());
+    shell.setReceiver(old);
+}
+
+TEST_F(MissionTest, MissionLibraryOnlyByAPlainNameAndItsFailureIsLogged) {
+    tree.tables["missions/M1/Mission"] = rows({"Name|TerrainPtr|SimTime|MissionID", "..\\..\\evil|LasVegas|36000|1"});
+    start();
+    loader->setMissionLibraryEnabled(true);
+    EXPECT_EQ(loadAll(1).back(), 100);
+    EXPECT_EQ(logCount("names no library file"), 1);
+    EXPECT_EQ(loader->globalCharacter(), nullptr);
+    loader->unloadMission();
+    stop();
+    tree.tables["missions/M1/Mission"] = rows({"Name|TerrainPtr|SimTime|MissionID", "M1|LasVegas|36000|1"});
+    start();
+    loader->setMissionLibraryEnabled(true);
+    EXPECT_EQ(loadAll(1).back(), 100);
+    EXPECT_EQ(logCount("mission library Resource\\Missions\\Dlls\\M1.dll not loaded"), 1);
+}
+
+TEST_F(MissionTest, MissionFilesOutsideTheMissionFoldersAreRefused) {
+    tree.tables["admin/MissionList"] = rows({"MissionID|Name|MissionFileName", "1|M1|..\\..\\M1.pms"});
+    start();
+    EXPECT_EQ(loadAll(1).back(), 100);
+    EXPECT_EQ(logCount("lies outside the mission folders"), 1);
+    EXPECT_EQ(loader->missionName(), "");
+}
+
+TEST_F(MissionTest, BadInputStillLoadsToTheEnd) {
+    tree.tables["admin/MissionList"] = rows({"MissionID|Name|MissionFileName", "1|M1|M1.pms", "2|Gone|Gone.pms"});
+    tree.tables["missions/M1/Entity"] = rows({"Name|BaseObjectPtr", "E1|Thing", "E2|NoSuchObject"});
+    start();
+    EXPECT_EQ(loadAll(2).back(), 100);
+    EXPECT_EQ(logCount("data file \"Gone.pms\" not found"), 1);
+    EXPECT_EQ(loadAll(77).back(), 100);
+    EXPECT_EQ(logCount("mission 77 is not in the mission list"), 1);
+    EXPECT_EQ(loadAll(1).back(), 100);
+    EXPECT_EQ(logCount("unknown base object \"NoSuchObject\""), 1);
+}
+
+TEST_F(MissionTest, SelectMissionStoresTheIdAndRunsTheFirstStep) {
+    start();
+    EXPECT_FALSE(loader->scenarioManager().selectMission("Nope"));
+    EXPECT_TRUE(loader->scenarioManager().selectMission("M1"));
+    EXPECT_EQ(loader->scenarioManager().missionId(), 1);
+    EXPECT_EQ(loader->loadStep(), 1);
+    EXPECT_EQ(loader->progress(), 5);
+    int calls = 1;
+    while (loader->loadInProgress() && loader->scenarioManager().continueLoading()) ++calls;
+    EXPECT_TRUE(loader->missionLoaded());
+    EXPECT_EQ(calls, 18);
+}
+
+}  // namespace
