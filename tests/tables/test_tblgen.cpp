@@ -14,7 +14,7 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     ReplacementWatch pilots(out.file("Pilots"));
     TablesGenerator gen;
     ASSERT_TRUE(gen.generate(VEXA_SOURCE_DIR "/data/tables", out.file(""))) << gen.error();
-    EXPECT_EQ(gen.written().size(), 6u);
+    EXPECT_EQ(gen.written().size(), 7u);  // with the sample mission's Single1.pms
     EXPECT_EQ(pilots.counts()["Demo.ini"], 1);  // a stamped file is written once, stamp included
 
     LogCapture log;
@@ -23,6 +23,7 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     EXPECT_TRUE(tm.loadData(out.file("Resource/Missions/admin.ini")));
     EXPECT_TRUE(tm.loadData(out.file("Resource/Missions/Simulation.ini")));
     EXPECT_TRUE(tm.loadData(out.file("Pilots/Demo.ini")));
+    EXPECT_TRUE(tm.loadData(out.file("Resource/Missions/Single1.pms")));
     EXPECT_FALSE(log.contains("WARNING")) << (log.lines().empty() ? "" : log.lines().front());
     for (const char* f : {"Resource/Missions/admin.ini", "Pilots/Master/Player.ini", "Pilots/Demo.ini"})
         EXPECT_TRUE(verifyStamp(out.file(f))) << f;
