@@ -1,10 +1,15 @@
-// 5,000 repeating events with intervals from 0.05 to 4 s, run for 10 s of simulated time at 60
-// main-loop passes per second: the time of one pass and the heap allocations once warmed up.
+// The scheduler at mission scale. 5,000 repeating events with intervals from 0.05 to 4 s, run
+// for 10 s of simulated time at 60 main-loop passes per second: the time of one pass, the runs per
+// second and the heap allocations once warmed up. The cost of one run at 1k, 10k and 100k pending
+// events, and of one cancel among 100k pending.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -74,20 +79,114 @@ void BM_RepeatingEvents(benchmark::State& state) {
 
         long allocsBefore = allocations.load();
         long runsBefore = runs;
+        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
             for (int i = 0; i < kPassesPerSecond * kSeconds; ++i) mainLoopPass(handler, pass);
         }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         long allocs = allocations.load() - allocsBefore;
         double passes = static_cast<double>(state.iterations()) * kPassesPerSecond * kSeconds;
-        state.counters["us_per_pass"] =
-            benchmark::Counter(passes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
-        state.counters["events_per_pass"] = static_cast<double>(runs - runsBefore) / passes;
+        const double done = static_cast<double>(runs - runsBefore);
+        state.counters["us_per_pass"] = seconds * 1e6 / passes;
+        state.counters["events_per_pass"] = done / passes;
+        state.counters["Mruns_per_s"] = done / seconds / 1e6;
         state.counters["allocs_after_warmup"] = static_cast<double>(allocs);
         if (allocs != 0) state.SkipWithError("the steady state allocated");
     }
     plat::time::useVirtualClock(false);
 }
 BENCHMARK(BM_RepeatingEvents)->Unit(benchmark::kMillisecond);
+
+double intervalOf(int i, int count) { return 0.05 + (4.0 - 0.05) * i / (count - 1); }
+
+// The same mix of intervals at another number of pending events. Each pass spans enough time for
+// about 2,000 runs, so the fixed cost of a pass hardly shows in the cost of one run.
+void BM_RunCost(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    plat::time::useVirtualClock(true);
+    long runs = 0;
+    {
+        SimSession session;
+        SimGameEventHandler* handler = theSimGameEventHandler;
+        handler->run();
+        double rate = 0.0;
+        for (int i = 0; i < count; ++i) {
+            const double interval = intervalOf(i, count);
+            rate += 1.0 / interval;
+            handler->scheduleEvent(new Tick(runs), interval * 0.5, interval);
+        }
+        const uint32_t passMs = static_cast<uint32_t>(std::max(1.0, 2000.0 / rate * 1000.0));
+        for (int i = 0; i < 8; ++i) {
+            plat::time::advanceVirtualMs(passMs);
+            handler->drainRecorderQueues();
+        }
+        const long runsBefore = runs;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            plat::time::advanceVirtualMs(passMs);
+            handler->drainRecorderQueues();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double done = static_cast<double>(runs - runsBefore);
+        state.counters["Mruns_per_s"] = done / seconds / 1e6;
+        state.counters["ns_per_run"] = seconds * 1e9 / done;
+        state.counters["pending"] = static_cast<double>(handler->pendingCount());
+    }
+    plat::time::useVirtualClock(false);
+}
+BENCHMARK(BM_RunCost)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Cancels batches of pending events in random order among 100,000 pending ones (the cancel
+// destroys the event), refilling between batches outside the timed part.
+void BM_CancelAmongPending(benchmark::State& state) {
+    constexpr int kPending = 100000;
+    constexpr int kBatch = 1000;
+    plat::time::useVirtualClock(true);
+    long runs = 0;
+    {
+        SimSession session;
+        SimGameEventHandler* handler = theSimGameEventHandler;
+        handler->run();
+        uint32_t lcg = 12345;
+        auto next = [&lcg](uint32_t bound) {
+            lcg = lcg * 1664525u + 1013904223u;
+            return (lcg >> 8) % bound;
+        };
+        std::vector<uint32_t> ids;
+        ids.reserve(kPending);
+        auto scheduleOne = [&] {
+            const double due = 100.0 + 0.001 * next(1000000);
+            ids.push_back(handler->scheduleEvent(new Tick(runs), due, next(2) ? 0.0 : 1.0));
+        };
+        for (int i = 0; i < kPending; ++i) scheduleOne();
+        double cancelNs = 0.0;
+        long cancels = 0;
+        int answers = 0;
+        for (auto _ : state) {
+            // Random picks, swapped out of the live list first so the timed loop is only cancels.
+            std::vector<uint32_t> batch(kBatch);
+            for (int i = 0; i < kBatch; ++i) {
+                const size_t at = next(static_cast<uint32_t>(ids.size()));
+                batch[static_cast<size_t>(i)] = ids[at];
+                ids[at] = ids.back();
+                ids.pop_back();
+            }
+            const auto start = std::chrono::steady_clock::now();
+            for (uint32_t id : batch) answers += handler->cancelEvent(id);
+            const auto end = std::chrono::steady_clock::now();
+            const double ns = std::chrono::duration<double, std::nano>(end - start).count();
+            state.SetIterationTime(ns * 1e-9);
+            cancelNs += ns;
+            cancels += kBatch;
+            for (int i = 0; i < kBatch; ++i) scheduleOne();
+        }
+        if (answers != cancels) state.SkipWithError("a pending event was not found");
+        state.counters["us_per_cancel"] = cancelNs / 1e3 / static_cast<double>(cancels);
+        state.counters["pending"] = static_cast<double>(handler->pendingCount());
+    }
+    plat::time::useVirtualClock(false);
+}
+BENCHMARK(BM_CancelAmongPending)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

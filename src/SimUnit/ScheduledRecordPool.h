@@ -10,6 +10,7 @@ class SimEvent;
 struct ScheduledEventRecord {
     SimEvent* event;
     uint32_t id;
+    uint32_t slot;    // the pending queue's handle of this record
     double dueTime;   // simulation seconds
     double interval;  // below 0.01 s the event runs once
     uint64_t order;   // insertion order: equal due times run in the order they were queued

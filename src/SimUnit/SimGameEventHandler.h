@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SimUnit/GameEventPayload.h"
+#include "SimUnit/PendingEventQueue.h"
 
 class BitPackBuffer;
 class ExtraViewWindows;
@@ -14,7 +15,6 @@ class GameEventRecord;
 class MissionRecorder;
 class SimEvent;
 class SimRegistration;
-struct ScheduledEventRecord;
 
 class SimGameEventHandler {
 public:
@@ -82,8 +82,6 @@ public:
 
 private:
     void insertRecord(ScheduledEventRecord* record);
-    ScheduledEventRecord* popHead();
-    void removeAt(size_t index);
     void destroyRecord(ScheduledEventRecord* record);
     void destroyAllPending();
     bool playingBack() const;
@@ -113,9 +111,9 @@ private:
     MissionRecorder* _recorder = nullptr;
     ExtraViewWindows* _viewWindows = nullptr;
 
-    // Pending records as a binary heap ordered by (due time, insertion order): the same order as
-    // a list where each record goes in front of the first later one, at logarithmic cost.
-    std::vector<ScheduledEventRecord*> _pending;
+    // Pending records ordered by (due time, insertion order): the same order as a list where each
+    // record goes in front of the first later one, at logarithmic cost.
+    PendingEventQueue _pending;
     uint32_t _nextId = 1;
     uint32_t _currentId = 0;
     uint32_t _cancelMarker = 0;

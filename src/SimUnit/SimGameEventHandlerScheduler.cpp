@@ -1,6 +1,4 @@
 // The scheduler and the frame step of the game-event handler.
-#include <utility>
-
 #include "CEntity/CollisionManager.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/ScheduledRecordPool.h"
@@ -20,68 +18,25 @@
 
 namespace {
 constexpr double kMinRepeatInterval = 0.01;
-
-bool runsBefore(const ScheduledEventRecord* a, const ScheduledEventRecord* b) {
-    if (a->dueTime != b->dueTime) return a->dueTime < b->dueTime;
-    return a->order < b->order;
-}
 }  // namespace
 
-// --- pending heap ---------------------------------------------------------------------------
+// --- pending records ------------------------------------------------------------------------
 
 void SimGameEventHandler::insertRecord(ScheduledEventRecord* record) {
     record->order = _insertOrder++;
-    _pending.push_back(record);
-    size_t i = _pending.size() - 1;
-    while (i > 0) {
-        size_t parent = (i - 1) / 2;
-        if (!runsBefore(_pending[i], _pending[parent])) break;
-        std::swap(_pending[i], _pending[parent]);
-        i = parent;
-    }
-}
-
-void SimGameEventHandler::removeAt(size_t index) {
-    size_t last = _pending.size() - 1;
-    if (index != last) std::swap(_pending[index], _pending[last]);
-    _pending.pop_back();
-    if (index >= _pending.size()) return;
-    size_t i = index;
-    while (i > 0) {
-        size_t parent = (i - 1) / 2;
-        if (!runsBefore(_pending[i], _pending[parent])) break;
-        std::swap(_pending[i], _pending[parent]);
-        i = parent;
-    }
-    for (;;) {
-        size_t l = 2 * i + 1, r = l + 1, best = i;
-        if (l < _pending.size() && runsBefore(_pending[l], _pending[best])) best = l;
-        if (r < _pending.size() && runsBefore(_pending[r], _pending[best])) best = r;
-        if (best == i) break;
-        std::swap(_pending[i], _pending[best]);
-        i = best;
-    }
-}
-
-ScheduledEventRecord* SimGameEventHandler::popHead() {
-    ScheduledEventRecord* head = _pending.front();
-    removeAt(0);
-    return head;
+    _pending.add(record);
 }
 
 void SimGameEventHandler::destroyRecord(ScheduledEventRecord* record) {
     SimEvent* event = record->event;
+    _pending.forget(record);
     ScheduledRecordPool::instance().release(record);
     delete event;
 }
 
 void SimGameEventHandler::destroyAllPending() {
-    // From the back: the rest stays a heap while an event's destructor cancels or schedules.
-    while (!_pending.empty()) {
-        ScheduledEventRecord* record = _pending.back();
-        _pending.pop_back();
-        destroyRecord(record);
-    }
+    // In run order, as the list is walked; an event's destructor may still cancel or schedule.
+    while (!_pending.empty()) destroyRecord(_pending.popHead());
 }
 
 // --- scheduling -----------------------------------------------------------------------------
@@ -104,13 +59,9 @@ uint32_t SimGameEventHandler::scheduleNow(SimEvent* event) { return scheduleEven
 
 int SimGameEventHandler::cancelEvent(uint32_t id) {
     if (id == 0) return 0;
-    for (size_t i = 0; i < _pending.size(); ++i) {
-        if (_pending[i]->id == id) {
-            ScheduledEventRecord* record = _pending[i];
-            removeAt(i);
-            destroyRecord(record);
-            return 1;
-        }
+    if (ScheduledEventRecord* record = _pending.findPending(id)) {
+        destroyRecord(record);
+        return 1;
     }
     if (id == _currentId) {
         _cancelMarker = id;
@@ -180,14 +131,14 @@ void SimGameEventHandler::stepFrame() {
     int runs = 0;
     while (_runState == Running) {
         _cancelMarker = 0;
-        if (_pending.empty() || _pending.front()->dueTime > now) break;
+        if (!_pending.headIsDue(now)) break;
         if (runs == kMaxRunsPerPass) {
             plat::dbg::debugOut(plat::crt::format(
                 "SimGameEventHandler: %d events ran in one frame; the rest wait for the next frame\n", runs));
             break;
         }
         ++runs;
-        ScheduledEventRecord* record = popHead();
+        ScheduledEventRecord* record = _pending.popHead();
         _currentId = record->id;
         _executing = record;
         _executingDiscarded = false;
@@ -205,7 +156,8 @@ void SimGameEventHandler::stepFrame() {
                 record->dueTime = now + record->interval;
             else
                 record->dueTime += record->interval;
-            insertRecord(record);
+            record->order = _insertOrder++;
+            _pending.readd(record);
         }
     }
     _currentId = 0;

@@ -1,0 +1,144 @@
+// The scheduler against a plain model of its pending list (each record goes in front of the
+// first later one): a long random mix of scheduling, cancelling, ties, repeats, catch-up and
+// events cancelling themselves or others while they run must give the same runs in the same
+// order, the same cancel answers and the same pending counts.
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SimTestSupport.h"
+#include "SimUnit/SimEvent.h"
+
+namespace {
+
+struct ModelRecord {
+    uint32_t id;
+    double due;
+    double interval;
+    bool fromNow;
+    uint32_t target;  // cancelled while this event runs (0: none)
+};
+
+class Model {
+public:
+    void insert(const ModelRecord& r) {
+        auto it = _list.begin();
+        while (it != _list.end() && !(it->due > r.due)) ++it;
+        _list.insert(it, r);
+    }
+    int cancel(uint32_t id) {
+        for (auto it = _list.begin(); it != _list.end(); ++it)
+            if (it->id == id) {
+                _list.erase(it);
+                return 1;
+            }
+        if (id == _current) _marker = id;
+        return 0;
+    }
+    void frame(double now, std::vector<std::string>& log) {
+        while (!_list.empty() && !(_list.front().due > now)) {
+            ModelRecord r = _list.front();
+            _list.pop_front();
+            _current = r.id;
+            _marker = 0;
+            log.push_back("run " + std::to_string(r.id));
+            if (r.target) log.push_back("cancel " + std::to_string(cancel(r.target)));
+            if (_marker == _current || !(r.interval >= 0.01)) continue;
+            r.due = r.fromNow ? now + r.interval : r.due + r.interval;
+            insert(r);
+        }
+        _current = 0;
+    }
+    size_t size() const { return _list.size(); }
+
+private:
+    std::list<ModelRecord> _list;
+    uint32_t _current = 0;
+    uint32_t _marker = 0;
+};
+
+class Traced : public SimEvent {
+public:
+    Traced(std::vector<std::string>& log, SimGameEventHandler* handler, uint32_t target, bool fromNow)
+        : _log(log), _handler(handler), _target(target), _fromNow(fromNow) {}
+    int execute() override {
+        _log.push_back("run " + std::to_string(_id));
+        if (_target) _log.push_back("cancel " + std::to_string(_handler->cancelEvent(_target)));
+        return 0;
+    }
+    std::string describe() const override { return "File: tests\\PendingOrderTest Class: Traced"; }
+    bool rescheduleFromNow() const override { return _fromNow; }
+    void setId(uint32_t id) { _id = id; }
+    void setTarget(uint32_t target) { _target = target; }
+
+private:
+    std::vector<std::string>& _log;
+    SimGameEventHandler* _handler;
+    uint32_t _target;
+    bool _fromNow;
+    uint32_t _id = 0;
+};
+
+// A small fixed generator: the sequence must not depend on the simulation's shared one.
+struct Lcg {
+    uint32_t state;
+    uint32_t next(uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    }
+};
+
+TEST(PendingOrder, MatchesTheOrderedListModel) {
+    for (uint32_t seed : {1u, 7u, 2024u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RunLoop loop;
+        SimGameEventHandler* handler = loop.handler;
+        handler->run();
+        loop.frame(5000);
+        Lcg rng{seed};
+        Model model;
+        std::vector<std::string> got, want;
+        std::vector<uint32_t> ids;
+        for (int step = 0; step < 300; ++step) {
+            const int scheduled = static_cast<int>(rng.next(30));
+            for (int i = 0; i < scheduled; ++i) {
+                const double now = handler->getSimTime();
+                // Coarse due times and intervals make ties common; some are already past due.
+                const double due = now + 0.05 * static_cast<int>(rng.next(60)) - 0.2;
+                const uint32_t kind = rng.next(10);
+                const double interval = kind < 4 ? 0.0 : kind < 5 ? 0.005 : 0.05 * (1 + rng.next(20));
+                const bool fromNow = rng.next(4) == 0;
+                uint32_t target = 0;
+                if (!ids.empty() && rng.next(8) == 0) target = ids[rng.next(static_cast<uint32_t>(ids.size()))];
+                const bool cancelsSelf = target == 0 && interval > 0.0 && rng.next(12) == 0;
+                auto* event = new Traced(got, handler, target, fromNow);
+                const uint32_t id = handler->scheduleEvent(event, due < 0.0 ? 0.1 : due, interval);
+                ASSERT_NE(id, 0u);
+                if (cancelsSelf) target = id;
+                event->setTarget(target);
+                event->setId(id);
+                model.insert({id, due < 0.0 ? 0.1 : due, interval, fromNow, target});
+                ids.push_back(id);
+            }
+            const int cancels = static_cast<int>(rng.next(6));
+            for (int i = 0; i < cancels && !ids.empty(); ++i) {
+                const uint32_t id = ids[rng.next(static_cast<uint32_t>(ids.size()))];
+                got.push_back("cancel " + std::to_string(handler->cancelEvent(id)));
+                want.push_back("cancel " + std::to_string(model.cancel(id)));
+            }
+            loop.frame(10 + rng.next(300));
+            model.frame(handler->getSimTime(), want);
+            got.push_back("pending " + std::to_string(handler->pendingCount()));
+            want.push_back("pending " + std::to_string(model.size()));
+            ASSERT_EQ(got, want) << "after step " << step;
+            got.clear();
+            want.clear();
+        }
+        EXPECT_GT(ids.size(), 3000u);
+    }
+}
+
+}  // namespace
