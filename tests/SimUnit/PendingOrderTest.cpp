@@ -39,7 +39,8 @@ public:
         return 0;
     }
     void frame(double now, std::vector<std::string>& log) {
-        while (!_list.empty() && !(_list.front().due > now)) {
+        int runs = 0;
+        while (!_list.empty() && !(_list.front().due > now) && runs++ < SimGameEventHandler::kMaxRunsPerPass) {
             ModelRecord r = _list.front();
             _list.pop_front();
             _current = r.id;
@@ -106,10 +107,15 @@ TEST(PendingOrder, MatchesTheOrderedListModel) {
             const int scheduled = static_cast<int>(rng.next(30));
             for (int i = 0; i < scheduled; ++i) {
                 const double now = handler->getSimTime();
-                // Coarse due times and intervals make ties common; some are already past due.
-                const double due = now + 0.05 * static_cast<int>(rng.next(60)) - 0.2;
-                const uint32_t kind = rng.next(10);
-                const double interval = kind < 4 ? 0.0 : kind < 5 ? 0.005 : 0.05 * (1 + rng.next(20));
+                // Coarse due times and intervals make ties common; some are already past due, a few
+                // are many seconds ahead or repeat slowly.
+                const double due = rng.next(10) == 0 ? now + 5.0 + 0.5 * rng.next(30)
+                                                     : now + 0.05 * static_cast<int>(rng.next(60)) - 0.2;
+                const uint32_t kind = rng.next(20);
+                const double interval = kind < 8     ? 0.0
+                                        : kind < 10  ? 0.005
+                                        : kind < 19  ? 0.05 * (1 + rng.next(20))
+                                                     : 8.0 + 0.5 * rng.next(10);
                 const bool fromNow = rng.next(4) == 0;
                 uint32_t target = 0;
                 if (!ids.empty() && rng.next(8) == 0) target = ids[rng.next(static_cast<uint32_t>(ids.size()))];
@@ -129,7 +135,8 @@ TEST(PendingOrder, MatchesTheOrderedListModel) {
                 got.push_back("cancel " + std::to_string(handler->cancelEvent(id)));
                 want.push_back("cancel " + std::to_string(model.cancel(id)));
             }
-            loop.frame(10 + rng.next(300));
+            // Now and then a long frame, which the catch-up cap cuts short.
+            loop.frame(rng.next(40) == 0 ? 9000 : 10 + rng.next(300));
             model.frame(handler->getSimTime(), want);
             got.push_back("pending " + std::to_string(handler->pendingCount()));
             want.push_back("pending " + std::to_string(model.size()));
