@@ -1,8 +1,12 @@
 // The collision manager's frame over a full mission of real entities: 30 moving aircraft
-// (detailed trees) and 320 ground objects, poses read from each entity's motion.
+// (detailed trees) and 320 ground objects, poses read from each entity's motion. Wingmen fly
+// 9 m apart, so contacts reach both entities every frame; the frame allocates nothing.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "../../tests/CEntity/EntityTestSupport.h"
@@ -16,6 +20,26 @@
 #include "kernel/EntityDescriptor.h"
 
 using namespace collision_test;
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// The replacements pair malloc with free; the compiler cannot see that they replace each other.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -43,7 +67,7 @@ struct Mission {
         for (int i = 0; i < 350; ++i) {
             const bool jet = i >= 320;
             auto* e = new UnarmedObject(EntityId(jet ? 3 : 12, i + 1));
-            const Vec3 at = jet ? Vec3(static_cast<float>(i - 320) * 250.0f, static_cast<float>(i % 2) * 9.0f, 200)
+            const Vec3 at = jet ? wingmanAt(i - 320, 0.0)
                                 : Vec3(static_cast<float>(i % 20) * 400.0f, static_cast<float>(i / 20) * 400.0f, 0);
             DataStream record = initialRecord(at, Vec3(), 1, 10.0f);
             e->init(record);
@@ -58,12 +82,15 @@ struct Mission {
     }
     ~Mission() { entities.clear(); }
 
+    // Pairs 250 m apart; in each pair the wingman flies 9 m beside the lead.
+    static Vec3 wingmanAt(int jet, double t) {
+        return Vec3(static_cast<float>(jet / 2) * 250.0f + static_cast<float>(t) * 10.0f,
+                    static_cast<float>(jet % 2) * 9.0f, 200);
+    }
     void move(double t) {
         for (std::size_t i = 0; i < jets.size(); ++i)
-            jets[i]->motion()->applyRemoteState(
-                SimTime(t), Pose(Vec3(static_cast<float>(i) * 250.0f + static_cast<float>(t) * 10.0f,
-                                      static_cast<float>(i % 2) * 9.0f, 200),
-                                 EulerAngles(0.05f, 0.1f, 0.7f)));
+            jets[i]->motion()->applyRemoteState(SimTime(t), Pose(wingmanAt(static_cast<int>(i), t),
+                                                                 EulerAngles(0.05f, 0.1f, 0.7f)));
     }
 };
 
@@ -72,13 +99,24 @@ void BM_ManagerFrame(benchmark::State& state) {
     double t = m.sim.now();
     m.manager->update(t);  // first rebuild
     const double start = t;
+    for (int i = 0; i < 10; ++i) m.manager->update(t);  // warm-up: reactions settle their state
+    long contacts = 0;
+    const long allocsBefore = allocations.load();
     for (auto _ : state) {
         t += 0.016;
         if (t > start + 1.9) t = start + 0.016;  // stays inside one rebuild interval
         m.move(t);
-        benchmark::DoNotOptimize(m.manager->update(t));
+        const int n = m.manager->update(t);
+        contacts += n;
+        benchmark::DoNotOptimize(n);
     }
+    const long allocs = allocations.load() - allocsBefore;
+    const double frames = static_cast<double>(state.iterations());
     state.counters["registered"] = m.manager->registeredCount();
+    state.counters["contacts_per_frame"] = static_cast<double>(contacts) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
+    if (contacts == 0) state.SkipWithError("no contact reached the reactions");
+    if (allocs != 0) state.SkipWithError("a frame with contacts allocated");
 }
 BENCHMARK(BM_ManagerFrame);
 

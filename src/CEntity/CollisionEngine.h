@@ -3,7 +3,10 @@
 // with a class bit, a mask, a pose, a velocity and (normally) an instance of a named box
 // tree shape. Candidates are rebuilt at most every 2 s from distances and speeds; every
 // detection tests each active object against each candidate by bounding spheres, then
-// box trees.
+// box trees. A hashed uniform grid finds the objects near each active one, so neither step
+// costs active x all; the answers and their order are those of testing every pair.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -53,11 +56,42 @@ public:
     float lastRebuildTime() const { return table_->lastRebuild; }
 
 private:
+    // Items (candidates, or the objects of a rebuild) bucketed by the grid cell of their
+    // position; items whose position is not finite are left out (they can never be near).
+    class Grid {
+    public:
+        static constexpr int kBuckets = 1024;
+        void build(const Vec3* positions, int count, double cell);
+        // Calls visit(item) for the items still in the grid whose cell meets the box of half-size
+        // reach around centre, possibly twice for one item; an item is taken out of the grid when
+        // visit returns true. False (nothing visited) when the box spans too many cells.
+        template <class Visit> bool visitNear(const Vec3& centre, double reach, Visit&& visit);
+
+    private:
+        static constexpr std::uint16_t kNoBucket = 0xFFFF;
+        static int32_t coord(double v, double cell);
+        static std::uint32_t bucket(int32_t x, int32_t y, int32_t z);
+        double cell_ = 1.0;
+        std::array<std::uint16_t, kBuckets> start_{};
+        std::array<std::uint16_t, kBuckets> live_{};
+        std::array<std::uint16_t, CollisionObjectTable::kCapacity> entries_{};
+        std::array<std::uint16_t, CollisionObjectTable::kCapacity> slot_{};
+        std::array<std::uint16_t, CollisionObjectTable::kCapacity> bucket_{};
+    };
+
     void rebuildCandidates();
+    void nextStamp();
     bool testPair(CollisionObject& a, CollisionObject& b, CollisionPair& result);
     static void copyPose(CollisionObject& rec, const CollisionPose& pose);
 
     std::unique_ptr<CollisionObjectTable> table_;
     std::unique_ptr<CollisionShapeSet> shapes_;
     CollisionPair working_;
+    // Scratch of the grid searches, kept to allocate nothing per frame.
+    Grid grid_;
+    std::array<Vec3, CollisionObjectTable::kCapacity> itemPosition_;
+    std::array<int, CollisionObjectTable::kCapacity> itemObject_;
+    std::array<std::uint32_t, CollisionObjectTable::kCapacity> itemStamp_{};
+    std::array<std::uint16_t, CollisionObjectTable::kCapacity> hits_;
+    std::uint32_t stamp_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "CEntity/CEntity.h"
@@ -18,37 +19,32 @@
 CollisionManager* theCollisionManager = nullptr;
 
 namespace {
-// One side of a contact as resolved before any reaction runs.
-struct Party {
-    Party(CEntity* e, int id) : entity(e), objectId(id) {
-        if (const EntityDescriptor* d = e->descriptor()) {
-            identity = d->id;
-            hasIdentity = true;
-        }
-    }
-    // Still registered under the same object id.
-    bool registeredIn(const CollisionManager& m) const { return m.entityOf(objectId) == entity; }
-    // Not deleted: still in the entity registry (or, without an identity, still registered).
-    bool alive(const CollisionManager& m) const {
-        return hasIdentity ? EntityRegistry::findById(identity) == entity : registeredIn(m);
-    }
-    CEntity* entity;
-    int objectId;
-    EntityId identity;
-    bool hasIdentity = false;
-};
-struct Contact {
-    Party a, b;
-    Vec3 centreA, centreB;
-};
-
 int objectTypeOf(const CEntity* e) {
     const EntityDescriptor* d = e ? e->descriptor() : nullptr;
     return d ? d->id.objectType : 0;
 }
 }  // namespace
 
-CollisionManager::CollisionManager() : _engine(new CollisionEngine()) { _ready = true; }
+CollisionManager::Party::Party(CEntity* e, int id) : entity(e), objectId(id) {
+    if (const EntityDescriptor* d = e->descriptor()) {
+        identity = d->id;
+        hasIdentity = true;
+    }
+}
+
+bool CollisionManager::Party::alive(const CollisionManager& m) const {
+    return hasIdentity ? EntityRegistry::findById(identity) == entity : registeredIn(m);
+}
+
+namespace {
+bool entityLess(const std::pair<const CEntity*, int>& e, const CEntity* key) { return std::less<const CEntity*>()(e.first, key); }
+}  // namespace
+
+CollisionManager::CollisionManager() : _engine(new CollisionEngine()) {
+    _ready = true;
+    _byEntity.reserve(CollisionObjectTable::kCapacity);
+    _contacts.reserve(kPairCapacity);
+}
 
 CollisionManager::~CollisionManager() { delete _engine; }
 
@@ -62,7 +58,7 @@ bool CollisionManager::followsMotion(int t) {
 
 void CollisionManager::add(CEntity* entity, bool active) {
     if (!entity) return;
-    if (_byEntity.count(entity)) remove(entity);
+    if (objectOf(entity) >= 0) remove(entity);
     const EntityCollision* participant = entity->collision();
     if (!participant) return;
 
@@ -77,28 +73,30 @@ void CollisionManager::add(CEntity* entity, bool active) {
     const int id = _engine->add(vertexCount > 0 ? vertices.data() : nullptr, vertexCount, shapeName, pose,
                                 participant->collisionMask(), participant->collisionClass(), active,
                                 detailFor(objectTypeOf(entity)));
-    if (id < 0) return;
-    _byObject[id] = entity;
-    _byEntity[entity] = id;
+    if (id < 0 || id >= CollisionObjectTable::kCapacity) return;
+    _byObject[static_cast<std::size_t>(id)] = entity;
+    _byEntity.insert(std::lower_bound(_byEntity.begin(), _byEntity.end(), entity, entityLess), {entity, id});
     const CollisionObject* rec = _engine->object(id);
     const Vec3 size = _engine->size(*rec);
     fitShapeRadius(entity, std::max({size.x, size.y, size.z}));
 }
 
 int CollisionManager::remove(CEntity* entity) {
-    auto it = _byEntity.find(entity);
-    if (it == _byEntity.end()) return -1;
+    auto it = std::lower_bound(_byEntity.begin(), _byEntity.end(), entity, entityLess);
+    if (it == _byEntity.end() || it->first != entity) return -1;
     _engine->remove(it->second);
-    _byObject.erase(it->second);
+    _byObject[static_cast<std::size_t>(it->second)] = nullptr;
     _byEntity.erase(it);
     return 0;
 }
 
 int CollisionManager::update(double time) {
     if (!_ready) return 0;
+    const bool nested = _busy;
     _busy = true;
-    for (const auto& [id, entity] : _byObject) {
-        if (!followsMotion(objectTypeOf(entity))) continue;
+    for (int id = 0; id < CollisionObjectTable::kCapacity; ++id) {
+        CEntity* entity = _byObject[static_cast<std::size_t>(id)];
+        if (!entity || !followsMotion(objectTypeOf(entity))) continue;
         CollisionPose pose;
         CollisionMotion motion;
         if (entityState(entity, time, pose, motion)) _engine->update(id, pose, motion);
@@ -109,8 +107,10 @@ int CollisionManager::update(double time) {
     // Resolve every pair before notifying: a reaction may unregister an entity and a new
     // registration may take its freed object id, which must not receive the old contact;
     // a reaction may also delete an entity, which must then not be handed to the other.
-    std::vector<Contact> contacts;
-    contacts.reserve(static_cast<std::size_t>(count));
+    // The member list is reused; a reaction that runs a frame step itself gets its own.
+    std::vector<Contact> ownContacts;
+    std::vector<Contact>& contacts = nested ? ownContacts : _contacts;
+    contacts.clear();
     for (int i = 0; i < count; ++i) {
         const CollisionPair& p = _pairs[static_cast<std::size_t>(i)];
         CEntity* a = entityOf(p.idA);
@@ -123,18 +123,18 @@ int CollisionManager::update(double time) {
         if (!c.a.alive(*this) || !c.b.alive(*this)) continue;
         if (EntityCollision* cb = c.b.entity->collision()) cb->handleCollision(time, c.a.entity, c.centreB);
     }
-    _busy = false;
+    _busy = nested;
     return count;
 }
 
 int CollisionManager::objectOf(const CEntity* entity) const {
-    auto it = _byEntity.find(entity);
-    return it == _byEntity.end() ? -1 : it->second;
+    auto it = std::lower_bound(_byEntity.begin(), _byEntity.end(), entity, entityLess);
+    return it == _byEntity.end() || it->first != entity ? -1 : it->second;
 }
 
 CEntity* CollisionManager::entityOf(int objectId) const {
-    auto it = _byObject.find(objectId);
-    return it == _byObject.end() ? nullptr : it->second;
+    if (objectId < 0 || objectId >= CollisionObjectTable::kCapacity) return nullptr;
+    return _byObject[static_cast<std::size_t>(objectId)];
 }
 
 bool CollisionManager::setPose(CEntity* entity, float x, float y, float z, float pitch, float roll, float yaw) {
@@ -166,7 +166,7 @@ Vec3 CollisionManager::extents(CEntity* entity) const {
 
 void CollisionManager::clear() {
     _engine->reset();
-    _byObject.clear();
+    _byObject.fill(nullptr);
     _byEntity.clear();
 }
 

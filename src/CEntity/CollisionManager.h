@@ -3,10 +3,12 @@
 // geometric CollisionEngine, feeds it poses every frame and reports each colliding
 // pair to both entities through their EntityCollision components.
 #include <array>
-#include <map>
+#include <utility>
 #include <vector>
 
+#include "CEntity/CollisionObjectTable.h"
 #include "CEntity/CollisionTypes.h"
+#include "CEntity/EntityId.h"
 #include "kernel/Vec3.h"
 
 class CEntity;
@@ -70,8 +72,28 @@ protected:
     virtual void fitShapeRadius(CEntity* entity, float largestExtent);
 
 private:
-    std::map<int, CEntity*> _byObject;
-    std::map<const CEntity*, int> _byEntity;
+    // One side of a contact as resolved before any reaction runs.
+    struct Party {
+        Party(CEntity* e, int id);
+        // Still registered under the same object id.
+        bool registeredIn(const CollisionManager& m) const { return m.entityOf(objectId) == entity; }
+        // Not deleted: still in the entity registry (or, without an identity, still registered).
+        bool alive(const CollisionManager& m) const;
+        CEntity* entity;
+        int objectId;
+        EntityId identity;
+        bool hasIdentity = false;
+    };
+    struct Contact {
+        Party a, b;
+        Vec3 centreA, centreB;
+    };
+
+    // Entity of each object id; ids are below the engine's capacity.
+    std::array<CEntity*, CollisionObjectTable::kCapacity> _byObject{};
+    // (entity, object id) sorted by entity.
+    std::vector<std::pair<const CEntity*, int>> _byEntity;
+    std::vector<Contact> _contacts;
     bool _busy = false;
     bool _ready = false;
     CollisionEngine* _engine = nullptr;

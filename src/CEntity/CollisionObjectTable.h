@@ -38,6 +38,13 @@ public:
         int index = -1;
     };
 
+    // The lists never grow past the capacity: reserved once, they allocate nothing later.
+    CollisionObjectTable() {
+        passive.reserve(kCapacity);
+        active.reserve(kCapacity);
+        candidates.reserve(kCapacity);
+    }
+
     std::array<CollisionObject, kCapacity> records;
     // Records ever used since the last reset; freed ones below it are reused first.
     int count = 0;
