@@ -60,4 +60,45 @@ bool readFile(const std::string& path, std::string& out);
 // Writes through a temporary file in the same folder and a rename.
 bool writeFileAtomic(const std::string& path, const std::string& data);
 
+
+// Geometry of the volume that holds path (statvfs): 512 bytes per sector, clusters from
+// f_frsize, each count clamped to 32 bits. False (and the last error) when unknown.
+struct VolumeGeometry {
+    uint32_t sectorsPerCluster = 0;
+    uint32_t bytesPerSector = 0;
+    uint32_t freeClusters = 0;
+    uint32_t totalClusters = 0;
+};
+bool volumeGeometry(const std::string& path, VolumeGeometry& out);
+// Tests: every query answers g (null restores the real query).
+void setVolumeGeometryOverride(const VolumeGeometry* g);
+
+// A read-only file read in whole sectors past the system's file cache: O_DIRECT where the
+// file system accepts it, else buffered; a direct read refused with EINVAL (a device whose
+// sectors are larger than the caller's) falls back to buffered reads for good.
+class UnbufferedReader {
+public:
+    UnbufferedReader() = default;
+    ~UnbufferedReader();
+    UnbufferedReader(const UnbufferedReader&) = delete;
+    UnbufferedReader& operator=(const UnbufferedReader&) = delete;
+    bool open(const std::string& path);  // false and the last error on failure
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    bool direct() const { return direct_; }
+    // Reads up to n bytes at pos; the count read (short at the end of the file), or -1 with
+    // the last error.
+    int64_t readAt(uint64_t pos, void* buf, size_t n);
+private:
+    int fd_ = -1;
+    bool direct_ = false;
+    std::string path_;
+};
+// System reads made by every UnbufferedReader since start (tests and benchmarks).
+uint64_t unbufferedReadCount();
+// Tests: false opens every reader buffered; an error number other than 0 makes every read
+// fail with it.
+void setUnbufferedDirectAllowed(bool allowed);
+void setUnbufferedReadFault(uint32_t lastErrorNumber);
+
 }  // namespace plat::fs

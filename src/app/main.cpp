@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SimUnit/SimGameEventHandler.h"
+#include "TerrainStream/StreamApi.h"
 #include "SimUnit/SimulationClock.h"
 #include "app/SimSession.h"
 #include "flightmodel/AeroTables.h"
@@ -59,6 +60,19 @@ void reportAircraftTables() {
     }
     std::printf("aircraft tables: %d of %zu loaded from %s\n", loaded, sizeof names / sizeof *names,
                 AeroTables::kDefaultDirectory);
+}
+
+// The terrain databases CTM_DB.ini lists, through the streaming library.
+void reportTerrainDatabases() {
+    streamSetIniPath("");
+    if (streamInit(nullptr, nullptr, 0, 0, 0, false, true, false, false, "") != 0) {
+        std::printf("terrain databases: none (%s)\n", streamGetLastError());
+        return;
+    }
+    std::string list;
+    for (std::string name; streamGetNextCTMName(name) == 0 && !name.empty();) list += (list.empty() ? "" : ", ") + name;
+    std::printf("terrain databases: %s\n", list.empty() ? "none listed" : list.c_str());
+    streamShutdown();
 }
 
 // The fly-now mission through the run loop: selected, loaded one step per main-loop pass,
@@ -157,6 +171,7 @@ int main(int argc, char** argv) {
     std::printf("free disk space: %d KB\n", getFreeDiskSpace());
     reportTables();
     reportAircraftTables();
+    reportTerrainDatabases();
     const int rc = runMission("Single1");
     std::printf("the application frame is not built yet: nothing more to run\n");
     return rc;

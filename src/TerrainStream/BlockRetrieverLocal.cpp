@@ -1,0 +1,63 @@
+#include "TerrainStream/BlockRetrieverLocal.h"
+
+#include <cstring>
+
+#include "TerrainStream/BlockKey.h"
+#include "TerrainStream/Reader.h"
+
+BlockRetrieverLocal::BlockRetrieverLocal(Reader& reader, CTM& owner) : BlockRetriever(owner), reader_(reader) {}
+
+BlockRetrieverLocal::~BlockRetrieverLocal() = default;
+
+void BlockRetrieverLocal::openCTM(const std::string& name) {
+    std::lock_guard<std::recursive_mutex> lock(readerLock_);
+    reader_.openCTM(name);
+    stop_ = false;
+}
+
+void BlockRetrieverLocal::getNextCTMName(std::string& name) { reader_.getNextCTMName(name); }
+int32_t BlockRetrieverLocal::getBandRecordCount() { return reader_.getBandRecordCount(); }
+bool BlockRetrieverLocal::isBandPresent(int band) { return reader_.isBandPresent(band); }
+void BlockRetrieverLocal::getCTMName(std::string& name) { reader_.getCTMName(name); }
+double BlockRetrieverLocal::getWestGeoCoord(const std::string& ctm) { return reader_.getWestGeoCoord(ctm); }
+double BlockRetrieverLocal::getSouthGeoCoord(const std::string& ctm) { return reader_.getSouthGeoCoord(ctm); }
+int32_t BlockRetrieverLocal::getProjection(const std::string& ctm) { return reader_.getProjection(ctm); }
+int32_t BlockRetrieverLocal::getUTMzone(const std::string& ctm) { return reader_.getUTMzone(ctm); }
+void BlockRetrieverLocal::getDatum(std::string& datum, const std::string& ctm) { reader_.getDatum(datum, ctm); }
+int32_t BlockRetrieverLocal::getExtraDataSize() { return reader_.getExtraDataSize(); }
+int32_t BlockRetrieverLocal::getExtraData(uint8_t* dst) { return reader_.getExtraData(dst); }
+int32_t BlockRetrieverLocal::getBandLayerCount(int band) { return reader_.getBandLayerCount(band); }
+float BlockRetrieverLocal::getBandBaseResolution(int band) { return reader_.getBandBaseResolution(band); }
+int32_t BlockRetrieverLocal::getBandMaxBlockSize(int band) { return reader_.getBandMaxBlockSize(band); }
+int32_t BlockRetrieverLocal::getBandCompression(int band) { return reader_.getBandCompression(band); }
+int32_t BlockRetrieverLocal::getBandImageMode(int band) { return reader_.getBandImageMode(band); }
+int32_t BlockRetrieverLocal::getBandReserved(int band) { return reader_.getBandReserved(band); }
+int32_t BlockRetrieverLocal::getBandMaxQuality(int band) { return reader_.getBandMaxQuality(band); }
+int32_t BlockRetrieverLocal::getBandMinQuality(int band) { return reader_.getBandMinQuality(band); }
+const LayerRecord& BlockRetrieverLocal::getLayerID(int band, int layer) { return reader_.getLayerID(band, layer); }
+void BlockRetrieverLocal::getLayerRect(int band, int layer, int32_t rect[4]) { reader_.getLayerRect(band, layer, rect); }
+int32_t BlockRetrieverLocal::getLayerQuality(int band, int layer) { return reader_.getLayerQuality(band, layer); }
+int32_t BlockRetrieverLocal::getLayerBlockDimX(int band, int layer) { return reader_.getLayerBlockDimX(band, layer); }
+int32_t BlockRetrieverLocal::getLayerBlockDimY(int band, int layer) { return reader_.getLayerBlockDimY(band, layer); }
+int32_t BlockRetrieverLocal::getLayerWidthInBlocks(int band, int layer) {
+    return reader_.getLayerWidthInBlocks(band, layer);
+}
+int32_t BlockRetrieverLocal::getLayerHeightInBlocks(int band, int layer) {
+    return reader_.getLayerHeightInBlocks(band, layer);
+}
+int32_t BlockRetrieverLocal::getLayerBandIndex(int band, int layer) { return reader_.getLayerBandIndex(band, layer); }
+
+void BlockRetrieverLocal::readBlock(int channel, int layer, int column, int row, uint8_t* dst, int32_t& length) {
+    std::lock_guard<std::recursive_mutex> lock(readerLock_);
+    const uint8_t* block = reader_.readBlock(channel, layer, column, row, length);
+    if (length > 0) std::memcpy(dst, block, size_t(length));
+}
+
+void BlockRetrieverLocal::readBlock(int channel, uint32_t keyLow, uint32_t keyHigh, uint8_t* dst, int32_t& length) {
+    std::lock_guard<std::recursive_mutex> lock(readerLock_);
+    const uint8_t* block = reader_.readBlock(channel, BlockKey::fromHalves(keyLow, keyHigh), length);
+    if (dst && length > 0) std::memcpy(dst, block, size_t(length));
+}
+
+void BlockRetrieverLocal::drainQueue() {}
+void BlockRetrieverLocal::adjustPriority() {}

@@ -1,0 +1,95 @@
+// Fuzz target: the input (a CTM file in sparse form) is the one file of a database that a
+// temporary CTM_DB.ini lists; the stream starts, opens it, answers every layer query and reads
+// every block (at most 4096). Every failure must be a StreamException.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "CtmSparseForm.h"
+#include "TerrainStream/BlockRetriever.h"
+#include "TerrainStream/CTM.h"
+#include "TerrainStream/Reader.h"
+#include "TerrainStream/Stream.h"
+#include "TerrainStream/StreamApi.h"
+#include "TerrainStream/StreamException.h"
+
+namespace {
+// One temporary folder for the run, removed at exit.
+struct FuzzFolder {
+    FuzzFolder() {
+        char tmpl[] = "/tmp/ctm_fuzz_XXXXXX";
+        dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+        std::ofstream(dir + "/CTM_DB.ini") << "[CTM0]\nName=Fuzz\nFile0=" << dir << "/fuzz.ctm\n";
+    }
+    ~FuzzFolder() {
+        std::remove((dir + "/fuzz.ctm").c_str());
+        std::remove((dir + "/CTM_DB.ini").c_str());
+        ::rmdir(dir.c_str());
+    }
+    std::string dir;
+};
+
+const std::string& folder() {
+    static FuzzFolder f;
+    return f.dir;
+}
+
+void queryEverything() {
+    BlockRetriever& r = theStream().ctm()->retriever();
+    int blocks = 0;
+    std::vector<uint8_t> buf;
+    for (int c = 0; c < CTM::kChannels; ++c) {
+        float res = 0;
+        int w = 0, h = 0, q = 0;
+        streamGetChannelBaseResolution(c, res);
+        streamGetChannelDimensions(c, w, h);
+        streamGetChannelMaxQuality(c, 1000.0f, 2000.0f, q);
+        if (streamIsChannelOpen(c)) {
+            streamGetChannelLowestQuality(c, q);
+            streamGetChannelHighestQuality(c, q);
+        }
+        buf.assign(size_t(r.getBandMaxBlockSize(c)) + 1, 0);
+        for (int l = 0; l <= r.getBandLayerCount(c); ++l) {
+            try {
+                int32_t rect[4];
+                r.getLayerID(c, l);
+                r.getLayerRect(c, l, rect);
+                r.getLayerQuality(c, l);
+                r.getLayerBlockDimX(c, l);
+                r.getLayerBlockDimY(c, l);
+                r.getLayerBandIndex(c, l);
+                const int bw = r.getLayerWidthInBlocks(c, l), bh = r.getLayerHeightInBlocks(c, l);
+                for (int row = 0; row < bh && blocks < 4096; ++row)
+                    for (int col = 0; col < bw && blocks < 4096; ++col, ++blocks) {
+                        try {
+                            int32_t len = 0;
+                            r.readBlock(c, l, col, row, buf.data(), len);
+                        } catch (const StreamException&) {
+                        }
+                    }
+            } catch (const StreamException&) {
+            }
+        }
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string dir = folder();
+    {
+        std::ofstream out(dir + "/fuzz.ctm", std::ios::binary | std::ios::trunc);
+        const std::string file = sparseDecode(data, size);
+        out.write(file.data(), std::streamsize(file.size()));
+    }
+    streamSetIniPath((dir + "/").c_str());
+    if (streamInit(nullptr, nullptr, 0, 0, 0, false, true, false, false, "") != 0) std::abort();
+    std::string name;
+    streamGetNextCTMName(name);
+    if (streamOpenCTM("Fuzz") == 0) queryEverything();
+    streamShutdown();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A sample terrain as data/terrain/*.terrain describes it: one height function (base height,
+// smooth hills, flat pads) and the bands of the CTM file made from it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CtmWriter.h"
+
+struct TerrainHill {
+    double x, z, radius, height;
+};
+struct TerrainPad {
+    double x, z, radius, height;
+};
+
+struct TerrainElevationLayer {
+    std::string id;
+    int32_t quality = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;  // base samples
+    int32_t blockDim = 8;                              // samples per stored block side
+    int32_t subBlocks = 4;                             // sub-blocks per block side
+};
+
+struct TerrainBandDesc {
+    int32_t index = 1;
+    std::string kind;  // "elevation"
+    float resolution = 1024.0f;
+    int32_t compression = 0;
+    std::vector<TerrainElevationLayer> layers;
+};
+
+struct TerrainDescription {
+    std::string name;
+    std::string file;  // as CTM_DB.ini lists it
+    std::string version = "02.00";
+    double baseHeight = 0.0;
+    double maxHeight = 0.0;  // heights are clamped to 0..maxHeight
+    double padBlend = 3000.0;
+    std::vector<TerrainHill> hills;
+    std::vector<TerrainPad> pads;
+    std::vector<TerrainBandDesc> bands;
+
+    // Metres above sea level at (x east, z north), in metres from the south-west corner.
+    double height(double x, double z) const;
+};
+
+bool parseTerrainDescription(const std::string& text, TerrainDescription& out, std::string& error);
+bool loadTerrainDescription(const std::string& path, TerrainDescription& out, std::string& error);
+
+// One elevation sub-block: kind byte 0, then 9 x 9 int16 heights row-major from the north-west
+// corner, spaced side / 8 metres.
+std::string elevationSubBlock(const TerrainDescription& t, double west, double south, double side);
+// One elevation block: 16-bit offsets of its n x n sub-blocks (relative to the end of the
+// offset table), then the sub-blocks, k = row * n + column with rows from the south.
+std::string elevationBlock(const TerrainDescription& t, double west, double south, double blockSide, int n);
+
+// The CTM file the description makes.
+bool buildTerrainCtm(const TerrainDescription& t, CtmFile& out, std::string& error);
