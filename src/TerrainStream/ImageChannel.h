@@ -23,6 +23,9 @@ public:
     int textureBytes() const { return textureBytes_; }
     int blockDim() const { return blockDim_; }
     float baseResolution() const { return baseResolution_; }
+    bool textureMode() const { return textureMode_; }
+    void* directDraw() const { return directDraw_; }
+    const void* surfaceDesc() const { return surfaceDesc_; }
 
 private:
     void* directDraw_;

@@ -78,7 +78,7 @@ bool parseTerrainDescription(const std::string& text, TerrainDescription& out, s
             if (ok && key == "pad") out.pads.push_back({x, z, r, h});
         } else if (key == "band") {
             TerrainBandDesc b;
-            double res;
+            double res = 0;
             ok = integer(in, b.index) && bool(in >> b.kind) && number(in, res) && integer(in, b.compression) &&
                  b.kind == "elevation" && b.index >= 0 && b.index <= 6 && res > 0;
             b.resolution = float(res);
