@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -37,6 +37,9 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
+
+// Processor time of this process: the machine is shared, and waiting for it is not our cost.
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 constexpr int kEvents = 5000;
 constexpr int kPassesPerSecond = 60;
@@ -79,11 +82,11 @@ void BM_RepeatingEvents(benchmark::State& state) {
 
         long allocsBefore = allocations.load();
         long runsBefore = runs;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuSeconds();
         for (auto _ : state) {
             for (int i = 0; i < kPassesPerSecond * kSeconds; ++i) mainLoopPass(handler, pass);
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = cpuSeconds() - start;
         long allocs = allocations.load() - allocsBefore;
         double passes = static_cast<double>(state.iterations()) * kPassesPerSecond * kSeconds;
         const double done = static_cast<double>(runs - runsBefore);
@@ -121,12 +124,12 @@ void BM_RunCost(benchmark::State& state) {
             handler->drainRecorderQueues();
         }
         const long runsBefore = runs;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuSeconds();
         for (auto _ : state) {
             plat::time::advanceVirtualMs(passMs);
             handler->drainRecorderQueues();
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = cpuSeconds() - start;
         const double done = static_cast<double>(runs - runsBefore);
         state.counters["Mruns_per_s"] = done / seconds / 1e6;
         state.counters["ns_per_run"] = seconds * 1e9 / done;
@@ -171,10 +174,9 @@ void BM_CancelAmongPending(benchmark::State& state) {
                 ids[at] = ids.back();
                 ids.pop_back();
             }
-            const auto start = std::chrono::steady_clock::now();
+            const double start = cpuSeconds();
             for (uint32_t id : batch) answers += handler->cancelEvent(id);
-            const auto end = std::chrono::steady_clock::now();
-            const double ns = std::chrono::duration<double, std::nano>(end - start).count();
+            const double ns = (cpuSeconds() - start) * 1e9;
             state.SetIterationTime(ns * 1e-9);
             cancelNs += ns;
             cancels += kBatch;

@@ -106,25 +106,36 @@ void PendingEventQueue::wheelInsert(uint32_t slot) {
     Slot& s = _slots[slot];
     const uint32_t b = static_cast<uint32_t>(static_cast<uint64_t>(s.bucket) % kWheelBuckets);
     s.where = Wheel;
-    s.prev = kNone;
     s.pos = _wheel[b];
-    if (s.pos != kNone) _slots[s.pos].prev = slot;
     _wheel[b] = slot;
     _wheelBits[b / 64] |= uint64_t(1) << (b % 64);
     ++_wheelCount;
 }
 
-void PendingEventQueue::wheelUnlink(uint32_t slot) {
-    Slot& s = _slots[slot];
-    const uint32_t b = static_cast<uint32_t>(static_cast<uint64_t>(s.bucket) % kWheelBuckets);
-    if (s.prev != kNone)
-        _slots[s.prev].pos = s.pos;
-    else
-        _wheel[b] = s.pos;
-    if (s.pos != kNone) _slots[s.pos].prev = s.prev;
+uint32_t PendingEventQueue::wheelPop(uint32_t b) {
+    const uint32_t slot = _wheel[b];
+    _wheel[b] = _slots[slot].pos;
     if (_wheel[b] == kNone) _wheelBits[b / 64] &= ~(uint64_t(1) << (b % 64));
-    s.where = Nowhere;
-    --_wheelCount;
+    return slot;
+}
+
+void PendingEventQueue::sweepZombies() {
+    for (uint32_t b = 0; b < kWheelBuckets; ++b) {
+        uint32_t* link = &_wheel[b];
+        while (*link != kNone) {
+            Slot& s = _slots[*link];
+            if (s.where != Zombie) {
+                link = &s.pos;
+                continue;
+            }
+            const uint32_t dead = *link;
+            *link = s.pos;
+            s = Slot{nullptr, 0, 0, 0, kNone, Nowhere};
+            _freeSlots.push_back(dead);
+        }
+        if (_wheel[b] == kNone) _wheelBits[b / 64] &= ~(uint64_t(1) << (b % 64));
+    }
+    _zombies = 0;
 }
 
 int64_t PendingEventQueue::nextWheelBucket() const {
@@ -170,10 +181,17 @@ void PendingEventQueue::advance(int64_t bucket) {
     _current = bucket;
     const uint32_t b = static_cast<uint32_t>(static_cast<uint64_t>(bucket) % kWheelBuckets);
     while (_wheel[b] != kNone) {
-        const uint32_t slot = _wheel[b];
+        const uint32_t slot = wheelPop(b);
+        Slot& s = _slots[slot];
+        if (s.where == Zombie) {
+            s = Slot{nullptr, 0, 0, 0, kNone, Nowhere};
+            _freeSlots.push_back(slot);
+            --_zombies;
+            continue;
+        }
         // Runs soon: fetch the record while the rest of the bucket is filed.
-        __builtin_prefetch(_slots[slot].record);
-        wheelUnlink(slot);
+        __builtin_prefetch(s.record);
+        --_wheelCount;
         enter(slot);
     }
     while (!_far.entries.empty() &&
@@ -207,7 +225,7 @@ void PendingEventQueue::add(ScheduledEventRecord* record) {
         slot = static_cast<uint32_t>(_slots.size());
         _slots.push_back(Slot{});
     }
-    _slots[slot] = Slot{record, 0, 0, 0, kNone, kNone, Nowhere};
+    _slots[slot] = Slot{record, 0, 0, 0, kNone, Nowhere};
     record->slot = slot;
     insertId(record->id, slot);
     enterRecord(slot);
@@ -237,22 +255,25 @@ ScheduledEventRecord* PendingEventQueue::findPending(uint32_t id) const {
     }
 }
 
-void PendingEventQueue::remove(ScheduledEventRecord* record) {
-    const uint32_t slot = record->slot;
-    switch (_slots[slot].where) {
-    case Near: _near.removeAt(_slots, _slots[slot].pos); break;
-    case Far: _far.removeAt(_slots, _slots[slot].pos); break;
-    case Wheel: wheelUnlink(slot); break;
-    case Nowhere: break;
-    }
-}
-
 void PendingEventQueue::forget(ScheduledEventRecord* record) {
     const uint32_t slot = record->slot;
     if (slot >= _slots.size() || _slots[slot].record != record) return;
-    remove(record);
     eraseId(record->id, slot);
-    _slots[slot] = Slot{nullptr, 0, 0, 0, kNone, kNone, Nowhere};
+    Slot& s = _slots[slot];
+    switch (s.where) {
+    case Near: _near.removeAt(_slots, s.pos); break;
+    case Far: _far.removeAt(_slots, s.pos); break;
+    case Wheel:
+        s.record = nullptr;
+        s.where = Zombie;
+        --_wheelCount;
+        // Time standing still while events come and go must not pile zombies up.
+        if (++_zombies > 4096 && _zombies > _wheelCount) sweepZombies();
+        return;
+    case Nowhere:
+    case Zombie: break;
+    }
+    _slots[slot] = Slot{nullptr, 0, 0, 0, kNone, Nowhere};
     _freeSlots.push_back(slot);
 }
 

@@ -30,9 +30,7 @@ public:
     ScheduledEventRecord* popHead();
     // The pending record of that id, or null (an executing record is not pending).
     ScheduledEventRecord* findPending(uint32_t id) const;
-    // Takes a pending record out of the pending order.
-    void remove(ScheduledEventRecord* record);
-    // Drops a record that is no longer pending before it goes back to the pool.
+    // Drops a record (pending or taken by popHead) before it goes back to the pool.
     void forget(ScheduledEventRecord* record);
 
 private:
@@ -41,7 +39,9 @@ private:
     static constexpr uint32_t kWheelBuckets = 8192;
     static constexpr int64_t kLastBucket = int64_t(1) << 62;
 
-    enum Where : uint8_t { Nowhere, Near, Wheel, Far };
+    // A record forgotten while in the wheel leaves its slot behind as a zombie: the singly linked
+    // bucket lets it go when the bucket is next walked.
+    enum Where : uint8_t { Nowhere, Near, Wheel, Far, Zombie };
 
     // The key by value: the due time as an integer of the same order, then the insertion order.
     struct Entry {
@@ -55,8 +55,7 @@ private:
         uint64_t due;
         uint64_t order;
         int64_t bucket;
-        uint32_t pos;   // heap position, or the next record of the wheel bucket
-        uint32_t prev;  // the previous record of the wheel bucket
+        uint32_t pos;  // heap position, or the next slot of the wheel bucket
         Where where;
     };
     struct Heap {
@@ -81,7 +80,9 @@ private:
     void enter(uint32_t slot);
     void enterRecord(uint32_t slot);
     void wheelInsert(uint32_t slot);
-    void wheelUnlink(uint32_t slot);
+    // Takes the first slot off the bucket's list.
+    uint32_t wheelPop(uint32_t bucket);
+    void sweepZombies();
     int64_t nextWheelBucket() const;
     // Brings the earliest records into the near heap while their bucket is at most upTo.
     bool settle(int64_t upTo);
@@ -98,7 +99,8 @@ private:
     Heap _far;   // records of a bucket from _current + kWheelBuckets on
     std::vector<uint32_t> _wheel;      // first record of each bucket
     std::vector<uint64_t> _wheelBits;  // buckets that hold records
-    size_t _wheelCount = 0;
+    size_t _wheelCount = 0;  // live records in the wheel
+    size_t _zombies = 0;
     int64_t _current = -1;
     std::vector<IdCell> _ids;  // open addressing, linear probing, power-of-two size
     uint32_t _idShift = 0;

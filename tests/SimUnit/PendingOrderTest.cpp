@@ -149,3 +149,34 @@ TEST(PendingOrder, MatchesTheOrderedListModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many events scheduled ahead and cancelled while no frame runs (a paused mission) leave the
+// rest in order, and the cancelled ones gone.
+TEST(PendingOrder, CancelsWithoutFramesKeepTheOthersInOrder) {
+    RunLoop loop;
+    SimGameEventHandler* handler = loop.handler;
+    handler->run();
+    loop.frame(5000);
+    std::vector<std::string> got;
+    std::vector<std::string> want;
+    const double now = handler->getSimTime();
+    for (int i = 0; i < 12000; ++i) {
+        auto* event = new Traced(got, handler, 0, false);
+        // Three events per due time, spread over the next 6 s; every third one stays.
+        const uint32_t id = handler->scheduleEvent(event, now + 0.001 * (i / 3 % 6000), 0.0);
+        event->setId(id);
+        if (i % 3 == 1) {
+            want.push_back("run " + std::to_string(id));
+            continue;
+        }
+        ASSERT_EQ(handler->cancelEvent(id), 1);
+    }
+    EXPECT_EQ(handler->pendingCount(), 4000u);
+    for (int i = 0; i < 10; ++i) loop.frame(1000);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(handler->pendingCount(), 0u);
+}
+
+}  // namespace
