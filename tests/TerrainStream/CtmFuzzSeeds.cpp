@@ -6,6 +6,8 @@
 
 #include "CtmSparseForm.h"
 #include "CtmWriter.h"
+#include "TerrainDescription.h"
+#include "TerrainStream/LzoDecoder.h"
 
 namespace {
 CtmLayer layer(const std::string& id, int quality, int w, int h, int dim, int band) {
@@ -46,6 +48,23 @@ int main(int argc, char** argv) {
         }
         const std::string name = std::string(argv[1]) + (version[1] == '2' ? "/v0200.seed" : "/v0110.seed");
         std::ofstream(name, std::ios::binary) << sparseEncode(bytes);
+    }
+    // DEM preparation seeds: a sample elevation block as stored and LZO-compressed.
+    if (argc == 2) {
+        TerrainDescription t;
+        std::string error;
+        if (!loadTerrainDescription(VEXA_SOURCE_DIR "/data/terrain/LasVegas.terrain", t, error)) {
+            std::fprintf(stderr, "ctm_fuzz_seeds: %s\n", error.c_str());
+            return 1;
+        }
+        const std::string block = elevationBlock(t, 98304, 98304, 32768, 4);
+        std::string dem = std::string(argv[1]) + "/../dem_corpus";
+        std::filesystem::create_directories(dem);
+        std::ofstream(dem + "/plain.seed", std::ios::binary) << block;
+        std::vector<uint8_t> packed(LzoDecoder::compressBound(block.size()));
+        size_t n = 0;
+        LzoDecoder::compress(reinterpret_cast<const uint8_t*>(block.data()), block.size(), packed.data(), n);
+        std::ofstream(dem + "/lzo.seed", std::ios::binary).write(reinterpret_cast<const char*>(packed.data()), std::streamsize(n));
     }
     return 0;
 }

@@ -94,7 +94,8 @@ const uint8_t* selectElevationSubBlock(const uint8_t* block, int32_t size, int f
     if (x / float(side) >= 2e9f || z / float(side) >= 2e9f) return nullptr;
     const int k = factor * (int(z / float(side)) % factor) + (int(x / float(side)) % factor);
     const uint32_t head = uint32_t(2 * factor * factor);
+    if (uint32_t(size) < head) return nullptr;
     const uint32_t start = head + plat::le::get16(block + 2 * k);
     const uint32_t end = k + 1 < factor * factor ? head + plat::le::get16(block + 2 * (k + 1)) : uint32_t(size);
-    return end > start ? block + start : nullptr;
+    return end > start && end <= uint32_t(size) ? block + start : nullptr;
 }
