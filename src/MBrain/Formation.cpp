@@ -113,3 +113,14 @@ bool Formation::recomputeTimes() {
     }
     return true;
 }
+
+void Formation::setTargets(int slot, const EntityId& first, const EntityId& second) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    _targets[0][slot] = first;
+    _targets[1][slot] = second;
+}
+
+EntityId Formation::getTarget(int slot, int which) const {
+    if (slot < 0 || slot >= kSlotCount || which < 0 || which > 1) return nullEntityId;
+    return _targets[which][slot];
+}

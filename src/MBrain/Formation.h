@@ -42,6 +42,13 @@ public:
     // The first of slots 0..3 that is alive, controlled and at position 0; null when none.
     CEntity* getLeader() const;
     bool sameFormation(const CEntity* entity) const;
+    EntityId getMemberId(int slot) const { return slot >= 0 && slot < kSlotCount ? _members[slot] : nullEntityId; }
+    // The member's first and second targets (null ids outside 0..14).
+    void setTargets(int slot, const EntityId& first, const EntityId& second);
+    EntityId getTarget(int slot, int which) const;
+    // Flights with callsigns 1..4 speak on the radio.
+    bool hasCallsignFlag() const { return _callsignFlag; }
+    void setCallsignFlag(bool on) { _callsignFlag = on; }
 
     // Index -1 (or past the end) appends; otherwise inserts before that index.
     void addWaypoint(float x, float y, float z, double time, int stage, const char* name, int index);
@@ -58,6 +65,8 @@ public:
 
 private:
     EntityId _members[kSlotCount];
+    EntityId _targets[2][kSlotCount];
+    bool _callsignFlag = false;
     int32_t _pathColour = 0;
     std::string _name = "Other";
     int _number = 0;

@@ -17,6 +17,20 @@ Formation* FormationsManager::addFormation(int number, int callsign, const std::
     return raw;
 }
 
+Formation* FormationsManager::addFormation(int number, int callsign, const std::string& name,
+                                           const std::vector<EntityId>& members, const std::vector<EntityId>& firstTargets,
+                                           const std::vector<EntityId>& secondTargets, bool callsignFlag, int32_t colour) {
+    Formation* f = addFormation(number, callsign, name);
+    for (size_t i = 0; i < members.size() && i < size_t(Formation::kSlotCount); ++i) {
+        f->setMember(int(i), members[i]);
+        f->setTargets(int(i), i < firstTargets.size() ? firstTargets[i] : nullEntityId,
+                      i < secondTargets.size() ? secondTargets[i] : nullEntityId);
+    }
+    f->setCallsignFlag(callsignFlag);
+    f->setPathColour(colour);
+    return f;
+}
+
 void FormationsManager::addWaypoint(int number, float x, float y, float z, double time, int stage, const char* name,
                                     int index) {
     if (Formation* f = getFormation(number)) f->addWaypoint(x, y, z, time, stage, name, index);

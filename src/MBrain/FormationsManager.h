@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MBrain/Formation.h"
 #include "MBrain/PlayerSwitcher.h"
@@ -22,6 +23,11 @@ public:
 
     // Creates (or replaces) the formation of that number; returns it.
     Formation* addFormation(int number, int callsign, const std::string& name);
+    // The mission's form: members and their two targets by place (at most 15 are kept), the
+    // callsign flag and the path colour.
+    Formation* addFormation(int number, int callsign, const std::string& name, const std::vector<EntityId>& members,
+                            const std::vector<EntityId>& firstTargets, const std::vector<EntityId>& secondTargets,
+                            bool callsignFlag, int32_t colour);
     void addWaypoint(int number, float x, float y, float z, double time, int stage, const char* name, int index);
 
     bool hasFormation(int number) const;

@@ -1,5 +1,7 @@
 #include "MBrain/MBrain.h"
 
+#include "MMotion/Path.h"
+
 #include "CEntity/CEntity.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"
@@ -25,4 +27,20 @@ void MBrain::setLastAttacker(CEntity* shooter) {
 void MBrain::issueWingmanCommand(int32_t command, int32_t addressee) {
     _wingmanCommand = command;
     _wingmanAddressee = addressee;
+}
+
+void MBrain::setPath(Path* path) {
+    _path = path;
+    _pathName = path ? path->name() : std::string();
+}
+
+void MBrain::setRules(BrainRuleList* rules, bool switching) {
+    if (!switching) {
+        _rules = _mainRules = rules;
+    } else if (rules) {
+        _rules = rules;
+        _switchFlags = 1;
+    } else {
+        _rules = _mainRules;
+    }
 }

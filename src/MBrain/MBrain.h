@@ -6,7 +6,9 @@
 
 #include "CEntity/EntityId.h"
 
+class BrainRuleList;
 class CEntity;
+class Path;
 class MissionDllCharacter;
 
 class MBrain {
@@ -30,6 +32,14 @@ public:
     int32_t wingmanCommand() const { return _wingmanCommand; }
     int32_t wingmanAddressee() const { return _wingmanAddressee; }
     // The name of the path that the brain follows, null when none.
+    // The path the brain's path-following actions use (owned by the mission).
+    void setPath(Path* path);
+    Path* path() const { return _path; }
+    // Switching false: the list becomes current and main; true with a list: current, switch
+    // flags raised; true without: back to the main list.
+    void setRules(BrainRuleList* rules, bool switching);
+    BrainRuleList* rules() const { return _rules; }
+    BrainRuleList* mainRules() const { return _mainRules; }
     const char* getPathName() const { return _pathName.empty() ? nullptr : _pathName.c_str(); }
 
     CEntity* owner() const { return _owner; }
@@ -47,4 +57,8 @@ private:
     int32_t _wingmanCommand = 0;
     int32_t _wingmanAddressee = 0;
     std::string _pathName;
+    Path* _path = nullptr;
+    BrainRuleList* _rules = nullptr;
+    BrainRuleList* _mainRules = nullptr;
+    int _switchFlags = 0;
 };

@@ -57,3 +57,14 @@ int ScenarioSensor::skipTriggerScript(int entryId) {
     if (!_enabled || entryId == 0) return 0;
     return 0;
 }
+
+void ScenarioSensor::init(int hitEvent, int destroyEvent, int reachEvent, int leftEvent, int combatEvent,
+                          const EntityId& reachTo, float reachDistance) {
+    setReactions(hitEvent, destroyEvent, combatEvent);
+    _reachEvent = reachEvent;
+    _leftEvent = leftEvent;
+    _reachTarget = reachTo;
+    _reachDistance = reachDistance;
+    _enabled = 1;
+    _checksEnabled = 1;
+}

@@ -16,6 +16,16 @@ public:
 
     // The scenario event ids of the entity's hit, destruction and combat (0: none).
     void setReactions(int hitEvent, int destroyEvent, int combatEvent);
+    // The mission load's reactions (event row numbers, -1 none), the entity whose approach the
+    // sensor watches and the distance; both checks enabled.
+    void init(int hitEvent, int destroyEvent, int reachEvent, int leftEvent, int combatEvent, const EntityId& reachTo,
+              float reachDistance);
+    int reachEvent() const { return _reachEvent; }
+    int leftEvent() const { return _leftEvent; }
+    int hitEvent() const { return _hitEvent; }
+    int destroyEvent() const { return _destroyEvent; }
+    int combatEvent() const { return _combatEvent; }
+    float reachDistance() const { return _reachDistance; }
     // The entity was hit hard: raises the hit event while the sensor is on and not killed.
     void evHit();
     // The entity was destroyed: raises the destroy event while the sensor is on, even killed.
@@ -48,4 +58,8 @@ private:
     int _hitEvent = 0;
     int _destroyEvent = 0;
     int _combatEvent = 0;
+    int _reachEvent = -1;
+    int _leftEvent = -1;
+    float _reachDistance = 0.0f;
+    uint8_t _checksEnabled = 0;
 };

@@ -52,3 +52,20 @@ void MCockpit::showScore(int kills, int deaths) {
 void MCockpit::applyDamage(int type) {
     if (type >= 1 && type <= kDamageTypes) ++_damageTypes[type - 1];
 }
+
+void MCockpit::loadStation(const StationRecord& record, int station) {
+    if (station < 0 || station >= kMissionStationCount) return;
+    _missionStations[size_t(station)] = record;
+    if (station < Sms::kStationCount) {
+        Sms::Station& s = _sms.station(station);
+        s.weight = record.weight;
+        s.drag = record.drag;
+        s.quantity = record.quantity;
+        s.typeCode = record.subType;
+    }
+}
+
+StationRecord MCockpit::loadedStation(int station) const {
+    if (station < 0 || station >= kMissionStationCount) return StationRecord();
+    return _missionStations[size_t(station)];
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 // The aircraft-systems component of a controlled aircraft; executes most game-event commands.
 #include <cstdint>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "CEntity/EntityId.h"
 #include "MCockpit/EngineComponent.h"
+#include "MCockpit/StationRecord.h"
 #include "MCockpit/Sms.h"
 
 class CEntity;
@@ -51,6 +53,13 @@ public:
     void setLandingGearState(int32_t state) { _gearState = state; }
     Sms* getSms() { return &_sms; }
     EngineComponent& engine() { return _engine; }
+    // A brain-controlled aircraft's cockpit at mission load.
+    void init() { ++_initCount; }
+    int initCount() const { return _initCount; }
+    // A mission station (0..13: eleven weapon stations, gun, chaff, flare) for the stores.
+    void loadStation(const StationRecord& record, int station);
+    // The record of a station; an empty record outside 0..13 or when none was loaded.
+    StationRecord loadedStation(int station) const;
     // The kills and deaths display of a multiplayer game.
     void showScore(int kills, int deaths);
     // The entity the cockpit targets, or the null identity.
@@ -85,4 +94,6 @@ private:
     int _damageTypes[kDamageTypes] = {};
     Sms _sms;
     EngineComponent _engine;
+    std::array<StationRecord, kMissionStationCount> _missionStations{};
+    int _initCount = 0;
 };

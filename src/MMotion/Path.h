@@ -1,6 +1,7 @@
 #pragma once
 // A polyline of waypoints that path-following motions move along: its vertices (heights above
 // the terrain) and the legs between them. The mission loader builds one per mission path.
+#include <string>
 #include <vector>
 
 #include "kernel/Vec3.h"
@@ -21,6 +22,8 @@ public:
 
     // A count outside 2..1000 gives a path without vertices.
     explicit Path(int vertexCount);
+    void setName(const std::string& name) { _name = name; }
+    const std::string& name() const { return _name; }
     Path(const Path&) = delete;
     Path& operator=(const Path&) = delete;
 
@@ -45,4 +48,5 @@ private:
     std::vector<Leg> _legs;
     int _pathNumber;
     float _speed = 0.0f;
+    std::string _name;
 };

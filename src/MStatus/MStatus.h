@@ -66,6 +66,8 @@ public:
     float damage() const { return _damage; }
     int damageLevel() const { return _damageLevel; }
     int controlStatus() const { return _controlStatus; }
+    // The mission load's initial control status, stored without the work of a switch.
+    void setControlStatus(int status) { _controlStatus = status; }
     const EntityId& lastAttacker() const { return _lastAttacker; }
     int deaths() const { return _deaths; }
     int kills() const { return _kills; }

@@ -1,5 +1,9 @@
 #pragma once
 // The weapon handler of an armed entity: its stations and the firing at its targets.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "CEntity/EntityId.h"
 
 class CEntity;
@@ -15,8 +19,20 @@ public:
     const EntityId& ownerId() const { return _ownerId; }
     int mode() const { return _mode; }
 
+    // A weapon of an armed ground or sea entity.
+    struct Weapon {
+        int32_t objectType = 0, subType = 0;
+        std::string name;
+        float pressure = 0.0f, radius = 0.0f, weight = 0.0f, drag = 0.0f, maxRange = 0.0f, penetrationFactor = 0.0f;
+        int32_t graphicRep = 0;
+    };
+    void addWeapon(const Weapon& weapon) { _weapons.push_back(weapon); }
+    void addStation(const Weapon& weapon) { addWeapon(weapon); }
+    const std::vector<Weapon>& weapons() const { return _weapons; }
+
 private:
     CEntity* _owner;
     EntityId _ownerId;
     int _mode;
+    std::vector<Weapon> _weapons;
 };

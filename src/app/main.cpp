@@ -2,19 +2,31 @@
 // the working folder, reads sim.ibx through the simulation settings readers, opens the tables
 // database and the aircraft tables, flies the fly-now mission through the run loop and
 // reports what it did.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "CEntity/CEntity.h"
+#include "MBrain/FormationsManager.h"
+#include "MBrain/MBrain.h"
+#include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
+#include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "TerrainStream/StreamApi.h"
 #include "SimUnit/SimulationClock.h"
+#include "Weapons/MWeaponHandler.h"
 #include "app/SimSession.h"
 #include "flightmodel/AeroTables.h"
+#include "gamedb/ScenarioEvent.h"
+#include "kernel/AngleDegrees.h"
+#include "kernel/EntityDescriptor.h"
 #include "kernel/FileHelpers.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
-#include "SimEffectManager/SimEffectManager.h"
 #include "platform/fs.h"
 #include "platform/sys.h"
 #include "platform/time.h"
@@ -75,6 +87,50 @@ void reportTerrainDatabases() {
     streamShutdown();
 }
 
+const char* sideName(int side) { return side == 1 ? "Blue" : side == 2 ? "Red" : "Green"; }
+
+// Every mission entity (in row order), the player's aircraft, the flights and the reaction events.
+void reportEntities(MissionLoader& loader) {
+    std::vector<CEntity*> entities;
+    for (const auto& [id, e] : loader.missionEntities()) entities.push_back(e);
+    std::sort(entities.begin(), entities.end(), [](CEntity* a, CEntity* b) {
+        return a->descriptor()->id.sequence < b->descriptor()->id.sequence;
+    });
+    for (CEntity* e : entities) {
+        const EntityDescriptor* d = e->descriptor();
+        const Pose p = e->motion() ? e->motion()->getLocation(SimTime(0.0)) : Pose();
+        int stores = 0;
+        if (e->cockpit())
+            for (int s = 0; s < kMissionStationCount; ++s) stores += e->cockpit()->loadedStation(s).quantity > 0;
+        if (e->weaponHandler()) stores += int(e->weaponHandler()->weapons().size());
+        const int control = e->status() ? e->status()->controlStatus() : 0;
+        std::printf("entity %-9s type %2d side %-5s at (%.0f, %.0f, %.0f) heading %4.0f, %s, rules %s, place %s, "
+                    "%d stores, fuel %.0f\n",
+                    d->name() ? d->name() : "", d->id.objectType, sideName(d->side), p.position.x, p.position.y,
+                    p.position.z, AngleDegrees::fromRadians(p.angles.yaw).value(),
+                    control == MStatus::BRAIN_CONTROLLED ? "brain" : "mission",
+                    e->brain() && e->brain()->rules() ? "yes" : "none",
+                    d->formation && d->formation->formation
+                        ? (d->formation->formation->getName() + " " + std::to_string(d->formation->position + 1)).c_str()
+                        : "none",
+                    stores, e->cockpit() ? e->cockpit()->engine().getCachedLevel() : 0.0f);
+    }
+    std::printf("player aircraft: %s\n",
+                playerEntity && playerEntity->descriptor()->name() ? playerEntity->descriptor()->name() : "none");
+    if (theFormationsManager)
+        for (int n = 1; n <= FormationsManager::kMaxFormationNumber; ++n) {
+            Formation* f = theFormationsManager->getFormation(n);
+            if (!f) continue;
+            int members = 0;
+            for (int s = 0; s < Formation::kSlotCount; ++s) members += f->getMemberId(s) != nullEntityId;
+            std::printf("flight %d %s: callsign code %d, %d members, %d waypoints\n", n, f->getName().c_str(),
+                        f->getCallsign(), members, f->getWaypointCount());
+        }
+    for (const auto& [id, ev] : loader.scenarioEvents())
+        std::printf("reaction event %d %s: message %d \"%s\", %zu influenced entities, %d executions\n", id,
+                    ev->name.c_str(), ev->messageId, ev->messageText.c_str(), ev->targets.size(), ev->executionsLeft);
+}
+
 // The fly-now mission through the run loop: selected, loaded one step per main-loop pass,
 // started, run for about a second of real time, ended.
 int runMission(const char* name) {
@@ -106,6 +162,7 @@ int runMission(const char* name) {
                 loader->terrainName().c_str(), int(tod / 3600) % 24, int(tod / 60) % 60);
     std::printf("catalogues: %zu base objects, %zu weapons, %zu models, %zu paths\n", loader->baseObjects().size(),
                 loader->weaponExtensions().size(), loader->graphicReps().size(), loader->paths().size());
+    reportEntities(*loader);
     if (theSimEffectManager && theSimEffectManager->weatherSet())
         std::printf("weather: clouds type %d at %.0f, rain %.2f, wind from %.4f rad at %.0f\n",
                     theSimEffectManager->cloudsType(), theSimEffectManager->cloudsHeight(),

@@ -41,6 +41,9 @@ public:
     ScenarioEventCondition* condition = nullptr;  // owned
     ScenarioEventHook* hook = nullptr;            // owned
     int32_t executionsLeft = 0;
+    std::string messageText;
+    int32_t debriefEvent = 0;  // 1 + the DebriefEvent row; 0: none
+    int32_t influencedCount = 0;
     std::vector<ScenarioEventTarget> targets;
 };
 

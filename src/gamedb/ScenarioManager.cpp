@@ -138,3 +138,14 @@ void ScenarioManager::readAllOutWarExt() {
     }
     readWarZoneCenter();
 }
+
+bool ScenarioManager::isGunsOnly() const {
+    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    if (!t) return true;
+    const int32_t h = t->findTable("UserMissionExt");
+    if (t->recordCount(h) <= 0) return true;
+    bool air = true, ground = true;
+    t->getBoolByName(h, "IsAirToAir", 0, air);
+    t->getBoolByName(h, "IsAirToGround", 0, ground);
+    return !air && !ground;
+}

@@ -38,6 +38,9 @@ public:
     bool setPlayerAircraft(const std::string& displayName);
     const std::string& playerAircraft() const { return _playerAircraft; }
     bool getSelectedMissionName(std::string& out) const;
+    // Outside a session: true when the mission's UserMissionExt allows neither air-to-air nor
+    // air-to-ground weapons, or has no record.
+    bool isGunsOnly() const;
     bool isUserCreatedMission() const { return _missionId >= 10000; }
     int missionId() const { return _missionId; }
     const std::string& sideName() const { return _sideName; }

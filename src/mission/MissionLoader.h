@@ -18,6 +18,8 @@
 class BrainRuleList;
 class CEntity;
 class CampaignManager;
+class DataStream;
+struct EntityDescription;
 class EnumRegistry;
 class MCockpit;
 class MissionDebrief;
@@ -72,8 +74,19 @@ public:
         int32_t graphicRep = kDefaultModelId;
     };
     struct MessageRecord {
+        std::string name;
+        int32_t id = -1;
+        std::string soundFile;  // the "AudioFileName"
         std::string text;
-        std::string soundFile;
+    };
+    // A brain action of the "Action" table.
+    struct ActionDefinition {
+        int32_t row = 0;
+        int32_t type = 0;
+        int32_t weaponCategory = 0;
+        int32_t rippleSize = 0;
+        int32_t rippleSpace = 0;
+        int32_t fireIntervals = 0;
     };
     struct NoCaseLess {
         bool operator()(const std::string& a, const std::string& b) const;
@@ -132,6 +145,27 @@ public:
     // The registry id of a graphic representation name; the default model when unknown.
     int32_t graphicRepId(const std::string& name) const;
 
+    // --- Messages, actions, entities, formations, reaction events, equipment ---
+    void readMessages();
+    MessageRecord findMessage(const std::string& name) const;
+    void readActions();
+    void readMissionEntities();
+    CEntity* createEntity(const EntityDescription& description);
+    EntityId entityIdByName(const std::string& name);
+    CEntity* newEntityOfKind(const EntityId& id, bool armed, DataStream& init, const BaseObjectRecord& base,
+                             const std::string& baseObjectName);
+    void setEntityRepresentations(CEntity* entity, const BaseObjectRecord& base);
+    void applyEntityLoadout(CEntity* entity, const BaseObjectRecord& base);
+    void setEntityCollision(CEntity* entity, const BaseObjectRecord& base);
+    void readFormations();
+    void loadFormation(int number, const std::string& name, const std::string& pathName, bool controllable, int colour);
+    void readReactionEvents();
+    ScenarioEvent* makeReactionEvent(int32_t row, int32_t maxExecutions, const std::string& name,
+                                     const std::string& msgName, const std::string& debriefName);
+    // Tests fix the entity step's draws; -1 seeds from the clock.
+    void setEntitySeed(int64_t seed) { _entitySeed = seed; }
+    const std::map<std::string, ActionDefinition*, NoCaseLess>& actions() const { return _actions; }
+
     // --- Side, weather, revival and start ---
     void readMissionSide();
     void markMissionStarted();
@@ -184,6 +218,8 @@ public:
     const std::map<int32_t, ScenarioEvent*>& scenarioEvents() const { return _scenarioEvents; }
     const std::unordered_map<EntityId, CEntity*, EntityIdHash>& missionEntities() const { return _missionEntities; }
     Path* findPath(const std::string& name) const;
+    // The entity rows by name of the last entity step (first row of a name).
+    const std::map<std::string, int32_t, NoCaseLess>& entityRows() const { return _entityRows; }
 
     double startTimeOfDay() const { return _startTimeOfDay; }
     // The time of day the Mission record gives ("SimTime"), kept for a reload of the mission.
@@ -226,6 +262,10 @@ private:
     std::map<std::string, BaseObjectRecord, NoCaseLess> _baseObjects;
     std::map<std::string, WeaponExtension*, NoCaseLess> _weaponExtensions;
     std::map<int32_t, MessageRecord> _missionMessages;
+    std::map<std::string, ActionDefinition*, NoCaseLess> _actions;
+    // Entity rows by name (first row wins), built by the entity step.
+    std::map<std::string, int32_t, NoCaseLess> _entityRows;
+    int64_t _entitySeed = -1;
     MissionMessageLog* _messageLog = nullptr;
     MissionDebrief* _debrief = nullptr;
     PilotCareerStats* _careerRecorder = nullptr;

@@ -167,6 +167,7 @@ void MissionLoader::readPath(const std::string& name) {
     const int32_t n = points.rows.count();
     if (n <= 1) return;
     auto* path = new Path(n);
+    path->setName(name);
     if (!path->hasVertices()) {
         missionLog("path " + name + " has " + std::to_string(n) + " waypoints, more than " +
                    std::to_string(Path::kMaxVertices) + "; not built");

@@ -86,6 +86,21 @@ void MissionLoader::runLoadStep(int step) {
     case 7:
         readPaths();
         break;
+    case 8:
+        readMessages();
+        break;
+    case 9:
+        readActions();
+        break;
+    case 11:
+        readMissionEntities();
+        break;
+    case 12:
+        readFormations();
+        break;
+    case 13:
+        readReactionEvents();
+        break;
     case 14:
         if (_debrief) _debrief->prepare();
         break;
@@ -103,8 +118,7 @@ void MissionLoader::runLoadStep(int step) {
         SimGlobals::instance().renderBridge().resetFrameState();
         break;
     default:
-        // Steps 8 to 13 build the mission's content (messages, actions, brains, entities,
-        // formations, reaction events).
+        // Step 10 builds the brains and their rules.
         break;
     }
     _progress = progress;
@@ -164,7 +178,8 @@ void MissionLoader::unloadMission() {
     if (theCollisionManager) theCollisionManager->clear();
     _graphicReps.clear();
     if (_missionLibrary) _missionLibrary->unload();
-    if (_missionLoaded) clearMissionObjects();
+    // A load discarded part way has built objects too; they go the same way.
+    if (_missionLoaded || _loadInProgress) clearMissionObjects();
     if (_tables) _tables->releaseTables(false);
     missionUnloaded = true;
     _loadInProgress = false;
@@ -183,6 +198,7 @@ void MissionLoader::clearMissionObjects() {
     _missionEntities.clear();
     clearPaths();
     _colors.clear();
+    _entityRows.clear();
     playerEntity = nullptr;
     playerCockpit = nullptr;
     _missionLoaded = false;
@@ -212,7 +228,10 @@ void MissionLoader::clearPaths() {
 
 void MissionLoader::clearBrains() {}
 
-void MissionLoader::clearActions() {}
+void MissionLoader::clearActions() {
+    for (auto& [name, action] : _actions) delete action;
+    _actions.clear();
+}
 
 void MissionLoader::clearBaseObjects() { _baseObjects.clear(); }
 

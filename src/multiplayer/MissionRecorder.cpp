@@ -22,3 +22,9 @@ void MissionRecorder::onMissionLoad() { _missionRecorded = false; }
 void MissionRecorder::stopCameraPlayback() {
     if (_directorTrack.isPlaying()) _directorTrack.shutDown();
 }
+
+bool MissionRecorder::isEntityAllowed(const std::string& name) const {
+    for (const std::string& s : _skippedEntities)
+        if (s == name) return false;
+    return true;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 // Records the flown mission into a ".rec" file and plays such files back inside the
 // simulation. Created by the game-event handler's startSimulation and owned by it.
 #include "multiplayer/RecordTrack.h"
@@ -33,7 +35,14 @@ public:
     bool drainingMissionTrack() const { return _drainingMissionTrack; }
     bool missionRecorded() const { return _missionRecorded; }
 
+    // False when the recording's list of entity names to leave out holds the name (byte for
+    // byte); an empty list keeps every entity.
+    bool isEntityAllowed(const std::string& name) const;
+    bool keepsEntity(const std::string& name) const { return isEntityAllowed(name); }
+    void setSkippedEntities(const std::vector<std::string>& names) { _skippedEntities = names; }
+
 private:
+    std::vector<std::string> _skippedEntities;
     void reset();
 
     int _state = Idle;

@@ -4,7 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include "CEntity/CollisionManager.h"
 #include "CEntity/ControlledAircraft.h"
+#include "CEntity/EntityRegistry.h"
+#include "CEntity/DamageScaling.h"
+#include "MBrain/FormationsManager.h"
+#include "MBrain/ScenarioSensor.h"
+#include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
+#include "MCockpit/MCockpit.h"
+#include "MShape/MShape.h"
+#include "SoundUnit/AircraftEngineSound.h"
+#include "Weapons/MWeaponHandler.h"
+#include "gamedb/ScenarioEvent.h"
+#include "mission/EntityDescription.h"
+#include "platform/crt.h"
 #include "MMotion/Path.h"
 #include "MStatus/AutoRevival.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -404,7 +418,7 @@ TEST_F(MissionTest, BadInputStillLoadsToTheEnd) {
     EXPECT_EQ(loadAll(77).back(), 100);
     EXPECT_EQ(logCount("mission 77 is not in the mission list"), 1);
     EXPECT_EQ(loadAll(1).back(), 100);
-    EXPECT_EQ(logCount("unknown base object \"NoSuchObject\""), 1);
+    EXPECT_EQ(logCount("unknown base object \"NoSuchObject\"; not created"), 1);
 }
 
 TEST_F(MissionTest, SelectMissionStoresTheIdAndRunsTheFirstStep) {
@@ -418,6 +432,233 @@ TEST_F(MissionTest, SelectMissionStoresTheIdAndRunsTheFirstStep) {
     while (loader->loadInProgress() && loader->scenarioManager().continueLoading()) ++calls;
     EXPECT_TRUE(loader->missionLoaded());
     EXPECT_EQ(calls, 18);
+}
+
+// --- Mission content: entities, formations, reaction events, equipment ---
+
+class ContentTest : public MissionTest {
+protected:
+    void SetUp() override {
+        tree.tables["simulation/BaseObject"] =
+            rows({"Name|ObjectType|ObjectSubType|NormalGraphicRepPtr|BoundingCubeLength|Fuel|Collidable|Vulnerability",
+                  "Thing|Building|SubBuilding|RepA|0|0|1|7", "Jet|ControlledAircraft|F16|RepB|15|8000|1|3",
+                  "Ghost|Building|SubBuilding|RepA|10|0|0|1", "Gunner|AAA|Manual|RepC|8|0|1|2"});
+        tree.tables["simulation/WeaponExt"] = rows({"Name|SubType|Weight", "M61|GunBullet|0.1", "AIM9M|HeatMissile|86",
+                                                    "Shell|Shell|0.2", "SAM|SAMMissile|100", "Bomb|Bomb|240"});
+    }
+    CEntity* entity(const char* name) const { return EntityRegistry::findByName(name); }
+};
+
+TEST_F(ContentTest, EntitiesTakeTheirRowAndBaseObject) {
+    tree.tables["missions/M1/Entity"] = rows({"Name|BaseObjectPtr|X|Y|Z|Heading|Side|BrainControlled|PlayerControllable",
+                                              "E1|Thing|100|200|0|270|Red|1|0", "Lead|Jet|1000|2000|3000|0|Blue|0|1",
+                                              "Wall|Ghost|0|0|0|0|Blue|0|0", "E1|Jet|0|0|0|0|Blue|0|1",
+                                              "Nobody|NoSuchObject|0|0|0|0|Blue|0|0"});
+    start();
+    const int before = theCollisionManager->registeredCount();
+    loadAll(1);
+    CEntity* e1 = entity("E1");
+    ASSERT_NE(e1, nullptr);
+    EXPECT_EQ(e1->descriptor()->id, EntityId(12, 0));
+    EXPECT_EQ(e1->descriptor()->side, 2);
+    EXPECT_EQ(e1->descriptor()->typeCode, 400);
+    EXPECT_FLOAT_EQ(e1->shape()->radius(), 2.5f);
+    EXPECT_FLOAT_EQ(e1->motion()->getLocation(SimTime(0.0)).angles.yaw.value(), -1.5707964f);
+    EXPECT_EQ(e1->status()->controlStatus(), MStatus::BRAIN_CONTROLLED);
+    EXPECT_FLOAT_EQ(e1->damageScaling()->capacity(), 7.0f);
+    CEntity* lead = entity("Lead");
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->status()->controlStatus(), MStatus::MISSION_CONTROLLED);
+    EXPECT_EQ(playerEntity, lead);
+    EXPECT_EQ(playerEntityId, EntityId(28, 1));
+    // Collidable 0 keeps the wall out of the collision manager.
+    EXPECT_EQ(theCollisionManager->registeredCount() - before, 2);
+    EXPECT_EQ(loader->missionEntities().size(), 3u);
+    EXPECT_EQ(logCount("repeats the name \"E1\""), 1);
+    EXPECT_EQ(logCount("unknown base object \"NoSuchObject\"; not created"), 1);
+
+    // After loading, identities come from the entity counter.
+    EntityDescription d;
+    d.baseObjectName = "Thing";
+    d.name = "Crater1";
+    const int counter = loader->entityCounter();
+    CEntity* late = loader->createEntity(d);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->descriptor()->id, EntityId(12, counter));
+}
+
+TEST_F(ContentTest, RemoteCreationIsRefusedForAnotherPlayersSlot) {
+    start();
+    loadAll(1);
+    EntityDescription d;
+    d.baseObjectName = "Jet";
+    d.name = "Remote";
+    d.packedId = EntityId(28, 900).packed();
+    d.sender = 3;
+    d.playerSlot = 4;
+    EXPECT_EQ(loader->createEntity(d), nullptr);
+    d.sender = 0;
+    d.playerSlot = 0;
+    EXPECT_EQ(loader->createEntity(d), nullptr);
+    d.sender = d.playerSlot = 4;
+    CEntity* e = loader->createEntity(d);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->descriptor()->id, EntityId(28, 900));
+    EXPECT_EQ(logCount("may not create it"), 2);
+}
+
+TEST_F(ContentTest, AppearanceDrawsOncePerRowAtItsPercentage) {
+    std::string entities = "Name|BaseObjectPtr|AppearencePrecentage\nAlways|Thing|100\nNever|Thing|0\n";
+    for (int i = 0; i < 300; ++i) entities += "H" + std::to_string(i) + "|Thing|50\n";
+    for (char& c : entities)
+        if (c == '|') c = '\t';
+    tree.tables["missions/M1/Entity"] = entities;
+    start();
+    loader->setEntitySeed(1234);
+    loadTo(1, 11);
+    plat::crt::srand(1234);
+    plat::crt::rand();
+    plat::crt::rand();
+    EXPECT_NE(entity("Always"), nullptr);
+    EXPECT_EQ(entity("Never"), nullptr);
+    int expected = 0;
+    for (int i = 0; i < 300; ++i) {
+        const bool appears = plat::crt::rand() % 100 + 1 > 50;
+        expected += appears;
+        EXPECT_EQ(entity(("H" + std::to_string(i)).c_str()) != nullptr, appears) << i;
+    }
+    EXPECT_GT(expected, 100);
+    EXPECT_LT(expected, 200);
+}
+
+TEST_F(ContentTest, RowsPastTheLastSequenceAreRefused) {
+    std::string entities = "Name|BaseObjectPtr\n";
+    for (int i = 0; i < 1030; ++i) entities += "R" + std::to_string(i) + "|Ghost\n";
+    for (char& c : entities)
+        if (c == '|') c = '\t';
+    tree.tables["missions/M1/Entity"] = entities;
+    start();
+    EXPECT_EQ(loadAll(1).back(), 100);
+    EXPECT_EQ(loader->missionEntities().size(), 1024u);
+    EXPECT_EQ(logCount("is past the last sequence number"), 6);
+}
+
+TEST_F(ContentTest, FormationsPlacesCallsignsAndVoices) {
+    tree.tables["missions/M1/Entity"] = rows({"Name|BaseObjectPtr", "A1|Jet", "A3|Jet", "B1|Jet", "B2|Jet", "X1|Jet"});
+    tree.tables["missions/M1/Formation"] = rows({"Name|PathPtr", "Alpha|P", "Bravo|P", "Gang|P", "..\\x|P"});
+    tree.tables["missions/M1/FormationMember"] =
+        rows({"FormationNamePtr|Position|EntityNamePtr", "Alpha|1|A1", "Alpha|3|A3", "Alpha|16|X1", "Bravo|1|B1",
+              "Bravo|2|B2", "Gang|1|X1", "..\\x|1|X1"});
+    tree.tables["missions/M1/Path"] = rows({"Name", "P"});
+    tree.tables["missions/M1/Waypoint"] =
+        rows({"PathPtr|Index|X|Y|Stage|Speed", "P|0|0|0|TakeOff|100", "P|1|1000|0|Landing|100"});
+    start();
+    loadAll(1);
+    ASSERT_NE(theFormationsManager, nullptr);
+    Formation* alpha = theFormationsManager->getFormation(1);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->getMemberId(0), entity("A1")->descriptor()->id);
+    EXPECT_EQ(alpha->getMemberId(1), nullEntityId);
+    EXPECT_EQ(alpha->getMemberId(2), entity("A3")->descriptor()->id);
+    EXPECT_EQ(entity("A3")->descriptor()->formation->position, 2);
+    EXPECT_EQ(alpha->getWaypointCount(), 2);
+    EXPECT_EQ(alpha->getWaypoint(1).stage, 7);
+    EXPECT_EQ(logCount("has position 16"), 1);
+    Formation* bravo = theFormationsManager->getFormation(2);
+    EXPECT_EQ(bravo->getCallsign(), 2);
+    EXPECT_TRUE(bravo->hasCallsignFlag());
+    EXPECT_EQ(entity("B1")->engineSound()->voicePrefix(), "Stitched\\Bravo\\pb_");
+    EXPECT_EQ(entity("B2")->engineSound()->voicePrefix(), "Stitched\\Wingman_2\\p2_");
+    EXPECT_EQ(theFormationsManager->getFormation(3)->getCallsign(), 8);
+    EXPECT_FALSE(theFormationsManager->getFormation(3)->hasCallsignFlag());
+    EXPECT_EQ(entity("X1")->engineSound()->voicePrefix(), "");
+}
+
+TEST_F(ContentTest, ReactionEventsMessagesAndScriptEntries) {
+    tree.tables["missions/M1/Entity"] = rows({"Name|BaseObjectPtr", "E1|Thing", "E2|Thing", "E3|Thing"});
+    tree.tables["missions/M1/Msg"] = rows({"Name|AudioFileName|Text", "Hello|hello|Hi", "hello|other|Second"});
+    tree.tables["missions/M1/TriggerScript"] =
+        rows({"OwnerEntityPtr|Name|Type", "E1|T1|WAIT", "E2|X|WAIT", "E1|T2|WAIT", "E1|T3|MISSIONPASSED"});
+    tree.tables["missions/M1/ReactionEvent"] =
+        rows({"Name|MsgPtr|MaxExecutions|DebriefEventPtr", "Boom|HELLO|2|Gone", "Quiet|Nope|1|none"});
+    tree.tables["admin/DebriefEvent"] = rows({"Name", "First", "Gone"});
+    tree.tables["missions/M1/InfluencedEntity"] =
+        rows({"ReactionEventPtr|Name|EntityPtr|TriggerScriptEntryPtr", "Boom|I1|E1|T3", "Boom|I2|E2|none",
+              "Boom|I3|E3|none"});
+    start();
+    loadAll(1);
+    EXPECT_EQ(loader->findMessage("HELLO").text, "Hi");
+    EXPECT_EQ(loader->findMessage("nobody").id, -1);
+    ASSERT_EQ(loader->scenarioEvents().size(), 2u);
+    ScenarioEvent* boom = loader->scenarioEvents().at(0);
+    EXPECT_EQ(boom->messageId, 0);
+    EXPECT_EQ(boom->debriefEvent, 2);
+    EXPECT_EQ(boom->influencedCount, 3);
+    ASSERT_EQ(boom->targets.size(), 3u);
+    EXPECT_EQ(boom->targets[0].triggerScriptEntry, 3);
+    EXPECT_EQ(boom->targets[1].triggerScriptEntry, 0);
+    ScenarioEvent* quiet = loader->scenarioEvents().at(1);
+    EXPECT_EQ(quiet->messageId, -1);
+    EXPECT_EQ(quiet->messageText, "");
+    EXPECT_EQ(quiet->debriefEvent, 0);
+    EXPECT_EQ(entity("E1")->scenarioSensor()->destroyEvent(), -1);
+}
+
+TEST_F(ContentTest, EquipmentFuelAndStations) {
+    tree.tables["missions/M1/Entity"] =
+        rows({"Name|BaseObjectPtr", "Half|Jet", "Empty|Jet", "Lonely|Thing", "Gun|Gunner"});
+    tree.tables["missions/M1/Loadout"] = rows(
+        {"EntityName|Fuel|S1WeaponPtr|S1Quantity|S2WeaponPtr|S2Quantity|S3WeaponPtr|S3Quantity|GunPtr|GunQuantity",
+         "Half|5000|AIM9M|2|Bomb|0|NoSuchWeapon|1|M61|500", "Empty|0|none|0|none|0|none|0|none|0",
+         "Gun|0|Shell|100|SAM|4|Bomb|2|none|0"});
+    // Without this record the mission would be gun-only.
+    tree.tables["missions/M1/UserMissionExt"] = rows({"IsAirToAir|IsAirToGround|creatorCallsign", "1|1|x"});
+    start();
+    loadAll(1);
+    MCockpit* half = entity("Half")->cockpit();
+    EXPECT_FLOAT_EQ(half->engine().getCachedLevel(), 5000.0f);
+    EXPECT_FLOAT_EQ(half->engine().capacity(), 8000.0f);
+    EXPECT_EQ(half->loadedStation(0).quantity, 2);
+    EXPECT_EQ(half->loadedStation(0).objectType, 24);
+    EXPECT_EQ(half->loadedStation(1).quantity, 0);
+    EXPECT_EQ(half->loadedStation(11).subType, 565);
+    EXPECT_EQ(logCount("unknown weapon \"NoSuchWeapon\""), 1);
+    EXPECT_FLOAT_EQ(entity("Empty")->cockpit()->engine().getCachedLevel(), 8000.0f);
+    const auto& guns = entity("Gun")->weaponHandler()->weapons();
+    ASSERT_EQ(guns.size(), 2u);
+    EXPECT_EQ(guns[0].name, "Shell");
+    EXPECT_EQ(guns[1].name, "SAM");
+}
+
+TEST_F(ContentTest, GunOnlyMissionsAndEmptyBaseFuel) {
+    tree.tables["simulation/BaseObject"] =
+        rows({"Name|ObjectType|NormalGraphicRepPtr|Fuel", "Jet|ControlledAircraft|RepA|0"});
+    tree.tables["missions/M1/Entity"] = rows({"Name|BaseObjectPtr", "A|Jet", "B|Jet"});
+    tree.tables["missions/M1/Loadout"] =
+        rows({"EntityName|S1WeaponPtr|S1Quantity|GunPtr|GunQuantity", "A|AIM9M|2|M61|500"});
+    tree.tables["missions/M1/UserMissionExt"] = rows({"IsAirToAir|IsAirToGround|creatorCallsign", "0|0|x"});
+    start();
+    loadAll(1);
+    MCockpit* a = entity("A")->cockpit();
+    EXPECT_EQ(a->loadedStation(0).quantity, 0);
+    EXPECT_EQ(a->loadedStation(11).quantity, 500);
+    EXPECT_FLOAT_EQ(entity("B")->cockpit()->engine().getCachedLevel(), 10000.0f);
+}
+
+TEST_F(ContentTest, MissionLibraryModeBuildsNoActionsOrEvents) {
+    tree.settings = "[Scenario]\r\nMissionsDirectory=Resource\\Missions\r\nTableIniFile=Resource\\Simulation\\TableLIST.ibx\r\n"
+                    "[Debug]\r\nIsValidWithoutDll=1\r\n";
+    tree.tables["simulation/Action"] = rows({"Name|Type", "Go|STRAIGHT"});
+    tree.tables["missions/M1/ReactionEvent"] = rows({"Name|MaxExecutions", "Boom|1"});
+    tree.tables["missions/M1/Formation"] = rows({"Name", "Alpha"});
+    tree.tables["missions/M1/FormationMember"] = rows({"FormationNamePtr|Position|EntityNamePtr", "Alpha|1|E1"});
+    start();
+    EXPECT_TRUE(loader->missionLibraryEnabled());
+    EXPECT_EQ(loadAll(1).back(), 100);
+    EXPECT_TRUE(loader->actions().empty());
+    EXPECT_TRUE(loader->scenarioEvents().empty());
+    EXPECT_NE(entity("E1"), nullptr);
+    EXPECT_NE(theFormationsManager->getFormation(1), nullptr);
 }
 
 }  // namespace
