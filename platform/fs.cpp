@@ -178,16 +178,28 @@ bool fileInfo(const std::string& path, FileInfo& info) {
 std::string resolve(const std::string& input, FileInfo& info) {
     info = FileInfo();
     std::string p = input;
+    // The program folder as the system names it may hold a backslash in a name: a path
+    // inside it keeps that part as it is; only the rest is converted.
+    std::string literalBase;
+    if (input.find('\\') != std::string::npos) {
+        const std::string program = sys::programDir();
+        if (program.size() > 1 && program.find('\\') != std::string::npos && input.size() > program.size() &&
+            input.compare(0, program.size(), program) == 0 && (input[program.size()] == '/' || input[program.size()] == '\\')) {
+            literalBase = program;
+            p = input.substr(program.size());
+        }
+    }
     std::replace(p.begin(), p.end(), '\\', '/');
     bool driveRooted = false;
-    if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+    if (literalBase.empty() && p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
         p.erase(0, 2);
         driveRooted = !p.empty() && p[0] == '/';
-    } else if (!input.empty() && input[0] == '\\') {
+    } else if (literalBase.empty() && !input.empty() && input[0] == '\\') {
         driveRooted = true;
     }
     std::string base;
-    if (driveRooted) base = driveRoot();
+    if (!literalBase.empty()) base = literalBase;
+    else if (driveRooted) base = driveRoot();
     else if (!p.empty() && p[0] == '/') base = "/";
     else base = sys::workingDir();
 

@@ -109,6 +109,9 @@ TEST(Sys, AProgramFolderWithABackslashBecomesTheWorkingFolder) {
     EXPECT_EQ(sys::programDir(), folder);
     ASSERT_TRUE(sys::setWorkingDir(sys::programDir()));
     EXPECT_EQ(sys::workingDir(), folder);
+    // A file named from the program folder (the settings file) is found there.
+    EXPECT_TRUE(fs::exists(folder + "/Resource\\x.ini"));
+    EXPECT_TRUE(fs::exists(folder + "\\Resource/x.ini"));
     sys::setProgramPathOverride("");
     // Data paths still have their backslashes converted.
     EXPECT_TRUE(fs::exists("Resource\\x.ini"));
