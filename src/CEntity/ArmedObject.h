@@ -9,5 +9,6 @@ public:
     explicit ArmedObject(const EntityId& description);
     ~ArmedObject() override;
 
+    // Placed from the initial record as UnarmedObject::init; -1 for a record refused.
     int init(DataStream& record);
 };

@@ -14,6 +14,7 @@ public:
     explicit ControlledAircraft(const EntityId& description);
     ~ControlledAircraft() override;
 
+    // Placed from the initial record as UnarmedObject::init; -1 for a record refused.
     int init(DataStream& record);
 
     virtual void setPose(double time, const Pose& pose);

@@ -22,6 +22,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimSettings.h"
 #include "kernel/SphereVolume.h"
+#include "platform/dbg.h"
 #include "multiplayer/AircraftNetControl.h"
 #include "visuals/AircraftArticulation.h"
 #include "visuals/EntityArticulation.h"
@@ -39,20 +40,27 @@ void finish(CEntity& e) {
     if (e.damageScaling()) e.damageScaling()->setCapacity(kCapacity);
 }
 
+constexpr int kRefusedRecord = -1;
+
 struct InitialRecord {
     Pose pose;
     int side;
     float size;
 };
 
-InitialRecord readInitialRecord(DataStream& record) {
-    InitialRecord r;
+// False (logged) when the record runs out or holds the wrong kinds of value: zeros must not
+// stand in for a pose from another machine or a recording.
+bool readInitialRecord(DataStream& record, InitialRecord& r) {
     r.pose.position = record.readVec3();
     r.pose.angles = record.readOrientation();
     r.side = record.readInt();
     r.size = record.readFloat();
+    if (record.readFailed()) {
+        plat::dbg::debugOut("entity: initial record incomplete or malformed; the entity is not placed\n");
+        return false;
+    }
     if (!(r.size > 0.0f)) r.size = 1.0f;
-    return r;
+    return true;
 }
 
 // Steps 8 to 11 of the placement, shared by the kinds.
@@ -69,7 +77,8 @@ int place(CEntity& e, const InitialRecord& r, double t) {
 // The ground kinds start where the record puts them, under their motion component's pose.
 int initStationary(CEntity& e, DataStream& record) {
     MMotion* motion = e.motion();
-    InitialRecord r = readInitialRecord(record);
+    InitialRecord r;
+    if (!readInitialRecord(record, r)) return kRefusedRecord;
     double t = currentSimTime();
     if (motion) {
         motion->applyRemoteState(SimTime(t), r.pose);
@@ -176,7 +185,8 @@ Pose ControlledAircraft::getPose(double time) {
 }
 
 int ControlledAircraft::init(DataStream& record) {
-    InitialRecord r = readInitialRecord(record);
+    InitialRecord r;
+    if (!readInitialRecord(record, r)) return kRefusedRecord;
     double t = currentSimTime();
     if (_motion) {
         _motion->applyRemoteState(SimTime(t), r.pose);

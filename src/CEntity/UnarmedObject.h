@@ -10,5 +10,6 @@ public:
     ~UnarmedObject() override;
 
     // Places the entity from its initial record: position, attitude (degrees), side, size.
+    // -1 (logged, nothing placed) for a record that runs out or is malformed.
     int init(DataStream& record);
 };

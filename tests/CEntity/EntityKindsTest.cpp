@@ -108,6 +108,29 @@ TEST(EntityKinds, NegativeSizeCountsAsOne) {
     EXPECT_FLOAT_EQ(e.shape()->radius(), 0.5f);
 }
 
+// A record that runs out is refused whole: no zeros stand in for the missing pose.
+TEST(EntityKinds, ATruncatedInitialRecordPlacesNothing) {
+    Sim sim;
+    UnarmedObject e(EntityId(6, 30));
+    ControlledAircraft a(EntityId(28, 30));
+    e.descriptor()->side = 3;
+    a.descriptor()->side = 3;
+    DataStream full = initialRecord(Vec3(100, 200, 30), Vec3(), 2, 8.0f);
+    const size_t whole = full.writePosition();
+    for (size_t cut : {size_t(0), size_t(4), whole / 2, whole - 1}) {
+        DataStream part, again;
+        part.writeBytes(full.data(), cut);
+        again.writeBytes(full.data(), cut);
+        EXPECT_EQ(e.init(part), -1) << cut;
+        EXPECT_EQ(a.init(again), -1) << cut;
+        EXPECT_EQ(e.descriptor()->side, 3);
+        EXPECT_EQ(a.descriptor()->side, 3);
+        EXPECT_NE(e.shape()->radius(), 4.0f);
+    }
+    EXPECT_GE(e.init(full), 0);
+    EXPECT_FLOAT_EQ(e.shape()->radius(), 4.0f);
+}
+
 TEST(EntityKinds, ControlledAircraftPoseCacheLastsATenthOfASecondTwice) {
     Sim sim;
     ControlledAircraft a(EntityId(28, 3));

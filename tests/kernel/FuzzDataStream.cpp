@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.writeBytes(data + 1, size - 1 > DataStream::kCapacity ? DataStream::kCapacity : size - 1);
     uint8_t sel = data[0];
     for (int step = 0; step < 200 && !s.readFailed(); ++step) {
-        float f = 0.0f;
+        double f = 0.0;  // a double, so no value is narrowed before it is checked
         switch ((sel + step) % 8) {
         case 0: s.readInt(); break;
         case 1: f = s.readFloat(); break;
-        case 2: f = float(s.readDouble()); break;
+        case 2: f = s.readDouble(); break;
         case 3: f = s.readVec3().y; break;
         case 4: f = s.readOrientation().yaw.value(); break;
         case 5: f = s.readPose().angles.pitch.value(); break;
