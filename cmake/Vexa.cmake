@@ -34,22 +34,34 @@ function(vexa_test name)
 endfunction()
 
 # vexa_fuzz(<name> SOURCES files... DEPS libs... [CORPUS dir])
-# A fuzz target exposing LLVMFuzzerTestOneInput. Under clang it is a real libFuzzer binary;
-# under g++ it links our own bounded mutation driver. Either way ctest runs it for
-# VEXA_FUZZ_RUNS iterations over its seed corpus.
+# A fuzz target exposing LLVMFuzzerTestOneInput. With VEXA_LIBFUZZER under clang it is a real
+# libFuzzer binary that ctest runs for VEXA_FUZZ_SECONDS on a copy of its seeds in the build
+# tree (libFuzzer adds the inputs it finds to the folder it runs on; the sources stay
+# untouched). Otherwise it links our own bounded mutation driver, run for VEXA_FUZZ_RUNS
+# iterations over the seeds. Every fuzz test carries the label "fuzz"; target "fuzz" builds them.
+if(NOT TARGET fuzz)
+  add_custom_target(fuzz)
+endif()
 function(vexa_fuzz name)
   cmake_parse_arguments(A "" "CORPUS" "DEPS;SOURCES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+  add_dependencies(fuzz ${name})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VEXA_LIBFUZZER)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    add_test(NAME ${name} COMMAND ${name} -runs=${VEXA_FUZZ_RUNS} -max_len=65536 ${A_CORPUS})
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    set(seed "")
+    if(A_CORPUS)
+      set(seed "&& cp -R \"${A_CORPUS}/.\" \"${work}/\"")
+    endif()
+    add_test(NAME ${name}
+      COMMAND sh -c "rm -rf \"${work}\" && mkdir -p \"${work}\" ${seed} && exec \"$<TARGET_FILE:${name}>\" -max_total_time=${VEXA_FUZZ_SECONDS} -timeout=30 -max_len=65536 -print_final_stats=1 \"${work}\"")
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzDriver.cpp)
     add_test(NAME ${name} COMMAND ${name} ${VEXA_FUZZ_RUNS} ${A_CORPUS})
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS fuzz)
 endfunction()
 
 # vexa_bench(<name> SOURCES files... DEPS libs...)

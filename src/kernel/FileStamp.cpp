@@ -38,11 +38,15 @@ StampKey StampKey::builtIn() {
 }
 
 StampKey StampKey::fromSettings() {
-    StampKey k = builtIn();
     // Values are copied at once (shared result buffer) and never written to any log.
     std::string key = readSimSettingString("Stamp", "Key", "", 0);
     std::string iv = readSimSettingString("Stamp", "IV", "", 0);
     std::string mod = readSimSettingString("Stamp", "Modulus", "", 0);
+    return fromTexts(key, iv, mod);
+}
+
+StampKey StampKey::fromTexts(const std::string& key, const std::string& iv, const std::string& mod) {
+    StampKey k = builtIn();
     if (!key.empty() && !parseHex(key, k.key)) plat::dbg::debugOut("FileStamp: [Stamp] Key malformed, built-in value used\n");
     if (!iv.empty() && !parseHex(iv, k.iv)) plat::dbg::debugOut("FileStamp: [Stamp] IV malformed, built-in value used\n");
     if (!mod.empty()) {

@@ -19,6 +19,9 @@ struct StampKey {
     static StampKey builtIn();
     // The settings over the built-in values; a malformed setting keeps the built-in value.
     static StampKey fromSettings();
+    // The same from the three setting texts (hex key of 32 digits, hex IV of 16, a decimal
+    // modulus); an empty text keeps the built-in value.
+    static StampKey fromTexts(const std::string& key, const std::string& iv, const std::string& modulus);
 };
 
 class FileStamp {
