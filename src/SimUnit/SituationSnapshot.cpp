@@ -42,7 +42,7 @@ SnapshotMember memberOf(const CEntity* e) {
 
 void copyText(char* out, size_t size, const char* text) {
     std::memset(out, 0, size);
-    if (text) std::strncpy(out, text, size - 1);
+    if (text) std::memcpy(out, text, strnlen(text, size - 1));
 }
 }  // namespace
 

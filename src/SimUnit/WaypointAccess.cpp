@@ -39,7 +39,7 @@ bool getFormationWaypoints(WaypointView* views, int& count, int formationId) {
         v.formationId = formationId;
         v.side = sideCodeOf(*f);
         v.index = i;
-        std::strncpy(v.name, w.name, sizeof v.name - 1);
+        std::memcpy(v.name, w.name, strnlen(w.name, sizeof v.name - 1));  // v.name is zeroed: stays terminated
         v.x = w.x;
         v.y = w.y;
         v.z = w.z;
