@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstddef>
 
+class DataStream;
+
 struct EntityId {
     static constexpr int32_t kMaxObjectType = 63;
     static constexpr int32_t kMaxSequence = 1023;
@@ -42,6 +44,12 @@ struct EntityId {
     // The identity of the entity that made this one (a weapon's launcher).
     constexpr EntityId parentId() const { return EntityId(parentType, parentSequence); }
     constexpr bool isNull() const { return objectType == 0 && sequence == 0 && parentType == 0 && parentSequence == 0; }
+
+    // Four ints: parent type, parent sequence, object type, sequence.
+    void write(DataStream& stream) const;
+    // The identity written by write; a failed stream, or fields that do not fit the packed
+    // form, read as no entity.
+    static EntityId read(DataStream& stream);
 
     // The cached packed field takes no part.
     friend constexpr bool operator==(const EntityId& a, const EntityId& b) {

@@ -6,7 +6,23 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/KinematicState.h"
+#include "MMotion/AccelerateMotion.h"
+#include "MMotion/BallisticMotion.h"
+#include "MMotion/CMParachuteMotion.h"
 #include "MMotion/CloneLocationEvent.h"
+#include "MMotion/CmChaseMotion.h"
+#include "MMotion/CmGuidedMotion.h"
+#include "MMotion/ControlledMotion.h"
+#include "MMotion/FixedWeaponMotion.h"
+#include "MMotion/HeightChangeMotion.h"
+#include "MMotion/PathMotion.h"
+#include "MMotion/RealFlightMotion.h"
+#include "MMotion/RunAwayMotion.h"
+#include "MMotion/SmartChaseEntity.h"
+#include "MMotion/SteerMotion.h"
+#include "MMotion/TurnMotion.h"
+#include "MMotion/TurnToHeadingMotion.h"
+#include "MMotion/TvMissileMotion.h"
 #include "MMotion/DestructionMotion.h"
 #include "MMotion/DogFightMotion.h"
 #include "MMotion/MotionGeometry.h"
@@ -33,7 +49,11 @@ constexpr int kRateIndexByKind[32] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 
 }  // namespace
 
 MMotion::MMotion(CEntity* owner, int category)
-    : _owner(owner), _currentMotion(&_defaultMotion), _defaultMotion(category, nullptr), _category(category) {
+    : _owner(owner),
+      _currentMotion(&_defaultMotion),
+      _defaultMotion(category, nullptr),
+      _category(category),
+      _stateRecorder(this) {
     _defaultMotion.startModelMotion(SimTime(0.0));
     _updatePeriod = kMotionUpdatePeriods[kNoUpdateRate];
 }
@@ -76,21 +96,33 @@ MotionModel* MMotion::createMotion(int kind) {
     _rateIndex = kNoUpdateRate;
 
     MotionModel* motion = nullptr;
+    const int c = _category;
     switch (kind) {
-        case 1:
-        case 2:
-        case 6:
-        case 8:
-        case 15:
-        case 21:
-            motion = new (std::nothrow) StaticMotion(_category, this);
-            break;
-        case 29:
-            break;
+        case 1: case 2: case 6: case 8: case 15: case 21: motion = new (std::nothrow) StaticMotion(c, this); break;
+        case 3: motion = new (std::nothrow) HeightChangeMotion(c, this); break;
+        case 4: motion = new (std::nothrow) TurnToHeadingMotion(c, this); break;
+        case 5: motion = new (std::nothrow) TurnMotion(c, this); break;
+        case 7: case 9: case 22: motion = new (std::nothrow) YawMotion(kind, c, this); break;
+        case 10: motion = new (std::nothrow) RunAwayMotion(c, this); break;
+        case 11: motion = new (std::nothrow) SmartChaseEntity(c, this); break;
+        case 12: motion = new (std::nothrow) SteerMotion(c, this); break;
+        case 13: motion = new (std::nothrow) AccelerateMotion(c, this); break;
+        case 14: motion = new (std::nothrow) PathMotion(c, this); break;
+        case 16: motion = new (std::nothrow) ControlledMotion(c, this); break;
+        case 17: motion = new (std::nothrow) RealFlightMotion(c, this); break;
+        case 18: case 19: motion = new (std::nothrow) DogFightMotion(c, this); break;
+        case 20: motion = new (std::nothrow) DestructionMotion(c, this); break;
+        case 23: motion = new (std::nothrow) CmChaseMotion(this); break;
+        case 24: motion = new (std::nothrow) FixedWeaponMotion(kind, this); break;
+        case 25: case 28: motion = new (std::nothrow) BallisticMotion(kind, this); break;
+        case 26: motion = new (std::nothrow) CmGuidedMotion(this); break;
+        case 27: motion = new (std::nothrow) TvMissileMotion(c, this); break;
+        case 29: break;
+        case 31: motion = new (std::nothrow) CMParachuteMotion(c, this); break;
         default:
-            // Kinds whose class is not built yet keep the entity where it is, answering their
-            // kind as their type; the weapon kinds have the weapon category.
-            motion = new (std::nothrow) StaticMotion(kind >= 23 && kind <= 28 ? 5 : _category, this, kind);
+            // The flight model's row: until it is built the aircraft keeps where it is, answering
+            // its kind as its type.
+            motion = new (std::nothrow) StaticMotion(c, this, kind);
             break;
     }
     _pendingMotion = motion;
@@ -402,6 +434,12 @@ void MMotion::updateShapeLocation(const SimTime& time) {
 }
 
 void MMotion::updateShapeAt(const SimTime& time) { updateShape(time); }
+
+bool MMotion::ofEntityRecordStateQuery(const CEntity* entity) {
+    return entity && entity->motion() ? entity->motion()->recordStateQuery() : false;
+}
+
+MWeapon* MMotion::ownerTag() const { return _owner ? _owner->asWeapon() : nullptr; }
 
 // --- Timers ----------------------------------------------------------------------------------
 

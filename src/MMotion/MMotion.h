@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "MMotion/MotionInput.h"
+#include "MMotion/MotionStateRecorder.h"
 #include "MMotion/StaticMotion.h"
 #include "kernel/Pose.h"
 #include "kernel/SimTime.h"
@@ -17,6 +18,7 @@ class Autopilot;
 class CEntity;
 class KinematicState;
 class MotionModel;
+class MWeapon;
 
 class MMotion {
 public:
@@ -103,6 +105,13 @@ public:
     void forwardToShape(const SimTime& time, const Pose& pose);
     void updateShapeLocation(const SimTime& time);
     void updateShapeAt(const SimTime& time);
+    // The motions call it after committing a state change; true when the state is the remote
+    // owner's (the network control is not local).
+    bool recordStateQuery() const { return _stateRecorder.isRecordable(); }
+    static bool ofEntityRecordStateQuery(const CEntity* entity);
+    MotionStateRecorder& stateRecorder() { return _stateRecorder; }
+    // The owning entity as a weapon (null for plain entities): the weapon motions keep it.
+    MWeapon* ownerTag() const;
 
     // --- Timers -----------------------------------------------------------------------------
     // Selects the period of the periodic update (0.3, 0.4, 0.5, 5.0 s, or none for index 4);
@@ -168,6 +177,7 @@ private:
     bool _ownsPrevious = false, _ownsCurrent = false, _ownsPending = false;
     StaticMotion _defaultMotion;
     int _category;
+    MotionStateRecorder _stateRecorder;
     uint32_t _aeroEventId = 0, _ratesEventId = 0;
     uint32_t _updateEventId = 0;
     int _cycleListenerId = 0;

@@ -18,3 +18,13 @@ bool WeaponMotionParams::load() {
 int WeaponMotionParams::loadCount() { return loads; }
 
 const std::string& WeaponMotionParams::filePath() { return path; }
+
+namespace {
+float g_values[WeaponMotionParams::kValueCount] = {};
+}  // namespace
+
+float WeaponMotionParams::value(int index) { return index >= 0 && index < kValueCount ? g_values[index] : 0.0f; }
+
+void WeaponMotionParams::setValue(int index, float v) {
+    if (index >= 0 && index < kValueCount) g_values[index] = v;
+}

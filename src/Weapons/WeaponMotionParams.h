@@ -9,4 +9,8 @@ public:
     // How many times the file was read in this run.
     static int loadCount();
     static const std::string& filePath();
+    // Parameter i of the global record (0 for an index outside it or before a value is set).
+    static float value(int index);
+    static void setValue(int index, float v);
+    static constexpr int kValueCount = 32;
 };

@@ -44,6 +44,10 @@ public:
     DataStream& writeDouble(double v);
     DataStream& writeChar(uint8_t v);
     DataStream& writeText(const std::string& s);
+    // The names the motion state writers use for the byte, label and mode operations.
+    DataStream& writeBool(uint8_t v) { return writeChar(v); }
+    DataStream& writeLabel(const std::string& s) { return writeText(s); }
+    bool isText() const { return isLabelled(); }
 
     // Composite values, plain or labelled by the stream's form.
     DataStream& writeVec3(const Vec3& v);

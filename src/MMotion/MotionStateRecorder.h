@@ -1,0 +1,27 @@
+#pragma once
+// The recordable face of a motion component: writes the current motion's type and then that
+// type's state block.
+#include "kernel/DataStream.h"
+#include "multiplayer/RecordableObject.h"
+
+class MMotion;
+
+class MotionStateRecorder : public RecordableObject {
+public:
+    explicit MotionStateRecorder(MMotion* motion) : _motion(motion) {}
+
+    bool isActive() const override { return true; }
+    bool stateChanged() const override { return false; }
+    void writeState(DataStream& stream) override;
+    void readState(DataStream&) override {}
+    EntityNetControl* netControl() const override;
+    // True when the entity's state comes from another machine (its network control is not local).
+    bool isRecordable() const;
+
+private:
+    MMotion* _motion;
+};
+
+// A six-degree-of-freedom block: the linear vector and the angular triple ("[SixDegFreedom]"
+// with its lines in the text form).
+inline DataStream& writeSixDegFreedom(DataStream& stream, const Pose& state) { return stream.writePose(state); }
