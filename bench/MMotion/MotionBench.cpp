@@ -12,6 +12,7 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/KinematicState.h"
+#include "MMotion/FixedWeaponMotion.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "kernel/EntityDescriptor.h"
@@ -155,6 +156,29 @@ void BM_SixteenSlavedAircraft(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SixteenSlavedAircraft)->Unit(benchmark::kMicrosecond);
+
+// A gun burst: 1,000 bullets in flight, each asked for its location and velocity every frame.
+void BM_ThousandBullets(benchmark::State& state) {
+    SlopedTerrain terrain;
+    theCLTgenAPI = &terrain;
+    std::vector<std::unique_ptr<FixedWeaponMotion>> bullets;
+    for (int i = 0; i < 1000; ++i) {
+        bullets.push_back(std::make_unique<FixedWeaponMotion>(24, nullptr));
+        bullets.back()->setFlight(0.0f, 0.0f, 3000.0f, 0.0f, Vec3(float(i), 3000.0f, 500.0f), 3, SimTime(0.0), 2.0f);
+        bullets.back()->startModelMotion(SimTime(0.001 * i), Vec3(0, 0, 500.0f), EulerAngles(), Vec3(0, 900, 0));
+    }
+    double t = 0.5;
+    AllocationCounter count(state);
+    for (auto _ : state) {
+        t += 0.02;
+        for (auto& b : bullets) {
+            benchmark::DoNotOptimize(b->location(SimTime(t)));
+            benchmark::DoNotOptimize(b->linVelocity(SimTime(t)));
+        }
+    }
+    theCLTgenAPI = nullptr;
+}
+BENCHMARK(BM_ThousandBullets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

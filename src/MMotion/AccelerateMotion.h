@@ -18,6 +18,7 @@ public:
         duration = seconds;
         finalSpeed = speed;
     }
+    using ProfileMotion::startModelMotion;
     void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
                           const Vec3& velocity) override;
     void stopModelMotion(const SimTime& time) override;
