@@ -105,9 +105,11 @@ TEST(WorkerThread, RunsOnceAndDestructionWaitsForTheRun) {
 class Forgetful : public WorkerThread {
 public:
     void run() override {
+        entered = true;
         while (!quit.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::atomic<bool> quit{false};
+    std::atomic<bool> entered{false};
 };
 
 TEST(WorkerThreadDeathTest, ADerivedClassWithoutStopIsStoppedAtItsDestruction) {
@@ -116,6 +118,8 @@ TEST(WorkerThreadDeathTest, ADerivedClassWithoutStopIsStoppedAtItsDestruction) {
         {
             auto* w = new Forgetful;
             w->start();
+            // Before run() is entered, the thread would meet the half-destroyed object's pure run().
+            while (!w->entered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             delete w;
         },
         "did not call stop");
