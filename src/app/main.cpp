@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "TerrainStream/StreamApi.h"
 #include "SimUnit/SimulationClock.h"
 #include "Weapons/MWeaponHandler.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "app/CMainWindow.h"
 #include "app/SimSession.h"
 #include "flightmodel/AeroTables.h"
 #include "gamedb/ScenarioEvent.h"
@@ -30,6 +33,8 @@
 #include "platform/fs.h"
 #include "platform/sys.h"
 #include "platform/time.h"
+#include "platform/video/profile.h"
+#include "platform/video/ui.h"
 #include "tables/TablesManager.h"
 
 namespace {
@@ -131,9 +136,37 @@ void reportEntities(MissionLoader& loader) {
                     ev->name.c_str(), ev->messageId, ev->messageText.c_str(), ev->targets.size(), ev->executionsLeft);
 }
 
+// The renderer's start sequence on the main window; false (with the reason printed) when the
+// program has to run without pictures.
+bool startRenderer(CMainWindow& window, CLTgenAPI& api, int& scene) {
+    if (!api.chooseDevice(0) || !api.initDirectDraw(static_cast<plat::ui::Handle>(window.handle()), true) ||
+        !api.switchScreenMode(CMainWindow::kClientWidth, CMainWindow::kClientHeight, 16, false) ||
+        !api.init("tgen.ini")) {
+        std::fprintf(stderr, "vexa: the renderer did not start (see error.c)\n");
+        return false;
+    }
+    // The terrain of this build may refuse a pivot; the frames are then drawn without a scene.
+    scene = api.createScene();
+    SystemProfile profile;
+    api.getSystemProfile(profile);
+    std::printf("3D device: %s, %dx%dx%d %s (%s profile)\n", api.deviceName().c_str(), CMainWindow::kClientWidth,
+                CMainWindow::kClientHeight, 16, api.isFullScreen() ? "full screen" : "windowed",
+                plat::profile::name(plat::profile::current()));
+    std::printf("profile %s: CPUSpeed %d, RasterSpeed %d, GeneralRank %d\n", api.profileMeasured() ? "measured" : "read",
+                profile.cpuSpeed, profile.rasterSpeed, profile.generalRank);
+    return true;
+}
+
+// One picture: a cleared frame of the scene, presented.
+void presentFrame(CLTgenAPI& api, int scene) {
+    api.setTime(plat::time::tickMs());
+    if (scene < 0 || !api.render(scene)) api.flushScene();
+    api.flip(0);
+}
+
 // The fly-now mission through the run loop: selected, loaded one step per main-loop pass,
 // started, run for about a second of real time, ended.
-int runMission(const char* name) {
+int runMission(const char* name, const std::function<void()>& eachPass) {
     SimSession session;
     SimGameEventHandler* h = theSimGameEventHandler;
     MissionLoader* loader = theMissionLoader;
@@ -175,6 +208,7 @@ int runMission(const char* name) {
     int passes = 0;
     while (plat::time::tickMs() - start < 1000) {
         h->drainRecorderQueues();
+        if (eachPass) eachPass();
         ++passes;
         plat::time::sleepMs(16);
     }
@@ -229,7 +263,27 @@ int main(int argc, char** argv) {
     reportTables();
     reportAircraftTables();
     reportTerrainDatabases();
-    const int rc = runMission("Single1");
+    CMainWindow window;
+    theMainWindow = &window;
+    window.create();
+    if (!window.handle()) std::fprintf(stderr, "vexa: the main window could not be opened\n");
+    CLTgenAPI* api = window.handle() ? window.createRenderer() : nullptr;
+    int scene = -1;
+    const bool pictures = api && startRenderer(window, *api, scene);
+    int frames = 0;
+    const int rc = runMission("Single1", [&] {
+        plat::ui::Message m;
+        while (plat::ui::peek(m)) {
+            plat::ui::translate(m);
+            plat::ui::dispatch(m);
+        }
+        if (pictures) {
+            presentFrame(*api, scene);
+            ++frames;
+        }
+    });
+    if (pictures) std::printf("frames presented: %d\n", frames);
+    if (api) api->close();
     std::printf("the application frame is not built yet: nothing more to run\n");
     return rc;
 }

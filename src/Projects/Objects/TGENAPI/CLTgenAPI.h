@@ -1,17 +1,35 @@
 #pragma once
 // The renderer interface: the one object through which the simulation reaches the 3D
 // renderer and its terrain. One instance, created by the main window, in theCLTgenAPI.
+// It keeps the table of up to eight scenes, guards and clips what it is given and forwards to
+// the screen layer, the renderer log and the objects layer.
 // Positions are taken in the simulation's order (east, north); heights are up.
+#include <memory>
 #include <string>
 
+#include "Projects/Objects/OBJECTSLAYER/RenderDetailSettings.h"
+#include "Projects/Objects/OBJECTSLAYER/SystemProfile.h"
+#include "Projects/Objects/TGENAPI/DisplayMode.h"
 #include "kernel/Vec3.h"
+#include "platform/video/surf.h"
+#include "platform/video/ui.h"
 
 class GraphicObject;
+class CLDirect2D;
+class CLObjectsLayer;
 
-// The renderer's [SystemProfile] of its settings file.
-struct SystemProfile {
-    int deviceHasAGP = 0, deviceFlags = 0, cpuSpeed = 0, katmaiCPU = 0, systemMemoryMB = 0, rasterSpeed = 0,
-        generalRank = 0, doNotFlip = 0;
+// One view: its terrain pivot, viewport, field of view and camera.
+struct SceneSlot {
+    int pivot = -1;
+    int viewport[4] = {0, 0, 640, 480};
+    float fov = 50.0f;
+    float position[3] = {0, 0, 0};      // x, z, y
+    float displacement[3] = {0, 0, 0};  // between the last two different positions
+    float pitch = 0;                    // stored negated
+    float heading = 0;
+    float roll = 0;
+    uint8_t option = 0;  // non-zero: the green monochrome view
+    uint8_t inUse = 0;
 };
 
 class CLTgenAPI {
@@ -19,6 +37,7 @@ public:
     // Fixed day bounds, milliseconds after midnight.
     static constexpr int kSunsetMs = 68400000;
     static constexpr int kSunriseMs = 18000000;
+    static constexpr int kMaxScenes = 8;
     // Size of the terrain while none is streamed, metres each way.
     static constexpr float kDefaultTerrainExtent = 500000.0f;
 
@@ -29,14 +48,6 @@ public:
 
     // Terrain elevation under the ground point; 0 while the objects layer is down.
     virtual float getTerrainHeight(float x, float y);
-    // Terrain height and surface normal under the point; false (outputs untouched) while the
-    // objects layer is down.
-    virtual bool getTerrainInfo(float x, float y, int mode, float& height, float& nx, float& ny, float& nz);
-    // Whether the terrain under the point is of the class; false while the objects layer is down.
-    virtual bool getTerrainType(float x, float y, int terrainClass);
-    // The terrain's size in metres (x and y run from 0 to these); false (outputs untouched)
-    // while the objects layer is down, so callers start from 500,000 x 500,000.
-    virtual bool getTerrainExtent(float& width, float& height);
     // Writes sunset and sunrise and answers true; while the objects layer is down it logs
     // and answers false without writing.
     virtual bool getSunsetSunrise(int& sunset, int& sunrise);
@@ -47,22 +58,100 @@ public:
     // floats (x, y, z first). 0 for an unknown object or with the objects layer down.
     virtual int getObjectVertices(const GraphicObject* object, float* buffer);
 
-    // Loads the terrain database of that name (the mission's "TerrainPtr").
-    virtual void openTerrain(const std::string& name);
-    const std::string& terrainName() const { return _terrainName; }
-    // Copies the renderer's system profile; false when none is known.
-    virtual bool getSystemProfile(SystemProfile& out);
-    // Drops render events, trails and per-mission render state (a mission finished loading).
-    virtual void clearEvents();
+    bool objectsLayerUp() const;
 
-    bool objectsLayerUp() const { return _objectsLayerUp; }
+    // Life cycle and screen: chooseDevice, initDirectDraw, a first switchScreenMode, init; close.
+    bool chooseDevice(int index);
+    bool initDirectDraw(plat::ui::Handle window, bool manageWindowStyle);
+    bool init(const char* settingsFile);
+    void close();
+    bool isInitialized() const;
+    bool isReady() const { return _initialised; }
+    int getDisplayModes(DisplayMode* modes) const;  // room for 20
+    bool switchScreenMode(int width, int height, int bpp, bool fullScreen);
+    bool isFullScreen() const;
+    bool isDevice3DFX() const;
+    plat::surf::Surface* getPrimarySurface() const;
+    plat::surf::Surface* getBackBuffer() const;
+    std::shared_ptr<plat::surf::DirectDraw> getDirectDraw() const;
+    bool flip(int rows);
+    bool setGDIMode(bool on);
+
+    // Settings.
+    virtual bool getSystemProfile(SystemProfile& out);
+    RenderDetailSettings& getRecommendedDetail(RenderDetailSettings& out);
+    bool setDetailSettings(const RenderDetailSettings& settings);
+    bool setWeather(float windDirection, float windSpeed, float cloudsHeight, unsigned cloudCoverage, float rainLevel);
+    bool setTime(uint32_t timeMs);
+    const RenderDetailSettings& detailSettings() const { return _detail; }
+
+    // Scenes 0..7.
+    int createScene();
+    bool setSceneViewport(int scene, int left, int top, int right, int bottom);
+    bool setSceneFov(int scene, float degrees);
+    bool setSceneCamera(int scene, float x, float z, float y, float pitch, float heading, float roll);
+    bool setSceneOption(int scene, uint8_t option);
+    bool selectScene(int scene);
+    bool prepareScene(int scene);
+    bool render(int scene);
+    bool renderReferenceObjects(int scene);
+    bool flushScene();
+    const SceneSlot& scene(int index) const { return _scenes[index]; }
+    int currentScene() const { return _current; }
+
+    // Frame.
+    bool beginFrame();
+    bool endFrame();
+    // Drops render events, trails and per-mission render state (a mission finished loading).
+    virtual bool clearEvents();
+    bool addOverlay(const int* rect, int red, int green, int blue, int alpha);
+    bool removeOverlay(float gLoad, bool draw);
+
+    // Terrain.
+    // Opens the terrain database of that name (the mission's "TerrainPtr").
+    virtual bool openTerrain(const std::string& name);
+    const std::string& terrainName() const { return _terrainName; }
+    // The terrain's size in metres (x and y run from 0 to these); false (outputs untouched)
+    // while the objects layer is down, so callers start from 500,000 x 500,000.
+    virtual bool getTerrainExtent(float& width, float& height);
+    // Terrain height and surface normal under the point; false (outputs untouched) while the
+    // objects layer is down. A terrain that knows no height there answers flat ground at 0.
+    virtual bool getTerrainInfo(float x, float y, int mode, float& height, float& nx, float& ny, float& nz);
+    // Whether the terrain under the point is of the class; false while no type tree is loaded.
+    virtual bool getTerrainType(float x, float y, int terrainClass);
+    bool intersectTerrain(float x0, float z0, float y0, float x1, float z1, float y1, float* hx, float* hz, float* hy);
+    bool updateMapParameters(float centreX, float centreZ, const int rect[4], const int offset[2], float range,
+                             float rotation);
+    bool renderMap(unsigned colour, int channel);
+    bool mapToWorld(int sx, int sy, float* x, float* z);
+    bool worldToMap(float x, float z, short* sx, short* sy);
+
+    // For the program's start report.
+    std::string deviceName() const;
+    bool profileMeasured() const;
+    CLObjectsLayer* objectsLayer() const { return _layer.get(); }
+    CLDirect2D* screen() const { return _screen.get(); }
 
 protected:
     // Logs the guard line and answers whether the objects layer is up.
     bool checkObjectsLayer() const;
 
+    // Stand-ins for the objects layer set this to answer as if it were up.
     bool _objectsLayerUp = false;
     std::string _terrainName;
+
+private:
+    bool validScene(int scene) const;
+    void readDoNotFlip();
+
+    std::unique_ptr<CLDirect2D> _screen;
+    std::unique_ptr<CLObjectsLayer> _layer;
+    bool _initialised = false;
+    bool _preventCrash = true;
+    SceneSlot _scenes[kMaxScenes];
+    int _current = -1;
+    uint32_t _referenceCounter = 0;
+    RenderDetailSettings _detail;
 };
 
 extern CLTgenAPI* theCLTgenAPI;

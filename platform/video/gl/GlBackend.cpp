@@ -1,0 +1,659 @@
+// The OpenGL 3.3 core backend of the 3D device: contexts (EGL surfaceless when headless, SDL on
+// the desktop), GPU images as framebuffer objects, one shader for the fixed-function states the
+// renderer uses, textures, clears and presents.
+#include <SDL2/SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/dbg.h"
+#include "platform/video/backend.h"
+#include "platform/video/gpu.h"
+#include "platform/video/profile.h"
+
+namespace plat::gl {
+
+namespace {
+
+struct Context {
+    bool ready = false;
+    bool failed = false;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext egl = EGL_NO_CONTEXT;
+    SDL_GLContext sdl = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Window* hidden = nullptr;
+    std::string renderer;
+};
+
+Context& ctx() {
+    static Context c;
+    return c;
+}
+
+bool makeEgl(Context& c) {
+    c.display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (c.display == EGL_NO_DISPLAY) return false;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(c.display, &major, &minor)) return false;
+    if (!eglBindAPI(EGL_OPENGL_API)) return false;
+    const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                            EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    c.egl = eglCreateContext(c.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attrs);
+    if (c.egl == EGL_NO_CONTEXT) return false;
+    return eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.egl);
+}
+
+bool makeSdl(Context& c, SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (!window) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        c.hidden = SDL_CreateWindow("vexa", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = c.hidden;
+        if (!window) return false;
+    }
+    c.sdl = SDL_GL_CreateContext(window);
+    if (!c.sdl) return false;
+    c.window = window;
+    SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+}  // namespace
+
+bool ensureContext(void* nativeWindow) {
+    Context& c = ctx();
+    SDL_Window* win = static_cast<SDL_Window*>(nativeWindow);
+    if (c.ready) {
+        if (c.sdl && win && win != c.window) {
+            SDL_GL_MakeCurrent(win, c.sdl);
+            c.window = win;
+        }
+        return true;
+    }
+    if (c.failed) return false;
+    const bool desktop = plat::profile::current() == plat::profile::Profile::Desktop;
+    const bool ok = desktop ? makeSdl(c, win) : makeEgl(c);
+    if (!ok || epoxy_gl_version() < 33) {
+        plat::dbg::debugOut("3D device: no OpenGL 3.3 context\n");
+        c.failed = true;
+        return false;
+    }
+    c.ready = true;
+    const GLubyte* r = glGetString(GL_RENDERER);
+    c.renderer = r ? reinterpret_cast<const char*>(r) : "unknown";
+    return true;
+}
+
+const char* rendererName() { return ctx().ready ? ctx().renderer.c_str() : "none"; }
+
+class FboImage : public surf::GpuImage {
+public:
+    FboImage(int w, int h) : _w(w), _h(h) {
+        glGenTextures(1, &_colour);
+        glBindTexture(GL_TEXTURE_2D, _colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenRenderbuffers(1, &_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
+        glViewport(0, 0, w, h);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ~FboImage() override {
+        if (!ctx().ready) return;
+        glDeleteFramebuffers(1, &_fbo);
+        glDeleteRenderbuffers(1, &_depth);
+        glDeleteTextures(1, &_colour);
+    }
+
+    void bind() { glBindFramebuffer(GL_FRAMEBUFFER, _fbo); }
+
+    // Rows of the framebuffer are kept top row first, so a read-back needs no flip.
+    void download(surf::Surface& s) override {
+        _rgba.resize(size_t(_w) * _h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, _w, _h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, _rgba.data());
+        const surf::PixelFormat& f = s.desc().format;
+        uint8_t* dst = s.cpu().data();
+        const int pitch = s.desc().pitch;
+        if (f.bits == 32 && f.rMask == 0xFF0000 && f.gMask == 0xFF00 && f.bMask == 0xFF) {
+            for (int y = 0; y < _h; ++y) std::memcpy(dst + size_t(y) * pitch, _rgba.data() + size_t(y) * _w, size_t(_w) * 4);
+            return;
+        }
+        for (int y = 0; y < _h; ++y) {
+            uint16_t* row = reinterpret_cast<uint16_t*>(dst + size_t(y) * pitch);
+            const uint32_t* in = _rgba.data() + size_t(y) * _w;
+            for (int x = 0; x < _w; ++x) row[x] = uint16_t(surf::packColour(f, in[x]));
+        }
+    }
+
+    void upload(const surf::Surface& s) override {
+        _rgba.resize(size_t(_w) * _h);
+        const surf::PixelFormat& f = s.desc().format;
+        const uint8_t* src = const_cast<surf::Surface&>(s).cpu().data();
+        const int pitch = s.desc().pitch;
+        for (int y = 0; y < _h; ++y) {
+            uint32_t* out = _rgba.data() + size_t(y) * _w;
+            if (f.bits == 32) {
+                std::memcpy(out, src + size_t(y) * pitch, size_t(_w) * 4);
+                for (int x = 0; x < _w; ++x) out[x] |= 0xFF000000u;
+            } else {
+                const uint16_t* row = reinterpret_cast<const uint16_t*>(src + size_t(y) * pitch);
+                for (int x = 0; x < _w; ++x) out[x] = surf::unpackColour(f, row[x]);
+            }
+        }
+        glBindTexture(GL_TEXTURE_2D, _colour);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _w, _h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, _rgba.data());
+    }
+
+    bool present(const ui::Rect& src, void* nativeWindow) override {
+        SDL_Window* win = static_cast<SDL_Window*>(nativeWindow);
+        if (!ensureContext(win) || !ctx().sdl) return false;
+        int ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(win, &ww, &wh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        // The image's first row is its top; the window's first GL row is its bottom.
+        glBlitFramebuffer(src.left, src.top, src.right, src.bottom, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        SDL_GL_SwapWindow(win);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        return true;
+    }
+
+    int width() const { return _w; }
+    int height() const { return _h; }
+
+private:
+    int _w, _h;
+    GLuint _fbo = 0, _colour = 0, _depth = 0;
+    std::vector<uint32_t> _rgba;
+};
+
+std::unique_ptr<surf::GpuImage> createImage(int width, int height) {
+    if (!ctx().ready) return nullptr;
+    return std::make_unique<FboImage>(width, height);
+}
+
+bool readWindow(void* nativeWindow, int width, int height, std::vector<uint32_t>& out) {
+    SDL_Window* win = static_cast<SDL_Window*>(nativeWindow);
+    if (!win || !ensureContext(win) || !ctx().sdl) return false;
+    std::vector<uint32_t> rows(size_t(width) * height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    glReadBuffer(GL_BACK);
+    out.resize(rows.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out[size_t(y) * width + x] = rows[size_t(height - 1 - y) * width + x] & 0xFFFFFF;
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace plat::gl
+
+namespace plat::d3d {
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aDiffuse;
+layout(location = 3) in vec4 aSpecular;
+layout(location = 4) in vec2 aUV;
+uniform int uMode;            // 0 lit by the device, 1 coloured vertices, 2 pre-transformed
+uniform mat4 uWorld, uView, uProj;
+uniform vec2 uTarget;
+uniform vec4 uAmbient;
+uniform int uHasDirectional;
+uniform vec3 uLightDir;
+uniform vec4 uLightColour;
+uniform int uPointCount;
+uniform vec4 uPointPos[63];
+uniform vec4 uPointColour[63];
+uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
+uniform float uMatPower;
+uniform int uSpecular;
+uniform int uFog;
+uniform float uFogStart, uFogEnd;
+out vec4 vDiffuse;
+flat out vec4 vDiffuseFlat;
+out vec4 vSpecular;
+out vec2 vUV;
+out float vFog;
+void main() {
+    vUV = aUV;
+    vec4 diffuse = aDiffuse;
+    vec4 specular = vec4(aSpecular.rgb, aSpecular.a);
+    float fog = 1.0;
+    if (uMode == 2) {
+        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+        vec2 ndc = vec2(aPos.x / uTarget.x * 2.0 - 1.0, aPos.y / uTarget.y * 2.0 - 1.0);
+        gl_Position = vec4(ndc * w, (2.0 * aPos.z - 1.0) * w, w);
+        fog = aSpecular.a;  // the fog factor of pre-transformed vertices
+    } else {
+        vec4 world = uWorld * vec4(aPos.xyz, 1.0);
+        vec4 eye = uView * world;
+        vec4 clip = uProj * eye;
+        gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
+        if (uFog != 0) fog = clamp((uFogEnd - eye.z) / max(uFogEnd - uFogStart, 1e-6), 0.0, 1.0);
+        if (uMode == 0) {
+            vec3 n = normalize((uView * uWorld * vec4(aNormal, 0.0)).xyz);
+            vec3 lit = uMatEmissive.rgb + uAmbient.rgb * uMatAmbient.rgb;
+            vec3 spec = vec3(0.0);
+            vec3 toEye = normalize(-eye.xyz);
+            if (uHasDirectional != 0) {
+                vec3 l = normalize(-(uView * vec4(uLightDir, 0.0)).xyz);
+                float d = max(dot(n, l), 0.0);
+                lit += d * uLightColour.rgb * uMatDiffuse.rgb;
+                if (uSpecular != 0 && uMatPower > 0.0 && d > 0.0)
+                    spec += pow(max(dot(n, normalize(l + toEye)), 0.0), uMatPower) * uLightColour.rgb * uMatSpecular.rgb;
+            }
+            for (int i = 0; i < uPointCount; ++i) {
+                vec3 p = (uView * vec4(uPointPos[i].xyz, 1.0)).xyz;
+                vec3 dl = p - eye.xyz;
+                float dist = length(dl);
+                if (dist > uPointPos[i].w) continue;
+                lit += max(dot(n, dl / max(dist, 1e-6)), 0.0) * uPointColour[i].rgb * uMatDiffuse.rgb;
+            }
+            diffuse = vec4(clamp(lit, 0.0, 1.0), uMatDiffuse.a);
+            specular = vec4(clamp(spec, 0.0, 1.0), 1.0);
+        }
+    }
+    vDiffuse = diffuse;
+    vDiffuseFlat = diffuse;
+    vSpecular = specular;
+    vFog = fog;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vDiffuse;
+flat in vec4 vDiffuseFlat;
+in vec4 vSpecular;
+in vec2 vUV;
+in float vFog;
+uniform int uFlat;
+uniform int uTexture;
+uniform int uBlendMode;   // texture map blend
+uniform int uColourKey;
+uniform int uSpecular;
+uniform int uAlphaTest;
+uniform int uAlphaFunc;
+uniform float uAlphaRef;
+uniform int uFogOn;
+uniform vec3 uFogColour;
+uniform sampler2D uTex;
+out vec4 fragColour;
+bool passes(float a, int f, float ref) {
+    if (f == 1) return false;
+    if (f == 2) return a < ref;
+    if (f == 3) return a == ref;
+    if (f == 4) return a <= ref;
+    if (f == 5) return a > ref;
+    if (f == 6) return a != ref;
+    if (f == 7) return a >= ref;
+    return true;
+}
+void main() {
+    vec4 c = uFlat != 0 ? vDiffuseFlat : vDiffuse;
+    if (uTexture != 0) {
+        vec4 t = texture(uTex, vUV);
+        if (uColourKey != 0 && t.a == 0.0) discard;
+        if (uBlendMode == 1 || uBlendMode == 7) c = t;                      // decal, copy
+        else if (uBlendMode == 3) c = vec4(mix(c.rgb, t.rgb, t.a), c.a);    // decal alpha
+        else if (uBlendMode == 8) c = vec4(c.rgb + t.rgb, c.a * t.a);       // add
+        else if (uBlendMode == 2) c = vec4(c.rgb * t.rgb, t.a < 1.0 ? t.a : c.a);
+        else c = c * t;                                                     // modulate alpha
+    }
+    if (uSpecular != 0) c.rgb = min(c.rgb + vSpecular.rgb, vec3(1.0));
+    float a255 = floor(c.a * 255.0 + 0.5);
+    if (uAlphaTest != 0 && !passes(a255, uAlphaFunc, uAlphaRef)) discard;
+    if (uFogOn != 0) c.rgb = mix(uFogColour, c.rgb, clamp(vFog, 0.0, 1.0));
+    fragColour = c;
+}
+)";
+
+GLuint compile(GLenum kind, const char* src) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        plat::dbg::debugOut(std::string("shader: ") + log + "\n");
+    }
+    return s;
+}
+
+Colour unpack(uint32_t argb) {
+    return Colour{float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
+                  float(argb >> 24) / 255.0f};
+}
+
+GLenum blendFactor(uint32_t b) {
+    switch (b) {
+        case D3DBLEND_ZERO: return GL_ZERO;
+        case D3DBLEND_ONE: return GL_ONE;
+        case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+        case 7: return GL_DST_ALPHA;
+        case 8: return GL_ONE_MINUS_DST_ALPHA;
+        case 9: return GL_DST_COLOR;
+        case 10: return GL_ONE_MINUS_DST_COLOR;
+        default: return GL_ONE;
+    }
+}
+
+GLenum depthFunc(uint32_t f) {
+    switch (f) {
+        case D3DCMP_NEVER: return GL_NEVER;
+        case D3DCMP_LESS: return GL_LESS;
+        case D3DCMP_EQUAL: return GL_EQUAL;
+        case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+        case D3DCMP_GREATER: return GL_GREATER;
+        case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+        case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+        default: return GL_ALWAYS;
+    }
+}
+
+GLenum primitive(PrimitiveType t) {
+    switch (t) {
+        case D3DPT_POINTLIST: return GL_POINTS;
+        case D3DPT_LINELIST: return GL_LINES;
+        case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+        case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
+        case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+        default: return GL_TRIANGLE_FAN;
+    }
+}
+
+struct GlTexture {
+    GLuint name = 0;
+    uint32_t version = ~0u;
+};
+
+class GlBackend : public Backend {
+public:
+    GlBackend() {
+        _program = glCreateProgram();
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        glAttachShader(_program, vs);
+        glAttachShader(_program, fs);
+        glLinkProgram(_program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        glGenVertexArrays(1, &_vao);
+        glGenBuffers(1, &_vbo);
+        glGenBuffers(1, &_ibo);
+        glBindVertexArray(_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+        const GLsizei stride = sizeof(GVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GVertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GVertex, nx)));
+        // ARGB in a little-endian word is B, G, R, A in memory.
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GVertex, diffuse)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GVertex, specular)));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GVertex, u)));
+        glBindVertexArray(0);
+    }
+    ~GlBackend() override {
+        if (!plat::gl::ensureContext(nullptr)) return;
+        for (auto& [id, t] : _textures) glDeleteTextures(1, &t.name);
+        glDeleteBuffers(1, &_vbo);
+        glDeleteBuffers(1, &_ibo);
+        glDeleteVertexArrays(1, &_vao);
+        glDeleteProgram(_program);
+    }
+
+    void clear(Surface& target, const std::vector<ui::Rect>& rects, uint32_t flags, uint32_t colour, float z) override {
+        bindTarget(target);
+        const Colour c = unpack(colour);
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_SCISSOR_TEST);
+        GLbitfield bits = 0;
+        if (flags & D3DCLEAR_TARGET) bits |= GL_COLOR_BUFFER_BIT;
+        if (flags & D3DCLEAR_ZBUFFER) bits |= GL_DEPTH_BUFFER_BIT;
+        for (const ui::Rect& r : rects) {
+            glScissor(r.left, r.top, std::max(0, r.width()), std::max(0, r.height()));
+            glClear(bits);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void draw(Surface& target, const DrawCall& c) override {
+        if (c.vertices.empty()) return;
+        bindTarget(target);
+        const DrawState& s = *c.state;
+        glUseProgram(_program);
+        const bool pre = (c.fvf & D3DFVF_XYZRHW) != 0;
+        const int mode = pre ? 2 : ((c.fvf & D3DFVF_DIFFUSE) ? 1 : 0);
+        uniform1i("uMode", mode);
+        uniformMatrix("uWorld", s.world);
+        uniformMatrix("uView", s.view);
+        uniformMatrix("uProj", s.projection);
+        glUniform2f(loc("uTarget"), float(target.width()), float(target.height()));
+        const Colour amb = unpack(s.ls[D3DLIGHTSTATE_AMBIENT]);
+        glUniform4f(loc("uAmbient"), amb.r, amb.g, amb.b, 1);
+        uniform1i("uHasDirectional", c.hasDirectional ? 1 : 0);
+        if (c.hasDirectional) {
+            glUniform3f(loc("uLightDir"), c.directional.direction.x, c.directional.direction.y, c.directional.direction.z);
+            glUniform4f(loc("uLightColour"), c.directional.colour.r, c.directional.colour.g, c.directional.colour.b, 1);
+        }
+        std::vector<float> pos, col;
+        for (const LightDesc& p : c.points) {
+            pos.insert(pos.end(), {p.position.x, p.position.y, p.position.z, p.range > 0 ? p.range : 1e30f});
+            col.insert(col.end(), {p.colour.r, p.colour.g, p.colour.b, 1});
+        }
+        uniform1i("uPointCount", int(c.points.size()));
+        if (!c.points.empty()) {
+            glUniform4fv(loc("uPointPos"), GLsizei(c.points.size()), pos.data());
+            glUniform4fv(loc("uPointColour"), GLsizei(c.points.size()), col.data());
+        }
+        const MaterialDesc& m = c.material;
+        glUniform4f(loc("uMatDiffuse"), m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
+        glUniform4f(loc("uMatAmbient"), m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
+        glUniform4f(loc("uMatSpecular"), m.specular.r, m.specular.g, m.specular.b, m.specular.a);
+        glUniform4f(loc("uMatEmissive"), m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
+        glUniform1f(loc("uMatPower"), m.power);
+        uniform1i("uSpecular", s.rs[D3DRENDERSTATE_SPECULARENABLE] ? 1 : 0);
+        const bool fogOn = s.rs[D3DRENDERSTATE_FOGENABLE] != 0 && (pre || s.ls[D3DLIGHTSTATE_FOGMODE] == D3DFOG_LINEAR);
+        uniform1i("uFog", fogOn && !pre ? 1 : 0);
+        uniform1i("uFogOn", fogOn ? 1 : 0);
+        float fs, fe;
+        std::memcpy(&fs, &s.ls[D3DLIGHTSTATE_FOGSTART], 4);
+        std::memcpy(&fe, &s.ls[D3DLIGHTSTATE_FOGEND], 4);
+        glUniform1f(loc("uFogStart"), fs);
+        glUniform1f(loc("uFogEnd"), fe);
+        const Colour fc = unpack(s.rs[D3DRENDERSTATE_FOGCOLOR]);
+        glUniform3f(loc("uFogColour"), fc.r, fc.g, fc.b);
+        uniform1i("uFlat", s.rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0);
+        uniform1i("uColourKey", s.rs[D3DRENDERSTATE_COLORKEYENABLE] ? 1 : 0);
+        uniform1i("uAlphaTest", s.rs[D3DRENDERSTATE_ALPHATESTENABLE] ? 1 : 0);
+        uniform1i("uAlphaFunc", int(s.rs[D3DRENDERSTATE_ALPHAFUNC]));
+        glUniform1f(loc("uAlphaRef"), float(s.rs[D3DRENDERSTATE_ALPHAREF] & 0xFF));
+        uniform1i("uBlendMode", int(s.rs[D3DRENDERSTATE_TEXTUREMAPBLEND]));
+        const bool textured = bindTexture(s);
+        uniform1i("uTexture", textured ? 1 : 0);
+        uniform1i("uTex", 0);
+
+        // Fixed-function states.
+        if (s.rs[D3DRENDERSTATE_ZENABLE]) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(depthFunc(s.rs[D3DRENDERSTATE_ZFUNC]));
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glDepthMask(s.rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+        if (s.rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
+            glEnable(GL_BLEND);
+            glBlendFunc(blendFactor(s.rs[D3DRENDERSTATE_SRCBLEND]), blendFactor(s.rs[D3DRENDERSTATE_DESTBLEND]));
+        } else {
+            glDisable(GL_BLEND);
+        }
+        // Screen triangles are culled by their winding on the screen, whose rows run downwards.
+        const uint32_t cull = s.rs[D3DRENDERSTATE_CULLMODE];
+        if (cull == D3DCULL_CW || cull == D3DCULL_CCW) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CCW);
+            glCullFace(cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        const uint32_t fill = s.rs[D3DRENDERSTATE_FILLMODE];
+        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_WIREFRAME ? GL_LINE : (fill == D3DFILL_POINT ? GL_POINT : GL_FILL));
+        if (pre) {
+            glViewport(0, 0, target.width(), target.height());
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(c.viewport.x, c.viewport.y, c.viewport.width, c.viewport.height);
+        } else {
+            glViewport(c.viewport.x, c.viewport.y, c.viewport.width, c.viewport.height);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindVertexArray(_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.vertices.size() * sizeof(GVertex)), c.vertices.data(), GL_STREAM_DRAW);
+        if (c.indices.empty()) {
+            glDrawArrays(primitive(c.type), 0, GLsizei(c.vertices.size()));
+        } else {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * 2), c.indices.data(), GL_STREAM_DRAW);
+            glDrawElements(primitive(c.type), GLsizei(c.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+
+private:
+    void bindTarget(Surface& target) {
+        plat::gl::ensureContext(nullptr);
+        target.syncToGpu();
+        if (auto* img = static_cast<plat::gl::FboImage*>(target.gpu())) img->bind();
+    }
+
+    GLint loc(const char* name) {
+        auto it = _locations.find(name);
+        if (it != _locations.end()) return it->second;
+        const GLint l = glGetUniformLocation(_program, name);
+        _locations[name] = l;
+        return l;
+    }
+    void uniform1i(const char* name, int v) { glUniform1i(loc(name), v); }
+    void uniformMatrix(const char* name, const Matrix& m) { glUniformMatrix4fv(loc(name), 1, GL_FALSE, m.data()); }
+
+    // Stage 0 only: the second stage is reached with the dual-texture switch, which no sample sets.
+    bool bindTexture(const DrawState& s) {
+        Texture* t = s.texture[0];
+        if (!t || !t->surface()) return false;
+        GlTexture& g = _textures[t->id()];
+        if (!g.name) glGenTextures(1, &g.name);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, g.name);
+        if (g.version != t->version()) {
+            uploadChain(*t->surface());
+            g.version = t->version();
+        }
+        const uint32_t mag = s.rs[D3DRENDERSTATE_TEXTUREMAG], min = s.rs[D3DRENDERSTATE_TEXTUREMIN];
+        const bool mip = t->surface()->attached(surf::DDSCAPS_MIPMAP) != nullptr;
+        auto minFilter = [&](uint32_t f) -> GLint {
+            switch (f) {
+                case D3DFILTER_NEAREST: return GL_NEAREST;
+                case D3DFILTER_LINEAR: return GL_LINEAR;
+                case D3DFILTER_MIPNEAREST: return mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+                case D3DFILTER_MIPLINEAR: return mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+                case D3DFILTER_LINEARMIPNEAREST: return mip ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST;
+                case D3DFILTER_LINEARMIPLINEAR: return mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+                default: return GL_NEAREST;
+            }
+        };
+        const bool linearMag = mag == D3DFILTER_LINEAR || mag == D3DFILTER_MIPLINEAR || mag == D3DFILTER_LINEARMIPLINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(min));
+        const GLint wrap = s.rs[D3DRENDERSTATE_TEXTUREADDRESS] == D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE
+                           : s.rs[D3DRENDERSTATE_TEXTUREADDRESS] == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        float bias;
+        std::memcpy(&bias, &s.rs[D3DRENDERSTATE_MIPMAPLODBIAS], 4);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? bias : 0.0f);
+        return true;
+    }
+
+    // Key texels become transparent at upload.
+    void uploadChain(Surface& top) {
+        int level = 0;
+        for (Surface* s = &top; s; ++level) {
+            s->syncToCpu();
+            const surf::PixelFormat& f = s->desc().format;
+            uint32_t lo = 0, hi = 0;
+            const bool keyed = top.colorKey(lo, hi);
+            std::vector<uint32_t> px(size_t(s->width()) * s->height());
+            const uint8_t* src = s->cpu().data();
+            for (int y = 0; y < s->height(); ++y)
+                for (int x = 0; x < s->width(); ++x) {
+                    uint32_t raw;
+                    if (f.bits <= 16) {
+                        uint16_t v;
+                        std::memcpy(&v, src + size_t(y) * s->desc().pitch + size_t(x) * 2, 2);
+                        raw = v;
+                    } else {
+                        std::memcpy(&raw, src + size_t(y) * s->desc().pitch + size_t(x) * 4, 4);
+                    }
+                    uint32_t argb = surf::unpackColour(f, raw);
+                    if (keyed && raw >= lo && raw <= hi) argb &= 0x00FFFFFF;
+                    px[size_t(y) * s->width() + x] = argb;
+                }
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, s->width(), s->height(), 0, GL_BGRA,
+                         GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+            auto next = s->attached(surf::DDSCAPS_MIPMAP);
+            s = next.get();
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level - 1);
+    }
+
+    GLuint _program = 0, _vao = 0, _vbo = 0, _ibo = 0;
+    std::map<std::string, GLint> _locations;
+    std::map<uint64_t, GlTexture> _textures;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeGlBackend() { return std::make_unique<GlBackend>(); }
+
+}  // namespace plat::d3d

@@ -1,0 +1,444 @@
+#include "platform/video/surf.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/video/gpu.h"
+#include "platform/video/profile.h"
+
+namespace plat::surf {
+
+namespace {
+
+Script& mutableScript() {
+    static Script s;
+    return s;
+}
+
+int bytesPer(const PixelFormat& f) { return f.bits <= 8 ? 1 : (f.bits <= 16 ? 2 : 4); }
+
+int shiftOf(uint32_t mask) {
+    if (!mask) return 0;
+    int s = 0;
+    while (!(mask & 1)) mask >>= 1, ++s;
+    return s;
+}
+int widthOf(uint32_t mask) {
+    mask >>= shiftOf(mask);
+    int n = 0;
+    while (mask & 1) mask >>= 1, ++n;
+    return n;
+}
+
+uint32_t down(uint32_t v8, uint32_t mask) {
+    if (!mask) return 0;
+    const int w = widthOf(mask);
+    return ((v8 >> (8 - w)) << shiftOf(mask)) & mask;
+}
+uint32_t up(uint32_t raw, uint32_t mask) {
+    if (!mask) return 0xFF;
+    const int w = widthOf(mask);
+    const uint32_t v = (raw & mask) >> shiftOf(mask);
+    if (w >= 8) return v >> (w - 8);
+    const uint32_t max = (1u << w) - 1;
+    return (v * 255 + max / 2) / max;
+}
+
+bool clipRect(ui::Rect& r, int w, int h) {
+    r.left = std::max(0, r.left);
+    r.top = std::max(0, r.top);
+    r.right = std::min(w, r.right);
+    r.bottom = std::min(h, r.bottom);
+    return r.left < r.right && r.top < r.bottom;
+}
+
+std::vector<DisplayModeDesc> standardModes() {
+    const ui::Point desk = ui::screenSize();
+    static const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}};
+    std::vector<DisplayModeDesc> modes;
+    for (int bits : {16, 32}) {
+        for (auto& s : sizes)
+            if (s[0] <= desk.x && s[1] <= desk.y && !(s[0] == desk.x && s[1] == desk.y)) modes.push_back({s[0], s[1], bits});
+        modes.push_back({desk.x, desk.y, bits});
+    }
+    return modes;
+}
+
+}  // namespace
+
+PixelFormat format565() { return PixelFormat{DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0}; }
+PixelFormat format555() { return PixelFormat{DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0}; }
+PixelFormat format1555() { return PixelFormat{DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000}; }
+PixelFormat format4444() { return PixelFormat{DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000}; }
+PixelFormat formatX888() { return PixelFormat{DDPF_RGB, 32, 0xFF0000, 0xFF00, 0xFF, 0}; }
+PixelFormat formatZ(int bits) { return PixelFormat{DDPF_ZBUFFER, bits, 0, 0, 0, 0}; }
+PixelFormat formatPalette8() { return PixelFormat{DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0, 0}; }
+
+uint32_t packColour(const PixelFormat& f, uint32_t argb) {
+    if (f.bits == 32 && f.rMask == 0xFF0000 && f.gMask == 0xFF00 && f.bMask == 0xFF)
+        return f.aMask ? argb : (argb & 0xFFFFFF);
+    return down((argb >> 16) & 0xFF, f.rMask) | down((argb >> 8) & 0xFF, f.gMask) | down(argb & 0xFF, f.bMask) |
+           down(argb >> 24, f.aMask);
+}
+
+uint32_t unpackColour(const PixelFormat& f, uint32_t raw) {
+    if (f.bits == 32 && f.rMask == 0xFF0000 && f.gMask == 0xFF00 && f.bMask == 0xFF)
+        return f.aMask ? raw : (raw | 0xFF000000u);
+    return (up(raw, f.aMask) << 24) | (up(raw, f.rMask) << 16) | (up(raw, f.gMask) << 8) | up(raw, f.bMask);
+}
+
+Script& script() { return mutableScript(); }
+void resetScript() { mutableScript() = Script{}; }
+
+// ---------------------------------------------------------------------------------------------
+
+Surface::Surface(DirectDraw* owner, const SurfaceDesc& desc) : _owner(owner), _desc(desc) {
+    _desc.pitch = _desc.width * bytesPer(_desc.format);
+    _pixels.assign(size_t(_desc.pitch) * size_t(_desc.height), 0);
+    if ((desc.caps & DDSCAPS_3DDEVICE) && plat::profile::current() != plat::profile::Profile::Test) {
+        if (plat::gl::ensureContext(owner ? ui::nativeWindow(owner->window()) : nullptr))
+            _gpu = plat::gl::createImage(_desc.width, _desc.height);
+    }
+}
+
+Surface::~Surface() {
+    if (_owner && _videoBytes) _owner->releaseVideo(_videoBytes);
+}
+
+void Surface::syncToCpu() {
+    if (_gpu && _gpuNewer) {
+        _gpu->download(*this);
+        _gpuNewer = false;
+    }
+}
+
+void Surface::syncToGpu() {
+    if (_gpu && _cpuNewer) {
+        _gpu->upload(*this);
+        _cpuNewer = false;
+    }
+}
+
+int32_t Surface::lock(LockInfo& out, uint32_t flags) {
+    if (_locked) return DDERR_SURFACEBUSY;
+    if (!(flags & DDLOCK_WRITEONLY)) syncToCpu();
+    else _gpuNewer = false;
+    _locked = true;
+    _lockWrites = !(flags & DDLOCK_READONLY);
+    out.pixels = _pixels.data();
+    out.pitch = _desc.pitch;
+    return DD_OK;
+}
+
+int32_t Surface::unlock() {
+    if (!_locked) return DDERR_NOTLOCKED;
+    _locked = false;
+    if (_lockWrites && _gpu) _cpuNewer = true;
+    return DD_OK;
+}
+
+uint32_t Surface::pixel(int x, int y) const {
+    const uint8_t* p = _pixels.data() + size_t(y) * _desc.pitch;
+    switch (bytesPer(_desc.format)) {
+        case 1: return p[x];
+        case 2: { uint16_t v; std::memcpy(&v, p + x * 2, 2); return v; }
+        default: { uint32_t v; std::memcpy(&v, p + x * 4, 4); return v; }
+    }
+}
+
+void Surface::setPixel(int x, int y, uint32_t v) {
+    uint8_t* p = _pixels.data() + size_t(y) * _desc.pitch;
+    switch (bytesPer(_desc.format)) {
+        case 1: p[x] = uint8_t(v); break;
+        case 2: { uint16_t s = uint16_t(v); std::memcpy(p + x * 2, &s, 2); break; }
+        default: std::memcpy(p + x * 4, &v, 4); break;
+    }
+}
+
+bool Surface::present(Surface& from, const ui::Rect& src, ui::Point dstOrigin) {
+    using plat::profile::Profile;
+    const Profile prof = plat::profile::current();
+    if (prof == Profile::Test) {
+        plat::rec::record("present " + std::to_string(src.width()) + "x" + std::to_string(src.height()) + " at " +
+                          std::to_string(dstOrigin.x) + "," + std::to_string(dstOrigin.y));
+    }
+    from.syncToGpu();
+    if (prof == Profile::Desktop && from._gpu && _owner) {
+        ui::Handle w = _clipper ? _clipper->window() : _owner->window();
+        if (void* native = ui::nativeWindow(w)) return from._gpu->present(src, native);
+    }
+    // Without a window the primary is memory: it gets the pixels.
+    from.syncToCpu();
+    for (int y = src.top; y < src.bottom; ++y) {
+        const int ty = y - src.top + std::max(0, dstOrigin.y);
+        if (ty >= _desc.height) break;
+        for (int x = src.left; x < src.right; ++x) {
+            const int tx = x - src.left + std::max(0, dstOrigin.x);
+            if (tx >= _desc.width) break;
+            setPixel(tx, ty, packColour(_desc.format, unpackColour(from._desc.format, from.pixel(x, y))));
+        }
+    }
+    return true;
+}
+
+int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn, uint32_t flags, uint32_t fill) {
+    Script& sc = mutableScript();
+    if (!sc.bltResults.empty()) {
+        const int32_t r = sc.bltResults.front();
+        sc.bltResults.pop_front();
+        if (r != DD_OK) return r;
+    }
+    if (_locked) return DDERR_SURFACEBUSY;
+    ui::Rect dst = dstIn ? *dstIn : ui::Rect{0, 0, _desc.width, _desc.height};
+    if (flags & DDBLT_COLORFILL) {
+        if (!clipRect(dst, _desc.width, _desc.height)) return DD_OK;
+        const bool whole = dst == ui::Rect{0, 0, _desc.width, _desc.height};
+        if (whole) _gpuNewer = false;
+        else syncToCpu();
+        for (int y = dst.top; y < dst.bottom; ++y)
+            for (int x = dst.left; x < dst.right; ++x) setPixel(x, y, fill);
+        if (_gpu) _cpuNewer = true;
+        return DD_OK;
+    }
+    if (!src) return DDERR_INVALIDPARAMS;
+    ui::Rect sr = srcIn ? *srcIn : ui::Rect{0, 0, src->_desc.width, src->_desc.height};
+    if (sr.width() <= 0 || sr.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return DDERR_INVALIDRECT;
+    if (_desc.caps & DDSCAPS_PRIMARYSURFACE) {
+        ui::Rect clipped = sr;
+        if (!clipRect(clipped, src->_desc.width, src->_desc.height)) return DDERR_INVALIDRECT;
+        present(*src, clipped, ui::Point{dst.left, dst.top});
+        return DD_OK;
+    }
+    src->syncToCpu();
+    syncToCpu();
+    const bool keyed = (flags & DDBLT_KEYSRC) && src->_hasKey;
+    const bool same = src->_desc.format == _desc.format;
+    for (int y = dst.top; y < dst.bottom; ++y) {
+        if (y < 0 || y >= _desc.height) continue;
+        const int sy = sr.top + int((int64_t(y - dst.top) * sr.height()) / dst.height());
+        if (sy < 0 || sy >= src->_desc.height) continue;
+        for (int x = dst.left; x < dst.right; ++x) {
+            if (x < 0 || x >= _desc.width) continue;
+            const int sx = sr.left + int((int64_t(x - dst.left) * sr.width()) / dst.width());
+            if (sx < 0 || sx >= src->_desc.width) continue;
+            const uint32_t v = src->pixel(sx, sy);
+            if (keyed && v >= src->_keyLow && v <= src->_keyHigh) continue;
+            setPixel(x, y, same ? v : packColour(_desc.format, unpackColour(src->_desc.format, v)));
+        }
+    }
+    if (_gpu) _cpuNewer = true;
+    return DD_OK;
+}
+
+int32_t Surface::bltFast(int x, int y, Surface* src, const ui::Rect* srcRect, uint32_t flags) {
+    if (!src) return DDERR_INVALIDPARAMS;
+    ui::Rect sr = srcRect ? *srcRect : ui::Rect{0, 0, src->width(), src->height()};
+    ui::Rect dst{x, y, x + sr.width(), y + sr.height()};
+    return blt(&dst, src, &sr, (flags & DDBLTFAST_SRCCOLORKEY) ? DDBLT_KEYSRC : 0);
+}
+
+int32_t Surface::flip(Surface* target, uint32_t) {
+    Script& sc = mutableScript();
+    if (!sc.flipResults.empty()) {
+        const int32_t r = sc.flipResults.front();
+        sc.flipResults.pop_front();
+        if (r != DD_OK) return r;
+    }
+    // Flipping to a named surface shows it, also from a windowed primary.
+    if (!target && !(_desc.caps & DDSCAPS_FLIP)) return DDERR_NOTFLIPPABLE;
+    Surface* back = target;
+    if (!back) {
+        auto b = attached(DDSCAPS_BACKBUFFER);
+        back = b.get();
+    }
+    if (!back) return DDERR_NOTFLIPPABLE;
+    present(*back, ui::Rect{0, 0, back->width(), back->height()}, ui::Point{0, 0});
+    return DD_OK;
+}
+
+std::shared_ptr<Surface> Surface::attached(uint32_t caps) const {
+    for (const auto& s : _attached)
+        if ((s->_desc.caps & caps) == caps) return s;
+    return nullptr;
+}
+
+int32_t Surface::addAttached(std::shared_ptr<Surface> s) {
+    if (!s) return DDERR_INVALIDPARAMS;
+    _attached.push_back(std::move(s));
+    return DD_OK;
+}
+
+int32_t Surface::deleteAttached(Surface* s) {
+    auto it = std::find_if(_attached.begin(), _attached.end(), [s](const auto& p) { return p.get() == s; });
+    if (it == _attached.end()) return DDERR_SURFACENOTATTACHED;
+    _attached.erase(it);
+    return DD_OK;
+}
+
+int32_t Surface::setClipper(std::shared_ptr<Clipper> c) {
+    _clipper = std::move(c);
+    return DD_OK;
+}
+
+void Surface::setColorKey(uint32_t low, uint32_t high) {
+    _hasKey = true;
+    _keyLow = low;
+    _keyHigh = high;
+}
+
+bool Surface::colorKey(uint32_t& low, uint32_t& high) const {
+    if (!_hasKey) return false;
+    low = _keyLow, high = _keyHigh;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::vector<DeviceInfo> DirectDraw::enumerate(uint32_t) {
+    const Script& sc = mutableScript();
+    if (!sc.devices.empty()) return sc.devices;
+    DeviceInfo primary;
+    primary.description = "Primary Display Driver";
+    primary.driverName = "display";
+    return {primary};
+}
+
+std::shared_ptr<DirectDraw> DirectDraw::create(const Guid*, int32_t& result) {
+    if (mutableScript().createFails) {
+        result = ddResult(563);  // DDERR_NODIRECTDRAWHW
+        return nullptr;
+    }
+    result = DD_OK;
+    return std::shared_ptr<DirectDraw>(new DirectDraw);
+}
+
+DirectDraw::~DirectDraw() = default;
+
+int32_t DirectDraw::queryNewerInterface() const { return mutableScript().directX6Missing ? E_NOINTERFACE_ : DD_OK; }
+
+uint32_t DirectDraw::caps() const { return mutableScript().addInCard ? 0u : DDCAPS_GDI; }
+
+DeviceIdentifier DirectDraw::deviceIdentifier() const { return mutableScript().identifier; }
+
+int32_t DirectDraw::availableVidMem(uint32_t caps, uint32_t& total, uint32_t& free) const {
+    const Script& sc = mutableScript();
+    if (caps & DDSCAPS_NONLOCALVIDMEM) {
+        total = free = sc.nonLocalVideoMemory;
+        return DD_OK;
+    }
+    total = sc.localVideoMemory;
+    free = total - std::min(total, _usedVideo);
+    return DD_OK;
+}
+
+bool DirectDraw::takeVideo(uint32_t bytes) {
+    const uint32_t total = mutableScript().localVideoMemory;
+    if (_usedVideo > total || total - _usedVideo < bytes) return false;
+    _usedVideo += bytes;
+    return true;
+}
+
+int32_t DirectDraw::enumDisplayModes(const std::function<bool(const SurfaceDesc&)>& each) const {
+    const Script& sc = mutableScript();
+    const std::vector<DisplayModeDesc> modes = sc.modes.empty() ? standardModes() : sc.modes;
+    for (const DisplayModeDesc& m : modes) {
+        SurfaceDesc d;
+        d.width = m.width, d.height = m.height;
+        d.format = m.bits == 16 ? format565() : (m.bits == 8 ? formatPalette8() : formatX888());
+        d.format.bits = m.bits;
+        d.pitch = m.width * ((m.bits + 7) / 8);
+        if (!each(d)) break;
+    }
+    return DD_OK;
+}
+
+int32_t DirectDraw::setCooperativeLevel(ui::Handle w, uint32_t flags) {
+    if ((flags & DDSCL_FULLSCREEN) && !(flags & DDSCL_EXCLUSIVE)) return DDERR_INVALIDPARAMS;
+    _window = w;
+    _fullScreen = (flags & DDSCL_FULLSCREEN) != 0;
+    return DD_OK;
+}
+
+int32_t DirectDraw::setDisplayMode(int width, int height, int bits) {
+    if (!_fullScreen) return DDERR_NOEXCLUSIVEMODE;
+    if (width <= 0 || height <= 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return DDERR_INVALIDMODE;
+    _mode = DisplayModeDesc{width, height, bits};
+    return DD_OK;
+}
+
+int32_t DirectDraw::restoreDisplayMode() {
+    _mode = DisplayModeDesc{0, 0, 0};
+    return DD_OK;
+}
+
+int32_t DirectDraw::createSurface(const SurfaceDesc& in, std::shared_ptr<Surface>& out) {
+    SurfaceDesc d = in;
+    if (d.caps & DDSCAPS_PRIMARYSURFACE) {
+        const ui::Point desk = ui::screenSize();
+        if (_fullScreen && _mode.width > 0) {
+            d.width = _mode.width, d.height = _mode.height;
+            d.format = _mode.bits == 16 ? format565() : formatX888();
+        } else {
+            d.width = desk.x, d.height = desk.y;
+            d.format = ui::desktopDepth() == 16 ? format565() : formatX888();
+        }
+        if ((d.caps & DDSCAPS_FLIP) && !_fullScreen) return DDERR_NOEXCLUSIVEMODE;
+    } else if (d.width <= 0 || d.height <= 0 || d.width > 8192 || d.height > 8192) {
+        return DDERR_INVALIDPARAMS;
+    }
+    if (d.caps & DDSCAPS_ZBUFFER) {
+        d.format = formatZ(d.format.bits == 24 || d.format.bits == 32 ? d.format.bits : 16);
+    } else if (!(d.caps & DDSCAPS_PRIMARYSURFACE) && !d.formatGiven) {
+        // Surfaces without a format of their own take the display's.
+        const int bits = _fullScreen && _mode.width > 0 ? _mode.bits : ui::desktopDepth();
+        d.format = bits == 16 ? format565() : formatX888();
+    }
+    const bool wantsVideo = !(d.caps & DDSCAPS_SYSTEMMEMORY);
+    auto s = std::make_shared<Surface>(this, d);
+    const uint32_t bytes = uint32_t(s->_pixels.size());
+    if (wantsVideo && takeVideo(bytes)) {
+        s->_desc.caps |= DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
+        s->_videoBytes = bytes;
+    } else {
+        // A failed video-memory creation falls back to system memory.
+        s->_desc.caps &= ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM);
+        s->_desc.caps |= DDSCAPS_SYSTEMMEMORY;
+    }
+    if ((d.caps & DDSCAPS_PRIMARYSURFACE) && (d.caps & DDSCAPS_FLIP) && d.backBufferCount > 0) {
+        SurfaceDesc bd = s->_desc;
+        bd.caps = (d.caps & DDSCAPS_3DDEVICE) | DDSCAPS_BACKBUFFER | DDSCAPS_FLIP;
+        bd.backBufferCount = 0;
+        auto back = std::make_shared<Surface>(this, bd);
+        const uint32_t bb = uint32_t(back->_pixels.size());
+        if (takeVideo(bb)) {
+            back->_desc.caps |= DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
+            back->_videoBytes = bb;
+        } else {
+            back->_desc.caps |= DDSCAPS_SYSTEMMEMORY;
+        }
+        s->_attached.push_back(back);
+    }
+    if ((d.caps & DDSCAPS_MIPMAP) && d.mipCount > 1) {
+        Surface* level = s.get();
+        int w = d.width, h = d.height;
+        for (int i = 1; i < std::min(d.mipCount, 10) && (w > 1 || h > 1); ++i) {
+            w = std::max(1, w / 2), h = std::max(1, h / 2);
+            SurfaceDesc md = s->_desc;
+            md.width = w, md.height = h, md.mipCount = 0;
+            auto next = std::make_shared<Surface>(this, md);
+            level->_attached.push_back(next);
+            level = next.get();
+        }
+    }
+    out = s;
+    return DD_OK;
+}
+
+int32_t DirectDraw::createClipper(std::shared_ptr<Clipper>& out) {
+    out = std::make_shared<Clipper>();
+    return DD_OK;
+}
+
+int32_t DirectDraw::flipToGDISurface() { return DD_OK; }
+
+}  // namespace plat::surf

@@ -1,0 +1,456 @@
+#include "platform/video/ui.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/dbg.h"
+#include "platform/time.h"
+#include "platform/video/profile.h"
+
+namespace plat::ui {
+
+struct WindowImpl {
+    std::string title;
+    uint32_t style = 0;
+    Rect rect;
+    Handle parent = nullptr;
+    WindowProc proc;
+    std::vector<Handle> children;
+    bool visible = false;
+    bool native = false;
+};
+
+namespace {
+
+struct Timer {
+    Handle window;
+    uintptr_t id;
+    uint32_t period;
+    uint32_t next;
+};
+
+struct CrossSend {
+    Handle window;
+    uint32_t msg;
+    uintptr_t wParam;
+    intptr_t lParam;
+    std::promise<intptr_t> result;
+};
+
+struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Message> queue;
+    std::deque<std::shared_ptr<CrossSend>> sends;
+    std::vector<Timer> timers;
+    std::vector<Handle> windows;
+    std::thread::id owner;
+    bool ownerSet = false;
+    bool quit = false;
+    int quitCode = 0;
+    uintptr_t nextTimerId = 1;
+    std::unique_ptr<Host> host;
+    std::function<int(const std::string&, const std::string&, uint32_t)> boxScript;
+};
+
+State& state() {
+    static State* s = new State;  // outlives static destructors that may still post
+    return *s;
+}
+
+bool known(State& s, Handle w) { return w && std::find(s.windows.begin(), s.windows.end(), w) != s.windows.end(); }
+
+void claimOwner(State& s) {
+    if (!s.ownerSet) {
+        s.owner = std::this_thread::get_id();
+        s.ownerSet = true;
+    }
+}
+
+bool isTopLevel(Handle w) { return !w->parent && !(w->style & WS_CHILD); }
+
+Rect clientOnScreen(Handle w) {
+    Rect in = frameInsets(w->style);
+    Rect r{w->rect.left + in.left, w->rect.top + in.top, w->rect.right - in.right, w->rect.bottom - in.bottom};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    if (w->parent) {
+        Point o = clientToScreen(w->parent, Point{0, 0});
+        r.left += o.x, r.right += o.x, r.top += o.y, r.bottom += o.y;
+    }
+    return r;
+}
+
+void syncNative(Handle w) {
+    if (w->native) host().updateNative(w, clientOnScreen(w), w->style, w->visible);
+}
+
+bool matches(const Message& m, Handle filter, uint32_t min, uint32_t max) {
+    if (filter && m.window != filter) return false;
+    if (min == 0 && max == 0) return true;
+    return m.msg >= min && m.msg <= max;
+}
+
+// Runs marshalled sends; the lock is dropped around each call.
+void serviceSends(State& s, std::unique_lock<std::mutex>& lock) {
+    while (!s.sends.empty()) {
+        auto item = s.sends.front();
+        s.sends.pop_front();
+        lock.unlock();
+        item->result.set_value(send(item->window, item->msg, item->wParam, item->lParam));
+        lock.lock();
+    }
+}
+
+// A due timer produces its message only into an empty queue.
+bool takeTimer(State& s, Message& m, Handle filter, uint32_t min, uint32_t max) {
+    const uint32_t now = plat::time::tickMs();
+    for (Timer& t : s.timers) {
+        if (int32_t(now - t.next) < 0) continue;
+        Message tm{t.window, WM_TIMER, t.id, 0, now, {}};
+        if (!matches(tm, filter, min, max)) continue;
+        t.next = now + t.period;
+        m = tm;
+        return true;
+    }
+    return false;
+}
+
+bool takeMessage(State& s, Message& m, Handle filter, uint32_t min, uint32_t max, bool remove) {
+    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+        if (it->msg == WM_QUIT || matches(*it, filter, min, max)) {
+            m = *it;
+            if (remove) s.queue.erase(it);
+            return true;
+        }
+    }
+    if (s.queue.empty() && takeTimer(s, m, filter, min, max)) return true;
+    return false;
+}
+
+uint32_t msUntilNextTimer(State& s) {
+    uint32_t best = 10;
+    const uint32_t now = plat::time::tickMs();
+    for (const Timer& t : s.timers) {
+        int32_t d = int32_t(t.next - now);
+        if (d <= 0) return 0;
+        best = std::min(best, uint32_t(d));
+    }
+    return best;
+}
+
+void destroyTree(State& s, Handle w) {
+    if (w->proc) w->proc(w, WM_DESTROY, 0, 0);
+    for (Handle c : std::vector<Handle>(w->children)) destroyTree(s, c);
+    if (w->native) host().destroyNative(w);
+    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [w](const Timer& t) { return t.window == w; }),
+                   s.timers.end());
+    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [w](const Message& m) { return m.window == w; }),
+                  s.queue.end());
+    s.windows.erase(std::remove(s.windows.begin(), s.windows.end(), w), s.windows.end());
+    delete w;
+}
+
+class NullHost : public Host {
+public:
+    bool createNative(Handle, const std::string&, const Rect&, uint32_t, bool) override { return true; }
+    void destroyNative(Handle) override {}
+    void updateNative(Handle, const Rect&, uint32_t, bool) override {}
+    void poll() override {}
+    Point screenSize() override { return Point{1024, 768}; }
+    int desktopDepth() override { return 32; }
+    bool showMessageBox(const std::string&, const std::string&, uint32_t, int&) override { return false; }
+    void* nativeWindow(Handle) override { return nullptr; }
+    const char* name() const override { return "null"; }
+};
+
+}  // namespace
+
+std::unique_ptr<Host> makeNullHost() { return std::make_unique<NullHost>(); }
+
+Host& host() {
+    State& s = state();
+    if (!s.host) {
+        if (plat::profile::current() == plat::profile::Profile::Desktop) s.host = makeSdlHost();
+        if (!s.host) s.host = makeNullHost();
+    }
+    return *s.host;
+}
+
+void setHost(std::unique_ptr<Host> h) { state().host = std::move(h); }
+
+void* nativeWindow(Handle w) {
+    if (!isWindow(w)) return nullptr;
+    while (w->parent) w = w->parent;
+    return host().nativeWindow(w);
+}
+
+Rect frameInsets(uint32_t style) {
+    if (style & WS_CHILD) return Rect{};
+    Rect r;
+    const bool caption = (style & WS_CAPTION) == WS_CAPTION;
+    const int border = (style & WS_THICKFRAME) ? 4 : (caption ? 3 : 0);
+    r.left = r.right = r.bottom = border;
+    r.top = border + (caption ? 23 : 0);
+    return r;
+}
+
+Handle createWindow(const CreateParams& p) {
+    State& s = state();
+    Handle w = new WindowImpl;
+    w->title = p.title;
+    w->style = p.style;
+    w->rect = p.rect;
+    w->parent = p.parent && known(s, p.parent) ? p.parent : nullptr;
+    w->proc = p.proc;
+    w->visible = (p.style & WS_VISIBLE) != 0;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        claimOwner(s);
+        s.windows.push_back(w);
+    }
+    if (w->parent) w->parent->children.push_back(w);
+    if (isTopLevel(w)) {
+        w->native = host().createNative(w, w->title, clientOnScreen(w), w->style, w->visible);
+        if (!w->native) {
+            destroyWindow(w);
+            return nullptr;
+        }
+    }
+    if (w->proc && w->proc(w, WM_CREATE, 0, 0) == intptr_t(-1)) {
+        destroyWindow(w);
+        return nullptr;
+    }
+    return w;
+}
+
+void destroyWindow(Handle w) {
+    State& s = state();
+    if (!known(s, w)) return;
+    if (w->parent) {
+        auto& c = w->parent->children;
+        c.erase(std::remove(c.begin(), c.end(), w), c.end());
+    }
+    destroyTree(s, w);
+}
+
+bool isWindow(Handle w) { return known(state(), w); }
+
+uint32_t getStyle(Handle w) { return isWindow(w) ? w->style : 0; }
+void setStyle(Handle w, uint32_t style) {
+    if (!isWindow(w)) return;
+    w->style = style;
+    w->visible = (style & WS_VISIBLE) != 0 || w->visible;
+}
+
+Rect getWindowRect(Handle w) {
+    if (!isWindow(w)) return Rect{};
+    if (!w->parent) return w->rect;
+    Point o = clientToScreen(w->parent, Point{0, 0});
+    return Rect{w->rect.left + o.x, w->rect.top + o.y, w->rect.right + o.x, w->rect.bottom + o.y};
+}
+
+Rect getClientRect(Handle w) {
+    if (!isWindow(w)) return Rect{};
+    Rect c = clientOnScreen(w);
+    return Rect{0, 0, c.width(), c.height()};
+}
+
+Point clientToScreen(Handle w, Point p) {
+    if (!isWindow(w)) return p;
+    Rect c = clientOnScreen(w);
+    return Point{p.x + c.left, p.y + c.top};
+}
+
+bool setPos(Handle w, Handle, int x, int y, int cx, int cy, uint32_t flags) {
+    if (!isWindow(w)) return false;
+    if (!(flags & SWP_NOMOVE)) {
+        const int wdt = w->rect.width(), hgt = w->rect.height();
+        w->rect = Rect{x, y, x + wdt, y + hgt};
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        w->rect.right = w->rect.left + std::max(0, cx);
+        w->rect.bottom = w->rect.top + std::max(0, cy);
+    }
+    if (flags & SWP_SHOWWINDOW) w->visible = true;
+    syncNative(w);
+    if (w->proc && !(flags & SWP_NOSIZE)) {
+        Rect c = getClientRect(w);
+        w->proc(w, WM_SIZE, 0, intptr_t((uint32_t(c.height()) << 16) | (uint32_t(c.width()) & 0xFFFF)));
+    }
+    return true;
+}
+
+bool show(Handle w, int command) {
+    if (!isWindow(w)) return false;
+    const bool was = w->visible;
+    w->visible = command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
+    if (w->visible) w->style |= WS_VISIBLE;
+    else w->style &= ~WS_VISIBLE;
+    syncNative(w);
+    return was;
+}
+
+bool isVisible(Handle w) { return isWindow(w) && w->visible; }
+
+bool post(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    State& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (w && !known(s, w)) return false;
+        s.queue.push_back(Message{w, msg, wParam, lParam, plat::time::tickMs(), {}});
+    }
+    s.wake.notify_all();
+    return true;
+}
+
+intptr_t send(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    State& s = state();
+    std::shared_ptr<CrossSend> item;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        if (!known(s, w)) return 0;
+        claimOwner(s);
+        if (std::this_thread::get_id() != s.owner) {
+            item = std::make_shared<CrossSend>();
+            item->window = w, item->msg = msg, item->wParam = wParam, item->lParam = lParam;
+            s.sends.push_back(item);
+        } else {
+            // Sends that arrived from other threads go first, as the owner would have seen them.
+            serviceSends(s, lock);
+        }
+    }
+    if (item) {
+        s.wake.notify_all();
+        return item->result.get_future().get();
+    }
+    return w->proc ? w->proc(w, msg, wParam, lParam) : 0;
+}
+
+bool peek(Message& m, Handle filter, uint32_t min, uint32_t max, bool remove) {
+    State& s = state();
+    host().poll();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    claimOwner(s);
+    serviceSends(s, lock);
+    if (!takeMessage(s, m, filter, min, max, remove)) return false;
+    return true;
+}
+
+bool get(Message& m, Handle filter, uint32_t min, uint32_t max) {
+    State& s = state();
+    for (;;) {
+        host().poll();
+        std::unique_lock<std::mutex> lock(s.mutex);
+        claimOwner(s);
+        serviceSends(s, lock);
+        if (takeMessage(s, m, filter, min, max, true)) return m.msg != WM_QUIT;
+        const uint32_t wait = msUntilNextTimer(s);
+        if (wait > 0) {
+            if (plat::profile::current() == plat::profile::Profile::Test) {
+                // On the virtual clock nothing else moves time: waiting moves it on.
+                lock.unlock();
+                plat::time::sleepMs(wait);
+            } else {
+                s.wake.wait_for(lock, std::chrono::milliseconds(wait));
+            }
+        }
+    }
+}
+
+bool translate(const Message& m) {
+    if (m.msg != WM_KEYDOWN) return false;
+    const uintptr_t vk = m.wParam;
+    char c = 0;
+    if (vk >= 'A' && vk <= 'Z') c = char(vk - 'A' + 'a');
+    else if ((vk >= '0' && vk <= '9') || vk == ' ' || vk == 0x0D || vk == 0x1B || vk == 0x08) c = char(vk);
+    if (!c) return false;
+    return post(m.window, WM_CHAR, uintptr_t(uint8_t(c)), m.lParam);
+}
+
+intptr_t dispatch(const Message& m) {
+    if (!m.window) return 0;
+    return send(m.window, m.msg, m.wParam, m.lParam);
+}
+
+void postQuit(int exitCode) {
+    State& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.queue.push_back(Message{nullptr, WM_QUIT, uintptr_t(intptr_t(exitCode)), 0, plat::time::tickMs(), {}});
+    }
+    s.wake.notify_all();
+}
+
+int run(const std::function<bool(int)>& onIdle) {
+    int idleCount = 0;
+    Message m;
+    for (;;) {
+        while (!peek(m, nullptr, 0, 0, false)) {
+            if (!onIdle || !onIdle(idleCount++)) break;
+        }
+        if (!get(m)) return int(intptr_t(m.wParam));
+        translate(m);
+        dispatch(m);
+        idleCount = 0;
+    }
+}
+
+uintptr_t setTimer(Handle w, uintptr_t id, uint32_t periodMs) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (w && !known(s, w)) return 0;
+    if (!w && id == 0) id = s.nextTimerId++;
+    for (Timer& t : s.timers) {
+        if (t.window == w && t.id == id) {
+            t.period = periodMs;
+            t.next = plat::time::tickMs() + periodMs;
+            return id;
+        }
+    }
+    s.timers.push_back(Timer{w, id, periodMs, plat::time::tickMs() + periodMs});
+    return id ? id : 1;
+}
+
+bool killTimer(Handle w, uintptr_t id) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = std::find_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.window == w && t.id == id; });
+    if (it == s.timers.end()) return false;
+    s.timers.erase(it);
+    // A pending message of the timer goes with it.
+    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
+                                 [&](const Message& m) { return m.msg == WM_TIMER && m.window == w && m.wParam == id; }),
+                  s.queue.end());
+    return true;
+}
+
+Point screenSize() { return host().screenSize(); }
+int desktopDepth() { return host().desktopDepth(); }
+
+void setMessageBoxScript(std::function<int(const std::string&, const std::string&, uint32_t)> sc) {
+    state().boxScript = std::move(sc);
+}
+
+int messageBox(Handle, const std::string& text, const std::string& caption, uint32_t type) {
+    int answer = 0;
+    if (plat::profile::current() == plat::profile::Profile::Desktop &&
+        host().showMessageBox(text, caption, type, answer))
+        return answer;
+    plat::dbg::debugOut("message box \"" + caption + "\": " + text + "\n");
+    if (state().boxScript) return state().boxScript(text, caption, type);
+    switch (type & 0xF) {
+        case MB_OKCANCEL: return IDOK;
+        case MB_YESNO:
+        case MB_YESNOCANCEL: return IDYES;
+        default: return IDOK;
+    }
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,140 @@
+#pragma once
+// Windows and the message queue. A retained tree of our own windows with the message semantics
+// the program's window procedures expect; top-level windows are backed by one OS window each
+// (SDL2 on the desktop) or by nothing at all (the null host of headless and test runs).
+// Message, style and flag numbers keep the platform's published values.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace plat::ui {
+
+struct Point {
+    int32_t x = 0, y = 0;
+};
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
+};
+
+struct WindowImpl;
+using Handle = WindowImpl*;
+
+struct Message {
+    Handle window = nullptr;
+    uint32_t msg = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    uint32_t time = 0;
+    Point pt;
+};
+
+// Message ids.
+constexpr uint32_t WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003,
+                   WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008,
+                   WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_QUIT = 0x0012, WM_KEYDOWN = 0x0100,
+                   WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104, WM_TIMER = 0x0113,
+                   WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
+                   WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_MOUSEWHEEL = 0x020A, WM_USER = 0x0400;
+
+// Window styles.
+constexpr uint32_t WS_POPUP = 0x80000000u, WS_CHILD = 0x40000000u, WS_VISIBLE = 0x10000000u,
+                   WS_DISABLED = 0x08000000u, WS_CLIPSIBLINGS = 0x04000000u, WS_CLIPCHILDREN = 0x02000000u,
+                   WS_CAPTION = 0x00C00000u, WS_SYSMENU = 0x00080000u, WS_THICKFRAME = 0x00040000u,
+                   WS_MINIMIZEBOX = 0x00020000u, WS_MAXIMIZEBOX = 0x00010000u;
+
+// setPos flags.
+constexpr uint32_t SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004, SWP_NOACTIVATE = 0x0010,
+                   SWP_FRAMECHANGED = 0x0020, SWP_SHOWWINDOW = 0x0040;
+
+// show commands.
+constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOWNOACTIVATE = 4,
+              SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9;
+
+// Message boxes: kinds and answers.
+constexpr uint32_t MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4;
+constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+
+using WindowProc = std::function<intptr_t(Handle, uint32_t, uintptr_t, intptr_t)>;
+
+struct CreateParams {
+    std::string title;
+    uint32_t style = 0;
+    Rect rect;               // window rectangle: screen coordinates, or the parent's client ones
+    Handle parent = nullptr;
+    WindowProc proc;         // null: every message answers 0
+};
+
+Handle createWindow(const CreateParams& params);
+void destroyWindow(Handle w);
+bool isWindow(Handle w);
+
+uint32_t getStyle(Handle w);
+void setStyle(Handle w, uint32_t style);  // takes effect at the next setPos with SWP_FRAMECHANGED
+// Extra width and height of the frame around the client area for a style.
+Rect frameInsets(uint32_t style);
+Rect getWindowRect(Handle w);
+Rect getClientRect(Handle w);  // always at 0, 0
+Point clientToScreen(Handle w, Point p);
+bool setPos(Handle w, Handle insertAfter, int x, int y, int cx, int cy, uint32_t flags);
+bool show(Handle w, int command);
+bool isVisible(Handle w);
+
+// Queue. post is safe from any thread; a null window makes a thread message.
+bool post(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// Calls the window procedure at once on its own thread; from another thread the call is
+// carried out by the queue's owner inside its get, peek or send, and the caller waits.
+intptr_t send(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// Blocks until a message in [min, max] (both 0: any) for the window (null: any) arrives;
+// false for WM_QUIT.
+bool get(Message& m, Handle filter = nullptr, uint32_t min = 0, uint32_t max = 0);
+bool peek(Message& m, Handle filter = nullptr, uint32_t min = 0, uint32_t max = 0, bool remove = true);
+// Key-down of a printable key also posts WM_CHAR; true when it did.
+bool translate(const Message& m);
+intptr_t dispatch(const Message& m);
+void postQuit(int exitCode);
+// The classic loop: onIdle(count) runs whenever the queue is empty; true asks to be called
+// again at once, false waits for the next message. Returns the exit code of WM_QUIT.
+int run(const std::function<bool(int)>& onIdle);
+
+// Window timers (WM_TIMER with the id). They run on plat::time::tickMs, so on the virtual
+// clock in tests. A timer has at most one message pending.
+uintptr_t setTimer(Handle w, uintptr_t id, uint32_t periodMs);
+bool killTimer(Handle w, uintptr_t id);
+
+Point screenSize();
+int desktopDepth();
+
+// Shown by the desktop host; headless and test runs log the box and answer the script
+// (default: the first button).
+int messageBox(Handle owner, const std::string& text, const std::string& caption, uint32_t type);
+void setMessageBoxScript(std::function<int(const std::string& text, const std::string& caption, uint32_t type)> s);
+
+// The OS side: one native window per top-level window, events into the queue.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual bool createNative(Handle w, const std::string& title, const Rect& client, uint32_t style, bool visible) = 0;
+    virtual void destroyNative(Handle w) = 0;
+    virtual void updateNative(Handle w, const Rect& client, uint32_t style, bool visible) = 0;
+    // Moves pending OS events into the queue.
+    virtual void poll() = 0;
+    virtual Point screenSize() = 0;
+    virtual int desktopDepth() = 0;
+    virtual bool showMessageBox(const std::string& text, const std::string& caption, uint32_t type, int& answer) = 0;
+    // The OS window behind a top-level window, for the 3D device (null on the null host).
+    virtual void* nativeWindow(Handle w) = 0;
+    virtual const char* name() const = 0;
+};
+
+// The host of the process profile: SDL2 on the desktop, the null host otherwise.
+Host& host();
+void setHost(std::unique_ptr<Host> h);  // tests; null restores the profile's host
+std::unique_ptr<Host> makeNullHost();
+std::unique_ptr<Host> makeSdlHost();  // null when SDL cannot open a display
+void* nativeWindow(Handle w);
+
+}  // namespace plat::ui

@@ -1,0 +1,91 @@
+#pragma once
+// The owner of everything the renderer draws with: the 3D device and the drawing parts, and the
+// one terrain. It creates them from the settings file, answers the renderer interface's device,
+// scene and terrain requests and deletes everything at close. Every operation first checks that
+// the layer is initialised.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
+#include "Projects/Objects/OBJECTSLAYER/RenderOptions.h"
+#include "Projects/Objects/OBJECTSLAYER/SystemProfile.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrain.h"
+
+class CLObjectsLayer {
+public:
+    // Makes the terrain of a kind (tile or streamed) with the objects directory.
+    using TerrainFactory = std::function<std::unique_ptr<CLTerrain>(bool tile, const std::string& objectsDir)>;
+    static void setTerrainFactory(TerrainFactory f);
+
+    CLObjectsLayer();
+    ~CLObjectsLayer();
+    CLObjectsLayer(const CLObjectsLayer&) = delete;
+    CLObjectsLayer& operator=(const CLObjectsLayer&) = delete;
+
+    bool init(std::shared_ptr<plat::surf::DirectDraw> dd, std::shared_ptr<plat::surf::Surface> backBuffer,
+              const std::string& settingsFile, bool addInCard);
+    void loadResources(const std::string& settingsFile);
+    bool finishDeviceSetup(plat::surf::Surface* primary);
+    bool initTerrain();
+    bool setClearTarget(bool on);
+    void close();
+    bool releaseDeviceObjects();
+    bool restoreDeviceObjects(std::shared_ptr<plat::surf::Surface> backBuffer);
+    bool getSystemProfile(SystemProfile& out);
+    bool checkInitialised() const;
+    bool isInitialised() const { return _initialised; }
+
+    // Terrain forwarders.
+    int createPivot();
+    bool getTerrainExtent(float& width, float& depth);
+    float getTerrainHeight(float x, float z);
+    bool getTerrainInfo(float x, float z, float* height, float* na, float* nb, float* nc);
+    bool intersectTerrain(float x0, float z0, float y0, float x1, float z1, float y1, float* hx, float* hz, float* hy);
+    bool beginFrame();
+    bool endFrame();
+    bool openTerrain(const char* name);
+
+    // Per frame.
+    bool setCamera(int pivot, float x, float z, float y, float pitch, float heading, float roll, float dx, float dz,
+                   float dy);
+    bool setViewport(const int rect[4]);
+    bool setFov(float degrees);
+    bool setDepthRange(float near, float far);
+    bool beginScene();
+    bool render();
+    bool flushScene();
+    bool setTime(uint32_t time);
+    bool computeTimeOfDay(uint32_t timeOfDay);
+    bool setLightVector(float x, float z, float y, const uint8_t light[3], const uint8_t sun[3]);
+    bool applyRenderOptions(const RenderOptions& options);
+    bool getSunsetSunrise(int& sunset, int& sunrise);
+
+    CLTerrain* terrain() const { return _terrain.get(); }
+    CLDevice* device() const { return _device.get(); }
+    const std::string& settingsFile() const { return _settingsFile; }
+    const std::string& objectsDir() const { return _objectsDir; }
+    bool tileTerrain() const { return _tileTerrain; }
+    void setTileTerrain(bool tile) { _tileTerrain = tile; }
+    int ctmIndex() const { return _ctmIndex; }
+
+    // Camera state shared with the drawing parts.
+    float worldOffset[3] = {0, 0, 0};
+    float heightAboveGround = 0;
+    float cameraDisplacement[3] = {0, 0, 0};
+    // Time-of-day state.
+    float lightVector[3] = {0, 0, -1};
+    uint32_t lastTimeOfDay = 0;
+    bool recompute = true;
+    uint8_t colours[6][3] = {};
+
+private:
+    bool _initialised = false;
+    std::string _settingsFile = ".\\Tgen.ini";
+    std::string _objectsDir;
+    std::unique_ptr<CLDevice> _device;
+    std::unique_ptr<CLTerrain> _terrain;
+    bool _tileTerrain = false;
+    int _ctmIndex = 0;
+    float _cameraHeight = 0;
+};

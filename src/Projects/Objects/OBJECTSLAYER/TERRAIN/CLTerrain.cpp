@@ -1,0 +1,4 @@
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrain.h"
+
+CLTerrain::CLTerrain() = default;
+CLTerrain::~CLTerrain() = default;
