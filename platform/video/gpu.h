@@ -25,9 +25,10 @@ namespace plat::gl {
 // A GL 3.3 core context is current (made on first use: EGL surfaceless headless, SDL on the
 // desktop, on the given OS window when there is one).
 bool ensureContext(void* nativeWindow);
+// A context exists and is current (objects may be deleted).
+bool hasCurrent();
 std::unique_ptr<surf::GpuImage> createImage(int width, int height);
-// Reads back pixels of the OS window's default framebuffer (bottom-up GL rows turned top-down),
-// as 0x00RRGGBB.
+// Reads the pixels the window system shows for the OS window, as 0x00RRGGBB.
 bool readWindow(void* nativeWindow, int width, int height, std::vector<uint32_t>& out);
 const char* rendererName();
 

@@ -38,7 +38,9 @@ void CMainWindow::create() {
             _closing = true;
             return 0;
         }
-        return onMessage(int(msg), intptr_t(wParam), lParam);
+        // The program's own messages reach the window tree; the window layer's are answered here.
+        if (msg >= ui::WM_USER) return onMessage(int(msg), intptr_t(wParam), lParam);
+        return 0;
     };
     _handle = ui::createWindow(p);
 }

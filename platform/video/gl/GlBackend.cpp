@@ -2,6 +2,9 @@
 // the desktop), GPU images as framebuffer objects, one shader for the fixed-function states the
 // renderer uses, textures, clears and presents.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
@@ -68,6 +71,13 @@ bool makeSdl(Context& c, SDL_Window* window) {
 
 }  // namespace
 
+bool hasCurrent() {
+    const Context& c = ctx();
+    if (!c.ready) return false;
+    if (c.sdl) return SDL_GL_GetCurrentContext() != nullptr;
+    return eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
 bool ensureContext(void* nativeWindow) {
     Context& c = ctx();
     SDL_Window* win = static_cast<SDL_Window*>(nativeWindow);
@@ -118,7 +128,7 @@ public:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     ~FboImage() override {
-        if (!ctx().ready) return;
+        if (!hasCurrent()) return;
         glDeleteFramebuffers(1, &_fbo);
         glDeleteRenderbuffers(1, &_depth);
         glDeleteTextures(1, &_colour);
@@ -195,19 +205,22 @@ std::unique_ptr<surf::GpuImage> createImage(int width, int height) {
     return std::make_unique<FboImage>(width, height);
 }
 
+// What the X server holds for the window, so that the test sees what a player would.
 bool readWindow(void* nativeWindow, int width, int height, std::vector<uint32_t>& out) {
     SDL_Window* win = static_cast<SDL_Window*>(nativeWindow);
-    if (!win || !ensureContext(win) || !ctx().sdl) return false;
-    std::vector<uint32_t> rows(size_t(width) * height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    glReadBuffer(GL_BACK);
-    out.resize(rows.size());
+    if (!win) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XSync(info.info.x11.display, False);
+    XImage* img = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(width), unsigned(height),
+                            AllPlanes, ZPixmap);
+    if (!img) return false;
+    out.resize(size_t(width) * height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) out[size_t(y) * width + x] = rows[size_t(height - 1 - y) * width + x] & 0xFFFFFF;
-    return glGetError() == GL_NO_ERROR;
+        for (int x = 0; x < width; ++x) out[size_t(y) * width + x] = uint32_t(XGetPixel(img, x, y)) & 0xFFFFFF;
+    XDestroyImage(img);
+    return true;
 }
 
 }  // namespace plat::gl
@@ -429,7 +442,7 @@ public:
         glBindVertexArray(0);
     }
     ~GlBackend() override {
-        if (!plat::gl::ensureContext(nullptr)) return;
+        if (!plat::gl::hasCurrent()) return;
         for (auto& [id, t] : _textures) glDeleteTextures(1, &t.name);
         glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ibo);
