@@ -7,6 +7,7 @@
 
 #include "TerrainDescription.h"
 #include "TerrainStream/BlockKey.h"
+#include "TerrainStream/DEMprepAction.h"
 #include "TerrainStream/FileManager.h"
 #include "TerrainStream/Reader.h"
 #include "TerrainStream/StreamException.h"
@@ -336,11 +337,18 @@ TEST_F(ReaderTest, SampleElevationBlocksHoldTheHeightFunction) {
     Reader r;
     r.openCTM("LasVegas");
     ASSERT_EQ(r.getBandLayerCount(1), 1);
-    EXPECT_EQ(r.getBandMaxBlockSize(1), 2640);
+    // The slot size covers the decompressed blocks (2640) and any block LZO could not shrink.
+    EXPECT_GE(r.getBandMaxBlockSize(1), 2640);
     // Block (3, 3) holds the blue base's pad: x 98304..131072, z 98304..131072.
+    EXPECT_EQ(r.getBandCompression(1), 1);
     int32_t len = 0;
-    const uint8_t* b = r.readBlock(1, 0, 3, 3, len);
-    ASSERT_EQ(len, 2640);
+    const uint8_t* stored = r.readBlock(1, 0, 3, 3, len);
+    ASSERT_LT(len, 2640) << "stored LZO-compressed";
+    DEMprepAction prep(1, 30000, 4);
+    prep.setCompression(1);
+    std::vector<uint8_t> slot(size_t(r.getBandMaxBlockSize(1)));
+    ASSERT_EQ(prep.prepare(slot.data(), uint32_t(slot.size()), stored, len), 2640);
+    const uint8_t* b = slot.data();
     const int k = 1 * 4 + 1;  // sub-block column 1, row 1 from the south: x 106496.., z 106496..
     const uint16_t off = plat::le::get16(b + 2 * k);
     const uint8_t* sub = b + 32 + off;

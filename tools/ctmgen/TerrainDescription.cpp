@@ -6,6 +6,7 @@
 
 #include "platform/crt.h"
 #include "platform/fs.h"
+#include "TerrainStream/LzoDecoder.h"
 #include "platform/le.h"
 
 double TerrainDescription::height(double x, double z) const {
@@ -171,10 +172,26 @@ bool buildTerrainCtm(const TerrainDescription& t, CtmFile& out, std::string& err
             layer.height = (ld.top - ld.bottom) / unitsPerBlock;
             const double blockSide = double(unitsPerBlock) * bd.resolution;
             for (int r = 0; r < layer.height; ++r)
-                for (int c = 0; c < layer.width; ++c)
-                    layer.blocks.push_back(elevationBlock(t, ld.left * double(bd.resolution) + c * blockSide,
-                                                          ld.bottom * double(bd.resolution) + r * blockSide,
-                                                          blockSide, ld.subBlocks));
+                for (int c = 0; c < layer.width; ++c) {
+                    std::string block = elevationBlock(t, ld.left * double(bd.resolution) + c * blockSide,
+                                                       ld.bottom * double(bd.resolution) + r * blockSide, blockSide,
+                                                       ld.subBlocks);
+                    // A compressed band names its largest decompressed block: the readers'
+                    // slots are that large.
+                    band.largestBlock = std::max(band.largestBlock, int32_t(block.size()));
+                    if (bd.compression == 1) {
+                        std::string packed(LzoDecoder::compressBound(block.size()), '\0');
+                        size_t n = 0;
+                        if (!LzoDecoder::compress(reinterpret_cast<const uint8_t*>(block.data()), block.size(),
+                                                  reinterpret_cast<uint8_t*>(packed.data()), n)) {
+                            error = "LZO compression failed";
+                            return false;
+                        }
+                        packed.resize(n);
+                        block = std::move(packed);
+                    }
+                    layer.blocks.push_back(std::move(block));
+                }
             band.layers.push_back(std::move(layer));
         }
         out.bands.push_back(std::move(band));
