@@ -16,13 +16,19 @@ EntityNetControl::~EntityNetControl() = default;
 
 void EntityNetControl::takeLocalControl() {
     _local = true;
-    if (_owner && _owner->motion()) _owner->motion()->setSlaveMode(false);
+    if (_owner && _owner->motion()) {
+        _owner->motion()->startFlightModelCycle();
+        _owner->motion()->setSlaveMode(false);
+    }
     if (_owner && _owner->brain()) _owner->brain()->initBrain(false);
 }
 
 void EntityNetControl::giveRemoteControl(int address) {
     _controller = address;
     _local = false;
-    if (_owner && _owner->motion()) _owner->motion()->setSlaveMode(true);
+    if (_owner && _owner->motion()) {
+        _owner->motion()->stopTimers();
+        _owner->motion()->setSlaveMode(true);
+    }
     if (_owner && _owner->brain()) _owner->brain()->stopBrain();
 }

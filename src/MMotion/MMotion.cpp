@@ -32,6 +32,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "autopilot/Autopilot.h"
+#include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
 #include "multiplayer/MissionRecorder.h"
 
@@ -118,6 +119,7 @@ MotionModel* MMotion::createMotion(int kind) {
         case 26: motion = new (std::nothrow) CmGuidedMotion(this); break;
         case 27: motion = new (std::nothrow) TvMissileMotion(c, this); break;
         case 29: break;
+        case kFlightModelType: motion = new (std::nothrow) AircraftFlightModel(c, this); break;
         case 31: motion = new (std::nothrow) CMParachuteMotion(c, this); break;
         default:
             // The flight model's row: until it is built the aircraft keeps where it is, answering
@@ -166,6 +168,8 @@ void MMotion::clearPending() {
 
 void MMotion::promotePending() {
     if (!_pendingMotion) return;
+    // The flight-model cycle belongs to the motion being replaced.
+    stopTimers();
     promote();
     clearPending();
     invalidateLocationCache();
@@ -177,6 +181,7 @@ void MMotion::updateShape(const SimTime& time) {
 
 void MMotion::switchMotion(const SimTime& time, bool freezeOld) {
     if (!_pendingMotion) return;
+    stopTimers();
     Pose location = _currentMotion->location(time);
     Vec3 velocity = _currentMotion->linVelocity(time);
     if (_pendingMotion->motionType() == kFlightModelType) prepareFlightModelStart(time, location, true);
@@ -196,6 +201,7 @@ void MMotion::switchMotion(const SimTime& time, bool freezeOld) {
 
 void MMotion::switchMotionAt(const SimTime& time, const Pose& pose, const Vec3& velocity) {
     if (!_pendingMotion) return;
+    stopTimers();
     if (_pendingMotion->motionType() == kFlightModelType) prepareFlightModelStart(time, pose, false);
     _pendingMotion->startModelMotion(time, pose, velocity);
     if (_kinematicState) _kinematicState->reset(time, pose, _pendingMotion->linVelocity(time));
@@ -280,10 +286,12 @@ void MMotion::freezeInPlace(const SimTime& time) {
 
 void MMotion::resumePreviousMotion(const SimTime& time) {
     if (!_previousMotion) return;
+    stopTimers();
     _previousMotion->resumeMotion(time);
     std::swap(_previousMotion, _currentMotion);
     std::swap(_ownsPrevious, _ownsCurrent);
     _previousMotion->stopModelMotion(time);
+    if (_currentMotion->motionType() == kFlightModelType && locallyControlled()) startFlightModelCycle();
     restartUpdateTimer();
     invalidateLocationCache();
     updateShape(time);

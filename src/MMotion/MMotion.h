@@ -5,7 +5,9 @@
 // terrain for ground objects), holds the kinematic state of a network-slaved entity, runs the
 // periodic location update and routes the motion inputs.
 #include <cstdint>
+#include <vector>
 
+#include "CEntity/CollisionTypes.h"
 #include "MMotion/MotionInput.h"
 #include "MMotion/MotionStateRecorder.h"
 #include "MMotion/StaticMotion.h"
@@ -14,7 +16,9 @@
 #include "kernel/Vec3.h"
 
 class AircraftControls;
+class AircraftFlightModel;
 class Autopilot;
+class GameEventRecord;
 class CEntity;
 class KinematicState;
 class MotionModel;
@@ -126,6 +130,12 @@ public:
     void startFlightModelCycle();
     // Type 17 inputs of a local flight model.
     void autopilotCommand(MotionInput& input);
+    // The frame listener of the flight-model cycle: integrates the flight model to the frame
+    // time, gives it the terrain height and runs the ground check.
+    void integrationCycle(const GameEventRecord& frame);
+    // Touchdowns, gear damage, crashes, the bounce of aircraft that cannot crash and the
+    // turn-back at the terrain's edge, for the flight model at a pose over a terrain height.
+    void groundContactCheck(const Pose& pose, double terrainHeight);
 
     CEntity* owner() const { return _owner; }
     int kind() const { return _category; }
@@ -164,6 +174,13 @@ private:
     void flightModelRestart(const SimTime& time);
     void flightModelSurfaces(const SimTime& time);
     int relocateFlightModelMotion(const SimTime& time, const Pose& pose, const Vec3& velocity);
+    void placeOnAirfield(const SimTime& time);
+    bool locallyControlled() const;
+    bool isPlayerAircraft() const;
+    void destroyInCrash();
+    void restartLevel(AircraftFlightModel& fm, double now, const Pose& pose, float speed, int gear, int flaps, int brakes);
+    void terrainEdgeCheck(AircraftFlightModel& fm, const Pose& pose, const Vec3& velocity, float speed, bool player);
+    void collectContacts(float height);
 
     CEntity* _owner;
     KinematicState* _kinematicState = nullptr;
@@ -186,4 +203,8 @@ private:
     SimTime _positionTime = kSimTimeUnset;
     Vec3 _positionCache;
     bool _terrainAligned = false;
+    // The ground check's contact points (flight-model body axes), kept to spare allocations.
+    std::vector<ShapeVertex> _contactVertices;
+    Vec3 _contacts[64];
+    int _contactCount = 0;
 };

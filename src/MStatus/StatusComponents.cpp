@@ -1,5 +1,7 @@
 #include "MStatus/StatusComponents.h"
 
+#include <string>
+
 #include "CEntity/CEntity.h"
 #include "CEntity/DamageScaling.h"
 #include "CEntity/EntityCollision.h"
@@ -14,7 +16,9 @@
 #include "Weapons/DamageRecord.h"
 #include "Weapons/MWeapon.h"
 #include "visuals/EntityArticulation.h"
+#include "flightmodel/AircraftControls.h"
 #include "kernel/EntityDescriptor.h"
+#include "kernel/GameplayOptions.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetMessageRouter.h"
@@ -117,7 +121,23 @@ void toggleLights(CEntity* e) {
     v.setAllLights(!v.lightsOnFlag());
 }
 
-void switchControlOption(CEntity*, bool) {}
+namespace {
+AircraftControls* controlsOf(CEntity* e) { return e && e->motion() ? e->motion()->aircraftControls() : nullptr; }
+// The flight model's two control modes: simplified aerodynamics and the weight floor.
+void setControlModes(AircraftControls& c, bool simplified, bool weightFloor) {
+    c.setSimplifiedAero(simplified);
+    c.setWeightFloor(weightFloor);
+}
+void setPlayerModes(AircraftControls& c) {
+    const GameplayOptions& o = GameplayOptions::instance();
+    setControlModes(c, o.basicFlightModel(), o.unlimitedFuel());
+}
+constexpr size_t kLogNameLength = 19;
+}  // namespace
+
+void switchControlOption(CEntity* e, bool on) {
+    if (AircraftControls* c = controlsOf(e)) c->setStabilityAugmentation(on);
+}
 
 int currentMotionType(const CEntity* e) { return e && e->motion() ? e->motion()->currentMotionType() : 0; }
 
@@ -137,21 +157,40 @@ bool poseAt(CEntity* e, double t, Pose& out) {
 
 float speedAt(CEntity* e, double t) { return e && e->motion() ? e->motion()->speed(t) : 0.0f; }
 
-void startFlightModel(CEntity* e, bool, const Pose& pose, double t) {
+void startFlightModel(CEntity* e, bool forPlayer, const Pose& pose, double t) {
     if (!e || !e->motion()) return;
     MMotion& m = *e->motion();
     const bool zero = pose.position.x == 0.0f && pose.position.y == 0.0f && pose.position.z == 0.0f &&
                       pose.angles.pitch.value() == 0.0f && pose.angles.roll.value() == 0.0f && pose.angles.yaw.value() == 0.0f;
     Pose at = zero ? m.getLocation(t) : pose;
-    if (m.currentMotionType() != 30 && !m.createMotion(30)) {
+    // A flight model already flying is started again in place of a new one.
+    MotionModel* created = m.currentMotionType() == MMotion::kFlightModelType ? nullptr : m.createMotion(MMotion::kFlightModelType);
+    AircraftControls* c = created ? created->aircraftInterface() : m.aircraftControls();
+    if (!c) {
         m.setPose(at);
         return;
     }
-    m.switchMotionAt(SimTime(t), at, Vec3(200.0f, 200.0f, 0.0f));
+    if (e->descriptor()) {
+        c->setMotionParams(e->descriptor()->getTypeCode());
+        c->setLogName(std::string(e->descriptor()->name()).substr(0, kLogNameLength));
+    }
+    if (forPlayer)
+        setPlayerModes(*c);
+    else
+        setControlModes(*c, true, false);
+    const Vec3 velocity(200.0f, 200.0f, 0.0f);
+    if (created)
+        m.switchMotionAt(SimTime(t), at, velocity);
+    else
+        m.restartCurrentMotion(SimTime(t), at, velocity);
 }
 
-void setAutomaticControl(CEntity*) {}
-void setPlayerControlModes(CEntity*) {}
+void setAutomaticControl(CEntity* e) {
+    if (AircraftControls* c = controlsOf(e)) setControlModes(*c, true, false);
+}
+void setPlayerControlModes(CEntity* e) {
+    if (AircraftControls* c = controlsOf(e)) setPlayerModes(*c);
+}
 void sendPlayerStick(CEntity* e, double) {
     if (!e || !e->motion() || !theDirectInput) return;
     MMotion& m = *e->motion();

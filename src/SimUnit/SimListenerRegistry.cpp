@@ -27,11 +27,19 @@ int SimListenerRegistry::addListener(const SimRegistration& registration) {
 
 int SimListenerRegistry::removeListener(int id) {
     for (auto& list : _lists) {
-        for (SimRegistration* r : list) {
-            if (r->id() == id) {
-                r->markRemoved();
-                return 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            SimRegistration* r = list[i];
+            if (r->id() != id || r->removed()) continue;
+            r->markRemoved();
+            // Outside a dispatch it goes at once; inside, the walk ends first, so listeners
+            // that come and go (a motion's frame cycle) do not pile up.
+            if (_dispatchDepth == 0) {
+                list.erase(list.begin() + long(i));
+                delete r;
+            } else {
+                _sweep = true;
             }
+            return 0;
         }
     }
     return 0;
@@ -56,6 +64,19 @@ void SimListenerRegistry::dispatch(const GameEventRecord& record) {
     if (--_dispatchDepth == 0) {
         for (SimRegistration* r : _retired) delete r;
         _retired.clear();
+        if (_sweep) {
+            _sweep = false;
+            for (auto& l : _lists) {
+                size_t kept = 0;
+                for (SimRegistration* r : l) {
+                    if (r->removed())
+                        delete r;
+                    else
+                        l[kept++] = r;
+                }
+                l.resize(kept);
+            }
+        }
     }
 }
 

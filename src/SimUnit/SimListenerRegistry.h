@@ -17,7 +17,7 @@ public:
     // Stores a copy; the id, or -1 without an action or for a kind outside 0 to 30. A registration
     // whose id is already in its kind's list is not added again.
     int addListener(const SimRegistration& registration);
-    // Marks the first registration with the id removed; always 0.
+    // Removes the registration with the id (at the end of a dispatch running now); always 0.
     int removeListener(int id);
     void dispatch(const GameEventRecord& record);
     // Deletes every registration.
@@ -36,4 +36,5 @@ private:
     // Registrations cleared while a dispatch walks the lists; deleted when it ends.
     std::vector<SimRegistration*> _retired;
     int _dispatchDepth = 0;
+    bool _sweep = false;  // removed while a dispatch walked the lists
 };

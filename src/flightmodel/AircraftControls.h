@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "MMotion/MotionParams.h"
 #include "kernel/Pose.h"
 #include "kernel/Vec3.h"
 
-class AircraftControls {
+class AircraftControls : public MotionParams {
 public:
-    virtual ~AircraftControls() = default;
+    ~AircraftControls() override = default;
 
     // Slots 1, 2: the tables by directory and name, or by aircraft type number.
     virtual void setMotionParams(const std::string& directory, const std::string& tableName) = 0;

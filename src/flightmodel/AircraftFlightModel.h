@@ -50,22 +50,23 @@ public:
     // length of the velocity as speed; opens the debug log when [FlightModel] "Debug" is set.
     // Refused (logged) before the tables are bound.
     void startModelMotion(const SimTime& time, const Pose& pose, const Vec3& velocity) override;
-    void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude, const Vec3& velocity);
+    void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
+                          const Vec3& velocity) override;
     // Inputs with a value that is not finite are dropped (logged).
     void handleInput(const MotionInput& input) override;
     Pose location(const SimTime& time) override;
     Vec3 linVelocity(const SimTime& time) override;
     float absVelocity(const SimTime& time) override;
-    EulerAngles angVelocity(const SimTime& time);
-    Vec3 linAcceleration(const SimTime& time);
-    EulerAngles angAcceleration(const SimTime& time);
+    EulerAngles angVelocity(const SimTime& time) override;
+    Vec3 linAcceleration(const SimTime& time) override;
+    EulerAngles angAcceleration(const SimTime& time) override;
     bool inMotion(const SimTime& time) override;
     Vec3 position(const SimTime& time) override;
     EulerAngles attitude(const SimTime& time) override;
-    AircraftControls* aircraftInterface() { return this; }
+    AircraftControls* aircraftInterface() override { return this; }
     // The state of an animated part: answer 1 shows it (or is its flag), out[1] its angle.
     // out points at three floats (part 90 also writes the third: the nose-wheel steering).
-    void motionRequest(const SimTime& time, int partId, int* answer, void* unused, void* out);
+    void motionRequest(const SimTime& time, int partId, int* answer, void* unused, void* out) override;
     float getParameter(int id, const SimTime& time) override;
     int motionType() const override { return kType; }
     int category() const override { return kCategory; }
