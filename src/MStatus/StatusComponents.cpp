@@ -172,7 +172,8 @@ void startFlightModel(CEntity* e, bool forPlayer, const Pose& pose, double t) {
     }
     if (e->descriptor()) {
         c->setMotionParams(e->descriptor()->getTypeCode());
-        c->setLogName(std::string(e->descriptor()->name()).substr(0, kLogNameLength));
+        const char* name = e->descriptor()->name();
+        c->setLogName(std::string(name ? name : "").substr(0, kLogNameLength));
     }
     if (forPlayer)
         setPlayerModes(*c);

@@ -63,12 +63,14 @@ TEST(Lifecycle, RevivalsThenTheEndOfThePlayersMission) {
         EXPECT_EQ(player->status()->lifeStatus(), MStatus::ALIVE);
         EXPECT_EQ(player->status()->controlStatus(), MStatus::PLAYER_CONTROLLED);
         EXPECT_EQ(player->status()->rwrAppearanceMode(), 1);
-        // A new aircraft 18,000 from where it fell, 5000 above the ground there.
+        // A new aircraft 18,000 from where it fell, 5000 above the ground there; it has flown
+        // the flight model for up to a second since (at most 205 m/s).
         const Pose fell = player->status()->lastPose();
         const Pose now = player->motion()->getLocation(r.handler->getSimTime());
         const float dx = now.position.x - fell.position.x, dy = now.position.y - fell.position.y;
-        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 18000.0f, 1.0f);
-        EXPECT_NEAR(now.position.z, 5000.0f, 1.0f);
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 18000.0f, 210.0f);
+        EXPECT_NEAR(now.position.z, 5000.0f, 10.0f);
+        EXPECT_EQ(player->motion()->currentMotionType(), 30);
         EXPECT_FALSE(SimGlobals::instance().renderBridge().fadingIn());
     }
     EXPECT_EQ(revivalsLeft(player), 0);
