@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "SimUnit/SimGameEventHandler.h"
+#include "mission/MissionLoader.h"
 
 TowersManager* theTowersManager = nullptr;
 
@@ -51,7 +52,7 @@ bool sameName(const std::string& a, const std::string& b) {
 
 AirbaseTower* TowersManager::findNearestTower(float x, float y, float z, const std::string& terrain) const {
     if (_towers.empty()) return nullptr;
-    const std::string& name = terrain.empty() ? _missionTerrain : terrain;
+    const std::string name = !terrain.empty() ? terrain : (theMissionLoader ? theMissionLoader->terrainName() : std::string());
     AirbaseTower* best = nullptr;
     float bestD = 0.0f;
     for (const auto& t : _towers) {

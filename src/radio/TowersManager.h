@@ -58,8 +58,6 @@ public:
     // mission terrain every tower is a candidate.
     AirbaseTower* findNearestTower(float x, float y, float z, const std::string& terrain) const;
     int towerCount() const { return static_cast<int>(_towers.size()); }
-    // The terrain name of the mission being flown.
-    void setMissionTerrain(const std::string& name) { _missionTerrain = name; }
 
     // The wind of the towers' radio reports (speed, direction in radians).
     void setWind(int speed, float direction) { _windSpeed = speed; _windDirection = direction; }
@@ -77,7 +75,6 @@ private:
     int _windSpeed = 0;
     float _windDirection = 0.0f;
     std::vector<std::unique_ptr<AirbaseTower>> _towers;
-    std::string _missionTerrain;
 };
 
 extern TowersManager* theTowersManager;

@@ -354,9 +354,7 @@ std::vector<float> levelMinute() {
     // Flown by the frame cycle, a minute along its heading.
     const Vec3 p = e->motion()->getPosition(s.now() + 1e-3);
     EXPECT_NEAR(std::hypot(p.x - 150000.0f, p.y - 150000.0f), 12000.0f, 600.0f);
-    std::vector<float> state(fm.state().x, fm.state().x + S::kStateSize);
-    post(127);
-    return state;
+    return std::vector<float>(fm.state().x, fm.state().x + S::kStateSize);
 }
 
 TEST(FlightMotionScenario, AMinuteOfLevelFlightThroughTheRunLoopRepeatsExactly) {
