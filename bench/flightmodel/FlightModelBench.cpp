@@ -1,13 +1,50 @@
 // Flight-model cost: aircraft integrated for 600 simulated seconds at 60 frames per second,
 // with the two 0.05 s updates, as the motion framework drives them, each flown by a pilot who
-// stays airborne (checked at the end).
+// stays airborne (checked at the end); and the same through the motion component (frame
+// listener, scheduled events, ground check).
 #include <benchmark/benchmark.h>
 
+#include <tuple>
+#include <new>
+#include <cstdlib>
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "BenchJet.h"
+#include "CEntity/ControlledAircraft.h"
+#include "MMotion/MMotion.h"
+#include "SimUnit/GameEventPayload.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimListenerRegistry.h"
+#include "app/SimSession.h"
 #include "flightmodel/AircraftFlightModel.h"
+#include "platform/time.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; the compiler cannot see that they replace each other.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
 
 namespace {
 
@@ -75,7 +112,78 @@ void BM_FlightModel(benchmark::State& state) {
     state.counters["time_per_aircraft_frame"] = benchmark::Counter(
         double(count) * double(frames) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FlightModel)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FlightModel)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A running mission on the virtual clock, so that frames are as long as the benchmark says.
+SimGameEventHandler& mission() {
+    // The registry outlives the session that clears it at exit.
+    static const bool virtualClock = (SimListenerRegistry::instance(), plat::time::useVirtualClock(true), true);
+    static SimSession session;
+    static bool started = [] {
+        for (auto [id, w0, w1] : {std::tuple{120, 1, 0}, {126, 0, 1}, {129, 0, 0}}) {
+            GameEventPayload p;
+            p.word0 = w0;
+            p.word1 = w1;
+            theSimGameEventHandler->postGameEvent(id, &p);
+        }
+        return true;
+    }();
+    (void)virtualClock;
+    (void)started;
+    return *theSimGameEventHandler;
+}
+
+// Counters as above, plus the CPU time of a whole 60 Hz frame for the fleet and the
+// allocations per frame once the fleet flies.
+void BM_FlightMotion(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const int frames = int(kSimulated / kFrame);
+    benchjet::writeTables();
+    SimGameEventHandler& h = mission();
+    double simulated = 0.0;
+    long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<ControlledAircraft>> fleet;
+        for (int i = 0; i < count; ++i) {
+            fleet.push_back(std::make_unique<ControlledAircraft>(EntityId(28, 100 + i)));
+            MMotion& m = *fleet.back()->motion();
+            m.createMotion(30)->aircraftInterface()->setMotionParams(AeroTables::kDefaultDirectory, "BenchJet");
+            const Pose pose(Vec3(150000.0f + float(i) * 500.0f, 150000.0f, 3000.0f + float(i)),
+                            EulerAngles(Angle(0), Angle(0), Angle(0.1f * float(i))));
+            m.switchMotionAt(h.getSimTime(), pose, Vec3(0.0f, 200.0f, 0.0f));
+            MotionInput throttle = MotionInput::throttle(0.6f);
+            m.handleMotionInput(throttle);
+        }
+        // A few frames to settle the scheduler's and the listeners' storage.
+        for (int i = 0; i < 10; ++i) {
+            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
+            h.stepFrame();
+        }
+        const long before = g_allocations.load();
+        state.ResumeTiming();
+        for (int i = 0; i < frames; ++i) {
+            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
+            h.stepFrame();
+        }
+        state.PauseTiming();
+        allocations += g_allocations.load() - before;
+        for (auto& a : fleet)
+            if (a->motion()->currentMotionType() != 30) state.SkipWithError("an aircraft left the flight model");
+        benchmark::DoNotOptimize(fleet[0]->motion()->getPosition(h.getSimTime()));
+        fleet.clear();
+        state.ResumeTiming();
+        simulated += kSimulated;
+    }
+    const double allFrames = double(frames) * double(state.iterations());
+    state.counters["sim_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["time_per_aircraft_frame"] =
+        benchmark::Counter(double(count) * allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_frame"] = benchmark::Counter(allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_frame"] = double(allocations) / allFrames;
+}
+BENCHMARK(BM_FlightMotion)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 
 }  // namespace
 

@@ -21,6 +21,8 @@ int SimListenerRegistry::addListener(const SimRegistration& registration) {
     auto& list = _lists[kind];
     for (const SimRegistration* r : list)
         if (r->id() == registration.id()) return registration.id();
+    // A removed registration stays removed.
+    if (_removedIds.count(registration.id())) return registration.id();
     list.push_back(new SimRegistration(registration));
     return registration.id();
 }
@@ -31,6 +33,7 @@ int SimListenerRegistry::removeListener(int id) {
             SimRegistration* r = list[i];
             if (r->id() != id || r->removed()) continue;
             r->markRemoved();
+            _removedIds.insert(id);
             // Outside a dispatch it goes at once; inside, the walk ends first, so listeners
             // that come and go (a motion's frame cycle) do not pile up.
             if (_dispatchDepth == 0) {
@@ -81,6 +84,7 @@ void SimListenerRegistry::dispatch(const GameEventRecord& record) {
 }
 
 void SimListenerRegistry::clearAll() {
+    _removedIds.clear();
     for (auto& list : _lists) {
         for (SimRegistration* r : list) {
             if (_dispatchDepth > 0) {

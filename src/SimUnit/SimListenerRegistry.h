@@ -3,6 +3,7 @@
 // run in the order they were added. Main thread only.
 #include <array>
 #include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 class GameEventRecord;
@@ -37,4 +38,5 @@ private:
     std::vector<SimRegistration*> _retired;
     int _dispatchDepth = 0;
     bool _sweep = false;  // removed while a dispatch walked the lists
+    std::unordered_set<int> _removedIds;
 };

@@ -16,6 +16,7 @@
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "SimEffectManager/SimEffectManager.h"
+#include "CEntity/ControlledAircraft.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "TerrainStream/StreamApi.h"
 #include "SimUnit/SimulationClock.h"
@@ -27,6 +28,7 @@
 #include "gamedb/ScenarioEvent.h"
 #include "kernel/AngleDegrees.h"
 #include "kernel/EntityDescriptor.h"
+#include "flightmodel/AircraftControls.h"
 #include "kernel/FileHelpers.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
@@ -165,7 +167,7 @@ void presentFrame(CLTgenAPI& api, int scene) {
 }
 
 // The fly-now mission through the run loop: selected, loaded one step per main-loop pass,
-// started, run for about a second of real time, ended.
+// started, run for ten seconds of real time with a sample F16 flying, ended.
 int runMission(const char* name, const std::function<void()>& eachPass) {
     SimSession session;
     SimGameEventHandler* h = theSimGameEventHandler;
@@ -204,15 +206,29 @@ int runMission(const char* name, const std::function<void()>& eachPass) {
     else
         std::printf("weather: not applied (gameplay option 11)\n");
     post(*h, 129);
+    // A sample F16 flying the flight model through its motion component, level at 3000 m and
+    // 200 m/s over the middle of the terrain; the mission's end deletes it with the others.
+    auto* f16 = new ControlledAircraft(EntityId(28, 900));
+    MMotion& motion = *f16->motion();
+    motion.createMotion(30)->aircraftInterface()->setMotionParams(100);
+    motion.switchMotionAt(h->getSimTime(), Pose(Vec3(150000, 150000, 3000), EulerAngles(Angle(0), Angle(0), Angle(0.7f))),
+                          Vec3(0, 200, 0));
+    MotionInput lever = MotionInput::throttle(0.7f);
+    motion.handleMotionInput(lever);
+    const double flightStart = h->getSimTime();
+    std::printf("sample flight: F16 starts at %.0f m, %.1f m/s\n", motion.getPosition(flightStart).z,
+                motion.speed(flightStart));
     const uint32_t start = plat::time::tickMs();
     int passes = 0;
-    while (plat::time::tickMs() - start < 1000) {
+    while (plat::time::tickMs() - start < 10000) {
         h->drainRecorderQueues();
         if (eachPass) eachPass();
         ++passes;
         plat::time::sleepMs(16);
     }
     const double simTime = h->getSimTime();
+    std::printf("sample flight: after %.1f s at %.0f m, %.1f m/s\n", simTime - flightStart,
+                motion.getPosition(simTime + 1e-3).z, motion.speed(simTime));
     post(*h, 127);
     std::printf("mission run: %d main-loop passes, simulation clock at %.2f s, ended %s\n", passes, simTime,
                 h->runState() == SimGameEventHandler::Stopped ? "cleanly" : "with the run loop still going");
