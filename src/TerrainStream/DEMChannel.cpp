@@ -16,18 +16,7 @@ void DEMChannel::initLayers(int count) {
     for (int i = 0; i < count; ++i) {
         ChannelLayer& l = layers_[size_t(i)];
         l.form = ChannelLayer::Form::DEM;
-        l.index = i;
-        l.resolution = resolution;
-        l.level = r.getLayerQuality(id_, i);
-        int32_t rect[4];
-        r.getLayerRect(id_, i, rect);
-        l.left = rect[0];
-        l.top = rect[1];
-        l.right = rect[2];
-        l.bottom = rect[3];
-        l.band = r.getLayerBandIndex(id_, i);
-        l.widthInBlocks = r.getLayerWidthInBlocks(id_, i);
-        l.heightInBlocks = r.getLayerHeightInBlocks(id_, i);
+        readLayerGeometry(l, i, resolution);
         l.blockWidth = ChannelLayer::clamp32(int64_t(factor_) * r.getLayerBlockDimX(id_, i));
         l.blockHeight = ChannelLayer::clamp32(int64_t(factor_) * r.getLayerBlockDimY(id_, i));
     }

@@ -44,18 +44,7 @@ void ImageChannel::initLayers(int count) {
     for (int i = 0; i < count; ++i) {
         ChannelLayer& l = layers_[size_t(i)];
         l.form = ChannelLayer::Form::Image;
-        l.index = i;
-        l.resolution = baseResolution_;
-        l.level = r.getLayerQuality(id_, i);
-        int32_t rect[4];
-        r.getLayerRect(id_, i, rect);
-        l.left = rect[0];
-        l.top = rect[1];
-        l.right = rect[2];
-        l.bottom = rect[3];
-        l.band = r.getLayerBandIndex(id_, i);
-        l.widthInBlocks = r.getLayerWidthInBlocks(id_, i);
-        l.heightInBlocks = r.getLayerHeightInBlocks(id_, i);
+        readLayerGeometry(l, i, baseResolution_);
         l.blockWidth = blockDim_;
         l.blockHeight = blockDim_;
     }

@@ -28,6 +28,22 @@ void StreamChannel::load() {
     buildLevelTable();
 }
 
+void StreamChannel::readLayerGeometry(ChannelLayer& l, int i, float resolution) const {
+    BlockRetriever& r = retriever();
+    l.index = i;
+    l.resolution = resolution;
+    l.level = r.getLayerQuality(id_, i);
+    int32_t rect[4];
+    r.getLayerRect(id_, i, rect);
+    l.left = rect[0];
+    l.top = rect[1];
+    l.right = rect[2];
+    l.bottom = rect[3];
+    l.band = r.getLayerBandIndex(id_, i);
+    l.widthInBlocks = r.getLayerWidthInBlocks(id_, i);
+    l.heightInBlocks = r.getLayerHeightInBlocks(id_, i);
+}
+
 void StreamChannel::sortLayers() {
     // Coarsest (highest level) first; equal levels keep the database's order.
     std::stable_sort(layers_.begin(), layers_.end(),

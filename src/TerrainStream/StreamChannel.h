@@ -56,6 +56,8 @@ public:
 protected:
     BlockRetriever& retriever() const;
     void sortLayers();
+    // Fills what both layer forms take from the database: index, level, rectangle, band, size in blocks.
+    void readLayerGeometry(ChannelLayer& l, int i, float resolution) const;
 
     CTM& owner_;
     int id_;
