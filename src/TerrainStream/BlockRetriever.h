@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/thread.h"
+
 struct LayerRecord;
 class CTM;
 
@@ -52,8 +54,11 @@ public:
     virtual void adjustPriority() = 0;
 
     CTM& owner() const { return owner_; }
+    // Keys were queued: an idle worker thread looks at once instead of at its next time-out.
+    void notifyQueued() { queued_.set(); }
 
 protected:
     CTM& owner_;
     std::atomic<bool> stop_{false};
+    plat::thread::Event queued_{false, false};
 };

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "TerrainStream/BlockKey.h"
+#include "TerrainStream/CTM.h"
 #include "TerrainStream/Reader.h"
+#include "TerrainStream/StreamChannel.h"
 
 BlockRetrieverLocal::BlockRetrieverLocal(Reader& reader, CTM& owner) : BlockRetriever(owner), reader_(reader) {}
 
@@ -55,8 +57,15 @@ void BlockRetrieverLocal::readBlock(int channel, int layer, int column, int row,
 
 void BlockRetrieverLocal::readBlock(int channel, uint32_t keyLow, uint32_t keyHigh, uint8_t* dst, int32_t& length) {
     std::lock_guard<std::recursive_mutex> lock(readerLock_);
-    const uint8_t* block = reader_.readBlock(channel, BlockKey::fromHalves(keyLow, keyHigh), length);
-    if (dst && length > 0) std::memcpy(dst, block, size_t(length));
+    const uint64_t key = BlockKey::fromHalves(keyLow, keyHigh);
+    const uint8_t* block = reader_.readBlock(channel, key, length);
+    if (dst) {
+        if (length > 0) std::memcpy(dst, block, size_t(length));
+        return;
+    }
+    // The band's read buffer is shared with every read of the band: store under the reader lock.
+    StreamChannel* c = owner_.channel(channel);
+    if (Cache* cache = c ? c->secondaryCache() : nullptr) cache->storeBlock(key, block, length);
 }
 
 void BlockRetrieverLocal::drainQueue() {}

@@ -15,6 +15,7 @@ class BlockRetriever;
 class CTMQueue;
 class Reader;
 class StreamChannel;
+class VMemCache;
 
 class CTM {
 public:
@@ -38,7 +39,8 @@ public:
     int getPendingLoad();
     void releaseTextures();
     void setTextureMemory(int bytes);
-    // The end of a frame: every active channel moves to the current frame, which then advances.
+    // The end of a frame: every active channel and the texture pool move to the current
+    // frame, which then advances.
     void endFrame();
 
     // Channel queries of the stream object.
@@ -48,6 +50,7 @@ public:
     int getChannelLowestQuality(int channel);
     int getChannelHighestQuality(int channel);
     bool isChannelOpen(int channel) const;
+    VMemCache& textureCache() { return *textureCache_; }
 
     BlockRetriever& retriever() { return *retriever_; }
     StreamChannel* channel(int i) const { return i >= 0 && i < kChannels ? channels_[i].get() : nullptr; }
@@ -63,6 +66,9 @@ public:
 
 private:
     void createChannels(void* directDraw, const void* surfaceDesc, int pixelFormat);
+    void createPredictors();
+    void setCacheSizes();
+    void planTextureBudget();
     const StreamChannel* validChannel(int channel) const;
 
     struct Active {
@@ -78,6 +84,7 @@ private:
     std::recursive_mutex lock_;
     int frameCounter_ = 0;
     std::atomic<bool> ready_{false};
+    std::unique_ptr<VMemCache> textureCache_;
     bool mipmaps_;
     int videoMemory_;
     bool streamDem_;

@@ -1,8 +1,12 @@
 #include "TerrainStream/ImageChannel.h"
 
+#include <new>
+
 #include "TerrainStream/BlockRetriever.h"
+#include "TerrainStream/StreamException.h"
 
 namespace {
+constexpr const char* kStreamSource = "TerrainStream/ImageChannel";
 constexpr int kTexturePixels = 128 * 128;
 constexpr int kMipChainPixels = 21845;  // 128^2 + 64^2 + ... + 1^2
 }  // namespace
@@ -21,6 +25,28 @@ ImageChannel::ImageChannel(CTM& owner, int channelId, void* directDraw, const vo
 }
 
 ImageChannel::~ImageChannel() { destroyCaches(); }
+
+void ImageChannel::createCaches() {
+    compressed_.reset(new (std::nothrow) Cache(this, nullptr));
+    if (!compressed_) STREAM_RAISE("failed to allocate memory");
+    secondary_ = compressed_.get();
+}
+
+void ImageChannel::destroyCaches() {
+    compressed_.reset();
+    secondary_ = nullptr;
+}
+
+void ImageChannel::setCacheSizes(int compressedSlots, int decodedSlots) {
+    compressed_->resize(compressedSlots, retriever().getBandMaxBlockSize(id_));
+    compressed_->setLifetimes(compressedSlots / 30 + 1, compressedSlots / 40 + 1);
+    decodedCount_ = decodedSlots;
+}
+
+void ImageChannel::resetCaches() { compressed_->reset(); }
+void ImageChannel::setFrame(int frame) { compressed_->setFrame(frame); }
+void ImageChannel::flushCaches() { compressed_->free(); }
+void ImageChannel::setForceAllocation(bool flag) { compressed_->setForceAllocation(flag); }
 
 int ImageChannel::bytesPerPixel() const {
     switch (pixelFormat_) {

@@ -21,6 +21,7 @@ struct TileIndex {
         uint32_t firstItem = 0;
         uint32_t itemCount = 0;
     };
+    const uint8_t* base = nullptr;  // the prepared block the offsets count from
     uint32_t firstSection = kFirstSection;
     uint32_t secondSection = kSecondSection;
     std::vector<Cell> cells;

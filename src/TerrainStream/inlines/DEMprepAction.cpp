@@ -31,6 +31,7 @@ int32_t DEMprepAction::prepare(uint8_t* dst, uint32_t capacity, const uint8_t* s
         }
         auto t = std::make_unique<TileIndex>();
         if (!t->build(dst, prepared)) STREAM_RAISE("DEM block preparation error");
+        t->base = dst;
         const uint32_t word = addTile(std::move(t));
         for (int i = 0; i < 4; ++i) dst[i] = uint8_t(word >> (8 * i));
     }

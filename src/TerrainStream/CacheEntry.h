@@ -1,0 +1,13 @@
+#pragma once
+// One slot of a cache: the block it holds and how long it is protected.
+#include <cstdint>
+
+#include "TerrainStream/BlockKey.h"
+
+struct CacheEntry {
+    uint64_t key = BlockKey::kNone;
+    int32_t stamp = 0;             // protected until the frame reaches it
+    uint8_t* buffer = nullptr;     // slot size bytes, allocated with the slot
+    int32_t preparedSize = 0;      // what the preparation action made of the block
+    int32_t reserved = 0;
+};
