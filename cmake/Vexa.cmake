@@ -56,7 +56,7 @@ function(vexa_fuzz name)
       set(seed "&& cp -R \"${A_CORPUS}/.\" \"${work}/\"")
     endif()
     add_test(NAME ${name}
-      COMMAND sh -c "rm -rf \"${work}\" && mkdir -p \"${work}\" ${seed} && exec \"$<TARGET_FILE:${name}>\" -max_total_time=${VEXA_FUZZ_SECONDS} -timeout=30 -max_len=65536 -print_final_stats=1 \"${work}\"")
+      COMMAND sh -c "rm -rf \"${work}\" && mkdir -p \"${work}\" ${seed} && exec \"$<TARGET_FILE:${name}>\" -max_total_time=${VEXA_FUZZ_SECONDS} -seed=${VEXA_FUZZ_SEED} -timeout=30 -max_len=65536 -print_final_stats=1 \"${work}\"")
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzDriver.cpp)
     add_test(NAME ${name} COMMAND ${name} ${VEXA_FUZZ_RUNS} ${A_CORPUS})

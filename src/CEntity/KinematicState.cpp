@@ -58,6 +58,12 @@ void KinematicState::addSample(const Pose& pose, double t, double now) {
         plat::dbg::debugOut("KinematicState: a sample with a non-finite time or pose was dropped.\n");
         return;
     }
+    for (float p : parts) {
+        if (std::fabs(p) > kMaxSampleMagnitude) {
+            plat::dbg::debugOut("KinematicState: a sample with an out-of-range pose was dropped.\n");
+            return;
+        }
+    }
     if (t > now) t = now;
     const double age = now - t;
     if (needsReset || age > staleSampleLimit) {

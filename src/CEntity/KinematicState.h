@@ -13,6 +13,9 @@ public:
     // Channel numbers: position, then attitude (heading, pitch, roll), then velocity.
     enum { X = 0, Y = 1, Z = 2, HEADING = 3, PITCH = 4, ROLL = 5, VX = 6, VY = 7, VZ = 8, kChannelCount = 9 };
     static constexpr float kNoGroundClamp = -1.0f;
+    // Far beyond any world or angle: larger parts can only come from a damaged message, and
+    // extrapolating them would overflow.
+    static constexpr float kMaxSampleMagnitude = 1.0e8f;
 
     // Samples older than this (seconds) restart the extrapolation: 0.3 while a recording plays
     // back, 2.5 otherwise; set by every construction.
@@ -24,8 +27,8 @@ public:
     // Restarts every channel at the pose and velocity at t; the next sample restarts them again.
     void reset(double t, const Pose& pose, const Vec3& velocity);
     // A received pose stamped with the sender's time, at the simulation clock's time or at the
-    // given now. A sample with a non-finite part is dropped; one stamped later than now counts
-    // as taken now.
+    // given now. A sample with a non-finite part, or a coordinate or angle beyond
+    // kMaxSampleMagnitude, is dropped; one stamped later than now counts as taken now.
     void addSample(const Pose& pose, double t);
     void addSample(const Pose& pose, double t, double now);
 

@@ -1,5 +1,6 @@
 #include "MMotion/FilteredChannel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "SimUnit/SimGameEventHandler.h"
@@ -66,6 +67,7 @@ void FilteredChannel::reaim(double now) {
         }
     }
     if (pairs) slope /= pairs;
+    slope = std::isnan(slope) ? 0.0 : std::clamp(slope, -kMaxRate, kMaxRate);
 
     const Sample& last = _history[_count - 1];
     const double blend = _timeConstant;
@@ -87,6 +89,7 @@ void FilteredChannel::reaim(double now) {
         r = (last.value + slope * (now + blend + gap - last.time) - current) / (gap + blend);
     }
     if (!std::isfinite(r)) r = 0.0;
+    r = std::clamp(r, -kMaxRate, kMaxRate);
     float v = static_cast<float>(current);
     KinematicChannel::restart(wrapFlag ? wrap(v) : v, now, static_cast<float>(r));
 }

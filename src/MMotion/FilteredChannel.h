@@ -7,6 +7,9 @@
 class FilteredChannel : public KinematicChannel {
 public:
     static constexpr int kMaxHistory = 6;
+    // Samples a hair apart in time, or a tiny time constant, would aim at rates no float
+    // holds; nothing real moves faster than this.
+    static constexpr double kMaxRate = 1.0e9;
 
     struct Sample {
         float value = 0.0f;

@@ -60,6 +60,27 @@ TEST(KinematicStateSamples, NonFiniteSamplesAreDroppedAndFutureStampsCountAsNow)
     EXPECT_DOUBLE_EQ(f.channel(KinematicState::X).referenceTime, 10.0);
 }
 
+// A damaged message can carry any finite float; extrapolating the largest ones overflowed.
+TEST(KinematicStateSamples, HugeFiniteSamplesAreDroppedAndRatesStayFinite) {
+    KinematicState s;
+    s.addSample(at(1, 2, 3), 0.0, 0.0);
+    s.addSample(at(-3.4e38f, 2, 3), 0.0, 0.0);
+    s.addSample(at(1, 2, 1.5e8f), 0.1, 0.1);
+    EXPECT_EQ(s.channel(KinematicState::X).sampleCount(), 1);
+    EXPECT_FLOAT_EQ(s.location(-0.1).x, 1.0f);
+
+    // Samples a hair apart under a tiny time constant aim at an enormous but bounded rate.
+    KinematicState t;
+    t.setTimeConstant(1e-30);
+    t.addSample(at(0, 0, 0), 1.0, 1.0);
+    t.addSample(at(9e7f, 0, 0), 1.0 + 1e-30, 1.0 + 1e-30);
+    t.addSample(at(-9e7f, 0, 0), 1.0 + 2e-30, 1.0 + 2e-30);
+    for (double when : {-5.0, 1.0, 7.0, 100.0}) {
+        EXPECT_TRUE(std::isfinite(t.location(when).x)) << when;
+        EXPECT_TRUE(std::isfinite(t.linVelocity(when).x)) << when;
+    }
+}
+
 TEST(KinematicStateSamples, HeadingAcrossTheSeamKeepsAPositiveRate) {
     KinematicState s;
     s.setPositionDriven(false);
