@@ -205,6 +205,8 @@ public:
 
 void CollisionManager::fitShapeRadius(CEntity* entity, float largestExtent) {
     MShape* shape = entity->shape();
-    if (!shape || !(shape->volume().enclosing().radius < largestExtent)) return;
-    shape->setBoundingVolume(WidenedVolume(shape->volume(), largestExtent * 0.5f));
+    // Widen only: a radius between half the extent and the extent already encloses the shape.
+    const float half = largestExtent * 0.5f;
+    if (!shape || !(shape->volume().enclosing().radius < half)) return;
+    shape->setBoundingVolume(WidenedVolume(shape->volume(), half));
 }

@@ -68,7 +68,7 @@ protected:
     // out; returns their count.
     virtual int entityModel(CEntity* entity, std::vector<float>& out);
     // Widens the entity's shape-component radius to half the largest extent of its
-    // collision shape when the radius is below that extent.
+    // collision shape when the radius is below that half (never shrinks it).
     virtual void fitShapeRadius(CEntity* entity, float largestExtent);
 
 private:

@@ -152,7 +152,9 @@ TEST_F(ManagerTest, DetailLevelFollowsTheObjectType) {
 
 TEST_F(ManagerTest, ShapeRadiusWidensToHalfTheLargestExtent) {
     struct Case { float size; float radius; };
-    for (const Case c : {Case{30, 20}, Case{100, 50}}) {  // sphere radius size / 2: 15 and 50
+    // Sphere radius size / 2: 15 widens to 20, 50 stays; 25 already encloses the 40 m extent
+    // and must not shrink to 20.
+    for (const Case c : {Case{30, 20}, Case{50, 25}, Case{100, 50}}) {
         CEntity* e = make(6, Vec3(), c.size, c.size < 50 ? "small" : "large");
         manager->models[e] = boxModel(Vec3(0, 0, 0), Vec3(10, 40, 6));
         e->collision()->registerEntity(1);
