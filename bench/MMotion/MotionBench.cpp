@@ -3,6 +3,8 @@
 // reported as a counter (the steady state should allocate nothing).
 #include <benchmark/benchmark.h>
 
+#include "AllocationCount.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -17,35 +19,6 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "kernel/EntityDescriptor.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The sanitizers own the allocator; the count is taken in plain builds only.
-#if defined(__SANITIZE_ADDRESS__)
-#define VEXA_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEXA_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef VEXA_COUNT_ALLOCATIONS
-#define VEXA_COUNT_ALLOCATIONS 1
-#endif
-
-#if VEXA_COUNT_ALLOCATIONS
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -75,10 +48,10 @@ public:
 };
 
 struct AllocationCounter {
-    explicit AllocationCounter(benchmark::State& s) : state(s), start(g_allocations.load()) {}
+    explicit AllocationCounter(benchmark::State& s) : state(s), start(allocationCount()) {}
     ~AllocationCounter() {
         state.counters["allocs/iter"] =
-            benchmark::Counter(double(g_allocations.load() - start), benchmark::Counter::kAvgIterations);
+            benchmark::Counter(double(allocationCount() - start), benchmark::Counter::kAvgIterations);
     }
     benchmark::State& state;
     long start;

@@ -3,6 +3,8 @@
 // 9 m apart, so contacts reach both entities every frame; the frame allocates nothing.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCount.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -21,32 +23,6 @@
 
 using namespace collision_test;
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The replacements pair malloc with free; the compiler cannot see that they replace each other.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -108,7 +84,7 @@ void BM_ManagerFrame(benchmark::State& state) {
     const double start = t;
     for (int i = 0; i < 10; ++i) m.manager->update(t);  // warm-up: reactions settle their state
     long contacts = 0;
-    const long allocsBefore = allocations.load();
+    const long allocsBefore = allocationCount();
     for (auto _ : state) {
         t += 0.016;
         if (t > start + 1.9) t = start + 0.016;  // stays inside one rebuild interval
@@ -117,7 +93,7 @@ void BM_ManagerFrame(benchmark::State& state) {
         contacts += n;
         benchmark::DoNotOptimize(n);
     }
-    const long allocs = allocations.load() - allocsBefore;
+    const long allocs = allocationCount() - allocsBefore;
     const double frames = static_cast<double>(state.iterations());
     state.counters["registered"] = m.manager->registeredCount();
     state.counters["contacts_per_frame"] = static_cast<double>(contacts) / frames;

@@ -4,6 +4,8 @@
 // listener, scheduled events, ground check).
 #include <benchmark/benchmark.h>
 
+#include "AllocationCount.h"
+
 #include <tuple>
 #include <new>
 #include <cstdlib>
@@ -20,31 +22,6 @@
 #include "app/SimSession.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "platform/time.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; the compiler cannot see that they replace each other.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
 
 namespace {
 
@@ -160,14 +137,14 @@ void BM_FlightMotion(benchmark::State& state) {
             plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
             h.stepFrame();
         }
-        const long before = g_allocations.load();
+        const long before = allocationCount();
         state.ResumeTiming();
         for (int i = 0; i < frames; ++i) {
             plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
             h.stepFrame();
         }
         state.PauseTiming();
-        allocations += g_allocations.load() - before;
+        allocations += allocationCount() - before;
         for (auto& a : fleet)
             if (a->motion()->currentMotionType() != 30) state.SkipWithError("an aircraft left the flight model");
         benchmark::DoNotOptimize(fleet[0]->motion()->getPosition(h.getSimTime()));
@@ -183,7 +160,6 @@ void BM_FlightMotion(benchmark::State& state) {
     state.counters["allocations_per_frame"] = double(allocations) / allFrames;
 }
 BENCHMARK(BM_FlightMotion)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-
 
 }  // namespace
 

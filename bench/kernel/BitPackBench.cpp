@@ -2,39 +2,26 @@
 // The "allocs" counter shows heap allocations per message (expected 0).
 #include <benchmark/benchmark.h>
 
+#include "AllocationCount.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "kernel/BitPackBuffer.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-// Counting replacements of the global allocation functions.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t n) {
-    ++g_allocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 static void BM_PackMessage(benchmark::State& state) {
     BitPackBuffer b;
     uint32_t i = 0;
-    long before = g_allocs.load();
+    long before = allocationCount();
     for (auto _ : state) {
         b.rewind();
         b.writeInt5(i & 31).writeBool(1).writeInt6(33).writeInt32(i).writeInt16(i >> 3).writeInt10(i).writeInt6(i);
         benchmark::DoNotOptimize(b.data());
         ++i;
     }
-    state.counters["allocs"] = benchmark::Counter(double(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PackMessage);
 
@@ -45,7 +32,7 @@ static void BM_UnpackMessage(benchmark::State& state) {
     int n = src.byteLength();
     for (int k = 0; k < n; ++k) bytes[k] = src.data()[k];
     BitPackBuffer b;
-    long before = g_allocs.load();
+    long before = allocationCount();
     for (auto _ : state) {
         b.setData(bytes, n);
         b.rewind();
@@ -53,7 +40,7 @@ static void BM_UnpackMessage(benchmark::State& state) {
         b.readInt5(p).readBool(f).readInt6(id).readInt32(w).readInt16(a).readInt10(c).readInt6(d);
         benchmark::DoNotOptimize(p + f + id + w + a + c + d);
     }
-    state.counters["allocs"] = benchmark::Counter(double(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UnpackMessage);
 
