@@ -471,6 +471,19 @@ int32_t Device::getCaps(DeviceDesc& hw, DeviceDesc& sw) const {
     return surf::D3D_OK;
 }
 
+int32_t Device::enumTextureFormats(const std::function<bool(const surf::PixelFormat&)>& each) const {
+    int32_t r;
+    if (fails("enumTextureFormats", r)) return r;
+    const Script& sc = script();
+    const std::vector<surf::PixelFormat> formats =
+        sc.textureFormats.empty()
+            ? std::vector<surf::PixelFormat>{surf::format565(), surf::format555(), surf::format1555(), surf::format4444()}
+            : sc.textureFormats;
+    for (const surf::PixelFormat& f : formats)
+        if (!each(f)) break;
+    return surf::D3D_OK;
+}
+
 int32_t Device::createTexture(std::shared_ptr<Surface> surface, std::shared_ptr<Texture>& out) {
     if (!surface) return surf::DDERR_INVALIDPARAMS;
     out = std::make_shared<Texture>();

@@ -228,6 +228,8 @@ public:
     int32_t setCurrentViewport(Viewport* v);
     Viewport* currentViewport() const { return _current; }
     int32_t getCaps(DeviceDesc& hw, DeviceDesc& sw) const;
+    // Calls back with each texture pixel format until it answers false.
+    int32_t enumTextureFormats(const std::function<bool(const surf::PixelFormat&)>& each) const;
     int32_t createTexture(std::shared_ptr<Surface> surface, std::shared_ptr<Texture>& out);
     Surface* renderTarget() const { return _target.get(); }
     const DrawState& state() const { return _state; }
@@ -277,6 +279,7 @@ private:
 struct Script {
     std::vector<DeviceEntry> devices;           // empty: the software device, then the hardware device
     std::vector<surf::PixelFormat> zFormats;    // empty: 16 and 24 bits
+    std::vector<surf::PixelFormat> textureFormats;  // empty: 5-6-5, 5-5-5, 1-5-5-5, 4-4-4-4
     bool direct3DMissing = false;
     std::map<std::string, int32_t> failures;    // a call fails with the value: "createDevice", "drawPrimitive", ...
     // Raw values a read lock of a render target finds under the recording device.

@@ -286,6 +286,12 @@ void Surface::setColorKey(uint32_t low, uint32_t high) {
     _keyHigh = high;
 }
 
+int32_t Surface::setPalette(std::shared_ptr<Palette> p) {
+    if (p && !(_desc.format.flags & (DDPF_PALETTEINDEXED8 | DDPF_PALETTEINDEXED4))) return DDERR_INVALIDPIXELFORMAT;
+    _palette = std::move(p);
+    return DD_OK;
+}
+
 bool Surface::colorKey(uint32_t& low, uint32_t& high) const {
     if (!_hasKey) return false;
     low = _keyLow, high = _keyHigh;
@@ -395,8 +401,12 @@ int32_t DirectDraw::createSurface(const SurfaceDesc& in, std::shared_ptr<Surface
     }
     const bool wantsVideo = !(d.caps & DDSCAPS_SYSTEMMEMORY);
     auto s = std::make_shared<Surface>(this, d);
-    const uint32_t bytes = uint32_t(s->_pixels.size());
-    if (wantsVideo && takeVideo(bytes)) {
+    uint32_t bytes = uint32_t(s->_pixels.size());
+    const bool mipChain = (d.caps & DDSCAPS_MIPMAP) && d.mipCount > 1;
+    if (mipChain) bytes += bytes / 3;  // the smaller levels
+    const bool videoTexture = (d.caps & DDSCAPS_TEXTURE) && (d.caps & DDSCAPS_VIDEOMEMORY);
+    if (videoTexture && !takeVideo(bytes)) return DDERR_OUTOFVIDEOMEMORY;
+    if (videoTexture || (wantsVideo && takeVideo(bytes))) {
         s->_desc.caps |= DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
         s->_videoBytes = bytes;
     } else {
@@ -418,7 +428,7 @@ int32_t DirectDraw::createSurface(const SurfaceDesc& in, std::shared_ptr<Surface
         }
         s->_attached.push_back(back);
     }
-    if ((d.caps & DDSCAPS_MIPMAP) && d.mipCount > 1) {
+    if (mipChain) {
         Surface* level = s.get();
         int w = d.width, h = d.height;
         for (int i = 1; i < std::min(d.mipCount, 10) && (w > 1 || h > 1); ++i) {
@@ -436,6 +446,13 @@ int32_t DirectDraw::createSurface(const SurfaceDesc& in, std::shared_ptr<Surface
 
 int32_t DirectDraw::createClipper(std::shared_ptr<Clipper>& out) {
     out = std::make_shared<Clipper>();
+    return DD_OK;
+}
+
+int32_t DirectDraw::createPalette(const PaletteEntry* entries, int count, std::shared_ptr<Palette>& out) {
+    if (count < 0 || count > 256 || (count > 0 && !entries)) return DDERR_INVALIDPARAMS;
+    out = std::make_shared<Palette>();
+    for (int i = 0; i < count; ++i) out->entries[size_t(i)] = entries[i];
     return DD_OK;
 }
 

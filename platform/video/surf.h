@@ -4,6 +4,7 @@
 // lock, blit, colour fill and flip. Every surface has CPU pixels; a surface the 3D device
 // renders into is also a GPU image, read back on a read lock and uploaded after a write.
 // Caps, flag and format numbers keep the platform's published values.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -24,7 +25,7 @@ constexpr uint32_t DDSCAPS_BACKBUFFER = 0x4, DDSCAPS_COMPLEX = 0x8, DDSCAPS_FLIP
                    DDSCAPS_ALLOCONLOAD = 0x4000000, DDSCAPS_LOCALVIDMEM = 0x10000000,
                    DDSCAPS_NONLOCALVIDMEM = 0x20000000;
 // Pixel format flags.
-constexpr uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_PALETTEINDEXED8 = 0x20, DDPF_RGB = 0x40, DDPF_ZBUFFER = 0x400;
+constexpr uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_PALETTEINDEXED4 = 0x8, DDPF_PALETTEINDEXED8 = 0x20, DDPF_RGB = 0x40, DDPF_ZBUFFER = 0x400;
 // Device caps.
 constexpr uint32_t DDCAPS_GDI = 0x80000;
 // Cooperative levels.
@@ -79,6 +80,16 @@ class DirectDraw;
 class Clipper;
 class GpuImage;
 
+// A 256-entry colour table attached to a palettised surface.
+struct PaletteEntry {
+    uint8_t red = 0, green = 0, blue = 0, flags = 0;
+    bool operator==(const PaletteEntry&) const = default;
+};
+class Palette {
+public:
+    std::array<PaletteEntry, 256> entries{};
+};
+
 class Surface {
 public:
     Surface(DirectDraw* owner, const SurfaceDesc& desc);
@@ -106,6 +117,8 @@ public:
     int32_t setClipper(std::shared_ptr<Clipper> c);
     void setColorKey(uint32_t low, uint32_t high);
     bool colorKey(uint32_t& low, uint32_t& high) const;
+    int32_t setPalette(std::shared_ptr<Palette> p);
+    std::shared_ptr<Palette> palette() const { return _palette; }
 
     // Raw access for the layer's own modules (the 3D device and screenshots).
     std::vector<uint8_t>& cpu() { return _pixels; }
@@ -127,6 +140,7 @@ private:
     std::vector<uint8_t> _pixels;
     std::vector<std::shared_ptr<Surface>> _attached;
     std::shared_ptr<Clipper> _clipper;
+    std::shared_ptr<Palette> _palette;
     std::unique_ptr<GpuImage> _gpu;
     bool _gpuNewer = false, _cpuNewer = false;
     bool _locked = false, _lockWrites = false;
@@ -203,8 +217,11 @@ public:
     int32_t setCooperativeLevel(ui::Handle w, uint32_t flags);
     int32_t setDisplayMode(int width, int height, int bits);
     int32_t restoreDisplayMode();
+    // A texture asked for in video memory fails with DDERR_OUTOFVIDEOMEMORY when it does not
+    // fit (the texture cache evicts and retries); other surfaces fall back to system memory.
     int32_t createSurface(const SurfaceDesc& desc, std::shared_ptr<Surface>& out);
     int32_t createClipper(std::shared_ptr<Clipper>& out);
+    int32_t createPalette(const PaletteEntry* entries, int count, std::shared_ptr<Palette>& out);
     int32_t flipToGDISurface();
 
     bool fullScreen() const { return _fullScreen; }

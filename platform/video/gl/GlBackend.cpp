@@ -640,7 +640,9 @@ private:
             for (int y = 0; y < s->height(); ++y)
                 for (int x = 0; x < s->width(); ++x) {
                     uint32_t raw;
-                    if (f.bits <= 16) {
+                    if (f.bits == 8) {
+                        raw = src[size_t(y) * s->desc().pitch + size_t(x)];
+                    } else if (f.bits <= 16) {
                         uint16_t v;
                         std::memcpy(&v, src + size_t(y) * s->desc().pitch + size_t(x) * 2, 2);
                         raw = v;
@@ -648,6 +650,11 @@ private:
                         std::memcpy(&raw, src + size_t(y) * s->desc().pitch + size_t(x) * 4, 4);
                     }
                     uint32_t argb = surf::unpackColour(f, raw);
+                    if (f.bits == 8) {
+                        const auto pal = top.palette();
+                        const surf::PaletteEntry e = pal ? pal->entries[raw & 0xFF] : surf::PaletteEntry{};
+                        argb = 0xFF000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
+                    }
                     if (keyed && raw >= lo && raw <= hi) argb &= 0x00FFFFFF;
                     px[size_t(y) * s->width() + x] = argb;
                 }

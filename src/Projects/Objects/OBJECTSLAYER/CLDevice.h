@@ -62,11 +62,16 @@ public:
     bool profileMeasured() const { return measuredThisRun; }
 
     // Switches the depth states through the cache.
-    void setZStates(bool enable, bool write);
+    static void setZStates(bool enable, bool write);
     // Binds the stage-0 texture through the current-texture record.
-    void bindTexture(plat::d3d::Texture* t);
+    static void bindTexture(plat::d3d::Texture* t);
 
     static plat::d3d::Device* device() { return d3dDevice.get(); }
+    static plat::surf::DirectDraw* directDrawObject() { return directDraw.get(); }
+    // The stage-0 texture last bound through bindTexture.
+    static plat::d3d::Texture* boundTexture() { return currentTexture; }
+    // The chosen device draws in hardware (textures go to video memory).
+    static bool accelerated() { return chosenDevice.hw.colorModel != 0; }
     static plat::d3d::Viewport* viewport1() { return view1.get(); }
     static plat::d3d::Viewport* viewport2() { return view2.get(); }
     static std::shared_ptr<plat::surf::Surface> renderTarget() { return target; }

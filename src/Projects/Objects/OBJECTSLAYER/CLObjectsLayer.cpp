@@ -3,6 +3,7 @@
 #include <cmath>
 #include <strings.h>
 
+#include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "platform/ini.h"
 #include "platform/time.h"
@@ -54,6 +55,7 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
         return false;
     }
     if (_objectsDir.empty() || _objectsDir.back() != '\\') _objectsDir += '\\';
+    _textureLoader = std::make_unique<CLTextureLoader>(_objectsDir);
     _terrain = factory()(false, _objectsDir);
     _ctmIndex = int(plat::ini::getInt("Terrain", "CTMIndex", 0, _settingsFile.c_str()));
     _initialised = true;
@@ -74,6 +76,8 @@ bool CLObjectsLayer::finishDeviceSetup(plat::surf::Surface* primary) {
     if (!_device->testFogAlpha())
         logError(theErrorLog(), kSource, __LINE__, "device can't use alpha-channel with fog! (fog disable)");
     _device->buildSystemProfile(primary, nullptr);
+    CLTextureLoader::chooseTextureShrink();
+    CLTextureCache::resetTextureBinding();
     return true;
 }
 
@@ -91,10 +95,13 @@ bool CLObjectsLayer::setClearTarget(bool on) {
 void CLObjectsLayer::close() {
     _initialised = false;
     _terrain.reset();
+    _textureLoader.reset();
     _device.reset();
 }
 
 bool CLObjectsLayer::releaseDeviceObjects() {
+    CLTextureCache::releaseAllResident();
+    CLTextureCache::resetTextureBinding();
     if (_terrain) _terrain->releaseDeviceObjects();
     _initialised = false;
     CLDevice::releaseAll();
@@ -107,6 +114,8 @@ bool CLObjectsLayer::restoreDeviceObjects(std::shared_ptr<plat::surf::Surface> b
         return false;
     }
     _initialised = true;
+    CLTextureLoader::chooseTextureShrink();
+    CLTextureCache::resetTextureBinding();
     if (_terrain) _terrain->restoreDeviceObjects();
     return applyRenderOptions(theRenderOptions);
 }

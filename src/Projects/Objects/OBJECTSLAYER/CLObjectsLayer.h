@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
 #include "Projects/Objects/OBJECTSLAYER/RenderOptions.h"
 #include "Projects/Objects/OBJECTSLAYER/SystemProfile.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrain.h"
@@ -63,6 +64,7 @@ public:
 
     CLTerrain* terrain() const { return _terrain.get(); }
     CLDevice* device() const { return _device.get(); }
+    CLTextureLoader* textureLoader() const { return _textureLoader.get(); }
     const std::string& settingsFile() const { return _settingsFile; }
     const std::string& objectsDir() const { return _objectsDir; }
     bool tileTerrain() const { return _tileTerrain; }
@@ -84,6 +86,7 @@ private:
     std::string _settingsFile = ".\\Tgen.ini";
     std::string _objectsDir;
     std::unique_ptr<CLDevice> _device;
+    std::unique_ptr<CLTextureLoader> _textureLoader;
     std::unique_ptr<CLTerrain> _terrain;
     bool _tileTerrain = false;
     int _ctmIndex = 0;
