@@ -510,3 +510,23 @@ TEST_F(TextureTest, FourBitChannelsAverageIntoTheMipChain) {
     // (15+15+0+3)/4, (0+0+15+3)/4, (0+15+0+3)/4, (0+0+15+3)/4
     EXPECT_EQ(pixel16(*below, 0, 0), 0x8444);
 }
+
+TEST_F(TextureTest, TheCacheOverlayDrawsEveryResidentTextureOnlyWhenAsked) {
+    ASSERT_TRUE(start());
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"}) model(n, imggen::encodeBmp8(indexed(16, 16)));
+    TextureCacheEntry* a = load("a.bmp");
+    TextureCacheEntry* b = load("b.bmp");
+    ASSERT_TRUE(load("c.bmp"));
+    CLTextureCache::setCurrentTexture(a);
+    CLTextureCache::setCurrentTexture(b);
+    d3d::clearRecorded();
+    CLTextureCache::drawTextureCacheOverlay();
+    EXPECT_EQ(countOf(d3d::recordedText(), "fvf=0x1C4"), 0);
+    theRenderOptions.statisticsMode = 1;
+    CLTextureCache::drawTextureCacheOverlay();
+    EXPECT_EQ(countOf(d3d::recordedText(), "fvf=0x1C4 vertices=4"), 2);
+    // The next bind after the overlay reaches the device again.
+    d3d::clearRecorded();
+    CLTextureCache::setCurrentTexture(b);
+    EXPECT_EQ(CLDevice::device()->state().texture[0], b->residentTexture.get());
+}

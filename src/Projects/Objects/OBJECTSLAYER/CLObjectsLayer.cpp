@@ -239,6 +239,7 @@ bool CLObjectsLayer::render() {
     _device->setFog(false, 0, o.fogColour, o.fogEndDivisor, 0.35f * far, far);
     _device->setTextureFiltering(0);
     setDepthRange(1.0f, far);
+    CLTextureCache::drawTextureCacheOverlay();
     _device->flushScene();
     return true;
 }

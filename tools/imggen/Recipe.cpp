@@ -1,0 +1,287 @@
+#include "Recipe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <strings.h>
+
+namespace imggen {
+
+namespace {
+
+// 5 x 7 glyphs, one row per string, "#" lit.
+struct Glyph {
+    char c;
+    const char* rows[7];
+};
+const Glyph kFont[] = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}},
+    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+    {'/', {".....", "....#", "...#.", "..#..", ".#...", "#....", "....."}},
+};
+
+const Glyph* glyph(char c) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    for (const Glyph& g : kFont)
+        if (g.c == c) return &g;
+    return nullptr;
+}
+
+bool parseColour(const std::string& s, uint32_t& out) {
+    if (s.size() != 6 && s.size() != 8) return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(s.c_str(), &end, 16);
+    if (!end || *end) return false;
+    out = uint32_t(v);
+    if (s.size() == 6) out |= 0xFF000000u;
+    return true;
+}
+
+bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+uint32_t lerp(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float ca = float(a >> shift & 0xFF), cb = float(b >> shift & 0xFF);
+        out |= uint32_t(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+void put(ArgbImage& img, int x, int y, uint32_t c) {
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
+    img.pixels[size_t(y) * img.width + x] = c;
+}
+
+void rect(ArgbImage& img, int x, int y, int w, int h, uint32_t c) {
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) put(img, i, j, c);
+}
+
+// Steps of a classic C generator, so the noise is the same everywhere.
+struct Lcg {
+    uint32_t state;
+    int next() {
+        state = state * 1103515245u + 12345u;
+        return int(state >> 16 & 0x7FFF);
+    }
+};
+
+bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::string& why) {
+    std::string a, b;
+    uint32_t c1 = 0, c2 = 0;
+    if (op == "fill") {
+        if (!(in >> a) || !parseColour(a, c1)) return why = "fill needs a colour", false;
+        std::fill(img.pixels.begin(), img.pixels.end(), c1);
+    } else if (op == "gradient") {
+        std::string dir;
+        if (!(in >> dir >> a >> b) || !parseColour(a, c1) || !parseColour(b, c2) ||
+            (dir != "vertical" && dir != "horizontal"))
+            return why = "gradient needs vertical|horizontal and two colours", false;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const int n = dir == "vertical" ? img.height : img.width;
+                const float t = n > 1 ? float(dir == "vertical" ? y : x) / float(n - 1) : 0.0f;
+                put(img, x, y, lerp(c1, c2, t));
+            }
+    } else if (op == "noise") {
+        uint32_t seed = 0;
+        int amount = 0;
+        if (!(in >> seed >> amount) || amount < 0 || amount > 255) return why = "noise needs a seed and 0..255", false;
+        Lcg g{seed};
+        for (uint32_t& p : img.pixels) {
+            const int d = amount ? g.next() % (2 * amount + 1) - amount : 0;
+            uint32_t out = p & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8)
+                out |= uint32_t(std::clamp(int(p >> shift & 0xFF) + d, 0, 255)) << shift;
+            p = out;
+        }
+    } else if (op == "rect" || op == "key") {
+        int x, y, w, h;
+        if (!(in >> x >> y >> w >> h)) return why = op + " needs x y w h", false;
+        if (op == "rect" && (!(in >> a) || !parseColour(a, c1))) return why = "rect needs a colour", false;
+        rect(img, x, y, w, h, op == "key" ? 0xFF00FFFFu : c1);
+    } else if (op == "frame") {
+        int w;
+        if (!(in >> w >> a) || w < 0 || !parseColour(a, c1)) return why = "frame needs a width and a colour", false;
+        rect(img, 0, 0, img.width, w, c1);
+        rect(img, 0, img.height - w, img.width, w, c1);
+        rect(img, 0, 0, w, img.height, c1);
+        rect(img, img.width - w, 0, w, img.height, c1);
+    } else if (op == "label") {
+        int x, y, scale;
+        if (!(in >> x >> y >> scale >> a) || scale < 1 || scale > 16 || !parseColour(a, c1))
+            return why = "label needs x y scale colour text", false;
+        std::string text;
+        std::getline(in, text);
+        const size_t start = text.find_first_not_of(' ');
+        text = start == std::string::npos ? "" : text.substr(start);
+        for (char ch : text) {
+            if (const Glyph* g = glyph(ch))
+                for (int r = 0; r < 7; ++r)
+                    for (int col = 0; col < 5; ++col)
+                        if (g->rows[r][col] == '#') rect(img, x + col * scale, y + r * scale, scale, scale, c1);
+            x += 6 * scale;
+        }
+    } else if (op == "puff") {
+        int frames;
+        if (!(in >> frames >> a) || frames < 1 || frames > 29 || !parseColour(a, c1))
+            return why = "puff needs 1..29 frames and a colour", false;
+        const int side = img.width;
+        if (img.height != side * frames) return why = "puff needs height = frames x width", false;
+        for (int f = 0; f < frames; ++f) {
+            const float grow = 0.45f + 0.5f * float(f + 1) / float(frames);
+            const float fade = 1.0f - 0.8f * float(f) / float(frames);
+            const float r = 0.5f * float(side) * grow, cx = 0.5f * float(side);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cx) / r;
+                    const float alpha = d >= 1.0f ? 0.0f : (1.0f - d * d) * fade * float(c1 >> 24) / 255.0f;
+                    put(img, x, f * side + y, uint32_t(std::lround(alpha * 255.0f)) << 24 | (c1 & 0xFFFFFF));
+                }
+        }
+    } else {
+        return why = "unknown step \"" + op + "\"", false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int kindOf(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return 0;
+    const std::string ext = path.substr(dot);
+    if (strcasecmp(ext.c_str(), ".bmp") == 0) return 1;
+    if (strcasecmp(ext.c_str(), ".tga") == 0) return 2;
+    if (strcasecmp(ext.c_str(), ".pal") == 0) return 3;
+    return 0;
+}
+
+bool runRecipes(const std::string& text, const std::string& sourceName, std::vector<Recipe>& out,
+                std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    Recipe* current = nullptr;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream in(line);
+        std::string op;
+        if (!(in >> op) || op[0] == '#') continue;
+        std::string why;
+        if (op == "image") {
+            Recipe r;
+            std::vector<std::string> words;
+            for (std::string w; in >> w;) words.push_back(w);
+            int w = 0, h = 0;
+            if (words.size() >= 3) {
+                w = std::atoi(words[words.size() - 2].c_str());
+                h = std::atoi(words.back().c_str());
+                r.paths.assign(words.begin(), words.end() - 2);
+            }
+            const int kind = r.paths.empty() ? 0 : kindOf(r.paths[0]);
+            bool sameKind = kind != 0;
+            for (const std::string& p : r.paths) sameKind = sameKind && kindOf(p) == kind;
+            if (words.size() < 3) {
+                why = "image needs a path, a width and a height";
+            } else if (!sameKind) {
+                why = "every image path must end in .bmp, .tga or .pal, all the same";
+            } else if (!isPowerOfTwo(w) || !isPowerOfTwo(h) || w > 4096 || h > 4096) {
+                why = "sides must be powers of two up to 4096";
+            } else {
+                r.image.width = w, r.image.height = h;
+                r.image.pixels.assign(size_t(w) * h, 0xFF000000u);
+                out.push_back(std::move(r));
+                current = &out.back();
+                continue;
+            }
+        } else if (!current) {
+            why = "a step before the first image";
+        } else if (draw(current->image, op, in, why)) {
+            continue;
+        }
+        error = sourceName + ":" + std::to_string(number) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+IndexedImage toIndexed(const ArgbImage& image) {
+    IndexedImage out;
+    out.width = image.width, out.height = image.height;
+    out.pixels.resize(image.pixels.size());
+    std::map<uint32_t, uint8_t> colours;
+    for (uint32_t p : image.pixels) {
+        colours.emplace(p & 0xFFFFFF, 0);
+        if (colours.size() > 256) break;
+    }
+    if (colours.size() <= 256) {
+        int i = 0;
+        for (auto& [rgb, index] : colours) {
+            index = uint8_t(i);
+            out.palette[size_t(i++)] = Rgb{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+        }
+        for (size_t k = 0; k < image.pixels.size(); ++k) out.pixels[k] = colours[image.pixels[k] & 0xFFFFFF];
+        return out;
+    }
+    for (int i = 0; i < 256; ++i)
+        out.palette[size_t(i)] = Rgb{uint8_t((i >> 5) * 255 / 7), uint8_t((i >> 2 & 7) * 255 / 7), uint8_t((i & 3) * 255 / 3)};
+    for (size_t k = 0; k < image.pixels.size(); ++k) {
+        const uint32_t p = image.pixels[k];
+        const int r = int(std::lround(double(p >> 16 & 0xFF) * 7 / 255)), g = int(std::lround(double(p >> 8 & 0xFF) * 7 / 255)),
+                  b = int(std::lround(double(p & 0xFF) * 3 / 255));
+        out.pixels[k] = uint8_t(r << 5 | g << 2 | b);
+    }
+    return out;
+}
+
+bool encodeRecipe(const Recipe& r, std::string& bytes, std::string& error) {
+    switch (r.paths.empty() ? 0 : kindOf(r.paths[0])) {
+        case 1: bytes = encodeBmp8(toIndexed(r.image)); return true;
+        case 2: bytes = encodeTga32(r.image); return true;
+        case 3: bytes = encodePal(r.image); return true;
+        default: error = "an image without a known kind"; return false;
+    }
+}
+
+}  // namespace imggen

@@ -1,0 +1,43 @@
+#pragma once
+// Image recipes (.img): plain-text drawing steps that make the sample textures.
+//
+//   image <path>... <width> <height>   starts an image written to every path; the extension picks the
+//                                      file kind (.bmp 8-bit palettised, .tga 32-bit, .pal 4-4-4-4)
+//   fill <colour>
+//   gradient vertical|horizontal <colour> <colour>
+//   noise <seed> <amount>              adds a repeatable +-amount to red, green and blue
+//   rect <x> <y> <w> <h> <colour>
+//   frame <width> <colour>             a border around the image
+//   key <x> <y> <w> <h>                exact cyan: transparent in a bitmap
+//   label <x> <y> <scale> <colour> <text...>   the built-in 5 x 7 font, upper case
+//   puff <frames> <colour>             a strip of square frames stacked downwards, a soft disc
+//                                      that grows and fades; the image height must be frames x width
+//
+// Colours are hexadecimal RRGGBB (opaque) or AARRGGBB. Sides must be powers of two. Lines
+// starting with "#" are comments.
+#include <string>
+#include <vector>
+
+#include "ImageWriter.h"
+
+namespace imggen {
+
+struct Recipe {
+    std::vector<std::string> paths;  // as written, with backslashes; one kind
+    ArgbImage image;
+};
+
+// Parses and draws every image of the text; false with a message naming the line on error.
+bool runRecipes(const std::string& text, const std::string& sourceName, std::vector<Recipe>& out,
+                std::string& error);
+
+// Palettised form of an image: its own colours when there are at most 256, else 3-3-2
+// levels (which hold exact cyan and black).
+IndexedImage toIndexed(const ArgbImage& image);
+
+// The file bytes for the recipe's kind.
+bool encodeRecipe(const Recipe& r, std::string& bytes, std::string& error);
+// 1 .bmp, 2 .tga, 3 .pal, else 0.
+int kindOf(const std::string& path);
+
+}  // namespace imggen
