@@ -33,8 +33,16 @@ void ScenarioSensor::evDestroy() {
     if (_enabled) raiseScenario(_destroyEvent);
 }
 
+void ScenarioSensor::setOwner(CEntity* owner) {
+    _owner = owner;
+    _motionScript.setOwner(owner);
+    _triggerScript.setOwner(owner);
+}
+
 void ScenarioSensor::killScenario() {
     if (_killed) return;
+    _motionScript.stop();
+    _triggerScript.stop();
     _killed = 1;
     if (_pendingCheck && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_pendingCheck);
     _pendingCheck = 0;
@@ -45,18 +53,24 @@ void ScenarioSensor::start() {
     if (_owner && _owner->brain() && _owner->brain()->getCharacter()) return;
     if (theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer() && !theMultiplayerGameManager->isHost())
         return;
+    _motionScript.startEntry(_firstMotionEntry);
+    _triggerScript.startEntry(_firstTriggerEntry);
     _killed = 0;
 }
 
-int ScenarioSensor::skipMotionScript(int entryId) {
-    if (!_enabled || entryId == 0) return 0;
-    return 0;
+void ScenarioSensor::pauseScripts() {
+    _motionScript.pause();
+    _triggerScript.pause();
 }
 
-int ScenarioSensor::skipTriggerScript(int entryId) {
-    if (!_enabled || entryId == 0) return 0;
-    return 0;
+void ScenarioSensor::resumeScripts() {
+    _motionScript.resume();
+    _triggerScript.resume();
 }
+
+int ScenarioSensor::skipMotionScript(int entryId) { return _enabled ? _motionScript.startEntry(entryId) : 0; }
+
+int ScenarioSensor::skipTriggerScript(int entryId) { return _enabled ? _triggerScript.startEntry(entryId) : 0; }
 
 void ScenarioSensor::init(int hitEvent, int destroyEvent, int reachEvent, int leftEvent, int combatEvent,
                           const EntityId& reachTo, float reachDistance) {
@@ -67,4 +81,5 @@ void ScenarioSensor::init(int hitEvent, int destroyEvent, int reachEvent, int le
     _reachDistance = reachDistance;
     _enabled = 1;
     _checksEnabled = 1;
+    _firstMotionEntry = _firstTriggerEntry = 1;
 }

@@ -4,12 +4,15 @@
 #include <cstdint>
 
 #include "CEntity/EntityId.h"
+#include "MBrain/ScenarioScriptTable.h"
 
 class CEntity;
 
 class ScenarioSensor {
 public:
-    explicit ScenarioSensor(CEntity* owner) : _owner(owner) {}
+    explicit ScenarioSensor(CEntity* owner)
+        : _owner(owner), _motionScript(owner, ScenarioScriptTable::kMotion),
+          _triggerScript(owner, ScenarioScriptTable::kTrigger) {}
     ~ScenarioSensor();
     ScenarioSensor(const ScenarioSensor&) = delete;
     ScenarioSensor& operator=(const ScenarioSensor&) = delete;
@@ -17,7 +20,7 @@ public:
     // The scenario event ids of the entity's hit, destruction and combat (0: none).
     void setReactions(int hitEvent, int destroyEvent, int combatEvent);
     // The mission load's reactions (event row numbers, -1 none), the entity whose approach the
-    // sensor watches and the distance; both checks enabled.
+    // sensor watches and the distance; both checks enabled, both scripts start at entry 1.
     void init(int hitEvent, int destroyEvent, int reachEvent, int leftEvent, int combatEvent, const EntityId& reachTo,
               float reachDistance);
     int reachEvent() const { return _reachEvent; }
@@ -33,14 +36,20 @@ public:
     // Ends the scenario of the entity for good (until start): later events but the destroy
     // event raise nothing, and the entity loses control.
     void killScenario();
-    // Starts the checks again; nothing while the mission library drives the entity or on a
-    // multiplayer client.
+    // Starts the scripts at their first entries and the checks again; nothing while the mission
+    // library drives the entity or on a multiplayer client.
     void start();
+    void pauseScripts();
+    void resumeScripts();
     bool isKilled() const { return _killed != 0; }
     void setEnabled(bool on) { _enabled = on ? 1 : 0; }
 
     CEntity* owner() const { return _owner; }
-    void setOwner(CEntity* owner) { _owner = owner; }
+    void setOwner(CEntity* owner);
+    ScenarioScriptTable& motionScript() { return _motionScript; }
+    ScenarioScriptTable& triggerScript() { return _triggerScript; }
+    int firstMotionEntry() const { return _firstMotionEntry; }
+    int firstTriggerEntry() const { return _firstTriggerEntry; }
     const EntityId& reachTarget() const { return _reachTarget; }
     bool isEnabled() const { return _enabled != 0; }
     uint32_t pendingCheck() const { return _pendingCheck; }
@@ -51,6 +60,10 @@ public:
 
 private:
     CEntity* _owner;
+    ScenarioScriptTable _motionScript;
+    ScenarioScriptTable _triggerScript;
+    int _firstMotionEntry = 0;
+    int _firstTriggerEntry = 0;
     EntityId _reachTarget = nullEntityId;
     uint32_t _pendingCheck = 0;
     uint8_t _enabled = 1;

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "CEntity/CEntity.h"
+#include "MBrain/BrainRuleList.h"
 #include "MBrain/FormationsManager.h"
 #include "MBrain/MBrain.h"
+#include "MBrain/ScenarioSensor.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
@@ -111,12 +113,17 @@ void reportEntities(MissionLoader& loader) {
             for (int s = 0; s < kMissionStationCount; ++s) stores += e->cockpit()->loadedStation(s).quantity > 0;
         if (e->weaponHandler()) stores += int(e->weaponHandler()->weapons().size());
         const int control = e->status() ? e->status()->controlStatus() : 0;
-        std::printf("entity %-9s type %2d side %-5s at (%.0f, %.0f, %.0f) heading %4.0f, %s, rules %s, place %s, "
-                    "%d stores, fuel %.0f\n",
+        const BrainRuleList* rules = e->brain() ? e->brain()->rules() : nullptr;
+        const std::string ruleText = rules ? std::to_string(rules->count()) : std::string("none");
+        ScenarioSensor* sensor = e->scenarioSensor();
+        const size_t motion = sensor ? sensor->motionScript().size() : 0;
+        const size_t trigger = sensor ? sensor->triggerScript().size() : 0;
+        std::printf("entity %-9s type %2d side %-5s at (%.0f, %.0f, %.0f) heading %4.0f, %s, rules %s, scripts %zu/%zu, "
+                    "place %s, %d stores, fuel %.0f\n",
                     d->name() ? d->name() : "", d->id.objectType, sideName(d->side), p.position.x, p.position.y,
                     p.position.z, AngleDegrees::fromRadians(p.angles.yaw).value(),
                     control == MStatus::BRAIN_CONTROLLED ? "brain" : "mission",
-                    e->brain() && e->brain()->rules() ? "yes" : "none",
+                    ruleText.c_str(), motion, trigger,
                     d->formation && d->formation->formation
                         ? (d->formation->formation->getName() + " " + std::to_string(d->formation->position + 1)).c_str()
                         : "none",

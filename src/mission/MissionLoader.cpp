@@ -87,7 +87,10 @@ MissionDllCharacter* MissionLoader::characterByName(const std::string& name) con
 
 int MissionLoader::colorByName(const std::string& name) { return _colors[name]; }
 
-BrainRuleList* MissionLoader::brainRulesByName(const std::string&) const { return nullptr; }
+BrainRuleList* MissionLoader::brainRulesByName(const std::string& name) const {
+    auto it = _brainRules.find(name);
+    return it == _brainRules.end() ? nullptr : it->second;
+}
 
 Path* MissionLoader::findPath(const std::string& name) const {
     auto it = _paths.find(name);

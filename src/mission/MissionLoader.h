@@ -10,11 +10,14 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "CEntity/EntityId.h"
 #include "gamedb/CampaignResourceManager.h"
 #include "gamedb/ScenarioManager.h"
 
+class BAction;
+class BrainActionList;
 class BrainRuleList;
 class CEntity;
 class CampaignManager;
@@ -30,7 +33,10 @@ class MissionStatistics;
 class Path;
 class PilotCareerStats;
 class PilotManager;
+class RuleOperator;
+class RuleValue;
 class ScenarioEvent;
+class ScriptCommand;
 class TablesManager;
 
 class MissionLoader {
@@ -149,6 +155,30 @@ public:
     void readMessages();
     MessageRecord findMessage(const std::string& name) const;
     void readActions();
+    // --- Brains and rules (step 10) ---
+    void readBrains();
+    // Reads the rules of a brain into list unless the brain is known already (also while it is
+    // being read, which ends a cycle of brain switches).
+    void loadBrain(BrainRuleList* list, const std::string& brainName);
+    RuleOperator* loadRuleCondition(const std::string& brainName, const std::string& ruleName);
+    RuleOperator* makeCondition(int conditionCode, int operatorCode, const std::string& param1);
+    RuleOperator* makeComparison(int operatorCode, RuleValue* left, RuleValue* right);
+    BrainActionList* loadRuleActions(const std::string& brainName, const std::string& ruleName);
+    BAction* makeBrainAction(const std::string& actionName, const std::string& brainName);
+    // The rule list made for an Entity row by the brain step; null when none.
+    BrainRuleList* brainOfRow(int32_t row) const;
+    const std::map<std::string, BrainRuleList*, NoCaseLess>& brainRules() const { return _brainRules; }
+
+    // --- Entity scripts (with each entity) ---
+    void loadMotionScript(CEntity* entity);
+    void loadTriggerScript(CEntity* entity);
+    // The command of a motion (trigger) keyword code from the row's five parameter texts; null
+    // for a code that makes none.
+    ScriptCommand* makeMotionCommand(int code, const std::vector<std::string>& params, double delay, int entryNumber,
+                                     int nextEntry);
+    ScriptCommand* makeTriggerCommand(int code, const std::vector<std::string>& params, double delay, int entryNumber,
+                                      int nextEntry);
+
     void readMissionEntities();
     CEntity* createEntity(const EntityDescription& description);
     EntityId entityIdByName(const std::string& name);
@@ -254,6 +284,7 @@ public:
 
 private:
     void runLoadStep(int step);
+    void loadScript(CEntity* entity, bool motion);
     void loadMissionLibrary();
     std::string tableListFile() const;
 
@@ -263,6 +294,11 @@ private:
     std::map<std::string, WeaponExtension*, NoCaseLess> _weaponExtensions;
     std::map<int32_t, MessageRecord> _missionMessages;
     std::map<std::string, ActionDefinition*, NoCaseLess> _actions;
+    // Every rule list made by the brain step (owned), the list of each Entity row, and the list
+    // of each brain name (the first one made for it).
+    std::vector<BrainRuleList*> _ruleLists;
+    std::map<int32_t, BrainRuleList*> _brains;
+    std::map<std::string, BrainRuleList*, NoCaseLess> _brainRules;
     // Entity rows by name (first row wins), built by the entity step.
     std::map<std::string, int32_t, NoCaseLess> _entityRows;
     int64_t _entitySeed = -1;

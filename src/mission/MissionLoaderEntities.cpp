@@ -45,25 +45,6 @@ constexpr int kGunBullet = 565;
 constexpr int kEntityNotAppearing = 20;  // listener event: a row that did not appear
 constexpr int kMaxFormationPlace = 15;
 
-// A view of the records whose column equals a value, closed when it goes out of scope.
-class Selection {
-public:
-    Selection(TablesManager* t, const std::string& table, const std::string& column, const std::string& value)
-        : _t(t), _handle(t ? t->findRecordStringInTable(table, column, value) : -1), rows(t, _handle, table) {}
-    ~Selection() {
-        if (_handle >= 0) _t->closeHandle(_handle);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    TablesManager* _t;
-    int32_t _handle;
-
-public:
-    MissionTableReader rows;
-};
-
 }  // namespace
 
 // --- Messages and actions --------------------------------------------------------------------
@@ -260,9 +241,12 @@ CEntity* MissionLoader::createEntity(const EntityDescription& d) {
 
     if (ScenarioSensor* sensor = entity->scenarioSensor()) {
         sensor->setOwner(entity);
-        if (!_missionLibraryEnabled)
+        if (!_missionLibraryEnabled) {
             sensor->init(d.hitReaction, d.destroyedReaction, d.reachReaction, d.leftReaction, d.combatReaction,
                          d.reachToEntity, d.reachDistance);
+            loadMotionScript(entity);
+            loadTriggerScript(entity);
+        }
     }
     if (entity->visualSettings()) entity->visualSettings()->setDustLevel(lookupEnumValue(_keywordDictionary, base.dustLevel));
     setEntityRepresentations(entity, base);
@@ -335,16 +319,16 @@ void MissionLoader::applyEntityLoadout(CEntity* entity, const BaseObjectRecord& 
     std::string key = name;
     bool fallBack = false;
     if (_scenarioManager.isUserCreatedMission() || _campaignName.find("Training") != std::string::npos) {
-        Selection row(_tables.get(), "Entity", "Name", name);
+        MissionTableSelection row(_tables.get(), "Entity", "Name", name);
         if (row.rows.count() > 0) key = row.rows.text(0, "LoadoutPtr");
         fallBack = true;
     } else if (isAllOutWarGame()) {
         key = desc->getText3();
     }
-    auto loadout = std::make_unique<Selection>(_tables.get(), "Loadout", "EntityName", key);
+    auto loadout = std::make_unique<MissionTableSelection>(_tables.get(), "Loadout", "EntityName", key);
     if (fallBack && loadout->rows.count() == 0 && key != name) {
         loadout.reset();
-        loadout = std::make_unique<Selection>(_tables.get(), "Loadout", "EntityName", name);
+        loadout = std::make_unique<MissionTableSelection>(_tables.get(), "Loadout", "EntityName", name);
     }
     MissionTableReader& rows = loadout->rows;
 
@@ -425,7 +409,7 @@ void MissionLoader::loadFormation(int number, const std::string& name, const std
     if (!theFormationsManager) return;
     std::vector<EntityId> members, first, second;
     {
-        Selection rows(_tables.get(), "FormationMember", "FormationNamePtr", name);
+        MissionTableSelection rows(_tables.get(), "FormationMember", "FormationNamePtr", name);
         if (rows.rows.count() == 0) return;
         for (int32_t k = 0; k < rows.rows.count(); ++k) {
             const int32_t position = rows.rows.integer(k, "Position");
@@ -466,7 +450,7 @@ void MissionLoader::loadFormation(int number, const std::string& name, const std
             e->engineSound()->setVoicePrefix(prefix);
         }
     }
-    Selection points(_tables.get(), "Waypoint", "PathPtr", pathName);
+    MissionTableSelection points(_tables.get(), "Waypoint", "PathPtr", pathName);
     for (int32_t k = 0; k < points.rows.count(); ++k) {
         const std::string wpName = points.rows.text(k, "Name");
         theFormationsManager->addWaypoint(number, points.rows.real(k, "X"), points.rows.real(k, "Y"),
@@ -497,13 +481,13 @@ ScenarioEvent* MissionLoader::makeReactionEvent(int32_t row, int32_t maxExecutio
     e->messageText = message.text;
     e->debriefEvent = findRecordIndex("DebriefEvent", "Name", debriefName) + 1;
     e->executionsLeft = maxExecutions;
-    Selection influenced(_tables.get(), "InfluencedEntity", "ReactionEventPtr", name);
+    MissionTableSelection influenced(_tables.get(), "InfluencedEntity", "ReactionEventPtr", name);
     for (int32_t k = 0; k < influenced.rows.count(); ++k) {
         const std::string owner = influenced.rows.text(k, "EntityPtr");
         ScenarioEventTarget t;
         t.entity = entityIdByName(owner);
         {
-            Selection triggers(_tables.get(), "TriggerScript", "OwnerEntityPtr", owner);
+            MissionTableSelection triggers(_tables.get(), "TriggerScript", "OwnerEntityPtr", owner);
             const std::string entry = influenced.rows.text(k, "TriggerScriptEntryPtr");
             for (int32_t q = 0; q < triggers.rows.count(); ++q)
                 if (NoCaseLess::equal(triggers.rows.text(q, "Name"), entry)) {
@@ -512,7 +496,7 @@ ScenarioEvent* MissionLoader::makeReactionEvent(int32_t row, int32_t maxExecutio
                 }
         }
         {
-            Selection motions(_tables.get(), "MotionScript", "OwnerEntityPtr", owner);
+            MissionTableSelection motions(_tables.get(), "MotionScript", "OwnerEntityPtr", owner);
             const std::string entry = influenced.rows.text(k, "MotionScriptEntryPtr");
             for (int32_t q = 0; q < motions.rows.count(); ++q)
                 if (NoCaseLess::equal(motions.rows.text(q, "Name"), entry)) {

@@ -92,6 +92,9 @@ void MissionLoader::runLoadStep(int step) {
     case 9:
         readActions();
         break;
+    case 10:
+        readBrains();
+        break;
     case 11:
         readMissionEntities();
         break;
@@ -118,7 +121,6 @@ void MissionLoader::runLoadStep(int step) {
         SimGlobals::instance().renderBridge().resetFrameState();
         break;
     default:
-        // Step 10 builds the brains and their rules.
         break;
     }
     _progress = progress;
@@ -225,8 +227,6 @@ void MissionLoader::clearPaths() {
     for (auto& [name, path] : _paths) delete path;
     _paths.clear();
 }
-
-void MissionLoader::clearBrains() {}
 
 void MissionLoader::clearActions() {
     for (auto& [name, action] : _actions) delete action;

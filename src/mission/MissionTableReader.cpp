@@ -15,6 +15,16 @@ std::set<std::string>& reported() {
 }
 }  // namespace
 
+MissionTableSelection::MissionTableSelection(TablesManager* tables, const std::string& table,
+                                             const std::string& column, const std::string& value)
+    : _tables(tables),
+      _handle(tables && tables->findTable(table) > 0 ? tables->findRecordStringInTable(table, column, value) : -1),
+      rows(tables, _handle, table) {}
+
+MissionTableSelection::~MissionTableSelection() {
+    if (_handle >= 0) _tables->closeHandle(_handle);
+}
+
 MissionTableReader::MissionTableReader(TablesManager* tables, const std::string& table)
     : _tables(tables), _handle(tables ? tables->findTable(table) : -1), _table(table) {}
 

@@ -31,5 +31,23 @@ private:
     std::unordered_map<std::string, int32_t> _columns;
 };
 
+// A view of the records of a table whose column equals a value (case ignored, table order),
+// closed when it goes out of scope; no records when the table is not loaded.
+class MissionTableSelection {
+public:
+    MissionTableSelection(TablesManager* tables, const std::string& table, const std::string& column,
+                          const std::string& value);
+    ~MissionTableSelection();
+    MissionTableSelection(const MissionTableSelection&) = delete;
+    MissionTableSelection& operator=(const MissionTableSelection&) = delete;
+
+private:
+    TablesManager* _tables;
+    int32_t _handle;
+
+public:
+    MissionTableReader rows;
+};
+
 // One line of the mission log (the debugger output, "MissionLoader: " first).
 void missionLog(const std::string& text);

@@ -1,0 +1,51 @@
+#pragma once
+// A brain action: what a rule does to its entity when it fires. Each action belongs to one of
+// nine action classes, of which at most one action acts per brain cycle.
+#include <cstdint>
+
+class CEntity;
+
+class BAction {
+public:
+    // The action classes, CHANGEMANEUVERCLASS 0 to SCENARIOCLASS 8.
+    enum ActionClass {
+        kChangeManeuver = 0,
+        kLaunchWeapon,
+        kDropFlares,
+        kDropChaff,
+        kChangeWeapon,
+        kChangeTarget,
+        kRadarMode,
+        kChangeResponseVal,
+        kScenario,
+        kActionClassCount
+    };
+
+    virtual ~BAction() = default;
+    BAction(const BAction&) = delete;
+    BAction& operator=(const BAction&) = delete;
+
+    // Acts on the brain's entity; the actions' effects belong to the rule scan.
+    virtual void execute(CEntity*) {}
+
+    int actionClass() const { return _actionClass; }
+    // The keyword code of the "Action" row's Type that made this action.
+    int typeCode() const { return _typeCode; }
+    // The weapon parameters of the "Action" row, in its order.
+    void setWeaponParameters(int32_t weaponCategory, int32_t rippleSize, int32_t rippleSpace, int32_t fireInterval);
+    int32_t weaponCategory() const { return _weaponCategory; }
+    int32_t rippleSize() const { return _rippleSize; }
+    int32_t rippleSpace() const { return _rippleSpace; }
+    int32_t fireInterval() const { return _fireInterval; }
+
+protected:
+    BAction(int actionClass, int typeCode) : _actionClass(actionClass), _typeCode(typeCode) {}
+
+private:
+    int _actionClass;
+    int _typeCode;
+    int32_t _weaponCategory = 0;
+    int32_t _rippleSize = 0;
+    int32_t _rippleSpace = 0;
+    int32_t _fireInterval = 0;
+};

@@ -1,0 +1,9 @@
+#include "MBrain/BrainRule.h"
+
+#include "MBrain/BrainActionList.h"
+#include "MBrain/RuleOperator.h"
+
+BrainRule::~BrainRule() {
+    delete condition;
+    delete actions;
+}
