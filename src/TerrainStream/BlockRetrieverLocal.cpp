@@ -1,20 +1,87 @@
 #include "TerrainStream/BlockRetrieverLocal.h"
 
 #include <cstring>
+#include <thread>
 
 #include "TerrainStream/BlockKey.h"
 #include "TerrainStream/CTM.h"
+#include "TerrainStream/CTMQueue.h"
 #include "TerrainStream/Reader.h"
 #include "TerrainStream/StreamChannel.h"
+#include "TerrainStream/StreamException.h"
+
+namespace {
+constexpr const char* kStreamSource = "TerrainStream/BlockRetrieverLocal";
+// An idle thread looks again after this long unless keys are queued first.
+constexpr uint32_t kIdleWaitMs = 1;
+}  // namespace
+
+using plat::thread::Priority;
 
 BlockRetrieverLocal::BlockRetrieverLocal(Reader& reader, CTM& owner) : BlockRetriever(owner), reader_(reader) {}
 
-BlockRetrieverLocal::~BlockRetrieverLocal() = default;
+BlockRetrieverLocal::~BlockRetrieverLocal() { stopThread(); }
+
+void BlockRetrieverLocal::stopThread() {
+    stop_ = true;
+    queued_.set();
+    {
+        std::lock_guard<std::mutex> run(runLock_);
+    }
+    thread_.join();
+}
 
 void BlockRetrieverLocal::openCTM(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(readerLock_);
-    reader_.openCTM(name);
+    stopThread();
+    {
+        std::lock_guard<std::recursive_mutex> lock(readerLock_);
+        reader_.openCTM(name);
+    }
     stop_ = false;
+    {
+        std::lock_guard<std::mutex> lock(priorityLock_);
+        priorityKnown_ = false;  // the new thread's first adjustment always sets
+        thread_.setPriority(Priority::Lowest);
+    }
+    if (!thread_.start([this] { readingThread(); })) STREAM_RAISE("error executing reading thread");
+}
+
+void BlockRetrieverLocal::readingThread() {
+    std::lock_guard<std::mutex> run(runLock_);
+    while (!stop_) {
+        try {
+            adjustPriority();
+            int channel = 0;
+            uint64_t key = 0;
+            if (!owner_.ready() || !takeRequest(channel, key)) {
+                // Idle: wait for queued keys instead of spinning.
+                queued_.wait(kIdleWaitMs);
+                continue;
+            }
+            int32_t length = 0;
+            readBlock(channel, BlockKey::low(key), BlockKey::high(key), nullptr, length);
+        } catch (const std::exception&) {
+            // A lost request: the block is asked for again when a pivot next wants it.
+        }
+    }
+}
+
+bool BlockRetrieverLocal::takeRequest(int& channel, uint64_t& key) {
+    for (;;) {
+        CTMQueue::Request r;
+        {
+            std::lock_guard<std::recursive_mutex> lock(owner_.lock());
+            if (!owner_.queue().pop(r)) return false;
+        }
+        // Looked up under the cache's own lock, after the CTM lock is released: the order
+        // stays reader, cache, CTM.
+        StreamChannel* c = owner_.channel(r.channel);
+        Cache* cache = c ? c->secondaryCache() : nullptr;
+        if (!cache || cache->touch(r.key)) continue;
+        channel = r.channel;
+        key = r.key;
+        return true;
+    }
 }
 
 void BlockRetrieverLocal::getNextCTMName(std::string& name) { reader_.getNextCTMName(name); }
@@ -68,5 +135,40 @@ void BlockRetrieverLocal::readBlock(int channel, uint32_t keyLow, uint32_t keyHi
     if (Cache* cache = c ? c->secondaryCache() : nullptr) cache->storeBlock(key, block, length);
 }
 
-void BlockRetrieverLocal::drainQueue() {}
-void BlockRetrieverLocal::adjustPriority() {}
+Priority BlockRetrieverLocal::priorityForLoad(int w) {
+    if (w < 5) return Priority::Lowest;
+    if (w < 20) return Priority::BelowNormal;
+    if (w < 50) return Priority::Normal;
+    if (w < 80) return Priority::AboveNormal;
+    return Priority::Highest;
+}
+
+void BlockRetrieverLocal::adjustPriority() {
+    const Priority level = priorityForLoad(owner_.getPendingLoad());
+    std::lock_guard<std::mutex> lock(priorityLock_);
+    if (priorityKnown_ && level == remembered_) return;
+    thread_.setPriority(level);
+    remembered_ = level;
+    priorityKnown_ = true;
+    ++priorityChanges_;
+}
+
+void BlockRetrieverLocal::setThreadPriority(Priority p) {
+    std::lock_guard<std::mutex> lock(priorityLock_);
+    thread_.setPriority(p);
+}
+
+Priority BlockRetrieverLocal::threadPriority() {
+    std::lock_guard<std::mutex> lock(priorityLock_);
+    return thread_.priority();
+}
+
+void BlockRetrieverLocal::drainQueue() {
+    setThreadPriority(Priority::TimeCritical);
+    // Without a running thread (no CTM open yet) nothing would ever drain.
+    while (owner_.getPendingCount() > 0 && thread_.running() && !stop_) {
+        queued_.set();
+        std::this_thread::yield();
+    }
+    setThreadPriority(Priority::Lowest);
+}

@@ -1,8 +1,12 @@
 #pragma once
-// The retriever over the local database reader and its CTM files.
+// The retriever over the local database reader and its CTM files, with one reading thread
+// that drains the request queue into the channels' caches. Lock order: reader lock, then a
+// cache's lock, then the CTM lock; the thread holds its run lock for its whole loop.
+#include <atomic>
 #include <mutex>
 
 #include "TerrainStream/BlockRetriever.h"
+#include "platform/thread.h"
 
 class Reader;
 
@@ -46,8 +50,26 @@ public:
     void adjustPriority() override;
 
     Reader& reader() { return reader_; }
+    // Sets the stop flag and waits until the reading thread has left its loop.
+    void stopThread();
+    bool threadRunning() const { return thread_.running(); }
+    plat::thread::Priority threadPriority();
+    // How often adjustPriority changed the thread's priority.
+    int priorityChanges() const { return priorityChanges_; }
+    static plat::thread::Priority priorityForLoad(int weightedLoad);
 
 private:
+    void readingThread();
+    // Pops requests until one whose block its channel's cache does not hold; false when none.
+    bool takeRequest(int& channel, uint64_t& key);
+    void setThreadPriority(plat::thread::Priority p);
+
     std::recursive_mutex readerLock_;
     Reader& reader_;
+    std::mutex runLock_;
+    plat::thread::Thread thread_;
+    std::mutex priorityLock_;  // the thread and the caller both set the priority
+    bool priorityKnown_ = false;
+    plat::thread::Priority remembered_ = plat::thread::Priority::Lowest;
+    std::atomic<int> priorityChanges_{0};
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TerrainStream/BlockRetrieverLocal.h"
 #include "TerrainStream/CTM.h"
 #include "TerrainStream/CTMQueue.h"
 #include "TerrainStream/DEMChannel.h"
@@ -56,6 +57,8 @@ protected:
         ASSERT_EQ(streamOpenCTM("T"), 0) << streamGetLastError();
     }
     CTM& ctm() { return *theStream().ctm(); }
+    // Keeps the reading thread from popping what a test queues.
+    void holdReadingThread() { static_cast<BlockRetrieverLocal&>(ctm().retriever()).stopThread(); }
     DEMChannel& dem(int c) { return *static_cast<DEMChannel*>(ctm().channel(c)); }
     BlockRequest request(float x, float z, int level) {
         BlockRequest r;
@@ -132,6 +135,7 @@ TEST_F(StreamChannelTest, PivotUpdatesQueueKeysAndRequeueOnlyPastTheThreshold) {
     f.bands = {band(4, 10.0f, {gridLayer("L", 0, 10, 10, 4, 4, 8)})};
     // Navaid ranges are scaled: base samples of 10 m (4: one block) and a threshold in metres.
     open(f, "[NavAids Channel]\r\nPrediction Quality0=4,50\r\n");
+    holdReadingThread();
     int id = -1;
     ASSERT_EQ(streamCreatePivot(id, 0), 0);
     BlockRequest r = request(0, 0, 0);
@@ -160,6 +164,7 @@ TEST_F(StreamChannelTest, PendingLoadWeighsTileKeys) {
     CtmFile f;
     f.bands = {band(4, 10.0f, {gridLayer("L", 0, 2, 2, 4, 4, 8)})};
     open(f);
+    holdReadingThread();
     int id = -1;
     ASSERT_EQ(streamCreatePivot(id, 0), 0);
     {
@@ -200,6 +205,7 @@ TEST_F(StreamChannelTest, ASlotAPivotStillWantsIsNotTaken) {
     CtmFile f;
     f.bands = {band(4, 10.0f, {gridLayer("L", 0, 3, 1, 4, 4, 8)})};
     open(f, "[NavAids Channel]\r\nCache=2\r\nPrediction Quality0=0,1\r\n");
+    holdReadingThread();
     int id = -1;
     ASSERT_EQ(streamCreatePivot(id, 0), 0);
     BlockRequest r[2] = {request(10, 10, 0), request(50, 10, 0)};  // blocks 0 and 1

@@ -1,0 +1,62 @@
+// The sample terrain streams: one pivot over the first base, frames until the elevation
+// channel answers at level 0, and the sub-block's heights are the generator's.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "TerrainDescription.h"
+#include "TerrainStream/CTM.h"
+#include "TerrainStream/DEMChannel.h"
+#include "TerrainStreamTestSupport.h"
+
+namespace {
+
+TEST_F(StreamTest, TheSampleStreamsItsElevationBlocksAroundAPivot) {
+    TerrainDescription t;
+    std::string error;
+    ASSERT_TRUE(loadTerrainDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", t, error))
+        << error;
+    CtmFile f;
+    ASSERT_TRUE(buildTerrainCtm(t, f, error)) << error;
+    ASSERT_TRUE(writeCtm(f, dir_.path(t.file), error)) << error;
+    writeDatabaseList("[CTM0]\nName=LasVegas\nFile0=" + t.file + "\n");
+    ASSERT_EQ(initLocal(), 0) << streamGetLastError();
+    ASSERT_EQ(streamOpenCTM("LasVegas"), 0) << streamGetLastError();
+    int id = -1;
+    ASSERT_EQ(streamCreatePivot(id, 0), 0);
+
+    PivotRecord pivot;
+    pivot.pivotID = id;
+    pivot.x = 110000, pivot.z = 115000;
+    BlockRequest r;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        r.x = pivot.x, r.z = pivot.z, r.quality = 0;
+        ASSERT_EQ(streamGetBlocksData(1, 1, &r, false), 0) << streamGetLastError();
+        if (r.block) break;
+        ASSERT_EQ(streamUpdatePivots(&pivot, 1), 0) << streamGetLastError();
+        ASSERT_EQ(streamEndFrame(), 0);
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "no elevation block within 5 s";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(r.quality, 0);
+    // Sub-blocks of 8192 m: column 13, row 14 of the sample.
+    const std::string want = elevationSubBlock(t, 13 * 8192.0, 14 * 8192.0, 8192.0);
+    ASSERT_EQ(want.size(), 163u);
+    EXPECT_EQ(std::memcmp(r.block, want.data(), want.size()), 0);
+    // The prediction (range 6) covers all 8 x 8 blocks; they all arrive.
+    Cache& cache = static_cast<DEMChannel*>(theStream().ctm()->channel(1))->cache();
+    bool all = false;
+    while (!all && std::chrono::steady_clock::now() < end + std::chrono::seconds(5)) {
+        all = true;
+        for (int c = 0; c < 8 && all; ++c)
+            for (int row = 0; row < 8 && all; ++row) all = cache.slotOf(BlockKey::make(c, row, 0)) >= 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(all);
+}
+
+}  // namespace
