@@ -10,6 +10,7 @@
 #include "TerrainStream/CTMQueue.h"
 #include "TerrainStream/DEMChannel.h"
 #include "TerrainStream/ImageChannel.h"
+#include "TerrainStream/LzoDecoder.h"
 #include "TerrainStream/TileIndex.h"
 #include "TerrainStream/VMemCache.h"
 #include "TerrainStreamTestSupport.h"
@@ -225,18 +226,32 @@ TEST_F(StreamChannelTest, ASlotAPivotStillWantsIsNotTaken) {
 }
 
 TEST_F(StreamChannelTest, AnLzoBlockTooLargeForItsSlotLeavesNoKey) {
-    CtmFile f;
-    CtmLayer l = gridLayer("E", 0, 1, 1, 4, 16, 0);
-    std::string block(32 + 400, '\0');  // 16 offsets of 0: one sub-block of 400 bytes
-    l.blocks = {block};
-    f.bands = {band(1, 10.0f, {l})};
-    f.bands[0].compression = 1;
-    f.bands[0].largestBlock = 300;  // smaller than the decompressed block
-    open(f);
-    BlockRequest r = request(10, 10, 0);
-    EXPECT_EQ(streamGetBlocksData(1, 1, &r, true), 1);
-    EXPECT_TRUE(hasStreamText(streamGetLastError(), "TerrainStream/inlines/DEMprepAction", "LZO decompression error"));
-    EXPECT_EQ(dem(1).cache().slotOf(BlockKey::make(0, 0, 0)), -1);
+    const std::string plain(32 + 400, '\0');  // 16 offsets of 0: one sub-block of 400 bytes
+    std::string packed(LzoDecoder::compressBound(plain.size()), '\0');
+    size_t n = 0;
+    ASSERT_TRUE(LzoDecoder::compress(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(),
+                                     reinterpret_cast<uint8_t*>(packed.data()), n));
+    packed.resize(n);
+    for (int slot : {432, 300}) {
+        theStream().shutdown();
+        CtmFile f;
+        CtmLayer l = gridLayer("E", 0, 1, 1, 4, 16, 0);
+        l.blocks = {packed};
+        f.bands = {band(1, 10.0f, {l})};
+        f.bands[0].compression = 1;
+        f.bands[0].largestBlock = slot;
+        open(f);
+        BlockRequest r = request(150, 150, 0);  // sub-block 15, the only one
+        if (slot == 432) {
+            ASSERT_EQ(streamGetBlocksData(1, 1, &r, true), 0) << streamGetLastError();
+            EXPECT_NE(r.block, nullptr) << "the block fits its slot";
+            continue;
+        }
+        EXPECT_EQ(streamGetBlocksData(1, 1, &r, true), 1);
+        EXPECT_TRUE(
+            hasStreamText(streamGetLastError(), "TerrainStream/inlines/DEMprepAction", "LZO decompression error"));
+        EXPECT_EQ(dem(1).cache().slotOf(BlockKey::make(0, 0, 0)), -1);
+    }
 }
 
 TEST_F(StreamChannelTest, AReplacedTileBlockFreesItsIndex) {

@@ -1,0 +1,180 @@
+// The stream's caches and reading thread on the sample terrain: DEM preparation against raw
+// LZO decompression of the same blocks, cache hits through getBlocksData, the time from a
+// 50 km pivot jump until every predicted block is resident (cold and warm), and the reading
+// thread's processor time while idle.
+#include <benchmark/benchmark.h>
+#include <lzo/lzo1x.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CtmWriter.h"
+#include "TerrainDescription.h"
+#include "TerrainStream/BlockKey.h"
+#include "TerrainStream/CTM.h"
+#include "TerrainStream/DEMChannel.h"
+#include "TerrainStream/DEMprepAction.h"
+#include "TerrainStream/Stream.h"
+#include "TerrainStream/StreamApi.h"
+
+namespace {
+
+constexpr uint32_t kSlot = 2640;  // the sample's largest decompressed elevation block
+
+struct Sample {
+    Sample() {
+        char tmpl[] = "/tmp/stream_cache_bench_XXXXXX";
+        dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+        std::string error;
+        CtmFile f;
+        if (!loadTerrainDescription(VEXA_SOURCE_DIR "/data/terrain/LasVegas.terrain", t, error) ||
+            !buildTerrainCtm(t, f, error) || !writeCtm(f, dir + "/LasVegas.ctm", error)) {
+            std::fprintf(stderr, "bench: %s\n", error.c_str());
+            std::abort();
+        }
+        std::ofstream(dir + "/CTM_DB.ini") << "[CTM0]\nName=LasVegas\nFile0=" << dir << "/LasVegas.ctm\n";
+        // Every elevation block as the file stores it (LZO1X-1).
+        for (const CtmBand& b : f.bands)
+            for (const CtmLayer& l : b.layers)
+                for (const std::string& packed : l.blocks) stored.emplace_back(packed.begin(), packed.end());
+    }
+    ~Sample() { std::filesystem::remove_all(dir); }
+    std::string dir;
+    TerrainDescription t;
+    std::vector<std::vector<uint8_t>> stored;
+};
+
+Sample& sample() {
+    static Sample s;
+    return s;
+}
+
+// The sample opened through the API, elevations streaming, one pivot.
+struct OpenStream {
+    OpenStream() {
+        streamSetIniPath((sample().dir + "/").c_str());
+        if (streamInit(nullptr, nullptr, 0, 0, 0, false, true, false, false, "") != 0 ||
+            streamOpenCTM("LasVegas") != 0 || streamCreatePivot(pivot, 0) != 0) {
+            std::fprintf(stderr, "bench: %s\n", streamGetLastError());
+            std::abort();
+        }
+    }
+    ~OpenStream() { streamShutdown(); }
+    Cache& cache() { return static_cast<DEMChannel*>(theStream().ctm()->channel(1))->cache(); }
+    bool allResident() {
+        for (int c = 0; c < 8; ++c)
+            for (int r = 0; r < 8; ++r)
+                if (cache().slotOf(BlockKey::make(c, r, 0)) < 0) return false;
+        return true;
+    }
+    // One frame at (x, z): ask for level 0 there, move the pivot, end the frame.
+    void frame(float x, float z) {
+        BlockRequest r;
+        r.x = x, r.z = z;
+        streamGetBlocksData(1, 1, &r, false);
+        PivotRecord p;
+        p.pivotID = pivot;
+        p.x = x, p.z = z;
+        streamUpdatePivots(&p, 1);
+        streamEndFrame();
+    }
+    int pivot = -1;
+};
+
+void BM_DemPrepareSampleBlocks(benchmark::State& state) {
+    Sample& s = sample();
+    DEMprepAction a(1, 30000, 4);
+    a.setCompression(1);
+    std::vector<uint8_t> slot(kSlot);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::vector<uint8_t>& b : s.stored) bytes += a.prepare(slot.data(), kSlot, b.data(), int32_t(b.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_DemPrepareSampleBlocks)->Unit(benchmark::kMicrosecond);
+
+void BM_RawLzoSampleBlocks(benchmark::State& state) {
+    Sample& s = sample();
+    std::vector<uint8_t> slot(kSlot);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::vector<uint8_t>& b : s.stored) {
+            lzo_uint n = kSlot;
+            lzo1x_decompress_safe(b.data(), b.size(), slot.data(), &n, nullptr);
+            bytes += int64_t(n);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_RawLzoSampleBlocks)->Unit(benchmark::kMicrosecond);
+
+// Batches of 3,000 requests over the whole sample, every block resident.
+void BM_GetBlocksDataHits(benchmark::State& state) {
+    OpenStream s;
+    std::vector<BlockRequest> batch(3000);
+    std::srand(7);
+    for (BlockRequest& r : batch) {
+        r.x = float(std::rand() % 262144);
+        r.z = float(std::rand() % 262144);
+        r.quality = 0;
+    }
+    streamGetBlocksData(1, int(batch.size()), batch.data(), true);  // reads every block once
+    for (auto _ : state) {
+        for (BlockRequest& r : batch) r.quality = 0;
+        streamGetBlocksData(1, int(batch.size()), batch.data(), false);
+        benchmark::DoNotOptimize(batch.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(batch.size()));
+}
+BENCHMARK(BM_GetBlocksDataHits)->Unit(benchmark::kMicrosecond);
+
+// Arg 1: cold (the cache flushed by reopening); arg 0: warm (every block already resident).
+void BM_PivotJumpUntilResident(benchmark::State& state) {
+    OpenStream s;
+    const bool cold = state.range(0) != 0;
+    float x = 110000;
+    s.frame(x, 115000);
+    while (!s.allResident()) s.frame(x, 115000);
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            streamOpenCTM("LasVegas");
+            state.ResumeTiming();
+        }
+        x = x > 130000 ? 110000 : 160000;  // 50 km east or back
+        s.frame(x, 115000);
+        while (!s.allResident() || theStream().ctm()->getPendingCount() > 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            s.frame(x, 115000);
+        }
+    }
+}
+BENCHMARK(BM_PivotJumpUntilResident)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Processor time of the whole process per wall second while the main thread sleeps and
+// nothing is queued: what the idle reading thread costs.
+void BM_IdleReadingThreadCpu(benchmark::State& state) {
+    OpenStream s;
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const std::clock_t c0 = std::clock();
+        const auto w0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        cpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    }
+    state.counters["cpu_per_wall_s"] = wall > 0 ? cpu / wall : 0;
+}
+BENCHMARK(BM_IdleReadingThreadCpu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
