@@ -3,6 +3,8 @@
 #include "MMotion/Path.h"
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
+#include "MCockpit/MCockpit.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"
 
@@ -22,6 +24,19 @@ void MBrain::setLastAttacker(CEntity* shooter) {
     if (!shooter || !shooter->descriptor()) return;
     const EntityId& id = shooter->descriptor()->id;
     if (id != _lastAttacker) _lastAttacker = id;
+}
+
+void MBrain::setTarget(CEntity* target) {
+    _target = target && target->descriptor() ? target->descriptor()->id : nullEntityId;
+}
+
+CEntity* MBrain::target() const { return _target == nullEntityId ? nullptr : EntityRegistry::findById(_target); }
+
+void MBrain::fireWhenDue() {
+    const double now = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+    if (!isFireDue(now)) return;
+    CEntity* t = target();
+    if (t && _owner && _owner->cockpit()) _owner->cockpit()->getSms()->fireSelectedWeapon(t);
 }
 
 void MBrain::issueWingmanCommand(int32_t command, int32_t addressee) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CEntity/EntityId.h"
+#include "kernel/IntervalTimer.h"
 
 class BrainRuleList;
 class CEntity;
@@ -42,6 +43,16 @@ public:
     BrainRuleList* mainRules() const { return _mainRules; }
     const char* getPathName() const { return _pathName.empty() ? nullptr : _pathName.c_str(); }
 
+    // The entity the brain fights, kept by identity; null clears it.
+    void setTarget(CEntity* target);
+    CEntity* target() const;
+    // The fire timer (1 s unless set): due once per interval.
+    bool isFireDue(double time) { return _fireTimer.isDue(time); }
+    void setFireInterval(float seconds) { _fireTimer.setInterval(seconds); }
+    // When the fire timer is due (it re-arms even without a target) and there is a target, the
+    // stores management fires its selected weapon at it. The attack loops call it.
+    void fireWhenDue();
+
     CEntity* owner() const { return _owner; }
     bool isRunning() const { return _running; }
     uint32_t updateEventId() const { return _updateEventId; }
@@ -61,4 +72,6 @@ private:
     BrainRuleList* _rules = nullptr;
     BrainRuleList* _mainRules = nullptr;
     int _switchFlags = 0;
+    EntityId _target = nullEntityId;
+    IntervalTimer _fireTimer{1.0f};
 };

@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#include "CEntity/EntityId.h"
 #include "kernel/Vec3.h"
+
+class CEntity;
 
 class Sms {
 public:
@@ -22,6 +25,12 @@ public:
     // Sums the weight and drag of the stores; external fuel tanks are counted apart.
     void computeStoresLoad();
 
+    // Fires the selected weapon at the target. The release itself belongs to the weapons; the
+    // stores management keeps the count and the last target asked for.
+    void fireSelectedWeapon(CEntity* target);
+    int fireRequests() const { return _fireRequests; }
+    const EntityId& lastFireTarget() const { return _lastFireTarget; }
+
     Station& station(int i) { return _stations[static_cast<size_t>(i < 0 ? 0 : (i >= kStationCount ? kStationCount - 1 : i))]; }
     const std::array<Station, kStationCount>& stations() const { return _stations; }
     float storesWeight() const { return _storesWeight; }
@@ -33,4 +42,6 @@ private:
     std::array<Station, kStationCount> _stations{};
     float _storesWeight = 0.0f, _storesDrag = 0.0f, _tankWeight = 0.0f;
     int _computations = 0;
+    int _fireRequests = 0;
+    EntityId _lastFireTarget = nullEntityId;
 };

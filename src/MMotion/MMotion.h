@@ -128,8 +128,14 @@ public:
     bool isUpdateTimerRunning() const { return _updateEventId != 0; }
     // The flight-model cycle: the two 0.05 s events and the per-frame integration.
     void startFlightModelCycle();
-    // Type 17 inputs of a local flight model.
+    // Type 17 inputs of a local flight model: the cockpit's autopilot sub-commands.
     void autopilotCommand(MotionInput& input);
+    // A numbered flight command for the autopilot (a null pose is the zero pose): 0 when run,
+    // non-zero when it repeats the command in force, has a pose that is not finite or there
+    // is no autopilot.
+    int flightCommand(int number, CEntity* target, const Pose* pose);
+    // The autopilot's nose-on-target answer for the brain's weapon-zone test; false without one.
+    bool noseOnTarget(int a = 0, int b = 0) const;
     // The frame listener of the flight-model cycle: integrates the flight model to the frame
     // time, gives it the terrain height and runs the ground check.
     void integrationCycle(const GameEventRecord& frame);

@@ -9,7 +9,9 @@
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/KinematicState.h"
 #include "MBrain/EntityNetControl.h"
+#include "MBrain/Formation.h"
 #include "MBrain/FormationMembership.h"
+#include "MBrain/FormationsManager.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MemberCallback.h"
@@ -49,6 +51,7 @@ constexpr float kAirfieldRadius = 200.0f;
 constexpr float kSlots[4][2] = {{-30.0f, 60.0f}, {30.0f, 40.0f}, {-30.0f, -40.0f}, {30.0f, -60.0f}};
 
 enum Parameter { kThrottle = 10, kSpeedBrakes = 23, kFlaps = 25, kGear = 26, kOnGround = 27, kWeight = 37 };
+constexpr int kHomeWaypoint = 7;
 enum Voice { kTurnedBack = 15, kGearCollapse = 40, kTouchdown = 44 };
 
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
@@ -404,5 +407,52 @@ void MMotion::collectContacts(float height) {
     }
 }
 
-// Autopilot sub-commands come with the autopilot's loops.
-void MMotion::autopilotCommand(MotionInput&) {}
+void MMotion::autopilotCommand(MotionInput& input) {
+    if (!_autopilot) return;
+    const auto [command, index] = input.autopilotArgs();
+    AircraftControls* controls = aircraftControls();
+    const SimTime time = input.time;
+    switch (command) {
+    case 0:
+        if (controls) {
+            controls->setAutopilotControl(false);
+            controls->setSimplifiedAero(GameplayOptions::instance().basicFlightModel());
+        }
+        _autopilot->releaseControl();
+        break;
+    case 1:
+        if (controls) {
+            controls->setAutopilotControl(false);
+            controls->setSimplifiedAero(true);
+        }
+        _autopilot->levelFlight(time);
+        break;
+    case 2: {
+        if (controls) {
+            controls->setAutopilotControl(false);
+            controls->setSimplifiedAero(true);
+        }
+        Formation* formation = theFormationsManager && _owner ? theFormationsManager->getFormationOf(_owner) : nullptr;
+        if (!formation) break;
+        _autopilot->releaseControl();
+        if (formation->getWaypoint(index).stage == kHomeWaypoint)
+            _autopilot->goHome(time);
+        else
+            _autopilot->flyToWaypoint(time, index);
+        break;
+    }
+    case 3:
+        if (controls) controls->setSimplifiedAero(true);
+        _autopilot->releaseControl();
+        _autopilot->airRefuel(time, static_cast<CEntity*>(input.target));
+        break;
+    default: break;
+    }
+}
+
+int MMotion::flightCommand(int number, CEntity* target, const Pose* pose) {
+    if (!_autopilot) return -1;
+    return _autopilot->flightCommand(number, target, pose ? *pose : zeroPoseCopy());
+}
+
+bool MMotion::noseOnTarget(int, int) const { return _autopilot && _autopilot->noseOnTarget(); }

@@ -497,7 +497,10 @@ void MStatus::switchControlStatus(int next) {
         sc::stopBrain(_owner);
         break;
     case BRAIN_CONTROLLED:
-        sc::setAutomaticControl(_owner);
+        if (sc::setAutomaticControl(_owner)) {
+            sc::setUpdateRate(_owner, 2);
+            sc::autopilotTakeOver(_owner);
+        }
         if (!sc::hasCharacterScript(_owner)) sc::initBrain(_owner, 0);
         break;
     case MISSION_CONTROLLED:

@@ -186,8 +186,10 @@ void startFlightModel(CEntity* e, bool forPlayer, const Pose& pose, double t) {
         m.restartCurrentMotion(SimTime(t), at, velocity);
 }
 
-void setAutomaticControl(CEntity* e) {
-    if (AircraftControls* c = controlsOf(e)) setControlModes(*c, true, false);
+bool setAutomaticControl(CEntity* e) {
+    AircraftControls* c = controlsOf(e);
+    if (c) setControlModes(*c, true, false);
+    return c != nullptr;
 }
 void setPlayerControlModes(CEntity* e) {
     if (AircraftControls* c = controlsOf(e)) setPlayerModes(*c);
@@ -208,7 +210,10 @@ void sendPlayerStick(CEntity* e, double) {
 void setUpdateRate(CEntity* e, int index) {
     if (e && e->motion()) e->motion()->setUpdateRateIndex(index);
 }
-void autopilotTakeOver(CEntity*) {}
+void autopilotTakeOver(CEntity* e) {
+    if (!e || !e->motion() || e->motion()->currentMotionType() != MMotion::kFlightModelType) return;
+    e->motion()->flightCommand(0, nullptr, &zeroPoseCopy());
+}
 void startPathMotion(CEntity*, const char*, double) {}
 void sendCockpitValue(CEntity*, double) {}
 

@@ -60,7 +60,9 @@ float speedAt(CEntity* e, double t);
 // The flight model (kind 30, created when missing) set up for the brain or the player and
 // started at the pose with the velocity (200, 200, 0).
 void startFlightModel(CEntity* e, bool forPlayer, const Pose& pose, double t);
-void setAutomaticControl(CEntity* e);
+// False (nothing done) when the current motion has no aircraft interface.
+bool setAutomaticControl(CEntity* e);
+// Flight command 0 for the autopilot of a flight model: the brain takes the aircraft over.
 void setPlayerControlModes(CEntity* e);
 void sendPlayerStick(CEntity* e, double t);
 void setUpdateRate(CEntity* e, int index);

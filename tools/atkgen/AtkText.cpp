@@ -207,7 +207,7 @@ bool checkFlyable(const AtkFile& f, std::vector<std::string>& problems) {
     const float ixx = f.massData[8], iyy = f.massData[9], izz = f.massData[10], ixz = f.massData[11];
     need(ixx > 0 && iyy > 0 && izz > 0, "inertias Ixx, Iyy, Izz must be positive");
     need(ixx * izz - ixz * ixz > 0, "Ixx Izz - Ixz^2 must be positive");
-    need(f.massData[3] > 0, "massData[3] (the weight read as a parameter) must be positive");
+    need(f.massData[3] > 0, "massData[3] (the autopilot's roll-law scale) must be positive");
     need(f.fuelWeight > 0, "fuelWeight must be positive");
     need(f.loadFactorMax > 1, "loadFactorMax must be above 1");
     need(f.loadFactorMin < 1, "loadFactorMin must be below 1");

@@ -431,7 +431,27 @@ bool CLTgenAPI::getTerrainType(float, float, int) { return false; }
 
 bool CLTgenAPI::intersectTerrain(float x0, float z0, float y0, float x1, float z1, float y1, float* hx, float* hz,
                                  float* hy) {
-    return _layer->intersectTerrain(x0, z0, y0, x1, z1, y1, hx, hz, hy);
+    if (_layer && _layer->isInitialised()) return _layer->intersectTerrain(x0, z0, y0, x1, z1, y1, hx, hz, hy);
+    auto write = [&](float x, float z, float y) {
+        if (hx) *hx = x;
+        if (hz) *hz = z;
+        if (hy) *hy = y;
+    };
+    float width = kDefaultTerrainExtent, depth = kDefaultTerrainExtent;
+    if (!getTerrainExtent(width, depth)) width = depth = kDefaultTerrainExtent;
+    const float dx = x1 - x0, dz = z1 - z0, dy = y1 - y0;
+    const int samples = std::sqrt(dx * dx + dz * dz + dy * dy) < 50000.0f ? 200 : 1000;
+    for (int i = 0; i <= samples; ++i) {
+        const float f = float(i) / float(samples);
+        const float x = x0 + dx * f, z = z0 + dz * f, y = y0 + dy * f;
+        if (!(x >= 0.0f && x <= width && z >= 0.0f && z <= depth)) break;
+        if (!(y > getTerrainHeight(x, z))) {
+            write(x, z, y);
+            return false;
+        }
+    }
+    write(x1, z1, y1);
+    return true;
 }
 
 bool CLTgenAPI::updateMapParameters(float cx, float cz, const int rect[4], const int offset[2], float range, float rot) {

@@ -119,7 +119,13 @@ public:
     virtual bool getTerrainInfo(float x, float y, int mode, float& height, float& nx, float& ny, float& nz);
     // Whether the terrain under the point is of the class; false while no type tree is loaded.
     virtual bool getTerrainType(float x, float y, int terrainClass);
-    bool intersectTerrain(float x0, float z0, float y0, float x1, float z1, float y1, float* hx, float* hz, float* hy);
+    // Whether the straight segment between two world points (x East, then North, then height)
+    // stays above the terrain: true when clear or when it leaves the terrain map (the end point
+    // is written to the outputs given), false at the first sample that is not above the terrain
+    // (written). The streamed terrain answers while the objects layer is up; otherwise the
+    // segment is sampled over getTerrainHeight, 1000 samples (200 below 50 km).
+    virtual bool intersectTerrain(float x0, float z0, float y0, float x1, float z1, float y1, float* hx, float* hz,
+                                  float* hy);
     bool updateMapParameters(float centreX, float centreZ, const int rect[4], const int offset[2], float range,
                              float rotation);
     bool renderMap(unsigned colour, int channel);

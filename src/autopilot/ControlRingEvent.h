@@ -1,0 +1,19 @@
+#pragma once
+// The periodic event that steps a top-level control loop; while the entity's motion is no
+// longer the flight model each tick ends the loop instead.
+#include "SimUnit/SimEvent.h"
+
+class ControlLoop;
+
+class ControlRingEvent : public SimEvent {
+public:
+    explicit ControlRingEvent(ControlLoop* owner) : _owner(owner) {}
+    int execute() override;
+    SimEvent* clone() const override { return new ControlRingEvent(_owner); }
+    std::string describe() const override;
+    bool rescheduleFromNow() const override { return false; }
+    ControlLoop* owner() const { return _owner; }
+
+private:
+    ControlLoop* _owner;
+};
