@@ -15,7 +15,7 @@ void ChangeAlt::step(const SimTime& time) {
         finish(time, 0);
         return;
     }
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     const Vec3 v = velocityAt(time);
     float roll = rollStick(time, 0.0f, own, rates);
     const float err = _targetPose.position.z - own.position.z;

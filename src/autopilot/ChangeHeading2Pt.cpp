@@ -30,7 +30,7 @@ void ChangeHeading2Pt::step(const SimTime& time) {
     const AutopilotGains& g = autopilotGains();
     const Pose own = ownPose();
     const Vec3 v = velocityAt(time);
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     const Vec3 d = _targetPose.position - own.position;
     if (!headingFromStart) targetHeading = Angle(bearing(d.x, d.y));
     const float e = wrapDiff(own.angles.yaw.value(), targetHeading.value());
@@ -39,7 +39,7 @@ void ChangeHeading2Pt::step(const SimTime& time) {
         return;
     }
     const float limit = aircraftType() == 212 ? kPi / 6.0f : kPi / 3.0f;
-    const float bank = clampTo(e / (kPi / 6.0f) * g.changeHeadK * limit - g.changeHeadBeta * rates.yaw.value(), -limit, limit);
+    const float bank = clampTo(e / (kPi / 6.0f) * g.changeHeadK * limit - g.changeHeadBeta * rates.yaw, -limit, limit);
     const float climb = clampTo(headingLoopPitch(d.z, v.z), 0.0f, kPi / 36.0f);
     float roll = rollStick(time, bank, own, rates);
     float pitch = pitchStickAtBank(time, climb, own, rates);

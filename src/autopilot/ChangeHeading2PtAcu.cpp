@@ -75,7 +75,7 @@ float ChangeHeading2PtAcu::refineBank(const Pose& own, float bank, float limit, 
     return start;
 }
 
-void ChangeHeading2PtAcu::done(const SimTime& time, const Pose& own, const EulerAngles& rates) {
+void ChangeHeading2PtAcu::done(const SimTime& time, const Pose& own, const LoopRates& rates) {
     scheduleRing(time, kRingPeriod);
     finish(time, 0);
     setPedals(0.0f);
@@ -92,7 +92,7 @@ void ChangeHeading2PtAcu::step(const SimTime& time) {
     const AutopilotGains& g = autopilotGains();
     const Pose own = ownPose();
     const Vec3 v = velocityAt(time);
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     const Vec3 d = _targetPose.position - own.position;
     if (!headingFromStart) targetHeading = Angle(bearing(d.x, d.y));
     float c = 0.0f;
@@ -119,12 +119,12 @@ void ChangeHeading2PtAcu::step(const SimTime& time) {
         const float roll = rollStick(time, 0.0f, own, rates);
         const float pitch = pitchStick(time, kAimPitch, own, rates);
         setJoystick(pitch, roll);
-        setPedals(clampStick(eDeg / g.delicateYawLim * g.changeHeadK * 0.3f - rates.yaw.value() * g.changeHeadBeta * 0.3f));
+        setPedals(clampStick(eDeg / g.delicateYawLim * g.changeHeadK * 0.3f - rates.yaw * g.changeHeadBeta * 0.3f));
         return;
     }
 
     const float limit = (aircraftType() == 212 ? bankLimitLarge : bankLimit).value();
-    float bank = clampTo(e / (kPi / 3.0f) * limit * g.changeHeadK - rates.yaw.value() * g.changeHeadBeta, -limit, limit);
+    float bank = clampTo(e / (kPi / 3.0f) * limit * g.changeHeadK - rates.yaw * g.changeHeadBeta, -limit, limit);
     const float speed = v.length();
     if (lineMode && firstTurn && std::fabs(e) > 2.0f * kRadiansPerDegree) bank = refineBank(own, bank, limit, speed);
 

@@ -27,5 +27,5 @@ public:
 private:
     // The bank that puts the turn circle tangent to the line; may clear firstTurn.
     float refineBank(const Pose& own, float bank, float limit, float speed);
-    void done(const SimTime& time, const Pose& own, const EulerAngles& rates);
+    void done(const SimTime& time, const Pose& own, const LoopRates& rates);
 };

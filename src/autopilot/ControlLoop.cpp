@@ -204,8 +204,15 @@ Pose ControlLoop::ownPose() const {
     return p;
 }
 
-EulerAngles ControlLoop::ratesAt(const SimTime& time) const {
-    return _motion ? _motion->currentMotion()->angVelocity(time) : EulerAngles();
+LoopRates ControlLoop::ratesAt(const SimTime& time) const {
+    if (AircraftControls* a = aircraft()) {
+        Vec3 body;  // roll rate, pitch rate, yaw rate
+        a->bodyRates(0, body);
+        return LoopRates{body.y, body.x, body.z};
+    }
+    if (!_motion) return LoopRates{};
+    const EulerAngles w = _motion->currentMotion()->angVelocity(time);
+    return LoopRates{w.pitch.value(), w.roll.value(), w.yaw.value()};
 }
 
 Vec3 ControlLoop::velocityAt(const SimTime& time) const { return _motion ? _motion->getVelocity(time) : Vec3(); }
@@ -272,18 +279,18 @@ void ControlLoop::setGear(const SimTime& time, bool down) {
 
 // --- Steering laws -----------------------------------------------------------------------------
 
-float ControlLoop::rollStick(const SimTime& time, float wantedRoll, const Pose& own, const EulerAngles& rates) {
+float ControlLoop::rollStick(const SimTime& time, float wantedRoll, const Pose& own, const LoopRates& rates) {
     const AutopilotGains& g = autopilotGains();
     const float p = rollScale(parameter(kMassData, time));
     const float e = angleDifference(own.angles.roll.value(), wantedRoll).value();
     const float u = e / kPi * g.rollK / p;
-    const float rate = rates.roll.value();
+    const float rate = rates.roll;
     float d = g.rollBeta * p * rate;
     if (rate < -kPi || rate > kPi) d *= 0.5f;
     return clampStick(u - d);
 }
 
-float ControlLoop::pitchStick(const SimTime& time, float wantedPitch, const Pose& own, const EulerAngles& rates) {
+float ControlLoop::pitchStick(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates) {
     const AutopilotGains& g = autopilotGains();
     if (speedAt(time) > 150.0f) {
         Autopilot* ap = autopilot();
@@ -295,11 +302,11 @@ float ControlLoop::pitchStick(const SimTime& time, float wantedPitch, const Pose
     }
     if (std::fabs(std::fabs(own.angles.roll.value()) - kmath::kHalfPi) < 0.00001f) return 0.0f;
     const float e = angleDifference(own.angles.pitch.value(), wantedPitch).value();
-    const float u = e / kPi * g.pitchK - 2.0f * g.pitchBeta * rates.pitch.value();
+    const float u = e / kPi * g.pitchK - 2.0f * g.pitchBeta * rates.pitch;
     return -clampStick(u);
 }
 
-float ControlLoop::pitchStickAtBank(const SimTime& time, float wantedPitch, const Pose& own, const EulerAngles& rates) {
+float ControlLoop::pitchStickAtBank(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates) {
     return pitchStick(time, wantedPitch, own, rates);
 }
 
@@ -320,7 +327,7 @@ float ControlLoop::speedThrottle(const SimTime& time, float wantedSpeed, float s
 }
 
 bool ControlLoop::watchGround(const SimTime& time, float& roll, float& pitch, float& throttle, const Pose& own,
-                              const EulerAngles& rates, float speed) {
+                              const LoopRates& rates, float speed) {
     Autopilot* ap = autopilot();
     if (!ap || !ap->groundWatchEnabled() || !_motion) return false;
     const AutopilotGains& g = autopilotGains();
@@ -363,7 +370,7 @@ Vec3 upAxis(const EulerAngles& a) {
 
 }  // namespace
 
-void ControlLoop::chaseSteering(const SimTime&, const Pose& own, const EulerAngles& rates, const Vec3& targetPoint,
+void ControlLoop::chaseSteering(const SimTime&, const Pose& own, const LoopRates& rates, const Vec3& targetPoint,
                                 const EulerAngles& targetAttitude, int mode, float& pitch, float& roll) {
     const AutopilotGains& g = autopilotGains();
     const Vec3 d = targetPoint - own.position;
@@ -424,11 +431,11 @@ void ControlLoop::chaseSteering(const SimTime&, const Pose& own, const EulerAngl
     chaseStickLaw(own, rates, wrapped(bank), wrapped(pull), pitch, roll);
 }
 
-void ControlLoop::chaseStickLaw(const Pose&, const EulerAngles& rates, float bankError, float pullError, float& pitch,
+void ControlLoop::chaseStickLaw(const Pose&, const LoopRates& rates, float bankError, float pullError, float& pitch,
                                 float& roll) {
     const AutopilotGains& g = autopilotGains();
     const float p = rollScale(parameter(kMassData, SimTime(0.0)));
     pitch = roll = 0.0f;
-    roll = clampStick(g.dogChaseRollK * bankError / p - g.dogChaseRollBeta * rates.roll.value());
-    pitch = clampStick(-(g.lookAtK * pullError - g.lookAtBeta * rates.pitch.value()));
+    roll = clampStick(g.dogChaseRollK * bankError / p - g.dogChaseRollBeta * rates.roll);
+    pitch = clampStick(-(g.lookAtK * pullError - g.lookAtBeta * rates.pitch));
 }

@@ -13,6 +13,12 @@
 #include "kernel/Vec3.h"
 
 class AircraftControls;
+
+// Angular rates of the aircraft, rad/s, unwrapped.
+struct LoopRates {
+    float pitch = 0.0f, roll = 0.0f, yaw = 0.0f;
+};
+
 class Autopilot;
 class CEntity;
 class ListenerCondition;
@@ -74,20 +80,20 @@ public:
     // --- Steering laws ---------------------------------------------------------------------
     // Rates are (pitch rate, roll rate, yaw rate). Sticks come out in [-1, 1], throttles in
     // [0, 1]; a value that is not a number comes out as the neutral value.
-    float rollStick(const SimTime& time, float wantedRoll, const Pose& own, const EulerAngles& rates);
+    float rollStick(const SimTime& time, float wantedRoll, const Pose& own, const LoopRates& rates);
     // Positive values push.
-    float pitchStick(const SimTime& time, float wantedPitch, const Pose& own, const EulerAngles& rates);
-    float pitchStickAtBank(const SimTime& time, float wantedPitch, const Pose& own, const EulerAngles& rates);
+    float pitchStick(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates);
+    float pitchStickAtBank(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates);
     float loadFactorStick(float loadFactor, float speed);
     float speedThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude);
     // The terrain watch: may overwrite the three outputs; true when it did.
     bool watchGround(const SimTime& time, float& roll, float& pitch, float& throttle, const Pose& own,
-                     const EulerAngles& rates, float speed);
+                     const LoopRates& rates, float speed);
     // Points the nose at a point; modes 1 to 4 (others: no bank). Leaves the outputs as they
     // are when the point is the own position.
-    void chaseSteering(const SimTime& time, const Pose& own, const EulerAngles& rates, const Vec3& targetPoint,
+    void chaseSteering(const SimTime& time, const Pose& own, const LoopRates& rates, const Vec3& targetPoint,
                        const EulerAngles& targetAttitude, int mode, float& pitch, float& roll);
-    void chaseStickLaw(const Pose& own, const EulerAngles& rates, float bankError, float pullError, float& pitch,
+    void chaseStickLaw(const Pose& own, const LoopRates& rates, float bankError, float pullError, float& pitch,
                        float& roll);
 
     // --- Relations -------------------------------------------------------------------------
@@ -127,7 +133,7 @@ public:
 protected:
     // The own flight-path pose, rates, velocity and speed at the time.
     Pose ownPose() const;
-    EulerAngles ratesAt(const SimTime& time) const;
+    LoopRates ratesAt(const SimTime& time) const;
     Vec3 velocityAt(const SimTime& time) const;
     float speedAt(const SimTime& time) const;
     float parameter(int id, const SimTime& time) const;

@@ -7,7 +7,7 @@ void Fly2PtXYZ::step(const SimTime& time) {
         finish(time, 0);
         return;
     }
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     const float speed = velocityAt(time).length();
     float pitch = 0.0f, roll = 0.0f, throttle = 0.0f;
     chaseSteering(time, own, rates, _targetPose.position, _targetPose.angles, 0, pitch, roll);

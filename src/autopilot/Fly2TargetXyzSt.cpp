@@ -18,7 +18,7 @@ void Fly2TargetXyzSt::step(const SimTime& time) {
         finish(time, 0);
         return;
     }
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     const float speed = velocityAt(time).length();
     float pitch = 0.0f, roll = 0.0f;
     chaseSteering(time, own, rates, _targetPose.position, _targetPose.angles, chaseMode, pitch, roll);

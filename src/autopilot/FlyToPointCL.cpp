@@ -33,11 +33,11 @@ void FlyToPointCL::step(const SimTime& time) {
         finish(time, 0);
         return;
     }
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     const float speed = velocityAt(time).length();
     const float fullError = std::isfinite(fullBankError) && fullBankError > 0.0f ? fullBankError : 0.785f;
     const float bank =
-        clampTo(e / fullError * maxBank * g.changeHeadK - g.changeHeadBeta * rates.yaw.value(), -maxBank, maxBank);
+        clampTo(e / fullError * maxBank * g.changeHeadK - g.changeHeadBeta * rates.yaw, -maxBank, maxBank);
     float roll = rollStick(time, bank, own, rates);
     const float climb = clampTo(safeAtan2(d.z, std::hypot(d.x, d.y)), minPitch, maxPitch);
     float pitch = pitchStickAtBank(time, climb, own, rates);

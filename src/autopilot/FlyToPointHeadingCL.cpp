@@ -22,7 +22,7 @@ void FlyToPointHeadingCL::step(const SimTime& time) {
         Matrix3d::fromEuler(own.angles.pitch.value(), own.angles.roll.value(), own.angles.yaw.value()).rotateVector(d);
     const float bank =
         clampTo(q.x * maxBank * 0.001f - headingBias.value() * g.changeHeadK / 3.0f, -maxBank, maxBank);
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     const float speed = velocityAt(time).length();
     float roll = rollStick(time, bank, own, rates);
     float pitch = pitchStickAtBank(time, safeAtan2(d.z, std::hypot(d.x, d.y)), own, rates);

@@ -25,7 +25,7 @@ void KeepAltitude::step(const SimTime& time) {
     if (std::fabs(vz) > kFastClimb) w *= 0.25f;
     if (std::fabs(vz) < kSlowClimb) w *= 1.5f;
     w = clampTo(w, -kDeg20, kDeg20);
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     float pitch = pitchStickAtBank(time, w, own, rates);
     float roll = rollStick(time, 0.0f, own, rates);
     float throttle = 0.0f;

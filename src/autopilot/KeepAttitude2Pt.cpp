@@ -26,7 +26,7 @@ void KeepAttitude2Pt::step(const SimTime& time) {
     float bank = clampTo(e / fullError * maxBank, -maxBank, maxBank);
     const Vec3 v = velocityAt(time);
     const float wanted = clampTo(d.z * g.changeAltK * kDeg20 * 0.00066666666f - v.z * g.changeAltBeta, -kDeg20, kDeg20);
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     float pitch = pitchStickAtBank(time, wanted, own, rates);
     if (std::hypot(d.x, d.y) < kLevelRadius) bank = 0.0f;
     float roll = rollStick(time, bank, own, rates);

@@ -19,7 +19,7 @@ void KeepOrientation::step(const SimTime& time) {
         return;
     }
     const float bank = clampTo(e / kDeg30 * kDeg30, -kDeg30, kDeg30);
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     const float speed = speedAt(time);
     float pitch = pitchStickAtBank(time, heldAttitude.pitch.value(), own, rates);
     float roll = rollStick(time, bank, own, rates);

@@ -13,7 +13,7 @@ void LevelWingsAccel::step(const SimTime& time) {
         finish(time, 0);
         return;
     }
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     float roll = rollStick(time, 0.0f, own, rates);
     float pitch = pitchStickAtBank(time, -11.0f * kRadiansPerDegree, own, rates);
     float throttle = speedThrottle(time, wantedSpeed, speed, own.angles);

@@ -11,7 +11,7 @@ void LevelWingsPitch0::step(const SimTime& time) {
         finish(time, 0);
         return;
     }
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     float roll = rollStick(time, 0.0f, own, rates);
     float pitch = pitchStickAtBank(time, 0.0f, own, rates);
     float throttle = 0.0f;

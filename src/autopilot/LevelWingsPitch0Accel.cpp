@@ -28,7 +28,7 @@ void LevelWingsPitch0Accel::step(const SimTime& time) {
         finish(time, 0);
         return;
     }
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     float roll = rollStick(time, 0.0f, own, rates);
     float pitch = pitchStickAtBank(time, wantedPitch, own, rates);
     float throttle = speedThrottle(time, wantedSpeed, speed, own.angles);

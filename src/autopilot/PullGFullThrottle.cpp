@@ -7,7 +7,7 @@ void PullGFullThrottle::step(const SimTime& time) {
         finish(time, 0);
         return;
     }
-    const EulerAngles rates = ratesAt(time);
+    const LoopRates rates = ratesAt(time);
     const float speed = speedAt(time);
     float roll = rollStick(time, 0.0f, own, rates);
     float pitch = loadFactorStick(7.0f, speed);

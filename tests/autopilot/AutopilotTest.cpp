@@ -154,7 +154,7 @@ TEST_F(AutopilotCommands, TheNoseOnTargetReportNeedsTheDogChase) {
     Pose own;
     e->motion()->aircraftControls()->flightPathPose(own);
     float pitch = 0, roll = 0;
-    chase.chaseSteering(s.now(), own, EulerAngles(), enemy->motion()->getPosition(s.now()), EulerAngles(), 2, pitch, roll);
+    chase.chaseSteering(s.now(), own, LoopRates{}, enemy->motion()->getPosition(s.now()), EulerAngles(), 2, pitch, roll);
     EXPECT_TRUE(e->motion()->noseOnTarget());
     EXPECT_EQ(ap->activeLoopReport(s.now()), 1);
     EXPECT_EQ(ap->modeWord(), 21);
