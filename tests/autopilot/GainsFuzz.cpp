@@ -1,0 +1,97 @@
+// Fuzz target: bytes as the motion data table of the autopilot gains; an aircraft whose
+// autopilot reads it flies 20 steps each of a height hold, a heading change and a point chase.
+// Every stick must stay finite in [-1, 1] and the throttle in [0, 1].
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+
+#include "CEntity/ControlledAircraft.h"
+#include "MMotion/MMotion.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimListenerRegistry.h"
+#include "app/SimSession.h"
+#include "autopilot/ChangeHeading2Pt.h"
+#include "autopilot/Fly2TargetXyzSt.h"
+#include "autopilot/KeepAltitude.h"
+#include "flightmodel/AircraftFlightModel.h"
+#include "kernel/SimSettings.h"
+#include "platform/ini.h"
+#include "platform/sys.h"
+#include "platform/time.h"
+
+namespace {
+
+const std::string& folder() {
+    static const std::string dir = [] {
+        const std::string d = (std::filesystem::temp_directory_path() / "vexa_fuzz_gains").string();
+        std::filesystem::create_directories(d);
+        std::ofstream(d + "/sim.ibx", std::ios::binary) << "[Path]\r\nAircraftDB_Path=" << d << "\r\n";
+        plat::sys::setProgramPathOverride(d + "/vexa");
+        return d;
+    }();
+    return dir;
+}
+
+SimSession* session() {
+    static const bool virtualClock = (SimListenerRegistry::instance(), plat::time::useVirtualClock(true), true);
+    static SimSession s;
+    static bool started = [] {
+        for (auto [id, w0, w1] : {std::tuple{120, 1, 0}, {126, 0, 1}, {129, 0, 0}}) {
+            GameEventPayload p;
+            p.word0 = w0;
+            p.word1 = w1;
+            theSimGameEventHandler->postGameEvent(id, &p);
+        }
+        return true;
+    }();
+    (void)virtualClock;
+    (void)started;
+    return &s;
+}
+
+void check(AircraftFlightModel& fm, MMotion& m) {
+    for (float v : {fm.pitchStick, fm.rollStick, fm.pedals})
+        if (!(v >= -1.0f && v <= 1.0f)) std::abort();
+    const float throttle = m.getParameter(10, theSimGameEventHandler->getSimTime());
+    if (!(throttle >= 0.0f && throttle <= 1.0f)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& dir = folder();
+    session();
+    std::ofstream(dir + "/BD.IBX", std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    plat::ini::clearCache();
+    SimSettings::destroy();
+    SimGameEventHandler& h = *theSimGameEventHandler;
+    ControlledAircraft aircraft(EntityId(28, 1));
+    MMotion& m = *aircraft.motion();
+    MotionModel* model = m.createMotion(30);  // its autopilot reads the table
+    model->aircraftInterface()->setMotionParams(FUZZ_ATK_DIRECTORY "/", "F16");
+    m.switchMotionAt(h.getSimTime(), Pose(Vec3(150000, 150000, 600), EulerAngles(Angle(0), Angle(0.3f), Angle(1.0f))),
+                     Vec3(0, 200, 0));
+    auto& fm = *dynamic_cast<AircraftFlightModel*>(m.currentMotion());
+    KeepAltitude hold;
+    ChangeHeading2Pt turn;
+    Fly2TargetXyzSt chase;
+    const Pose point(Vec3(152000, 149000, 900), EulerAngles());
+    ControlLoop* loops[] = {&hold, &turn, &chase};
+    for (ControlLoop* loop : loops) {
+        loop->initWithPose(h.getSimTime(), &m, point, nullptr, nullptr);
+        for (int tick = 0; tick < 20; ++tick) {
+            loop->step(h.getSimTime());
+            check(fm, m);
+            plat::time::advanceVirtualMs(50);
+            h.stepFrame();
+        }
+        loop->cancelRing();
+    }
+    m.createMotion(1);
+    m.switchMotion(h.getSimTime());
+    return 0;
+}
