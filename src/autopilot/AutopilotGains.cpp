@@ -21,10 +21,10 @@ std::string& tablePath() {
 // A degree value of the table as radians: wrapped into (-180, 180] first.
 float degreesToRadians(float degrees) { return kmath::wrapDegrees(degrees) * kmath::kPi / kmath::kHalfTurnDegrees; }
 
-float readDegrees(const char* key, float def) { return degreesToRadians(readMotionDataGain("Autopilot", key, def)); }
-float readCone(const char* key, float def) { return std::fabs(readDegrees(key, def)); }
 
 }  // namespace
+
+float readGainFrom(const std::string& path, const char* section, const char* key, float def);
 
 AutopilotGains& autopilotGains() {
     static AutopilotGains gains;
@@ -38,8 +38,7 @@ const char* motionDataTablePath() {
     return tablePath().c_str();
 }
 
-float readMotionDataGain(const char* section, const char* key, float def) {
-    const std::string path = motionDataTablePath();
+float readGainFrom(const std::string& path, const char* section, const char* key, float def) {
     const std::string defText = plat::crt::format("%f", double(def));
     char value[kValueSize];
     plat::ini::getString(section, key, defText.c_str(), value, kValueSize, path.c_str());
@@ -53,8 +52,19 @@ float readMotionDataGain(const char* section, const char* key, float def) {
     return f;
 }
 
+float readMotionDataGain(const char* section, const char* key, float def) {
+    return readGainFrom(motionDataTablePath(), section, key, def);
+}
+
 void AutopilotGains::read() {
     const char* s = "Autopilot";
+    // One settings lookup for the whole pass: the folder cannot change between two keys.
+    const std::string path = motionDataTablePath();
+    auto readMotionDataGain = [&path](const char* section, const char* key, float def) {
+        return readGainFrom(path, section, key, def);
+    };
+    auto readDegrees = [&](const char* key, float def) { return degreesToRadians(readMotionDataGain("Autopilot", key, def)); };
+    auto readCone = [&](const char* key, float def) { return std::fabs(readDegrees(key, def)); };
     hAboveGround = readMotionDataGain(s, "hAboveGround", 200.0f);
     rollBeta = readMotionDataGain(s, "RollBeta", 0.02f);
     rollK = readMotionDataGain(s, "RollK", 4.0f);

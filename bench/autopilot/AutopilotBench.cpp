@@ -1,0 +1,157 @@
+// The autopilot's cost: a fleet of sample F16s under level flight (command 16) beside the
+// same fleet flying the flight model alone, one ring tick of each loop class with its heap
+// allocations, and the construction of an autopilot (every gain read from its table).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "CEntity/ControlledAircraft.h"
+#include "MMotion/MMotion.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimListenerRegistry.h"
+#include "app/SimSession.h"
+#include "autopilot/Autopilot.h"
+#include "autopilot/ChangeHeading2Pt.h"
+#include "autopilot/ChangeHeading2PtAcu.h"
+#include "autopilot/Fly2TargetXyzSt.h"
+#include "autopilot/FlyToPointCL.h"
+#include "autopilot/KeepAltitude.h"
+#include "autopilot/KeepAttitude2Pt.h"
+#include "autopilot/LevelWingsPitch0Accel.h"
+#include "bench/support/AllocationCount.h"
+#include "flightmodel/AircraftFlightModel.h"
+#include "platform/fs.h"
+#include "platform/time.h"
+#include "tools/atkgen/AtkText.h"
+
+namespace {
+
+constexpr double kSimulated = 60.0;  // s per iteration
+constexpr double kFrame = 1.0 / 60.0;
+
+void writeSampleF16() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    AtkFile f;
+    std::string text, error;
+    const std::string dir = std::string(VEXA_SOURCE_DIR) + "/data/aircraft/";
+    for (const char* name : {"default.air", "F16.air"})
+        if (plat::fs::readFile(dir + name, text)) parseAtkText(text, f, error);
+    plat::fs::makeDirs("Resource/MD");
+    plat::fs::writeFileAtomic("Resource/MD/F16.atk", encodeAtk(f));
+}
+
+SimGameEventHandler& mission() {
+    static const bool virtualClock = (SimListenerRegistry::instance(), plat::time::useVirtualClock(true), true);
+    static SimSession session;
+    static bool started = [] {
+        for (auto [id, w0, w1] : {std::tuple{120, 1, 0}, {126, 0, 1}, {129, 0, 0}}) {
+            GameEventPayload p;
+            p.word0 = w0;
+            p.word1 = w1;
+            theSimGameEventHandler->postGameEvent(id, &p);
+        }
+        return true;
+    }();
+    (void)virtualClock;
+    (void)started;
+    return *theSimGameEventHandler;
+}
+
+std::vector<std::unique_ptr<ControlledAircraft>> fleet(int count, bool autopilot) {
+    SimGameEventHandler& h = mission();
+    std::vector<std::unique_ptr<ControlledAircraft>> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(std::make_unique<ControlledAircraft>(EntityId(28, 100 + i)));
+        MMotion& m = *out.back()->motion();
+        m.createMotion(30)->aircraftInterface()->setMotionParams(AeroTables::kDefaultDirectory, "F16");
+        const Pose pose(Vec3(150000.0f + float(i) * 500.0f, 150000.0f, 3000.0f + float(i)),
+                        EulerAngles(Angle(0), Angle(0.1f), Angle(0.1f * float(i))));
+        m.switchMotionAt(h.getSimTime(), pose, Vec3(0.0f, 200.0f, 0.0f));
+        MotionInput throttle = MotionInput::throttle(0.6f);
+        m.handleMotionInput(throttle);
+        if (autopilot) m.flightCommand(16, nullptr, nullptr);
+    }
+    return out;
+}
+
+// Arguments: fleet size, autopilot on (1) or the flight model alone (0).
+void BM_Fleet(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool autopilot = state.range(1) != 0;
+    const int frames = int(kSimulated / kFrame);
+    writeSampleF16();
+    SimGameEventHandler& h = mission();
+    long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto aircraft = fleet(count, autopilot);
+        for (int i = 0; i < 10; ++i) {
+            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
+            h.stepFrame();
+        }
+        const long before = allocationCount();
+        state.ResumeTiming();
+        for (int i = 0; i < frames; ++i) {
+            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
+            h.stepFrame();
+        }
+        state.PauseTiming();
+        allocations += allocationCount() - before;
+        benchmark::DoNotOptimize(aircraft[0]->motion()->getPosition(h.getSimTime()));
+        aircraft.clear();
+        state.ResumeTiming();
+    }
+    const double allFrames = double(frames) * double(state.iterations());
+    state.counters["time_per_aircraft_frame"] =
+        benchmark::Counter(double(count) * allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_frame"] = benchmark::Counter(allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_frame"] = double(allocations) / allFrames;
+}
+BENCHMARK(BM_Fleet)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// One step of a loop class bound to a flying aircraft; allocations counted per step.
+template <typename Loop>
+void BM_RingTick(benchmark::State& state) {
+    writeSampleF16();
+    SimGameEventHandler& h = mission();
+    auto aircraft = fleet(1, false);
+    MMotion* m = aircraft[0]->motion();
+    Loop loop;
+    const Pose far(Vec3(160000.0f, 158000.0f, 3500.0f), EulerAngles());
+    loop.initWithPose(h.getSimTime(), m, far, nullptr, nullptr);
+    loop.step(h.getSimTime());  // its start: a ring of its own period
+    long allocations = 0, steps = 0;
+    for (auto _ : state) {
+        const long before = allocationCount();
+        loop.step(h.getSimTime());
+        allocations += allocationCount() - before;
+        ++steps;
+    }
+    loop.cancelRing();
+    state.counters["allocations_per_tick"] = double(allocations) / double(steps);
+}
+BENCHMARK(BM_RingTick<KeepAltitude>);
+BENCHMARK(BM_RingTick<KeepAttitude2Pt>);
+BENCHMARK(BM_RingTick<LevelWingsPitch0Accel>);
+BENCHMARK(BM_RingTick<ChangeHeading2Pt>);
+BENCHMARK(BM_RingTick<ChangeHeading2PtAcu>);
+BENCHMARK(BM_RingTick<Fly2TargetXyzSt>);
+BENCHMARK(BM_RingTick<FlyToPointCL>);
+
+void BM_AutopilotConstruction(benchmark::State& state) {
+    for (auto _ : state) {
+        Autopilot ap;
+        benchmark::DoNotOptimize(ap.currentCommand());
+    }
+}
+BENCHMARK(BM_AutopilotConstruction)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
