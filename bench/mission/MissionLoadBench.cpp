@@ -1,5 +1,6 @@
 // Whole mission loads of 250, 500 and 1000 Entity rows (as many waypoints, 100 base objects,
-// 50 models), and the slowest load step of each.
+// 50 models, 5 brains of 4 rules, two trigger script rows per entity), and the slowest load step
+// of each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,9 +36,23 @@ void fillMission(MissionTree& tree, int entities) {
         return "Obj" + std::to_string(i) + "|Vehicle|Rep" + std::to_string(i % 50);
     });
     tree.tables["missions/Big/Mission"] = rows({"Name|TerrainPtr|SimTime|MissionID", "Big|LasVegas|36000|1"});
-    tree.tables["missions/Big/Entity"] = table("Name|BaseObjectPtr|X|Y", entities, [](int i) {
-        return "E" + std::to_string(i) + "|Obj" + std::to_string(i % 100) + "|" + std::to_string(80000 + i) + "|90000";
+    tree.tables["missions/Big/Entity"] = table("Name|BaseObjectPtr|BrainPtr|X|Y", entities, [](int i) {
+        return "E" + std::to_string(i) + "|Obj" + std::to_string(i % 100) + "|B" + std::to_string(i % 5) + "|" +
+               std::to_string(80000 + i) + "|90000";
     });
+    tree.tables["simulation/Action"] = rows({"Name|Type", "Go|NAVIGATE"});
+    tree.tables["simulation/BrainRule"] = table("BrainPtr|Number|Name", 20, [](int i) {
+        return "B" + std::to_string(i / 4) + "|" + std::to_string(i % 4) + "|R" + std::to_string(i);
+    });
+    tree.tables["simulation/BrainCondition"] = table("BrainRulePtr|ConditionType|OperatorType|Param1", 20, [](int i) {
+        return "R" + std::to_string(i) + "|ALTITUDE|>|" + std::to_string(100 * i);
+    });
+    tree.tables["simulation/BrainAction"] =
+        table("BrainRulePtr|NamePtr", 20, [](int i) { return "R" + std::to_string(i) + "|Go"; });
+    tree.tables["missions/Big/TriggerScript"] =
+        table("OwnerEntityPtr|Name|Type|TimeToNextEntry|NextEntry", 2 * entities, [](int i) {
+            return "E" + std::to_string(i / 2) + "|S" + std::to_string(i % 2) + "|WAIT|5|S1";
+        });
     // Paths of 10 waypoints, as many waypoints as entities.
     tree.tables["missions/Big/Path"] =
         table("Name", entities / 10, [](int i) { return "P" + std::to_string(i); });

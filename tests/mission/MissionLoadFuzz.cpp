@@ -17,6 +17,14 @@ struct Fixture {
     Fixture() {
         tree.tables["missions/M1/Path"] = rows({"Name", "P"});
         tree.tables["missions/M1/Waypoint"] = rows({"PathPtr|Index|X|Y|Speed", "P|0|0|0|10", "P|1|100|0|20"});
+        // Brains the seeds name (Single1's), two of which switch to each other.
+        tree.tables["simulation/Action"] = rows({"Name|Type", "Chase|DOGCHASE", "Switch|SWITCHBRAIN"});
+        tree.tables["simulation/BrainRule"] =
+            rows({"BrainPtr|Number|Name", "CAP|1|Engage", "SAM|1|ToNav", "Navigate|1|ToSam", "Navigate|1|Follow"});
+        tree.tables["simulation/BrainCondition"] =
+            rows({"BrainRulePtr|ConditionType|OperatorType|Param1", "Engage|TARGET_RANGE|<|20000", "ToNav|ALWAYS|==|True"});
+        tree.tables["simulation/BrainAction"] = rows({"BrainRulePtr|NamePtr|BrainPtr", "Engage|Chase|none",
+                                                      "ToNav|Switch|Navigate", "ToSam|Switch|SAM"});
         std::string error;
         if (!tree.generate(error)) {
             std::fprintf(stderr, "fuzz_mission_load: %s\n", error.c_str());
