@@ -1,11 +1,19 @@
 #include "SimUnit/PendingEventQueue.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 namespace {
 constexpr uint32_t kArity = 4;
 constexpr uint32_t kInitialIdBits = 9;
+// Below these, stale entries are not worth a sweep.
+constexpr size_t kHeapSweepAt = 1024;
+constexpr size_t kWheelSweepAt = 4096;
+
+// One count for every queue: a record that goes back to the pool and on to another queue must
+// never match an entry it left behind here.
+uint64_t lastOrder = 0;
 
 // Integer compares joined bitwise: the sift loops then select without branches, which the
 // near-random outcomes would mispredict.
@@ -15,14 +23,15 @@ template <class E> bool before(const E& a, const E& b) {
 }  // namespace
 
 PendingEventQueue::PendingEventQueue()
-    : _wheel(kWheelBuckets, kNone), _wheelBits(kWheelBuckets / 64, 0),
-      _ids(size_t(1) << kInitialIdBits, IdCell{0, kNone}), _idShift(32 - kInitialIdBits) {}
+    : _buckets(kWheelBuckets), _wheelBits(kWheelBuckets / 64, 0),
+      _ids(size_t(1) << kInitialIdBits, IdCell{0, nullptr}), _idShift(32 - kInitialIdBits) {}
 
 void PendingEventQueue::reserve(size_t records) {
-    _slots.reserve(records);
-    _freeSlots.reserve(records);
+    _run.reserve(records);
     _near.entries.reserve(records);
     _far.entries.reserve(records);
+    _chunks.reserve(records / kChunkEntries + 1);
+    _freeChunks.reserve(records / kChunkEntries + 1);
 }
 
 uint64_t PendingEventQueue::dueKey(double seconds) {
@@ -31,6 +40,13 @@ uint64_t PendingEventQueue::dueKey(double seconds) {
     std::memcpy(&bits, &seconds, sizeof bits);
     // Negative values reverse their order, and all of them come before the positive ones.
     return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+double PendingEventQueue::secondsOf(uint64_t key) {
+    const uint64_t bits = (key >> 63) ? key & ~(uint64_t(1) << 63) : ~key;
+    double seconds;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    return seconds;
 }
 
 int64_t PendingEventQueue::bucketOf(double seconds) {
@@ -44,19 +60,20 @@ int64_t PendingEventQueue::bucketOf(double seconds) {
 
 // --- heaps ----------------------------------------------------------------------------------
 
-void PendingEventQueue::Heap::siftUp(std::vector<Slot>& slots, uint32_t pos, Entry entry) {
+void PendingEventQueue::Heap::push(const Entry& entry) {
+    uint32_t pos = static_cast<uint32_t>(entries.size());
+    entries.push_back(entry);
     while (pos > 0) {
         const uint32_t parent = (pos - 1) / kArity;
         if (!before(entry, entries[parent])) break;
         entries[pos] = entries[parent];
-        slots[entries[pos].slot].pos = pos;
         pos = parent;
     }
     entries[pos] = entry;
-    slots[entry.slot].pos = pos;
 }
 
-void PendingEventQueue::Heap::siftDown(std::vector<Slot>& slots, uint32_t pos, Entry entry) {
+namespace {
+template <class E> void siftDown(std::vector<E>& entries, uint32_t pos, E entry) {
     const uint32_t n = static_cast<uint32_t>(entries.size());
     for (;;) {
         const uint32_t first = pos * kArity + 1;
@@ -71,75 +88,96 @@ void PendingEventQueue::Heap::siftDown(std::vector<Slot>& slots, uint32_t pos, E
         }
         if (!before(entries[best], entry)) break;
         entries[pos] = entries[best];
-        slots[entries[pos].slot].pos = pos;
         pos = best;
     }
     entries[pos] = entry;
-    slots[entry.slot].pos = pos;
 }
+}  // namespace
 
-void PendingEventQueue::Heap::push(std::vector<Slot>& slots, const Entry& entry) {
-    entries.push_back(entry);
-    siftUp(slots, static_cast<uint32_t>(entries.size() - 1), entry);
-}
-
-void PendingEventQueue::Heap::removeAt(std::vector<Slot>& slots, uint32_t pos) {
-    slots[entries[pos].slot].where = Nowhere;
+void PendingEventQueue::Heap::pop() {
     const Entry last = entries.back();
     entries.pop_back();
-    if (pos == entries.size()) return;
-    if (pos > 0 && before(last, entries[(pos - 1) / kArity]))
-        siftUp(slots, pos, last);
-    else
-        siftDown(slots, pos, last);
+    if (!entries.empty()) siftDown(entries, 0, last);
 }
 
-uint32_t PendingEventQueue::Heap::pop(std::vector<Slot>& slots) {
-    const uint32_t slot = entries.front().slot;
-    removeAt(slots, 0);
-    return slot;
+void PendingEventQueue::Heap::sweep(Place place) {
+    std::erase_if(entries, [place](const Entry& e) { return !isLive(e, place); });
+    const uint32_t n = static_cast<uint32_t>(entries.size());
+    for (uint32_t pos = n / kArity + 1; pos-- > 0;)
+        if (pos < n) siftDown(entries, pos, entries[pos]);
 }
 
 // --- wheel ----------------------------------------------------------------------------------
 
-void PendingEventQueue::wheelInsert(uint32_t slot) {
-    Slot& s = _slots[slot];
-    const uint32_t b = static_cast<uint32_t>(static_cast<uint64_t>(s.bucket) % kWheelBuckets);
-    s.where = Wheel;
-    s.pos = _wheel[b];
-    _wheel[b] = slot;
-    _wheelBits[b / 64] |= uint64_t(1) << (b % 64);
-    ++_wheelCount;
+uint32_t PendingEventQueue::takeChunk() {
+    uint32_t chunk;
+    if (!_freeChunks.empty()) {
+        chunk = _freeChunks.back();
+        _freeChunks.pop_back();
+    } else {
+        chunk = static_cast<uint32_t>(_chunks.size());
+        _chunks.emplace_back();
+    }
+    _chunks[chunk].next = kNone;
+    return chunk;
 }
 
-uint32_t PendingEventQueue::wheelPop(uint32_t b) {
-    const uint32_t slot = _wheel[b];
-    _wheel[b] = _slots[slot].pos;
-    if (_wheel[b] == kNone) _wheelBits[b / 64] &= ~(uint64_t(1) << (b % 64));
-    return slot;
+void PendingEventQueue::wheelAppend(uint32_t b, const Entry& entry) {
+    Bucket& bucket = _buckets[b];
+    if (bucket.first == kNone) {
+        bucket.first = bucket.last = takeChunk();
+        bucket.lastCount = 0;
+        _wheelBits[b / 64] |= uint64_t(1) << (b % 64);
+    } else if (bucket.lastCount == kChunkEntries) {
+        const uint32_t chunk = takeChunk();
+        _chunks[bucket.last].next = chunk;
+        bucket.last = chunk;
+        bucket.lastCount = 0;
+    }
+    _chunks[bucket.last].entries[bucket.lastCount++] = entry;
+    ++_wheelEntries;
 }
 
-void PendingEventQueue::sweepZombies() {
-    for (uint32_t b = 0; b < kWheelBuckets; ++b) {
-        uint32_t* link = &_wheel[b];
-        while (*link != kNone) {
-            Slot& s = _slots[*link];
-            if (s.where != Zombie) {
-                link = &s.pos;
+void PendingEventQueue::sweepWheel() {
+    for (uint32_t word = 0; word < kWheelBuckets / 64; ++word) {
+        for (uint64_t bits = _wheelBits[word]; bits; bits &= bits - 1) {
+            const uint32_t b = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+            Bucket& bucket = _buckets[b];
+            // Live entries move to the front of the chain, keeping their order.
+            uint32_t to = bucket.first;
+            uint32_t toCount = 0;
+            for (uint32_t c = bucket.first; c != kNone; c = _chunks[c].next) {
+                const uint32_t n = c == bucket.last ? bucket.lastCount : kChunkEntries;
+                for (uint32_t i = 0; i < n; ++i) {
+                    const Entry e = _chunks[c].entries[i];
+                    if (!isLive(e, InWheel)) {
+                        --_wheelEntries;
+                        continue;
+                    }
+                    if (toCount == kChunkEntries) {
+                        to = _chunks[to].next;
+                        toCount = 0;
+                    }
+                    _chunks[to].entries[toCount++] = e;
+                }
+            }
+            if (toCount == 0) {  // nothing live
+                for (uint32_t c = bucket.first; c != kNone; c = _chunks[c].next) _freeChunks.push_back(c);
+                bucket = Bucket{};
+                _wheelBits[word] &= ~(uint64_t(1) << (b % 64));
                 continue;
             }
-            const uint32_t dead = *link;
-            *link = s.pos;
-            s = Slot{nullptr, 0, 0, 0, kNone, Nowhere};
-            _freeSlots.push_back(dead);
+            for (uint32_t c = _chunks[to].next; c != kNone; c = _chunks[c].next) _freeChunks.push_back(c);
+            _chunks[to].next = kNone;
+            bucket.last = to;
+            bucket.lastCount = toCount;
         }
-        if (_wheel[b] == kNone) _wheelBits[b / 64] &= ~(uint64_t(1) << (b % 64));
     }
-    _zombies = 0;
+    _wheelStale = 0;
 }
 
 int64_t PendingEventQueue::nextWheelBucket() const {
-    // Wheel records lie in the buckets after _current and before _current + kWheelBuckets.
+    // Wheel entries lie in the buckets after _current and before _current + kWheelBuckets.
     const uint32_t start = static_cast<uint32_t>(static_cast<uint64_t>(_current + 1) % kWheelBuckets);
     uint32_t b = start;
     uint32_t scanned = 0;
@@ -155,93 +193,165 @@ int64_t PendingEventQueue::nextWheelBucket() const {
     }
 }
 
-void PendingEventQueue::enterRecord(uint32_t slot) {
-    Slot& s = _slots[slot];
-    s.due = dueKey(s.record->dueTime);
-    s.order = s.record->order;
-    s.bucket = bucketOf(s.record->dueTime);
-    enter(slot);
+// --- order ----------------------------------------------------------------------------------
+
+void PendingEventQueue::enter(ScheduledEventRecord* record) {
+    record->order = ++lastOrder;
+    file(Entry{dueKey(record->dueTime), record->order, record}, bucketOf(record->dueTime));
+    ++_live;
 }
 
-void PendingEventQueue::enter(uint32_t slot) {
-    Slot& s = _slots[slot];
-    const Entry entry{s.due, s.order, slot};
-    if (s.bucket <= _current) {
-        s.where = Near;
-        _near.push(_slots, entry);
-    } else if (s.bucket - _current < static_cast<int64_t>(kWheelBuckets)) {
-        wheelInsert(slot);
+void PendingEventQueue::file(const Entry& entry, int64_t bucket) {
+    if (bucket <= _current) {
+        entry.record->place = InNear;
+        _near.push(entry);
+    } else if (bucket - _current < static_cast<int64_t>(kWheelBuckets)) {
+        entry.record->place = InWheel;
+        wheelAppend(static_cast<uint32_t>(static_cast<uint64_t>(bucket) % kWheelBuckets), entry);
     } else {
-        s.where = Far;
-        _far.push(_slots, entry);
+        entry.record->place = InFar;
+        _far.push(entry);
     }
 }
 
-void PendingEventQueue::advance(int64_t bucket) {
-    _current = bucket;
-    const uint32_t b = static_cast<uint32_t>(static_cast<uint64_t>(bucket) % kWheelBuckets);
-    while (_wheel[b] != kNone) {
-        const uint32_t slot = wheelPop(b);
-        Slot& s = _slots[slot];
-        if (s.where == Zombie) {
-            s = Slot{nullptr, 0, 0, 0, kNone, Nowhere};
-            _freeSlots.push_back(slot);
-            --_zombies;
+void PendingEventQueue::advance(int64_t bucketIndex) {
+    _current = bucketIndex;
+    _run.clear();
+    _runAt = 0;
+    const uint32_t b = static_cast<uint32_t>(static_cast<uint64_t>(bucketIndex) % kWheelBuckets);
+    Bucket& bucket = _buckets[b];
+    if (bucket.first != kNone) {
+        // Ask for every record of a long bucket before reading any, so their fetches overlap
+        // the walk along its chain.
+        if (bucket.first != bucket.last)
+            for (uint32_t c = bucket.first; c != kNone; c = _chunks[c].next) {
+                const uint32_t n = c == bucket.last ? bucket.lastCount : kChunkEntries;
+                for (uint32_t i = 0; i < n; ++i) __builtin_prefetch(_chunks[c].entries[i].record);
+            }
+        for (uint32_t c = bucket.first; c != kNone;) {
+            const Chunk& chunk = _chunks[c];
+            const uint32_t n = c == bucket.last ? bucket.lastCount : kChunkEntries;
+            for (uint32_t i = 0; i < n; ++i) {
+                const Entry& e = chunk.entries[i];
+                --_wheelEntries;
+                if (!isLive(e, InWheel)) {
+                    --_wheelStale;
+                    continue;
+                }
+                e.record->place = InRun;
+                __builtin_prefetch(e.record->event);  // runs soon
+                _run.push_back(e);
+            }
+            _freeChunks.push_back(c);
+            c = chunk.next;
+        }
+        bucket = Bucket{};
+        _wheelBits[b / 64] &= ~(uint64_t(1) << (b % 64));
+        sortRun();
+    }
+    while (!_far.empty() && bucketOf(secondsOf(_far.top().due)) - _current < static_cast<int64_t>(kWheelBuckets)) {
+        const Entry e = _far.top();
+        _far.pop();
+        if (!isLive(e, InFar)) {
+            --_farStale;
             continue;
         }
-        // Runs soon: fetch the record while the rest of the bucket is filed.
-        __builtin_prefetch(s.record);
-        --_wheelCount;
-        enter(slot);
+        file(e, bucketOf(secondsOf(e.due)));
     }
-    while (!_far.entries.empty() &&
-           _slots[_far.entries.front().slot].bucket - _current < static_cast<int64_t>(kWheelBuckets))
-        enter(_far.pop(_slots));
+}
+
+void PendingEventQueue::sortRun() {
+    const auto less = [](const Entry& x, const Entry& y) { return before(x, y); };
+    if (_run.size() > 16) {
+        std::sort(_run.begin(), _run.end(), less);
+        return;
+    }
+    // Most buckets hold a handful of records.
+    for (size_t i = 1; i < _run.size(); ++i) {
+        const Entry e = _run[i];
+        size_t j = i;
+        for (; j > 0 && less(e, _run[j - 1]); --j) _run[j] = _run[j - 1];
+        _run[j] = e;
+    }
+}
+
+void PendingEventQueue::dropStaleHeads() {
+    while (_runAt < _run.size() && !isLive(_run[_runAt], InRun)) ++_runAt;
+    while (!_near.empty() && !isLive(_near.top(), InNear)) {
+        _near.pop();
+        --_nearStale;
+    }
+}
+
+bool PendingEventQueue::nearIsHead() const {
+    return _runAt == _run.size() || (!_near.empty() && before(_near.top(), _run[_runAt]));
 }
 
 bool PendingEventQueue::settle(int64_t upTo) {
-    while (_near.entries.empty()) {
+    for (;;) {
+        dropStaleHeads();
+        if (_runAt < _run.size() || !_near.empty()) return true;
         int64_t next;
-        if (_wheelCount)
+        if (_wheelEntries)
             next = nextWheelBucket();
-        else if (!_far.entries.empty())
-            next = _slots[_far.entries.front().slot].bucket;
+        else if (!_far.empty())
+            next = bucketOf(secondsOf(_far.top().due));
         else
             return false;
         if (next > upTo) return false;
         advance(next);
     }
-    return true;
 }
 
 // --- records --------------------------------------------------------------------------------
 
-void PendingEventQueue::add(ScheduledEventRecord* record) {
-    uint32_t slot;
-    if (!_freeSlots.empty()) {
-        slot = _freeSlots.back();
-        _freeSlots.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(_slots.size());
-        _slots.push_back(Slot{});
+void PendingEventQueue::reserveForAdd() {
+    // Entries live or stale in the wheel, plus one record that is executing and comes back.
+    const size_t records = _live + _wheelStale + 2;
+    const size_t chunks = records / kChunkEntries + std::min<size_t>(records, kWheelBuckets) + 1;
+    if (_chunks.capacity() < chunks) {
+        _chunks.reserve(std::max(chunks, _chunks.capacity() * 2));
+        _freeChunks.reserve(_chunks.capacity());
     }
-    _slots[slot] = Slot{record, 0, 0, 0, kNone, Nowhere};
-    record->slot = slot;
-    insertId(record->id, slot);
-    enterRecord(slot);
+    auto room = [](std::vector<Entry>& v, size_t n) {
+        if (v.capacity() < n) v.reserve(std::max(n, v.capacity() * 2));
+    };
+    room(_run, records);
+    room(_near.entries, _live + _nearStale + 2);
+    room(_far.entries, _live + _farStale + 2);
 }
 
-void PendingEventQueue::readd(ScheduledEventRecord* record) { enterRecord(record->slot); }
+void PendingEventQueue::add(ScheduledEventRecord* record) {
+    _headReady = false;
+    insertId(record->id, record);
+    reserveForAdd();
+    enter(record);
+}
 
-bool PendingEventQueue::headIsDue(double now) {
+[[gnu::flatten]] void PendingEventQueue::readd(ScheduledEventRecord* record) {
+    _headReady = false;
+    enter(record);
+}
+
+[[gnu::flatten]] bool PendingEventQueue::headIsDue(double now) {
     if (!settle(bucketOf(now))) return false;
-    return !(_slots[_near.entries.front().slot].record->dueTime > now);
+    const Entry& head = nearIsHead() ? _near.top() : _run[_runAt];
+    _headReady = true;
+    return !(head.record->dueTime > now);
 }
 
-ScheduledEventRecord* PendingEventQueue::popHead() {
-    if (!settle(kLastBucket)) return nullptr;
-    ScheduledEventRecord* head = _slots[_near.pop(_slots)].record;
-    if (!_near.entries.empty()) __builtin_prefetch(_slots[_near.entries.front().slot].record->event);
+[[gnu::flatten]] ScheduledEventRecord* PendingEventQueue::popHead() {
+    if (!_headReady && !settle(kLastBucket)) return nullptr;
+    _headReady = false;
+    ScheduledEventRecord* head;
+    if (nearIsHead()) {
+        head = _near.top().record;
+        _near.pop();
+    } else {
+        head = _run[_runAt++].record;
+    }
+    head->place = Nowhere;
+    --_live;
     return head;
 }
 
@@ -251,49 +361,52 @@ ScheduledEventRecord* PendingEventQueue::findPending(uint32_t id) const {
     for (uint32_t c = cellOf(id);; c = (c + 1) & mask) {
         const IdCell& cell = _ids[c];
         if (cell.id == 0) return nullptr;
-        if (cell.id == id && _slots[cell.slot].where != Nowhere) return _slots[cell.slot].record;
+        if (cell.id == id && cell.record->place != Nowhere) return cell.record;
     }
 }
 
 void PendingEventQueue::forget(ScheduledEventRecord* record) {
-    const uint32_t slot = record->slot;
-    if (slot >= _slots.size() || _slots[slot].record != record) return;
-    eraseId(record->id, slot);
-    Slot& s = _slots[slot];
-    switch (s.where) {
-    case Near: _near.removeAt(_slots, s.pos); break;
-    case Far: _far.removeAt(_slots, s.pos); break;
-    case Wheel:
-        s.record = nullptr;
-        s.where = Zombie;
-        --_wheelCount;
-        // Time standing still while events come and go must not pile zombies up.
-        if (++_zombies > 4096 && _zombies > _wheelCount) sweepZombies();
-        return;
-    case Nowhere:
-    case Zombie: break;
+    _headReady = false;
+    eraseId(record->id, record);
+    switch (record->place) {
+    case Nowhere: return;  // taken by popHead
+    case InRun: break;     // passed over when the run list reaches it
+    case InNear: ++_nearStale; break;
+    case InWheel: ++_wheelStale; break;
+    case InFar: ++_farStale; break;
     }
-    _slots[slot] = Slot{nullptr, 0, 0, 0, kNone, Nowhere};
-    _freeSlots.push_back(slot);
+    const Place place = static_cast<Place>(record->place);
+    record->place = Nowhere;
+    --_live;
+    // Time standing still while events come and go must not pile stale entries up.
+    if (place == InWheel && _wheelStale > kWheelSweepAt && _wheelStale * 2 > _wheelEntries) sweepWheel();
+    if (place == InNear && _nearStale > kHeapSweepAt && _nearStale * 2 > _near.entries.size()) {
+        _near.sweep(InNear);
+        _nearStale = 0;
+    }
+    if (place == InFar && _farStale > kHeapSweepAt && _farStale * 2 > _far.entries.size()) {
+        _far.sweep(InFar);
+        _farStale = 0;
+    }
 }
 
 // --- id table -------------------------------------------------------------------------------
 
-void PendingEventQueue::insertId(uint32_t id, uint32_t slot) {
+void PendingEventQueue::insertId(uint32_t id, ScheduledEventRecord* record) {
     if ((_idCount + 1) * 2 > _ids.size()) growIds();
     const uint32_t mask = static_cast<uint32_t>(_ids.size() - 1);
     uint32_t c = cellOf(id);
     while (_ids[c].id != 0) c = (c + 1) & mask;
-    _ids[c] = IdCell{id, slot};
+    _ids[c] = IdCell{id, record};
     ++_idCount;
 }
 
-void PendingEventQueue::eraseId(uint32_t id, uint32_t slot) {
+void PendingEventQueue::eraseId(uint32_t id, const ScheduledEventRecord* record) {
     const uint32_t mask = static_cast<uint32_t>(_ids.size() - 1);
     uint32_t c = cellOf(id);
     for (;; c = (c + 1) & mask) {
         if (_ids[c].id == 0) return;
-        if (_ids[c].id == id && _ids[c].slot == slot) break;
+        if (_ids[c].id == id && _ids[c].record == record) break;
     }
     // Backward shift: pull later cells of the probe run into the gap where their home allows.
     uint32_t gap = c;
@@ -304,15 +417,15 @@ void PendingEventQueue::eraseId(uint32_t id, uint32_t slot) {
             gap = next;
         }
     }
-    _ids[gap] = IdCell{0, kNone};
+    _ids[gap] = IdCell{0, nullptr};
     --_idCount;
 }
 
 void PendingEventQueue::growIds() {
-    std::vector<IdCell> old(_ids.size() * 2, IdCell{0, kNone});
+    std::vector<IdCell> old(_ids.size() * 2, IdCell{0, nullptr});
     old.swap(_ids);
     --_idShift;
     _idCount = 0;
     for (const IdCell& cell : old)
-        if (cell.id != 0) insertId(cell.id, cell.slot);
+        if (cell.id != 0) insertId(cell.id, cell.record);
 }

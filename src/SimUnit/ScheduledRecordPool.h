@@ -10,10 +10,11 @@ class SimEvent;
 struct ScheduledEventRecord {
     SimEvent* event;
     uint32_t id;
-    uint32_t slot;    // the pending queue's handle of this record
+    uint8_t place;    // the pending queue's mark of where the record waits
     double dueTime;   // simulation seconds
     double interval;  // below 0.01 s the event runs once
-    uint64_t order;   // insertion order: equal due times run in the order they were queued
+    uint64_t order;   // set by the pending queue, unique in the process: equal due times run in
+                      // the order they were queued
 };
 
 class ScheduledRecordPool {
@@ -33,7 +34,7 @@ private:
 
     // Header: while in use, size holds the element size and next is null; while free, size is
     // 0 and next links the free list.
-    struct Element {
+    struct alignas(64) Element {  // one cache line
         uintptr_t size;
         Element* next;
         ScheduledEventRecord record;

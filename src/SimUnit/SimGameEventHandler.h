@@ -117,7 +117,6 @@ private:
     uint32_t _nextId = 1;
     uint32_t _currentId = 0;
     uint32_t _cancelMarker = 0;
-    uint64_t _insertOrder = 0;
     ScheduledEventRecord* _executing = nullptr;
     bool _executingDiscarded = false;  // stop() ran while the record executed
 };

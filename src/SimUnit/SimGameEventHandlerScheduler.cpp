@@ -22,10 +22,7 @@ constexpr double kMinRepeatInterval = 0.01;
 
 // --- pending records ------------------------------------------------------------------------
 
-void SimGameEventHandler::insertRecord(ScheduledEventRecord* record) {
-    record->order = _insertOrder++;
-    _pending.add(record);
-}
+void SimGameEventHandler::insertRecord(ScheduledEventRecord* record) { _pending.add(record); }
 
 void SimGameEventHandler::destroyRecord(ScheduledEventRecord* record) {
     SimEvent* event = record->event;
@@ -156,7 +153,6 @@ void SimGameEventHandler::stepFrame() {
                 record->dueTime = now + record->interval;
             else
                 record->dueTime += record->interval;
-            record->order = _insertOrder++;
             _pending.readd(record);
         }
     }

@@ -2,6 +2,7 @@
 // first later one): a long random mix of scheduling, cancelling, ties, repeats, catch-up and
 // events cancelling themselves or others while they run must give the same runs in the same
 // order, the same cancel answers and the same pending counts.
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "SimTestSupport.h"
+#include "SimUnit/PendingEventQueue.h"
+#include "SimUnit/ScheduledRecordPool.h"
 #include "SimUnit/SimEvent.h"
 
 namespace {
@@ -177,6 +180,112 @@ TEST(PendingOrder, CancelsWithoutFramesKeepTheOthersInOrder) {
     for (int i = 0; i < 10; ++i) loop.frame(1000);
     EXPECT_EQ(got, want);
     EXPECT_EQ(handler->pendingCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Hundreds of records in one 1/1024 s slice, some of equal times, entered out of time order and
+// partly cancelled: they run by time, then in the order they were scheduled.
+TEST(PendingOrder, CrowdedInstantRunsByTimeThenOrder) {
+    RunLoop loop;
+    SimGameEventHandler* handler = loop.handler;
+    handler->run();
+    loop.frame(5000);
+    std::vector<std::string> got;
+    struct Want {
+        double due;
+        int index;
+        uint32_t id;
+    };
+    std::vector<Want> want;
+    const double base = 6.0;  // a whole slice starts here
+    for (int i = 0; i < 400; ++i) {
+        auto* event = new Traced(got, handler, 0, false);
+        const double due = base + 1e-4 * ((i * 5) % 7);
+        const uint32_t id = handler->scheduleEvent(event, due, 0.0);
+        event->setId(id);
+        if (i % 5 == 2) {
+            ASSERT_EQ(handler->cancelEvent(id), 1);
+            continue;
+        }
+        want.push_back({due, i, id});
+    }
+    std::stable_sort(want.begin(), want.end(), [](const Want& a, const Want& b) { return a.due < b.due; });
+    std::vector<std::string> expected;
+    for (const Want& w : want) expected.push_back("run " + std::to_string(w.id));
+    loop.frame(2000);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(handler->pendingCount(), 0u);
+}
+
+// While time stands still, thousands of events already due, due in the next seconds or far beyond,
+// are scheduled and most of them cancelled: the rest still run in order.
+TEST(PendingOrder, CancelsOfDueAndDistantEventsKeepTheRestInOrder) {
+    for (double ahead : {-1.0, 2.0, 60.0}) {
+        SCOPED_TRACE("due " + std::to_string(ahead) + " s from now");
+        RunLoop loop;
+        SimGameEventHandler* handler = loop.handler;
+        handler->run();
+        std::vector<std::string> got;
+        // Time has reached 5 s with the run of an event due just before it.
+        handler->scheduleEvent(new Traced(got, handler, 0, false), 4.999, 0.0);
+        loop.frame(5000);
+        ASSERT_EQ(got.size(), 1u);
+        got.clear();
+        struct Want {
+            double due;
+            uint32_t id;
+        };
+        std::vector<Want> want;
+        Lcg rng{99};
+        const double now = handler->getSimTime();
+        for (int i = 0; i < 6000; ++i) {
+            auto* event = new Traced(got, handler, 0, false);
+            const double due = now + ahead + 0.001 * rng.next(500);
+            const uint32_t id = handler->scheduleEvent(event, due, 0.0);
+            event->setId(id);
+            if (i % 4 == 0)
+                want.push_back({due, id});
+            else
+                ASSERT_EQ(handler->cancelEvent(id), 1);
+        }
+        EXPECT_EQ(handler->pendingCount(), 1500u);
+        std::stable_sort(want.begin(), want.end(), [](const Want& a, const Want& b) { return a.due < b.due; });
+        std::vector<std::string> expected;
+        for (const Want& w : want) expected.push_back("run " + std::to_string(w.id));
+        loop.frame(static_cast<uint32_t>(ahead > 0.0 ? 62000 : 1000));
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(handler->pendingCount(), 0u);
+    }
+}
+
+// A record given back to the pool and taken into another queue is never the first queue's again.
+TEST(PendingOrder, ReusedRecordBelongsOnlyToItsNewQueue) {
+    ScheduledRecordPool& pool = ScheduledRecordPool::instance();
+    PendingEventQueue first;
+    PendingEventQueue second;
+    ScheduledEventRecord* record = pool.acquire();
+    record->id = 7;
+    record->dueTime = 1.0;
+    first.add(record);
+    first.forget(record);
+    ASSERT_TRUE(pool.release(record));
+    ScheduledEventRecord* again = pool.acquire();
+    ASSERT_EQ(again, record);
+    again->id = 7;
+    again->dueTime = 1.0;
+    second.add(again);
+    EXPECT_TRUE(first.empty());
+    EXPECT_FALSE(first.headIsDue(2.0));
+    EXPECT_EQ(first.popHead(), nullptr);
+    EXPECT_EQ(first.findPending(7), nullptr);
+    EXPECT_EQ(second.findPending(7), again);
+    EXPECT_TRUE(second.headIsDue(2.0));
+    EXPECT_EQ(second.popHead(), again);
+    second.forget(again);
+    EXPECT_TRUE(pool.release(again));
 }
 
 }  // namespace
