@@ -238,6 +238,7 @@ layout(location = 4) in vec2 aUV;
 uniform int uMode;            // 0 lit by the device, 1 coloured vertices, 2 pre-transformed
 uniform mat4 uWorld, uView, uProj;
 uniform vec2 uTarget;
+uniform vec2 uViewScale;     // the viewport's projection scales against its half sides
 uniform vec4 uAmbient;
 uniform int uHasDirectional;
 uniform vec3 uLightDir;
@@ -269,7 +270,7 @@ void main() {
         vec4 world = uWorld * vec4(aPos.xyz, 1.0);
         vec4 eye = uView * world;
         vec4 clip = uProj * eye;
-        gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
+        gl_Position = vec4(clip.x * uViewScale.x, -clip.y * uViewScale.y, 2.0 * clip.z - clip.w, clip.w);
         if (uFog != 0) fog = clamp((uFogEnd - eye.z) / max(uFogEnd - uFogStart, 1e-6), 0.0, 1.0);
         if (uMode == 0) {
             vec3 n = normalize((uView * uWorld * vec4(aNormal, 0.0)).xyz);
@@ -480,6 +481,9 @@ public:
         uniformMatrix("uView", s.view);
         uniformMatrix("uProj", s.projection);
         glUniform2f(loc("uTarget"), float(target.width()), float(target.height()));
+        const ViewportDesc& vp = c.viewport;
+        glUniform2f(loc("uViewScale"), vp.scaleX > 0 && vp.width > 0 ? vp.scaleX / (0.5f * float(vp.width)) : 1.0f,
+                    vp.scaleY > 0 && vp.height > 0 ? vp.scaleY / (0.5f * float(vp.height)) : 1.0f);
         const Colour amb = unpack(s.ls[D3DLIGHTSTATE_AMBIENT]);
         glUniform4f(loc("uAmbient"), amb.r, amb.g, amb.b, 1);
         uniform1i("uHasDirectional", c.hasDirectional ? 1 : 0);

@@ -76,6 +76,7 @@ public:
     static plat::d3d::Viewport* viewport2() { return view2.get(); }
     static std::shared_ptr<plat::surf::Surface> renderTarget() { return target; }
     static const plat::d3d::DeviceEntry& chosen() { return chosenDevice; }
+    static plat::d3d::Direct3D* direct3D() { return d3d.get(); }
 
     // Shared device state.
     static inline bool deviceLoaded = false;

@@ -4,6 +4,9 @@
 #include <strings.h>
 
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
+#include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
+#include "Projects/Objects/OBJECTSLAYER/CLColorSet.h"
+#include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "platform/ini.h"
 #include "platform/time.h"
@@ -12,6 +15,12 @@ namespace {
 
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/ObjectsLayer";
 constexpr float kPi = 3.14159265358979f;
+CLObjectsLayer* gCurrent = nullptr;
+
+uint32_t argb(float c, const uint8_t t[3]) {
+    return 0xFF000000u | (uint32_t(uint8_t(c * t[0])) << 16) | (uint32_t(uint8_t(c * t[1])) << 8) |
+           uint32_t(uint8_t(c * t[2]));
+}
 
 CLObjectsLayer::TerrainFactory& factory() {
     // The streamed and tile terrains are not part of this layer yet: the base terrain answers.
@@ -31,6 +40,8 @@ void CLObjectsLayer::setTerrainFactory(TerrainFactory f) {
     if (f) factory() = std::move(f);
     else factory() = [](bool, const std::string&) { return std::make_unique<CLTerrain>(); };
 }
+
+CLObjectsLayer* CLObjectsLayer::current() { return gCurrent; }
 
 CLObjectsLayer::CLObjectsLayer() = default;
 CLObjectsLayer::~CLObjectsLayer() { close(); }
@@ -55,18 +66,28 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
         return false;
     }
     if (_objectsDir.empty() || _objectsDir.back() != '\\') _objectsDir += '\\';
+    _colorSet = std::make_unique<CLColorSet>("Tgen.TCS");
+    _clumps = std::make_unique<CLClumps>(_objectsDir);
     _textureLoader = std::make_unique<CLTextureLoader>(_objectsDir);
     _terrain = factory()(false, _objectsDir);
+    _camera = std::make_unique<CLDeviceCamera>();
+    _clumps->setCamera(_camera.get());
     _ctmIndex = int(plat::ini::getInt("Terrain", "CTMIndex", 0, _settingsFile.c_str()));
     _initialised = true;
+    gCurrent = this;
     setFov(40.0f);
+    _camera->setCameraPose(0, 0, 0, 0, 0, 0);
     _device->setTime(plat::time::tickMs());
     return true;
 }
 
-void CLObjectsLayer::loadResources(const std::string&) {
-    // The built-in animations and the dome model belong to the sprite and frame stores, which
-    // are not part of this layer yet.
+void CLObjectsLayer::loadResources(const std::string& settingsFile) {
+    if (plat::ini::getInt("Render", "LoadAnimations", 1, settingsFile.c_str()) == 0) return;
+    // The sprite animations are not part of this layer yet; the dome model is.
+    if (_clumps && _clumps->isInitialised()) {
+        int nodes = 0;
+        _dome = _clumps->create3DFrame(nullptr, "UL_dome.P3D", &nodes, nullptr, 0, nullptr, nullptr, 0, 1.0f, false);
+    }
 }
 
 bool CLObjectsLayer::finishDeviceSetup(plat::surf::Surface* primary) {
@@ -94,12 +115,18 @@ bool CLObjectsLayer::setClearTarget(bool on) {
 
 void CLObjectsLayer::close() {
     _initialised = false;
+    if (gCurrent == this) gCurrent = nullptr;
+    _colorSet.reset();
     _terrain.reset();
+    _dome = nullptr;
+    _clumps.reset();
+    _camera.reset();
     _textureLoader.reset();
     _device.reset();
 }
 
 bool CLObjectsLayer::releaseDeviceObjects() {
+    if (_clumps) _clumps->releaseAllMaterials();
     CLTextureCache::releaseAllResident();
     CLTextureCache::resetTextureBinding();
     if (_terrain) _terrain->releaseDeviceObjects();
@@ -114,8 +141,10 @@ bool CLObjectsLayer::restoreDeviceObjects(std::shared_ptr<plat::surf::Surface> b
         return false;
     }
     _initialised = true;
+    if (_camera) _camera->updateViewportValues();
     CLTextureLoader::chooseTextureShrink();
     CLTextureCache::resetTextureBinding();
+    if (_clumps) _clumps->restoreAllMaterials();
     if (_terrain) _terrain->restoreDeviceObjects();
     return applyRenderOptions(theRenderOptions);
 }
@@ -182,7 +211,8 @@ bool CLObjectsLayer::openTerrain(const char* name) {
     return true;
 }
 
-bool CLObjectsLayer::setCamera(int pivot, float x, float z, float y, float, float, float, float dx, float dz, float dy) {
+bool CLObjectsLayer::setCamera(int pivot, float x, float z, float y, float pitch, float heading, float roll, float dx,
+                               float dz, float dy) {
     if (!checkInitialised()) return false;
     float g = 0.0f;
     if (!_terrain || !_terrain->getHeight(x, z, &g, nullptr, nullptr, nullptr)) g = 0.0f;
@@ -190,6 +220,7 @@ bool CLObjectsLayer::setCamera(int pivot, float x, float z, float y, float, floa
     cameraDisplacement[0] = dx, cameraDisplacement[1] = dz, cameraDisplacement[2] = dy;
     worldOffset[0] = -x, worldOffset[1] = -z, worldOffset[2] = 0;
     _cameraHeight = y;
+    _camera->setCameraPose(0, 0, y, pitch, heading, roll);
     if (_terrain) _terrain->updatePivot(pivot);
     return true;
 }
@@ -197,6 +228,7 @@ bool CLObjectsLayer::setCamera(int pivot, float x, float z, float y, float, floa
 bool CLObjectsLayer::setViewport(const int rect[4]) {
     if (!checkInitialised()) return false;
     if (!_device->setViewport(rect[0], rect[1], rect[2], rect[3])) return false;
+    _camera->updateViewportValues();
     if (_terrain) _terrain->applyDetailSettings();
     return true;
 }
@@ -204,6 +236,8 @@ bool CLObjectsLayer::setViewport(const int rect[4]) {
 bool CLObjectsLayer::setFov(float degrees) {
     if (!checkInitialised()) return false;
     _device->setFov(degrees);
+    _camera->setFieldOfView(std::tan(degrees * kPi / 360.0f));
+    _camera->updateViewportValues();
     return true;
 }
 
@@ -211,12 +245,15 @@ bool CLObjectsLayer::setDepthRange(float near, float far) {
     if (!checkInitialised()) return false;
     if (near == CLDevice::nearPlane && far == CLDevice::farPlane) return true;
     _device->setNearFar(far, near);
+    _camera->setNearDistance(near);
+    _camera->setFarDistance(far);
     return true;
 }
 
 bool CLObjectsLayer::beginScene() {
     if (!checkInitialised()) return false;
     _device->clearViewport();
+    CLTextureCache::resetTextureBinding();
     return true;
 }
 
@@ -224,10 +261,8 @@ bool CLObjectsLayer::render() {
     if (!checkInitialised()) return false;
     if (!_device->checkSurfaces()) return true;
     RenderOptions& o = theRenderOptions;
-    const float c = o.cloudLightFactor;
-    const uint8_t* horizon = colours[5];
-    _device->setFogColour(0xFF000000u | (uint32_t(uint8_t(c * horizon[0])) << 16) |
-                          (uint32_t(uint8_t(c * horizon[1])) << 8) | uint32_t(uint8_t(c * horizon[2])));
+    _colorSet->getColorSetColors(int(lastTimeOfDay / 60000u), int(_camera->getHeading()), colours);
+    _device->setFogColour(argb(o.cloudLightFactor, colours[5]));
     const float far = std::min(25000.0f + 3.5f * _cameraHeight, 100000.0f);
     const float h = (heightAboveGround > 0.2f && heightAboveGround < 40.0f) ? heightAboveGround : 40.0f;
     setDepthRange(h, far);
@@ -274,7 +309,9 @@ bool CLObjectsLayer::computeTimeOfDay(uint32_t t) {
     const float d = (m - 300.0f) / 840.0f;
     auto rad = [](float deg) { return deg * kPi / 180.0f; };
     if (d >= 0.0f && d <= 1.0f) {
+        if (o.night) _clumps->updateUnlitedObjectsColors(false);
         const float a = d * 180.0f + 90.0f;
+        _colorSet->setSunAzimuth(int(a));
         lightVector[0] = -std::sin(rad(a));
         lightVector[1] = -std::cos(rad(a));
         lightVector[2] = 0.04f - 2.0f * std::sin(rad(a - 90.0f));
@@ -283,18 +320,35 @@ bool CLObjectsLayer::computeTimeOfDay(uint32_t t) {
         const float f = std::fabs(2.0f * (d - 0.5f));
         o.daylightLevel = std::min(1.55f - f, 1.0f);
     } else {
-        if (!o.night) o.daylightLevel = 0.25f;
+        if (!o.night) {
+            _clumps->updateUnlitedObjectsColors(true);
+            o.daylightLevel = 0.25f;
+        }
         const float x = t < 18000000u ? m + 300.0f : m - 1140.0f;
         const float a = x / 600.0f * 180.0f + 90.0f;
+        _colorSet->setSunAzimuth(int(a));
         lightVector[0] = -std::sin(rad(a));
         lightVector[1] = -std::cos(rad(a));
         lightVector[2] = -std::sin(rad(a - 90.0f));
         o.night = 1;
         o.fullDaylight = 0;
     }
-    // The colour set that gives the light and sun colours is not part of this layer yet: white.
-    const uint8_t white[3] = {255, 255, 255};
-    setLightVector(lightVector[0], lightVector[1], lightVector[2], white, white);
+    _colorSet->getColorSetColors(int(lastTimeOfDay / 60000u), int(_camera->getHeading()), colours);
+    updateLightAndColours(true);
+    return true;
+}
+
+bool CLObjectsLayer::updateLightAndColours(bool applyTerrainDetail) {
+    if (!checkInitialised()) return false;
+    RenderOptions& o = theRenderOptions;
+    const float c = o.cloudLightFactor;
+    _device->setFogColour(argb(c, colours[5]));
+    o.groundColour = argb(c, colours[2]);
+    o.cloudColour = argb(c, colours[4]);
+    o.skyColour = argb(c, colours[3]);
+    setLightVector(lightVector[0], lightVector[1], lightVector[2], colours[1], colours[0]);
+    if (_terrain && applyTerrainDetail) _terrain->applyDetailSettings();
+    _clumps->setRunwayColors();
     return true;
 }
 
@@ -322,4 +376,58 @@ bool CLObjectsLayer::getSunsetSunrise(int& sunset, int& sunrise) {
     sunset = 68400000;
     sunrise = 18000000;
     return true;
+}
+
+// --- 3D frames and projection ------------------------------------------------------------------
+
+ModelFrame* CLObjectsLayer::create3DFrame(const char* directory, const char* fileName, int* nodeCount,
+                                          NodeTableEntry* nodes, int nodeCapacity, float scale) {
+    if (!checkInitialised()) return nullptr;
+    return _clumps->create3DFrame(directory, fileName, nodeCount, nodes, nodeCapacity, nullptr, nullptr, 0, scale, true);
+}
+
+ModelFrame* CLObjectsLayer::create3DFrameWithParts(const char* directory, const char* fileName, int* nodeCount,
+                                                   NodeTableEntry* nodes, int nodeCapacity, int* textureCount,
+                                                   TextureListItem* textures, int textureCapacity, float scale) {
+    if (!checkInitialised()) return nullptr;
+    return _clumps->create3DFrame(directory, fileName, nodeCount, nodes, nodeCapacity, textureCount, textures,
+                                  textureCapacity, scale, false);
+}
+
+ModelFrame* CLObjectsLayer::getFramePrimitive(ModelFrame* frame, float fraction) {
+    if (!checkInitialised()) return nullptr;
+    return _clumps->createBurnedCopy(frame, fraction);
+}
+
+bool CLObjectsLayer::getObjectDimensions(const ModelFrame* frame, float& x, float& y, float& z) {
+    if (!checkInitialised()) return false;
+    return _clumps->getObjectDimensions(frame, x, y, z);
+}
+
+bool CLObjectsLayer::removeObject(int kind, void* object) {
+    if (!checkInitialised()) return false;
+    try {
+        if (kind == 1) {
+            // The render events that would draw the frame are not part of this layer yet.
+            _clumps->removeFrame(static_cast<ModelFrame*>(object));
+            if (object == _dome) _dome = nullptr;
+            return true;
+        }
+        return false;
+    } catch (...) {
+        logError(theErrorLog(), kSource, __LINE__, "FATAL ERROR at removeObject");
+        return false;
+    }
+}
+
+bool CLObjectsLayer::project(float x, float z, float y, float& sx, float& sy, float& depth) {
+    if (!checkInitialised()) return false;
+    const ProjectedPoint p = _camera->projectPointStrict(x + worldOffset[0], z + worldOffset[1], y);
+    sx = p.x, sy = p.y, depth = p.depth;
+    return p.visible;
+}
+
+bool CLObjectsLayer::worldToScreen(float x, float z, float y, int& sx, int& sy, float& depth) {
+    if (!checkInitialised()) return false;
+    return _camera->projectPointClamped(x + worldOffset[0], z + worldOffset[1], y, sx, sy, depth);
 }

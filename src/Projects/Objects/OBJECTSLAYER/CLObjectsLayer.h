@@ -11,10 +11,19 @@
 #include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
 #include "Projects/Objects/OBJECTSLAYER/RenderOptions.h"
 #include "Projects/Objects/OBJECTSLAYER/SystemProfile.h"
+#include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrain.h"
+
+class CLClumps;
+class CLColorSet;
+class CLDeviceCamera;
 
 class CLObjectsLayer {
 public:
+    // The layer that is up, for the direct device access of the in-flight display; null before
+    // init and after close.
+    static CLObjectsLayer* current();
+
     // Makes the terrain of a kind (tile or streamed) with the objects directory.
     using TerrainFactory = std::function<std::unique_ptr<CLTerrain>(bool tile, const std::string& objectsDir)>;
     static void setTerrainFactory(TerrainFactory f);
@@ -61,6 +70,21 @@ public:
     bool setLightVector(float x, float z, float y, const uint8_t light[3], const uint8_t sun[3]);
     bool applyRenderOptions(const RenderOptions& options);
     bool getSunsetSunrise(int& sunset, int& sunrise);
+    bool updateLightAndColours(bool applyTerrainDetail);
+
+    // 3D frames.
+    ModelFrame* create3DFrame(const char* directory, const char* fileName, int* nodeCount, NodeTableEntry* nodes,
+                              int nodeCapacity, float scale);
+    ModelFrame* create3DFrameWithParts(const char* directory, const char* fileName, int* nodeCount,
+                                       NodeTableEntry* nodes, int nodeCapacity, int* textureCount,
+                                       TextureListItem* textures, int textureCapacity, float scale);
+    ModelFrame* getFramePrimitive(ModelFrame* frame, float fraction);
+    bool getObjectDimensions(const ModelFrame* frame, float& x, float& y, float& z);
+    bool removeObject(int kind, void* object);
+    // The device camera's projections of a world point (x, z horizontal, y up).
+    bool project(float x, float z, float y, float& sx, float& sy, float& depth);
+    bool worldToScreen(float x, float z, float y, int& sx, int& sy, float& depth);
+    ModelFrame* domeFrame() const { return _dome; }
 
     CLTerrain* terrain() const { return _terrain.get(); }
     CLDevice* device() const { return _device.get(); }
@@ -70,6 +94,9 @@ public:
     bool tileTerrain() const { return _tileTerrain; }
     void setTileTerrain(bool tile) { _tileTerrain = tile; }
     int ctmIndex() const { return _ctmIndex; }
+    CLClumps* clumps() const { return _clumps.get(); }
+    CLColorSet* colorSet() const { return _colorSet.get(); }
+    CLDeviceCamera* camera() const { return _camera.get(); }
 
     // Camera state shared with the drawing parts.
     float worldOffset[3] = {0, 0, 0};
@@ -90,5 +117,9 @@ private:
     std::unique_ptr<CLTerrain> _terrain;
     bool _tileTerrain = false;
     int _ctmIndex = 0;
+    std::unique_ptr<CLColorSet> _colorSet;
+    std::unique_ptr<CLClumps> _clumps;
+    std::unique_ptr<CLDeviceCamera> _camera;
+    ModelFrame* _dome = nullptr;
     float _cameraHeight = 0;
 };

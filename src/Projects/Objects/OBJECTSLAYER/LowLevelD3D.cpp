@@ -1,6 +1,7 @@
 #include "Projects/Objects/OBJECTSLAYER/LowLevelD3D.h"
 
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
+#include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
@@ -76,6 +77,20 @@ TextureCacheEntry* createTexture(std::shared_ptr<plat::surf::Surface> surface,
                                  const std::string& name, bool noMipmap) {
     if (!ready(__LINE__)) return nullptr;
     return CLTextureCache::addTexture(std::move(surface), std::move(textureInterface), alpha, name, noMipmap);
+}
+
+ModelFrame* create3DFrame(const char* directory, const char* fileName, int* nodeCount, NodeTableEntry* nodes,
+                          int nodeCapacity, int* textureCount, TextureListItem* textures, int textureCapacity,
+                          float scale) {
+    if (nodeCount) *nodeCount = 0;
+    if (textureCount) *textureCount = 0;
+    CLObjectsLayer* layer = CLObjectsLayer::current();
+    if (!layer || !layer->isInitialised()) {
+        logError(theErrorLog(), kSource, __LINE__, "ObjectsLayer not initialized.");
+        return nullptr;
+    }
+    return layer->create3DFrameWithParts(directory, fileName, nodeCount, nodes, nodeCapacity, textureCount, textures,
+                                         textureCapacity, scale);
 }
 
 }  // namespace LowLevelD3D

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "platform/video/d3d.h"
 
 struct TextureCacheEntry;
@@ -13,6 +14,10 @@ namespace LowLevelD3D {
 
 plat::d3d::Device* getDevice();
 bool getViewports(plat::d3d::Viewport** viewport1, plat::d3d::Viewport** viewport2);
+// A model with its named sub-objects and its texture list (no break-up clusters).
+ModelFrame* create3DFrame(const char* directory, const char* fileName, int* nodeCount, NodeTableEntry* nodes,
+                          int nodeCapacity, int* textureCount, TextureListItem* textures, int textureCapacity,
+                          float scale);
 
 // Textures: an 8-bit .bmp or an alpha .tga/.pal file into a new texture surface (the second
 // texture format, 1-5-5-5, when alternative is set and the device has it).

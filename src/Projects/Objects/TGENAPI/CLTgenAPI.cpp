@@ -1,11 +1,15 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <strings.h>
 
+#include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/TGENAPI/CLDirect2D.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
+#include "visuals/GraphicObject.h"
 #include "platform/ini.h"
 
 CLTgenAPI* theCLTgenAPI = nullptr;
@@ -44,13 +48,77 @@ bool CLTgenAPI::getSunsetSunrise(int& sunset, int& sunrise) {
 
 Vec3 CLTgenAPI::getObjectDimensions(const GraphicObject* object) {
     if (!checkObjectsLayer() || !object) return Vec3();
-    return Vec3();
+    const ModelFrame* frame = object->frame();
+    float x = 0, y = 0, z = 0;
+    if (!frame || !_layer || !_layer->isInitialised() || !_layer->getObjectDimensions(frame, x, y, z)) return Vec3();
+    return Vec3(x, y, z);
 }
 
-int CLTgenAPI::getObjectVertices(const GraphicObject* object, float*) {
-    // No model geometry is held by this layer yet, so every object is unknown to it.
+int CLTgenAPI::getObjectVertices(const GraphicObject* object, float* buffer) {
     if (!checkObjectsLayer() || !object) return 0;
-    return 0;
+    const ModelFrame* frame = object->frame();
+    if (!frame || !_layer || !_layer->clumps() || !_layer->clumps()->frameExists(frame)) return 0;
+    int n = 0;
+    for (const FrameGroup& g : frame->groups) {
+        if (buffer) {
+            for (const plat::d3d::Vertex& v : g.lit) {
+                const float w[8] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v};
+                std::memcpy(buffer + size_t(n) * 8, w, sizeof w);
+                ++n;
+            }
+            for (const plat::d3d::LVertex& v : g.coloured) {
+                const float w[8] = {v.x, v.y, v.z, 0, 0, 0, v.u, v.v};
+                std::memcpy(buffer + size_t(n) * 8, w, sizeof w);
+                ++n;
+            }
+        } else {
+            n += int(g.lit.size() + g.coloured.size());
+        }
+    }
+    return n;
+}
+
+ModelFrame* CLTgenAPI::create3DFrame(const char* directory, const char* fileName, int, int* nodeCount,
+                                     NodeTableEntry* nodes, float scale, int nodeCapacity) {
+    if (nodeCount) *nodeCount = 0;
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return nullptr;
+    return _layer->create3DFrame(directory, fileName, nodeCount, nodes, nodeCapacity, scale);
+}
+
+bool CLTgenAPI::getObjectDimensions(const ModelFrame* frame, float& x, float& y, float& z) {
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return false;
+    return _layer->getObjectDimensions(frame, x, y, z);
+}
+
+ModelFrame* CLTgenAPI::getFramePrimitive(ModelFrame* frame, float fraction) {
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return nullptr;
+    return _layer->getFramePrimitive(frame, fraction);
+}
+
+bool CLTgenAPI::removeObject(int kind, void* object) {
+    try {
+        if (!checkObjectsLayer() || !_layer->isInitialised()) return false;
+        return _layer->removeObject(kind, object);
+    } catch (...) {
+        logError(theErrorLog(), kSource, __LINE__, "FATAL ERROR at removeObject");
+        return false;
+    }
+}
+
+bool CLTgenAPI::worldToScreen(int scene, float x, float z, float y, int& sx, int& sy, float& depth) {
+    if (!validScene(scene) || !checkObjectsLayer() || !_layer->isInitialised()) return false;
+    selectScene(scene);
+    return _layer->worldToScreen(x, z, y, sx, sy, depth);
+}
+
+bool CLTgenAPI::projectPoint(int scene, float x, float z, float y, int& sx, int& sy, float& depth) {
+    if (!validScene(scene) || !checkObjectsLayer() || !_layer->isInitialised()) return false;
+    selectScene(scene);
+    float fx = 0, fy = 0;
+    const bool visible = _layer->project(x, z, y, fx, fy, depth);
+    sx = int(std::clamp(fx, -2.0e9f, 2.0e9f));
+    sy = int(std::clamp(fy, -2.0e9f, 2.0e9f));
+    return visible;
 }
 
 // --- Life cycle and screen --------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "Projects/Objects/OBJECTSLAYER/RenderDetailSettings.h"
 #include "Projects/Objects/OBJECTSLAYER/SystemProfile.h"
 #include "Projects/Objects/TGENAPI/DisplayMode.h"
@@ -59,6 +60,19 @@ public:
     virtual int getObjectVertices(const GraphicObject* object, float* buffer);
 
     bool objectsLayerUp() const;
+
+    // 3D frames. The node table has room for `nodeCapacity` children (the visuals' 200).
+    static constexpr int kModelNodeCapacity = 200;
+    ModelFrame* create3DFrame(const char* directory, const char* fileName, int id, int* nodeCount,
+                              NodeTableEntry* nodes, float scale, int nodeCapacity = kModelNodeCapacity);
+    bool getObjectDimensions(const ModelFrame* frame, float& x, float& y, float& z);
+    // A burned copy of the frame; the fraction is the share of it that is damaged.
+    ModelFrame* getFramePrimitive(ModelFrame* frame, float fraction);
+    // Kind 1: a 3D frame or node; other kinds are refused.
+    bool removeObject(int kind, void* object);
+    // Projections of a world point (east, north, up) of a scene.
+    bool worldToScreen(int scene, float x, float z, float y, int& sx, int& sy, float& depth);
+    bool projectPoint(int scene, float x, float z, float y, int& sx, int& sy, float& depth);
 
     // Life cycle and screen: chooseDevice, initDirectDraw, a first switchScreenMode, init; close.
     bool chooseDevice(int index);
