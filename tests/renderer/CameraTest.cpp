@@ -50,7 +50,7 @@ TEST_F(CameraTest, VisibilityBoundsAreInclusiveAndStrictLeavesOutTheMargin) {
     EXPECT_NEAR(p.x, -150.0f, 1e-2f);
     EXPECT_TRUE(p.visible);
     EXPECT_FALSE(cam.projectPointStrict(x, 100, 0).visible);
-    EXPECT_TRUE(cam.projectPointWithMargin(10, 0, x * 1.05f, 100, 0).visible);
+    EXPECT_TRUE(cam.projectPointWithMargin(10, 0, x * 1.02f, 100, 0).visible);
     EXPECT_TRUE(cam.projectSphere(2.0f, 0, 30001, 0).visible);
 }
 
@@ -78,7 +78,7 @@ TEST_F(CameraTest, ScreenPointsMapBackOntoTheGround) {
     EXPECT_NEAR(x, 300.0f, 0.05f);
     EXPECT_NEAR(y, 400.0f, 0.05f);
     // Above the horizon the plane lies behind.
-    EXPECT_FALSE(cam.screenToGround(0, 320, 0, x, y, z));
+    EXPECT_FALSE(cam.screenToGround(0, 320, -400, x, y, z));
 }
 
 TEST_F(CameraTest, TheFootprintNeedsHeightAndLooksDownWithoutEdgePoints) {

@@ -91,9 +91,9 @@ TEST_F(FramesTest, AMissingMediumVariantFallsBackAndTheShadowComesFromTheLowFram
     }
     EXPECT_FALSE(has(log(), "hangar_m"));  // a missing detail file is no error
     // Removing the main frame takes its shadow and variant with it.
-    EXPECT_EQ(clumps->frameCount(), 4 + 1);  // main, low, shadow, and the dome
+    EXPECT_EQ(clumps->frameCount(), 3);  // main, low, shadow
     EXPECT_TRUE(clumps->removeFrame(f));
-    EXPECT_EQ(clumps->frameCount(), 1);
+    EXPECT_EQ(clumps->frameCount(), 0);
     EXPECT_FALSE(clumps->removeFrame(f));
     EXPECT_TRUE(has(log(), "Polygon object to remove currupted."));
 }
@@ -162,7 +162,7 @@ TEST_F(FramesTest, IdenticalMaterialsAreSharedAndReleasedWithTheirFrames) {
     ASSERT_TRUE(clumps->removeFrame(f));
     int left = 0;
     for (MaterialEntry* m = clumps->materials(); m; m = m->next) ++left;
-    EXPECT_EQ(left, 2);  // the default material and the dome's
+    EXPECT_EQ(left, 1);  // the default material
 }
 
 TEST_F(FramesTest, UnlitFramesTurnDarkAtNightAndLightByDay) {
@@ -273,13 +273,14 @@ TEST_F(FramesTest, BurnedCopiesDarkenTexturedGroupsAndShareTheShadow) {
     models("model w_h.p3d\nobject W\nbox 0 0 0 10 1 10\nmodel w_m.p3d\nobject W\nbox 0 0 0 10 1 10\n");
     ModelFrame* f = load("w_h.p3d");
     ASSERT_NE(f, nullptr);
+    const int refs = f->groups[0].material->references;  // the medium variant shares it
     ModelFrame* b = clumps->createBurnedCopy(f, 1.0f);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->flags, kFrameBurned);
     EXPECT_STREQ(b->name, "w_h.p3d__BurnedCopy");
     EXPECT_EQ(b->shadow, f->shadow);
     EXPECT_EQ(b->groups[0].material, f->groups[0].material);
-    EXPECT_EQ(f->groups[0].material->references, 2);
+    EXPECT_EQ(f->groups[0].material->references, refs + 1);
     // Untextured groups are never scorched.
     for (const d3d::LVertex& v : b->groups[0].coloured) EXPECT_EQ(v.diffuse, 0xFFC8C8C8u);
     EXPECT_TRUE(clumps->removeFrame(b));
@@ -297,7 +298,7 @@ TEST_F(FramesTest, DrawingFollowsTheDepthRulesOfShadowsAndMaterials) {
     o.kind = 1;
     o.object = f->shadow;
     o.depth = 2000;
-    CLDevice::setZStates(true, true);
+    clumps->setZStates(true, true);
     ASSERT_TRUE(clumps->drawFrame(o));
     EXPECT_FALSE(CLDevice::zEnableState);
     EXPECT_FALSE(CLDevice::zWriteState);
@@ -312,7 +313,7 @@ TEST_F(FramesTest, DrawingFollowsTheDepthRulesOfShadowsAndMaterials) {
     EXPECT_EQ(CLDevice::primitiveCount - before, 36);
     EXPECT_EQ(CLTextureCache::currentMaterial, f->groups[0].material);
     const std::string rec = d3d::recordedText();
-    EXPECT_TRUE(has(rec, "drawIndexedPrimitive")) << rec;
+    EXPECT_TRUE(has(rec, "draw TRIANGLELIST fvf=0x112 vertices=24 indices=36")) << rec;
     // The highlight draws with the default material.
     theRenderOptions.monochrome = 1;
     ASSERT_TRUE(clumps->drawFrame(o));

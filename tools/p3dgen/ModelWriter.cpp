@@ -206,7 +206,7 @@ std::string writeText(const Model& m) {
         s += "GROUPS " + std::to_string(o.groups.size()) + "\r\n";
         for (size_t i = 0; i < o.groups.size(); ++i) {
             const Group& g = o.groups[i];
-            char head[16];
+            char head[32];
             std::snprintf(head, sizeof head, "GROUP%03zu", i);
             const float* d = g.diffuse;
             // Specular, ambient (a darker diffuse), diffuse, opacity, self-illumination, gloss.

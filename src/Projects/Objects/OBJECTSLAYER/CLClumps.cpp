@@ -20,7 +20,12 @@ constexpr const char* kLoadSource = "Projects/Objects/OBJECTSLAYER/ClumpsLoad";
 constexpr const char* kMaterialSource = "Projects/Objects/OBJECTSLAYER/ClumpsMaterialDict";
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/Clumps";
 
-void copyName(char* to, size_t size, const std::string& from) { std::snprintf(to, size, "%s", from.c_str()); }
+// Cut to the field; always terminated.
+void copyName(char* to, size_t size, const std::string& from) {
+    const size_t n = std::min(from.size(), size - 1);
+    std::memcpy(to, from.data(), n);
+    to[n] = '\0';
+}
 
 // The extension after the last dot, or null.
 const char* extensionOf(const char* name) { return std::strrchr(name, '.'); }

@@ -24,7 +24,13 @@ uint32_t colourOf(float r, float g, float b) {
     return 0xFF000000u | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
-void copyName(char* to, size_t size, const char* a, const char* b) { std::snprintf(to, size, "%s%s", a, b); }
+// Cut to the field; always terminated.
+void copyName(char* to, size_t size, const char* a, const char* b) {
+    const std::string s = std::string(a) + b;
+    const size_t n = std::min(s.size(), size - 1);
+    std::memcpy(to, s.data(), n);
+    to[n] = '\0';
+}
 
 }  // namespace
 
