@@ -1,0 +1,113 @@
+// The sample F16 drawn by the renderer on the OpenGL device (Mesa's software rasteriser, no
+// display) through the scene, camera and frame drawing, compared with a golden picture. A
+// failure writes the actual picture beside the test; VEXA_UPDATE_GOLDENS=1 writes it afresh.
+#include <cmath>
+#include <cstring>
+
+#include "ModelWriter.h"
+#include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
+#include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
+#include "RendererTestSupport.h"
+#include "platform/fs.h"
+#include "platform/video/png.h"
+
+namespace {
+
+constexpr int kW = 256, kH = 192;
+
+class FrameGoldenTest : public RendererTest {
+protected:
+    void SetUp() override {
+        buildDir = std::filesystem::current_path().string();
+        RendererTest::SetUp();
+        plat::profile::set(plat::profile::Profile::Headless);
+    }
+    std::string buildDir;
+};
+
+std::vector<uint32_t> readBack(plat::surf::Surface& s) {
+    std::vector<uint32_t> px(size_t(kW) * kH);
+    plat::surf::LockInfo li;
+    EXPECT_EQ(s.lock(li, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY), plat::surf::DD_OK);
+    const plat::surf::PixelFormat& f = s.desc().format;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint32_t raw = 0;
+            std::memcpy(&raw, li.pixels + size_t(y) * li.pitch + size_t(x) * size_t(f.bits / 8), size_t(f.bits / 8));
+            px[size_t(y) * kW + x] = plat::surf::unpackColour(f, raw) & 0xFFFFFF;
+        }
+    s.unlock();
+    return px;
+}
+
+}  // namespace
+
+TEST_F(FrameGoldenTest, TheF16SampleFrame) {
+    std::string mdl, error;
+    ASSERT_TRUE(plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/models/jet.mdl", mdl));
+    std::vector<p3dgen::Model> models;
+    ASSERT_TRUE(p3dgen::parseDescription(mdl, models, error)) << error;
+    plat::fs::makeDirs(path("models/Aircraft/F16"));
+    write("models/Aircraft/F16/F16.p3d", p3dgen::writeText(models.at(0)));
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n3DObjectsDir=models\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+    plat::surf::Surface* back = api->getBackBuffer();
+    ASSERT_NE(back, nullptr);
+    if (!back->gpu()) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+
+    int nodes = 0;
+    NodeTableEntry table[200];
+    ModelFrame* f16 = api->create3DFrame(nullptr, "Aircraft\\F16\\F16.p3d", 0, &nodes, table, 1.0f);
+    ASSERT_NE(f16, nullptr);
+    EXPECT_EQ(nodes, 28);
+
+    const int scene = api->createScene();
+    ASSERT_GE(scene, 0);
+    api->setSceneViewport(scene, 0, 0, kW, kH);
+    api->setSceneFov(scene, 40.0f);
+    // Ahead and to the left of the aircraft, looking south-east and a little down.
+    api->setSceneCamera(scene, -16.0f, 14.0f, 108.0f, -18.0f, 130.0f, 0.0f);
+    api->setTime(12u * 3600u * 1000u);
+    CLObjectsLayer* layer = api->objectsLayer();
+    layer->setClearTarget(true);
+    ASSERT_TRUE(api->selectScene(scene));
+    layer->setDepthRange(1.0f, 5000.0f);
+    ASSERT_TRUE(layer->beginScene());
+
+    DisplayObject o;
+    o.kind = 1;
+    o.object = f16;
+    o.x = 0, o.y = 0, o.z = 100;
+    o.heading = 0.3f;
+    o.depth = 20.0f;
+    ASSERT_TRUE(layer->camera()->setObjectWorldTransform(o, true, layer->worldOffset));
+    ASSERT_TRUE(layer->clumps()->drawFrame(o));
+    layer->flushScene();
+
+    const std::vector<uint32_t> actual = readBack(*back);
+    const std::string golden = std::string(VEXA_TEST_DATA) + "/renderer/golden/f16.png";
+    if (std::getenv("VEXA_UPDATE_GOLDENS")) {
+        ASSERT_TRUE(plat::png::write(golden, kW, kH, actual));
+        return;
+    }
+    int w = 0, h = 0;
+    std::vector<uint32_t> want;
+    ASSERT_TRUE(plat::png::read(golden, w, h, want)) << golden;
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    size_t off = 0, lit = 0;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        int worst = 0;
+        for (int s = 0; s < 24; s += 8)
+            worst = std::max(worst, std::abs(int((actual[i] >> s) & 0xFF) - int((want[i] >> s) & 0xFF)));
+        off += worst > 8;
+        lit += actual[i] != actual[0];
+    }
+    // Channels within 8 (a 16-bit target) on at least 99.5 % of the pixels.
+    if (off * 1000 > actual.size() * 5) {
+        plat::png::write(buildDir + "/f16.actual.png", kW, kH, actual);
+        ADD_FAILURE() << off << " pixels differ; see " << buildDir << "/f16.actual.png";
+    }
+    // The aircraft covers a good part of the picture.
+    EXPECT_GT(lit, actual.size() / 10);
+    if (HasFailure()) plat::png::write(buildDir + "/f16.actual.png", kW, kH, actual);
+}
