@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ImageWriter.h"
 #include "ModelWriter.h"
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
@@ -49,6 +50,16 @@ TEST_F(FrameGoldenTest, TheF16SampleFrame) {
     ASSERT_TRUE(p3dgen::parseDescription(mdl, models, error)) << error;
     plat::fs::makeDirs(path("models/Aircraft/F16"));
     write("models/Aircraft/F16/F16.p3d", p3dgen::writeText(models.at(0)));
+    // Grey panels with dark seams and a blue band: enough to see where the texture lies.
+    imggen::IndexedImage skin;
+    skin.width = skin.height = 64;
+    skin.palette[1] = {200, 205, 210};
+    skin.palette[2] = {90, 95, 100};
+    skin.palette[3] = {60, 90, 170};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            skin.pixels.push_back(uint8_t(x % 16 == 0 || y % 16 == 0 ? 2 : (y >= 40 && y < 48 ? 3 : 1)));
+    write("models/Aircraft/F16/jet.bmp", imggen::encodeBmp8(skin));
     ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n3DObjectsDir=models\r\n[Cheat]\r\nKatmamamya=1\r\n"));
     plat::surf::Surface* back = api->getBackBuffer();
     ASSERT_NE(back, nullptr);
@@ -56,9 +67,12 @@ TEST_F(FrameGoldenTest, TheF16SampleFrame) {
 
     int nodes = 0;
     NodeTableEntry table[200];
-    ModelFrame* f16 = api->create3DFrame(nullptr, "Aircraft\\F16\\F16.p3d", 0, &nodes, table, 1.0f);
+    ModelFrame* f16 = api->create3DFrame("Aircraft\\F16\\", "F16.p3d", 0, &nodes, table, 1.0f);
     ASSERT_NE(f16, nullptr);
     EXPECT_EQ(nodes, 28);
+    int textured = 0;  // the skin loaded from beside the model
+    for (const FrameGroup& g : f16->groups) textured += g.texture != nullptr;
+    EXPECT_EQ(textured, 5) << read("error.c");
 
     const int scene = api->createScene();
     ASSERT_GE(scene, 0);
