@@ -2,8 +2,6 @@
 
 #include "CEntity/EntityVisualSettings.h"
 
-GraphicPart::~GraphicPart() = default;
-
 bool GraphicPart::isVisibleAt(float distance) const {
     return EntityVisualSettings::subpartNearDistance() <= distance && distance < EntityVisualSettings::subpartFarDistance();
 }

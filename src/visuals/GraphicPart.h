@@ -5,7 +5,9 @@ struct ModelFrame;
 
 class GraphicPart {
 public:
-    virtual ~GraphicPart();
+    // Inline, so the type's information is in every program that reads a part's frame (the
+    // renderer does, without linking the visuals).
+    virtual ~GraphicPart() = default;
     // The renderer frame that draws this part; null until the visuals bind one.
     ModelFrame* frame() const { return _frame; }
     void setFrame(ModelFrame* frame) { _frame = frame; }

@@ -17,6 +17,7 @@ CLTgenAPI* theCLTgenAPI = nullptr;
 namespace {
 constexpr const char* kSource = "Projects/Objects/TGENAPI/TgenAPI";
 constexpr const char* kLayerSource = "Projects/Objects/OBJECTSLAYER/ObjectsLayer";
+
 }  // namespace
 
 CLTgenAPI::CLTgenAPI() : _screen(std::make_unique<CLDirect2D>()), _layer(std::make_unique<CLObjectsLayer>()) {}
