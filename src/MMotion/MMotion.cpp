@@ -103,7 +103,8 @@ MotionModel* MMotion::createMotion(int kind) {
         case 3: motion = new (std::nothrow) HeightChangeMotion(c, this); break;
         case 4: motion = new (std::nothrow) TurnToHeadingMotion(c, this); break;
         case 5: motion = new (std::nothrow) TurnMotion(c, this); break;
-        case 7: case 9: case 22: motion = new (std::nothrow) YawMotion(kind, c, this); break;
+        case 7: motion = new (std::nothrow) YawToAzimuthMotion(c, this); break;
+        case 9: case 22: motion = new (std::nothrow) YawToTargetMotion(kind, c, this); break;
         case 10: motion = new (std::nothrow) RunAwayMotion(c, this); break;
         case 11: motion = new (std::nothrow) SmartChaseEntity(c, this); break;
         case 12: motion = new (std::nothrow) SteerMotion(c, this); break;
@@ -258,7 +259,7 @@ MotionModel* MMotion::startCombatMotion(const SimTime& time, CEntity* target) {
         if (auto* params = motion ? motion->params<DogFightMotionParams>() : nullptr) params->setMotionParams(target);
     } else if (_category == 1 || _category == 6) {
         motion = createMotion(9);
-        if (auto* params = motion ? motion->params<YawMotionParams>() : nullptr) params->setMotionParams(target);
+        if (auto* command = motion ? motion->auxParams<YawToTargetCommand>() : nullptr) command->setTarget(target);
     } else {
         motion = createMotion(1);
     }

@@ -19,10 +19,7 @@ void MotionStateRecorder::writeState(DataStream& s) {
     s.writeInt(type);
     switch (type) {
         case 9:
-            if (auto* y = dynamic_cast<YawMotion*>(m)) {
-                s.writeDouble(y->startTime.seconds()).writePose(y->location(y->startTime));
-                s.writeFloat(y->azimuth).writeInt(y->fireAllowed);
-            }
+            if (auto* y = dynamic_cast<YawMotion*>(m)) y->writeState(s);
             break;
         case 18:
             if (auto* c = dynamic_cast<ChaseBehaviourMotion*>(m)) c->writeState(s);

@@ -1,29 +1,30 @@
 #pragma once
-// Motion type 5: the entity turns by a commanded amount.
-#include "MMotion/ProfileMotion.h"
+// Motion type 5: the entity circles for ever at its start speed, banked like a coordinated
+// turn; flying entities keep their start height above the terrain (at least 25 m), the others
+// stay on the ground.
+#include "MMotion/ScriptedMotion.h"
 
 class TurnMotionParams : public MotionParams {
 public:
-    virtual void setMotionParams(int word) = 0;
+    // Signed yaw rate in rad/s; positive turns right, 0 runs straight on.
+    virtual void setMotionParams(float turnRate) = 0;
 };
 
-class TurnMotion : public ProfileMotion, public TurnMotionParams {
+class TurnMotion : public CircleMotion, public TurnMotionParams {
 public:
     static constexpr int kType = 5;
 
-    TurnMotion(int category, MMotion* owner) : ProfileMotion(kType, category, owner) {}
+    TurnMotion(int category, MMotion* owner) : CircleMotion(kType, category, owner) {}
     MotionParams* paramsInterface() override { return static_cast<TurnMotionParams*>(this); }
-    void setMotionParams(int w) override {
-        word = w;
-        endTime = kSimTimeNever;
-    }
+    void setMotionParams(float rate) override;
+    using CircleMotion::startModelMotion;
+    void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
+                          const Vec3& velocity) override;
+    void stopModelMotion(const SimTime& time) override;
+    Pose location(const SimTime& t) override;
+    Vec3 linVelocity(const SimTime& t) override;
+    EulerAngles angVelocity(const SimTime& t) override;
+    Vec3 linAcceleration(const SimTime& t) override;
     SimTime lastTimeToUse() override { return SimTime(kSimTimeNever); }
     SimTime timeLeftToUse(const SimTime&) override { return SimTime(kSimTimeNever); }
-    void stopModelMotion(const SimTime& time) override {
-        ProfileMotion::stopModelMotion(time);
-        extra = 0;
-    }
-
-    int word = 0;
-    int extra = 0;
 };

@@ -10,6 +10,8 @@
 #include "MBrain/MBrain.h"
 #include "MBrain/ScenarioSensor.h"
 #include "MMotion/MMotion.h"
+#include "MMotion/Path.h"
+#include "MMotion/PathMotion.h"
 #include "MShape/MShape.h"
 #include "SoundUnit/AircraftEngineSound.h"
 #include "app/CDirectInput.h"
@@ -19,9 +21,11 @@
 #include "flightmodel/AircraftControls.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
+#include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetMessageRouter.h"
+#include "platform/dbg.h"
 
 // Steps whose component operation the entity kinds do not offer yet are skipped.
 namespace status_components {
@@ -214,7 +218,21 @@ void autopilotTakeOver(CEntity* e) {
     if (!e || !e->motion() || e->motion()->currentMotionType() != MMotion::kFlightModelType) return;
     e->motion()->flightCommand(0, nullptr, &zeroPoseCopy());
 }
-void startPathMotion(CEntity*, const char*, double) {}
+void startPathMotion(CEntity* e, const char* name, double t) {
+    if (!e || !e->motion() || !name || !theMissionLoader) return;
+    Path* path = theMissionLoader->findPath(name);
+    if (!path) {
+        plat::dbg::debugOut(std::string("status: the brain's path \"") + name + "\" is not a path of the mission; no path motion.\n");
+        return;
+    }
+    MMotion& m = *e->motion();
+    // The "PATH" script form without duration or end point: forward at the entity's own speed
+    // to the path's end.
+    auto* params = m.createMotion(PathMotion::kType) ? m.pendingMotion()->params<PathMotionParams>() : nullptr;
+    if (!params) return;
+    params->setMotionParams(path, 1, 1, 2, Vec3(), 1e7);
+    m.switchMotion(SimTime(t));
+}
 void sendCockpitValue(CEntity*, double) {}
 
 }  // namespace status_components
