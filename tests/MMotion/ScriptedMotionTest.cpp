@@ -12,6 +12,7 @@
 #include "MMotion/TurnToHeadingMotion.h"
 #include "MMotion/YawMotion.h"
 #include "MotionTestSupport.h"
+#include "kernel/DataStream.h"
 
 namespace {
 
@@ -226,6 +227,77 @@ TEST_F(Flat, PlannedYawTurnsTheShortestWayWithinItsProfile) {
         a.startModelMotion(SimTime(0.0), headingPose(Vec3(), 10.0f), Vec3());
         expectFinite(a, 0.0);
     }
+}
+
+TEST(YawTracking, LeadsItsTargetAndStopsWhenTheTargetGoes) {
+    MotionSession s;
+    MotionEntity* gun = s.add(6);
+    MotionEntity* target = s.add(6);
+    target->motion()->setPose(headingPose(Vec3(0, 1000, 0), 0.0f));
+    MMotion& m = *gun->motion();
+    m.startCombatMotion(SimTime(s.now()), target);
+    auto* yaw = dynamic_cast<YawMotion*>(m.currentMotion());
+    ASSERT_NE(yaw, nullptr);
+    EXPECT_EQ(yaw->motionType(), 9);
+    EXPECT_NE(yaw->updateEventId, 0u);
+    EXPECT_NEAR(yaw->state.maxTurnRate, 0.698f, 1e-3f);  // the [Debug] defaults
+    EXPECT_TRUE(yaw->goodFireConditions(SimTime(s.now())));  // straight ahead already
+
+    target->motion()->setPose(headingPose(Vec3(1000, 0, 0), 0.0f));
+    for (int i = 0; i < 60; ++i) s.frame(100);
+    EXPECT_GT(m.getLocation(SimTime(s.now())).angles.yaw.value(), 1.0f);
+    EXPECT_LE(std::fabs(yaw->angVelocity(SimTime(s.now())).yaw.value()), yaw->state.maxTurnRate);
+
+    // The target moves off again and is deleted mid-turn: the next update stops the turn.
+    target->motion()->setPose(headingPose(Vec3(-1000, 0, 0), 0.0f));
+    for (int i = 0; i < 50; ++i) s.frame(100);
+    s.entities.pop_back();
+    for (int i = 0; i < 100; ++i) s.frame(100);
+    EXPECT_EQ(yaw->updateEventId, 0u);
+    EXPECT_EQ(yaw->state.yawRate, 0.0f);
+    EXPECT_EQ(yaw->state.yawAcceleration, 0.0f);
+    const float held = m.getLocation(SimTime(s.now())).angles.yaw.value();
+    s.frame(2000);
+    EXPECT_EQ(m.getLocation(SimTime(s.now())).angles.yaw.value(), held);
+}
+
+TEST(ScriptedRecords, RoundTripAndBadRecordsKeepTheState) {
+    YawToAzimuthMotion y(1, nullptr);
+    y.setTurn(10.0f, 90.0f);
+    y.startModelMotion(SimTime(2.0), headingPose(Vec3(1, 2, 3), 10.0f), Vec3());
+    AccelerateMotion a(2, nullptr);
+    a.setMotionParams(10.0, 50.0f);
+    a.startModelMotion(SimTime(1.0), headingPose(Vec3(0, 0, 300), 0.0f), Vec3(0, 20, 1));
+    HeightChangeMotion h(2, nullptr);
+    h.setMotionParams(300.0f, 9.0);
+    h.startModelMotion(SimTime(1.0), headingPose(Vec3(0, 0, 100), 0.0f), Vec3(0, 50, 0));
+    DataStream s;
+    y.writeState(s);
+    a.writeState(s);
+    h.writeState(s);
+    YawMotion y2(9, 1, nullptr);
+    AccelerateMotion a2(2, nullptr);
+    HeightChangeMotion h2(2, nullptr);
+    ASSERT_TRUE(y2.readState(s));
+    ASSERT_TRUE(a2.readState(s));
+    ASSERT_TRUE(h2.readState(s));
+    for (double t : {2.0, 5.0, 30.0}) {
+        EXPECT_NEAR(y2.location(SimTime(t)).angles.yaw.value(), y.location(SimTime(t)).angles.yaw.value(), 1e-5f);
+        EXPECT_NEAR((a2.location(SimTime(t)).position - a.location(SimTime(t)).position).length(), 0.0f, 1e-3f);
+        EXPECT_NEAR((h2.location(SimTime(t)).position - h.location(SimTime(t)).position).length(), 0.0f, 1e-3f);
+    }
+    // Seventeen fields, the last cut short: refused, the record as it was.
+    DataStream cut;
+    cut.writeBytes(s.data(), 60);
+    YawMotion kept(9, 1, nullptr);
+    kept.state.targetYaw = 0.5f;
+    EXPECT_FALSE(kept.readState(cut));
+    EXPECT_EQ(kept.state.targetYaw, 0.5f);
+    // A mistagged record: an int where a double belongs.
+    DataStream wrong;
+    wrong.writeInt(7);
+    EXPECT_FALSE(a2.readState(wrong));
+    EXPECT_DOUBLE_EQ(a2.duration, 10.0);
 }
 
 }  // namespace

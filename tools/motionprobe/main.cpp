@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     Reader in{options};
     if (!in.has("kind")) return usage("--kind is required");
     const double kindNumber = in.number("kind", 0.0);
-    const KindEntry* kind = (in.ok && kindNumber == std::floor(kindNumber)) ? findKind(int(kindNumber)) : nullptr;
+    const KindEntry* kind = (in.ok && kindNumber == std::floor(kindNumber) && std::fabs(kindNumber) < 1000.0) ? findKind(int(kindNumber)) : nullptr;
     if (!kind) return usage("no such kind");
     const double category = in.number("category", 1.0);
     const Vec3 from = in.vec("from", Vec3());
