@@ -12,6 +12,7 @@
 #include "MBrain/ScenarioSensor.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
+#include "MStatus/StatusComponents.h"
 #include "MCockpit/MCockpit.h"
 #include "MShape/MShape.h"
 #include "SoundUnit/AircraftEngineSound.h"
@@ -114,6 +115,15 @@ TEST(WeaponObjectType, BySubtypeCode) {
     for (auto [code, type] : cases) EXPECT_EQ(weaponObjectTypeForCode(code), type) << code;
 }
 
+class PathEntity : public CEntity {
+public:
+    PathEntity() {
+        _descriptor = new EntityDescriptor(this, EntityId(6, 77));
+        _motion = new MMotion(this, 1);
+    }
+    ~PathEntity() override { deleteComponents(); }
+};
+
 TEST_F(MissionTest, PathsNeedTwoWaypointsAndTakeTheFirstSpeed) {
     tree.tables["missions/M1/Path"] = rows({"Name", "One", "Two", "Big"});
     std::string waypoints = "PathPtr|Index|X|Y|Z|Speed\n";
@@ -132,6 +142,17 @@ TEST_F(MissionTest, PathsNeedTwoWaypointsAndTakeTheFirstSpeed) {
     EXPECT_EQ(two->vertexCount(), 2);
     EXPECT_FLOAT_EQ(two->speed(), 10.0f);
     EXPECT_FLOAT_EQ(two->lengthBetween(0, 1), 500.0f);
+
+    // A mission-controlled entity whose brain names the path joins it where it is nearest.
+    PathEntity e;
+    e.motion()->setPose(Pose(Vec3(3, 200, 0), EulerAngles()));
+    status_components::startPathMotion(&e, "missing", 5.0);
+    EXPECT_EQ(e.motion()->currentMotionType(), 1);
+    status_components::startPathMotion(&e, "Two", 5.0);
+    ASSERT_EQ(e.motion()->currentMotionType(), 14);
+    const Vec3 joined = e.motion()->getLocation(SimTime(9.0)).position;
+    EXPECT_FLOAT_EQ(joined.x, 0.0f);
+    EXPECT_FLOAT_EQ(joined.y, 200.0f);
 }
 
 // The renderer's profile for the low-memory rule.
