@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCount.h"
-
-
 #include "MMotion/AccelerateMotion.h"
 #include "MMotion/HeightChangeMotion.h"
 #include "MMotion/Path.h"
@@ -15,7 +13,6 @@
 #include "MMotion/TurnToHeadingMotion.h"
 #include "MMotion/YawMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
-
 
 namespace {
 
