@@ -5,14 +5,11 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "SimUnit/SimListenerRegistry.h"
-#include "app/SimSession.h"
 #include "autopilot/Autopilot.h"
 #include "autopilot/ChangeHeading2Pt.h"
 #include "autopilot/ChangeHeading2PtAcu.h"
@@ -26,6 +23,7 @@
 #include "platform/fs.h"
 #include "platform/time.h"
 #include "tools/atkgen/AtkText.h"
+#include "tests/support/RunningMission.h"
 
 namespace {
 
@@ -45,25 +43,8 @@ void writeSampleF16() {
     plat::fs::writeFileAtomic("Resource/MD/F16.atk", encodeAtk(f));
 }
 
-SimGameEventHandler& mission() {
-    static const bool virtualClock = (SimListenerRegistry::instance(), plat::time::useVirtualClock(true), true);
-    static SimSession session;
-    static bool started = [] {
-        for (auto [id, w0, w1] : {std::tuple{120, 1, 0}, {126, 0, 1}, {129, 0, 0}}) {
-            GameEventPayload p;
-            p.word0 = w0;
-            p.word1 = w1;
-            theSimGameEventHandler->postGameEvent(id, &p);
-        }
-        return true;
-    }();
-    (void)virtualClock;
-    (void)started;
-    return *theSimGameEventHandler;
-}
-
 std::vector<std::unique_ptr<ControlledAircraft>> fleet(int count, bool autopilot) {
-    SimGameEventHandler& h = mission();
+    SimGameEventHandler& h = runningMission();
     std::vector<std::unique_ptr<ControlledAircraft>> out;
     for (int i = 0; i < count; ++i) {
         out.push_back(std::make_unique<ControlledAircraft>(EntityId(28, 100 + i)));
@@ -85,7 +66,7 @@ void BM_Fleet(benchmark::State& state) {
     const bool autopilot = state.range(1) != 0;
     const int frames = int(kSimulated / kFrame);
     writeSampleF16();
-    SimGameEventHandler& h = mission();
+    SimGameEventHandler& h = runningMission();
     long allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,7 +100,7 @@ BENCHMARK(BM_Fleet)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})-
 template <typename Loop>
 void BM_RingTick(benchmark::State& state) {
     writeSampleF16();
-    SimGameEventHandler& h = mission();
+    SimGameEventHandler& h = runningMission();
     auto aircraft = fleet(1, false);
     MMotion* m = aircraft[0]->motion();
     Loop loop;

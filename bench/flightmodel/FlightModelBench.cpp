@@ -6,7 +6,6 @@
 
 #include "AllocationCount.h"
 
-#include <tuple>
 #include <new>
 #include <cstdlib>
 #include <atomic>
@@ -18,10 +17,9 @@
 #include "MMotion/MMotion.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "SimUnit/SimListenerRegistry.h"
-#include "app/SimSession.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "platform/time.h"
+#include "tests/support/RunningMission.h"
 
 namespace {
 
@@ -91,32 +89,13 @@ void BM_FlightModel(benchmark::State& state) {
 }
 BENCHMARK(BM_FlightModel)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// A running mission on the virtual clock, so that frames are as long as the benchmark says.
-SimGameEventHandler& mission() {
-    // The registry outlives the session that clears it at exit.
-    static const bool virtualClock = (SimListenerRegistry::instance(), plat::time::useVirtualClock(true), true);
-    static SimSession session;
-    static bool started = [] {
-        for (auto [id, w0, w1] : {std::tuple{120, 1, 0}, {126, 0, 1}, {129, 0, 0}}) {
-            GameEventPayload p;
-            p.word0 = w0;
-            p.word1 = w1;
-            theSimGameEventHandler->postGameEvent(id, &p);
-        }
-        return true;
-    }();
-    (void)virtualClock;
-    (void)started;
-    return *theSimGameEventHandler;
-}
-
 // Counters as above, plus the CPU time of a whole 60 Hz frame for the fleet and the
 // allocations per frame once the fleet flies.
 void BM_FlightMotion(benchmark::State& state) {
     const int count = int(state.range(0));
     const int frames = int(kSimulated / kFrame);
     benchjet::writeTables();
-    SimGameEventHandler& h = mission();
+    SimGameEventHandler& h = runningMission();
     double simulated = 0.0;
     long allocations = 0;
     for (auto _ : state) {

@@ -7,13 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <tuple>
 
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "SimUnit/SimListenerRegistry.h"
-#include "app/SimSession.h"
 #include "autopilot/ChangeHeading2Pt.h"
 #include "autopilot/Fly2TargetXyzSt.h"
 #include "autopilot/KeepAltitude.h"
@@ -22,6 +19,7 @@
 #include "platform/ini.h"
 #include "platform/sys.h"
 #include "platform/time.h"
+#include "tests/support/RunningMission.h"
 
 namespace {
 
@@ -36,23 +34,6 @@ const std::string& folder() {
     return dir;
 }
 
-SimSession* session() {
-    static const bool virtualClock = (SimListenerRegistry::instance(), plat::time::useVirtualClock(true), true);
-    static SimSession s;
-    static bool started = [] {
-        for (auto [id, w0, w1] : {std::tuple{120, 1, 0}, {126, 0, 1}, {129, 0, 0}}) {
-            GameEventPayload p;
-            p.word0 = w0;
-            p.word1 = w1;
-            theSimGameEventHandler->postGameEvent(id, &p);
-        }
-        return true;
-    }();
-    (void)virtualClock;
-    (void)started;
-    return &s;
-}
-
 void check(AircraftFlightModel& fm, MMotion& m) {
     for (float v : {fm.pitchStick, fm.rollStick, fm.pedals})
         if (!(v >= -1.0f && v <= 1.0f)) std::abort();
@@ -64,7 +45,7 @@ void check(AircraftFlightModel& fm, MMotion& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = folder();
-    session();
+    runningMission();
     std::ofstream(dir + "/BD.IBX", std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     plat::ini::clearCache();
     SimSettings::destroy();

@@ -6,15 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <tuple>
 
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "SimUnit/SimListenerRegistry.h"
-#include "app/SimSession.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "platform/time.h"
+#include "tests/support/RunningMission.h"
 
 namespace {
 
@@ -32,29 +30,10 @@ struct Reader {
     }
 };
 
-// One running mission on the virtual clock for the whole run.
-SimSession* session() {
-    // The registry outlives the session that clears it at exit.
-    static const bool virtualClock = (SimListenerRegistry::instance(), plat::time::useVirtualClock(true), true);
-    static SimSession s;
-    static bool started = [] {
-        for (auto [id, w0, w1] : {std::tuple{120, 1, 0}, {126, 0, 1}, {129, 0, 0}}) {
-            GameEventPayload p;
-            p.word0 = w0;
-            p.word1 = w1;
-            theSimGameEventHandler->postGameEvent(id, &p);
-        }
-        return true;
-    }();
-    (void)virtualClock;
-    (void)started;
-    return &s;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    session();
+    runningMission();
     SimGameEventHandler& h = *theSimGameEventHandler;
     ControlledAircraft aircraft(EntityId(28, 1));
     MMotion& m = *aircraft.motion();
