@@ -1,5 +1,16 @@
 #include "platform/video/gfx2d.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "platform/dbg.h"
+#include "platform/sys.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -36,6 +47,19 @@ uint32_t Bitmap::colourAt(int x, int y) const {
     }
     const uint8_t* p = r + size_t(x) * 3;
     return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+}
+
+void Bitmap::setColourAt(int x, int y, uint32_t colour) {
+    if (_bitCount != 24 || x < 0 || y < 0 || x >= _width || y >= _height) return;
+    uint8_t* p = row(y) + size_t(x) * 3;
+    p[0] = uint8_t(colour >> 16), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour);
+}
+
+BitmapPtr toBitmap24(const Bitmap& b) {
+    auto out = std::make_shared<Bitmap>(b.width(), b.height(), 24);
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) out->setColourAt(x, y, b.colourAt(x, y));
+    return out;
 }
 
 std::shared_ptr<Bitmap> decodeBitmap(const uint8_t* data, size_t size, std::string* why) {
@@ -173,6 +197,381 @@ bool bitBlt(DC& dst, int x, int y, int w, int h, DC& src, int sx, int sy, uint32
             }
         }
     return true;
+}
+
+namespace {
+
+struct Library {
+    FT_Library lib = nullptr;
+    std::map<std::string, std::vector<uint8_t>> files;  // the font files, kept for the faces
+    std::mutex mutex;
+    Library() {
+        if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    }
+};
+Library& library() {
+    static Library* l = new Library;  // faces may outlive static destruction order
+    return *l;
+}
+
+std::string fontFile(bool bold) {
+    const char* name = bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf";
+    const std::string local = plat::sys::programDir() + "/Fonts/" + name;
+    if (plat::fs::exists(local)) return local;
+#ifdef VEXA_FONT_DIR
+    return std::string(VEXA_FONT_DIR) + "/" + name;
+#else
+    return local;
+#endif
+}
+
+const std::vector<uint8_t>* fontBytes(const std::string& path) {
+    Library& l = library();
+    auto it = l.files.find(path);
+    if (it != l.files.end()) return &it->second;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return nullptr;
+    return &(l.files[path] = std::move(bytes));
+}
+
+}  // namespace
+
+class FontImpl {
+public:
+    FT_Face face = nullptr;
+    int ascent = 0, descent = 0;
+    ~FontImpl() {
+        std::lock_guard<std::mutex> lock(library().mutex);
+        if (face) FT_Done_Face(face);
+    }
+};
+
+// --- Fonts -----------------------------------------------------------------------------------
+
+std::shared_ptr<Font> Font::create(int height, int weight, bool, const std::string&) {
+    std::shared_ptr<Font> font(new Font);
+    font->_requested = height;
+    font->_weight = weight <= 0 ? 400 : weight;
+    font->_impl = std::make_unique<FontImpl>();
+    Library& l = library();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    const std::vector<uint8_t>* bytes = l.lib ? fontBytes(fontFile(font->_weight >= 600)) : nullptr;
+    if (!bytes || FT_New_Memory_Face(l.lib, bytes->data(), FT_Long(bytes->size()), 0, &font->_impl->face) != 0) {
+        font->_impl->face = nullptr;
+        plat::dbg::debugOut("gfx2d: the bundled font is missing; text is not drawn\n");
+        return font;
+    }
+    FT_Face face = font->_impl->face;
+    int em = std::abs(height);
+    if (em == 0) em = 16;
+    if (height > 0) {
+        // A cell height: ascent and descent together make the height.
+        const int cell = face->ascender - face->descender;
+        em = std::max(1, int(std::lround(double(height) * face->units_per_EM / std::max(1, cell))));
+    }
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(em));
+    font->_impl->ascent = int((face->size->metrics.ascender + 63) / 64);
+    font->_impl->descent = int((-face->size->metrics.descender + 63) / 64);
+    return font;
+}
+
+Font::~Font() = default;
+int Font::height() const { return _impl->ascent + _impl->descent; }
+int Font::ascent() const { return _impl->ascent; }
+
+int Font::textWidth(const std::string& text) const {
+    FT_Face face = _impl->face;
+    if (!face) return 0;
+    std::lock_guard<std::mutex> lock(library().mutex);
+    long width = 0;
+    for (unsigned char c : text) {
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) continue;
+        width += (face->glyph->advance.x + 32) / 64;
+    }
+    return int(width);
+}
+
+// --- Device contexts -------------------------------------------------------------------------
+
+DC::~DC() = default;
+
+std::unique_ptr<DC> DC::forBitmap(std::shared_ptr<Bitmap> b) {
+    std::unique_ptr<DC> dc(new DC);
+    dc->_bitmap = std::move(b);
+    return dc;
+}
+
+void DC::setPixel(int x, int y, Colour c) {
+    if (_bitmap) _bitmap->setColourAt(x + _ox, y + _oy, c);
+}
+
+Colour DC::getPixel(int x, int y) const {
+    x += _ox, y += _oy;
+    if (!_bitmap || x < 0 || y < 0 || x >= _bitmap->width() || y >= _bitmap->height()) return 0xFFFFFFFFu;
+    return _bitmap->colourAt(x, y);
+}
+
+void DC::span(int x0, int x1, int y, Colour c) {
+    if (!_bitmap) return;
+    x0 += _ox, x1 += _ox, y += _oy;
+    if (y < 0 || y >= _bitmap->height()) return;
+    x0 = std::max(x0, 0), x1 = std::min(x1, _bitmap->width());
+    for (int x = x0; x < x1; ++x) _bitmap->setColourAt(x, y, c);
+}
+
+void DC::fillRect(const ui::Rect& r, const Brush& b) {
+    for (int y = r.top; y < r.bottom; ++y) span(r.left, r.right, y, b.colour);
+}
+
+void DC::rectangle(const ui::Rect& r) {
+    const int w = _hasPen ? std::max(1, _pen.width) : 0;
+    // A centred pen of width w covers w / 2 outside; an inside-frame pen stays within.
+    const int out = _pen.insideFrame ? 0 : w / 2;
+    const ui::Rect o{r.left - out, r.top - out, r.right + out, r.bottom + out};
+    if (_hasBrush) fillRect(ui::Rect{o.left + w, o.top + w, o.right - w, o.bottom - w}, _brush);
+    if (!w) return;
+    fillRect(ui::Rect{o.left, o.top, o.right, o.top + w}, Brush{_pen.colour});
+    fillRect(ui::Rect{o.left, o.bottom - w, o.right, o.bottom}, Brush{_pen.colour});
+    fillRect(ui::Rect{o.left, o.top, o.left + w, o.bottom}, Brush{_pen.colour});
+    fillRect(ui::Rect{o.right - w, o.top, o.right, o.bottom}, Brush{_pen.colour});
+}
+
+Size DC::textExtent(const std::string& text) const {
+    if (!_font) return Size{};
+    return Size{_font->textWidth(text), _font->height()};
+}
+
+void DC::drawLine(const std::string& text, int x, int y) {
+    if (!_font || !_font->impl()->face) return;
+    FT_Face face = _font->impl()->face;
+    if (_bkMode == OPAQUE) fillRect(ui::Rect{x, y, x + _font->textWidth(text), y + _font->height()}, Brush{_bkColour});
+    std::lock_guard<std::mutex> lock(library().mutex);
+    const int baseline = y + _font->ascent();
+    long pen = 0;
+    for (unsigned char c : text) {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) continue;
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        const int gx = x + int(pen) + g->bitmap_left, gy = baseline - g->bitmap_top;
+        for (unsigned row = 0; row < bm.rows; ++row)
+            for (unsigned col = 0; col < bm.width; ++col) {
+                const unsigned char* line = bm.buffer + ptrdiff_t(row) * bm.pitch;
+                const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (line[col >> 3] & (0x80 >> (col & 7))) != 0
+                                                                     : line[col] >= 128;
+                if (on) setPixel(gx + int(col), gy + int(row), _textColour);
+            }
+        pen += (g->advance.x + 32) / 64;
+    }
+}
+
+void DC::textOut(int x, int y, const std::string& text) {
+    if (!_font) return;
+    if ((_align & 6) == TA_CENTER) x -= _font->textWidth(text) / 2;
+    if (_align & TA_BOTTOM) y -= _font->height();
+    drawLine(text, x, y);
+}
+
+namespace {
+// Breaks the text into lines that fit the width after the last blank; "\r\n" and "\n" break too.
+std::vector<std::string> breakLines(const Font* f, const std::string& text, int width, bool wordBreak) {
+    std::vector<std::string> out;
+    std::string para;
+    auto flush = [&](const std::string& p) {
+        if (!wordBreak || !f) {
+            out.push_back(p);
+            return;
+        }
+        std::string line;
+        size_t i = 0;
+        while (i <= p.size()) {
+            size_t j = p.find(' ', i);
+            if (j == std::string::npos) j = p.size();
+            const std::string word = p.substr(i, j - i);
+            const std::string trial = line.empty() ? word : line + " " + word;
+            if (!line.empty() && f->textWidth(trial) > width) {
+                out.push_back(line);
+                line = word;
+            } else {
+                line = trial;
+            }
+            i = j + 1;
+        }
+        out.push_back(line);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') continue;
+        if (text[i] == '\n') {
+            flush(para);
+            para.clear();
+        } else {
+            para += text[i];
+        }
+    }
+    flush(para);
+    return out;
+}
+
+std::string stripPrefix(const std::string& s) {
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&' && i + 1 < s.size()) ++i;
+        else if (s[i] == '&') continue;
+        r += s[i];
+    }
+    return r;
+}
+}  // namespace
+
+int DC::drawText(const std::string& raw, ui::Rect& r, uint32_t flags) {
+    if (!_font) return 0;
+    const std::string text = (flags & DT_NOPREFIX) ? raw : stripPrefix(raw);
+    const bool single = (flags & DT_SINGLELINE) != 0;
+    std::vector<std::string> lines =
+        single ? std::vector<std::string>{text} : breakLines(_font.get(), text, r.width(), (flags & DT_WORDBREAK) != 0);
+    const int lh = _font->height();
+    const int total = lh * int(lines.size());
+    if (flags & DT_CALCRECT) {
+        int w = 0;
+        for (const auto& l : lines) w = std::max(w, _font->textWidth(l));
+        r.right = r.left + w;
+        r.bottom = r.top + total;
+        return total;
+    }
+    int y = r.top;
+    if (single && (flags & DT_VCENTER)) y = r.top + (r.height() - lh) / 2;
+    else if (single && (flags & DT_BOTTOM)) y = r.bottom - lh;
+    for (const auto& l : lines) {
+        const int w = _font->textWidth(l);
+        int x = r.left;
+        if (flags & DT_CENTER) x = r.left + (r.width() - w) / 2;
+        else if (flags & DT_RIGHT) x = r.right - w;
+        drawLine(l, x, y);
+        y += lh;
+    }
+    return total;
+}
+
+void DC::drawBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy) {
+    if (!_bitmap) return;
+    for (int j = 0; j < h; ++j) {
+        const int yy = sy + j;
+        if (yy < 0 || yy >= src.height()) continue;
+        for (int i = 0; i < w; ++i) {
+            const int xx = sx + i;
+            if (xx < 0 || xx >= src.width()) continue;
+            _bitmap->setColourAt(x + i + _ox, y + j + _oy, src.colourAt(xx, yy));
+        }
+    }
+}
+
+void DC::stretchBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, int sw, int sh) {
+    if (!_bitmap || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const int xx = sx + i * sw / w, yy = sy + j * sh / h;
+            if (xx < 0 || yy < 0 || xx >= src.width() || yy >= src.height()) continue;
+            _bitmap->setColourAt(x + i + _ox, y + j + _oy, src.colourAt(xx, yy));
+        }
+}
+
+std::unique_ptr<DC> createMemoryDC(int width, int height) {
+    return DC::forBitmap(std::make_shared<Bitmap>(std::max(1, width), std::max(1, height), 24));
+}
+
+namespace {
+std::map<ui::Handle, std::shared_ptr<Bitmap>>& buffers() {
+    static std::map<ui::Handle, std::shared_ptr<Bitmap>> m;
+    return m;
+}
+}  // namespace
+
+std::shared_ptr<Bitmap> windowBuffer(ui::Handle w) {
+    if (!ui::isWindow(w)) return nullptr;
+    const ui::Rect c = ui::getClientRect(w);
+    std::shared_ptr<Bitmap>& b = buffers()[w];
+    if (!b || b->width() != std::max(1, c.width()) || b->height() != std::max(1, c.height()))
+        b = std::make_shared<Bitmap>(std::max(1, c.width()), std::max(1, c.height()), 24);
+    return b;
+}
+
+std::unique_ptr<DC> getWindowDC(ui::Handle w) {
+    std::shared_ptr<Bitmap> b = windowBuffer(w);
+    return b ? DC::forBitmap(b) : nullptr;
+}
+
+void forgetWindow(ui::Handle w) { buffers().erase(w); }
+
+SurfaceDC::SurfaceDC(surf::Surface& s) : _target(&s) {
+    _bitmap = std::make_shared<Bitmap>(std::max(1, s.width()), std::max(1, s.height()), 24);
+    surf::LockInfo li;
+    if (s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return;
+    const surf::PixelFormat& f = s.desc().format;
+    const int bpp = std::max(1, f.bits / 8);
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x) {
+            uint32_t raw = 0;
+            std::memcpy(&raw, li.pixels + ptrdiff_t(y) * li.pitch + ptrdiff_t(x) * bpp, size_t(std::min(bpp, 4)));
+            const uint32_t argb = surf::unpackColour(f, raw);
+            _bitmap->setColourAt(x, y, (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16);
+        }
+    s.unlock();
+}
+
+SurfaceDC::~SurfaceDC() { release(); }
+
+bool SurfaceDC::release() {
+    if (_released) return true;
+    _released = true;
+    surf::LockInfo li;
+    if (_target->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_WRITEONLY) != 0) return false;
+    const surf::PixelFormat& f = _target->desc().format;
+    const int bpp = std::max(1, f.bits / 8);
+    for (int y = 0; y < _target->height(); ++y)
+        for (int x = 0; x < _target->width(); ++x) {
+            const uint32_t c = _bitmap->colourAt(x, y);
+            const uint32_t raw = surf::packColour(f, 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+            std::memcpy(li.pixels + ptrdiff_t(y) * li.pitch + ptrdiff_t(x) * bpp, &raw, size_t(std::min(bpp, 4)));
+        }
+    _target->unlock();
+    return true;
+}
+
+std::unique_ptr<SurfaceDC> getSurfaceDC(surf::Surface& s) {
+    surf::LockInfo li;
+    if (s.width() <= 0 || s.height() <= 0 || s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return nullptr;
+    s.unlock();
+    return std::make_unique<SurfaceDC>(s);
+}
+
+namespace {
+void put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+void put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+}  // namespace
+
+namespace {
+void put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+void put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+}  // namespace
+
+std::vector<uint8_t> getDIBits24(const Bitmap& b) {
+    const size_t row = ((24 * size_t(b.width()) + 31) / 32) * 4;
+    std::vector<uint8_t> out(40 + row * size_t(b.height()), 0);
+    put32(&out[0], 40);
+    put32(&out[4], uint32_t(b.width()));
+    put32(&out[8], uint32_t(b.height()));
+    put16(&out[12], 1);
+    put16(&out[14], 24);
+    put32(&out[20], uint32_t(row * size_t(b.height())));
+    for (int y = 0; y < b.height(); ++y) {
+        uint8_t* dst = &out[40 + row * size_t(b.height() - 1 - y)];
+        for (int x = 0; x < b.width(); ++x) {
+            const uint32_t c = b.colourAt(x, y);
+            dst[x * 3] = uint8_t(c >> 16), dst[x * 3 + 1] = uint8_t(c >> 8), dst[x * 3 + 2] = uint8_t(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace plat::gfx2d

@@ -4,6 +4,9 @@
 // hold a bitmap, device contexts over a surface, and a plain source copy between them that
 // converts palette colours to the surface's format by truncation (so cyan stays exactly
 // 0x07FF on 5-6-5 and 0x03FF on 5-5-5). Colours are 0x00BBGGRR.
+// Drawing in place of GDI goes into 24-bit bitmaps: brushes, pens, FreeType fonts (the bundled
+// Liberation Sans, rendered without antialiasing), text extents, DrawText, rectangles, window
+// buffers, surface copies written back at release, and GetDIBits.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +15,14 @@
 #include <vector>
 
 #include "platform/video/surf.h"
+#include "platform/video/ui.h"
 
 namespace plat::gfx2d {
 
 constexpr uint32_t SRCCOPY = 0x00CC0020;
+
+using Colour = uint32_t;
+constexpr Colour rgb(int r, int g, int b) { return Colour(r & 0xFF) | Colour(g & 0xFF) << 8 | Colour(b & 0xFF) << 16; }
 
 struct RgbQuad {
     uint8_t blue = 0, green = 0, red = 0, reserved = 0;
@@ -37,12 +44,18 @@ public:
     const std::array<RgbQuad, 256>& colours() const { return _colours; }
     // 0x00BBGGRR of the pixel.
     uint32_t colourAt(int x, int y) const;
+    // Writes a 24-bit pixel; nothing on an 8-bit bitmap or outside it.
+    void setColourAt(int x, int y, uint32_t colour);
 
 private:
     int _width, _height, _bitCount, _stride;
     std::vector<uint8_t> _bits;
     std::array<RgbQuad, 256> _colours{};
 };
+
+using BitmapPtr = std::shared_ptr<Bitmap>;
+// A 24-bit copy (for drawing on a palettised picture).
+BitmapPtr toBitmap24(const Bitmap& b);
 
 // Largest side accepted from a file.
 constexpr int kMaxBitmapSide = 16384;
@@ -53,10 +66,57 @@ std::shared_ptr<Bitmap> decodeBitmap(const uint8_t* data, size_t size, std::stri
 // The same from a file (through the path resolver); files over 64 MB are refused.
 std::shared_ptr<Bitmap> loadBitmapFile(const std::string& path, std::string* why = nullptr);
 
+struct Brush {
+    Colour colour = 0;
+};
+struct Pen {
+    Colour colour = 0;
+    int width = 1;
+    bool insideFrame = false;
+};
+
+class FontImpl;
+// A font as the Windows argument list makes it: a negative height is the em height in pixels,
+// a positive one the cell height. Faces other than the bundled ones map to Liberation Sans.
+class Font {
+public:
+    static std::shared_ptr<Font> create(int height, int weight, bool italic, const std::string& face);
+    ~Font();
+    int requestedHeight() const { return _requested; }
+    int weight() const { return _weight; }
+    // Ascent + descent in pixels.
+    int height() const;
+    int ascent() const;
+    int textWidth(const std::string& text) const;
+    FontImpl* impl() const { return _impl.get(); }
+
+private:
+    Font() = default;
+    int _requested = 0, _weight = 400;
+    std::unique_ptr<FontImpl> _impl;
+};
+using FontPtr = std::shared_ptr<Font>;
+
+struct Size {
+    int cx = 0, cy = 0;
+};
+
+// DrawText flags.
+constexpr uint32_t DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
+                   DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400,
+                   DT_NOPREFIX = 0x800;
+// Text alignment of textOut.
+constexpr uint32_t TA_LEFT = 0, TA_TOP = 0, TA_CENTER = 6, TA_BOTTOM = 8;
+constexpr int TRANSPARENT = 1, OPAQUE = 2;
+
 // A device context: a memory context that holds a selected bitmap, or one over a surface.
+// The drawing operations draw into the selected 24-bit bitmap at the origin, clipped to it.
 class DC {
 public:
+    virtual ~DC();
     static std::unique_ptr<DC> createMemoryDC();
+    // A memory context with the bitmap selected.
+    static std::unique_ptr<DC> forBitmap(std::shared_ptr<Bitmap> b);
     // A context drawing into the surface; drawing locks the surface for the time of the call.
     static std::unique_ptr<DC> forSurface(surf::Surface& surface);
 
@@ -68,11 +128,79 @@ public:
     int getDIBColorTable(int start, int count, RgbQuad* out) const;
     int setDIBColorTable(int start, int count, const RgbQuad* in);
 
-private:
+    std::shared_ptr<Bitmap> selectedBitmap() const { return _bitmap; }
+    void setOrigin(int x, int y) { _ox = x, _oy = y; }
+    void selectFont(FontPtr f) { _font = std::move(f); }
+    const FontPtr& font() const { return _font; }
+    void selectPen(const Pen* p) { _pen = p ? *p : Pen{}, _hasPen = p != nullptr; }
+    void selectBrush(const Brush* b) { _brush = b ? *b : Brush{}, _hasBrush = b != nullptr; }
+    void setTextColour(Colour c) { _textColour = c; }
+    void setBkColour(Colour c) { _bkColour = c; }
+    void setBkMode(int mode) { _bkMode = mode; }
+    void setTextAlign(uint32_t a) { _align = a; }
+
+    void setPixel(int x, int y, Colour c);
+    // 0xFFFFFFFF outside the bitmap.
+    Colour getPixel(int x, int y) const;
+    // Excludes the right and bottom edges.
+    void fillRect(const ui::Rect& r, const Brush& b);
+    // Outline with the pen (inside the frame for an inside-frame pen), filled with the brush
+    // when one is selected.
+    void rectangle(const ui::Rect& r);
+    void textOut(int x, int y, const std::string& text);
+    Size textExtent(const std::string& text) const;
+    // Returns the text's height; with DT_CALCRECT only measures, setting the rectangle's size.
+    int drawText(const std::string& text, ui::Rect& r, uint32_t flags);
+    // Copies w x h of the bitmap at (sx, sy) to (x, y), clipped to both; stretched (nearest).
+    void drawBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy);
+    void stretchBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, int sw, int sh);
+
+protected:
     DC() = default;
+    void span(int x0, int x1, int y, Colour c);
+    void drawLine(const std::string& text, int x, int y);
+
     std::shared_ptr<Bitmap> _bitmap;
     surf::Surface* _surface = nullptr;
+    int _ox = 0, _oy = 0;
+    FontPtr _font;
+    Pen _pen;
+    bool _hasPen = true;
+    Brush _brush{0xFFFFFF};
+    bool _hasBrush = true;
+    Colour _textColour = 0, _bkColour = 0xFFFFFF;
+    int _bkMode = OPAQUE;
+    uint32_t _align = TA_LEFT;
 };
+
+// A memory context with a 24-bit bitmap of its own.
+std::unique_ptr<DC> createMemoryDC(int width, int height);
+
+// The drawing buffer of a window (24-bit, its client size), kept per window; a window DC draws
+// into it. Until the desktop host composes GDI windows it is seen through captures and tests.
+std::shared_ptr<Bitmap> windowBuffer(ui::Handle w);
+std::unique_ptr<DC> getWindowDC(ui::Handle w);
+void forgetWindow(ui::Handle w);
+
+// A DC on a copy of a display surface: its pixels are read at creation, drawn on as a 24-bit
+// bitmap and written back at release.
+class SurfaceDC : public DC {
+public:
+    explicit SurfaceDC(surf::Surface& s);
+    ~SurfaceDC() override;
+    // Writes the pixels back; false when the surface cannot be locked.
+    bool release();
+
+private:
+    surf::Surface* _target;
+    bool _released = false;
+};
+// Null when the surface cannot be locked.
+std::unique_ptr<SurfaceDC> getSurfaceDC(surf::Surface& s);
+
+// The bitmap as a packed bottom-up 24-bit DIB: the 40-byte information header then the rows
+// (blue, green, red; each padded to 4 bytes).
+std::vector<uint8_t> getDIBits24(const Bitmap& b);
 
 // Copies a w x h block from (sx, sy) of the source to (x, y) of the target, clipped to both.
 // Only SRCCOPY. Into an 8-bit palettised surface an 8-bit bitmap's indices are copied as they

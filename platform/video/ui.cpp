@@ -13,6 +13,10 @@
 #include "platform/time.h"
 #include "platform/video/profile.h"
 
+namespace plat::gfx2d {
+void forgetWindow(plat::ui::WindowImpl* w);
+}
+
 namespace plat::ui {
 
 struct WindowImpl {
@@ -24,6 +28,8 @@ struct WindowImpl {
     std::vector<Handle> children;
     bool visible = false;
     bool native = false;
+    bool enabled = true;
+    bool minimized = false;
 };
 
 namespace {
@@ -57,6 +63,15 @@ struct State {
     uintptr_t nextTimerId = 1;
     std::unique_ptr<Host> host;
     std::function<int(const std::string&, const std::string&, uint32_t)> boxScript;
+    Handle focus = nullptr;
+    Handle capture = nullptr;
+    Handle active = nullptr;
+    struct Modal {
+        Handle dialog;
+        bool ended;
+        int result;
+    };
+    std::vector<Modal> modals;
 };
 
 State& state() {
@@ -154,6 +169,12 @@ void destroyTree(State& s, Handle w) {
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [w](const Message& m) { return m.window == w; }),
                   s.queue.end());
     s.windows.erase(std::remove(s.windows.begin(), s.windows.end(), w), s.windows.end());
+    plat::gfx2d::forgetWindow(w);
+    if (s.focus == w) s.focus = nullptr;
+    if (s.capture == w) s.capture = nullptr;
+    if (s.active == w) s.active = nullptr;
+    for (auto& m : s.modals)
+        if (m.dialog == w && !m.ended) m.ended = true, m.result = -1;
     delete w;
 }
 
@@ -210,6 +231,7 @@ Handle createWindow(const CreateParams& p) {
     w->parent = p.parent && known(s, p.parent) ? p.parent : nullptr;
     w->proc = p.proc;
     w->visible = (p.style & WS_VISIBLE) != 0;
+    w->enabled = (p.style & WS_DISABLED) == 0;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         claimOwner(s);
@@ -291,6 +313,11 @@ bool show(Handle w, int command) {
     if (!isWindow(w)) return false;
     const bool was = w->visible;
     w->visible = command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
+    const bool wasMinimized = w->minimized;
+    if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) w->minimized = true;
+    else if (command != SW_HIDE) w->minimized = false;
+    if (w->minimized != wasMinimized && w->proc)
+        w->proc(w, WM_ACTIVATE, uintptr_t(w->minimized ? 0x10000u : 1u), 0);
     if (w->visible) w->style |= WS_VISIBLE;
     else w->style &= ~WS_VISIBLE;
     syncNative(w);
@@ -374,9 +401,185 @@ bool translate(const Message& m) {
     return post(m.window, WM_CHAR, uintptr_t(uint8_t(c)), m.lParam);
 }
 
+namespace {
+
+bool isMouse(uint32_t msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL; }
+bool isKey(uint32_t msg) { return msg >= WM_KEYDOWN && msg <= WM_SYSKEYDOWN; }
+
+// The deepest visible child under a point of the window's client area (client coordinates in
+// and out).
+Handle childAt(Handle w, Point& p) {
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        Handle c = *it;
+        if (!c->visible) continue;
+        if (p.x >= c->rect.left && p.x < c->rect.right && p.y >= c->rect.top && p.y < c->rect.bottom) {
+            Point q{p.x - c->rect.left, p.y - c->rect.top};
+            Handle d = childAt(c, q);
+            p = q;
+            return d ? d : c;
+        }
+    }
+    return nullptr;
+}
+
+intptr_t packPoint(Point p) { return intptr_t((uint32_t(uint16_t(p.y)) << 16) | uint16_t(p.x)); }
+Point unpackPoint(intptr_t l) { return Point{int16_t(l & 0xFFFF), int16_t((l >> 16) & 0xFFFF)}; }
+
+bool enabledChain(Handle w) {
+    for (; w; w = w->parent)
+        if (!w->enabled) return false;
+    return true;
+}
+
+}  // namespace
+
 intptr_t dispatch(const Message& m) {
     if (!m.window) return 0;
-    return send(m.window, m.msg, m.wParam, m.lParam);
+    State& s = state();
+    Message r = m;
+    // Input that the host delivers to a top-level window goes to the window it is meant for:
+    // the capture or the child under the point for the mouse, the focus window for keys.
+    if (known(s, m.window) && isTopLevel(m.window) && m.msg != WM_MOUSEWHEEL) {
+        if (isMouse(m.msg)) {
+            Point p = unpackPoint(m.lParam);
+            if (s.capture && known(s, s.capture)) {
+                const Point c = clientToScreen(s.capture, Point{0, 0}), top = clientToScreen(m.window, Point{0, 0});
+                r.window = s.capture;
+                r.lParam = packPoint(Point{p.x + top.x - c.x, p.y + top.y - c.y});
+            } else if (Handle c = childAt(m.window, p)) {
+                r.window = c;
+                r.lParam = packPoint(p);
+            }
+        } else if (isKey(m.msg) && s.focus && known(s, s.focus)) {
+            Handle f = s.focus;
+            while (f->parent) f = f->parent;
+            if (f == m.window) r.window = s.focus;
+        }
+        if ((isMouse(r.msg) || isKey(r.msg)) && !enabledChain(r.window)) return 0;
+    }
+    return send(r.window, r.msg, r.wParam, r.lParam);
+}
+
+bool enable(Handle w, bool on) {
+    if (!isWindow(w)) return false;
+    const bool was = !w->enabled;
+    if (w->enabled != on) {
+        w->enabled = on;
+        if (on) w->style &= ~WS_DISABLED;
+        else w->style |= WS_DISABLED;
+        if (!on && state().focus == w) state().focus = nullptr;
+        if (w->proc) w->proc(w, WM_ENABLE, on ? 1 : 0, 0);
+    }
+    return was;
+}
+
+bool isEnabled(Handle w) { return isWindow(w) && w->enabled; }
+
+Handle setFocus(Handle w) {
+    State& s = state();
+    Handle old = s.focus;
+    if (w && !isWindow(w)) return old;
+    if (old == w) return old;
+    s.focus = w;
+    if (old && known(s, old) && old->proc) old->proc(old, WM_KILLFOCUS, uintptr_t(w), 0);
+    if (w && w->proc) w->proc(w, WM_SETFOCUS, uintptr_t(old), 0);
+    return old;
+}
+
+Handle getFocus() { return state().focus; }
+
+Handle setCapture(Handle w) {
+    State& s = state();
+    Handle old = s.capture;
+    s.capture = isWindow(w) ? w : nullptr;
+    return old;
+}
+
+void releaseCapture() {
+    State& s = state();
+    Handle old = s.capture;
+    s.capture = nullptr;
+    if (old && known(s, old) && old->proc) old->proc(old, WM_CAPTURECHANGED, 0, 0);
+}
+
+Handle getCapture() { return state().capture; }
+
+bool isIconic(Handle w) { return isWindow(w) && w->minimized; }
+
+void setActiveWindow(Handle w) {
+    State& s = state();
+    if (w && !isWindow(w)) return;
+    s.active = w;
+}
+
+Handle getActiveWindow() { return state().active; }
+
+Handle getParent(Handle w) { return isWindow(w) ? w->parent : nullptr; }
+
+void invalidate(Handle w) {
+    if (isWindow(w)) post(w, WM_PAINT, 0, 0);
+}
+
+void updateNow(Handle w, bool children) {
+    if (!isWindow(w)) return;
+    if (w->proc && w->visible) w->proc(w, WM_PAINT, 0, 0);
+    if (children)
+        for (Handle c : std::vector<Handle>(w->children))
+            if (isWindow(c)) updateNow(c, true);
+}
+
+int removeMessages(Handle filter, uint32_t msg) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const size_t before = s.queue.size();
+    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
+                                 [&](const Message& m) { return m.msg == msg && (!filter || m.window == filter); }),
+                  s.queue.end());
+    return int(before - s.queue.size());
+}
+
+int runModal(Handle dialog, const std::function<void()>& eachPass) {
+    State& s = state();
+    if (!isWindow(dialog)) return -1;
+    s.modals.push_back(State::Modal{dialog, false, 0});
+    const size_t depth = s.modals.size();
+    Message m;
+    for (;;) {
+        if (s.modals[depth - 1].ended) break;
+        if (peek(m)) {
+            if (m.msg == WM_QUIT) {
+                postQuit(int(intptr_t(m.wParam)));  // the outer loop ends too
+                s.modals[depth - 1].ended = true;
+                s.modals[depth - 1].result = -1;
+                break;
+            }
+            translate(m);
+            dispatch(m);
+            continue;
+        }
+        if (eachPass) eachPass();
+        if (s.modals[depth - 1].ended) break;
+        plat::time::sleepMs(plat::profile::current() == plat::profile::Profile::Test ? 10 : 5);
+    }
+    const int result = s.modals[depth - 1].result;
+    s.modals.resize(depth - 1);
+    return result;
+}
+
+bool endModal(Handle dialog, int result) {
+    for (auto& m : state().modals)
+        if (m.dialog == dialog && !m.ended) {
+            m.ended = true;
+            m.result = result;
+            return true;
+        }
+    return false;
+}
+
+bool inModal(Handle dialog) {
+    for (auto& m : state().modals)
+        if (m.dialog == dialog && !m.ended) return true;
+    return false;
 }
 
 void postQuit(int exitCode) {

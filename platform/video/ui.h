@@ -35,10 +35,11 @@ struct Message {
 // Message ids.
 constexpr uint32_t WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003,
                    WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008,
-                   WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_QUIT = 0x0012, WM_KEYDOWN = 0x0100,
+                   WM_ENABLE = 0x000A, WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_QUIT = 0x0012, WM_ERASEBKGND = 0x0014, WM_ACTIVATEAPP = 0x001C, WM_COMMAND = 0x0111, WM_KEYDOWN = 0x0100,
                    WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104, WM_TIMER = 0x0113,
                    WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
-                   WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_MOUSEWHEEL = 0x020A, WM_USER = 0x0400;
+                   WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_MOUSEWHEEL = 0x020A, WM_CAPTURECHANGED = 0x0215,
+                   WM_USER = 0x0400;
 
 // Window styles.
 constexpr uint32_t WS_POPUP = 0x80000000u, WS_CHILD = 0x40000000u, WS_VISIBLE = 0x10000000u,
@@ -107,6 +108,34 @@ bool killTimer(Handle w, uintptr_t id);
 
 Point screenSize();
 int desktopDepth();
+
+// Enabling (WM_ENABLE; a disabled window and its children get no input), focus (keys go to the
+// focus window), mouse capture (the mouse goes to the capture window), minimised state
+// (WM_ACTIVATE with 0x10000 when minimised, 1 when restored) and the active window.
+// enable answers whether the window was disabled.
+bool enable(Handle w, bool on);
+bool isEnabled(Handle w);
+Handle setFocus(Handle w);
+Handle getFocus();
+Handle setCapture(Handle w);
+void releaseCapture();  // WM_CAPTURECHANGED to the window that had it
+Handle getCapture();
+bool isIconic(Handle w);
+void setActiveWindow(Handle w);
+Handle getActiveWindow();
+Handle getParent(Handle w);
+// Posts WM_PAINT; updateNow paints at once, with the children when asked.
+void invalidate(Handle w);
+void updateNow(Handle w, bool children);
+// Drops the queued messages of that id (for the window, or for all with null); how many.
+int removeMessages(Handle filter, uint32_t msg);
+
+// A dialog's own message loop: runs until endModal for the dialog (or the dialog's
+// destruction, -1, or WM_QUIT, -1, which is posted again for the outer loop). eachPass runs
+// whenever the queue is empty; the program's idle work does not run inside.
+int runModal(Handle dialog, const std::function<void()>& eachPass = {});
+bool endModal(Handle dialog, int result);
+bool inModal(Handle dialog);
 
 // Shown by the desktop host; headless and test runs log the box and answer the script
 // (default: the first button).

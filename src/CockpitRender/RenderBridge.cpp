@@ -1,4 +1,242 @@
 #include "CockpitRender/RenderBridge.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "CEntity/CEntity.h"
+#include "MMotion/MMotion.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "camera/CameraManager.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/FileHelpers.h"
+#include "kernel/SimObjectIndex.h"
+#include "mission/MissionLoader.h"
+#include "platform/dbg.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
+#include "platform/sys.h"
+#include "platform/video/gfx2d.h"
+#include "visuals/EntityGraphicObject.h"
+#include "visuals/GraphicObject.h"
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+int screenshotCounter = 0;
+
+std::string rendererSettings() { return plat::sys::programDir() + "/tgen.ini"; }
+
+int readRenderInt(const char* section, const char* key, int def) {
+    return int(int32_t(plat::ini::getInt(section, key, def, rendererSettings().c_str())));
+}
+
+double simTime() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+
+}  // namespace
+
 RenderBridge::RenderBridge() = default;
 RenderBridge::~RenderBridge() = default;
+
+bool RenderBridge::init(void* window, int width, int height) {
+    plat::dbg::debugOut("RenderBridge::init()\n");
+    _window = window;
+    CLTgenAPI* api = theCLTgenAPI;
+    if (!api) return false;
+    api->chooseDevice(readRenderInt("RENDER", "DeviceDetect ", 1) == 1 ? 1 : 0);
+    if (!api->initDirectDraw(static_cast<plat::ui::Handle>(window), true) || !api->isInitialized()) {
+        plat::dbg::debugOut("RenderBridge::init() cannot init direct 2D\n");
+        return false;
+    }
+    bool fullScreen = readRenderInt("RENDER", "FullScreen", 1) == 1;
+    if (api->isDevice3DFX()) {
+        plat::dbg::debugOut("RenderBridge::init() hard-coding switching to 3DFX\n");
+        width = 640, height = 480, fullScreen = true;
+    } else {
+        plat::dbg::debugOut("RenderBridge::init() device is not 3DFX, switching to req current screen mode\n");
+    }
+    api->switchScreenMode(width, height, 16, fullScreen);
+    api->setGDIMode(true);
+    if (!api->init("tgen.ini")) return false;
+    for (int i = 0; i < kViewportCount; ++i) {
+        _viewports[i].scene = api->createScene();
+        _viewports[i].id = i;
+        if (_viewports[i].scene >= 0) api->setSceneFov(_viewports[i].scene, 50.0f);
+    }
+    if (_viewports[1].scene >= 0) api->setSceneOption(_viewports[1].scene, 1);
+    _screenWidth = width, _screenHeight = height;
+    _initialized = true;
+    return true;
+}
+
+bool RenderBridge::activate(bool render) {
+    plat::dbg::debugOut("RenderBridge::activate()\n");
+    CLTgenAPI* api = theCLTgenAPI;
+    if (render) {
+        plat::dbg::debugOut("RenderBridge::activate() - switching to render mode\n");
+        for (int i = 0; i < kViewportCount; ++i) {
+            ViewportRecord& r = _viewports[i];
+            r.active = 1, r.rendered = 0, r.layout = -1, r.fov = 50.0f;
+            if (i >= 2) r.layout = i - 2, r.active = 0, r.id = -1;
+        }
+        if (api) api->setGDIMode(false);
+        if (_screenWidth > 0) setScreenSize(_screenWidth, _screenHeight);
+        if (theCameraManager) theCameraManager->setRenderMode(true);
+        _fadeLevel = 255;
+        _renderMode = true;
+    } else {
+        plat::dbg::debugOut("RenderBridge::activate() - switching to GDI\n");
+        if (theCameraManager) theCameraManager->setRenderMode(false);
+        if (api && api->isReady()) {
+            api->setGDIMode(true);
+            if (plat::surf::Surface* back = api->getBackBuffer()) back->blt(nullptr, nullptr, nullptr, plat::surf::DDBLT_COLORFILL, 0);
+        }
+        _renderMode = false;
+    }
+    return true;
+}
+
+bool RenderBridge::switchScreenMode(int width, int height, int bpp) {
+    CLTgenAPI* api = theCLTgenAPI;
+    if (!api || !api->switchScreenMode(width, height, bpp, api->isFullScreen())) return false;
+    _screenWidth = width, _screenHeight = height;
+    return true;
+}
+
+bool RenderBridge::isDevice3DFX() const { return theCLTgenAPI && theCLTgenAPI->isDevice3DFX(); }
+
+void RenderBridge::setScreenSize(int width, int height) { _screenWidth = width, _screenHeight = height; }
+
+bool RenderBridge::renderFrame(bool) {
+    CLTgenAPI* api = theCLTgenAPI;
+    if (!api || !api->isReady()) return true;
+    api->beginFrame();
+    _frameTimeMs = int(simTime() * 1000.0);
+    api->setTime(uint32_t(_frameTimeMs));
+    // Without a cockpit renderer the main view takes the whole screen.
+    ViewportRecord& main = _viewports[0];
+    main.rect[0] = 0, main.rect[1] = 0, main.rect[2] = _screenWidth, main.rect[3] = _screenHeight;
+    main.rendered = renderViewport(main) ? 1 : 0;
+    _viewports[1].rendered = 0;
+    for (int i = 2; i < kViewportCount; ++i) _viewports[i].rendered = 0;
+    if (_fadingIn) {
+        const int rect[4] = {0, 0, _screenWidth, _screenHeight};
+        api->addOverlay(rect, 0, 0, 0, _fadeLevel);
+        _fadeLevel -= 12;
+        ++_fadeCounter;
+        if (_fadeLevel < 0) _fadeLevel = 0, _fadingIn = 0;
+    }
+    api->endFrame();
+    ++_frames;
+    return true;
+}
+
+void RenderBridge::addEntity(CEntity* entity, const Pose& eye, double time) {
+    if (!entity || !entity->motion() || int(_listA.size()) >= kMaxListEntries) return;
+    // The player's own aircraft is not drawn from inside its cockpit.
+    if (entity == playerEntity && theCameraManager && theCameraManager->isCockpitView(0)) return;
+    const EntityGraphicObject* g = entity->graphicObject();
+    if (!g || !g->model()) return;
+    const Pose p = entity->motion()->getLocation(SimTime(time));
+    const float dx = p.position.x - eye.position.x, dy = p.position.y - eye.position.y,
+                dz = p.position.z - eye.position.z;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) >= 25000.0f) return;
+    DisplayEntry e;
+    e.kind = g->model()->partInfo()[0];
+    e.handle = g->model();
+    e.x = p.position.x, e.y = p.position.y, e.z = p.position.z;
+    e.angles[0] = p.angles.pitch.value(), e.angles[1] = p.angles.yaw.value(), e.angles[2] = -p.angles.roll.value();
+    e.ownerKey = entity->descriptor() ? int(entity->descriptor()->id.cachedPacked) : -1;
+    e.isRoot = 1;
+    _listA.push_back(e);
+}
+
+bool RenderBridge::renderViewport(ViewportRecord& r) {
+    CLTgenAPI* api = theCLTgenAPI;
+    if (!api) return false;
+    // Without a scene of its own (the terrain refused one) the view still places its camera
+    // and builds its lists; only the drawing is left out.
+    const bool scene = r.scene >= 0;
+    if (scene) api->setSceneViewport(r.scene, r.rect[0], r.rect[1], r.rect[2], r.rect[3]);
+    const double t = simTime();
+    if (theCameraManager && theCameraManager->renderMode()) theCameraManager->update(t);
+    const Pose eye = theCameraManager ? theCameraManager->placement(r.id < 0 ? 0 : r.id, t) : Pose();
+    // The objects in the view cone (widened by 5 degrees), tested from 200 m behind the eye.
+    _listA.clear();
+    const float yaw = eye.angles.yaw.value(), pitch = eye.angles.pitch.value();
+    const Vec3 dir(std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
+    const Vec3 origin(eye.position.x - 200.0f * dir.x, eye.position.y - 200.0f * dir.y, eye.position.z - 200.0f * dir.z);
+    const float cosLimit = std::cos(r.fov * 0.5f / kRadToDeg + 0.08726639f);
+    if (theSimObjectIndex) {
+        SimObjectListVisitor all;
+        theSimObjectIndex->forAll(all);
+        for (CEntity* e : all.entities) {
+            const SphereRecord* s = theSimObjectIndex->recordOf(e);
+            if (!s) continue;
+            Vec3 p = s->worldCentre;
+            if (s->radius > 10000.0f) {
+                addEntity(e, eye, t);
+                continue;
+            }
+            if (s->radius > 100.0f) {
+                const float k = s->radius > 25000.0f ? 1000.0f : s->radius;
+                p = Vec3(p.x + k * dir.x, p.y + k * dir.y, p.z + k * dir.z);
+            }
+            const float vx = p.x - origin.x, vy = p.y - origin.y, vz = p.z - origin.z;
+            const float d2 = vx * vx + vy * vy + vz * vz;
+            if (d2 < 1.0f || d2 > 625000000.0f) continue;
+            const float d = std::sqrt(d2);
+            if ((vx * dir.x + vy * dir.y + vz * dir.z) / d > cosLimit) addEntity(e, eye, t);
+        }
+    }
+    r.eye[0] = eye.position.x, r.eye[1] = eye.position.y, r.eye[2] = eye.position.z;
+    r.eye[3] = eye.angles.pitch.value() * kRadToDeg;
+    r.eye[4] = eye.angles.roll.value() * kRadToDeg;
+    r.eye[5] = eye.angles.yaw.value() * kRadToDeg;
+    const float ground = api->getTerrainHeight(r.eye[0], r.eye[1]);
+    if (ground + 3.0f > r.eye[2]) r.eye[2] = ground + 3.0f;
+    if (scene) {
+        api->setSceneFov(r.scene, r.fov);
+        api->setSceneCamera(r.scene, r.eye[0], r.eye[1], r.eye[2], r.eye[3], r.eye[5], r.eye[4]);
+    }
+    // The display lists reach the renderer with the scene; until it draws them the frame is
+    // the scene's own picture.
+    if (!scene || !api->render(r.scene)) api->flushScene();
+    return true;
+}
+
+bool RenderBridge::present(void* window, bool forceFlip) {
+    CLTgenAPI* api = theCLTgenAPI;
+    if (!api || !api->isReady()) return false;
+    if (!window || forceFlip) return api->flip(0);
+    return api->flip(0);
+}
+
+bool RenderBridge::saveScreenshot() {
+    const int32_t free = getFreeDiskSpace();
+    if (free != -1 && free / 1024 < 100) return false;
+    CLTgenAPI* api = theCLTgenAPI;
+    // Old pictures are kept: the first free number is taken.
+    char name[32];
+    for (;;) {
+        std::snprintf(name, sizeof name, "VEXAScreen%03d.bmp", screenshotCounter++);
+        if (!plat::fs::exists(name)) break;
+        if (screenshotCounter > 99999) return false;
+    }
+    plat::surf::Surface* source = api && api->isReady() ? (api->isFullScreen() ? api->getPrimarySurface() : api->getBackBuffer()) : nullptr;
+    if (!source) return false;
+    auto dc = plat::gfx2d::getSurfaceDC(*source);
+    if (!dc) return false;
+    const std::vector<uint8_t> dib = plat::gfx2d::getDIBits24(*dc->bitmap());
+    std::string file;
+    const uint32_t size = uint32_t(14 + dib.size());
+    file += "BM";
+    for (int i = 0; i < 4; ++i) file += char((size >> (8 * i)) & 0xFF);
+    file += std::string(4, '\0');
+    const uint32_t offset = 54;
+    for (int i = 0; i < 4; ++i) file += char((offset >> (8 * i)) & 0xFF);
+    file.append(reinterpret_cast<const char*>(dib.data()), dib.size());
+    if (!plat::fs::writeFileAtomic(name, file)) return false;
+    _lastScreenshot = name;
+    return true;
+}

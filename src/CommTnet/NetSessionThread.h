@@ -16,9 +16,16 @@ public:
     void setTimeCallbacks(PlayerChannelSet::ClockSetFn set, PlayerChannelSet::ClockGetFn get);
     PlayerChannelSet& channels() { return *_channels; }
     void stop();
+    // A session is open on the thread; its keep-alive runs once per main-loop pass.
+    bool isSessionActive() const { return _sessionActive; }
+    void setSessionActive(bool on) { _sessionActive = on; }
+    void keepAlive() { ++_keepAlives; }
+    int keepAliveCount() const { return _keepAlives; }
 
 private:
     std::unique_ptr<PlayerChannelSet> _channels;
+    bool _sessionActive = false;
+    int _keepAlives = 0;
 };
 
 extern NetSessionThread* theNetSessionThread;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/crt.h"
+#include "platform/fs.h"
 
 SpeechManager* theSpeechManager = nullptr;
 
@@ -61,4 +62,9 @@ void SpeechManager::playVoiceCategory(int category, int) {
 
 void SpeechManager::stopSlot(int slot) {
     if (slot >= 0 && slot < kSlotCount) ++_slotStops[static_cast<size_t>(slot)];
+}
+
+bool SpeechManager::load(const std::string& folder) {
+    _phraseFolder = folder;
+    return plat::fs::isDirectory(folder);
 }

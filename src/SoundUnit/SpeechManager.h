@@ -2,6 +2,7 @@
 // Voice events, phrases and the sound groups of the simulation, played on the sound unit.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class SoundUnit;
@@ -42,9 +43,13 @@ public:
     float groupVolume(int group) const;
     float slotVolume(int slot) const;
     SoundUnit* soundUnit() const { return _soundUnit; }
+    // The folder of the voice phrases (the sound files path); false when it does not exist.
+    bool load(const std::string& folder);
+    const std::string& phraseFolder() const { return _phraseFolder; }
 
 private:
     SoundUnit* _soundUnit;
+    std::string _phraseFolder;
     std::array<float, kGroupCount> _groupVolume;
     std::array<float, kGroupCount> _savedVolume;  // -1 while not muted
     std::array<float, kSlotCount> _slotVolume;

@@ -18,3 +18,9 @@ int CDirectInput::StopAllEffects() {
 }
 
 void CDirectInput::createMissionEffects() {}
+
+bool CDirectInput::DirectInputCreate() {
+    _hasJoystick = false;
+    _hasForceFeedback = false;
+    return true;
+}

@@ -13,6 +13,21 @@ public:
     virtual int getElevatorAxis() const;
     // 0 to 100; -1 without a throttle in use.
     virtual int getThrottleAxis() const;
+    // Creates the keyboard and joystick devices; without input devices of the platform layer
+    // there are none and polling reads nothing.
+    bool DirectInputCreate();
+    // Once per main-loop pass: reads the devices and sends command messages to the main window.
+    void update() { ++_polls; }
+    // The input gate: input acts only while it is open (0 or above); boxes and the pause close
+    // it one step and open it again.
+    void adjustInputGate(int step) { _gate += step; }
+    int inputGate() const { return _gate; }
+    void setActive(bool active) { _active = active; }
+    void setControlPreferences(bool stick, bool throttle, bool rudder, bool forceFeedback, int deadZone) {
+        _useStick = stick, _useThrottle = throttle, _useRudder = rudder, _useForceFeedback = forceFeedback;
+        _deadZone = deadZone;
+    }
+    int pollCount() const { return _polls; }
     // Empties the held input; dispatch 1 lets the release messages go out.
     void flushInput(int dispatch);
     // Resets the force-feedback device and re-creates the effects; 1 without such a device.
@@ -49,6 +64,11 @@ private:
     int _flushCount = 0;
     int _forces[8] = {};
     bool _outRunway = false;
+    int _polls = 0;
+    int _gate = 0;
+    bool _active = true;
+    bool _useStick = false, _useThrottle = false, _useRudder = false, _useForceFeedback = false;
+    int _deadZone = 0;
 };
 
 extern CDirectInput* theDirectInput;

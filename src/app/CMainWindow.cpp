@@ -1,54 +1,544 @@
 #include "app/CMainWindow.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "CockpitRender/RenderBridge.h"
+#include "CockpitRender/SimWindow.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimGlobals.h"
+#include "SoundUnit/SoundUnit.h"
+#include "SoundUnit/SpeechRecognizer.h"
+#include "app/CDirectInput.h"
+#include "app/CSimApp.h"
+#include "app/ChatEditLine.h"
+#include "app/MessageBoxQueue.h"
+#include "app/SimSession.h"
+#include "app/SoundParams.h"
+#include "gamedb/ScenarioManager.h"
+#include "kernel/CachedProfile.h"
+#include "kernel/DebugLogStream.h"
+#include "mission/MissionLoader.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "platform/dbg.h"
+#include "platform/ini.h"
+#include "platform/sys.h"
+#include "platform/video/gfx2d.h"
 #include "platform/video/ui.h"
+#include "shell/ShellWnd.h"
 
 CMainWindow* theMainWindow = nullptr;
 
 namespace ui = plat::ui;
+namespace g2 = plat::gfx2d;
 
-CMainWindow::CMainWindow() = default;
+namespace {
+
+PauseState gPause;
+std::function<void()> flightStartHook;
+
+bool simulationState() { return theSimGameEventHandler && theSimGameEventHandler->runState() != SimGameEventHandler::Stopped; }
+bool simulationRunning() { return theSimGameEventHandler && theSimGameEventHandler->runState() == SimGameEventHandler::Running; }
+
+MessageBoxReply replyTo(CMainWindow* w, int message, intptr_t wParam = 0) {
+    MessageBoxReply r;
+    r.replyWindow = w->handle();
+    r.replyMessage = message;
+    r.replyWParam = wParam;
+    return r;
+}
+
+int16_t low16(intptr_t v) { return int16_t(uint16_t(uintptr_t(v) & 0xFFFF)); }
+int16_t high16(intptr_t v) { return int16_t(uint16_t((uintptr_t(v) >> 16) & 0xFFFF)); }
+
+}  // namespace
+
+PauseState& pauseState() { return gPause; }
+bool isGamePaused() { return gPause.paused; }
+
+void pauseSimulation() {
+    if (theSimSession) theSimSession->postGameEventCallback(128, 0, 0);
+}
+
+void resumeSimulation() {
+    if (theSimSession) theSimSession->postGameEventCallback(129, 0, 0);
+}
+
+void quitMultiplayerGame() {
+    if (!isMultiplayer()) return;
+    if (theSimSession) theSimSession->postGameEventCallback(127, 0, 0);
+    if (theMultiplayerGameManager) theMultiplayerGameManager->endGame();
+}
+
+void enableActiveWindow(bool enable) {
+    if (!theMainWindow) return;
+    ui::Handle w = static_cast<ui::Handle>(theMainWindow->getShellHwnd());
+    if (!w) w = static_cast<ui::Handle>(theMainWindow->getSimHwnd());
+    if (!w) return;
+    ui::enable(w, enable);
+    if (enable) ui::setFocus(w);
+}
+
+bool isSimulationForeground() { return theMainWindow && theMainWindow->isSimulationForeground(); }
+
+CMainWindow::CMainWindow() : _shell(std::make_unique<ShellWnd>()), _sim(std::make_unique<SimWindow>()) {}
 
 CMainWindow::~CMainWindow() {
     if (theMainWindow == this) theMainWindow = nullptr;
-    if (_renderer && theCLTgenAPI == _renderer.get()) theCLTgenAPI = nullptr;
-    _renderer.reset();
+    theMessageBoxQueue().clear();
+    if (_servicesStarted) {
+        delete theChatEditLine;
+        theChatEditLine = nullptr;
+        debugLog() << "Deleting mngUnitPtr..." << debugEndl;
+        delete theSimSession;
+        theSimSession = nullptr;
+        delete theMessageLines;
+        theMessageLines = nullptr;
+        debugLog() << "Deleting inputMngrPtr..." << debugEndl;
+        delete theDirectInput;
+        theDirectInput = nullptr;
+        debugLog() << "Deleting soundMngrPtr..." << debugEndl;
+        delete theSoundUnit;
+        theSoundUnit = nullptr;
+        debugLog() << "Deleting renderWndPtr..." << debugEndl;
+        delete theSimWindow;
+        theSimWindow = nullptr;
+        debugLog() << "Deleting trnMngrPtr..." << debugEndl;
+        debugLog() << "CMainWindow::~CMainWindow() - VEXA Game signing off..." << debugEndl;
+    }
+    _sim.reset();
+    _shell.reset();
+    if (_renderer) {
+        _renderer->close();
+        if (theCLTgenAPI == _renderer.get()) theCLTgenAPI = nullptr;
+        _renderer.reset();
+    }
     if (_handle) ui::destroyWindow(static_cast<ui::Handle>(_handle));
+    _handle = nullptr;
 }
 
-void CMainWindow::create() {
-    if (_handle) return;
-    ui::CreateParams p;
-    p.title = "VEXA";
-    p.style = ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN;
-    const ui::Rect in = ui::frameInsets(p.style);
-    const ui::Point screen = ui::screenSize();
-    const int w = kClientWidth + in.left + in.right, h = kClientHeight + in.top + in.bottom;
-    const int x = std::max(0, (screen.x - w) / 2), y = std::max(0, (screen.y - h) / 2);
-    p.rect = ui::Rect{x, y, x + w, y + h};
-    p.proc = [this](ui::Handle, uint32_t msg, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-        if (msg == ui::WM_CLOSE) {
-            _closing = true;
-            ui::postQuit(0);
-            return 0;
-        }
-        if (msg == ui::WM_KEYDOWN && wParam == 0x1B) {
-            _closing = true;
-            return 0;
-        }
-        // The program's own messages reach the window tree; the window layer's are answered here.
-        if (msg >= ui::WM_USER) return onMessage(int(msg), intptr_t(wParam), lParam);
-        return 0;
-    };
-    _handle = ui::createWindow(p);
+void CMainWindow::startServices() {
+    if (_servicesStarted) return;
+    _servicesStarted = true;
+    theMainWindow = this;
+    theDirectInput = new CDirectInput;
+    theSoundUnit = new SoundUnit(100);
+    theSimWindow = new SimWindow;
+    createRenderer();
+    theChatEditLine = new ChatEditLine;
+    _launch = LaunchOptions{};
+    // The shell's screen switches tell the message boxes; screen 31 leaves the program; a
+    // finished load goes on into the flight.
+    ShellWnd::setHooks(
+        [this](int screen) {
+            theMessageBoxQueue().updateContext(true);
+            if (screen == ShellWnd::kLeaveScreen && _handle)
+                ui::post(static_cast<ui::Handle>(_handle), kDestroyRequestMessage, 0, 0);
+        },
+        [this] { returnToSimulation(); });
+    SimWindow::Hooks hooks;
+    hooks.boxOpen = [] { return theMessageBoxQueue().isOpen(); };
+    hooks.drawBox = [](g2::DC& dc) { theMessageBoxQueue().drawCurrent(dc); };
+    hooks.paused = [] { return isGamePaused(); };
+    hooks.opened = [] { theMessageBoxQueue().updateContext(true); };
+    SimWindow::setHooks(std::move(hooks));
 }
 
 CLTgenAPI* CMainWindow::createRenderer() {
     if (!_renderer) _renderer = std::make_unique<CLTgenAPI>();
     theCLTgenAPI = _renderer.get();
     return _renderer.get();
+}
+
+void CMainWindow::create() {
+    if (_handle) return;
+    const std::string tgen = plat::sys::programDir() + "/tgen.ini";
+    const bool fullScreen = int32_t(plat::ini::getInt("RENDER", "FullScreen", 1, tgen.c_str())) == 1;
+    int width = 0, height = 0;
+    ShellWnd::getSize(width, height);
+    ui::CreateParams p;
+    p.title = kTitle;
+    // Full screen: a borderless popup; otherwise a captioned window.
+    p.style = fullScreen ? (ui::WS_POPUP | ui::WS_VISIBLE)
+                         : (ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX | ui::WS_VISIBLE);
+    p.style |= ui::WS_CLIPCHILDREN;
+    const ui::Rect in = ui::frameInsets(p.style);
+    const int w = width + in.left + in.right, h = height + in.top + in.bottom;
+    const ui::Point screen = ui::screenSize();
+    const int x = std::max(0, (screen.x - w) / 2), y = std::max(0, (screen.y - h) / 2);
+    p.rect = ui::Rect{x, y, x + w, y + h};
+    p.proc = [this](ui::Handle, uint32_t msg, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        return onMessage(int(msg), intptr_t(wParam), lParam);
+    };
+    _handle = ui::createWindow(p);
+    if (_handle) ui::post(static_cast<ui::Handle>(_handle), kPostCreateMessage, 0, 0);
+}
+
+void CMainWindow::onDestroyRequest() {
+    if (!_handle || _closing) return;
+    _sim->close();
+    _shell->close();
+    // The window goes with the object, after the message loop has ended (it cannot be
+    // destroyed from inside its own window procedure).
+    ui::show(static_cast<ui::Handle>(_handle), ui::SW_HIDE);
+    _closing = true;
+    ui::postQuit(0);
+}
+
+void* CMainWindow::getShellHwnd() const { return _shell ? _shell->hwnd() : nullptr; }
+void* CMainWindow::getSimHwnd() const { return _sim ? _sim->hwnd() : nullptr; }
+int CMainWindow::getCurrentScreenId() const { return _shell ? _shell->getCurrentScreenId() : ShellWnd::kNoScreen; }
+
+bool CMainWindow::isSimulationForeground() const {
+    if (!_sim || !_sim->exists() || _sim->isFrozen()) return false;
+    // A box of the menu kind that is up counts as a popup of the main window.
+    CVexaMsgBoxDlg* box = theMessageBoxQueue().current();
+    return !(box && !box->isRenderBox() && box->modal());
+}
+
+intptr_t CMainWindow::onMessage(int message, intptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case int(ui::WM_PAINT):
+        if (_hasBackground) return 0;
+        if (getCurrentScreenId() == 25) _shell->update();
+        return 0;
+    case int(ui::WM_ERASEBKGND): return 0;
+    case int(ui::WM_CLOSE): onClose(); return 0;
+    case int(ui::WM_DESTROY):
+        if (theChatEditLine) theChatEditLine->destroyWindow();
+        SimGlobals::instance().renderBridge().releaseCockpitRender();
+        return 0;
+    case int(ui::WM_ACTIVATE): onActivate(((uintptr_t(wParam) >> 16) & 0xFFFF) != 0); return 0;
+    case int(ui::WM_ACTIVATEAPP):
+        if (theDirectInput) theDirectInput->setActive(wParam != 0);
+        if (theChatEditLine) theChatEditLine->setActive(wParam != 0);
+        _sim->onActivateApp(wParam != 0);
+        _shell->onActivateApp(wParam != 0);
+        return 0;
+    case int(ui::WM_SETFOCUS):
+        if (_sim->exists()) ui::setFocus(static_cast<ui::Handle>(_sim->hwnd()));
+        else if (_shell->exists()) ui::setFocus(static_cast<ui::Handle>(_shell->hwnd()));
+        return 0;
+    case int(ui::WM_KEYDOWN):
+        // Escape stands in for the input object's escape action until the keyboard is read.
+        if (wParam == 0x1B && !theMessageBoxQueue().isOpen()) onCommand(133, 0);
+        return 0;
+    case kSocketEventMessage:
+    case 1226: case 1361: case 1362: case 1363: case 1369: case 1370: return 0;
+    case kCommandMessage: onCommand(int(wParam), lParam); return 0;
+    case kPostCreateMessage: onCreateDone(); return 0;
+    case kExitWithCreditsMessage: onExitWithCredits(lParam); return 0;
+    case kMultiplayerReplyMessage: onMultiplayerReply(wParam, lParam); return 0;
+    case kDestroyRequestMessage: onDestroyRequest(); return 0;
+    case kEndReply: case kEndGameReply: case kEndGameReply0: onEndReply(message, wParam, lParam); return 0;
+    case kLeaveReply: onLeaveReply(lParam); return 0;
+    default: return 0;
+    }
+}
+
+bool CMainWindow::onCreateDone() {
+    if (_created) return true;
+    _created = true;
+    ui::Handle h = static_cast<ui::Handle>(_handle);
+    ui::setFocus(h);
+    int width = 0, height = 0;
+    ShellWnd::getSize(width, height);
+    if (!SimGlobals::instance().renderBridge().init(_handle, width, height)) {
+        ui::messageBox(nullptr, "Graphics display initialization error", "Terrain Manager", ui::MB_OK);
+        ui::postQuit(-1);
+        return false;
+    }
+    if (theSoundUnit) theSoundUnit->init(100, _handle);
+    std::string mission;
+    const int code = parseCommandLine(mission);
+    const std::string& data = appPaths().dataPath;
+    showBackground("Back1.bmp");
+    if (code == kLaunchPlain) playIntroMovies(_handle);
+    showBackground("Back0.bmp");
+    refreshTwinsInFolder(data + "/Dat");
+    if (theDirectInput) theDirectInput->DirectInputCreate();
+    // The options file (prefs.dat) is read by the options record once it exists; the defaults
+    // hold until then.
+    if (theSoundUnit) {
+        _buttonIn = theSoundUnit->loadMedia(data + "\\Wav\\ButtonIn.wav", false, true);
+        _buttonOut = theSoundUnit->loadMedia(data + "\\Wav\\ButtonOut.wav", false, true);
+    }
+    setFrontEndVolumes(appVolumes().background, appVolumes().menuSfx);
+    playMenuMusic(0, 2000);
+    new SimSession;
+    theMessageLines = new MessageLines;
+    if (theChatEditLine) theChatEditLine->createWindow(_handle);
+    if (theDirectInput) theDirectInput->setControlPreferences(false, false, false, false, 15);
+    _receiver.activate(this);
+    enterStartScreen(code, mission);
+    _hasBackground = false;
+    return true;
+}
+
+void CMainWindow::showBackground(const char* name) {
+    g2::BitmapPtr b = g2::loadBitmapFile(appPaths().dataPath + "\\Bmp\\" + name);
+    _hasBackground = b != nullptr;
+    if (b && _handle)
+        if (auto dc = g2::getWindowDC(static_cast<ui::Handle>(_handle))) dc->drawBitmap(0, 0, b->width(), b->height(), *b, 0, 0);
+}
+
+int CMainWindow::parseCommandLine(std::string& missionText) {
+    return parseLaunchCommandLine(plat::sys::commandLine(), _launch, missionText);
+}
+
+void CMainWindow::enterStartScreen(int code, const std::string& mission) {
+    switch (code) {
+    case kLaunchTraining: _shell->open(1, _handle, nullptr); break;
+    case kLaunchFlyNow:
+        _shell->open(0, _handle, mission.c_str());
+        _shell->flyNow();
+        break;
+    case kLaunchFly:
+        _shell->open(0, _handle, nullptr);
+        if (!theMissionLoader || !theMissionLoader->scenarioManager().selectMissionFile(mission))
+            std::fprintf(stderr, "vexa: the mission file \"%s\" could not be selected\n", mission.c_str());
+        break;
+    case kLaunchPlayback: _shell->open(25, _handle, mission.c_str()); break;
+    case kLaunchMultiplayer:
+        // Hosting and joining belong to the network session; until it is built the start
+        // goes to the connection screen without a session.
+        setScoreReportingEnabled(true);
+        _shell->open(26, _handle, nullptr);
+        break;
+    default: _shell->open(30, _handle, nullptr); break;
+    }
+}
+
+// --- Commands and pause ------------------------------------------------------------------------
+
+void CMainWindow::onCommand(int command, intptr_t payload) {
+    switch (command) {
+    case 0: case 138: case 141: return;
+    case 133:
+        if (_sim->exists()) askEndMission();
+        else if (_shell->exists()) _shell->onEscape();
+        return;
+    case 142: askEndGame(1); return;
+    case 143: askEndGame(0); return;
+    case 144: endMissionAndAsk(); return;
+    case 146: _sim->toggleSituationDisplay(); return;
+    case 147: togglePause(); return;
+    case 148: _sim->toggleDisplayPage(); return;
+    case 149: askEndMission(); return;
+    case 150: return;  // the sound preferences' mute switch comes with the preferences store
+    case 151: SimGlobals::instance().renderBridge().saveScreenshot(); return;
+    case 152:
+        if (_handle && ui::getActiveWindow() == _handle && !ui::isIconic(static_cast<ui::Handle>(_handle)))
+            ui::show(static_cast<ui::Handle>(_handle), ui::SW_MINIMIZE);
+        return;
+    case 153:
+        if (!isMultiplayer()) return;
+        if (_shell->exists()) _shell->showChatWnd();
+        if (theChatEditLine && theChatEditLine->hasWindow()) theChatEditLine->begin(low16(payload));
+        return;
+    case 158:
+        if (theSpeechRecognizer) theSpeechRecognizer->activateMenu();
+        return;
+    case 159:
+        if (theSpeechRecognizer) theSpeechRecognizer->deactivateMenu();
+        return;
+    default:
+        // Only the game events' own numbers go on; anything else is dropped.
+        if (command < 1 || command > 161) return;
+        if (theSimSession) theSimSession->postGameEventCallback(command, low16(payload), high16(payload));
+        return;
+    }
+}
+
+void CMainWindow::togglePause() {
+    if (isMultiplayer() || theMessageBoxQueue().isOpen()) return;
+    const bool next = !gPause.paused;
+    if (_sim->exists() && !_sim->onPauseRequest(next)) return;
+    if (_shell->exists() && !_shell->onPauseRequest(next)) return;
+    gPause.paused = next;
+    if (next) {
+        if (theDirectInput) {
+            theDirectInput->adjustInputGate(-1);
+            theDirectInput->flushInput(1);
+        }
+        gPause.pausedSimulation = simulationRunning();
+        if (gPause.pausedSimulation) pauseSimulation();
+    } else {
+        if (theDirectInput) theDirectInput->adjustInputGate(1);
+        if (gPause.pausedSimulation) resumeSimulation();
+        gPause.pausedSimulation = false;
+    }
+}
+
+void CMainWindow::onActivate(bool minimized) {
+    if (!theSimSession || isMultiplayer()) return;
+    if (minimized) {
+        if (!gPause.paused) {
+            togglePause();
+            if (gPause.paused) gPause.pausedByMinimising = true;
+        }
+    } else if (gPause.paused && gPause.pausedByMinimising) {
+        togglePause();
+        if (!gPause.paused) gPause.pausedByMinimising = false;
+    }
+}
+
+void CMainWindow::enterShellScreen(int screen, int flag) {
+    if (_sim->exists()) _sim->close();
+    if (_shell->exists()) _shell->requestScreen(screen, flag, 0);
+    else _shell->open(screen, _handle, nullptr);
+}
+
+void CMainWindow::setFlightStartHook(std::function<void()> hook) { flightStartHook = std::move(hook); }
+
+void CMainWindow::returnToSimulation() {
+    _shell->close();
+    _sim->show(_handle);
+    theMessageBoxQueue().updateContext(true);
+    resumeSimulation();
+    if (flightStartHook) flightStartHook();
+}
+
+bool CMainWindow::onPauseMenu(int choice) {
+    switch (choice) {
+    case 0: resumeSimulation(); return true;
+    case 1: askLeaveMission(); return true;
+    case 2:
+        _sim->setFrozen(true);
+        _sim->setFrozen(false);
+        return true;
+    case 3: onClose(); return true;
+    default: return false;
+    }
+}
+
+void CMainWindow::forwardToPlayback(void* request) {
+    if (getCurrentScreenId() == 25) _shell->forwardToPlayback(request);
+}
+
+void CMainWindow::endMission() {
+    // Ending a mission that has ended already does nothing: one end, one debrief, one save.
+    if (simulationState() && theSimSession) theSimSession->postGameEventCallback(127, 0, 0);
+    if (theMultiplayerGameManager) theMultiplayerGameManager->endGame();
+}
+
+void CMainWindow::passSelectedMissionToShell() {
+    std::string name;
+    if (theMissionLoader && theMissionLoader->scenarioManager().getSelectedMissionName(name))
+        _shell->setSelectedMissionName(name);
+}
+
+void CMainWindow::askEndMission() {
+    if (!simulationState()) return;
+    const int screen = getCurrentScreenId();
+    if (screen == 25 || screen == 19 || screen == 21) return;
+    const MessageBoxReply r = replyTo(this, kEndReply);
+    if (!isMultiplayer() || isMultiplayerHost()) showMessageBox(76, &r, 3, kBoxYesNo);
+    else showMessageBox(11, &r, 1, kBoxYesNo);
+}
+
+void CMainWindow::askLeaveMission() {
+    const MessageBoxReply r = replyTo(this, kLeaveReply);
+    showMessageBox(9, &r, 0, kBoxYesNo);
+}
+
+void CMainWindow::endMissionAndAsk() {
+    endMission();
+    enterShellScreen(ShellWnd::kLeaveScreen, 1);
+    if (!_handle) return;
+    const int answer = theMessageBoxQueue().show(true, 79, nullptr, 0, kBoxYesNo);
+    if (answer != kAnswerYes) {
+        if (!_shell->exists()) _shell->open(ShellWnd::kLeaveScreen, _handle, nullptr);
+        return;
+    }
+    endMission();
+    enterShellScreen(_shell->getSavedScreenId(), 0);
+    passSelectedMissionToShell();
+}
+
+void CMainWindow::askEndGame(int flag) {
+    if (!isMultiplayer()) {
+        if (flag == 1) {
+            const MessageBoxReply r = replyTo(this, kEndGameReply, 1);
+            theMessageBoxQueue().show(true, 78, &r, 1, kBoxYesNoCancel);
+        } else {
+            const MessageBoxReply r = replyTo(this, kEndGameReply0);
+            showMessageBox(14, &r, 0, kBoxDebriefFlyExit);
+        }
+        return;
+    }
+    const bool chosen = theMultiplayerGameManager && theMultiplayerGameManager->sideChosen();
+    const bool host = isMultiplayerHost();
+    const int box = flag == 1 ? (chosen ? 58 : 13) : (chosen ? 59 : 14);
+    if (host) {
+        const MessageBoxReply r = replyTo(this, flag == 1 ? kEndGameReply : kEndGameReply0);
+        showMessageBox(box, &r, 3, flag == 1 ? kBoxDebriefFly : kBoxDebriefFlyExit);
+    } else {
+        showMessageBox(box, nullptr, 3, kBoxOk);
+    }
+}
+
+void CMainWindow::leaveMultiplayerScreen() {
+    if (_sim->exists()) _sim->close();
+    if (!isScoreReportingEnabled()) enterShellScreen(27, 0);
+    else if (_handle) ui::post(static_cast<ui::Handle>(_handle), kDestroyRequestMessage, 0, 0);
+}
+
+void CMainWindow::onClose() {
+    if (!theSimSession || _creditsOpen) return;
+    const MessageBoxReply r = replyTo(this, kEndReply, 0);
+    showMessageBox(7, &r, 0, kBoxYesNo);
+}
+
+void CMainWindow::onEndReply(int, intptr_t wParam, intptr_t result) {
+    if (wParam == 0 && result == kAnswerYes) {
+        endMission();
+        enterShellScreen(ShellWnd::kLeaveScreen, 0);
+    } else if (wParam == 1 && result == kAnswerYes) {
+        endMission();
+        enterShellScreen(_shell->getSavedScreenId(), 0);
+        passSelectedMissionToShell();
+    } else if (wParam == 1 && result == kAnswerNo) {
+        endMission();
+        enterShellScreen(ShellWnd::kLeaveScreen, 0);
+    }
+}
+
+void CMainWindow::onLeaveReply(intptr_t result) {
+    if (result != kAnswerYes) return;
+    endMission();
+    enterShellScreen(_shell->getSavedScreenId(), 0);
+    passSelectedMissionToShell();
+}
+
+void CMainWindow::onMultiplayerReply(intptr_t entity, intptr_t result) {
+    // OK and Yes go to the entity's status component once it handles the uncontrolled end.
+    (void)entity;
+    if (result == kAnswerNo) {
+        quitMultiplayerGame();
+        if (_sim->exists()) _sim->close();
+        if (!isScoreReportingEnabled()) enterShellScreen(26, 0);
+        else if (_handle) ui::post(static_cast<ui::Handle>(_handle), kDestroyRequestMessage, 0, 0);
+    }
+}
+
+void CMainWindow::onExitWithCredits(intptr_t lParam) {
+    if (lParam != 6) return;
+    if (theSimSession) quitMultiplayerGame();
+    _sim->close();
+    _shell->close();
+    playMenuMusic(2, 2000);
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    bridge.activate(false);
+    bridge.switchScreenMode(800, 600, 16);
+    // The credits window comes with the credits; the program goes on to its end.
+    playMenuMusic(6, 2000);
+    if (theSoundUnit) {
+        theSoundUnit->stopAllChannels();
+        theSoundUnit->shutdown();
+    }
+    onDestroyRequest();
 }
 
 void broadcastSimEvent(intptr_t eventId, intptr_t lParam) {

@@ -1,29 +1,61 @@
 #include "app/SimSession.h"
 
+#include <cstdio>
+
 #include "CommTnet/NetSessionThread.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SoundUnit/SoundUnit.h"
 #include "SoundUnit/SpeechManager.h"
+#include "SoundUnit/SpeechRecognizer.h"
 #include "app/RealTimeClock.h"
+#include "app/RingBufferTracker.h"
 #include "camera/CameraManager.h"
 #include "kernel/SimSettings.h"
 #include "kernel/WorkerThread.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "platform/crt.h"
+#include "platform/dbg.h"
 #include "platform/time.h"
 #include "radio/PhraseKeywordRegistry.h"
 #include "visuals/ModelRegistry.h"
 
+SimSession* theSimSession = nullptr;
+RingBufferTracker* theRingBufferTracker = nullptr;
+
 namespace {
-template <class T> void destroy(T*& global) {
+std::vector<const char*> stopOrder;
+
+template <class T> void destroy(T*& global, const char* name) {
     delete global;
     global = nullptr;
+    stopOrder.push_back(name);
 }
 }  // namespace
 
-SimSession::SimSession() { start(); }
+const std::vector<const char*>& SimSession::lastStopOrder() { return stopOrder; }
 
-SimSession::~SimSession() { stop(); }
+SimSession::SimSession() {
+    theSimSession = this;
+    start();
+}
+
+SimSession::~SimSession() {
+    stop();
+    if (theSimSession == this) theSimSession = nullptr;
+}
+
+int SimSession::postGameEventCallback(int id, int32_t word0, int32_t word1) {
+    if (id == 0) return 0;
+    _posted.push_back(id);
+    if (theSimGameEventHandler) {
+        GameEventPayload p;
+        p.word0 = word0;
+        p.word1 = word1;
+        theSimGameEventHandler->postGameEvent(id, &p);
+    }
+    return 0;
+}
 
 bool SimSession::start() {
     if (_state == 1) return false;
@@ -32,11 +64,17 @@ bool SimSession::start() {
     theNetSessionThread = new NetSessionThread;
     theNetMessageRouter = new NetMessageRouter;
     theMultiplayerGameManager = new MultiplayerGameManager;
-    theSpeechManager = new SpeechManager(nullptr);
-    double cube = plat::crt::atof(readSimSettingString("Sound", "SearchCube", "3500"));
+    theSpeechManager = new SpeechManager(theSoundUnit);
+    theSpeechManager->load(readSimSettingString("Sound", "SoundFilesPath", "N/A"));
+    const double cube = plat::crt::atof(readSimSettingString("Sound", "SearchCube", "3500"));
     thePhraseKeywordRegistry = new PhraseKeywordRegistry(cube);
+    theRingBufferTracker = new RingBufferTracker;
     theCameraManager = new CameraManager;
     theModelRegistry = new ModelRegistry;
+    if (readSimSettingBool("Sound", "SpeechRecognition", false)) {
+        theSpeechRecognizer = new SpeechRecognizer;
+        theSpeechRecognizer->activate(theSoundUnit);
+    }
     theSimGameEventHandler = new SimGameEventHandler;
     theSimGameEventHandler->startSimulation();
     _state = 1;
@@ -46,22 +84,32 @@ bool SimSession::start() {
 bool SimSession::stop() {
     if (_state == 0) return false;
     _state = 0;
-    if (theSimGameEventHandler) {
-        GameEventPayload none;
-        theSimGameEventHandler->postGameEvent(127, &none);
-    }
+    postGameEventCallback(127, 0, 0);
     if (theNetSessionThread) theNetSessionThread->stop();
-    // The reverse of the order of creation.
-    destroy(theSimGameEventHandler);
-    destroy(theModelRegistry);
-    destroy(theCameraManager);
-    destroy(thePhraseKeywordRegistry);
-    destroy(theSpeechManager);
-    destroy(theMultiplayerGameManager);
-    destroy(theNetMessageRouter);
-    destroy(theNetSessionThread);
-    destroy(theRealTimeClock);
-    while (WorkerThread::runningCount() > 0) plat::time::sleepMs(1);
+    stopOrder.clear();
+    destroy(theSimGameEventHandler, "SimGameEventHandler");
+    if (theSpeechRecognizer) destroy(theSpeechRecognizer, "SpeechRecognizer");
+    destroy(theRingBufferTracker, "RingBufferTracker");
+    destroy(theModelRegistry, "ModelRegistry");
+    destroy(theSpeechManager, "SpeechManager");
+    destroy(thePhraseKeywordRegistry, "SearchCube");
+    destroy(theNetSessionThread, "NetSessionThread");
+    destroy(theMultiplayerGameManager, "MultiplayerGameManager");
+    destroy(theNetMessageRouter, "NetMessageRouter");
+    destroy(theRealTimeClock, "RealTimeClock");
+    destroy(theCameraManager, "CameraManager");
+    // The worker threads must end before the session does; one that does not within the
+    // limit is logged and left behind rather than hanging the program's exit.
+    const uint32_t start = plat::time::tickMs();
+    while (WorkerThread::runningCount() > 0) {
+        if (plat::time::tickMs() - start >= uint32_t(kWorkerWaitMs)) {
+            plat::dbg::debugOut("SimSession::stop: " + std::to_string(WorkerThread::runningCount()) +
+                                " worker threads still running; going on without them\n");
+            std::fprintf(stderr, "vexa: %d worker threads did not end within 10 s\n", WorkerThread::runningCount());
+            break;
+        }
+        plat::time::sleepMs(1);
+    }
     SimSettings::destroy();
     return true;
 }

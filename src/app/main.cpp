@@ -1,7 +1,6 @@
-// Headless start of the program until the application frame exists: it makes its own folder
-// the working folder, reads sim.ibx through the simulation settings readers, opens the tables
-// database and the aircraft tables, flies the fly-now mission through the run loop and
-// reports what it did.
+// The program: a short report of its folder, settings, tables and terrain databases, then the
+// application object's start-up, main loop and shut-down. When a mission starts flying, what
+// it loaded is reported.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +24,9 @@
 #include "Weapons/MWeaponHandler.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "app/CMainWindow.h"
-#include "app/SimSession.h"
+#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/SimGlobals.h"
+#include "app/CSimApp.h"
 #include "flightmodel/AeroTables.h"
 #include "gamedb/ScenarioEvent.h"
 #include "kernel/AngleDegrees.h"
@@ -48,13 +49,6 @@ void reportPath(const char* section, const char* key, const char* def) {
     const bool present = !value.empty() && plat::fs::exists(value);
     std::printf("[%s] %s = %s%s\n", section, key, value.empty() ? "(empty)" : value.c_str(),
                 value.empty() ? "" : (present ? "" : "  (not found)"));
-}
-
-int post(SimGameEventHandler& h, int id, intptr_t w0 = 0, intptr_t w1 = 0) {
-    GameEventPayload p;
-    p.word0 = w0;
-    p.word1 = w1;
-    return h.postGameEvent(id, &p);
 }
 
 void reportTables() {
@@ -145,168 +139,64 @@ void reportEntities(MissionLoader& loader) {
                     ev->name.c_str(), ev->messageId, ev->messageText.c_str(), ev->targets.size(), ev->executionsLeft);
 }
 
-// The renderer's start sequence on the main window; false (with the reason printed) when the
-// program has to run without pictures.
-bool startRenderer(CMainWindow& window, CLTgenAPI& api, int& scene) {
-    if (!api.chooseDevice(0) || !api.initDirectDraw(static_cast<plat::ui::Handle>(window.handle()), true) ||
-        !api.switchScreenMode(CMainWindow::kClientWidth, CMainWindow::kClientHeight, 16, false) ||
-        !api.init("tgen.ini")) {
-        std::fprintf(stderr, "vexa: the renderer did not start (see error.c)\n");
-        return false;
-    }
-    // The terrain of this build may refuse a pivot; the frames are then drawn without a scene.
-    scene = api.createScene();
-    SystemProfile profile;
-    api.getSystemProfile(profile);
-    std::printf("3D device: %s, %dx%dx%d %s (%s profile)\n", api.deviceName().c_str(), CMainWindow::kClientWidth,
-                CMainWindow::kClientHeight, 16, api.isFullScreen() ? "full screen" : "windowed",
-                plat::profile::name(plat::profile::current()));
-    std::printf("profile %s: CPUSpeed %d, RasterSpeed %d, GeneralRank %d\n", api.profileMeasured() ? "measured" : "read",
-                profile.cpuSpeed, profile.rasterSpeed, profile.generalRank);
-    return true;
-}
-
-// One picture: a cleared frame of the scene, presented.
-void presentFrame(CLTgenAPI& api, int scene) {
-    api.setTime(plat::time::tickMs());
-    if (scene < 0 || !api.render(scene)) api.flushScene();
-    api.flip(0);
-}
-
-// The fly-now mission through the run loop: selected, loaded one step per main-loop pass,
-// started, run for ten seconds of real time with a sample F16 flying, ended.
-int runMission(const char* name, const std::function<void()>& eachPass) {
-    SimSession session;
-    SimGameEventHandler* h = theSimGameEventHandler;
-    MissionLoader* loader = theMissionLoader;
-    if (!h || !loader) {
-        std::fprintf(stderr, "vexa: the simulation did not start\n");
-        return 1;
-    }
-    if (!loader->loadPilot("Demo")) std::printf("pilot: Demo not loaded\n");
-    if (!loader->scenarioManager().selectMission(name)) {
-        std::fprintf(stderr, "vexa: mission %s could not be selected\n", name);
-        return 1;
-    }
-    int calls = 1;
-    std::printf("load call %2d: progress %3d\n", calls, loader->progress());
-    while (loader->loadInProgress() && calls < 1000) {
-        h->drainRecorderQueues();
-        ++calls;
-        std::printf("load call %2d: progress %3d\n", calls, loader->missionLoaded() ? 100 : loader->progress());
-    }
-    if (!loader->missionLoaded()) {
-        std::fprintf(stderr, "vexa: mission %s did not load\n", name);
-        return 1;
-    }
-    const double tod = loader->missionTimeOfDay();
-    std::printf("mission: %s, terrain %s, time of day %02d:%02d\n", loader->missionName().c_str(),
-                loader->terrainName().c_str(), int(tod / 3600) % 24, int(tod / 60) % 60);
-    std::printf("catalogues: %zu base objects, %zu weapons, %zu models, %zu paths\n", loader->baseObjects().size(),
-                loader->weaponExtensions().size(), loader->graphicReps().size(), loader->paths().size());
-    reportEntities(*loader);
-    if (theSimEffectManager && theSimEffectManager->weatherSet())
-        std::printf("weather: clouds type %d at %.0f, rain %.2f, wind from %.4f rad at %.0f\n",
-                    theSimEffectManager->cloudsType(), theSimEffectManager->cloudsHeight(),
-                    theSimEffectManager->rainLevel(), theSimEffectManager->windDirection(),
-                    theSimEffectManager->windSpeed());
-    else
-        std::printf("weather: not applied (gameplay option 11)\n");
-    post(*h, 129);
-    // A sample F16 flying the flight model through its motion component, level at 3000 m and
-    // 200 m/s over the middle of the terrain; the mission's end deletes it with the others.
-    auto* f16 = new ControlledAircraft(EntityId(28, 900));
-    MMotion& motion = *f16->motion();
-    motion.createMotion(30)->aircraftInterface()->setMotionParams(100);
-    motion.switchMotionAt(h->getSimTime(), Pose(Vec3(150000, 150000, 3000), EulerAngles(Angle(0), Angle(0), Angle(0.7f))),
-                          Vec3(0, 200, 0));
-    MotionInput lever = MotionInput::throttle(0.7f);
-    motion.handleMotionInput(lever);
-    const double flightStart = h->getSimTime();
-    std::printf("sample flight: F16 starts at %.0f m, %.1f m/s\n", motion.getPosition(flightStart).z,
-                motion.speed(flightStart));
-    const uint32_t start = plat::time::tickMs();
-    int passes = 0;
-    while (plat::time::tickMs() - start < 10000) {
-        h->drainRecorderQueues();
-        if (eachPass) eachPass();
-        ++passes;
-        plat::time::sleepMs(16);
-    }
-    const double simTime = h->getSimTime();
-    std::printf("sample flight: after %.1f s at %.0f m, %.1f m/s\n", simTime - flightStart,
-                motion.getPosition(simTime + 1e-3).z, motion.speed(simTime));
-    post(*h, 127);
-    std::printf("mission run: %d main-loop passes, simulation clock at %.2f s, ended %s\n", passes, simTime,
-                h->runState() == SimGameEventHandler::Stopped ? "cleanly" : "with the run loop still going");
-    std::printf("unload: %s, %zu base objects, %zu paths left\n", loader->missionLoaded() ? "mission still loaded" : "done",
-                loader->baseObjects().size(), loader->paths().size());
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::sys::setCommandLine(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("usage: vexa\nRuns from its own folder with the settings in sim.ibx there.\n");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("usage: vexa [/f <mission>.pms] [/m <mission>.pms] [/fn] [/t] [/p <file>.rec] [/h | /j<address>]\n"
+                        "Runs from its own folder with the settings in sim.ibx there.\n");
             return 0;
         }
-        std::fprintf(stderr, "vexa: unexpected argument '%s' (try --help)\n", argv[i]);
-        return 2;
-    }
-
+    plat::sys::setCommandLine(argc, argv);
     const std::string folder = plat::sys::programDir();
     if (!plat::sys::setWorkingDir(folder)) {
         std::fprintf(stderr, "vexa: cannot make %s the working folder\n", folder.c_str());
         return 1;
     }
     std::printf("program folder: %s\n", folder.c_str());
-
     const std::string& settings = SimSettings::instance().filePath(0);
-    if (!fileExists(settings)) {
-        std::fprintf(stderr, "vexa: %s not found; built-in defaults in use\n", settings.c_str());
-    } else {
-        std::printf("settings: %s\n", settings.c_str());
-    }
-
+    if (!fileExists(settings)) std::fprintf(stderr, "vexa: %s not found; built-in defaults in use\n", settings.c_str());
+    else std::printf("settings: %s\n", settings.c_str());
     reportPath("MENU", "VEXADataPath", "");
     reportPath("MENU", "DataPath", "");
-    reportPath("MENU", "BriefingPath", "");
     reportPath("Path", "AircraftDb_Path", "");
     reportPath("Scenario", "MissionsDirectory", "missions");
-    reportPath("Scenario", "SoundDirectory", "");
-    reportPath("Scenario", "TableIniFile", "");
     reportPath("Sound", "SoundFilesPath", "N/A");
-    reportPath("Weapons", "weaponsPath", "");
-    std::printf("[Debug] IsValidWithoutDll = %d\n", readSimSettingInt("Debug", "IsValidWithoutDll", 1, 0));
-    std::printf("[Debug] KbdSensitiviy: keyboard ramp %.1f s\n", keyboardSensitivity());
     std::printf("free disk space: %d KB\n", getFreeDiskSpace());
     reportTables();
     reportAircraftTables();
     reportTerrainDatabases();
-    CMainWindow window;
-    theMainWindow = &window;
-    window.create();
-    if (!window.handle()) std::fprintf(stderr, "vexa: the main window could not be opened\n");
-    CLTgenAPI* api = window.handle() ? window.createRenderer() : nullptr;
-    int scene = -1;
-    const bool pictures = api && startRenderer(window, *api, scene);
-    int frames = 0;
-    const int rc = runMission("Single1", [&] {
-        plat::ui::Message m;
-        while (plat::ui::peek(m)) {
-            plat::ui::translate(m);
-            plat::ui::dispatch(m);
-        }
-        if (pictures) {
-            presentFrame(*api, scene);
-            ++frames;
-        }
+
+    // The mission's report when the flight starts.
+    CMainWindow::setFlightStartHook([] {
+        static bool reported = false;
+        if (reported || !theMissionLoader || !theMissionLoader->missionLoaded()) return;
+        reported = true;
+        MissionLoader* loader = theMissionLoader;
+        const double tod = loader->missionTimeOfDay();
+        std::printf("mission: %s, terrain %s, time of day %02d:%02d\n", loader->missionName().c_str(),
+                    loader->terrainName().c_str(), int(tod / 3600) % 24, int(tod / 60) % 60);
+        std::printf("catalogues: %zu base objects, %zu weapons, %zu models, %zu paths\n", loader->baseObjects().size(),
+                    loader->weaponExtensions().size(), loader->graphicReps().size(), loader->paths().size());
+        reportEntities(*loader);
+        if (theSimEffectManager && theSimEffectManager->weatherSet())
+            std::printf("weather: clouds type %d at %.0f, rain %.2f, wind from %.4f rad at %.0f\n",
+                        theSimEffectManager->cloudsType(), theSimEffectManager->cloudsHeight(),
+                        theSimEffectManager->rainLevel(), theSimEffectManager->windDirection(),
+                        theSimEffectManager->windSpeed());
+        else
+            std::printf("weather: not applied (gameplay option 11)\n");
+        if (theCLTgenAPI && theCLTgenAPI->isReady())
+            std::printf("3D device: %s, %s (%s profile)\n", theCLTgenAPI->deviceName().c_str(),
+                        theCLTgenAPI->isFullScreen() ? "full screen" : "windowed",
+                        plat::profile::name(plat::profile::current()));
+        std::printf("flying; close the window (or press Escape) to end\n");
     });
-    if (pictures) std::printf("frames presented: %d\n", frames);
-    if (api) api->close();
-    std::printf("the application frame is not built yet: nothing more to run\n");
+    CSimApp app;
+    const int rc = app.run();
+    const RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    std::printf("frames presented: %d\n", bridge.framesRendered());
     return rc;
 }

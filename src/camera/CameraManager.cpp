@@ -5,6 +5,12 @@
 #include "camera/TVCamera.h"
 #include "kernel/EntityDescriptor.h"
 
+#include <cmath>
+
+#include "MMotion/MMotion.h"
+#include "kernel/SimTime.h"
+#include "mission/MissionLoader.h"
+
 CameraManager* theCameraManager = nullptr;
 
 namespace {
@@ -57,7 +63,27 @@ CEntity* CameraManager::cameraTarget(int slot) const {
 bool CameraManager::showView(int slot, int command) {
     if (!validSlot(slot) || command < 1 || command > 34) return false;
     _viewCommand[slot] = command;
+    // View command 6 in the main view: the chase camera on the watched entity.
+    if (slot == 0 && command == 6) _cameraType[0] = 15;
     return true;
+}
+
+Pose CameraManager::placement(int slot, double time) const {
+    if (!validSlot(slot)) return Pose();
+    CEntity* watched = cameraTarget(slot);
+    if (!watched) watched = playerEntity;
+    Pose at;
+    if (watched && watched->motion()) at = watched->motion()->getLocation(SimTime(time));
+    if (_cameraType[slot] != 15) return at;
+    // Behind along the heading, raised by the elevation, turned to look at the entity.
+    const float yaw = at.angles.yaw.value();
+    const float up = kChaseElevationDegrees * float(M_PI) / 180.0f;
+    const float back = kChaseDistance * std::cos(up);
+    Pose eye;
+    eye.position = Vec3(at.position.x - back * std::sin(yaw), at.position.y - back * std::cos(yaw),
+                        at.position.z + kChaseDistance * std::sin(up));
+    eye.angles = EulerAngles(Angle(-up), Angle(0.0f), Angle(yaw));
+    return eye;
 }
 
 int CameraManager::viewCommand(int slot) const { return validSlot(slot) ? _viewCommand[slot] : 0; }

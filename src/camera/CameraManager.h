@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "CEntity/EntityId.h"
+#include "kernel/Pose.h"
 
 class CEntity;
 class TVCamera;
@@ -53,6 +54,17 @@ public:
 
     TVCamera& getTVCamera() { return *_tvCamera; }
 
+    // Render mode: the renderer's viewports advance the cameras only while it is set.
+    void setRenderMode(bool on) { _renderMode = on; }
+    bool renderMode() const { return _renderMode; }
+    // The eye of a view slot at the time: type 6 (the cockpit) sits at the watched entity with
+    // its attitude; type 15 (the chase view of view command 6) sits behind and above it,
+    // looking at it. The watched entity is the slot's target, else the player's entity.
+    Pose placement(int slot, double time) const;
+    // The chase view's start: distance behind and elevation above the watched entity.
+    static constexpr float kChaseDistance = 300.0f;
+    static constexpr float kChaseElevationDegrees = 15.0f;
+
 private:
     bool validSlot(int slot) const { return slot >= 0 && slot < kSlotCount; }
 
@@ -67,6 +79,7 @@ private:
     int _lastLookCode = 0;
     unsigned char _ejectionView = 0;
     TVCamera* _tvCamera;
+    bool _renderMode = false;
 };
 
 extern CameraManager* theCameraManager;

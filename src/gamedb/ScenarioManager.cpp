@@ -84,6 +84,34 @@ bool ScenarioManager::selectMission(const std::string& name) {
     return true;
 }
 
+bool ScenarioManager::selectMissionFile(const std::string& fileName) {
+    if (!theMissionLoader || fileName.empty()) return false;
+    if (!theMissionLoader->databasesOpened()) theMissionLoader->openDatabases();
+    TablesManager* t = theMissionLoader->tables();
+    if (!t) return false;
+    const std::string resolved = resolveMissionPath(fileName);
+    if (!fileExists(resolved)) {
+        plat::dbg::debugOut("ScenarioManager: mission file \"" + fileName + "\" not found\n");
+        return false;
+    }
+    auto folded = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return s;
+    };
+    const std::string wanted = folded(fileNamePart(resolved));
+    const int32_t rows = t->recordCount(missionTableHandles.missionList);
+    for (int32_t i = 0; i < rows; ++i) {
+        std::string file, name;
+        if (!t->getString(missionTableHandles.missionList, missionTableHandles.missionListMissionFileName, i, file)) continue;
+        if (folded(fileNamePart(file)) != wanted) continue;
+        if (!t->getString(missionTableHandles.missionList, missionTableHandles.missionListName, i, name)) return false;
+        return selectMission(name);
+    }
+    plat::dbg::debugOut("ScenarioManager: mission file \"" + fileName + "\" is not registered\n");
+    return false;
+}
+
 std::vector<std::string> ScenarioManager::searchDirectories() const {
     std::string path = readSimSettingString("ScenarioManager", "MissionSearchPath",
                                             "resource\\missions;resource\\missions\\qme;resource\\missions\\ume;", 0);

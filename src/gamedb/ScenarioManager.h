@@ -18,6 +18,11 @@ public:
     // when the name is unknown, another mission is loading or the id is not unique.
     bool selectMission(const std::string& name);
 
+    // Selects the mission of a registered mission file (the name resolved through the search
+    // path, compared without regard to case); false when no registered mission has that file
+    // or its selection fails.
+    bool selectMissionFile(const std::string& fileName);
+
     // The directories of [ScenarioManager] "MissionSearchPath", in order.
     std::vector<std::string> searchDirectories() const;
     // A path of the mission file that opens: as given, in the missions directory, then along

@@ -32,6 +32,14 @@ void MultiplayerGameManager::setHost(bool on) {
 }
 
 bool isMultiplayerSession() { return theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer(); }
+bool isMultiplayer() { return theMultiplayerGameManager && theMultiplayerGameManager->isInSession(); }
+bool isMultiplayerHost() { return isMultiplayer() && theMultiplayerGameManager->isHost(); }
+
+namespace {
+bool scoreReporting = false;
+}
+bool isScoreReportingEnabled() { return scoreReporting; }
+void setScoreReportingEnabled(bool on) { scoreReporting = on; }
 
 int MultiplayerGameManager::revivalDelay() const {
     auto it = _revivalDelay.find(_gameType);

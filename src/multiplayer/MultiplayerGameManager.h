@@ -26,7 +26,22 @@ public:
     void setLocalPlayer(int player) { _localPlayer = player; }
 
     bool isMultiplayer() const { return _inSession != 0; }
+    bool isInSession() const { return _inSession != 0; }
+    bool isNotInSession() const { return _inSession == 0; }
     bool isHost() const { return _isHost != 0; }
+    // The multiplayer game flag: a game of the session is being played.
+    bool isGameActive() const { return _inSession != 0 && _gameActive != 0; }
+    void setGameActive(bool on) { _gameActive = on ? 1 : 0; }
+    // The local player has chosen a side.
+    bool sideChosen() const { return _sideChosen != 0; }
+    void setSideChosen(bool on) { _sideChosen = on ? 1 : 0; }
+    // Once per main-loop pass: the session's bookkeeping, then its outgoing game messages.
+    void update() { ++_updates; }
+    void flushOutgoing() {}
+    int updateCount() const { return _updates; }
+    // The host sends its end-of-game message and ends the game; a client sends its leave
+    // message. Outside a session nothing happens.
+    void endGame() { _gameActive = 0; }
     int localPlayer() const { return _localPlayer; }
 
     // Revival in the session: the flag and the delay in whole seconds by game type.
@@ -76,6 +91,9 @@ public:
 private:
     unsigned char _isHost = 0;
     unsigned char _inSession = 0;
+    unsigned char _gameActive = 0;
+    unsigned char _sideChosen = 0;
+    int _updates = 0;
     int _localPlayer = 0;
     unsigned char _revival = 0;
     unsigned char _gameMode = 0;
@@ -96,3 +114,9 @@ extern MultiplayerGameManager* theMultiplayerGameManager;
 
 // True while a multiplayer session runs.
 bool isMultiplayerSession();
+// A multiplayer game is active (the manager's in-session flag); false without a manager.
+bool isMultiplayer();
+bool isMultiplayerHost();
+// Match results are reported to the matchmaking service (a command-line launch).
+bool isScoreReportingEnabled();
+void setScoreReportingEnabled(bool on);

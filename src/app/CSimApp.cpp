@@ -1,0 +1,227 @@
+#include "app/CSimApp.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "CommTnet/NetSessionThread.h"
+#include "CockpitRender/SimWindow.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SoundUnit/SoundUnit.h"
+#include "app/CDirectInput.h"
+#include "app/CMainWindow.h"
+#include "app/ChatEditLine.h"
+#include "kernel/CachedProfile.h"
+#include "kernel/FileHelpers.h"
+#include "kernel/SimSettings.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "platform/dbg.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
+#include "platform/sys.h"
+#include "platform/video/ui.h"
+#include "shell/ShellWnd.h"
+
+namespace ui = plat::ui;
+
+CSimApp* theSimApp = nullptr;
+
+namespace {
+
+std::string messages[kMessageCount];
+std::string actions[kActionCount];
+bool browserProbed = false, browserInstalled = false;
+
+std::string readString(const char* section, const char* key, const std::string& file) {
+    char buf[260];
+    plat::ini::getString(section, key, "", buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+int readInt(const char* section, const char* key, int def, const std::string& file) {
+    return int(int32_t(plat::ini::getInt(section, key, def, file.c_str())));
+}
+
+void fail(const char* text) { ui::messageBox(nullptr, text, "VEXA", ui::MB_OK); }
+
+}  // namespace
+
+AppPaths& appPaths() {
+    static AppPaths p;
+    return p;
+}
+
+AppVolumes& appVolumes() {
+    static AppVolumes v;
+    return v;
+}
+
+const std::string& messageText(int index) {
+    static const std::string none;
+    return index >= 0 && index < kMessageCount ? messages[index] : none;
+}
+
+const std::string& actionName(int index) {
+    static const std::string none;
+    return index >= 0 && index < kActionCount ? actions[index] : none;
+}
+
+bool readTextTable(const std::string& path, int count, size_t maxChars, std::string* entries) {
+    for (int i = 0; i < count; ++i) entries[i].clear();
+    FILE* f = plat::fs::open(path, "rt");
+    if (!f) return false;
+    for (int i = 0; i < count; ++i) {
+        std::string line;
+        int c = 0;
+        bool any = false;
+        while (line.size() < maxChars && (c = std::fgetc(f)) != EOF) {
+            any = true;
+            if (c == '\n') break;
+            line += char(c);
+        }
+        if (!any) break;
+        // The line break is removed; a carriage return before it too.
+        if (!line.empty() && line.back() == '\r' && c == '\n') line.pop_back();
+        entries[i] = line;
+    }
+    std::fclose(f);
+    return true;
+}
+
+void loadTextTables() {
+    const AppPaths& p = appPaths();
+    readTextTable(p.dataPath + "\\Txt\\msgs.trx", kMessageCount, 299, messages);
+    readTextTable(p.actionDataPath + "\\Txt\\keys.trx", kActionCount, 199, actions);
+}
+
+bool isWebBrowserInstalled() {
+    const int simulate = readInt("Debug", "SimulateIEInstallation", 0, appPaths().menuSettingsFile);
+    if (simulate == 1) return false;
+    if (simulate == 2) return true;
+    if (browserProbed) return browserInstalled;
+    // No web view is built into this program.
+    browserInstalled = false;
+    browserProbed = true;
+    return browserInstalled;
+}
+
+CSimApp::CSimApp() { theSimApp = this; }
+
+CSimApp::~CSimApp() {
+    if (_haveMutex) plat::sys::releaseSingleInstance();
+    _haveMutex = false;
+    if (theSimApp == this) theSimApp = nullptr;
+}
+
+bool CSimApp::InitInstance() {
+    AppVolumes& vol = appVolumes();
+    vol.read = false;
+    if (!plat::sys::acquireSingleInstance("VEXARunningMutex")) {
+        fail("You can run only one VEXA application at a time");
+        return false;
+    }
+    _haveMutex = true;
+
+    const std::string folder = plat::sys::programDir();
+    plat::sys::setWorkingDir(folder);
+    AppPaths& p = appPaths();
+    p.rendererSettingsFile = folder + "/tgen.ini";
+    p.menuSettingsFile = folder + "/sim.ibx";
+    p.dataPath = readString("MENU", "VEXADataPath", p.menuSettingsFile);
+    p.actionDataPath = readString("MENU", "DataPath", p.menuSettingsFile);
+    p.resourcePath = readString("Resource", "Resource", p.rendererSettingsFile);
+
+    const int disk = readInt("Debug", "CheckDiskSpace", 100, p.menuSettingsFile);
+    if (disk != 0) {
+        const int32_t free = getFreeDiskSpace();
+        if (free != -1 && free / 1024 < disk) {
+            fail("Not enough hard disk space to run VEXA");
+            return false;
+        }
+    }
+    const int memory = readInt("Debug", "CheckMemory", 100, p.menuSettingsFile);
+    if (memory != 0) {
+        void* block = memory > 0 && memory < 65536 ? std::malloc(size_t(memory) << 20) : nullptr;
+        if (!block) {
+            fail("Not enough memory to run VEXA");
+            return false;
+        }
+        std::free(block);
+    }
+    if (readInt("Debug", "UpdateIniFiles", 0, p.menuSettingsFile) != 0) CachedProfile::instance().setReloadEveryRead(true);
+
+    vol.savedMixer = getMasterVolume();
+    vol.master = float(readInt("MENU", "MasterVolume", int(vol.savedMixer * 100.0f), p.menuSettingsFile)) * 0.01f;
+    vol.background = float(readInt("MENU", "BackgroundVolume", 75, p.menuSettingsFile)) * 0.01f;
+    vol.menuSfx = float(readInt("MENU", "MenuSfxVolume", 75, p.menuSettingsFile)) * 0.01f;
+    setMasterVolume(vol.master);
+    vol.read = true;
+
+    loadTextTables();
+
+    if (theMainWindow) {
+        plat::dbg::debugOut("VEXA window found\n");
+        if (theMainWindow->handle()) ui::setActiveWindow(static_cast<ui::Handle>(theMainWindow->handle()));
+        return false;
+    }
+    if (std::string(readSimSettingString("Path", "AircraftDb_Path", "", 0)).empty()) {
+        plat::dbg::debugOut("No vexa.ibx\n");
+        return false;
+    }
+    auto* window = new CMainWindow;
+    window->startServices();
+    window->create();
+    if (!window->handle()) {
+        delete window;
+        std::fprintf(stderr, "vexa: the main window could not be opened\n");
+        return false;
+    }
+    ui::show(static_cast<ui::Handle>(window->handle()), ui::SW_SHOW);
+    return true;
+}
+
+int CSimApp::ExitInstance() {
+    // The main window's end: its services and the session go with it.
+    delete theMainWindow;
+    AppVolumes& vol = appVolumes();
+    if (vol.read) {
+        const std::string& file = appPaths().menuSettingsFile;
+        auto put = [&](const char* key, float v) {
+            plat::ini::writeString("MENU", key, std::to_string(int(std::lround(v * 100.0f))).c_str(), file.c_str());
+        };
+        put("MasterVolume", vol.master);
+        put("BackgroundVolume", vol.background);
+        put("MenuSfxVolume", vol.menuSfx);
+        setMasterVolume(vol.savedMixer);
+    }
+    return _exitCode;
+}
+
+bool CSimApp::OnIdle(int) {
+    CMainWindow* w = theMainWindow;
+    if (!w || !w->handle() || w->closing()) return false;
+    if (theDirectInput) theDirectInput->update();
+    if (theNetSessionThread && theNetSessionThread->isSessionActive()) theNetSessionThread->keepAlive();
+    if (theMultiplayerGameManager) {
+        theMultiplayerGameManager->update();
+        if (theMultiplayerGameManager && theMultiplayerGameManager->isInSession()) theMultiplayerGameManager->flushOutgoing();
+    }
+    if (theSimGameEventHandler) theSimGameEventHandler->drainRecorderQueues();
+    // A handler above may have ended the program.
+    w = theMainWindow;
+    if (!w || !w->handle() || w->closing()) return false;
+    if (ui::isIconic(static_cast<ui::Handle>(w->handle()))) return true;
+    if (w->shellWnd().exists()) w->shellWnd().update();
+    if (w->simWnd().exists()) w->simWnd().update(true);
+    if (theChatEditLine && theChatEditLine->hasWindow()) theChatEditLine->keepFocus();
+    return true;
+}
+
+int CSimApp::run() {
+    if (InitInstance()) _exitCode = ui::run([this](int count) { return OnIdle(count); });
+    else _exitCode = _exitCode ? _exitCode : 1;
+    const int rc = ExitInstance();
+    return rc;
+}

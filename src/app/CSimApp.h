@@ -1,0 +1,62 @@
+#pragma once
+// The program's one application object: start-up (single instance, working folder, settings
+// files, data paths, start-up checks, volumes, text tables, main window), the idle main loop
+// and shut-down (volumes written back).
+#include <string>
+
+class CMainWindow;
+
+class CSimApp {
+public:
+    CSimApp();
+    ~CSimApp();
+    CSimApp(const CSimApp&) = delete;
+    CSimApp& operator=(const CSimApp&) = delete;
+
+    // False ends the process.
+    bool InitInstance();
+    int ExitInstance();
+    // One pass of the game loop; true asks to be called again at once.
+    bool OnIdle(int count);
+    // InitInstance, the message loop with OnIdle, ExitInstance; the process's exit code.
+    int run();
+    // The exit code of the message loop (the main window's quit code).
+    int exitCode() const { return _exitCode; }
+
+private:
+    bool _haveMutex = false;
+    int _exitCode = 0;
+};
+
+extern CSimApp* theSimApp;
+
+// Process-wide values of start-up.
+struct AppPaths {
+    std::string menuSettingsFile;      // "sim.ibx" in the program's folder
+    std::string rendererSettingsFile;  // "tgen.ini" in the program's folder
+    std::string dataPath;              // [MENU] "VEXADataPath"
+    std::string actionDataPath;        // [MENU] "DataPath"
+    std::string resourcePath;          // [Resource] "Resource" of tgen.ini
+};
+AppPaths& appPaths();
+
+struct AppVolumes {
+    float master = 0, background = 0, menuSfx = 0;
+    float savedMixer = 0;
+    bool read = false;
+};
+AppVolumes& appVolumes();
+
+// The message table (83 entries of "Txt\msgs.trx" under the data path) and the action-name
+// table (181 entries of "Txt\keys.trx" under the action data path); empty outside the range.
+constexpr int kMessageCount = 83;
+constexpr int kActionCount = 181;
+const std::string& messageText(int index);
+const std::string& actionName(int index);
+void loadTextTables();
+// Reads up to count lines of at most maxChars characters each; a longer line continues in
+// the next entry; missing lines stay empty. False when the file does not open.
+bool readTextTable(const std::string& path, int count, size_t maxChars, std::string* entries);
+
+// True when a web view can be shown; [Debug] "SimulateIEInstallation" 1 answers false, 2 true.
+bool isWebBrowserInstalled();

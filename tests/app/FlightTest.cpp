@@ -1,0 +1,127 @@
+// The first flight end to end, on a real window: a copy of the run tree, "/f Single1.pms", the
+// main loop until two seconds of simulation time, a screenshot, the chase view, another
+// screenshot, and the program's end by message 1374.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "CEntity/CEntity.h"
+#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimGlobals.h"
+#include "app/CMainWindow.h"
+#include "app/CSimApp.h"
+#include "camera/CameraManager.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/SimSettings.h"
+#include "MMotion/MMotion.h"
+#include <cmath>
+#include "mission/MissionLoader.h"
+#include "platform/ini.h"
+#include "platform/sys.h"
+#include "platform/time.h"
+#include "platform/video/ui.h"
+
+namespace fs = std::filesystem;
+namespace ui = plat::ui;
+
+namespace {
+
+std::string dumpFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    char tmpl[] = "/tmp/vexa_flight_XXXXXX";
+    const std::string root = ::mkdtemp(tmpl);
+    fs::copy(VEXA_RUN_TREE, root, fs::copy_options::recursive);
+    fs::remove(root + "/vexa");
+    // An earlier picture stays; the run takes the next free numbers.
+    std::ofstream(root + "/VEXAScreen000.bmp") << "old";
+    ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+    plat::sys::setProgramPathOverride(root + "/vexa");
+    plat::ini::clearCache();
+    SimSettings::destroy();
+    char arg0[] = "vexa", arg1[] = "/f", arg2[] = "Single1.pms";
+    char* argv[] = {arg0, arg1, arg2};
+    plat::sys::setCommandLine(3, argv);
+
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    int stage = 0, passes = 0;
+    bool sawPlayerInChase = false;
+    int chaseType = 0;
+    float chaseDistance = 0, chaseRise = 0;
+    std::string shots[2];
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || plat::time::tickMs() - start > 60000) {
+            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
+            return false;
+        }
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        if (stage == 0 && theSimGameEventHandler && theSimGameEventHandler->getSimTime() >= 2.0) {
+            ui::send(main, 1330, 151, 0);
+            shots[0] = bridge.lastScreenshot();
+            ui::send(main, 1330, 33, 6);
+            stage = 1;
+        } else if (stage == 1 && ++passes >= 30) {
+            // The chase view: 300 m from the player's aircraft, 15 degrees above it.
+            chaseType = theCameraManager->getCameraType(0);
+            if (playerEntity && playerEntity->motion()) {
+                const Pose p = playerEntity->motion()->getLocation(SimTime(theSimGameEventHandler->getSimTime()));
+                const float* eye = bridge.viewport(0).eye;
+                const float dx = eye[0] - p.position.x, dy = eye[1] - p.position.y, dz = eye[2] - p.position.z;
+                chaseDistance = std::sqrt(dx * dx + dy * dy + dz * dz);
+                chaseRise = dz;
+            }
+            // Entities with a graphic are in list A; the player's aircraft gets its graphic
+            // with the scene.
+            if (playerEntity && playerEntity->graphicObject()) {
+                for (const DisplayEntry& e : bridge.listA())
+                    if (e.isRoot && e.ownerKey == int(playerEntity->descriptor()->id.cachedPacked)) sawPlayerInChase = true;
+            } else {
+                sawPlayerInChase = true;
+            }
+            ui::send(main, 1330, 151, 0);
+            shots[1] = bridge.lastScreenshot();
+            ui::post(main, 1374, 0, 0);
+            stage = 2;
+        }
+        return more;
+    });
+    app.ExitInstance();
+    if (stage < 2) std::fprintf(stderr, "%s\n", dumpFile(root + "/error.c").c_str());
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(stage, 2) << "the simulation did not reach 2 s within 60 s";
+    EXPECT_EQ(theCameraManager, nullptr);
+    EXPECT_TRUE(sawPlayerInChase);
+    EXPECT_EQ(chaseType, 15);
+    // Frames pass between the placement and the check, so within a few metres.
+    EXPECT_NEAR(chaseDistance, 300.0f, 15.0f);
+    EXPECT_NEAR(chaseRise, 300.0f * std::sin(15.0f * 3.14159265f / 180.0f), 15.0f);
+    EXPECT_EQ(dumpFile(root + "/VEXAScreen000.bmp"), "old");
+    EXPECT_EQ(shots[0], "VEXAScreen001.bmp");
+    EXPECT_EQ(shots[1], "VEXAScreen002.bmp");
+    for (const std::string& s : shots) {
+        SCOPED_TRACE(s);
+        const std::string bmp = dumpFile(root + "/" + s);
+        ASSERT_EQ(bmp.size(), 1440054u);
+        EXPECT_EQ(bmp.substr(0, 2), "BM");
+        EXPECT_EQ(uint8_t(bmp[10]), 54);
+        EXPECT_EQ(uint8_t(bmp[28]), 24);
+    }
+    if (const char* keep = std::getenv("VEXA_KEEP_SHOTS")) fs::copy_file(root + "/" + shots[1], keep, fs::copy_options::overwrite_existing);
+    plat::sys::setProgramPathOverride("");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
