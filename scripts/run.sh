@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the program and its run tree (build/run) and starts it there. Arguments go to the program.
+# Builds the program and its run tree (build/run) and starts it there. Arguments go to the program;
+# without any it flies the sample mission Single1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TESTS=OFF -DVEXA_BENCH=OFF >/dev/null
 cmake --build build --target run_tree vexa
-cd build/run && exec ./vexa "$@"
+cd build/run
+if [ $# -eq 0 ]; then set -- /f Single1.pms; fi
+exec ./vexa "$@"
