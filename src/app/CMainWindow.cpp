@@ -169,6 +169,7 @@ void CMainWindow::create() {
     const int x = std::max(0, (screen.x - w) / 2), y = std::max(0, (screen.y - h) / 2);
     p.rect = ui::Rect{x, y, x + w, y + h};
     p.proc = [this](ui::Handle, uint32_t msg, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        if (msg == ui::WM_CREATE) return 0;
         return onMessage(int(msg), intptr_t(wParam), lParam);
     };
     _handle = ui::createWindow(p);
