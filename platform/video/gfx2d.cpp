@@ -550,10 +550,6 @@ void put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); 
 void put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
 }  // namespace
 
-namespace {
-void put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
-void put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
-}  // namespace
 
 std::vector<uint8_t> getDIBits24(const Bitmap& b) {
     const size_t row = ((24 * size_t(b.width()) + 31) / 32) * 4;
