@@ -3,6 +3,9 @@
 //   motionprobe --kind K [--category C] [--from x,y,z] [--heading DEG] [--speed V]
 //               [--seconds S] [--step DT] [kind options]
 // Each kind takes the options its table row lists; anything else prints the usage (exit 2).
+// Kind 30 flies an aircraft type's flight model under a flight command instead, from the run
+// tree (its tables under Resource/MD), a line a second:
+//   motionprobe --kind 30 --type 100 --alt 3000 --speed 200 --bank 10 --command 16 --seconds 120
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/ControlledAircraft.h"
 #include "MMotion/AccelerateMotion.h"
 #include "MMotion/HeightChangeMotion.h"
 #include "MMotion/MMotion.h"
@@ -24,6 +28,9 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "app/SimSession.h"
+#include "autopilot/Autopilot.h"
+#include "autopilot/ControlLoop.h"
+#include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
 #include "platform/time.h"
 
@@ -193,6 +200,7 @@ const KindEntry kKinds[] = {
     {12, "steer", "--to x,y,z --rate RAD_S", steer},
     {13, "accelerate", "--final-speed V --duration S", accelerate},
     {14, "path", "--path \"x,y,z;x,y,z;...\" [--duration S] [--backward]", pathMotion},
+    {30, "flight model under a command", "--type T --alt M --bank DEG --command C [--throttle 0..1]", nullptr},
 };
 
 const KindEntry* findKind(int kind) {
@@ -213,6 +221,71 @@ int usage(const char* why) {
 
 bool isFlag(const std::string& key) { return key == "backward"; }
 
+// Kind 30: the aircraft type's flight model started at the height, speed, heading and bank,
+// then the flight command; prints what the autopilot does with the controls.
+int flyAircraft(Reader& in, SimGameEventHandler& handler, double seconds) {
+    const double type = in.number("type", 100.0);
+    const double alt = in.number("alt", 3000.0);
+    const double bank = in.number("bank", 0.0);
+    const double command = in.number("command", 16.0);
+    const double speed = in.number("speed", 200.0);
+    const double heading = in.number("heading", 0.0);
+    const Vec3 from = in.vec("from", Vec3(150000.0f, 150000.0f, 0.0f));
+    if (!in.ok || type != std::floor(type) || type < 0 || type > 1e6 || command != std::floor(command) ||
+        command < 0 || command > 1000)
+        return usage("--type and --command must be whole numbers");
+    if (!(alt > 1.0 && alt < 30000.0) || !(speed >= 0.0 && speed < 1000.0) || std::fabs(bank) > 90.0)
+        return usage("--alt, --speed or --bank out of range");
+
+    ControlledAircraft aircraft(EntityId(28, 1));
+    MMotion& m = *aircraft.motion();
+    MotionModel* motion = m.createMotion(30);
+    if (!motion || !motion->aircraftInterface()) return usage("no flight model");
+    motion->aircraftInterface()->setMotionParams(int(type));
+    const float h = float(heading / kDegrees);
+    const Vec3 velocity(float(speed) * std::sin(h), float(speed) * std::cos(h), 0.0f);
+    const EulerAngles attitude(Angle(0.0f), Angle(float(bank / kDegrees)), Angle(h));
+    m.switchMotionAt(SimTime(handler.getSimTime()), Pose(Vec3(from.x, from.y, float(alt)), attitude), velocity);
+    auto* fm = dynamic_cast<AircraftFlightModel*>(m.currentMotion());
+    if (!fm || !fm->tables()) {
+        std::fprintf(stderr, "motionprobe: no tables for aircraft type %d (run it in the run tree)\n", int(type));
+        return 1;
+    }
+    if (in.has("throttle")) {
+        const double lever = in.number("throttle", 0.5);
+        if (!in.ok || !(lever >= 0.0 && lever <= 1.0)) return usage("--throttle must be 0..1");
+        motion->aircraftInterface()->setThrottle(float(lever));
+    }
+    const int refused = m.flightCommand(int(command), nullptr, nullptr);
+    if (refused) std::fprintf(stderr, "motionprobe: flight command %d answered %d\n", int(command), refused);
+
+    std::printf("t,height,speed,heading_deg,pitch_deg,roll_deg,roll_stick,pitch_stick,pedals,throttle,loop\n");
+    const double t0 = handler.getSimTime();
+    // The flight model integrates once a frame: frames of a 60 Hz display.
+    constexpr long frameMs = 16;
+    long elapsedMs = 0;
+    for (long second = 0; second <= long(seconds); ++second) {
+        while (elapsedMs < second * 1000) {
+            plat::time::advanceVirtualMs(uint32_t(std::min(frameMs, second * 1000 - elapsedMs)));
+            elapsedMs += std::min(frameMs, second * 1000 - elapsedMs);
+            handler.stepFrame();
+        }
+        const SimTime now(handler.getSimTime());
+        const Pose p = m.getLocation(now);
+        double compass = p.angles.yaw.value() * kDegrees;
+        if (compass < 0.0) compass += 360.0;
+        const Autopilot* ap = m.autopilot();
+        const ControlLoop* loop = ap ? ap->activeLoop() : nullptr;
+        const ControlLoop* phase = loop ? loop->currentPhase() : nullptr;
+        std::printf("%.1f,%.1f,%.1f,%.1f,%.2f,%.2f,%.3f,%.3f,%.3f,%.3f,%s%s%s\n", now.seconds() - t0, p.position.z,
+                    m.speed(now), compass, p.angles.pitch.value() * kDegrees, p.angles.roll.value() * kDegrees,
+                    fm->rollStick, fm->pitchStick, fm->pedals,
+                    fm->state().act[FlightModelState::kThrottleLever], loop ? loop->name() : "-",
+                    phase ? "/" : "", phase ? phase->name() : "");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,7 +303,7 @@ int main(int argc, char** argv) {
     }
     static const char* const kKnown[] = {"kind", "category", "from", "heading", "speed", "seconds", "step",
                                          "height", "duration", "rate", "turn-to", "to", "target-velocity",
-                                         "final-speed", "path", "backward"};
+                                         "final-speed", "path", "backward", "type", "alt", "bank", "command", "throttle"};
     for (const auto& [key, value] : options) {
         bool known = false;
         for (const char* k : kKnown) known = known || key == k;
@@ -261,13 +334,14 @@ int main(int argc, char** argv) {
         plat::time::advanceVirtualMs(1000);
         handler->stepFrame();
         const double t0 = handler->getSimTime();
-
         const int cat = int(category);
         Scene scene;
         ProbeEntity entity(objectTypeOf(cat), 1, cat);
         MMotion& m = *entity.motion();
-        MotionModel* motion = m.createMotion(kind->kind);
-        if (!motion || !kind->configure(*motion, in, scene, t0)) {
+        MotionModel* motion = kind->configure ? m.createMotion(kind->kind) : nullptr;
+        if (!kind->configure) {
+            rc = flyAircraft(in, *handler, seconds);
+        } else if (!motion || !kind->configure(*motion, in, scene, t0)) {
             rc = usage("a kind option is missing or bad");
         } else {
             const float h = float(heading / kDegrees);
