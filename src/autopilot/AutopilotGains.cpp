@@ -7,6 +7,7 @@
 #include "kernel/SimSettings.h"
 #include "platform/crt.h"
 #include "platform/dbg.h"
+#include "platform/fs.h"
 #include "platform/ini.h"
 
 namespace {
@@ -58,9 +59,13 @@ float readMotionDataGain(const char* section, const char* key, float def) {
 
 void AutopilotGains::read() {
     const char* s = "Autopilot";
-    // One settings lookup for the whole pass: the folder cannot change between two keys.
-    const std::string path = motionDataTablePath();
-    auto readMotionDataGain = [&path](const char* section, const char* key, float def) {
+    // One settings and file lookup for the whole pass: the folder cannot change between two
+    // keys, and a missing table (the usual case) gives every default without a lookup per key.
+    plat::fs::FileInfo table;
+    const std::string path = plat::fs::resolve(motionDataTablePath(), table);
+    const bool present = table.exists && table.regular;
+    auto readMotionDataGain = [&path, present](const char* section, const char* key, float def) {
+        if (!present) return float(plat::crt::parseDouble(plat::crt::format("%f", double(def)).c_str()));
         return readGainFrom(path, section, key, def);
     };
     auto readDegrees = [&](const char* key, float def) { return degreesToRadians(readMotionDataGain("Autopilot", key, def)); };
