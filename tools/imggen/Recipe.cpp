@@ -178,6 +178,9 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
                     put(img, x, f * side + y, uint32_t(std::lround(alpha * 255.0f)) << 24 | (c1 & 0xFFFFFF));
                 }
         }
+    } else if (op == "keyed") {
+        // A bitmap has no alpha: the faint part of a soft picture becomes the transparent key.
+        for (uint32_t& p : img.pixels) p = (p >> 24) < 0x80 ? 0xFF00FFFFu : (p | 0xFF000000u);
     } else {
         return why = "unknown step \"" + op + "\"", false;
     }

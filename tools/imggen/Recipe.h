@@ -12,6 +12,8 @@
 //   label <x> <y> <scale> <colour> <text...>   the built-in 5 x 7 font, upper case
 //   puff <frames> <colour>             a strip of square frames stacked downwards, a soft disc
 //                                      that grows and fades; the image height must be frames x width
+//   keyed                              pixels under half alpha become exact cyan, the rest opaque
+//                                      (a soft picture for a bitmap)
 //
 // Colours are hexadecimal RRGGBB (opaque) or AARRGGBB. Sides must be powers of two. Lines
 // starting with "#" are comments.
