@@ -42,6 +42,10 @@ public:
     void show();
     void hide();
 
+    // The graphic object's own value, which the wingman-on-ground test widens its 3 m by; no
+    // graphic object gives one yet.
+    float graphicObjectScalar() const { return 0.0f; }
+
     void setLight(int light, bool on);
     void setAllLights(bool on);
     void lightsOn();

@@ -1,5 +1,8 @@
 #include "Weapons/WeaponMotionParams.h"
 
+#include <map>
+#include <utility>
+
 #include "kernel/SimSettings.h"
 #include "platform/fs.h"
 
@@ -28,3 +31,17 @@ float WeaponMotionParams::value(int index) { return index >= 0 && index < kValue
 void WeaponMotionParams::setValue(int index, float v) {
     if (index >= 0 && index < kValueCount) g_values[index] = v;
 }
+
+namespace {
+std::map<std::pair<int, int>, WeaponMotionParams::Record>& records() {
+    static std::map<std::pair<int, int>, WeaponMotionParams::Record> r;
+    return r;
+}
+}  // namespace
+
+WeaponMotionParams::Record WeaponMotionParams::lookup(int type, int variant) {
+    auto it = records().find({type, variant});
+    return it == records().end() ? Record() : it->second;
+}
+
+void WeaponMotionParams::setRecord(int type, int variant, const Record& record) { records()[{type, variant}] = record; }

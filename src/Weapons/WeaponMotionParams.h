@@ -4,6 +4,14 @@
 
 class WeaponMotionParams {
 public:
+    // The motion record of one weapon type and variant.
+    struct Record {
+        float maxRange = 0.0f;  // m
+    };
+    // The record of the type and variant; an empty record (range 0) when none was set.
+    static Record lookup(int type, int variant);
+    static void setRecord(int type, int variant, const Record& record);
+
     // Reads the parameter file again; false when it cannot be opened.
     static bool load();
     // How many times the file was read in this run.

@@ -3,22 +3,15 @@
 #include "MBrain/BActions.h"
 #include "MBrain/BrainActionList.h"
 #include "MBrain/BrainRuleList.h"
-#include "MBrain/RuleConditions.h"
+#include "MBrain/RuleConditionBuilder.h"
 #include "MBrain/RuleOperator.h"
 #include "gamedb/EnumRegistry.h"
 #include "mission/MissionLoader.h"
 #include "mission/MissionTableReader.h"
-#include "platform/crt.h"
 #include "tables/TablesManager.h"
 
 namespace {
 constexpr int kSwitchBrainType = BActionSwitchBrain::kCode;
-
-// The keyword's code; false (code 0) for a word the dictionary does not hold.
-bool keywordCode(EnumRegistry* dictionary, const std::string& word, int32_t& code) {
-    code = 0;
-    return dictionary && dictionary->find(word, code);
-}
 }  // namespace
 
 void MissionLoader::readBrains() {
@@ -51,42 +44,18 @@ void MissionLoader::loadBrain(BrainRuleList* list, const std::string& brainName)
 RuleOperator* MissionLoader::loadRuleCondition(const std::string& brainName, const std::string& ruleName) {
     MissionTableSelection conditions(_tables.get(), "BrainCondition", "BrainRulePtr", ruleName);
     MissionTableReader& rows = conditions.rows;
-    RuleOperator* tree = nullptr;
-    for (int32_t i = 0; i < rows.count(); ++i) {
-        const std::string conditionType = rows.text(i, "ConditionType");
-        const std::string operatorType = rows.text(i, "OperatorType");
-        int32_t condition = 0, op = 0, logical = 0;
-        // A misspelt keyword still reads as code 0 ("ALWAYS", "=="), as missions rely on; it is
-        // reported so the mission's author can find it.
-        if (!keywordCode(_keywordDictionary, conditionType, condition))
-            missionLog("brain " + brainName + " rule " + ruleName + ": unknown condition \"" + conditionType +
-                       "\" read as ALWAYS");
-        if (!keywordCode(_keywordDictionary, operatorType, op))
-            missionLog("brain " + brainName + " rule " + ruleName + ": unknown operator \"" + operatorType +
-                       "\" read as ==");
-        // Rows are always joined with And, whatever the row's logical operator says.
-        keywordCode(_keywordDictionary, rows.text(i, "LogicalOperator"), logical);
-        std::string param1 = rows.text(i, "Param1");
-        if (NoCaseLess::equal(param1, "True")) param1 = "1";
-        else if (NoCaseLess::equal(param1, "False")) param1 = "0";
-        RuleOperator* node = makeCondition(condition, op, param1);
-        if (!tree) tree = node;
-        else tree = new RuleAndOperator(tree, node);
-    }
-    return tree;
+    // A misspelt keyword is reported so the mission's author can find it.
+    RuleConditionBuilder builder(_keywordDictionary, [&](const std::string& warning) {
+        missionLog("brain " + brainName + " rule " + ruleName + ": " + warning);
+    });
+    for (int32_t i = 0; i < rows.count(); ++i)
+        builder.addRecord(rows.text(i, "ConditionType"), rows.text(i, "OperatorType"), rows.text(i, "LogicalOperator"),
+                          rows.text(i, "Param1"));
+    return builder.take();
 }
 
 RuleOperator* MissionLoader::makeCondition(int conditionCode, int operatorCode, const std::string& param1) {
-    RuleValue* left = makeRuleCondition(conditionCode);
-    if (!left) return nullptr;
-    RuleValue* right = nullptr;
-    switch (ruleConstantKind(conditionCode)) {
-    case RuleConstantKind::Int: right = new RuleValueInt(plat::crt::atoi(param1.c_str())); break;
-    case RuleConstantKind::Bool: right = new RuleValueBool(plat::crt::atoi(param1.c_str())); break;
-    case RuleConstantKind::Float: right = new RuleValueFloat(float(plat::crt::atof(param1.c_str()))); break;
-    case RuleConstantKind::Keyword: right = new RuleValueInt(lookupEnumValue(_keywordDictionary, param1)); break;
-    }
-    return makeComparison(operatorCode, left, right);
+    return RuleConditionBuilder::makeCondition(_keywordDictionary, conditionCode, operatorCode, param1);
 }
 
 RuleOperator* MissionLoader::makeComparison(int operatorCode, RuleValue* left, RuleValue* right) {
