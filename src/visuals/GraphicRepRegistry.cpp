@@ -29,10 +29,8 @@ int GraphicRepRegistry::loadNext() {
     const Pending p = _pending.front();
     _pending.pop_front();
     _byName[p.name] = p.id;
-    // Until the renderer loads model files, a registered model is a frameless object under
-    // its id, as a model file that does not load would be.
-    _models.addModel(p.id, new GraphicObject(p.id));
-    _byId[p.id] = _models.model(p.id);
+    _models.loadModel(p.name, p.id, p.sizeFactor);
+    if (GraphicObject* model = _models.model(p.id)) _byId[p.id] = model;
     return int(_pending.size());
 }
 

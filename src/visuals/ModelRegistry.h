@@ -3,6 +3,7 @@
 // defaults. One instance for the session, in theModelRegistry; it owns its models.
 #include <map>
 #include <memory>
+#include <string>
 
 class GraphicObject;
 class GraphicRepRegistry;
@@ -20,10 +21,15 @@ public:
     GraphicObject* model(int id) const;
     // Takes ownership; a model already under the id is replaced and freed.
     void addModel(int id, GraphicObject* model);
+    // Loads a model file under the id into the mission's models (an id already there keeps
+    // its model). A P3D file gets its renderer frame; anything else, or a P3D that does not
+    // load, is drawn with the default object's frame. Image files (.BMP, .PAL) register nothing.
+    void loadModel(const std::string& path, int id, float sizeFactor);
     // The built-in defaults: the default object 30002 (also under 30003-30005, and made the
     // program-wide default object), the pilot on his chair 30043, the rocket box 30013 and
     // the frameless objects 30007, 30014, 30015 of draw kinds 4, 5, 6. Without a renderer
     // the loaded ones are frameless stand-ins under their ids.
+    // Sizes: [Cull] "DefaultObjectSize", "PilotOnChairSize", [Weapons] "RocketBoxScale" of sim.ibx.
     void loadDefaults();
     // Frees the mission's models (the defaults stay).
     void clearModels();
@@ -35,6 +41,11 @@ public:
 private:
     // Frees every object of the map once (an object may stand under several ids).
     static void freeAll(std::map<int, GraphicObject*>& map);
+    // A graphic object drawing the P3D file, or null when the renderer is down or it does not load.
+    static GraphicObject* loadFrame(const std::string& path, int id, float sizeFactor);
+    // Frees the object and removes its frame from the renderer unless the default object
+    // shares it.
+    static void destroy(GraphicObject* object);
 
     std::map<int, GraphicObject*> _models;
     std::map<int, GraphicObject*> _defaults;

@@ -11,6 +11,8 @@
 #include "RendererTestSupport.h"
 #include "platform/fs.h"
 #include "visuals/GraphicObject.h"
+#include "visuals/GraphicRepRegistry.h"
+#include "visuals/ModelRegistry.h"
 
 namespace d3d = plat::d3d;
 
@@ -368,6 +370,48 @@ TEST_F(FramesTest, TheRendererInterfaceLoadsMeasuresCopiesAndRemovesFrames) {
     EXPECT_TRUE(api->removeObject(1, f));
     EXPECT_FALSE(api->removeObject(2, f));
     EXPECT_FALSE(api->objectsLayer()->clumps()->frameExists(f));
+}
+
+// The mission's models get their frames from the renderer as they load: a P3D file its own,
+// a missing one the default object's, an image file no model; unloading frees the frame.
+TEST_F(FramesTest, RegisteredModelsLoadTheirFramesOrTheDefaultObjects) {
+    ASSERT_TRUE(plat::fs::makeDirs(path("models/Aircraft")));
+    models("model DefaultObject.p3d\nobject D\nbox 0 0 0 1 1 1\nmodel Aircraft/jet.p3d\nobject J\nbox 0 0 0 4 2 1\n");
+    CLTgenAPI* saved = theCLTgenAPI;
+    theCLTgenAPI = api.get();
+    {
+        ModelRegistry registry;
+        registry.loadDefaults();
+        GraphicObject* fallback = registry.model(ModelRegistry::kDefaultObjectId);
+        ASSERT_NE(fallback, nullptr);
+        ASSERT_NE(fallback->frame(), nullptr);
+        EXPECT_EQ(registry.model(30004), fallback);
+        EXPECT_EQ(registry.model(30043)->frame(), nullptr);  // no pilot model in this folder
+
+        GraphicRepRegistry& reps = registry.graphicReps();
+        const int jet = reps.registerRep("Aircraft\\jet.p3d", 1.0f);
+        const int missing = reps.registerRep("Aircraft\\none.p3d", 1.0f);
+        const int image = reps.registerRep("smoke.bmp", 1.0f);
+        while (reps.loadNext() > 0) {
+        }
+        ASSERT_NE(reps.loaded(jet), nullptr);
+        ModelFrame* jetFrame = reps.loaded(jet)->frame();
+        ASSERT_NE(jetFrame, nullptr);
+        EXPECT_NE(jetFrame, fallback->frame());
+        float x, y, z;
+        ASSERT_TRUE(api->getObjectDimensions(jetFrame, x, y, z));
+        EXPECT_FLOAT_EQ(x, 4.0f);
+        ASSERT_NE(reps.loaded(missing), nullptr);
+        EXPECT_EQ(reps.loaded(missing)->frame(), fallback->frame());
+        EXPECT_EQ(reps.loaded(image), nullptr);
+        EXPECT_EQ(registry.model(image), nullptr);
+
+        reps.markAllUnused();
+        reps.unloadUnused();
+        EXPECT_FALSE(clumps->frameExists(jetFrame));
+        EXPECT_TRUE(clumps->frameExists(fallback->frame()));  // shared by the missing model
+    }
+    theCLTgenAPI = saved;
 }
 
 // --- Colour set -------------------------------------------------------------------------------
