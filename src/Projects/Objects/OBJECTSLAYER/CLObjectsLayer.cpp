@@ -7,6 +7,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLColorSet.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "platform/ini.h"
 #include "platform/time.h"
@@ -22,9 +23,14 @@ uint32_t argb(float c, const uint8_t t[3]) {
            uint32_t(uint8_t(c * t[2]));
 }
 
+// There is no tile terrain yet: a tile name gets no terrain.
+std::unique_ptr<CLTerrain> makeTerrain(bool tile, const std::string& objectsDir) {
+    if (tile) return nullptr;
+    return std::make_unique<CLTerrainCtm>(objectsDir);
+}
+
 CLObjectsLayer::TerrainFactory& factory() {
-    // The streamed and tile terrains are not part of this layer yet: the base terrain answers.
-    static CLObjectsLayer::TerrainFactory f = [](bool, const std::string&) { return std::make_unique<CLTerrain>(); };
+    static CLObjectsLayer::TerrainFactory f = makeTerrain;
     return f;
 }
 
@@ -38,7 +44,7 @@ std::string readString(const char* section, const char* key, const char* def, co
 
 void CLObjectsLayer::setTerrainFactory(TerrainFactory f) {
     if (f) factory() = std::move(f);
-    else factory() = [](bool, const std::string&) { return std::make_unique<CLTerrain>(); };
+    else factory() = makeTerrain;
 }
 
 CLObjectsLayer* CLObjectsLayer::current() { return gCurrent; }
@@ -70,6 +76,7 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
     _clumps = std::make_unique<CLClumps>(_objectsDir);
     _textureLoader = std::make_unique<CLTextureLoader>(_objectsDir);
     _terrain = factory()(false, _objectsDir);
+    _terrainIsTile = false;
     _camera = std::make_unique<CLDeviceCamera>();
     _clumps->setCamera(_camera.get());
     _ctmIndex = int(plat::ini::getInt("Terrain", "CTMIndex", 0, _settingsFile.c_str()));
@@ -197,10 +204,18 @@ bool CLObjectsLayer::openTerrain(const char* name) {
     const int before = _terrain ? _terrain->getCTMIndex() : -1;
     const bool tile = strncasecmp(name, "TILE_", 5) == 0;
     if (tile != _tileTerrain || !_terrain) {
+        std::string dir = readString("Render", "3DObjectsDir", "NULL", _settingsFile);
+        if (dir.empty() || dir.back() != '\\') dir += '\\';
+        std::unique_ptr<CLTerrain> next = factory()(tile, dir);
+        if (!next) {
+            // The terrain in use stays.
+            logError(theErrorLog(), kSource, __LINE__, "openTerrain: no terrain of the kind of \"%s\".", name);
+            return false;
+        }
         _terrain.reset();
-        _objectsDir = readString("Render", "3DObjectsDir", "NULL", _settingsFile);
-        if (_objectsDir.empty() || _objectsDir.back() != '\\') _objectsDir += '\\';
-        _terrain = factory()(tile, _objectsDir);
+        _objectsDir = dir;
+        _terrain = std::move(next);
+        _terrainIsTile = tile;
         _terrain->initTerrain();
         _terrain->applyDetailSettings();
     }

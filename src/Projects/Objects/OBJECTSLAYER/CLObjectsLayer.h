@@ -93,6 +93,8 @@ public:
     const std::string& objectsDir() const { return _objectsDir; }
     bool tileTerrain() const { return _tileTerrain; }
     void setTileTerrain(bool tile) { _tileTerrain = tile; }
+    // The kind of the terrain object held (the flag above follows it through the renderer).
+    bool terrainIsTile() const { return _terrainIsTile; }
     int ctmIndex() const { return _ctmIndex; }
     CLClumps* clumps() const { return _clumps.get(); }
     CLColorSet* colorSet() const { return _colorSet.get(); }
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<CLTextureLoader> _textureLoader;
     std::unique_ptr<CLTerrain> _terrain;
     bool _tileTerrain = false;
+    bool _terrainIsTile = false;
     int _ctmIndex = 0;
     std::unique_ptr<CLColorSet> _colorSet;
     std::unique_ptr<CLClumps> _clumps;

@@ -463,7 +463,8 @@ bool CLTgenAPI::openTerrain(const std::string& name) {
     if (!_layer->isInitialised()) return checkObjectsLayer();
     bool result = _layer->openTerrain(name.c_str());
     const bool tile = strncasecmp(name.c_str(), "TILE_", 5) == 0;
-    if (tile != _layer->tileTerrain()) {
+    // A tile terrain that could not be made leaves the kind, and so the pivots, as they were.
+    if (tile != _layer->tileTerrain() && tile == _layer->terrainIsTile()) {
         // A new kind of terrain knows none of the old pivots.
         for (SceneSlot& s : _scenes) {
             const int p = _layer->createPivot();
@@ -487,8 +488,8 @@ bool CLTgenAPI::getTerrainInfo(float x, float y, int, float& height, float& nx, 
     if (!objectsLayerUp()) return false;
     float h = 0.0f, a = 0.0f, b = 1.0f, c = 0.0f;
     if (_layer->isInitialised() && _layer->getTerrainInfo(x, y, &h, &a, &b, &c)) {
-        // The terrain's normal is in renderer axes (x east, y up, z north).
-        height = h, nx = a, ny = c, nz = b;
+        // The terrain gives the normal in the interface order: east, north, up.
+        height = h, nx = a, ny = b, nz = c;
         return true;
     }
     height = getTerrainHeight(x, y);
