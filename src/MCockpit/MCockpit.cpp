@@ -2,13 +2,41 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
+#include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
+#include "SimUnit/GameEventPayload.h"
+#include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SituationSnapshot.h"
 #include "kernel/EntityDescriptor.h"
 
 MCockpit::MCockpit(CEntity* owner) : _owner(owner) {}
 MCockpit::~MCockpit() = default;
 
-void MCockpit::handleCommand(int, const GameEventPayload*, int) {}
+void MCockpit::handleCommand(int id, const GameEventPayload* payload, int flags) {
+    MStatus* status = _owner ? _owner->status() : nullptr;
+    // A human pilot's commands take the player's path; anyone else's need the relayed flag
+    // (the autopilot's and the network's commands carry it).
+    if (status && status->controlStatus() == MStatus::PLAYER_CONTROLLED) return;
+    if (flags == 0) return;
+    MMotion* motion = _owner ? _owner->motion() : nullptr;
+    if (!motion) return;
+    const int value = payload ? int(payload->word0) : 0;
+    const int on = value != 0 ? 1 : 0;
+    MotionInput in;
+    switch (id) {
+    case 12: in = MotionInput::flaps(on); break;
+    case 14: in = MotionInput::landingGear(on, on, on); break;
+    case 17: in = MotionInput::speedBrakes(on); break;
+    case 18:
+        in.type = 9;  // wheel brakes
+        in.state = on;
+        break;
+    case 20: in.type = 25; break;  // drag chute
+    default: return;
+    }
+    in.setTime(theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0);
+    motion->handleMotionInput(in);
+}
 
 void MCockpit::start() {
     _state = 3;

@@ -9,6 +9,11 @@ public:
     void step(const SimTime& time) override;
     void onStart(const SimTime& time) override;
     const char* name() const override { return "ChangeHeading2PtAcu"; }
+    // The turn converges on the line from this point through the target point.
+    void setLinePoint(const Vec3& position, const EulerAngles& attitude) {
+        linePoint = Pose(position, attitude);
+        lineMode = true;
+    }
 
     Angle targetHeading;
     Angle headingTolerance = Angle(kmath::kPi / 1800.0f);  // 0.1 degree

@@ -315,15 +315,35 @@ float ControlLoop::loadFactorStick(float loadFactor, float speed) {
     return a ? clampStick(a->stickForLoadFactor(speed, loadFactor)) : 0.0f;
 }
 
-float ControlLoop::speedThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude) {
-    const AutopilotGains& g = autopilotGains();
+float ControlLoop::forwardAcceleration(const SimTime& time, const EulerAngles& attitude) const {
     const Vec3 world = _motion ? _motion->currentMotion()->linAcceleration(time) : Vec3();
     Vec3 body;
     if (AircraftControls* a = aircraft())
         a->worldToBody(world, body);
     else
         body = Matrix3d::fromEuler(attitude.pitch.value(), attitude.roll.value(), attitude.yaw.value()).rotateVector(world);
-    return clampThrottle(0.7f + (wantedSpeed - speed) * g.speedK * 0.005f - body.y * g.speedBeta * 0.02f);
+    return body.y;
+}
+
+float ControlLoop::speedThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude) {
+    const AutopilotGains& g = autopilotGains();
+    const float a = forwardAcceleration(time, attitude);
+    return clampThrottle(0.7f + (wantedSpeed - speed) * g.speedK * 0.005f - a * g.speedBeta * 0.02f);
+}
+
+float ControlLoop::landingThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude) {
+    const AutopilotGains& g = autopilotGains();
+    const float a = forwardAcceleration(time, attitude);
+    const float t = (wantedSpeed - speed) * g.speedK * 0.005f + 0.4f - a * g.speedBeta * 0.02f;
+    return std::isfinite(t) ? clampTo(t, 0.0f, 0.75f) : 0.0f;
+}
+
+float ControlLoop::taxiThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude) {
+    const AutopilotGains& g = autopilotGains();
+    // Released, then applied again when too fast: one command with the outcome.
+    setWheelBrakes(time, speed > wantedSpeed + 1.0f);
+    const float a = forwardAcceleration(time, attitude);
+    return clampThrottle((wantedSpeed - speed) * g.speedTaxiK * 0.005f + 0.1f - g.speedTaxiBeta * a * 0.02f);
 }
 
 bool ControlLoop::watchGround(const SimTime& time, float& roll, float& pitch, float& throttle, const Pose& own,

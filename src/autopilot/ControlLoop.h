@@ -86,6 +86,11 @@ public:
     float pitchStickAtBank(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates);
     float loadFactorStick(float loadFactor, float speed);
     float speedThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude);
+    // The landing law: the speed law with base 0.4, at most 0.75.
+    float landingThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude);
+    // The taxi law: wheel brakes off, or on when more than 1 m/s too fast; the taxi gains
+    // with base 0.1.
+    float taxiThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude);
     // The terrain watch: may overwrite the three outputs; true when it did.
     bool watchGround(const SimTime& time, float& roll, float& pitch, float& throttle, const Pose& own,
                      const LoopRates& rates, float speed);
@@ -139,6 +144,8 @@ protected:
     float parameter(int id, const SimTime& time) const;
     int aircraftType() const;
     float terrainHeight(float x, float y) const;
+    // The forward acceleration in own axes, m/s^2.
+    float forwardAcceleration(const SimTime& time, const EulerAngles& attitude) const;
 
     int16_t _phaseIndex = -1;
     int16_t _lastPhase = -1;

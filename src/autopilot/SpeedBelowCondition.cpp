@@ -1,3 +1,8 @@
 #include "autopilot/SpeedBelowCondition.h"
 
-bool SpeedBelowCondition::test(const SimTime&, const Pose&, CEntity*, const Pose&) { return false; }
+#include "MMotion/MMotion.h"
+
+// The motion component answers the extrapolated speed while it is network-slaved.
+bool SpeedBelowCondition::test(const SimTime& time, const Pose&, CEntity*, const Pose&) {
+    return motion && motion->speed(time) <= limit;
+}

@@ -6,6 +6,11 @@
 
 #include "SimUnit/SimGameEventHandler.h"
 
+namespace {
+double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+CEntity* find(const EntityId& id) { return id.isNull() ? nullptr : EntityRegistry::findById(id); }
+}  // namespace
+
 FlightController* theFlightController = nullptr;
 
 FlightController::FlightController() = default;
@@ -50,3 +55,68 @@ int FlightControllerCrashedReport::execute() {
 }
 
 std::string FlightControllerCrashedReport::describe() const { return "File: " __FILE__ " Class: FlightControllerCrashedReport"; }
+
+void FlightController::keep(const ReportRecord& r) {
+    if (_reports.size() >= kKeptReports) _reports.erase(_reports.begin());
+    _reports.push_back(r);
+}
+
+void FlightController::onReport(CEntity* entity, int kind) {
+    if (!entity || !entity->descriptor()) return;
+    ReportRecord r;
+    r.kind = kind;
+    r.entity = entity->descriptor()->id;
+    r.time = simNow();
+    keep(r);
+}
+
+int FlightController::reportWaypoint(CEntity* entity, int waypoint, int kind) {
+    if (!entity || !entity->descriptor()) return 0;
+    CEntity* player = find(playerEntityId);
+    if (player && player->descriptor() &&
+        !isSameIdAndNotSuspended(player->descriptor()->side, entity->descriptor()->side))
+        return 0;
+    _currentWaypoint = waypoint;
+    ReportRecord r;
+    r.kind = Waypoint;
+    r.entity = entity->descriptor()->id;
+    r.time = simNow();
+    r.waypoint = waypoint;
+    r.waypointKind = kind;
+    keep(r);
+    return 1;
+}
+
+FlightControllerAirborneReport::FlightControllerAirborneReport(CEntity* entity) : _entity(idOf(entity)) {}
+
+int FlightControllerAirborneReport::execute() {
+    if (CEntity* e = find(_entity); e && theFlightController) theFlightController->onReport(e, FlightController::Airborne);
+    return 0;
+}
+
+std::string FlightControllerAirborneReport::describe() const {
+    return "File: ..\\GlobalSimIncludes\\scl.FlightController Class: FlightControllerAirborneReport";
+}
+
+FlightControllerLandedReport::FlightControllerLandedReport(CEntity* entity) : _entity(idOf(entity)) {}
+
+int FlightControllerLandedReport::execute() {
+    if (CEntity* e = find(_entity); e && theFlightController) theFlightController->onReport(e, FlightController::Landed);
+    return 0;
+}
+
+std::string FlightControllerLandedReport::describe() const {
+    return "File: ..\\GlobalSimIncludes\\scl.FlightController Class: FlightControllerLandedReport";
+}
+
+FlightControllerWayptReport::FlightControllerWayptReport(int waypoint, int kind, CEntity* entity)
+    : _waypoint(waypoint), _kind(kind), _entity(idOf(entity)) {}
+
+int FlightControllerWayptReport::execute() {
+    if (CEntity* e = find(_entity); e && theFlightController) theFlightController->reportWaypoint(e, _waypoint, _kind);
+    return 0;
+}
+
+std::string FlightControllerWayptReport::describe() const {
+    return "File: ..\\GlobalSimIncludes\\scl.FlightController Class: FlightControllerWayptReport";
+}

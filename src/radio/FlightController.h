@@ -2,6 +2,7 @@
 // The flight controller of the player's flight: its radio calls run from a scheduled timer
 // between activation at mission start and deactivation at unload.
 #include <cstdint>
+#include <vector>
 
 #include "CEntity/EntityId.h"
 #include "SimUnit/SimEvent.h"
@@ -28,10 +29,34 @@ public:
     void onAircraftReport(CEntity* entity);
     int crashReports() const { return _crashReports; }
 
+    // The reports of the aircraft's own state, by the event that brought them. The controller
+    // says nothing on them; the last ones are kept for whoever watches the flight.
+    enum ReportKind { Airborne = 1, Landed = 2, Waypoint = 3 };
+    struct ReportRecord {
+        int kind = 0;
+        EntityId entity;
+        double time = 0.0;
+        int waypoint = 0;  // waypoint reports: the new current index and the passed one's kind
+        int waypointKind = 0;
+    };
+    static constexpr size_t kKeptReports = 256;
+    void onReport(CEntity* entity, int kind);
+    // A friendly aircraft started a new waypoint: 0 for an aircraft not on the player's side
+    // (when there is a player); otherwise the index becomes the current one.
+    int reportWaypoint(CEntity* entity, int waypoint, int kind);
+    int currentWaypoint() const { return _currentWaypoint; }
+    void setCurrentWaypoint(int w) { _currentWaypoint = w; }
+    const std::vector<ReportRecord>& reports() const { return _reports; }
+    void clearReports() { _reports.clear(); }
+
 private:
+    void keep(const ReportRecord& r);
+
     uint32_t _timerId = 0;
     bool _active = false;
     int _crashReports = 0;
+    int _currentWaypoint = 0;
+    std::vector<ReportRecord> _reports;
 };
 
 // Scheduled 5 s after a kill: hands the kill to the flight controller.
@@ -56,6 +81,47 @@ public:
     std::string describe() const override;
 
 private:
+    EntityId _entity;
+};
+
+// Scheduled 3 s after an AI aircraft climbed through 100 m after take-off.
+class FlightControllerAirborneReport : public SimEvent {
+public:
+    SimEvent* clone() const override { return new FlightControllerAirborneReport(*this); }
+    explicit FlightControllerAirborneReport(CEntity* entity);
+    int execute() override;
+    std::string describe() const override;
+
+private:
+    EntityId _entity;
+};
+
+// Scheduled 3 s after an AI aircraft stopped on the runway.
+class FlightControllerLandedReport : public SimEvent {
+public:
+    SimEvent* clone() const override { return new FlightControllerLandedReport(*this); }
+    explicit FlightControllerLandedReport(CEntity* entity);
+    int execute() override;
+    std::string describe() const override;
+
+private:
+    EntityId _entity;
+};
+
+// Scheduled 3 s after an aircraft started a new waypoint: the new index, the kind of the
+// waypoint before it, the aircraft.
+class FlightControllerWayptReport : public SimEvent {
+public:
+    SimEvent* clone() const override { return new FlightControllerWayptReport(*this); }
+    FlightControllerWayptReport(int waypoint, int kind, CEntity* entity);
+    int execute() override;
+    std::string describe() const override;
+    int waypoint() const { return _waypoint; }
+    int kind() const { return _kind; }
+
+private:
+    int _waypoint;
+    int _kind;
     EntityId _entity;
 };
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CEntity/CollisionManager.h"
+#include "MBrain/FormationsManager.h"
+#include "MStatus/MStatus.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -23,6 +25,8 @@ namespace aptest {
 class FlatTerrain : public CLTgenAPI {
 public:
     float height = 0.0f;
+    // Runway surface everywhere, for aircraft on the ground.
+    bool paved = false;
     float getTerrainHeight(float, float) override { return height; }
     bool getTerrainInfo(float, float, int, float& h, float& nx, float& ny, float& nz) override {
         h = height;
@@ -30,7 +34,7 @@ public:
         nz = 1.0f;
         return true;
     }
-    bool getTerrainType(float, float, int) override { return false; }
+    bool getTerrainType(float, float, int terrainClass) override { return paved && terrainClass == 1; }
     bool getTerrainExtent(float& w, float& h) override {
         w = h = 500000.0f;
         return true;
@@ -40,7 +44,8 @@ public:
 class NoCollisions : public CollisionManager {
 public:
     bool setPose(CEntity*, float, float, float, float, float, float) override { return true; }
-    float radiusSquared(CEntity*) const override { return 100.0f; }
+    float radiusSquared(CEntity*) const override { return radius2; }
+    float radius2 = 100.0f;
     bool verticesBelow(CEntity*, std::vector<ShapeVertex>& out, float, bool) override {
         out.clear();
         return true;
@@ -109,6 +114,30 @@ struct Session {
     CLTgenAPI* savedTerrain = nullptr;
     CollisionManager* savedCollisions = nullptr;
     std::vector<std::unique_ptr<ControlledAircraft>> aircraft;
+};
+
+// A flight of the test's aircraft, the mission's formations while it lives.
+struct Flight {
+    Flight() : formation(manager.addFormation(1, 1, "Austin")) {
+        saved = theFormationsManager;
+        theFormationsManager = &manager;
+    }
+    ~Flight() { theFormationsManager = saved; }
+    Flight(const Flight&) = delete;
+    Flight& operator=(const Flight&) = delete;
+    // The aircraft takes the slot and the position of that number, brain-controlled.
+    void join(CEntity* e, int position) {
+        formation->setMember(position, e->descriptor()->id);
+        e->descriptor()->formation->formation = formation;
+        e->descriptor()->formation->position = position;
+        e->status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
+    }
+    void waypoint(float x, float y, float z, double time, int kind = 0) {
+        formation->addWaypoint(x, y, z, time, kind, "", -1);
+    }
+    FormationsManager manager;
+    Formation* formation;
+    FormationsManager* saved = nullptr;
 };
 
 inline AircraftFlightModel& modelOf(CEntity* e) { return *dynamic_cast<AircraftFlightModel*>(e->motion()->currentMotion()); }

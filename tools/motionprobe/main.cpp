@@ -2,10 +2,13 @@
 // prints a CSV line per step: t, x, y, z, pitch, roll and heading in degrees, speed.
 //   motionprobe --kind K [--category C] [--from x,y,z] [--heading DEG] [--speed V]
 //               [--seconds S] [--step DT] [kind options]
+//   motionprobe --scenario nellis4
 // Each kind takes the options its table row lists; anything else prints the usage (exit 2).
 // Kind 30 flies an aircraft type's flight model under a flight command instead, from the run
 // tree (its tables under Resource/MD), a line a second:
 //   motionprobe --kind 30 --type 100 --alt 3000 --speed 200 --bank 10 --command 16 --seconds 120
+// The scenario flies four aircraft from the airfield through their autopilots and prints its
+// events (run it in the run tree, whose sim.ibx it reads); exit 1 when a check fails.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,7 @@
 #include "autopilot/ControlLoop.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
+#include "Nellis4Scenario.h"
 #include "platform/time.h"
 
 namespace {
@@ -214,6 +218,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "usage: motionprobe --kind K [--category 1..7] [--from x,y,z] [--heading DEG] [--speed V]\n"
                  "                   [--seconds S] [--step DT] [kind options]\n"
+                 "       motionprobe --scenario nellis4\n"
                  "kinds:\n");
     for (const KindEntry& k : kKinds) std::fprintf(stderr, "  %2d %-26s %s\n", k.kind, k.name, k.options);
     return 2;
@@ -303,11 +308,18 @@ int main(int argc, char** argv) {
     }
     static const char* const kKnown[] = {"kind", "category", "from", "heading", "speed", "seconds", "step",
                                          "height", "duration", "rate", "turn-to", "to", "target-velocity",
-                                         "final-speed", "path", "backward", "type", "alt", "bank", "command", "throttle"};
+                                         "final-speed", "path", "backward", "type", "alt", "bank", "command", "throttle",
+                                         "scenario"};
     for (const auto& [key, value] : options) {
         bool known = false;
         for (const char* k : kKnown) known = known || key == k;
         if (!known) return usage(("unknown option --" + key).c_str());
+    }
+    if (auto it = options.find("scenario"); it != options.end()) {
+        if (options.size() != 1 || it->second != "nellis4") return usage("the one scenario is nellis4, alone");
+        const int result = runNellis4Scenario(stdout);
+        plat::time::useVirtualClock(false);
+        return result;
     }
     Reader in{options};
     if (!in.has("kind")) return usage("--kind is required");
