@@ -1,6 +1,7 @@
 // The autopilot's cost: a fleet of sample F16s under level flight (command 16) beside the
 // same fleet flying the flight model alone, one ring tick of each loop class with its heap
-// allocations, and the construction of an autopilot (every gain read from its table).
+// allocations, sixteen aircraft on one landing pattern, and the construction of an autopilot
+// (every gain read from its table).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,15 +14,22 @@
 #include "autopilot/Autopilot.h"
 #include "autopilot/ChangeHeading2Pt.h"
 #include "autopilot/ChangeHeading2PtAcu.h"
+#include "autopilot/FinalApproachAndStopCL.h"
+#include "autopilot/FinalApproachCL.h"
 #include "autopilot/Fly2TargetXyzSt.h"
 #include "autopilot/FlyToPointCL.h"
+#include "autopilot/ILSLandingCL.h"
 #include "autopilot/KeepAltitude.h"
 #include "autopilot/KeepAttitude2Pt.h"
+#include "autopilot/LandingCL.h"
 #include "autopilot/LevelWingsPitch0Accel.h"
+#include "autopilot/StopPlaneCL.h"
+#include "autopilot/TaxiCL.h"
 #include "bench/support/AllocationCount.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "platform/fs.h"
 #include "platform/time.h"
+#include "radio/TowersManager.h"
 #include "tools/atkgen/AtkText.h"
 #include "tests/support/RunningMission.h"
 
@@ -124,6 +132,60 @@ BENCHMARK(BM_RingTick<ChangeHeading2Pt>);
 BENCHMARK(BM_RingTick<ChangeHeading2PtAcu>);
 BENCHMARK(BM_RingTick<Fly2TargetXyzSt>);
 BENCHMARK(BM_RingTick<FlyToPointCL>);
+
+// The airfield loops' ring ticks: the navigation leg, the glide path, the stop, the taxi and
+// the two landings, each bound to a sample F16 (no allocation is expected once they run).
+BENCHMARK(BM_RingTick<Fly2WayPt>);
+BENCHMARK(BM_RingTick<FinalApproachCL>);
+BENCHMARK(BM_RingTick<StopPlaneCL>);
+BENCHMARK(BM_RingTick<TaxiCL>);
+BENCHMARK(BM_RingTick<ILSLandingCL>);
+BENCHMARK(BM_RingTick<FinalApproachAndStopCL>);
+
+// Sixteen sample F16s on the landing pattern of one runway: the cost of a frame.
+void BM_Approach(benchmark::State& state) {
+    writeSampleF16();
+    SimGameEventHandler& h = runningMission();
+    static AirbaseTower* tower = [] {
+        auto t = std::make_unique<AirbaseTower>(Vec3(150000.0f, 170040.0f, 0.0f));
+        t->setLineupLocation(Vec3(150000.0f, 170000.0f, 0.0f));
+        t->setRunwayHeading(0);
+        t->setTerrainName("");
+        return theTowersManager->addTower(std::move(t));
+    }();
+    benchmark::DoNotOptimize(tower);
+    const int frames = int(kSimulated / kFrame);
+    long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto aircraft = fleet(16, false);
+        for (auto& a : aircraft) {
+            MMotion& m = *a->motion();
+            LandingCL& landing = m.autopilot()->goHomeLoop.landing;
+            landing.initWithPose(h.getSimTime(), &m, Pose(Vec3(150000.0f, 170040.0f, 0.0f), EulerAngles()), nullptr, nullptr);
+            landing.start(h.getSimTime());
+        }
+        for (int i = 0; i < 10; ++i) {
+            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
+            h.stepFrame();
+        }
+        const long before = allocationCount();
+        state.ResumeTiming();
+        for (int i = 0; i < frames; ++i) {
+            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
+            h.stepFrame();
+        }
+        state.PauseTiming();
+        allocations += allocationCount() - before;
+        for (auto& a : aircraft) a->motion()->autopilot()->goHomeLoop.landing.cancelRing();
+        aircraft.clear();
+        state.ResumeTiming();
+    }
+    const double allFrames = double(frames) * double(state.iterations());
+    state.counters["time_per_frame"] = benchmark::Counter(allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_frame"] = double(allocations) / allFrames;
+}
+BENCHMARK(BM_Approach)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_AutopilotConstruction(benchmark::State& state) {
     for (auto _ : state) {
