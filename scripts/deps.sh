@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs; quiet and quick when they are already there.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
-      clang libclang-rt-14-dev liblzo2-dev
+      clang libclang-rt-14-dev liblzo2-dev libjpeg62-turbo-dev
       pkg-config libx11-dev libsdl2-dev libfreetype-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -484,12 +484,16 @@ int32_t Device::enumTextureFormats(const std::function<bool(const surf::PixelFor
     return surf::D3D_OK;
 }
 
-int32_t Device::createTexture(std::shared_ptr<Surface> surface, std::shared_ptr<Texture>& out) {
+int32_t queryTexture(std::shared_ptr<Surface> surface, std::shared_ptr<Texture>& out) {
     if (!surface) return surf::DDERR_INVALIDPARAMS;
     out = std::make_shared<Texture>();
     out->_surface = std::move(surface);
     out->_id = g_textureIds++;
     return surf::D3D_OK;
+}
+
+int32_t Device::createTexture(std::shared_ptr<Surface> surface, std::shared_ptr<Texture>& out) {
+    return queryTexture(std::move(surface), out);
 }
 
 const MaterialDesc* Device::material(uint32_t handle) const {

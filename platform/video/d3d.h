@@ -190,10 +190,14 @@ public:
 
 private:
     friend class Device;
+    friend int32_t queryTexture(std::shared_ptr<Surface> surface, std::shared_ptr<Texture>& out);
     std::shared_ptr<Surface> _surface;
     uint64_t _id = 0;
     uint32_t _version = 0;
 };
+
+// The texture interface of a texture surface, without a device (the surface's own query).
+int32_t queryTexture(std::shared_ptr<Surface> surface, std::shared_ptr<Texture>& out);
 
 class Backend;
 

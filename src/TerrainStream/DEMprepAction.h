@@ -30,6 +30,15 @@ private:
     std::vector<uint32_t> freeTiles_;
 };
 
+// Kind byte of an elevation sub-block the preparation found unusable (vertex numbers past the
+// 9 x 9 grid, triangle indices past the level's vertices, tables or heights past the sub-block):
+// the terrain uses it as no data.
+constexpr uint8_t kDamagedSubBlock = 0xFF;
+constexpr uint32_t kRegularSubBlockSize = 1 + 81 * 2;
+// Checks one elevation sub-block of len bytes whose type-4 offset fields are already set; a
+// damaged one gets the kind kDamagedSubBlock. True when it is usable.
+bool checkElevationSubBlock(uint8_t* sub, uint32_t len);
+
 // The sub-block of a prepared elevation block under (x, z) metres, or null: factor x factor
 // 16-bit offsets, then the sub-blocks; side = the sub-block's side in metres.
 const uint8_t* selectElevationSubBlock(const uint8_t* block, int32_t size, int factor, float x, float z, int side);

@@ -7,6 +7,7 @@
 #include "CtmSparseForm.h"
 #include "CtmWriter.h"
 #include "TerrainDescription.h"
+#include "TerrainStream/JpegBlockCodec.h"
 #include "TerrainStream/LzoDecoder.h"
 
 namespace {
@@ -22,6 +23,18 @@ CtmLayer layer(const std::string& id, int quality, int w, int h, int dim, int ba
     l.top = h * dim * 4;
     for (int i = 0; i < w * h; ++i) l.blocks.push_back(std::string(size_t(20 + i), char('a' + i)));
     return l;
+}
+// The tables the sample's image blocks are written with.
+std::string sampleTables() {
+    JpegBlockCodec codec;
+    std::vector<uint8_t> buf(4096);
+    int n = int(buf.size());
+    if (!codec.writeTables(128, buf.data(), n, 75)) return std::string();
+    return std::string(buf.begin(), buf.begin() + n);
+}
+
+void writeSeed(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 }  // namespace
 
@@ -40,7 +53,7 @@ int main(int argc, char** argv) {
         image.resolution = 8.0f;
         image.layers = {layer("image", 5, 2, 1, 128, 0)};
         f.bands = {dem, image};
-        f.jpegTables = std::string(16, '\x7f');
+        f.jpegTables = sampleTables();
         std::string bytes, error;
         if (!buildCtm(f, bytes, error)) {
             std::fprintf(stderr, "ctm_fuzz_seeds: %s\n", error.c_str());
@@ -65,6 +78,53 @@ int main(int argc, char** argv) {
         size_t n = 0;
         LzoDecoder::compress(reinterpret_cast<const uint8_t*>(block.data()), block.size(), packed.data(), n);
         std::ofstream(dem + "/lzo.seed", std::ios::binary).write(reinterpret_cast<const char*>(packed.data()), std::streamsize(n));
+
+        // JPEG block seeds: selector byte 0 (the sample's tables), then a block of the sample;
+        // selector 1 with the tables in front (u16 length).
+        CtmFile sample;
+        if (!buildTerrainCtm(t, sample, error)) {
+            std::fprintf(stderr, "ctm_fuzz_seeds: %s\n", error.c_str());
+            return 1;
+        }
+        const std::string jpeg = std::string(argv[1]) + "/../jpeg_corpus";
+        std::filesystem::create_directories(jpeg);
+        for (const CtmBand& b : sample.bands) {
+            if (b.index != 0) continue;
+            const std::string& coarse = b.layers.front().blocks.front();
+            const std::string& fine = b.layers.back().blocks[27];
+            writeSeed(jpeg + "/coarse.seed", std::string(1, '\0') + coarse);
+            writeSeed(jpeg + "/fine.seed", std::string(1, '\0') + fine);
+            std::string own(1, '\1');
+            own += char(sample.jpegTables.size() & 0xFF);
+            own += char(sample.jpegTables.size() >> 8);
+            writeSeed(jpeg + "/tables.seed", own + sample.jpegTables + fine);
+        }
+        // Terrain data seeds: u16 length, a DEMFallback file, then one elevation sub-block.
+        const std::string terrain = std::string(argv[1]) + "/../terrain_corpus";
+        std::filesystem::create_directories(terrain);
+        TerrainDescription small = t;
+        small.fallbackW = small.fallbackH = 4;
+        small.fallbackBlock = 65536;
+        const std::string map = fallbackHeightMap(small);
+        std::string head;
+        head += char(map.size() & 0xFF);
+        head += char(map.size() >> 8);
+        writeSeed(terrain + "/grid.seed", head + map + elevationSubBlock(t, 106496, 114688, 8192));
+        // An irregular mesh: 9 corner-and-centre vertices at level 6, fans and lists below.
+        std::string mesh(22, '\0');
+        mesh[0] = 4;
+        const uint8_t counts[6] = {4, 5, 5, 9, 9, 9}, tris[6] = {0, 0, 0, 8, 8, 8};
+        for (int m = 0; m < 6; ++m) mesh[size_t(1 + m)] = char(counts[m]), mesh[size_t(8 + m)] = char(tris[m]);
+        const uint8_t numbers[9] = {0, 8, 72, 80, 40, 4, 36, 44, 76};
+        for (int i = 0; i < 9; ++i) {
+            mesh += char(numbers[i]);
+            mesh += char(100 + 10 * i);
+            mesh += char(2);
+        }
+        const uint8_t list[8][3] = {{4, 0, 5}, {4, 5, 1}, {4, 1, 7}, {4, 7, 3}, {4, 3, 8}, {4, 8, 2}, {4, 2, 6}, {4, 6, 0}};
+        for (const auto& tri : list)
+            for (uint8_t v : tri) mesh += char(v);
+        writeSeed(terrain + "/mesh.seed", head + map + mesh);
     }
     return 0;
 }

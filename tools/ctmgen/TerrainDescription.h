@@ -14,6 +14,12 @@ struct TerrainPad {
     double x, z, radius, height;
 };
 
+// Rough ground on top of the hills: value noise of a few octaves, stronger on high ground.
+struct TerrainNoise {
+    double amplitude = 0.0, wavelength = 1.0;
+    int octaves = 0;
+};
+
 struct TerrainElevationLayer {
     std::string id;
     int32_t quality = 0;
@@ -24,7 +30,7 @@ struct TerrainElevationLayer {
 
 struct TerrainBandDesc {
     int32_t index = 1;
-    std::string kind;  // "elevation"
+    std::string kind;  // "elevation" or "image"
     float resolution = 1024.0f;
     int32_t compression = 0;
     std::vector<TerrainElevationLayer> layers;
@@ -39,7 +45,14 @@ struct TerrainDescription {
     double padBlend = 3000.0;
     std::vector<TerrainHill> hills;
     std::vector<TerrainPad> pads;
+    TerrainNoise noise;
     std::vector<TerrainBandDesc> bands;
+    // The DEM fallback height map: block corners of fallbackW x fallbackH blocks of
+    // fallbackBlock metres (no file when the path is empty).
+    std::string fallbackFile;
+    int32_t fallbackW = 0, fallbackH = 0;
+    double fallbackBlock = 0.0;
+    int jpegQuality = 75;
 
     // Metres above sea level at (x east, z north), in metres from the south-west corner.
     double height(double x, double z) const;
@@ -54,6 +67,15 @@ std::string elevationSubBlock(const TerrainDescription& t, double west, double s
 // One elevation block: 16-bit offsets of its n x n sub-blocks (relative to the end of the
 // offset table), then the sub-blocks, k = row * n + column with rows from the south.
 std::string elevationBlock(const TerrainDescription& t, double west, double south, double blockSide, int n);
+
+// One image block: dim x dim RGB pixels, row 0 the northern edge, each pixel side metres wide,
+// coloured by height and lit by the slope.
+std::string imageBlockPixels(const TerrainDescription& t, double west, double south, double pixel, int dim);
+// The ground colour (R, G, B) at a point, for the pixels of every image level.
+void groundColour(const TerrainDescription& t, double x, double z, double pixel, uint8_t rgb[3]);
+
+// The DEM fallback file: byteCount, W, H, then (W + 1)(H + 1) int16 heights, north row first.
+std::string fallbackHeightMap(const TerrainDescription& t);
 
 // The CTM file the description makes.
 bool buildTerrainCtm(const TerrainDescription& t, CtmFile& out, std::string& error);

@@ -14,6 +14,7 @@
 #include "TerrainStream/Stream.h"
 #include "TerrainStream/StreamApi.h"
 #include "TerrainStream/StreamException.h"
+#include "platform/fs.h"
 #include "platform/sys.h"
 
 namespace {
@@ -43,6 +44,16 @@ int write(const std::string& descPath, const std::string& dir) {
         return 1;
     }
     std::printf("ctmgen: %s written (%s)\n", t.file.c_str(), t.name.c_str());
+    if (!t.fallbackFile.empty()) {
+        const std::string resolved = plat::fs::resolve(dir + "/" + t.fallbackFile);
+        const size_t slash = resolved.find_last_of('/');
+        if (slash != std::string::npos && slash > 0) plat::fs::makeDirs(resolved.substr(0, slash));
+        if (!plat::fs::writeFileAtomic(resolved, fallbackHeightMap(t))) {
+            std::fprintf(stderr, "ctmgen: cannot write %s\n", t.fallbackFile.c_str());
+            return 1;
+        }
+        std::printf("ctmgen: %s written (%d x %d blocks)\n", t.fallbackFile.c_str(), t.fallbackW, t.fallbackH);
+    }
     return 0;
 }
 

@@ -53,7 +53,11 @@ void DEMprepAction::checkElevation(uint8_t* block, uint32_t size) {
         const uint32_t end = i + 1 < k ? head + plat::le::get16(block + 2 * (i + 1)) : size;
         const uint32_t len = end - start;
         uint8_t* sub = block + start;
-        if (len == 0 || sub[0] != 4) continue;
+        if (len == 0) continue;
+        if (sub[0] != 4) {
+            checkElevationSubBlock(sub, len);
+            continue;
+        }
         if (len < 22) STREAM_RAISE("DEM block preparation error");
         const uint32_t n = sub[6];
         if (22 + 3 * n > len) STREAM_RAISE("DEM block preparation error");
@@ -63,7 +67,39 @@ void DEMprepAction::checkElevation(uint8_t* block, uint32_t size) {
             sub[14 + j] = uint8_t(a >> (8 * j));
             sub[18 + j] = uint8_t(b >> (8 * j));
         }
+        checkElevationSubBlock(sub, len);
     }
+}
+
+bool checkElevationSubBlock(uint8_t* sub, uint32_t len) {
+    if (len == 0) return false;
+    auto damaged = [&] {
+        sub[0] = kDamagedSubBlock;
+        return false;
+    };
+    if (sub[0] == kDamagedSubBlock) return false;
+    if (sub[0] != 4) return len >= kRegularSubBlockSize ? true : damaged();
+    if (len < 22) return damaged();
+    const uint32_t n = sub[6];
+    const uint32_t vertices = plat::le::get32(sub + 14), triangles = plat::le::get32(sub + 18);
+    if (vertices > len || triangles > len || uint64_t(vertices) + 3 * uint64_t(n) > len) return damaged();
+    for (uint32_t i = 0; i < n; ++i)
+        if (sub[vertices + 3 * i] > 80) return damaged();
+    for (int m = 1; m <= 6; ++m) {
+        const uint32_t count = sub[m], tris = sub[m + 7];
+        if (count > n) return damaged();
+        if (count == 4 || count == 5) continue;
+        // Level m's triangles follow those of the levels before it; levels of equal counts share.
+        uint32_t first = 0;
+        for (int k = 1; k < m; ++k) {
+            if (sub[k + 7] == sub[k + 8]) break;
+            first += sub[k + 7];
+        }
+        if (uint64_t(triangles) + 3 * (uint64_t(first) + tris) > len) return damaged();
+        for (uint32_t t = 0; t < 3 * tris; ++t)
+            if (sub[triangles + 3 * first + t] >= count) return damaged();
+    }
+    return true;
 }
 
 uint32_t DEMprepAction::addTile(std::unique_ptr<TileIndex> t) {
