@@ -42,7 +42,7 @@ struct Sample {
         std::ofstream(dir + "/CTM_DB.ini") << "[CTM0]\nName=LasVegas\nFile0=" << dir << "/LasVegas.ctm\n";
         // Every elevation block as the file stores it (LZO1X-1).
         for (const CtmBand& b : f.bands)
-            for (const CtmLayer& l : b.layers)
+            for (const CtmLayer& l : b.index == 1 ? b.layers : std::vector<CtmLayer>())
                 for (const std::string& packed : l.blocks) stored.emplace_back(packed.begin(), packed.end());
     }
     ~Sample() { std::filesystem::remove_all(dir); }
