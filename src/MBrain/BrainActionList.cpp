@@ -1,6 +1,37 @@
 #include "MBrain/BrainActionList.h"
 
+#include "CEntity/CEntity.h"
 #include "MBrain/BAction.h"
+#include "MBrain/Formation.h"
+#include "MBrain/FormationsManager.h"
+#include "MBrain/MBrainTimers.h"
+#include "MBrain/EntityNetControl.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "kernel/EntityDescriptor.h"
+#include "mission/MissionLoader.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/NetEntityEventMessage.h"
+#include "multiplayer/NetMessageRouter.h"
+
+namespace {
+void deliverMessage(CEntity* entity, int32_t messageId) {
+    if (theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer()) {
+        // In a session the flight's leader speaks it, on the machine that controls the leader.
+        const Formation* f = theFormationsManager ? theFormationsManager->getFormationOf(entity) : nullptr;
+        CEntity* leader = f ? f->getMember(0) : nullptr;
+        if (!leader) return;
+        EntityNetControl* net = leader->netControl();
+        if (net && !net->isLocal()) {
+            if (theNetMessageRouter && leader->descriptor())
+                theNetMessageRouter->send(new NetEntityEventMessage(NetEntityEventMessage::kPlayMessage, uint32_t(messageId),
+                                                                    leader->descriptor()->id.packed(), net->controller()),
+                                          0, 0);
+            return;
+        }
+    }
+    if (theMissionLoader) theMissionLoader->playMissionMessage(messageId, 1);
+}
+}  // namespace
 
 BrainActionLink::~BrainActionLink() { delete action; }
 
@@ -24,4 +55,19 @@ int BrainActionList::count() const {
     int n = 0;
     for (BrainActionLink* l = _first; l; l = l->next) ++n;
     return n;
+}
+
+void BrainActionList::run(CEntity* entity) {
+    for (BrainActionLink* l = _first; l; l = l->next) {
+        if (l->action) l->action->execute(entity);
+        if (l->messageId == 0 || l->messageId == -1) continue;
+        if (l->delay != 0.0) {
+            if (!theSimGameEventHandler) continue;
+            auto* timer = new ActionTimer(l->messageId);
+            if (!theSimGameEventHandler->scheduleEvent(timer, theSimGameEventHandler->getSimTime() + l->delay, 0.0))
+                delete timer;
+            continue;
+        }
+        deliverMessage(entity, l->messageId);
+    }
 }

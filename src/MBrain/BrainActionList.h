@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class BAction;
+class CEntity;
 
 struct BrainActionLink {
     BrainActionLink() = default;
@@ -27,6 +28,9 @@ public:
     void append(BrainActionLink* link);
     BrainActionLink* first() const { return _first; }
     int count() const;
+    // Runs every action on the entity in order; after each, its mission message now or after
+    // its delay (an action that did nothing still delivers its message).
+    void run(CEntity* entity);
 
 private:
     BrainActionLink* _first = nullptr;

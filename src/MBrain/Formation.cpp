@@ -1,5 +1,6 @@
 #include "MBrain/Formation.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,13 @@ namespace {
 constexpr int kLeaderSlots = 4;
 constexpr int kStayStage = 2;
 constexpr double kStaySeconds = 60.0;
+
+bool sameUpper(const std::string& name, const char* upper) {
+    size_t i = 0;
+    for (; i < name.size() && upper[i]; ++i)
+        if (std::toupper(static_cast<unsigned char>(name[i])) != upper[i]) return false;
+    return i == name.size() && !upper[i];
+}
 
 void copyWaypointName(char (&out)[16], const char* name) {
     std::memset(out, 0, sizeof out);
@@ -35,6 +43,53 @@ void Formation::setCallsign(int kind) {
         _callsign = kind;
     else if (kind == -1)
         _callsign = kDefaultCallsign;
+}
+
+const char* Formation::callsignName(int kind) {
+    static const char* const kNames[] = {"Austin", "Buick", "Corvette", "Dodge",  "Ford",
+                                         "Olds",   "Enemy", "Other",    "T-Bird", "Stingray"};
+    return kind >= 1 && kind <= 10 ? kNames[kind - 1] : "Unknown";
+}
+
+void Formation::setPathColourByCallsign(int32_t defaultColour) {
+    if (sameUpper(_name, "AUSTIN")) _pathColour = 0x7A5C0A;
+    else if (sameUpper(_name, "BUICK")) _pathColour = 0x51DE;
+    else if (sameUpper(_name, "CORVETTE")) _pathColour = 0xDE005B;
+    else if (sameUpper(_name, "DODGE")) _pathColour = 0xB2;
+    else _pathColour = defaultColour;
+}
+
+int Formation::firstFreeSlot() const {
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (_members[slot].isNull()) return slot;
+    return kSlotCount;
+}
+
+int Formation::countAlive() const {
+    int n = 0;
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (isAliveAndControlled(getMember(slot))) ++n;
+    return n;
+}
+
+void Formation::renumber() {
+    int lost = 0;
+    for (int slot = 0; slot < kLeaderSlots; ++slot) {
+        CEntity* e = getMember(slot);
+        FormationMembership* m = e && e->descriptor() ? e->descriptor()->formation : nullptr;
+        if (!m || !isAliveAndControlled(e)) {
+            ++lost;
+            continue;
+        }
+        m->position = slot - lost;
+    }
+}
+
+int Formation::onMemberLost(CEntity*) {
+    renumber();
+    const int alive = countAlive();
+    if (alive == 0) _active = 0;
+    return alive;
 }
 
 CEntity* Formation::getMember(int slot) const {
@@ -112,6 +167,12 @@ bool Formation::recomputeTimes() {
         w.time = t;
     }
     return true;
+}
+
+void Formation::setWaypointPosition(int index, float x, float y) {
+    if (index < 0 || index >= getWaypointCount()) return;
+    _waypoints[static_cast<size_t>(index)].x = x;
+    _waypoints[static_cast<size_t>(index)].y = y;
 }
 
 void Formation::setTargets(int slot, const EntityId& first, const EntityId& second) {

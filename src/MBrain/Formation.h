@@ -31,16 +31,36 @@ public:
     int getCallsign() const { return _callsign; }
     // 1..10 stored, -1 stores the default, anything else leaves the callsign unchanged.
     void setCallsign(int kind);
+    // "Austin" .. "Stingray" for 1..10, "Unknown" for others.
+    const char* getCallsignName() const { return callsignName(_callsign); }
+    static const char* callsignName(int kind);
+    void setName(const std::string& name) { _name = name; }
     int32_t getPathColour() const { return _pathColour; }
     void setPathColour(int32_t colour) { _pathColour = colour; }
+    // The four flights with their own path colour pick it by name (any letter case); others
+    // keep the given colour.
+    void setPathColourByCallsign(int32_t defaultColour);
     bool isActive() const { return _active != 0; }
     void setActive() { _active = 1; }
+    // The player may take over an aircraft of the flight.
+    bool isControllable() const { return _controllable != 0; }
+    void setControllable(uint8_t on) { _controllable = on; }
 
     // Null for an empty slot, a member that no longer exists or a slot outside 0..14.
     CEntity* getMember(int slot) const;
     void setMember(int slot, const EntityId& id);
     // The first of slots 0..3 that is alive, controlled and at position 0; null when none.
     CEntity* getLeader() const;
+    // The index of the first empty slot, 15 when all are used.
+    int firstFreeSlot() const;
+    // The members that are alive and controlled.
+    int countAlive() const;
+    // The leading slots 0..3 close up over lost members: each remaining one takes its slot
+    // less the lost slots before it. Slots 4..14 keep their positions.
+    void renumber();
+    // A member was lost: renumbers; a flight with nobody left becomes inactive for good.
+    // Returns the members alive.
+    int onMemberLost(CEntity* entity);
     bool sameFormation(const CEntity* entity) const;
     EntityId getMemberId(int slot) const { return slot >= 0 && slot < kSlotCount ? _members[slot] : nullEntityId; }
     // The member's first and second targets (null ids outside 0..14).
@@ -57,6 +77,7 @@ public:
     FormationWaypoint getWaypoint(int index) const;
     // False for an index outside the path.
     bool setWaypoint(int index, const FormationWaypoint& waypoint);
+    void setWaypointPosition(int index, float x, float y);
     // Arrival times from the leg speeds; false when the path is too short or a leg has no speed.
     bool recomputeTimes();
 
@@ -71,6 +92,7 @@ private:
     std::string _name = "Other";
     int _number = 0;
     int _active = 0;
+    uint8_t _controllable = 0;
     int _callsign = kDefaultCallsign;
     std::vector<FormationWaypoint> _waypoints;
 };

@@ -29,6 +29,11 @@ void ScenarioSensor::evHit() {
     raiseScenario(_hitEvent);
 }
 
+void ScenarioSensor::evCombat() {
+    if (_killed || !_enabled) return;
+    raiseScenario(_combatEvent);
+}
+
 void ScenarioSensor::evDestroy() {
     if (_enabled) raiseScenario(_destroyEvent);
 }

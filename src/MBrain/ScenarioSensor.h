@@ -33,6 +33,8 @@ public:
     void evHit();
     // The entity was destroyed: raises the destroy event while the sensor is on, even killed.
     void evDestroy();
+    // The entity entered combat: raises the combat event while the sensor is on and not killed.
+    void evCombat();
     // Ends the scenario of the entity for good (until start): later events but the destroy
     // event raise nothing, and the entity loses control.
     void killScenario();

@@ -7,7 +7,10 @@
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SituationSnapshot.h"
+#include "MMotion/MMotion.h"
+#include "kernel/Angle.h"
 #include "kernel/EntityDescriptor.h"
+#include "kernel/Pose.h"
 
 MCockpit::MCockpit(CEntity* owner) : _owner(owner) {}
 MCockpit::~MCockpit() = default;
@@ -96,4 +99,28 @@ void MCockpit::loadStation(const StationRecord& record, int station) {
 StationRecord MCockpit::loadedStation(int station) const {
     if (station < 0 || station >= kMissionStationCount) return StationRecord();
     return _missionStations[size_t(station)];
+}
+
+float MCockpit::relativeGeometryTo(CEntity* entity) const {
+    if (!entity || !entity->motion() || !_owner || !_owner->motion()) return 0.0f;
+    const SimTime now(currentSimTime());
+    const Vec3 own = _owner->motion()->getPosition(now);
+    const Pose other = entity->motion()->getLocation(now);
+    const Vec3 velocity = entity->motion()->getVelocity(now);
+    const Vec3 los = other.position - own;
+    const float lineHeading = safeAtan2(los.x, los.y);
+    // The entity's track over the ground when it moves, else where its nose points.
+    const float heading = velocity.x != 0.0f || velocity.y != 0.0f ? safeAtan2(velocity.x, velocity.y)
+                                                                   : other.attitude().yaw.value();
+    return angleDifference(heading, lineHeading).value();
+}
+
+float MCockpit::closingVelocity(CEntity* entity) const {
+    if (!entity || !entity->motion() || !_owner || !_owner->motion()) return 0.0f;
+    const SimTime now(currentSimTime());
+    const Vec3 los = entity->motion()->getPosition(now) - _owner->motion()->getPosition(now);
+    const float range = los.length();
+    if (range <= 0.0f) return 0.0f;
+    const Vec3 relative = entity->motion()->getVelocity(now) - _owner->motion()->getVelocity(now);
+    return -(relative.x * los.x + relative.y * los.y + relative.z * los.z) / range;
 }

@@ -9,6 +9,7 @@
 #include "MCockpit/EngineComponent.h"
 #include "MCockpit/StationRecord.h"
 #include "MCockpit/Sms.h"
+#include "MCockpit/TargetTracker.h"
 
 class CEntity;
 struct GameEventPayload;
@@ -51,7 +52,27 @@ public:
     // The landing-gear handling's state, 0 to 3.
     int32_t landingGearState() const { return _gearState; }
     void setLandingGearState(int32_t state) { _gearState = state; }
-    Sms* getSms() { return &_sms; }
+    Sms* getSms() { return _smsReplacement ? _smsReplacement : &_sms; }
+    // Another stores management in place of the cockpit's own (not owned; null restores it).
+    void replaceSms(Sms* sms) { _smsReplacement = sms; }
+    TargetTracker* targetTracker() { return _trackerReplacement ? _trackerReplacement : &_tracker; }
+    void replaceTargetTracker(TargetTracker* tracker) { _trackerReplacement = tracker; }
+    // The entity relative to the aircraft now: the angle between the entity's heading and the
+    // line of sight from the aircraft to it (0 with the aircraft right behind it), in radians
+    // within (-pi, pi]; 0 for no entity.
+    float relativeGeometryTo(CEntity* entity) const;
+    // How fast the aircraft and the entity close on each other now; 0 for no entity.
+    float closingVelocity(CEntity* entity) const;
+    // The fuel component's reading: always 100.
+    float fuelLeft() const { return 100.0f; }
+    // The navigation's current waypoint.
+    int navigationWaypoint() const { return _navigationWaypoint; }
+    void setNavigationWaypoint(int index) { _navigationWaypoint = index; }
+    // Set while an air refuelling is under way.
+    bool refuelingActive() const { return _refuelingActive != 0; }
+    void setRefuelingActive(bool on) { _refuelingActive = on ? 1 : 0; }
+    uint8_t twoSeat() const { return _twoSeat; }
+    void setTwoSeat(uint8_t on) { _twoSeat = on; }
     EngineComponent& engine() { return _engine; }
     // A brain-controlled aircraft's cockpit at mission load.
     void init() { ++_initCount; }
@@ -93,6 +114,12 @@ private:
     int32_t _gearState = 0;
     int _damageTypes[kDamageTypes] = {};
     Sms _sms;
+    Sms* _smsReplacement = nullptr;
+    TargetTracker _tracker{_owner};
+    TargetTracker* _trackerReplacement = nullptr;
+    int _navigationWaypoint = 0;
+    uint8_t _refuelingActive = 0;
+    uint8_t _twoSeat = 0;
     EngineComponent _engine;
     std::array<StationRecord, kMissionStationCount> _missionStations{};
     int _initCount = 0;

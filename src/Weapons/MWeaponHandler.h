@@ -30,9 +30,18 @@ public:
     void addStation(const Weapon& weapon) { addWeapon(weapon); }
     const std::vector<Weapon>& weapons() const { return _weapons; }
 
+    enum ArmState { Armed = 0, Safe = 1 };
+    // The arm state at a time; the handler keeps one state, so every time gives the current.
+    int currentState(double) const { return _armState; }
+    int currentArmState() const { return _armState; }
+    void setArmState(int state) {
+        if (state == Armed || state == Safe) _armState = state;
+    }
+
 private:
     CEntity* _owner;
     EntityId _ownerId;
     int _mode;
     std::vector<Weapon> _weapons;
+    int _armState = Armed;
 };

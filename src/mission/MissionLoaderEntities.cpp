@@ -405,7 +405,8 @@ void MissionLoader::readFormations() {
                       colorByName(r.text(i, "PathColorPtr")));
 }
 
-void MissionLoader::loadFormation(int number, const std::string& name, const std::string& pathName, bool, int colour) {
+void MissionLoader::loadFormation(int number, const std::string& name, const std::string& pathName, bool controllable,
+                                  int colour) {
     if (!theFormationsManager) return;
     std::vector<EntityId> members, first, second;
     {
@@ -432,7 +433,8 @@ void MissionLoader::loadFormation(int number, const std::string& name, const std
     int callsign = lookupEnumValue(_keywordDictionary, name);
     if (callsign == 0) callsign = 8;
     const bool callsignFlag = callsign >= 1 && callsign <= 4;
-    theFormationsManager->addFormation(number, callsign, name, members, first, second, callsignFlag, colour);
+    theFormationsManager->addFormation(number, callsign, name, members, first, second, callsignFlag, colour,
+                                       controllable ? 1 : 0);
     Formation* formation = theFormationsManager->getFormation(number);
     // The voice files are looked up by the formation's name: only a plain name is used.
     const std::string voiceName = safeComponent(name);
@@ -441,8 +443,9 @@ void MissionLoader::loadFormation(int number, const std::string& name, const std
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* e = EntityRegistry::findById(members[i]);
         if (!e || !e->descriptor()) continue;
-        e->descriptor()->formation->position = int32_t(i);
-        e->descriptor()->formation->formation = formation;
+        FormationMembership* membership = e->descriptor()->formation;
+        membership->originalSlot = membership->position = membership->reportedSlot = int32_t(i);
+        membership->formation = formation;
         if (callsignFlag && voiceName == name && e->engineSound()) {
             const std::string prefix = i == 0 ? "Stitched\\" + name + "\\p" + char('a' + callsign - 1) + "_"
                                               : "Stitched\\Wingman_" + std::to_string(i + 1) + "\\p" +

@@ -8,10 +8,13 @@ class NetEntityEventMessage : public NetMessage {
 public:
     static constexpr int kHit = 32;
     static constexpr int kCollision = 34;
+    // Plays the mission message of the value on the addressee's machine.
+    static constexpr int kPlayMessage = 36;
 
     // kind: the message id; value: the event's main value (a hit's weapon, a collision's other
     // entity, as packed ids); entity: the packed id of the entity the event happened to.
     NetEntityEventMessage(int kind, uint32_t value, uint32_t entity);
+    NetEntityEventMessage(int kind, uint32_t value, uint32_t entity, int destination);
     int apply() override { return 0; }
 
     uint32_t value() const { return _value; }

@@ -13,3 +13,7 @@ void MissionSoundsManager::playPhrase(const char* phrase, CEntity*, int, int, in
 }
 
 void MissionSoundsManager::onFriendlyFire(CEntity*, CEntity*) {}
+
+void MissionSoundsManager::playPhraseTemplate(CEntity* speaker, CEntity* target) {
+    if (speaker && target) ++_targetReports;
+}

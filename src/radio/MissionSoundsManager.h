@@ -12,6 +12,9 @@ public:
 
     // Plays a radio phrase for the speaking entity.
     void playPhrase(const char* phrase, CEntity* speaker, int argument, int, int);
+    // The radio report of an entity's new target.
+    void playPhraseTemplate(CEntity* speaker, CEntity* target);
+    int targetReports() const { return _targetReports; }
     // A shot of the player's that hit a friend.
     void onFriendlyFire(CEntity* shooter, CEntity* target);
     // The phrases asked for, oldest first (the radio's queue).
@@ -25,5 +28,6 @@ public:
 private:
     MissionSoundsManager() = default;
     bool _active = false;
+    int _targetReports = 0;
     std::vector<std::string> _phrases;
 };

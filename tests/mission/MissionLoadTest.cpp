@@ -528,7 +528,9 @@ TEST_F(ContentTest, FormationsPlacesCallsignsAndVoices) {
     EXPECT_EQ(alpha->getWaypoint(1).stage, 7);
     EXPECT_EQ(logCount("has position 16"), 1);
     Formation* bravo = theFormationsManager->getFormation(2);
-    EXPECT_EQ(bravo->getCallsign(), 2);
+    // "Bravo" is none of the flight names: the formation is callsign 8 whatever the dictionary
+    // says, while its voices follow the dictionary's callsign.
+    EXPECT_EQ(bravo->getCallsign(), 8);
     EXPECT_TRUE(bravo->hasCallsignFlag());
     EXPECT_EQ(entity("B1")->engineSound()->voicePrefix(), "Stitched\\Bravo\\pb_");
     EXPECT_EQ(entity("B2")->engineSound()->voicePrefix(), "Stitched\\Wingman_2\\p2_");
