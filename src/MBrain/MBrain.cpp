@@ -362,7 +362,15 @@ bool MBrain::isLocallyControlled() const { return !_owner || !_owner->netControl
 
 int MBrain::flightCommand(int number, CEntity* target, const Pose* pose) {
     if (!_owner || !_owner->motion() || !isLocallyControlled()) return -1;
-    return _owner->motion()->flightCommand(number, target, pose);
+    const int result = _owner->motion()->flightCommand(number, target, pose);
+    _commands[_commandCount % kCommandHistory] = FlightCommandRecord{now(), number, result};
+    ++_commandCount;
+    return result;
+}
+
+const MBrain::FlightCommandRecord& MBrain::command(int i) const {
+    const int first = _commandCount < kCommandHistory ? 0 : _commandCount % kCommandHistory;
+    return _commands[(first + i) % kCommandHistory];
 }
 
 // --- Waypoints -----------------------------------------------------------------------------------

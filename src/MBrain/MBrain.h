@@ -133,7 +133,17 @@ public:
     bool isLocallyControlled() const;
     // A numbered flight command for the entity's autopilot (null pose: the zero block); -1
     // without a motion or when another machine controls the entity, else the motion's answer.
+    // The brain actions give their commands through it.
     int flightCommand(int number, CEntity* target, const Pose* pose);
+    // The latest flight commands given through the brain, oldest first (for reports).
+    struct FlightCommandRecord {
+        double time = 0.0;
+        int number = 0;
+        int result = 0;
+    };
+    static constexpr int kCommandHistory = 16;
+    int commandCount() const { return _commandCount < kCommandHistory ? _commandCount : kCommandHistory; }
+    const FlightCommandRecord& command(int i) const;
 
     // --- Waypoints ---------------------------------------------------------------------------------
     int currentWaypoint() const { return _currentWaypoint; }
@@ -214,4 +224,6 @@ private:
     int32_t _wingmanAddressee = 0;
     std::string _pathName;
     Path* _path = nullptr;
+    FlightCommandRecord _commands[kCommandHistory];
+    int _commandCount = 0;
 };

@@ -40,7 +40,7 @@ private:
 // An action that records its name and the cycle's class state, and may switch brains.
 class Probe : public BAction {
 public:
-    Probe(std::vector<std::string>& log, std::string name, int cls = kScenario, BrainRuleList* switchTo = nullptr,
+    Probe(std::vector<std::string>& log, std::string name, int cls = kChangeTarget, BrainRuleList* switchTo = nullptr,
           bool back = false)
         : BAction(cls, 0), _log(log), _name(std::move(name)), _switchTo(switchTo), _back(back) {}
     void execute(CEntity* e) override {
