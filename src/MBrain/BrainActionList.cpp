@@ -1,5 +1,7 @@
 #include "MBrain/BrainActionList.h"
 
+#include <cmath>
+
 #include "CEntity/CEntity.h"
 #include "MBrain/BAction.h"
 #include "MBrain/Formation.h"
@@ -61,7 +63,8 @@ void BrainActionList::run(CEntity* entity) {
     for (BrainActionLink* l = _first; l; l = l->next) {
         if (l->action) l->action->execute(entity);
         if (l->messageId == 0 || l->messageId == -1) continue;
-        if (l->delay != 0.0) {
+        // A delay that is no time forward (negative, not a number) delivers at once.
+        if (l->delay > 0.0 && std::isfinite(l->delay)) {
             if (!theSimGameEventHandler) continue;
             auto* timer = new ActionTimer(l->messageId);
             if (!theSimGameEventHandler->scheduleEvent(timer, theSimGameEventHandler->getSimTime() + l->delay, 0.0))

@@ -185,3 +185,9 @@ EntityId Formation::getTarget(int slot, int which) const {
     if (slot < 0 || slot >= kSlotCount || which < 0 || which > 1) return nullEntityId;
     return _targets[which][slot];
 }
+
+bool FormationMembership::sameFormation(const CEntity* entity) const {
+    if (!formation || !entity || !entity->descriptor() || !entity->descriptor()->formation) return false;
+    const Formation* other = entity->descriptor()->formation->formation;
+    return other && other->getNumber() == formation->getNumber();
+}

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "CEntity/EntityId.h"
+#include "CEntity/EntityRegistry.h"
 
+class CEntity;
 class Formation;
 
 struct FormationMembership {
@@ -14,4 +16,9 @@ struct FormationMembership {
     int32_t reportedSlot = 0;
     EntityId firstTarget;
     EntityId secondTarget;
+
+    // True when both this record and the entity's have a formation of the same number.
+    bool sameFormation(const CEntity* entity) const;
+    // The live entity of the first target, or null.
+    CEntity* firstTargetEntity() const { return firstTarget.isNull() ? nullptr : EntityRegistry::findById(firstTarget); }
 };

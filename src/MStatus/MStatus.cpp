@@ -260,6 +260,7 @@ void MStatus::onKilled(const EntityId&) {
     if (isPlayer() && !isEjected() && theCameraManager)
         theCameraManager->switchCamera(kCameraDestroyed, _owner, now(), 0, nullptr, 1);
     if (_owner->cockpit()) _owner->cockpit()->notifyLinkedUnits();
+    sc::brainEntityDestroyed(_owner);
     removeTanker();
     switchControlStatus(UNCONTROLLED);
     finishDestruction();

@@ -25,6 +25,7 @@
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetMessageRouter.h"
+#include "gamedb/MissionDllCharacter.h"
 #include "platform/dbg.h"
 
 // Steps whose component operation the entity kinds do not offer yet are skipped.
@@ -38,7 +39,12 @@ void initBrain(CEntity* e, int flag) {
 }
 bool hasBrain(const CEntity* e) { return e && e->brain(); }
 bool hasCharacterScript(const CEntity* e) { return e && e->brain() && e->brain()->getCharacter(); }
-void startCharacterScript(CEntity*) {}
+void startCharacterScript(CEntity* e) {
+    if (e && e->brain() && e->brain()->getCharacter()) e->brain()->getCharacter()->restart();
+}
+void brainEntityDestroyed(CEntity* e) {
+    if (e && e->brain()) e->brain()->onEntityDestroyed();
+}
 void tellBrainAttacker(CEntity* e, CEntity* shooter) {
     if (e && e->brain()) e->brain()->setLastAttacker(shooter);
 }

@@ -16,6 +16,8 @@ void initBrain(CEntity* e, int flag);
 bool hasBrain(const CEntity* e);
 bool hasCharacterScript(const CEntity* e);
 void startCharacterScript(CEntity* e);
+// The brain's part of a destruction: its track withdrawn, its wingmen told, its character told.
+void brainEntityDestroyed(CEntity* e);
 void tellBrainAttacker(CEntity* e, CEntity* shooter);
 const char* brainPathName(const CEntity* e);
 void sensorHit(CEntity* e);

@@ -18,6 +18,7 @@
 #include "MStatus/MStatus.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "CEntity/ControlledAircraft.h"
+#include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "TerrainStream/StreamApi.h"
 #include "SimUnit/SimulationClock.h"
@@ -139,6 +140,40 @@ void reportEntities(MissionLoader& loader) {
                     ev->name.c_str(), ev->messageId, ev->messageText.c_str(), ev->targets.size(), ev->executionsLeft);
 }
 
+// 20 s into the flight: each AI entity's brain interval and the flight commands its brain gave.
+class BrainReport : public SimEvent {
+public:
+    static constexpr double kSpan = 20.0;
+    explicit BrainReport(double start) : _start(start) {}
+    int execute() override {
+        if (!theMissionLoader) return 0;
+        std::vector<CEntity*> entities;
+        for (const auto& [id, e] : theMissionLoader->missionEntities()) entities.push_back(e);
+        std::sort(entities.begin(), entities.end(), [](CEntity* a, CEntity* b) {
+            return a->descriptor()->id.sequence < b->descriptor()->id.sequence;
+        });
+        for (CEntity* e : entities) {
+            const MBrain* b = e->brain();
+            if (!b || !b->rules() || e == playerEntity) continue;
+            std::string commands;
+            for (int i = 0; i < b->commandCount(); ++i) {
+                const MBrain::FlightCommandRecord& c = b->command(i);
+                if (c.time > _start + kSpan) break;
+                commands += (commands.empty() ? "" : ", ") + std::to_string(c.number) + " at " +
+                            std::to_string(int(c.time - _start + 0.5)) + " s";
+            }
+            std::printf("brain of %-9s every %.1f s%s; flight commands in the first %.0f s: %s\n",
+                        e->descriptor()->name() ? e->descriptor()->name() : "", b->updateInterval(),
+                        b->updateEventId() ? "" : " (not scanning)", kSpan, commands.empty() ? "none" : commands.c_str());
+        }
+        return 0;
+    }
+    std::string describe() const override { return "File: app/main Class: BrainReport"; }
+
+private:
+    double _start;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +227,11 @@ int main(int argc, char** argv) {
             std::printf("3D device: %s, %s (%s profile)\n", theCLTgenAPI->deviceName().c_str(),
                         theCLTgenAPI->isFullScreen() ? "full screen" : "windowed",
                         plat::profile::name(plat::profile::current()));
+        if (theSimGameEventHandler) {
+            const double now = theSimGameEventHandler->getSimTime();
+            auto* report = new BrainReport(now);
+            if (!theSimGameEventHandler->scheduleEvent(report, now + BrainReport::kSpan, 0.0)) delete report;
+        }
         std::printf("flying; close the window (or press Escape) to end\n");
     });
     CSimApp app;

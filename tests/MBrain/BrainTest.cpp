@@ -1,3 +1,4 @@
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -370,6 +371,27 @@ TEST_F(Brains, WaypointsGoToTheLivingWingmen) {
     m[0]->brain()->sendWingmenToLastWaypoint();
     EXPECT_EQ(m[1]->brain()->currentWaypoint(), 5);
     EXPECT_EQ(m[0]->brain()->currentWaypoint(), 3);
+}
+
+TEST_F(Brains, DelayedMessagesWaitTheirTimeEvenWithoutAnAction) {
+    CEntity* e = aircraft(1);
+    BrainActionList actions;
+    const double delays[] = {2.0, 0.0, -1.0, std::nan("")};
+    for (double delay : delays) {
+        auto* link = new BrainActionLink;
+        link->messageId = 7;
+        link->delay = delay;
+        actions.append(link);
+    }
+    auto* silent = new BrainActionLink;
+    silent->delay = 5.0;
+    actions.append(silent);
+    const size_t idle = handler->pendingCount();
+    actions.run(e);
+    // Only the 2 s delay waits; the others are delivered at once, the last has no message.
+    EXPECT_EQ(handler->pendingCount(), idle + 1);
+    seconds(2.1);
+    EXPECT_EQ(handler->pendingCount(), idle);
 }
 
 }  // namespace
