@@ -81,3 +81,4 @@ void BM_OneRuleThreeConditions(benchmark::State& state) {
 BENCHMARK(BM_OneRuleThreeConditions)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
