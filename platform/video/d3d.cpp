@@ -395,9 +395,16 @@ int32_t Device::getTransform(TransformType t, Matrix& m) const {
     return surf::D3D_OK;
 }
 
+namespace {
+DrawCounts gDrawCounts;
+}
+
+const DrawCounts& drawCounts() { return gDrawCounts; }
+
 int32_t Device::setTexture(uint32_t stage, Texture* t) {
     if (stage > 1) return surf::DDERR_INVALIDPARAMS;
     _state.texture[stage] = t;
+    ++gDrawCounts.textureBinds;
     if (recording()) plat::rec::record("texture " + std::to_string(stage) + (t ? " " + std::to_string(t->id()) : " none"));
     return surf::D3D_OK;
 }
@@ -414,6 +421,7 @@ int32_t Device::drawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const voi
     if (!(fvf & (D3DFVF_XYZ | D3DFVF_XYZRHW)) || !vertices) return surf::D3DERR_INVALIDVERTEXTYPE;
     if (!_inScene) return surf::D3DERR_SCENE_NOT_IN_SCENE;
     if (!_current) return surf::D3DERR_NOCURRENTVIEWPORT;
+    ++gDrawCounts.draws;
     int32_t r;
     if (fails("drawPrimitive", r)) return r;
     (void)vertexBytes;

@@ -292,6 +292,12 @@ struct Script {
 Script& script();
 void resetScript();
 
+// Draw calls and texture binds of every device since the process started (statistics).
+struct DrawCounts {
+    uint64_t draws = 0, textureBinds = 0;
+};
+const DrawCounts& drawCounts();
+
 // The recording device's lines since the last clear.
 const std::vector<std::string>& recorded();
 void clearRecorded();

@@ -1,21 +1,42 @@
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <strings.h>
 
-#include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
+#include "Projects/Objects/OBJECTSLAYER/CLAfterBurner.h"
+#include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
+#include "Projects/Objects/OBJECTSLAYER/CLCCover.h"
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLColorSet.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
+#include "Projects/Objects/OBJECTSLAYER/CLDisplayList.h"
+#include "Projects/Objects/OBJECTSLAYER/CLEventList.h"
+#include "Projects/Objects/OBJECTSLAYER/CLGun.h"
+#include "Projects/Objects/OBJECTSLAYER/CLLights.h"
+#include "Projects/Objects/OBJECTSLAYER/CLOverlay.h"
+#include "Projects/Objects/OBJECTSLAYER/CLSprite.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTCoverMgr.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTrails.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainTypes.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "platform/ini.h"
+#include "platform/sys.h"
 #include "platform/time.h"
 
 namespace {
 
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/ObjectsLayer";
 constexpr float kPi = 3.14159265358979f;
+constexpr uint32_t kDayMs = 86400000u;
+constexpr uint32_t kMinuteMs = 60000u;
+// Terrain types and the terrain cover need this much memory.
+constexpr int kTerrainTypesMemoryMB = 48;
 CLObjectsLayer* gCurrent = nullptr;
 
 uint32_t argb(float c, const uint8_t t[3]) {
@@ -40,6 +61,11 @@ std::string readString(const char* section, const char* key, const char* def, co
     return buf;
 }
 
+std::string withBackslash(std::string dir) {
+    if (dir.empty() || dir.back() != '\\') dir += '\\';
+    return dir;
+}
+
 }  // namespace
 
 void CLObjectsLayer::setTerrainFactory(TerrainFactory f) {
@@ -58,6 +84,43 @@ bool CLObjectsLayer::checkInitialised() const {
     return false;
 }
 
+void CLObjectsLayer::trace(const char* format, ...) {
+    if (!_trace) return;
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    _trace->push_back(line);
+}
+
+std::string CLObjectsLayer::ctmDatabaseFile() const {
+    const size_t slash = _settingsFile.find_last_of("\\/");
+    return slash == std::string::npos ? std::string("CTM_DB.ini") : _settingsFile.substr(0, slash + 1) + "CTM_DB.ini";
+}
+
+int CLObjectsLayer::systemMemoryMB() const {
+    // Before the profile is measured the machine is asked directly.
+    if (CLDevice::profile.systemMemoryMB > 0) return CLDevice::profile.systemMemoryMB;
+    return int(std::min<int64_t>(plat::sys::physicalMemoryMB(), 0x7FFFFFFF));
+}
+
+void CLObjectsLayer::loadTerrainTypesFor(int ctmIndex, bool keepOnNull) {
+    char section[32];
+    std::snprintf(section, sizeof section, "CTM%d", ctmIndex);
+    const std::string db = ctmDatabaseFile();
+    const std::string file = readString(section, "TerTypeFile", "NULL", db);
+    if (file == "NULL") {
+        logError(theErrorLog(), kSource, __LINE__, "Can't get TerTypeFile path from section \"%s\" at \"%s\"", section,
+                 db.c_str());
+        if (!keepOnNull) _terrainTypes = false;
+        return;
+    }
+    if (keepOnNull) clearTerrainTypes();
+    _terrainTypes = loadTerrainTypes(file.c_str());
+    if (!_terrainTypes) logError(theErrorLog(), kSource, __LINE__, "Error loading %s", file.c_str());
+}
+
 bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::shared_ptr<plat::surf::Surface> backBuffer,
                           const std::string& settingsFile, bool addInCard) {
     if (_initialised) return false;
@@ -71,29 +134,55 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
         _device.reset();
         return false;
     }
-    if (_objectsDir.empty() || _objectsDir.back() != '\\') _objectsDir += '\\';
+    _objectsDir = withBackslash(_objectsDir);
     _colorSet = std::make_unique<CLColorSet>("Tgen.TCS");
     _clumps = std::make_unique<CLClumps>(_objectsDir);
     _textureLoader = std::make_unique<CLTextureLoader>(_objectsDir);
-    _terrain = factory()(false, _objectsDir);
-    _terrainIsTile = false;
+    _sprites = std::make_unique<CLSprite>(_objectsDir);
+    _overlay = std::make_unique<CLOverlay>();
+    _trails = std::make_unique<CLTrails>();
+    _events = std::make_unique<CLEventList>();
+    // The camera is made before the parts that keep it.
     _camera = std::make_unique<CLDeviceCamera>();
     _clumps->setCamera(_camera.get());
+    _lights = std::make_unique<CLLights>(_sprites.get(), _camera.get(), worldOffset);
+    _gun = std::make_unique<CLGun>(_sprites.get());
+    _afterBurner = std::make_unique<CLAfterBurner>(_sprites.get());
+    _atmosphere = std::make_unique<CLAtmosphere>();
+    _terrain = factory()(false, _objectsDir);
+    _terrainIsTile = false;
+    _displayList = std::make_unique<CLDisplayList>(this);
     _ctmIndex = int(plat::ini::getInt("Terrain", "CTMIndex", 0, _settingsFile.c_str()));
     _initialised = true;
     gCurrent = this;
     setFov(40.0f);
     _camera->setCameraPose(0, 0, 0, 0, 0, 0);
     _device->setTime(plat::time::tickMs());
+    _terrainTypes = false;
+    if (systemMemoryMB() >= kTerrainTypesMemoryMB) loadTerrainTypesFor(_ctmIndex, false);
     return true;
 }
 
 void CLObjectsLayer::loadResources(const std::string& settingsFile) {
-    if (plat::ini::getInt("Render", "LoadAnimations", 1, settingsFile.c_str()) == 0) return;
-    // The sprite animations are not part of this layer yet; the dome model is.
+    if (!_sprites) return;
+    BuiltInAnimations a;
+    if (!_sprites->loadBuiltInAnimations(settingsFile, a)) return;
+    if (a.lensFlare) {
+        _atmosphere->setLensFlareAnimation(a.lensFlare);
+        _events->setFlashAnimation(a.lensFlare);
+    }
+    if (a.moon) _atmosphere->setMoonAnimation(a.moon);
+    _atmosphere->loadCloudTextures("clouds", "Cloud.tga", 252);
+    if (a.afterBurn) _afterBurner->setAfterBurnAnimation(a.afterBurn);
+    if (a.engine) _afterBurner->setEngineAnimation(a.engine);
+    if (a.gunFire) _gun->setFireAnimation(a.gunFire);
+    if (a.gunBullet) _gun->setBulletAnimation(a.gunBullet);
+    if (a.gunHaze) _gun->setHazeAnimation(a.gunHaze);
+    _lights->setAnimations(a.lightHalo, a.lightBeam);
     if (_clumps && _clumps->isInitialised()) {
         int nodes = 0;
         _dome = _clumps->create3DFrame(nullptr, "UL_dome.P3D", &nodes, nullptr, 0, nullptr, nullptr, 0, 1.0f, false);
+        if (_dome) _events->setDome(_dome);
     }
 }
 
@@ -103,7 +192,14 @@ bool CLObjectsLayer::finishDeviceSetup(plat::surf::Surface* primary) {
     _device->setFog(true, 3, o.fogColour, o.fogEndDivisor, 100.0f, 50000.0f);
     if (!_device->testFogAlpha())
         logError(theErrorLog(), kSource, __LINE__, "device can't use alpha-channel with fog! (fog disable)");
-    _device->buildSystemProfile(primary, nullptr);
+    // The smoke segment's first frame serves as the test texture.
+    plat::d3d::Texture* test = nullptr;
+    const AnimAssociation* smoke = _sprites ? _sprites->association(1) : nullptr;
+    if (smoke && smoke->animation && smoke->animation->frames[0]) {
+        CLTextureCache::setCurrentTexture(smoke->animation->frames[0]);
+        test = smoke->animation->frames[0]->residentTexture.get();
+    }
+    _device->buildSystemProfile(primary, test);
     CLTextureLoader::chooseTextureShrink();
     CLTextureCache::resetTextureBinding();
     return true;
@@ -112,6 +208,12 @@ bool CLObjectsLayer::finishDeviceSetup(plat::surf::Surface* primary) {
 bool CLObjectsLayer::initTerrain() {
     if (!checkInitialised() || !_terrain) return false;
     return _terrain->initTerrain();
+}
+
+bool CLObjectsLayer::startTrails() {
+    if (!checkInitialised()) return false;
+    _trails->setUpTrailTypes();
+    return true;
 }
 
 bool CLObjectsLayer::setClearTarget(bool on) {
@@ -123,13 +225,27 @@ bool CLObjectsLayer::setClearTarget(bool on) {
 void CLObjectsLayer::close() {
     _initialised = false;
     if (gCurrent == this) gCurrent = nullptr;
+    if (_terrainTypes) clearTerrainTypes();
+    _terrainTypes = false;
     _colorSet.reset();
+    _lights.reset();
+    _coverMgr.reset();
+    _cityCover.reset();
+    _gun.reset();
+    _afterBurner.reset();
+    _trails.reset();
+    _overlay.reset();
+    _events.reset();
+    _atmosphere.reset();
     _terrain.reset();
+    _displayList.reset();
     _dome = nullptr;
     _clumps.reset();
+    _sprites.reset();
     _camera.reset();
     _textureLoader.reset();
     _device.reset();
+    _coverCtmIndex = -2;
 }
 
 bool CLObjectsLayer::releaseDeviceObjects() {
@@ -161,6 +277,8 @@ bool CLObjectsLayer::getSystemProfile(SystemProfile& out) {
     return _device->getSystemProfile(out);
 }
 
+// --- Terrain ----------------------------------------------------------------------------------
+
 int CLObjectsLayer::createPivot() {
     if (!checkInitialised()) return -1;
     return _terrain ? _terrain->createPivot() : -1;
@@ -191,11 +309,15 @@ bool CLObjectsLayer::intersectTerrain(float x0, float z0, float y0, float x1, fl
 
 bool CLObjectsLayer::beginFrame() {
     if (!checkInitialised()) return false;
+    _events->ageEvents();
+    _displayList->clear();
     return _terrain && _terrain->beginFrame();
 }
 
 bool CLObjectsLayer::endFrame() {
     if (!checkInitialised()) return false;
+    _trails->emitTrailEvents();
+    _trails->update();
     return _terrain && _terrain->endFrame();
 }
 
@@ -203,9 +325,9 @@ bool CLObjectsLayer::openTerrain(const char* name) {
     if (!checkInitialised() || !name) return false;
     const int before = _terrain ? _terrain->getCTMIndex() : -1;
     const bool tile = strncasecmp(name, "TILE_", 5) == 0;
+    const char* ini = _settingsFile.c_str();
     if (tile != _tileTerrain || !_terrain) {
-        std::string dir = readString("Render", "3DObjectsDir", "NULL", _settingsFile);
-        if (dir.empty() || dir.back() != '\\') dir += '\\';
+        const std::string dir = withBackslash(readString("Render", "3DObjectsDir", "NULL", _settingsFile));
         std::unique_ptr<CLTerrain> next = factory()(tile, dir);
         if (!next) {
             // The terrain in use stays.
@@ -216,25 +338,79 @@ bool CLObjectsLayer::openTerrain(const char* name) {
         _objectsDir = dir;
         _terrain = std::move(next);
         _terrainIsTile = tile;
-        _terrain->initTerrain();
+        initTerrain();
         _terrain->applyDetailSettings();
+        if (tile) {
+            const int kind = int(plat::ini::getInt("Stream", "CCoverType", 0, ini));
+            if (kind >= 1 && kind <= 3) _cityCover = std::make_unique<CLCCover>(kind);
+        } else {
+            _cityCover.reset();
+        }
     }
     const int index = _terrain->setCTM(name);
     if (index == -1) return false;
     if (index == before) return true;
     _ctmIndex = index;
+    if (systemMemoryMB() >= kTerrainTypesMemoryMB) loadTerrainTypesFor(index, true);
+    _coverMgr.reset();
+    if (systemMemoryMB() < kTerrainTypesMemoryMB) return true;
+    _coverMgr = std::make_unique<CLTCoverMgr>(_clumps.get(), index);
+    refreshTerrainCover();
     return true;
 }
+
+void CLObjectsLayer::refreshTerrainCover() {
+    if (!_coverMgr || !_terrain) return;
+    const int index = _terrain->getCTMIndex();
+    if (index == _coverCtmIndex) return;
+    _coverCtmIndex = index;
+    if (!_coverMgr->loadGroups() || !_coverMgr->loadFields()) _coverMgr.reset();
+}
+
+bool CLObjectsLayer::getTerrainFile2(char* out, size_t size) {
+    if (!checkInitialised() || !_terrain || !out || size == 0) return false;
+    const int index = _terrain->getCTMIndex();
+    if (index == -1) return false;
+    char section[32];
+    std::snprintf(section, sizeof section, "CTM%d", index);
+    plat::ini::getString(section, "File2", "NULL", out, std::min<size_t>(size, 260), ctmDatabaseFile().c_str());
+    return true;
+}
+
+bool CLObjectsLayer::getTerrainType(float x, float z, int type) {
+    if (!checkInitialised()) return false;
+    if (!_terrainTypes) return type == 1;
+    int answer = type;
+    return queryTerrainType(type, &answer, double(x), double(z)) && answer == 1;
+}
+
+bool CLObjectsLayer::intersectTerrainFromCamera(float x, float z, float y, float* hx, float* hz, float* hy) {
+    if (!checkInitialised() || !_terrain) return false;
+    float cx = 0, cz = 0, cy = 0;
+    _camera->getPosition(cx, cz, cy);
+    return _terrain->intersectSegment(cx - worldOffset[0], cz - worldOffset[1], cy, x, z, y, hx, hz, hy);
+}
+
+bool CLObjectsLayer::pickTerrain(int screenX, int screenY, float* hx, float* hz, float* hy) {
+    if (!checkInitialised() || !_terrain) return false;
+    const float lowest = _terrain->getLowestHeight();
+    float x = 0, z = 0, y = 0;
+    if (!_camera->screenToGround(lowest, float(int16_t(screenX)), float(int16_t(screenY)), x, z, y)) return false;
+    intersectTerrainFromCamera(x - worldOffset[0], z - worldOffset[1], y, hx, hz, hy);
+    return true;
+}
+
+// --- Per frame --------------------------------------------------------------------------------
 
 bool CLObjectsLayer::setCamera(int pivot, float x, float z, float y, float pitch, float heading, float roll, float dx,
                                float dz, float dy) {
     if (!checkInitialised()) return false;
+    _sprites->setRoll(roll * kPi / 180.0f);
     float g = 0.0f;
     if (!_terrain || !_terrain->getHeight(x, z, &g, nullptr, nullptr, nullptr)) g = 0.0f;
     heightAboveGround = y - g;
     cameraDisplacement[0] = dx, cameraDisplacement[1] = dz, cameraDisplacement[2] = dy;
     worldOffset[0] = -x, worldOffset[1] = -z, worldOffset[2] = 0;
-    _cameraHeight = y;
     _camera->setCameraPose(0, 0, y, pitch, heading, roll);
     if (_terrain) _terrain->updatePivot(pivot);
     return true;
@@ -245,6 +421,7 @@ bool CLObjectsLayer::setViewport(const int rect[4]) {
     if (!_device->setViewport(rect[0], rect[1], rect[2], rect[3])) return false;
     _camera->updateViewportValues();
     if (_terrain) _terrain->applyDetailSettings();
+    _atmosphere->applySkyColours();
     return true;
 }
 
@@ -265,6 +442,22 @@ bool CLObjectsLayer::setDepthRange(float near, float far) {
     return true;
 }
 
+float CLObjectsLayer::sliceDepth() const {
+    return heightAboveGround > 0.2f && heightAboveGround < 40.0f ? heightAboveGround : 40.0f;
+}
+
+float CLObjectsLayer::farDistance() const {
+    float x = 0, y = 0, height = 0;
+    if (_camera) _camera->getPosition(x, y, height);
+    return std::min(25000.0f + 3.5f * height, 100000.0f);
+}
+
+bool CLObjectsLayer::buildDisplayList(int rootCount, DisplayObject* roots, int childCount, DisplayObject* children) {
+    if (!checkInitialised()) return false;
+    _displayList->buildDisplayList(rootCount, roots, childCount, children, sliceDepth());
+    return true;
+}
+
 bool CLObjectsLayer::beginScene() {
     if (!checkInitialised()) return false;
     _device->clearViewport();
@@ -274,22 +467,110 @@ bool CLObjectsLayer::beginScene() {
 
 bool CLObjectsLayer::render() {
     if (!checkInitialised()) return false;
-    if (!_device->checkSurfaces()) return true;
+    // 1. A lost surface skips the frame; the device has restored it.
+    if (!_device->checkSurfaces()) {
+        trace("surface lost");
+        return true;
+    }
+    trace("surfaces");
     RenderOptions& o = theRenderOptions;
-    _colorSet->getColorSetColors(int(lastTimeOfDay / 60000u), int(_camera->getHeading()), colours);
+    // 2-3. Colours for the view's heading, the fog colour and the sky.
+    _colorSet->getColorSetColors(int(lastTimeOfDay / kMinuteMs), int(_camera->getHeading()), colours);
     _device->setFogColour(argb(o.cloudLightFactor, colours[5]));
-    const float far = std::min(25000.0f + 3.5f * _cameraHeight, 100000.0f);
-    const float h = (heightAboveGround > 0.2f && heightAboveGround < 40.0f) ? heightAboveGround : 40.0f;
+    _atmosphere->applySkyColours();
+    // 4-6. Far distance, slice depth and the far slice's depth range and fog.
+    const float far = farDistance();
+    const bool aboveClouds = _camera->isCameraAboveLimit();
+    const float h = sliceDepth();
+    const bool effects = o.effectsDetailLevel > 0;
     setDepthRange(h, far);
     _device->setFog(o.fog != 0, 3, o.fogColour, o.fogEndDivisor, 0.35f * far, far);
+    trace("far planes %g %g fog %d from %g", double(h), double(far), o.fog, double(0.35f * far));
+    // 7-8. Sky and ground.
+    const int horizon = _terrain ? _terrain->getHorizonProfile(_atmosphere->horizonBuffer()) : 0;
+    _atmosphere->renderSky(o.night != 0, horizon);
+    trace("sky");
     if (_terrain) _terrain->render();
+    trace("terrain");
+    // 9-11. Cloud dome below the clouds, terrain cover, city cover.
+    if (!aboveClouds && effects) {
+        _atmosphere->drawCloudDome(false);
+        trace("cloud dome");
+    }
+    if (o.coverDetailLevel > 0 && _coverMgr) {
+        _coverMgr->update();
+        _coverMgr->draw();
+        trace("terrain cover");
+    }
+    if (_cityCover) {
+        _cityCover->update();
+        _cityCover->draw();
+        trace("city cover");
+    }
+    // 12-16. The far slice of the display list.
     _device->setTextureFiltering(1);
+    if (o.objectLights) _displayList->lightListOn();
+    int first = 0, last = -1;
+    _displayList->findDepthRange(h, 100000.0f, first, last);
+    if (first <= last) _displayList->drawDisplayRange(first, last);
+    _displayList->drawLightGlows();
+    trace("far slice [%g, 100000) entries %d..%d", double(h), first, last);
+    _trails->drawTrails();
+    if (effects) {
+        if (aboveClouds) {
+            _atmosphere->drawCloudDome(true);
+            trace("cloud dome above");
+        }
+        _atmosphere->drawPuffs();
+        trace("puffs");
+    }
+    // 17-21. Depth clear, the middle slice without fog.
     _device->clearViewport();
+    trace("depth clear");
     setDepthRange(0.4f, h + 0.1f);
     _device->setFog(false, 0, o.fogColour, o.fogEndDivisor, 0.35f * far, far);
+    trace("near planes %g %g fog off", 0.4, double(h + 0.1f));
+    _displayList->findDepthRange(3.5f, h, first, last);
+    if (last >= 0 && first < _displayList->count()) {
+        _displayList->drawDisplayRange(first, last);
+        _displayList->drawLightGlows();
+    }
+    trace("middle slice [3.5, %g) entries %d..%d", double(h), first, last);
+    _trails->drawTrails();
+    if (effects) {
+        _atmosphere->drawAfterTerrain(aboveClouds);
+        trace("after terrain");
+    }
+    // 22-28. The near slice, glare, lights off, the normal depth range, the statistics overlay.
+    _displayList->findDepthRange(-10000.0f, 3.5f, first, last);
+    if (last >= 0 && first < _displayList->count()) _displayList->drawDisplayRange(first, last);
+    trace("near slice [-10000, 3.5) entries %d..%d", first, last);
     _device->setTextureFiltering(0);
+    if (effects) {
+        _atmosphere->drawSunGlare();
+        trace("sun glare");
+    }
+    if (o.objectLights) _displayList->lightListOff();
     setDepthRange(1.0f, far);
     CLTextureCache::drawTextureCacheOverlay();
+    _device->flushScene();
+    trace("flush");
+    return true;
+}
+
+bool CLObjectsLayer::renderReferenceObjects() {
+    if (!checkInitialised()) return false;
+    if (!_device->checkSurfaces()) return true;
+    RenderOptions& o = theRenderOptions;
+    const uint8_t fog = o.fog, shadows = o.shadows;
+    o.fog = 0;
+    o.shadows = 0;
+    CLTextureCache::releaseAllResident();
+    applyRenderOptions(o);
+    _displayList->drawDisplayRange(0, _displayList->count() - 1);
+    o.shadows = shadows;
+    o.fog = fog;
+    applyRenderOptions(o);
     _device->flushScene();
     return true;
 }
@@ -308,8 +589,8 @@ bool CLObjectsLayer::setTime(uint32_t time) {
         CLDevice::primitiveCount = 0;
     }
     _device->setTime(time);
-    const uint32_t t = time % 86400000u;
-    if (uint32_t(t - lastTimeOfDay) > 60000u || recompute) {
+    const uint32_t t = time % kDayMs;
+    if (uint32_t(t - lastTimeOfDay) > kMinuteMs || recompute) {
         lastTimeOfDay = t;
         recompute = false;
         computeTimeOfDay(t);
@@ -334,10 +615,12 @@ bool CLObjectsLayer::computeTimeOfDay(uint32_t t) {
         o.fullDaylight = (d >= 0.2f && d <= 0.8f) ? 1 : 0;
         const float f = std::fabs(2.0f * (d - 0.5f));
         o.daylightLevel = std::min(1.55f - f, 1.0f);
+        _atmosphere->setStarAlpha(f >= 0.75f ? int((f - 0.75f) * 4.0f * 255.0f) : 0);
     } else {
         if (!o.night) {
             _clumps->updateUnlitedObjectsColors(true);
             o.daylightLevel = 0.25f;
+            _atmosphere->setStarAlpha(255);
         }
         const float x = t < 18000000u ? m + 300.0f : m - 1140.0f;
         const float a = x / 600.0f * 180.0f + 90.0f;
@@ -348,7 +631,7 @@ bool CLObjectsLayer::computeTimeOfDay(uint32_t t) {
         o.night = 1;
         o.fullDaylight = 0;
     }
-    _colorSet->getColorSetColors(int(lastTimeOfDay / 60000u), int(_camera->getHeading()), colours);
+    _colorSet->getColorSetColors(int(lastTimeOfDay / kMinuteMs), int(_camera->getHeading()), colours);
     updateLightAndColours(true);
     return true;
 }
@@ -362,27 +645,58 @@ bool CLObjectsLayer::updateLightAndColours(bool applyTerrainDetail) {
     o.cloudColour = argb(c, colours[4]);
     o.skyColour = argb(c, colours[3]);
     setLightVector(lightVector[0], lightVector[1], lightVector[2], colours[1], colours[0]);
-    if (_terrain && applyTerrainDetail) _terrain->applyDetailSettings();
+    _atmosphere->applySkyColours();
+    if (_terrain) {
+        if (applyTerrainDetail) _terrain->applyDetailSettings();
+        else _terrain->applyTerrainColor();
+    }
     _clumps->setRunwayColors();
     return true;
 }
 
-bool CLObjectsLayer::setLightVector(float x, float z, float y, const uint8_t light[3], const uint8_t[3]) {
+bool CLObjectsLayer::setLightVector(float x, float z, float y, const uint8_t light[3], const uint8_t sun[3]) {
     if (!checkInitialised()) return false;
     if (x == 0.0f && z == 0.0f && y == 0.0f) {
         logError(theErrorLog(), kSource, __LINE__, "Invalid light vector");
         return false;
     }
     const float n = std::sqrt(x * x + z * z + y * y);
-    return _device->setLight(x / n, z / n, y / n, light[0], light[1], light[2]);
+    const float u = x / n, v = z / n, w = y / n;
+    _atmosphere->setSunLight(u, v, w, sun);
+    _displayList->setSunDirection(u, v, w);
+    return _device->setLight(u, v, w, light[0], light[1], light[2]);
 }
 
 bool CLObjectsLayer::applyRenderOptions(const RenderOptions& options) {
     if (!checkInitialised()) return false;
     const RenderOptions copy = options;  // the record may be the layer's own
+    _atmosphere->selectCloudTexture(copy.cloudCoverage);
     _device->applyRenderOptions(copy);
     if (_terrain) _terrain->applyDetailSettings();
+    _atmosphere->applySkyColours();
     recompute = true;
+    return true;
+}
+
+bool CLObjectsLayer::applyWeather(const RenderOptions& options) {
+    if (!checkInitialised()) return false;
+    const RenderOptions copy = options;
+    if (!_atmosphere->hasPuffLayers()) _atmosphere->createPuffLayers();
+    _device->applyRenderOptions(copy);
+    _atmosphere->selectCloudTexture(copy.cloudCoverage);
+    _atmosphere->applyWeather();
+    return true;
+}
+
+bool CLObjectsLayer::clearEvents() {
+    if (!checkInitialised()) return false;
+    _events->removeAllEvents();
+    theRenderOptions.night = 0;
+    recompute = true;
+    CLTextureCache::releaseAllResident();
+    CLTextureCache::resetTextureBinding();
+    _trails->releaseTrail(nullptr);
+    if (_coverMgr) _coverMgr->releaseInstances();
     return true;
 }
 
@@ -393,7 +707,7 @@ bool CLObjectsLayer::getSunsetSunrise(int& sunset, int& sunrise) {
     return true;
 }
 
-// --- 3D frames and projection ------------------------------------------------------------------
+// --- 3D frames, animations, effects and projection --------------------------------------------
 
 ModelFrame* CLObjectsLayer::create3DFrame(const char* directory, const char* fileName, int* nodeCount,
                                           NodeTableEntry* nodes, int nodeCapacity, float scale) {
@@ -423,16 +737,71 @@ bool CLObjectsLayer::removeObject(int kind, void* object) {
     if (!checkInitialised()) return false;
     try {
         if (kind == 1) {
-            // The render events that would draw the frame are not part of this layer yet.
-            _clumps->removeFrame(static_cast<ModelFrame*>(object));
-            if (object == _dome) _dome = nullptr;
+            auto* frame = static_cast<ModelFrame*>(object);
+            if (_clumps->removeFrame(frame)) {
+                _events->removeEventsOf(frame);
+                if (frame == _dome) _dome = nullptr;
+            }
             return true;
         }
+        if (kind == 2) return _sprites->removeAnimation(static_cast<SpriteAnimation*>(object));
         return false;
     } catch (...) {
         logError(theErrorLog(), kSource, __LINE__, "FATAL ERROR at removeObject");
         return false;
     }
+}
+
+SpriteAnimation* CLObjectsLayer::loadAnimation(const char* directory, const char* fileName, int id, float size,
+                                               int frameCount) {
+    if (!checkInitialised()) return nullptr;
+    return _sprites->loadAnimation(directory, fileName, id, size, frameCount);
+}
+
+bool CLObjectsLayer::associateAnimation(SpriteAnimation* animation, int slot, float time, float size) {
+    if (!checkInitialised()) return false;
+    return _sprites->associate(animation, slot, time, size);
+}
+
+bool CLObjectsLayer::addEvent(const RenderEventRequest& event) {
+    if (!checkInitialised()) return false;
+    _events->addEvent(event);
+    return true;
+}
+
+Trail* CLObjectsLayer::createTrail(int type, float x, float y, float z) {
+    if (!checkInitialised()) return nullptr;
+    return _trails->createTrail(type, x, y, z);
+}
+
+bool CLObjectsLayer::addTrailPoint(Trail* trail, float x, float y, float z) {
+    if (!checkInitialised()) return false;
+    return _trails->addPoint(trail, x, y, z);
+}
+
+bool CLObjectsLayer::releaseTrail(Trail* trail) {
+    if (!checkInitialised()) return false;
+    _trails->releaseTrail(trail);
+    return true;
+}
+
+bool CLObjectsLayer::getTrailOldestPointPos(Trail* trail, float* x, float* y, float* z, int n) {
+    if (!checkInitialised()) return false;
+    return _trails->getTrailOldestPointPos(trail, x, y, z, n);
+}
+
+bool CLObjectsLayer::addOverlay(const int* rect, int red, int green, int blue, int alpha) {
+    if (!checkInitialised()) return false;
+    _overlay->drawRectangle(rect, red, green, blue, alpha, true);
+    _device->flushScene();
+    return true;
+}
+
+bool CLObjectsLayer::removeOverlay(float gLoad, bool draw) {
+    if (!checkInitialised()) return false;
+    if (!_overlay->updateGVision(gLoad, draw)) return false;
+    _device->flushScene();
+    return true;
 }
 
 bool CLObjectsLayer::project(float x, float z, float y, float& sx, float& sy, float& depth) {

@@ -155,6 +155,8 @@ bool CLTgenAPI::init(const char* settingsFile) {
     getRecommendedDetail(_detail);
     setDetailSettings(_detail);
     _layer->initTerrain();
+    _layer->startTrails();
+    _layer->refreshTerrainCover();
     _initialised = true;
     return true;
 }
@@ -286,7 +288,10 @@ bool CLTgenAPI::setWeather(float windDirection, float windSpeed, float cloudsHei
         o.cloudLightFactor = 1.0f;
         logInfo(theErrorLog(), kSource, __LINE__, "Clouds Coverage (%.1d) Changed to 0.", int(coverage));
     }
-    if (_layer->isInitialised()) _layer->applyRenderOptions(o);
+    if (_layer->isInitialised()) {
+        _layer->updateLightAndColours(false);
+        _layer->applyWeather(o);
+    }
     return true;
 }
 
@@ -388,6 +393,22 @@ bool CLTgenAPI::prepareScene(int scene) {
     return checkObjectsLayer();
 }
 
+bool CLTgenAPI::buildDisplayList(int scene, int count, DisplayObject* objects, int childCount,
+                                 DisplayObject* children) {
+    if (!selectScene(scene) || !checkObjectsLayer() || !_layer->isInitialised()) return false;
+    return _layer->buildDisplayList(count, objects, childCount, children);
+}
+
+bool CLTgenAPI::pickTerrain(int scene, int screenX, int screenY, float* x, float* z, float* y) {
+    if (!selectScene(scene) || !checkObjectsLayer() || !_layer->isInitialised()) return false;
+    return _layer->pickTerrain(screenX, screenY, x, z, y);
+}
+
+bool CLTgenAPI::intersectTerrainFromCamera(int scene, float x, float z, float y, float* hx, float* hz, float* hy) {
+    if (!selectScene(scene) || !checkObjectsLayer() || !_layer->isInitialised()) return false;
+    return _layer->intersectTerrainFromCamera(x, z, y, hx, hz, hy);
+}
+
 bool CLTgenAPI::render(int scene) {
     if (!selectScene(scene)) return false;
     _layer->beginScene();
@@ -410,8 +431,7 @@ bool CLTgenAPI::renderReferenceObjects(int scene) {
     _layer->setDepthRange(4.0f, 8000.0f);
     _layer->beginScene();
     try {
-        // The display list that holds the reference objects is not part of this layer yet.
-        _layer->flushScene();
+        _layer->renderReferenceObjects();
     } catch (...) {
         _current = -1;
         logError(theErrorLog(), kSource, __LINE__, "CLTgenAPI::renderReferenceObjects CRASHED !!!");
@@ -438,22 +458,53 @@ bool CLTgenAPI::endFrame() {
 
 bool CLTgenAPI::clearEvents() {
     if (!checkObjectsLayer()) return false;
-    theRenderOptions.night = 0;
-    _layer->recompute = true;
-    return true;
+    return _layer->clearEvents();
 }
 
-bool CLTgenAPI::addOverlay(const int*, int, int, int, int) {
+// True whatever the draw gave, as callers expect.
+bool CLTgenAPI::addOverlay(const int* rect, int red, int green, int blue, int alpha) {
     if (!checkObjectsLayer()) return false;
-    // The overlay painter is not part of this layer yet; the scene is flushed and the answer is
-    // true whatever the draw gave, as callers expect.
-    _layer->flushScene();
-    return true;
+    return _layer->addOverlay(rect, red, green, blue, alpha);
 }
 
-bool CLTgenAPI::removeOverlay(float, bool) {
+bool CLTgenAPI::removeOverlay(float gLoad, bool draw) {
     if (!checkObjectsLayer()) return false;
-    return false;
+    return _layer->removeOverlay(gLoad, draw);
+}
+
+SpriteAnimation* CLTgenAPI::loadAnimation(const char* directory, const char* fileName, int id, float size,
+                                          int frameCount, int) {
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return nullptr;
+    return _layer->loadAnimation(directory, fileName, id, size, frameCount);
+}
+
+bool CLTgenAPI::addEvent(const RenderEventRequest& event) {
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return false;
+    return _layer->addEvent(event);
+}
+
+Trail* CLTgenAPI::createTrail(int type, int x, int y, int z) {
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return nullptr;
+    return _layer->createTrail(type, float(x), float(y), float(z));
+}
+
+bool CLTgenAPI::addTrailPoint(Trail* trail, int x, int y, int z) {
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return false;
+    return _layer->addTrailPoint(trail, float(x), float(y), float(z));
+}
+
+bool CLTgenAPI::releaseTrail(Trail* trail) {
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return false;
+    return _layer->releaseTrail(trail);
+}
+
+bool CLTgenAPI::getTrailOldestPointPos(Trail* trail, float* x, int* y, int* z, int n) {
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return false;
+    float fy = 0, fz = 0;
+    if (!_layer->getTrailOldestPointPos(trail, x, &fy, &fz, n)) return false;
+    if (y) *y = int(fy);
+    if (z) *z = int(fz);
+    return true;
 }
 
 // --- Terrain ----------------------------------------------------------------------------------
@@ -497,7 +548,16 @@ bool CLTgenAPI::getTerrainInfo(float x, float y, int, float& height, float& nx, 
     return true;
 }
 
-bool CLTgenAPI::getTerrainType(float, float, int) { return false; }
+// Asked every frame for every aircraft near the ground: a layer that is down answers quietly.
+bool CLTgenAPI::getTerrainType(float x, float y, int terrainClass) {
+    if (!_layer || !_layer->isInitialised()) return false;
+    return _layer->getTerrainType(x, y, terrainClass);
+}
+
+bool CLTgenAPI::getTerrainFile2(char* out) {
+    if (!checkObjectsLayer() || !_layer->isInitialised()) return false;
+    return _layer->getTerrainFile2(out, 260);
+}
 
 bool CLTgenAPI::intersectTerrain(float x0, float z0, float y0, float x1, float z1, float y1, float* hx, float* hz,
                                  float* hy) {

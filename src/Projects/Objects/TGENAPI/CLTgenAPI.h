@@ -18,6 +18,10 @@
 class GraphicObject;
 class CLDirect2D;
 class CLObjectsLayer;
+struct DisplayObject;
+struct RenderEventRequest;
+struct SpriteAnimation;
+struct Trail;
 
 // One view: its terrain pivot, viewport, field of view and camera.
 struct SceneSlot {
@@ -68,8 +72,16 @@ public:
     bool getObjectDimensions(const ModelFrame* frame, float& x, float& y, float& z);
     // A burned copy of the frame; the fraction is the share of it that is damaged.
     ModelFrame* getFramePrimitive(ModelFrame* frame, float fraction);
-    // Kind 1: a 3D frame or node; other kinds are refused.
+    // Kind 1: a 3D frame or node, kind 2: a sprite animation; other kinds are refused.
     bool removeObject(int kind, void* object);
+    // An image strip cut into frames; the last argument is not used.
+    SpriteAnimation* loadAnimation(const char* directory, const char* fileName, int id, float size, int frameCount,
+                                   int unused = 0);
+    bool addEvent(const RenderEventRequest& event);
+    Trail* createTrail(int type, int x, int y, int z);
+    bool addTrailPoint(Trail* trail, int x, int y, int z);
+    bool releaseTrail(Trail* trail);
+    bool getTrailOldestPointPos(Trail* trail, float* x, int* y, int* z, int n);
     // Projections of a world point (east, north, up) of a scene.
     bool worldToScreen(int scene, float x, float z, float y, int& sx, int& sy, float& depth);
     bool projectPoint(int scene, float x, float z, float y, int& sx, int& sy, float& depth);
@@ -107,6 +119,10 @@ public:
     bool setSceneOption(int scene, uint8_t option);
     bool selectScene(int scene);
     bool prepareScene(int scene);
+    // The frame's objects of the scene: roots, and their children sorted by parent id.
+    bool buildDisplayList(int scene, int count, DisplayObject* objects, int childCount, DisplayObject* children);
+    bool pickTerrain(int scene, int screenX, int screenY, float* x, float* z, float* y);
+    bool intersectTerrainFromCamera(int scene, float x, float z, float y, float* hx, float* hz, float* hy);
     bool render(int scene);
     bool renderReferenceObjects(int scene);
     bool flushScene();
@@ -128,10 +144,13 @@ public:
     // The terrain's size in metres (x and y run from 0 to these); false (outputs untouched)
     // while the objects layer is down, so callers start from 500,000 x 500,000.
     virtual bool getTerrainExtent(float& width, float& height);
+    // The File2 entry of the open terrain database (260 characters).
+    bool getTerrainFile2(char* out);
     // Terrain height and surface normal under the point; false (outputs untouched) while the
     // objects layer is down. A terrain that knows no height there answers flat ground at 0.
     virtual bool getTerrainInfo(float x, float y, int mode, float& height, float& nx, float& ny, float& nz);
-    // Whether the terrain under the point is of the class; false while no type tree is loaded.
+    // Whether the terrain under the point is of the class; without a type file class 1 is
+    // everywhere and no other class anywhere.
     virtual bool getTerrainType(float x, float y, int terrainClass);
     // Whether the straight segment between two world points (x East, then North, then height)
     // stays above the terrain: true when clear or when it leaves the terrain map (the end point

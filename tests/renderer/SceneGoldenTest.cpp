@@ -1,0 +1,82 @@
+// The sample scenes drawn through the renderer interface on the OpenGL device (Mesa's software
+// rasteriser, no display), read back through the back buffer's lock and compared with golden
+// pictures. A failure writes the actual picture beside the test; VEXA_UPDATE_GOLDENS=1 writes
+// them afresh. The models and textures are those of the generated run tree.
+#include <cmath>
+
+#include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
+#include "RendererTestSupport.h"
+#include "SceneFile.h"
+#include "platform/video/png.h"
+
+namespace {
+
+// The pictures are the top-left quarter of the screen.
+constexpr int kW = 320, kH = 240;
+
+class SceneGoldenTest : public RendererTest {
+protected:
+    void SetUp() override {
+        buildDir = std::filesystem::current_path().string();
+        RendererTest::SetUp();
+        plat::profile::set(plat::profile::Profile::Headless);
+        CLObjectsLayer::setTerrainFactory(nullptr);
+    }
+
+    void shoot(const std::string& name, uint32_t timeOfDay) {
+        const std::string objects = std::string(VEXA_RUN_DIR) + "/Resource/3DObjects";
+        if (!std::filesystem::is_regular_file(objects + "/Terrain.bmp")) GTEST_SKIP() << "no run tree at " << VEXA_RUN_DIR;
+        ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n3DObjectsDir=" + objects +
+                                  "\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+        plat::surf::Surface* back = api->getBackBuffer();
+        ASSERT_NE(back, nullptr);
+        if (!back->gpu()) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+        scenefile::Scene scene;
+        std::string error;
+        ASSERT_TRUE(scenefile::load(std::string(VEXA_SOURCE_DIR) + "/data/scenes/" + name + ".scene", scene, error))
+            << error;
+        EXPECT_EQ(scene.timeOfDay, timeOfDay);
+        scene.width = kW, scene.height = kH;
+        api->objectsLayer()->setClearTarget(true);
+        scenefile::SceneRunner runner;
+        ASSERT_TRUE(runner.prepare(*api, scene, error)) << error << "\n" << read("error.c");
+        ASSERT_TRUE(runner.drawFrame(scene.timeOfDay)) << read("error.c");
+        int w = 0, h = 0;
+        std::vector<uint32_t> screen;
+        ASSERT_TRUE(scenefile::readBackBuffer(*api, w, h, screen));
+        ASSERT_GE(w, kW);
+        ASSERT_GE(h, kH);
+        std::vector<uint32_t> actual(size_t(kW) * kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) actual[size_t(y) * kW + x] = screen[size_t(y) * size_t(w) + size_t(x)];
+        const std::string golden = std::string(VEXA_TEST_DATA) + "/renderer/golden/" + name + ".png";
+        const std::string written = buildDir + "/" + name + ".actual.png";
+        if (std::getenv("VEXA_UPDATE_GOLDENS")) {
+            ASSERT_TRUE(plat::png::write(golden, kW, kH, actual));
+            return;
+        }
+        int gw = 0, gh = 0;
+        std::vector<uint32_t> want;
+        ASSERT_TRUE(plat::png::read(golden, gw, gh, want)) << golden;
+        ASSERT_EQ(gw, kW);
+        ASSERT_EQ(gh, kH);
+        size_t off = 0;
+        for (size_t i = 0; i < actual.size(); ++i) {
+            int worst = 0;
+            for (int s = 0; s < 24; s += 8)
+                worst = std::max(worst, std::abs(int((actual[i] >> s) & 0xFF) - int((want[i] >> s) & 0xFF)));
+            off += worst > 8;
+        }
+        // Channels within 8 (a 16-bit target) on at least 99.5 % of the pixels.
+        if (off * 1000 > actual.size() * 5) ADD_FAILURE() << off << " pixels differ; see " << written;
+        if (HasFailure()) plat::png::write(written, kW, kH, actual);
+    }
+
+    std::string buildDir;
+};
+
+}  // namespace
+
+TEST_F(SceneGoldenTest, NoonOverTheAirfield) { shoot("noon", 12u * 3600u * 1000u); }
+
+TEST_F(SceneGoldenTest, NightWithTheMoonAndLamps) { shoot("night", 22u * 3600u * 1000u); }

@@ -1,0 +1,253 @@
+#include "SceneFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
+#include "Projects/Objects/OBJECTSLAYER/CLSprite.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "platform/fs.h"
+
+namespace scenefile {
+
+namespace {
+
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr size_t kMaxItems = 2000;
+constexpr size_t kMaxLights = 16;
+
+bool number(std::istringstream& in, float& v) {
+    std::string word;
+    if (!(in >> word)) return false;
+    char* end = nullptr;
+    v = std::strtof(word.c_str(), &end);
+    return end && *end == 0 && std::isfinite(v);
+}
+
+bool optionalNumber(std::istringstream& in, float& v) {
+    std::string word;
+    if (!(in >> word)) return true;
+    char* end = nullptr;
+    v = std::strtof(word.c_str(), &end);
+    return end && *end == 0 && std::isfinite(v);
+}
+
+bool readTime(const std::string& word, uint32_t& out) {
+    unsigned h = 0, m = 0, s = 0;
+    char tail = 0;
+    const int n = std::sscanf(word.c_str(), "%u:%u:%u%c", &h, &m, &s, &tail);
+    if ((n != 2 && n != 3) || h > 23 || m > 59 || s > 59) return false;
+    out = ((h * 60u + m) * 60u + s) * 1000u;
+    return true;
+}
+
+}  // namespace
+
+bool parse(const std::string& text, Scene& out, std::string& error) {
+    out = Scene{};
+    std::istringstream lines(text);
+    std::string line;
+    int number_ = 0;
+    auto fail = [&](const char* why) {
+        error = "line " + std::to_string(number_) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        std::istringstream in(line);
+        std::string word;
+        if (!(in >> word)) continue;
+        if (word == "time") {
+            std::string t;
+            if (!(in >> t) || !readTime(t, out.timeOfDay)) return fail("time wants hh:mm or hh:mm:ss");
+        } else if (word == "viewport") {
+            float w = 0, h = 0;
+            if (!number(in, w) || !number(in, h) || w < 16 || h < 16 || w > 4096 || h > 4096)
+                return fail("viewport wants a width and a height of 16 to 4096");
+            out.width = int(w), out.height = int(h);
+        } else if (word == "fov") {
+            if (!number(in, out.fov) || out.fov < 8.0f || out.fov > 170.0f) return fail("fov wants 8 to 170 degrees");
+        } else if (word == "camera") {
+            for (float& v : out.camera)
+                if (!number(in, v)) return fail("camera wants x, y, height, pitch, heading and roll");
+        } else if (word == "object" || word == "sprite") {
+            if (out.items.size() >= kMaxItems) return fail("too many objects");
+            Item item;
+            if (word == "object") {
+                if (!(in >> item.model)) return fail("object wants a model");
+            } else {
+                float id = 0;
+                if (!number(in, id) || id < 1 || id > 32767) return fail("sprite wants an animation id");
+                item.kind = Item::Sprite;
+                item.animation = int(id);
+            }
+            if (!number(in, item.x) || !number(in, item.y) || !number(in, item.z))
+                return fail("a position wants x, y and height");
+            if (item.kind == Item::Model) {
+                if (!optionalNumber(in, item.heading) || !optionalNumber(in, item.pitch) || !optionalNumber(in, item.roll))
+                    return fail("angles are numbers");
+            } else {
+                float frame = 0;
+                if (!optionalNumber(in, frame) || frame < 0 || frame > 28) return fail("a frame is 0 to 28");
+                item.frame = int(frame);
+            }
+            out.items.push_back(item);
+        } else if (word == "light") {
+            if (out.items.empty() || out.items.back().kind != Item::Model) return fail("a light belongs to an object");
+            if (out.items.back().lights.size() >= kMaxLights) return fail("too many lights on one object");
+            Light l;
+            std::string colour;
+            float intensity = 0, halo = 1;
+            if (!number(in, l.x) || !number(in, l.y) || !number(in, l.z) || !(in >> colour) ||
+                !number(in, intensity) || !optionalNumber(in, halo))
+                return fail("light wants x, y, height, a colour and an intensity");
+            char* end = nullptr;
+            l.colour = uint32_t(std::strtoul(colour.c_str(), &end, 16));
+            if (!end || *end || colour.size() != 8) return fail("a colour is eight hex digits AARRGGBB");
+            if (intensity < 0 || intensity > 255) return fail("an intensity is 0 to 255");
+            l.intensity = int(intensity);
+            l.halo = halo != 0;
+            out.items.back().lights.push_back(l);
+        } else {
+            return fail(("unknown word \"" + word + "\"").c_str());
+        }
+    }
+    return true;
+}
+
+bool load(const std::string& path, Scene& out, std::string& error) {
+    std::string text;
+    if (!plat::fs::readFile(path, text)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (text.size() > (1u << 20)) {
+        error = path + " is larger than 1 MB";
+        return false;
+    }
+    if (!parse(text, out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool SceneRunner::prepare(CLTgenAPI& api, const Scene& scene, std::string& error) {
+    _api = &api;
+    _description = scene;
+    _loaded.clear();
+    CLObjectsLayer* layer = api.objectsLayer();
+    if (!layer || !layer->isInitialised()) {
+        error = "the renderer is not up";
+        return false;
+    }
+    for (const Item& item : scene.items) {
+        Loaded l;
+        if (item.kind == Item::Model) {
+            const size_t slash = item.model.find_last_of('\\');
+            const std::string dir = slash == std::string::npos ? std::string() : item.model.substr(0, slash + 1);
+            const std::string file = slash == std::string::npos ? item.model : item.model.substr(slash + 1);
+            l.nodes.resize(CLTgenAPI::kModelNodeCapacity);
+            int count = 0;
+            l.object = api.create3DFrame(dir.empty() ? nullptr : dir.c_str(), file.c_str(), 0, &count, l.nodes.data(), 1.0f);
+            if (!l.object) {
+                error = "model " + item.model + " does not load";
+                return false;
+            }
+            l.nodes.resize(size_t(count));
+        } else {
+            l.object = layer->sprites() ? layer->sprites()->findAnimation(item.animation) : nullptr;
+            if (!l.object) {
+                error = "no animation " + std::to_string(item.animation);
+                return false;
+            }
+        }
+        _loaded.push_back(std::move(l));
+    }
+    _scene = api.createScene();
+    if (_scene < 0) {
+        error = "no scene";
+        return false;
+    }
+    const float* c = scene.camera;
+    api.setSceneViewport(_scene, 0, 0, scene.width, scene.height);
+    api.setSceneFov(_scene, scene.fov);
+    api.setSceneCamera(_scene, c[0], c[1], c[2], c[3], c[4], c[5]);
+    return true;
+}
+
+void SceneRunner::buildObjects() {
+    _roots.clear();
+    _children.clear();
+    for (size_t i = 0; i < _description.items.size() && i < _loaded.size(); ++i) {
+        const Item& item = _description.items[i];
+        DisplayObject o;
+        o.kind = item.kind == Item::Model ? 1 : 2;
+        o.object = _loaded[i].object;
+        o.x = item.x, o.y = item.y, o.z = item.z;
+        o.heading = item.heading * kDegrees, o.pitch = item.pitch * kDegrees, o.roll = item.roll * kDegrees;
+        o.objectId = int32_t(i + 1);
+        o.active = 1;
+        o.childrenFlag = 1;
+        o.unused8 = uint8_t(item.frame);
+        _roots.push_back(o);
+        for (const NodeTableEntry& n : _loaded[i].nodes) {
+            if (!n.frame) continue;
+            DisplayObject c;
+            c.kind = 1;
+            c.object = n.frame;
+            c.x = n.position[0], c.y = n.position[1], c.z = n.position[2];
+            c.parentId = o.objectId;
+            c.active = 1;
+            _children.push_back(c);
+        }
+        for (const Light& l : item.lights) {
+            DisplayObject c;
+            c.kind = 7;
+            c.colour = l.colour;
+            c.x = l.x, c.y = l.y, c.z = l.z;
+            c.gunFiring = uint8_t(l.intensity);
+            c.unused8 = l.halo ? 1 : 0;
+            c.parentId = o.objectId;
+            c.active = 1;
+            _children.push_back(c);
+        }
+    }
+}
+
+bool SceneRunner::drawFrame(uint32_t time) {
+    if (!_api || _scene < 0) return false;
+    buildObjects();
+    _api->beginFrame();
+    _api->setTime(time);
+    _api->buildDisplayList(_scene, int(_roots.size()), _roots.data(), int(_children.size()), _children.data());
+    const bool drawn = _api->render(_scene);
+    _api->endFrame();
+    return drawn;
+}
+
+bool readBackBuffer(CLTgenAPI& api, int& width, int& height, std::vector<uint32_t>& pixels) {
+    plat::surf::Surface* s = api.getBackBuffer();
+    if (!s) return false;
+    plat::surf::LockInfo li;
+    if (s->lock(li, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY) != plat::surf::DD_OK) return false;
+    const plat::surf::PixelFormat& f = s->desc().format;
+    width = s->width(), height = s->height();
+    pixels.assign(size_t(width) * size_t(height), 0);
+    const size_t bytes = size_t(f.bits / 8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t raw = 0;
+            std::memcpy(&raw, li.pixels + size_t(y) * li.pitch + size_t(x) * bytes, bytes);
+            pixels[size_t(y) * size_t(width) + size_t(x)] = plat::surf::unpackColour(f, raw) & 0xFFFFFF;
+        }
+    s->unlock();
+    return true;
+}
+
+}  // namespace scenefile

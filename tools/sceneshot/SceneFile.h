@@ -1,0 +1,81 @@
+#pragma once
+// Scene files: a time of day, a camera and models of the run tree at positions, drawn by the
+// renderer in one frame. A line per item, '#' starts a comment:
+//   time 12:00[:00]                         time of day
+//   viewport <width> <height>               picture size (default 640 480)
+//   fov <degrees>                           horizontal field of view (default 50)
+//   camera <x> <y> <height> <pitch> <heading> <roll>    east, north, up in metres; degrees
+//   object <model> <x> <y> <height> [heading [pitch [roll]]]   a model of the objects folder
+//   sprite <animation id> <x> <y> <height> [frame]      a sprite animation loaded at start
+//   light <x> <y> <height> <colour AARRGGBB> <intensity> [halo]   a point light of the last
+//                                                      object, in its own axes (x right, y forward)
+// Scene readers, tools and tests share this code.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Projects/Objects/OBJECTSLAYER/DisplayObject.h"
+#include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
+
+class CLTgenAPI;
+
+namespace scenefile {
+
+struct Light {
+    float x = 0, y = 0, z = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    int intensity = 0;
+    bool halo = true;
+};
+
+struct Item {
+    enum Kind { Model, Sprite } kind = Model;
+    std::string model;
+    int animation = 0, frame = 0;
+    float x = 0, y = 0, z = 0;
+    float heading = 0, pitch = 0, roll = 0;  // degrees
+    std::vector<Light> lights;
+};
+
+struct Scene {
+    uint32_t timeOfDay = 12u * 3600u * 1000u;
+    int width = 640, height = 480;
+    float fov = 50.0f;
+    float camera[6] = {0, 0, 100, 0, 0, 0};
+    std::vector<Item> items;
+};
+
+// False with the line and reason in `error` for a line that does not read.
+bool parse(const std::string& text, Scene& out, std::string& error);
+bool load(const std::string& path, Scene& out, std::string& error);
+
+// The scene in the renderer: its models loaded once, the frame's objects rebuilt for every draw.
+class SceneRunner {
+public:
+    // Loads every model and finds every animation; false with the reason when one is missing.
+    bool prepare(CLTgenAPI& api, const Scene& scene, std::string& error);
+    // One frame of the prepared scene at `time` (ms); true when it was drawn.
+    bool drawFrame(uint32_t time);
+    int scene() const { return _scene; }
+    std::vector<DisplayObject>& roots() { return _roots; }
+    std::vector<DisplayObject>& children() { return _children; }
+
+    // The roots and children of the items, as the visuals hand them to the renderer.
+    void buildObjects();
+
+private:
+    struct Loaded {
+        void* object = nullptr;  // frame or animation
+        std::vector<NodeTableEntry> nodes;
+    };
+    CLTgenAPI* _api = nullptr;
+    Scene _description;
+    std::vector<Loaded> _loaded;
+    std::vector<DisplayObject> _roots, _children;
+    int _scene = -1;
+};
+
+// The back buffer, read through its lock, as 0x00RRGGBB pixels.
+bool readBackBuffer(CLTgenAPI& api, int& width, int& height, std::vector<uint32_t>& pixels);
+
+}  // namespace scenefile
