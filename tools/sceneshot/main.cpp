@@ -1,6 +1,7 @@
 // sceneshot: draws a scene file with the renderer, without a display, into a PNG.
 //   vexa_sceneshot <run dir> <scene file> <picture.png>
 // The run dir is the program folder (settings and Resource\ of the generated run tree).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     plat::ui::CreateParams p;
     p.title = "sceneshot";
     p.style = plat::ui::WS_POPUP | plat::ui::WS_VISIBLE;
-    p.rect = plat::ui::Rect{0, 0, scene.width, scene.height};
+    const plat::ui::Rect in = plat::ui::frameInsets(p.style);
+    p.rect = plat::ui::Rect{0, 0, scene.width + in.left + in.right, scene.height + in.top + in.bottom};
     plat::ui::Handle window = plat::ui::createWindow(p);
     if (!window) return fail("no window");
 
@@ -61,6 +63,11 @@ int main(int argc, char** argv) {
             result = fail("the renderer does not start (see error.c in the run dir)");
         } else {
             api.objectsLayer()->setClearTarget(true);
+            // A windowed screen may be smaller than asked: the scene takes what there is.
+            if (plat::surf::Surface* back = api.getBackBuffer()) {
+                scene.width = std::min(scene.width, back->width());
+                scene.height = std::min(scene.height, back->height());
+            }
             scenefile::SceneRunner runner;
             int w = 0, h = 0;
             std::vector<uint32_t> pixels;
