@@ -75,7 +75,7 @@ protected:
 
 TEST_F(TextureTest, TheDeviceFormatsGiveTheFormatIndexes) {
     ASSERT_TRUE(start());
-    EXPECT_EQ(CLTextureLoader::users(), 2);  // the frame store and the objects layer
+    EXPECT_EQ(CLTextureLoader::users(), 3);  // the frame store, the sprites and the objects layer
     EXPECT_EQ(CLTextureLoader::formatCount, 4);
     // 5-6-5, 5-5-5, 1-5-5-5, 4-4-4-4 without a palettised format: the first is the default.
     EXPECT_EQ(CLTextureLoader::defaultFormat, 0);
