@@ -249,7 +249,9 @@ TEST_F(SceneTest, TheDisplayListPicksDetailFramesByScreenSize) {
         ASSERT_TRUE(api->buildDisplayList(s, 1, &root, 0, nullptr));
         ASSERT_EQ(list->count(), c.entries) << c.depth;
         EXPECT_NEAR(list->entry(0).key, std::max(c.depth, c.second), 1e-3f) << c.depth;
-        if (c.entries == 2) EXPECT_NEAR(list->entry(1).key, std::min(c.depth, c.second), 1e-3f) << c.depth;
+        if (c.entries == 2) {
+            EXPECT_NEAR(list->entry(1).key, std::min(c.depth, c.second), 1e-3f) << c.depth;
+        }
         list->drawDisplayRange(0, list->count() - 1);
     }
 
