@@ -79,16 +79,10 @@ void BM_Fleet(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto aircraft = fleet(count, autopilot);
-        for (int i = 0; i < 10; ++i) {
-            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
-            h.stepFrame();
-        }
+        runDisplayFrames(h, 10);
         const long before = allocationCount();
         state.ResumeTiming();
-        for (int i = 0; i < frames; ++i) {
-            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
-            h.stepFrame();
-        }
+        runDisplayFrames(h, frames);
         state.PauseTiming();
         allocations += allocationCount() - before;
         benchmark::DoNotOptimize(aircraft[0]->motion()->getPosition(h.getSimTime()));
@@ -165,16 +159,10 @@ void BM_Approach(benchmark::State& state) {
             landing.initWithPose(h.getSimTime(), &m, Pose(Vec3(150000.0f, 170040.0f, 0.0f), EulerAngles()), nullptr, nullptr);
             landing.start(h.getSimTime());
         }
-        for (int i = 0; i < 10; ++i) {
-            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
-            h.stepFrame();
-        }
+        runDisplayFrames(h, 10);
         const long before = allocationCount();
         state.ResumeTiming();
-        for (int i = 0; i < frames; ++i) {
-            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
-            h.stepFrame();
-        }
+        runDisplayFrames(h, frames);
         state.PauseTiming();
         allocations += allocationCount() - before;
         for (auto& a : aircraft) a->motion()->autopilot()->goHomeLoop.landing.cancelRing();

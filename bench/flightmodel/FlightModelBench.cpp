@@ -112,16 +112,10 @@ void BM_FlightMotion(benchmark::State& state) {
             m.handleMotionInput(throttle);
         }
         // A few frames to settle the scheduler's and the listeners' storage.
-        for (int i = 0; i < 10; ++i) {
-            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
-            h.stepFrame();
-        }
+        runDisplayFrames(h, 10);
         const long before = allocationCount();
         state.ResumeTiming();
-        for (int i = 0; i < frames; ++i) {
-            plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
-            h.stepFrame();
-        }
+        runDisplayFrames(h, frames);
         state.PauseTiming();
         allocations += allocationCount() - before;
         for (auto& a : fleet)

@@ -25,3 +25,11 @@ inline SimGameEventHandler& runningMission() {
     (void)started;
     return *theSimGameEventHandler;
 }
+
+// Steps the frame loop through frames of a 60 Hz display (17, 17, 16 ms, repeating).
+inline void runDisplayFrames(SimGameEventHandler& h, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        plat::time::advanceVirtualMs(i % 3 == 2 ? 16 : 17);
+        h.stepFrame();
+    }
+}
