@@ -220,21 +220,27 @@ double grain(int64_t i, int64_t j) {
     return double(h & 0xFFFF) / 65535.0 - 0.5;
 }
 
+// The header fields every layer takes from its description, whatever its band holds.
+CtmLayer layerHeader(const TerrainElevationLayer& ld, int bandIndex) {
+    CtmLayer layer;
+    layer.id = ld.id;
+    layer.left = ld.left;
+    layer.top = ld.top;
+    layer.right = ld.right;
+    layer.bottom = ld.bottom;
+    layer.quality = ld.quality;
+    layer.blockDimX = layer.blockDimY = ld.blockDim;
+    layer.bandIndex = bandIndex;
+    return layer;
+}
+
 bool buildImageBand(const TerrainDescription& t, const TerrainBandDesc& bd, CtmBand& band, CtmFile& out,
                     std::string& error) {
     JpegBlockCodec codec;
     std::vector<uint8_t> buffer(65536);
     int tablesDim = 0;
     for (const TerrainElevationLayer& ld : bd.layers) {
-        CtmLayer layer;
-        layer.id = ld.id;
-        layer.left = ld.left;
-        layer.top = ld.top;
-        layer.right = ld.right;
-        layer.bottom = ld.bottom;
-        layer.quality = ld.quality;
-        layer.blockDimX = layer.blockDimY = ld.blockDim;
-        layer.bandIndex = bd.index;
+        CtmLayer layer = layerHeader(ld, bd.index);
         const int64_t unit = int64_t(ld.blockDim) << ld.quality;
         layer.width = int32_t((ld.right - ld.left) / unit);
         layer.height = int32_t((ld.top - ld.bottom) / unit);
@@ -355,15 +361,7 @@ bool buildTerrainCtm(const TerrainDescription& t, CtmFile& out, std::string& err
             continue;
         }
         for (const TerrainElevationLayer& ld : bd.layers) {
-            CtmLayer layer;
-            layer.id = ld.id;
-            layer.left = ld.left;
-            layer.top = ld.top;
-            layer.right = ld.right;
-            layer.bottom = ld.bottom;
-            layer.quality = ld.quality;
-            layer.blockDimX = layer.blockDimY = ld.blockDim;
-            layer.bandIndex = bd.index;
+            CtmLayer layer = layerHeader(ld, bd.index);
             const int32_t unitsPerBlock = ld.blockDim * ld.subBlocks;
             layer.width = (ld.right - ld.left) / unitsPerBlock;
             layer.height = (ld.top - ld.bottom) / unitsPerBlock;
