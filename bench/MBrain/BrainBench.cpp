@@ -1,19 +1,24 @@
 // The rule scan: 300 brains of 4 rules of 2 conditions all due in one frame, the cycle of one
-// rule of 3 conditions, and the allocations of cycles that fire nothing (none are expected).
+// rule of 3 conditions (also as loaded from its texts, firing or not), and the allocations of
+// cycles that fire nothing (none are expected).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "CEntity/ControlledAircraft.h"
+#include "MBrain/BActions.h"
 #include "MBrain/BrainActionList.h"
 #include "MBrain/BrainRuleList.h"
 #include "MBrain/MBrain.h"
+#include "MBrain/RuleConditionBuilder.h"
 #include "MBrain/RuleConditions.h"
 #include "MBrain/RuleOperator.h"
 #include "MBrain/RuleValue.h"
+#include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "bench/support/AllocationCount.h"
+#include "gamedb/EnumRegistry.h"
 #include "kernel/EntityDescriptor.h"
 #include "tests/support/RunningMission.h"
 
@@ -79,6 +84,48 @@ void BM_OneRuleThreeConditions(benchmark::State& state) {
     state.counters["allocs/iter"] = benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OneRuleThreeConditions)->Unit(benchmark::kMicrosecond);
+
+CEntity* place(int sequence, int side, const Vec3& at) {
+    auto* e = new ControlledAircraft(EntityId(28, sequence));
+    e->descriptor()->side = side;
+    e->motion()->setCategoryFromObjectType();
+    e->motion()->setPose(Pose(at, EulerAngles()));
+    return e;
+}
+
+// The rule built from condition texts as the mission loader builds it, against a live target,
+// with a WAYPOINT action; holds: whether the three conditions hold and the action runs.
+void ruleCycle(benchmark::State& state, bool holds) {
+    runningMission();
+    std::unique_ptr<EnumRegistry> keywords(buildEnumRegistry());
+    std::unique_ptr<CEntity> me(place(1, 1, Vec3(150000, 150000, 3000)));
+    std::unique_ptr<CEntity> bandit(place(2, 2, Vec3(150000, 154000, 3000)));
+    BrainRuleList rules;
+    auto* rule = new BrainRule;
+    RuleConditionBuilder b(keywords.get());
+    b.addRecord("ALTITUDE", ">", "And", holds ? "1000" : "5000");
+    b.addRecord("TARGET_RANGE", "<", "And", "5000");
+    b.addRecord("TARGET_IS_AN_AIR_TARGET", "==", "And", "True");
+    rule->condition = b.take();
+    rule->actions = new BrainActionList;
+    auto* link = new BrainActionLink;
+    link->action = makeBrainAction(BActionWaypoint::kCode, "", 0, 0, 0, 0);
+    rule->actions->append(link);
+    rules.insert(rule, 1);
+    MBrain& brain = *me->brain();
+    brain.setRules(&rules, false);
+    brain.setTarget(bandit.get());
+    const long before = allocationCount();
+    for (auto _ : state) brain.update();
+    state.counters["allocs/iter"] =
+        benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    brain.setRules(nullptr, false);
+}
+
+void BM_LoadedRuleFiring(benchmark::State& state) { ruleCycle(state, true); }
+BENCHMARK(BM_LoadedRuleFiring)->Unit(benchmark::kMicrosecond);
+void BM_LoadedRuleQuiet(benchmark::State& state) { ruleCycle(state, false); }
+BENCHMARK(BM_LoadedRuleQuiet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

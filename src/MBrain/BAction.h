@@ -1,9 +1,12 @@
 #pragma once
 // A brain action: what a rule does to its entity when it fires. Each action belongs to one of
-// nine action classes, of which at most one action acts per brain cycle.
+// nine action classes, of which at most one action acts per brain cycle (target choice and
+// radar mode excepted). An action holds no per-entity state: one object may serve every
+// entity whose brain runs the rule.
 #include <cstdint>
 
 class CEntity;
+class MBrain;
 
 class BAction {
 public:
@@ -25,8 +28,8 @@ public:
     BAction(const BAction&) = delete;
     BAction& operator=(const BAction&) = delete;
 
-    // Acts on the brain's entity; the actions' effects belong to the rule scan.
-    virtual void execute(CEntity*) {}
+    // Acts on the brain's entity. Every failed precondition is silent and leaves the class free.
+    virtual void execute(CEntity* entity) = 0;
 
     int actionClass() const { return _actionClass; }
     // The keyword code of the "Action" row's Type that made this action.
@@ -38,8 +41,18 @@ public:
     int32_t rippleSpace() const { return _rippleSpace; }
     int32_t fireInterval() const { return _fireInterval; }
 
+    // Whether an action of this class already acted in the brain's cycle.
+    bool classAlreadyUsed(CEntity* entity) const;
+    // Marks the class used in the brain's cycle (target choice and radar mode never are);
+    // returns the class.
+    int markClassDone(CEntity* entity) const;
+
 protected:
     BAction(int actionClass, int typeCode) : _actionClass(actionClass), _typeCode(typeCode) {}
+    // The entity's brain, or null.
+    static MBrain* brainOf(CEntity* entity);
+    // The current simulation time.
+    static double now();
 
 private:
     int _actionClass;

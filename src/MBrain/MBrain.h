@@ -187,8 +187,10 @@ public:
 
     CEntity* owner() const { return _owner; }
 
-private:
+    // An enemy of the player's aircraft (sides 2 and 3 without one).
     bool isHostileToPlayer() const;
+
+private:
     void scheduleUpdate();
     void writeLoopLog() const;
 

@@ -9,7 +9,10 @@
 #include "MBrain/MBrain.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionGeometry.h"
+#include "MCockpit/MCockpit.h"
 #include "MStatus/MStatus.h"
+#include "Weapons/WeaponMotionParams.h"
+#include "autopilot/Autopilot.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
 #include "platform/crt.h"
@@ -20,8 +23,12 @@ namespace {
 
 constexpr float kKnotsPerMetrePerSecond = 1.9427955f;
 constexpr float kDegreesPerRadian = 180.0f / 3.14159274f;
+constexpr float kDegreesPerRadianAspect = 57.295776f;
+constexpr int32_t kGunBullet = MMotion::kGunBulletTypeCode;
 
 SimTime now() { return SimTime(currentSimTime()); }
+
+CEntity* targetOf(CEntity* e);
 
 bool position(CEntity* e, Vec3& out) {
     if (!e || !e->motion()) return false;
@@ -64,6 +71,14 @@ bool distance(CEntity* a, CEntity* b, float& out) {
     return true;
 }
 
+// Own height minus the target's.
+bool heightAboveTarget(CEntity* e, float& out) {
+    float own, other;
+    if (!height(targetOf(e), other) || !height(e, own)) return false;
+    out = own - other;
+    return true;
+}
+
 bool destroyed(CEntity* e) {
     const MStatus* s = e ? e->status() : nullptr;
     return s && (s->lifeStatus() == MStatus::DESTROYED || s->lifeStatus() == MStatus::KILLED);
@@ -81,6 +96,30 @@ CEntity* wingmanOf(CEntity* e) {
     const FormationMembership* m = e && e->descriptor() ? e->descriptor()->formation : nullptr;
     if (!m || !m->formation) return nullptr;
     return m->formation->getMember(m->position + 1);
+}
+
+CEntity* primaryOf(CEntity* e) { return e && e->brain() ? e->brain()->primaryTarget() : nullptr; }
+
+// The entity has a cockpit whose tracker holds a target.
+bool tracking(CEntity* e) { return e && e->cockpit() && e->cockpit()->targetTracker()->isTracking(); }
+
+// Whether the target is inside the launch zone of the owner's current weapon: the gun's
+// maximum range (and, for a controlled aircraft, its attack loop's nose on the target), else
+// the stores management's launch zone.
+bool inLaunchZone(CEntity* owner, CEntity* target) {
+    const SimTime t = now();
+    const Pose pose = owner->motion()->getLocation(t);
+    const float d = vec3Distance(pose.position, target->motion()->getPosition(t));
+    Sms* sms = owner->cockpit()->getSms();
+    CEntity* weapon = sms->storesList().getCurrentStation();
+    if (weapon && weapon->descriptor() && weapon->descriptor()->getTypeCode() == kGunBullet) {
+        if (d > WeaponMotionParams::lookup(kGunBullet, 0).maxRange) return false;
+        if (!owner->descriptor() || owner->descriptor()->id.objectType != OT_CONTROLLED_AIRCRAFT) return true;
+        const Autopilot* ap = owner->motion()->autopilot();
+        return ap && ap->activeLoopReport(t) != 0;
+    }
+    const LaunchZone zone = sms->launchZone(pose, owner->motion()->getVelocity(t), target);
+    return zone.maxRange != 0.0f && zone.minRange <= d && d <= zone.maxRange;
 }
 
 }  // namespace
@@ -175,9 +214,9 @@ float ConditionRandom::getValue() {
 
 float ConditionTargetDeltaHight::getValue() {
     VEXA_MEASURE_BEGIN
-    float own, other;
-    VEXA_INVALID_UNLESS(height(targetOf(_owner), other) && height(_owner, own))
-    return own - other;
+    float dh;
+    VEXA_INVALID_UNLESS(heightAboveTarget(_owner, dh))
+    return dh;
 }
 
 float ConditionTargetG::getValue() {
@@ -189,9 +228,9 @@ float ConditionTargetG::getValue() {
 
 float ConditionLowerThanTarget::getValue() {
     VEXA_MEASURE_BEGIN
-    float own, other;
-    VEXA_INVALID_UNLESS(height(targetOf(_owner), other) && height(_owner, own))
-    return own - other < 0.0f ? 1.0f : 0.0f;
+    float dh;
+    VEXA_INVALID_UNLESS(heightAboveTarget(_owner, dh))
+    return dh < 0.0f ? 1.0f : 0.0f;
 }
 
 float ConditionWingmanDistroyed::getValue() {
@@ -229,70 +268,191 @@ float ConditionDamageValue::getValue() {
     return _owner->status()->damage() * 100.0f;
 }
 
-// Until the brain and cockpit state they read exists, these measure nothing: invalid, so no
-// comparison on them holds.
-#define VEXA_UNMEASURED(Name)  \
-    float Name::getValue() {   \
-        _valid = false;        \
-        return 0.0f;           \
+float ConditionPrimaryTarget::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* t = targetOf(_owner);
+    CEntity* p = primaryOf(_owner);
+    VEXA_INVALID_UNLESS(t && p)
+    return sameId(t, p) ? 1.0f : 0.0f;
+}
+
+float ConditionResponseValue::getValue() {
+    VEXA_MEASURE_BEGIN
+    VEXA_INVALID_UNLESS(_owner->brain())
+    return float(_owner->brain()->intervalCode());
+}
+
+float ConditionLineOfSight::getValue() {
+    VEXA_MEASURE_BEGIN
+    MCockpit* c = _owner->cockpit();
+    return c && c->getSms()->fuelTankStation().isEmpty() ? 1.0f : 0.0f;
+}
+
+float ConditionTargetAspectAngle::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* t = targetOf(_owner);
+    VEXA_INVALID_UNLESS(t && _owner->cockpit())
+    return _owner->cockpit()->relativeGeometryTo(t) * kDegreesPerRadianAspect;
+}
+
+float ConditionTargetClosingVelocity::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* t = targetOf(_owner);
+    VEXA_INVALID_UNLESS(t && _owner->cockpit())
+    return _owner->cockpit()->closingVelocity(t);
+}
+
+float ConditionRwrWarning::getValue() {
+    VEXA_MEASURE_BEGIN
+    VEXA_INVALID_UNLESS(_owner->cockpit())
+    return tracking(_owner) ? 1.0f : 0.0f;
+}
+
+float ConditionTargetInCurrentMissileDLZ::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* t = targetOf(_owner);
+    VEXA_INVALID_UNLESS(t && _owner->cockpit() && _owner->motion() && t->motion())
+    return inLaunchZone(_owner, t) ? 1.0f : 0.0f;
+}
+
+float ConditionWeaponCount::getValue() {
+    VEXA_MEASURE_BEGIN
+    VEXA_INVALID_UNLESS(_owner->cockpit())
+    return float(_owner->cockpit()->getSms()->storesList().countWeaponsOfSelected());
+}
+
+float ConditionDistanceToPrimaryTarget::getValue() {
+    VEXA_MEASURE_BEGIN
+    float d;
+    VEXA_INVALID_UNLESS(distance(_owner, primaryOf(_owner), d))
+    return d;
+}
+
+float ConditionPrimaryTargetDestroyed::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* p = primaryOf(_owner);
+    VEXA_INVALID_UNLESS(p)
+    return destroyed(p) ? 1.0f : 0.0f;
+}
+
+float ConditionSomeoneLockedOnTarget::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* t = targetOf(_owner);
+    VEXA_INVALID_UNLESS(t)
+    return (t->brain() && t->brain()->radarTarget()) || tracking(t) ? 1.0f : 0.0f;
+}
+
+float ConditionSomeoneLockedOnWingman::getValue() {
+    VEXA_MEASURE_BEGIN
+    return tracking(wingmanOf(_owner)) ? 1.0f : 0.0f;
+}
+
+float ConditionTargetLockedOnWingman::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* theirs = targetOf(targetOf(_owner));
+    CEntity* w = wingmanOf(_owner);
+    VEXA_INVALID_UNLESS(theirs && w)
+    return sameId(theirs, w) ? 1.0f : 0.0f;
+}
+
+float ConditionLastWingmanCommand::getValue() {
+    VEXA_MEASURE_BEGIN
+    VEXA_INVALID_UNLESS(_owner->brain())
+    return float(_owner->brain()->lastWingmanCommand());
+}
+
+float ConditionFlightStageCondition::getValue() {
+    VEXA_MEASURE_BEGIN
+    const FormationMembership* m = _owner->descriptor() ? _owner->descriptor()->formation : nullptr;
+    VEXA_INVALID_UNLESS(m && m->formation && _owner->brain())
+    return float(m->formation->getWaypoint(_owner->brain()->currentWaypoint()).stage);
+}
+
+// Holds while the target IS in combat, as missions have it.
+float ConditionTargetNotInCombat::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* t = targetOf(_owner);
+    VEXA_INVALID_UNLESS(t)
+    return t->brain() && t->brain()->inCombat() ? 1.0f : 0.0f;
+}
+
+float ConditionCurrentWayPoint::getValue() {
+    VEXA_MEASURE_BEGIN
+    VEXA_INVALID_UNLESS(_owner->brain())
+    return float(_owner->brain()->currentWaypoint());
+}
+
+float ConditionFuelLeft::getValue() {
+    VEXA_MEASURE_BEGIN
+    VEXA_INVALID_UNLESS(_owner->cockpit())
+    return _owner->cockpit()->fuelLeft();
+}
+
+float ConditionTargetIsWingmanSelectedTarget::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* w = wingmanOf(_owner);
+    CEntity* t = targetOf(_owner);
+    VEXA_INVALID_UNLESS(w && t)
+    CEntity* theirs = targetOf(w);
+    if (!theirs) {
+        _valid = false;
+        return 1.0f;
     }
-VEXA_UNMEASURED(ConditionPrimaryTarget)
-VEXA_UNMEASURED(ConditionResponseValue)
-VEXA_UNMEASURED(ConditionLineOfSight)
-VEXA_UNMEASURED(ConditionTargetAspectAngle)
-VEXA_UNMEASURED(ConditionTargetClosingVelocity)
-VEXA_UNMEASURED(ConditionRwrWarning)
-VEXA_UNMEASURED(ConditionTargetInCurrentMissileDLZ)
-VEXA_UNMEASURED(ConditionWeaponCount)
-VEXA_UNMEASURED(ConditionDistanceToPrimaryTarget)
-VEXA_UNMEASURED(ConditionPrimaryTargetDestroyed)
-VEXA_UNMEASURED(ConditionSomeoneLockedOnTarget)
-VEXA_UNMEASURED(ConditionSomeoneLockedOnWingman)
-VEXA_UNMEASURED(ConditionTargetLockedOnWingman)
-VEXA_UNMEASURED(ConditionLastWingmanCommand)
-VEXA_UNMEASURED(ConditionFlightStageCondition)
-VEXA_UNMEASURED(ConditionTargetNotInCombat)
-VEXA_UNMEASURED(ConditionCurrentWayPoint)
-VEXA_UNMEASURED(ConditionFuelLeft)
-VEXA_UNMEASURED(ConditionTargetIsWingmanSelectedTarget)
-VEXA_UNMEASURED(ConditionTargetLocked)
-VEXA_UNMEASURED(ConditionTargetMissed)
-#undef VEXA_UNMEASURED
+    return sameId(t, theirs) ? 1.0f : 0.0f;
+}
+
+float ConditionTargetLocked::getValue() {
+    VEXA_MEASURE_BEGIN
+    CEntity* t = targetOf(_owner);
+    CEntity* lock = _owner->cockpit() ? _owner->cockpit()->targetTracker()->lockOn(TargetTracker::Any)
+                                      : (_owner->brain() ? _owner->brain()->radarTarget() : nullptr);
+    return t && lock && sameId(t, lock) ? 1.0f : 0.0f;
+}
+
+float ConditionTargetMissed::getValue() {
+    VEXA_MEASURE_BEGIN
+    return _owner->cockpit() && _owner->cockpit()->targetTracker()->anyMissed() ? 1.0f : 0.0f;
+}
+
 #undef VEXA_MEASURE_BEGIN
 #undef VEXA_INVALID_UNLESS
 
+namespace {
+// Everything the builder needs of a condition code, one row per code.
+struct ConditionInfo {
+    int code;
+    RuleValue* (*make)();
+    RuleConstantKind kind;
+    const char* name;
+};
+constexpr ConditionInfo kConditions[kRuleConditionCount] = {
+#define VEXA_CONDITION_INFO(code_, Name, Family, Kind) \
+    {code_, []() -> RuleValue* { return new Name; }, RuleConstantKind::Kind, #Name},
+    VEXA_RULE_CONDITIONS(VEXA_CONDITION_INFO)
+#undef VEXA_CONDITION_INFO
+};
+constexpr bool rowsInCodeOrder() {
+    for (int i = 0; i < kRuleConditionCount; ++i)
+        if (kConditions[i].code != i) return false;
+    return true;
+}
+static_assert(rowsInCodeOrder(), "the condition table is indexed by code");
+const ConditionInfo* conditionInfo(int code) {
+    return code >= 0 && code < kRuleConditionCount ? &kConditions[code] : nullptr;
+}
+}  // namespace
+
 RuleValue* makeRuleCondition(int code) {
-    switch (code) {
-#define VEXA_MAKE_CONDITION(code_, Name, Family, Kind) \
-    case code_:                                        \
-        return new Name;
-        VEXA_RULE_CONDITIONS(VEXA_MAKE_CONDITION)
-#undef VEXA_MAKE_CONDITION
-    default:
-        return nullptr;
-    }
+    const ConditionInfo* c = conditionInfo(code);
+    return c ? c->make() : nullptr;
 }
 
 RuleConstantKind ruleConstantKind(int code) {
-    switch (code) {
-#define VEXA_CONDITION_KIND(code_, Name, Family, Kind) \
-    case code_:                                        \
-        return RuleConstantKind::Kind;
-        VEXA_RULE_CONDITIONS(VEXA_CONDITION_KIND)
-#undef VEXA_CONDITION_KIND
-    default:
-        return RuleConstantKind::Int;
-    }
+    const ConditionInfo* c = conditionInfo(code);
+    return c ? c->kind : RuleConstantKind::Int;
 }
 
 const char* ruleConditionName(int code) {
-    switch (code) {
-#define VEXA_CONDITION_NAME(code_, Name, Family, Kind) \
-    case code_:                                        \
-        return #Name;
-        VEXA_RULE_CONDITIONS(VEXA_CONDITION_NAME)
-#undef VEXA_CONDITION_NAME
-    default:
-        return "";
-    }
+    const ConditionInfo* c = conditionInfo(code);
+    return c ? c->name : "";
 }

@@ -1,0 +1,86 @@
+#include "MBrain/BActionScenario.h"
+
+#include <cctype>
+
+#include "CEntity/CEntity.h"
+#include "MBrain/MBrain.h"
+#include "MBrain/ScenarioSensor.h"
+#include "MCockpit/BrainFireControl.h"
+#include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
+#include "Weapons/MWeaponHandler.h"
+#include "kernel/DebugLogStream.h"
+#include "kernel/EntityDescriptor.h"
+#include "mission/MissionLoader.h"
+
+namespace {
+const char* entityName(const CEntity* e) {
+    const char* n = e && e->descriptor() ? e->descriptor()->name() : nullptr;
+    return n ? n : "";
+}
+}  // namespace
+
+void BActionResponseVal::execute(CEntity* entity) {
+    if (!brainOf(entity) || classAlreadyUsed(entity)) return;
+    markClassDone(entity);
+}
+
+void BActionStartCombat::execute(CEntity* entity) {
+    MBrain* brain = brainOf(entity);
+    if (!brain || brain->inCombat() || brain->combatDisabled()) return;
+    CEntity* target = brain->target();
+    if (!target) return;
+    const MStatus* status = target->status();
+    if (status && (status->lifeStatus() == MStatus::DESTROYED || status->lifeStatus() == MStatus::KILLED)) return;
+    if (classAlreadyUsed(entity)) return;
+    brain->setInCombat(true);
+    markClassDone(entity);
+    MWeaponHandler* weapons = entity->weaponHandler();
+    if (!weapons) {
+        debugLog() << entityName(entity) << " - Entity with no weapon handler attempts to enter combat" << debugEndl;
+        return;
+    }
+    if (weapons->currentState(now()) == MWeaponHandler::Safe) {
+        debugLog() << entityName(entity) << " - Entity in SAFE mode - not entering combat" << debugEndl;
+        return;
+    }
+    // Another machine's entity is armed and flown by its controller.
+    if (brain->isLocallyControlled()) {
+        weapons->setArmState(MWeaponHandler::Armed);
+        if (entity->motion()) entity->motion()->startCombatMotion(SimTime(now()), target);
+    }
+    if (ScenarioSensor* sensor = entity->scenarioSensor()) {
+        sensor->evCombat();
+        sensor->pauseScripts();
+    }
+    if (BrainFireControl* fc = brain->fireControl()) fc->announceTrack(target);
+}
+
+void BActionStopCombat::execute(CEntity* entity) {
+    MBrain* brain = brainOf(entity);
+    if (!brain || !brain->inCombat() || classAlreadyUsed(entity)) return;
+    brain->setInCombat(false);
+    markClassDone(entity);
+    if (ScenarioSensor* sensor = entity->scenarioSensor()) sensor->resumeScripts();
+    if (brain->isLocallyControlled() && entity->weaponHandler()) entity->weaponHandler()->setArmState(MWeaponHandler::Safe);
+    if (BrainFireControl* fc = brain->fireControl()) fc->withdrawTrack(brain->target());
+}
+
+namespace {
+bool isBackToMain(const std::string& name) {
+    static constexpr char kBackToMain[] = "BackToMainBrain";
+    if (name.size() != sizeof kBackToMain - 1) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(kBackToMain[i])))
+            return false;
+    return true;
+}
+}  // namespace
+
+void BActionSwitchBrain::execute(CEntity* entity) {
+    MBrain* brain = brainOf(entity);
+    if (!brain) return;
+    // A brain the mission lacks also means the main rules.
+    BrainRuleList* rules = !isBackToMain(_brainName) && theMissionLoader ? theMissionLoader->brainRulesByName(_brainName) : nullptr;
+    brain->setRules(rules, true);
+}
