@@ -10,6 +10,8 @@
 #include "CEntity/ArmedObject.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MBrain/Formation.h"
+#include "MCockpit/MCockpit.h"
+#include "Weapons/WeaponMotionParams.h"
 #include "MBrain/MBrain.h"
 #include "MBrain/RuleConditionBuilder.h"
 #include "MBrain/RuleOperator.h"
@@ -22,6 +24,24 @@
 #include "platform/time.h"
 
 namespace {
+
+// Stores whose current weapon, count and launch zone a test decides.
+class StubStores : public StoresList {
+public:
+    CEntity* current = nullptr;
+    int count = 0;
+    CEntity* getSelectedStation() override { return current; }
+    CEntity* getCurrentStation() override { return current; }
+    int countWeaponsOfSelected() const override { return count; }
+};
+
+class StubSms : public Sms {
+public:
+    StubStores list;
+    LaunchZone zone;
+    StoresList& storesList() override { return list; }
+    LaunchZone launchZone(const Pose&, const Vec3&, CEntity*) const override { return zone; }
+};
 
 struct Row {
     const char* condition;
@@ -221,6 +241,137 @@ TEST_F(RuleConditionsTest, UnknownKeywordsWarnOnceAndReadAsCodeZero) {
                        owner));
     EXPECT_EQ(RuleConditionBuilder::makeCondition(&keywords, 0, 6, "1"), nullptr);
     EXPECT_EQ(RuleConditionBuilder::makeCondition(&keywords, 40, 0, "1"), nullptr);
+}
+
+TEST_F(RuleConditionsTest, BrainAndCockpitState) {
+    CEntity* owner = aircraft(1, Vec3(0, 0, 1000));
+    CEntity* bandit = aircraft(2, Vec3(0, 3000, 1000));
+    CEntity* other = aircraft(3, Vec3(0, 6000, 1000));
+    owner->descriptor()->side = 1;
+    bandit->descriptor()->side = other->descriptor()->side = 2;
+    MBrain& brain = *owner->brain();
+    // Without a target or a primary these are invalid: no comparison holds, not even !=.
+    for (const char* c : {"PRIMARY_TARGET", "DISTANCE_TO_PRIMARY_TARGET", "PRIMARY_TARGET_DESTROYED",
+                          "SOMEBODY_ELSE_LOCKED_ON_TARGET", "TARGET_NOT_IN_COMBAT", "TARGET_ASPECT_ANGLE",
+                          "TARGET_CLOSING_VELOCITY", "TARGET_IN_CURRENT_MISSILE_DLZ", "TARGET_LOCKED_ON_WINGMAN"})
+        EXPECT_FALSE(holds({c, "!=", "And", "12345"}, owner)) << c;
+    // ... but these read 0 and stay valid.
+    for (const char* c : {"TARGET_LOCKED", "TARGET_MISSED", "SOMEBODY_LOCKED_ON_WINGMAN"})
+        EXPECT_TRUE(holds({c, "==", "And", "False"}, owner)) << c;
+
+    owner->descriptor()->formation->firstTarget = bandit->descriptor()->id;
+    brain.initBrain(false);
+    brain.setTarget(other);
+    EXPECT_TRUE(holds({"PRIMARY_TARGET", "==", "And", "False"}, owner));
+    EXPECT_TRUE(holds({{"DISTANCE_TO_PRIMARY_TARGET", ">", "And", "2999"}, {"DISTANCE_TO_PRIMARY_TARGET", "<", "And", "3001"}},
+                      owner));
+    brain.setTarget(bandit);
+    EXPECT_TRUE(holds({"PRIMARY_TARGET", "==", "And", "True"}, owner));
+    bandit->status()->setLifeStatus(MStatus::KILLED);
+    EXPECT_TRUE(holds({"PRIMARY_TARGET_DESTROYED", "==", "And", "True"}, owner));
+    bandit->status()->setLifeStatus(MStatus::ALIVE);
+
+    // The interval code, wingman command and waypoint of the brain; the constant fuel.
+    EXPECT_TRUE(holds({"RESPONSE_VALUE", "==", "And", "ResponseVal2"}, owner));  // a controlled aircraft: 2 s
+    brain.setLastWingmanCommand(1);
+    EXPECT_TRUE(holds({"LAST_WINGMAN_COMMAND", "==", "And", "PROTECTME"}, owner));
+    brain.setCurrentWaypoint(3);
+    EXPECT_TRUE(holds({"CUR_WAYPOINT", "==", "And", "3"}, owner));
+    EXPECT_TRUE(holds({"FUEL_LEFT", "==", "And", "100"}, owner));
+
+    // Missions read "not in combat" as in combat.
+    EXPECT_TRUE(holds({"TARGET_NOT_IN_COMBAT", "==", "And", "False"}, owner));
+    bandit->brain()->setInCombat(true);
+    EXPECT_TRUE(holds({"TARGET_NOT_IN_COMBAT", "==", "And", "True"}, owner));
+
+    // Locks: the bandit's radar target, or its tracker holding a contact; the owner's own lock.
+    EXPECT_TRUE(holds({"SOMEBODY_ELSE_LOCKED_ON_TARGET", "==", "And", "False"}, owner));
+    bandit->brain()->setRadarTarget(other);
+    EXPECT_TRUE(holds({"SOMEBODY_ELSE_LOCKED_ON_TARGET", "==", "And", "True"}, owner));
+    bandit->brain()->setRadarTarget(nullptr);
+    bandit->cockpit()->targetTracker()->addContact(other->descriptor()->id);
+    EXPECT_TRUE(holds({"SOMEBODY_ELSE_LOCKED_ON_TARGET", "==", "And", "True"}, owner));
+    EXPECT_TRUE(holds({"RWR_WARNING", "==", "And", "False"}, owner));
+    owner->cockpit()->targetTracker()->addContact(other->descriptor()->id);
+    EXPECT_TRUE(holds({"RWR_WARNING", "==", "And", "True"}, owner));
+    EXPECT_TRUE(holds({"TARGET_LOCKED", "==", "And", "False"}, owner));  // the lock is the other one
+    owner->cockpit()->targetTracker()->addContact(bandit->descriptor()->id);
+    EXPECT_TRUE(holds({"TARGET_LOCKED", "==", "And", "True"}, owner));  // the bandit is nearer
+
+    // Line of sight: the fuel-tank station empty.
+    EXPECT_TRUE(holds({"LINE_OF_SIGHT", "==", "And", "True"}, owner));
+    owner->cockpit()->getSms()->station(3) = Sms::Station{Vec3(), 100.0f, 0.0f, 1, Sms::kExternalTank};
+    EXPECT_TRUE(holds({"LINE_OF_SIGHT", "==", "And", "False"}, owner));
+    // A truck has no cockpit: its cockpit conditions are invalid.
+    CEntity* t = truck(4, Vec3(0, 0, 0));
+    t->brain()->setTarget(bandit);
+    for (const char* c : {"RWR_WARNING", "WEAPON_COUNT", "FUEL_LEFT", "TARGET_ASPECT_ANGLE", "TARGET_IN_CURRENT_MISSILE_DLZ"})
+        EXPECT_FALSE(holds({c, "!=", "And", "12345"}, t)) << c;
+    EXPECT_TRUE(holds({"LINE_OF_SIGHT", "==", "And", "False"}, t));
+}
+
+TEST_F(RuleConditionsTest, WingmanLocksAndTargets) {
+    Formation flight(1, 1, "Austin");
+    CEntity* lead = aircraft(1, Vec3(0, 0, 1000));
+    CEntity* two = aircraft(2, Vec3(50, 0, 1000));
+    CEntity* bandit = aircraft(3, Vec3(0, 5000, 1000));
+    CEntity* members[] = {lead, two};
+    for (int slot = 0; slot < 2; ++slot) {
+        flight.setMember(slot, members[slot]->descriptor()->id);
+        members[slot]->descriptor()->formation->formation = &flight;
+        members[slot]->descriptor()->formation->position = slot;
+    }
+    flight.addWaypoint(0, 1000, 1000, 0.0, 0, "WP1", -1);
+    flight.addWaypoint(0, 9000, 1000, 0.0, 11, "WP2", -1);
+    EXPECT_TRUE(holds({"FLIGHT_STAGE", "==", "And", "Undefined"}, lead));
+    lead->brain()->setCurrentWaypoint(1);
+    EXPECT_TRUE(holds({"FLIGHT_STAGE", "==", "And", "IP"}, lead));
+    EXPECT_FALSE(holds({"FLIGHT_STAGE", "!=", "And", "0"}, bandit));  // in no formation
+
+    EXPECT_TRUE(holds({"SOMEBODY_LOCKED_ON_WINGMAN", "==", "And", "False"}, lead));
+    two->cockpit()->targetTracker()->addContact(bandit->descriptor()->id);
+    EXPECT_TRUE(holds({"SOMEBODY_LOCKED_ON_WINGMAN", "==", "And", "True"}, lead));
+
+    lead->brain()->setTarget(bandit);
+    // The wingman has no target: invalid, yet reading 1 (it equals True only through ==).
+    EXPECT_FALSE(holds({"TARAGET_IS_THE_WINGMAN_SELECTED_TARGET", "!=", "And", "True"}, lead));
+    EXPECT_FALSE(holds({"TARAGET_IS_THE_WINGMAN_SELECTED_TARGET", ">", "And", "0"}, lead));
+    two->brain()->setTarget(bandit);
+    EXPECT_TRUE(holds({"TARAGET_IS_THE_WINGMAN_SELECTED_TARGET", "==", "And", "True"}, lead));
+    EXPECT_TRUE(holds({"TARGET_LOCKED_ON_WINGMAN", "==", "And", "False"}, lead));
+    bandit->brain()->setTarget(two);
+    EXPECT_TRUE(holds({"TARGET_LOCKED_ON_WINGMAN", "==", "And", "True"}, lead));
+    for (CEntity* m : members) m->descriptor()->formation->formation = nullptr;
+}
+
+TEST_F(RuleConditionsTest, LaunchZoneOfTheCurrentWeapon) {
+    CEntity* owner = aircraft(1, Vec3(0, 0, 1000));
+    CEntity* bandit = aircraft(2, Vec3(0, 1500, 1000));
+    owner->brain()->setTarget(bandit);
+    StubSms sms;
+    owner->cockpit()->replaceSms(&sms);
+    const Row dlz{"TARGET_IN_CURRENT_MISSILE_DLZ", "==", "And", "True"};
+    // No current weapon: the defaults of no station, a zone of range 0, never holds.
+    EXPECT_FALSE(holds(dlz, owner));
+    sms.zone = LaunchZone{2000.0f, 1000.0f, 500.0f};
+    EXPECT_TRUE(holds(dlz, owner));
+    sms.zone = LaunchZone{1400.0f, 1000.0f, 500.0f};
+    EXPECT_FALSE(holds(dlz, owner));
+    sms.zone = LaunchZone{3000.0f, 2000.0f, 1600.0f};
+    EXPECT_FALSE(holds(dlz, owner));
+    sms.list.count = 4;
+    EXPECT_TRUE(holds({"WEAPON_COUNT", "==", "And", "4"}, owner));
+
+    // The gun: its maximum range, and for a controlled aircraft the attack loop's nose on target.
+    CEntity* gun = truck(3, Vec3());
+    gun->descriptor()->typeCode = 565;
+    sms.list.current = gun;
+    WeaponMotionParams::setRecord(565, 0, WeaponMotionParams::Record{1000.0f});
+    EXPECT_FALSE(holds(dlz, owner));  // 1500 m
+    WeaponMotionParams::setRecord(565, 0, WeaponMotionParams::Record{2000.0f});
+    EXPECT_FALSE(holds(dlz, owner));  // in range, but no attack loop has its nose on the target
+    WeaponMotionParams::setRecord(565, 0, WeaponMotionParams::Record{});
+    owner->cockpit()->replaceSms(nullptr);
 }
 
 }  // namespace
