@@ -1,2 +1,2 @@
-TablesDB.lib: Error file Opened At Tue Dec 15 12:29:18 2026
+TablesDB.lib: Error file Opened At Tue Dec 15 19:03:27 2026
 __________________________________________________________________

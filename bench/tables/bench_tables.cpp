@@ -63,6 +63,14 @@ const Files& files() {
         r.dataBytes = int64_t(d.size());
         return r;
     }();
+    // Every run would otherwise leave its 11 MB folder behind.
+    static const struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{f.dir};
     return f;
 }
 
