@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityVisualSettings.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -17,8 +18,9 @@
 #include "platform/ini.h"
 #include "platform/sys.h"
 #include "platform/video/gfx2d.h"
-#include "visuals/EntityGraphicObject.h"
 #include "visuals/GraphicObject.h"
+#include "visuals/ModelRegistry.h"
+#include "visuals/ViewSet.h"
 
 namespace {
 
@@ -131,24 +133,58 @@ bool RenderBridge::renderFrame(bool) {
     return true;
 }
 
-void RenderBridge::addEntity(CEntity* entity, const Pose& eye, double time) {
-    if (!entity || !entity->motion() || int(_listA.size()) >= kMaxListEntries) return;
+GraphicObject* RenderBridge::chooseLodGraphic(const EntityVisualSettings& settings, float) {
+    const int mode = settings.modelVariant();
+    // One model per entity so far: the intact one is the only choice of mode 1.
+    if (mode == 1) return settings.mainModelCount() == 1 ? settings.model(EntityVisualSettings::INTACT) : nullptr;
+    if (mode >= 2 && mode <= 4) return settings.model(mode);
+    return nullptr;
+}
+
+void RenderBridge::addEntityToView(ViewSet& view, CEntity* entity) {
+    if (!entity || !entity->motion()) return;
     // The player's own aircraft is not drawn from inside its cockpit.
-    if (entity == playerEntity && theCameraManager && theCameraManager->isCockpitView(0)) return;
-    const EntityGraphicObject* g = entity->graphicObject();
-    if (!g || !g->model()) return;
-    const Pose p = entity->motion()->getLocation(SimTime(time));
-    const float dx = p.position.x - eye.position.x, dy = p.position.y - eye.position.y,
-                dz = p.position.z - eye.position.z;
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) >= 25000.0f) return;
-    DisplayEntry e;
-    e.kind = g->model()->partInfo()[0];
-    e.handle = g->model();
-    e.x = p.position.x, e.y = p.position.y, e.z = p.position.z;
-    e.angles[0] = p.angles.pitch.value(), e.angles[1] = p.angles.yaw.value(), e.angles[2] = -p.angles.roll.value();
-    e.ownerKey = entity->descriptor() ? int(entity->descriptor()->id.cachedPacked) : -1;
-    e.isRoot = 1;
-    _listA.push_back(e);
+    if (entity == playerEntity && theCameraManager && theCameraManager->isCockpitView(view.view)) return;
+    const Pose p = entity->motion()->getLocation(SimTime(view.time));
+    const Vec3& eye = view.eye.position;
+    const float dx = p.position.x - eye.x, dy = p.position.y - eye.y, dz = p.position.z - eye.z;
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const EntityVisualSettings* settings = entity->visualSettings();
+    if (!settings || !(d < settings->distance())) return;
+    const int level = d < EntityVisualSettings::subpartNearDistance() ? 1
+                      : d < EntityVisualSettings::subpartFarDistance() ? 2
+                                                                        : 3;
+    const GraphicObject* g = chooseLodGraphic(*settings, d);
+    if (!g || g->drawKind() == 0 || !settings->isVisible()) return;
+    const int key = entity->descriptor() ? int(entity->descriptor()->id.cachedPacked) : -1;
+    g->addToView(key, p, view, level, 0);
+}
+
+void RenderBridge::scanVisibleObjects(const Vec3& origin, float minDistance2, float maxDistance2, float cosLimit,
+                                      const Vec3& dir, ViewSet& view) {
+    view.clearModelList();
+    if (!theSimObjectIndex) return;
+    SimObjectListVisitor all;
+    theSimObjectIndex->forAll(all);
+    for (CEntity* e : all.entities) {
+        const SphereRecord* s = theSimObjectIndex->recordOf(e);
+        if (!s) continue;
+        Vec3 p = s->worldCentre;
+        // Large objects whose centre lies a little behind the cone are still taken.
+        if (s->radius > 100.0f) {
+            const float k = s->radius > 25000.0f ? 1000.0f : s->radius;
+            p = Vec3(p.x + k * dir.x, p.y + k * dir.y, p.z + k * dir.z);
+        }
+        if (s->radius > 10000.0f) {
+            addEntityToView(view, e);
+            continue;
+        }
+        const float vx = p.x - origin.x, vy = p.y - origin.y, vz = p.z - origin.z;
+        const float d2 = vx * vx + vy * vy + vz * vz;
+        if (d2 < minDistance2 || d2 > maxDistance2) continue;
+        const float d = std::sqrt(d2);
+        if ((vx * dir.x + vy * dir.y + vz * dir.z) / d > cosLimit) addEntityToView(view, e);
+    }
 }
 
 bool RenderBridge::renderViewport(ViewportRecord& r) {
@@ -160,34 +196,20 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
     if (scene) api->setSceneViewport(r.scene, r.rect[0], r.rect[1], r.rect[2], r.rect[3]);
     const double t = simTime();
     if (theCameraManager && theCameraManager->renderMode()) theCameraManager->update(t);
-    const Pose eye = theCameraManager ? theCameraManager->placement(r.id < 0 ? 0 : r.id, t) : Pose();
-    // The objects in the view cone (widened by 5 degrees), tested from 200 m behind the eye.
-    _listA.clear();
-    const float yaw = eye.angles.yaw.value(), pitch = eye.angles.pitch.value();
-    const Vec3 dir(std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
-    const Vec3 origin(eye.position.x - 200.0f * dir.x, eye.position.y - 200.0f * dir.y, eye.position.z - 200.0f * dir.z);
-    const float cosLimit = std::cos(r.fov * 0.5f / kRadToDeg + 0.08726639f);
-    if (theSimObjectIndex) {
-        SimObjectListVisitor all;
-        theSimObjectIndex->forAll(all);
-        for (CEntity* e : all.entities) {
-            const SphereRecord* s = theSimObjectIndex->recordOf(e);
-            if (!s) continue;
-            Vec3 p = s->worldCentre;
-            if (s->radius > 10000.0f) {
-                addEntity(e, eye, t);
-                continue;
-            }
-            if (s->radius > 100.0f) {
-                const float k = s->radius > 25000.0f ? 1000.0f : s->radius;
-                p = Vec3(p.x + k * dir.x, p.y + k * dir.y, p.z + k * dir.z);
-            }
-            const float vx = p.x - origin.x, vy = p.y - origin.y, vz = p.z - origin.z;
-            const float d2 = vx * vx + vy * vy + vz * vz;
-            if (d2 < 1.0f || d2 > 625000000.0f) continue;
-            const float d = std::sqrt(d2);
-            if ((vx * dir.x + vy * dir.y + vz * dir.z) / d > cosLimit) addEntity(e, eye, t);
-        }
+    const int number = r.id < 0 ? 0 : r.id;
+    const Pose eye = theCameraManager ? theCameraManager->placement(number, t) : Pose();
+    ViewSet* view = theModelRegistry ? theModelRegistry->viewSet(number) : nullptr;
+    if (view) {
+        view->time = t;
+        view->eye = eye;
+        // The objects in the view cone (widened by 5 degrees), tested from 200 m behind the eye.
+        const float yaw = eye.angles.yaw.value(), pitch = eye.angles.pitch.value();
+        const Vec3 dir(std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
+        const Vec3 origin(eye.position.x - 200.0f * dir.x, eye.position.y - 200.0f * dir.y,
+                          eye.position.z - 200.0f * dir.z);
+        const float cosLimit = std::cos(r.fov * 0.5f / kRadToDeg + 0.08726639f);
+        view->clearPartList();
+        scanVisibleObjects(origin, 1.0f, 625000000.0f, cosLimit, dir, *view);
     }
     r.eye[0] = eye.position.x, r.eye[1] = eye.position.y, r.eye[2] = eye.position.z;
     r.eye[3] = eye.angles.pitch.value() * kRadToDeg;
@@ -198,9 +220,9 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
     if (scene) {
         api->setSceneFov(r.scene, r.fov);
         api->setSceneCamera(r.scene, r.eye[0], r.eye[1], r.eye[2], r.eye[3], r.eye[5], r.eye[4]);
+        if (view) api->buildDisplayList(r.scene, view->modelCount, view->models, view->partCount, view->parts);
+        else api->buildDisplayList(r.scene, 0, nullptr, 0, nullptr);
     }
-    // The display lists reach the renderer with the scene; until it draws them the frame is
-    // the scene's own picture.
     if (!scene || !api->render(r.scene)) api->flushScene();
     return true;
 }
@@ -223,7 +245,9 @@ bool RenderBridge::saveScreenshot() {
         if (!plat::fs::exists(name)) break;
         if (screenshotCounter > 99999) return false;
     }
-    plat::surf::Surface* source = api && api->isReady() ? (api->isFullScreen() ? api->getPrimarySurface() : api->getBackBuffer()) : nullptr;
+    // The back buffer holds the picture on the screen: a flip copies it to the screen, in full
+    // screen as in a window, and the primary keeps no pixels of its own on the desktop.
+    plat::surf::Surface* source = api && api->isReady() ? api->getBackBuffer() : nullptr;
     if (!source) return false;
     auto dc = plat::gfx2d::getSurfaceDC(*source);
     if (!dc) return false;

@@ -3,11 +3,13 @@
 // viewport records, the frame of each main-loop pass, presenting and screenshots. Owned by
 // SimGlobals.
 #include <string>
-#include <vector>
 
 #include "kernel/Pose.h"
 
 class CEntity;
+class EntityVisualSettings;
+class GraphicObject;
+struct ViewSet;
 
 // One view of the frame: the main 3D view (record 0), the sensor view (1), extra views (2..7).
 struct ViewportRecord {
@@ -22,23 +24,9 @@ struct ViewportRecord {
     std::string labels[4];
 };
 
-// One entry of a view's display list.
-struct DisplayEntry {
-    int kind = 0;
-    const void* handle = nullptr;
-    int userValue = 0;
-    float x = 0, y = 0, z = 0;
-    float angles[3] = {0, 0, 0};
-    int ownerKey = -1;
-    int parentKey = -1;
-    short isRoot = 0;
-    short visible = 1;
-};
-
 class RenderBridge {
 public:
     static constexpr int kViewportCount = 8;
-    static constexpr int kMaxListEntries = 300;
 
     RenderBridge();
     ~RenderBridge();
@@ -56,7 +44,19 @@ public:
     void setScreenSize(int width, int height);
     // One frame of the in-flight picture; true.
     bool renderFrame(bool forceCockpitRedraw);
+    // Builds the view's lists from the objects in its camera's cone and renders its scene.
     bool renderViewport(ViewportRecord& record);
+    // The visibility scan: list A of the view emptied, then every simulation object whose
+    // (shifted) centre lies in the cone from the origin along the unit direction, or whose
+    // radius exceeds 10 km, added through addEntityToView.
+    static void scanVisibleObjects(const Vec3& origin, float minDistance2, float maxDistance2, float cosLimit,
+                                   const Vec3& direction, ViewSet& view);
+    // The entity's root entry at the view's time, unless it is the player seen from his cockpit,
+    // too far for its visual settings, or without a graphic.
+    static void addEntityToView(ViewSet& view, CEntity* entity);
+    // The graphic of the level-of-detail mode: mode 1 the intact model, modes 2 to 4 the damaged,
+    // destroyed and fourth models; null (nothing drawn) otherwise.
+    static GraphicObject* chooseLodGraphic(const EntityVisualSettings& settings, float distance);
     // A flip (null window or forced); false without a device.
     bool present(void* window, bool forceFlip);
     // The picture on the screen as "VEXAScreen%03d.bmp" in the program's folder, at the first
@@ -67,8 +67,6 @@ public:
     void releaseCockpitRender() {}
 
     ViewportRecord& viewport(int index) { return _viewports[index]; }
-    // The display list A (root entries) of the last rendered viewport.
-    const std::vector<DisplayEntry>& listA() const { return _listA; }
     int frameTimeMs() const { return _frameTimeMs; }
     int framesRendered() const { return _frames; }
 
@@ -88,8 +86,6 @@ public:
     int fadeCounter() const { return _fadeCounter; }
 
 private:
-    void addEntity(CEntity* entity, const Pose& eye, double time);
-
     void* _window = nullptr;
     bool _initialized = false;
     bool _renderMode = false;
@@ -97,7 +93,6 @@ private:
     int _frameTimeMs = 0;
     int _frames = 0;
     ViewportRecord _viewports[kViewportCount];
-    std::vector<DisplayEntry> _listA;
     std::string _lastScreenshot;
     unsigned char _fadingIn = 0;
     int _fadeCounter = 0;

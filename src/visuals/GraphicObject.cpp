@@ -1,6 +1,8 @@
 #include "visuals/GraphicObject.h"
 
+#include "kernel/Pose.h"
 #include "visuals/LightNameIndex.h"
+#include "visuals/ViewSet.h"
 
 GraphicObject::GraphicObject() { resetVariants(); }
 
@@ -43,6 +45,27 @@ std::set<int> GraphicObject::declaredLights() const {
         if (index >= 1 && index <= static_cast<int>(_lights.size()) && !_lights[static_cast<size_t>(index - 1)].isEmpty())
             result.insert(index);
     return result;
+}
+
+int GraphicObject::addToView(int ownerKey, const Pose& placement, ViewSet& view, int, int state) const {
+    const int kind = drawKind();
+    // A polygon model needs its frame; the light kinds are drawn from their position alone.
+    void* handle = frame();
+    if (kind == 1 ? !handle : (kind != 5 && kind != 6)) return -1;
+    DisplayObject* e = view.appendModel();
+    if (!e) return -1;
+    e->kind = kind;
+    e->object = handle;
+    e->x = placement.position.x, e->y = placement.position.y, e->z = placement.position.z;
+    e->pitch = placement.angles.pitch.value();
+    e->heading = placement.angles.yaw.value();
+    e->roll = -placement.angles.roll.value();
+    e->objectId = ownerKey;
+    e->parentId = -1;
+    e->childrenFlag = 1;  // a root
+    e->active = 1;
+    e->gunFiring = uint8_t(state);
+    return view.modelCount - 1;
 }
 
 GraphicObject* GraphicObject::burnedVariant(int slot, float) {

@@ -9,6 +9,9 @@
 #include "visuals/GraphicPart.h"
 #include "visuals/LightRecord.h"
 
+class Pose;
+struct ViewSet;
+
 class GraphicObject : public GraphicPart {
 public:
     // A frameless object with no lights (the process-wide empty objects).
@@ -46,6 +49,12 @@ public:
     int representationId() const { return _representationId; }
     // The four descriptive words of the object (its draw kind, id and two further values).
     const int* partInfo() const { return _partInfo; }
+    int drawKind() const { return _partInfo[0]; }
+
+    // Appends the object's root entry, placed at the entity's placement, to list A of the view;
+    // answers its index, or -1 when nothing was added (the list is full, or the object has no
+    // renderer object to draw). Levels of detail 1 and 2 add parts once models have them.
+    int addToView(int ownerKey, const Pose& placement, ViewSet& view, int level, int state) const;
 
 private:
     int _representationId = 0;

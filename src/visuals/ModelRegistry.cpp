@@ -1,6 +1,7 @@
 #include "visuals/ModelRegistry.h"
 
 #include <set>
+#include <utility>
 
 #include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -8,6 +9,7 @@
 #include "platform/crt.h"
 #include "visuals/GraphicObject.h"
 #include "visuals/GraphicRepRegistry.h"
+#include "visuals/ViewSet.h"
 
 namespace {
 
@@ -19,11 +21,25 @@ std::string extensionOf(const std::string& path) {
     return dot == std::string::npos ? std::string() : path.substr(dot + 1);
 }
 
+// The folder up to and including the last '\\' (empty when there is none) and the file name.
+std::pair<std::string, std::string> splitFolder(const std::string& path) {
+    const size_t slash = path.rfind('\\');
+    if (slash == std::string::npos) return {std::string(), path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 }  // namespace
 
 ModelRegistry* theModelRegistry = nullptr;
 
-ModelRegistry::ModelRegistry() : _graphicReps(std::make_unique<GraphicRepRegistry>(*this)) {}
+ModelRegistry::ModelRegistry()
+    : _graphicReps(std::make_unique<GraphicRepRegistry>(*this)), _viewSets(std::make_unique<ViewSet[]>(kViewSetCount)) {
+    for (int i = 0; i < kViewSetCount; ++i) _viewSets[i].view = i;
+}
+
+ViewSet* ModelRegistry::viewSet(int view) {
+    return view >= 0 && view < kViewSetCount ? &_viewSets[view] : nullptr;
+}
 
 ModelRegistry::~ModelRegistry() {
     clearModels();
@@ -51,9 +67,7 @@ void ModelRegistry::destroy(GraphicObject* object) {
 
 GraphicObject* ModelRegistry::loadFrame(const std::string& path, int id, float sizeFactor) {
     if (!rendererUp() || plat::crt::stricmp(extensionOf(path).c_str(), "P3D") != 0) return nullptr;
-    const size_t slash = path.rfind('\\');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto [folder, file] = splitFolder(path);
     std::vector<NodeTableEntry> nodes(CLTgenAPI::kModelNodeCapacity);
     int nodeCount = 0;
     ModelFrame* frame = theCLTgenAPI->create3DFrame(folder.empty() ? nullptr : folder.c_str(), file.c_str(), id,
@@ -66,7 +80,14 @@ GraphicObject* ModelRegistry::loadFrame(const std::string& path, int id, float s
 
 void ModelRegistry::loadModel(const std::string& path, int id, float sizeFactor) {
     const std::string ext = extensionOf(path);
-    if (plat::crt::stricmp(ext.c_str(), "BMP") == 0 || plat::crt::stricmp(ext.c_str(), "PAL") == 0) return;
+    if (plat::crt::stricmp(ext.c_str(), "BMP") == 0 || plat::crt::stricmp(ext.c_str(), "PAL") == 0) {
+        // An image strip is an animation of the renderer's own; no graphic object draws it.
+        if (rendererUp()) {
+            const auto [folder, file] = splitFolder(path);
+            theCLTgenAPI->loadAnimation(folder.empty() ? nullptr : folder.c_str(), file.c_str(), id, sizeFactor, 0, 1);
+        }
+        return;
+    }
     if (_models.count(id)) return;
     GraphicObject* object = loadFrame(path, id, sizeFactor);
     if (!object) {

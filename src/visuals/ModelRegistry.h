@@ -7,10 +7,12 @@
 
 class GraphicObject;
 class GraphicRepRegistry;
+struct ViewSet;
 
 class ModelRegistry {
 public:
     static constexpr int kDefaultObjectId = 30002;
+    static constexpr int kViewSetCount = 4;
 
     ModelRegistry();
     ~ModelRegistry();
@@ -23,7 +25,8 @@ public:
     void addModel(int id, GraphicObject* model);
     // Loads a model file under the id into the mission's models (an id already there keeps
     // its model). A P3D file gets its renderer frame; anything else, or a P3D that does not
-    // load, is drawn with the default object's frame. Image files (.BMP, .PAL) register nothing.
+    // load, is drawn with the default object's frame. Image strips (.BMP, .PAL) become renderer
+    // animations under the id and register nothing.
     void loadModel(const std::string& path, int id, float sizeFactor);
     // The built-in defaults: the default object 30002 (also under 30003-30005, and made the
     // program-wide default object), the pilot on his chair 30043, the rocket box 30013 and
@@ -37,6 +40,8 @@ public:
     void removeModel(int id);
     // The mission's graphic representations, loaded into this registry.
     GraphicRepRegistry& graphicReps() { return *_graphicReps; }
+    // The display lists of a view number, null outside 0..3.
+    ViewSet* viewSet(int view);
 
 private:
     // Frees every object of the map once (an object may stand under several ids).
@@ -50,6 +55,7 @@ private:
     std::map<int, GraphicObject*> _models;
     std::map<int, GraphicObject*> _defaults;
     std::unique_ptr<GraphicRepRegistry> _graphicReps;
+    std::unique_ptr<ViewSet[]> _viewSets;
 };
 
 extern ModelRegistry* theModelRegistry;

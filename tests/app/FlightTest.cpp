@@ -24,6 +24,8 @@
 #include "platform/sys.h"
 #include "platform/time.h"
 #include "platform/video/ui.h"
+#include "visuals/ModelRegistry.h"
+#include "visuals/ViewSet.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -33,6 +35,17 @@ namespace {
 std::string dumpFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The mean colour (blue, green, red summed) of the rows [top, bottom) of a bottom-up 24-bit
+// picture of 800 x 600 at offset 54.
+double meanOfRows(const std::string& bmp, int top, int bottom) {
+    double sum = 0;
+    for (int y = top; y < bottom; ++y) {
+        const size_t row = 54 + size_t(599 - y) * 2400;
+        for (size_t i = 0; i < 2400; ++i) sum += uint8_t(bmp[row + i]);
+    }
+    return sum / (double(bottom - top) * 800.0);
 }
 
 }  // namespace
@@ -84,13 +97,13 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
                 chaseDistance = std::sqrt(dx * dx + dy * dy + dz * dz);
                 chaseRise = dz;
             }
-            // Entities with a graphic are in list A; the player's aircraft gets its graphic
-            // with the scene.
-            if (playerEntity && playerEntity->graphicObject()) {
-                for (const DisplayEntry& e : bridge.listA())
-                    if (e.isRoot && e.ownerKey == int(playerEntity->descriptor()->id.cachedPacked)) sawPlayerInChase = true;
-            } else {
-                sawPlayerInChase = true;
+            // The player's aircraft is a root entry of the main view's list A.
+            if (playerEntity && theModelRegistry) {
+                const ViewSet* view = theModelRegistry->viewSet(0);
+                for (int i = 0; i < view->modelCount; ++i)
+                    if (view->models[i].childrenFlag == 1 && view->models[i].object &&
+                        view->models[i].objectId == int(playerEntity->descriptor()->id.cachedPacked))
+                        sawPlayerInChase = true;
             }
             ui::send(main, 1330, 151, 0);
             shots[1] = bridge.lastScreenshot();
@@ -119,6 +132,8 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
         EXPECT_EQ(bmp.substr(0, 2), "BM");
         EXPECT_EQ(uint8_t(bmp[10]), 54);
         EXPECT_EQ(uint8_t(bmp[28]), 24);
+        // The ground fills the lower part of the picture, the sky the upper.
+        EXPECT_GT(std::fabs(meanOfRows(bmp, 0, 150) - meanOfRows(bmp, 450, 600)), 3.0);
     }
     if (const char* keep = std::getenv("VEXA_KEEP_SHOTS")) fs::copy_file(root + "/" + shots[1], keep, fs::copy_options::overwrite_existing);
     plat::sys::setProgramPathOverride("");

@@ -2,10 +2,12 @@
 // drawing; frame groups (name kinds, welding, clusters); the colour set.
 #include <cstring>
 
+#include "ImageWriter.h"
 #include "ModelWriter.h"
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLColorSet.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
+#include "Projects/Objects/OBJECTSLAYER/CLSprite.h"
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/OBJECTSLAYER/P3D/P3D.h"
 #include "RendererTestSupport.h"
@@ -373,10 +375,16 @@ TEST_F(FramesTest, TheRendererInterfaceLoadsMeasuresCopiesAndRemovesFrames) {
 }
 
 // The mission's models get their frames from the renderer as they load: a P3D file its own,
-// a missing one the default object's, an image file no model; unloading frees the frame.
+// a missing one the default object's, an image strip an animation and no model; unloading
+// frees the frame.
 TEST_F(FramesTest, RegisteredModelsLoadTheirFramesOrTheDefaultObjects) {
     ASSERT_TRUE(plat::fs::makeDirs(path("models/Aircraft")));
     models("model DefaultObject.p3d\nobject D\nbox 0 0 0 1 1 1\nmodel Aircraft/jet.p3d\nobject J\nbox 0 0 0 4 2 1\n");
+    ASSERT_TRUE(plat::fs::makeDirs(path("models/fx")));
+    imggen::ArgbImage img;
+    img.width = 16, img.height = 32;
+    img.pixels.assign(size_t(16 * 32), 0x80FFFFFFu);
+    write("models/fx/flame.PAL", imggen::encodePal(img));
     CLTgenAPI* saved = theCLTgenAPI;
     theCLTgenAPI = api.get();
     {
@@ -392,6 +400,7 @@ TEST_F(FramesTest, RegisteredModelsLoadTheirFramesOrTheDefaultObjects) {
         const int jet = reps.registerRep("Aircraft\\jet.p3d", 1.0f);
         const int missing = reps.registerRep("Aircraft\\none.p3d", 1.0f);
         const int image = reps.registerRep("smoke.bmp", 1.0f);
+        const int strip = reps.registerRep("fx\\flame.PAL", 2.0f);
         while (reps.loadNext() > 0) {
         }
         ASSERT_NE(reps.loaded(jet), nullptr);
@@ -405,6 +414,13 @@ TEST_F(FramesTest, RegisteredModelsLoadTheirFramesOrTheDefaultObjects) {
         EXPECT_EQ(reps.loaded(missing)->frame(), fallback->frame());
         EXPECT_EQ(reps.loaded(image), nullptr);
         EXPECT_EQ(registry.model(image), nullptr);
+        // An image strip becomes the renderer's animation under its id; a missing one nothing.
+        EXPECT_EQ(api->objectsLayer()->sprites()->findAnimation(image), nullptr);
+        const SpriteAnimation* flame = api->objectsLayer()->sprites()->findAnimation(strip);
+        ASSERT_NE(flame, nullptr);
+        EXPECT_EQ(flame->frameCount, 2);
+        EXPECT_FLOAT_EQ(flame->size, 2.0f);
+        EXPECT_EQ(reps.loaded(strip), nullptr);
 
         reps.markAllUnused();
         reps.unloadUnused();
