@@ -161,6 +161,15 @@ TEST_F(SceneTest, OneFrameDrawsItsStepsInOrder) {
     // The scene's own depth clear, then the one between the far and the middle slice.
     const auto& r = plat::d3d::recorded();
     EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const std::string& x) { return x.rfind("clear depth", 0) == 0; }), 2);
+    // With the target cleared (no sky), the far slice survives the clear between the slices.
+    ASSERT_TRUE(l->setClearTarget(true));
+    plat::d3d::clearRecorded();
+    ASSERT_TRUE(api->render(s));
+    std::vector<std::string> clears;
+    for (const std::string& x : plat::d3d::recorded())
+        if (x.rfind("clear", 0) == 0) clears.push_back(x.substr(0, x.find(" rects")));
+    EXPECT_EQ(clears, (std::vector<std::string>{"clear target depth", "clear depth"}));
+    l->setClearTarget(false);
 
     // Without effects there is no dome, puffs, veil or glare; without cover no terrain cover,
     // but a city cover is still drawn.
@@ -187,6 +196,16 @@ TEST_F(SceneTest, WithoutAnimationsNothingIsLoaded) {
     ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n3DObjectsDir=objects\r\nLoadAnimations=0\r\n"));
     EXPECT_EQ(layer()->domeFrame(), nullptr);
     EXPECT_EQ(layer()->sprites()->firstAnimation(), nullptr);
+}
+
+TEST_F(SceneTest, TheDomeGoesBackToTheFrameStoreAtClose) {
+    writeModels("model UL_dome.P3D\nobject UL_dome\ncolour 0.6 0.7 0.9\nbox 0 0 0 1 1 1\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n3DObjectsDir=objects\r\n"));
+    ASSERT_NE(layer()->domeFrame(), nullptr);
+    api->close();
+    const std::string log = read("error.c");
+    EXPECT_NE(log.find("removing clump: \"UL_dome.P3D\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("Clumps leak"), std::string::npos) << log;
 }
 
 TEST_F(SceneTest, TheDisplayListPicksDetailFramesByScreenSize) {

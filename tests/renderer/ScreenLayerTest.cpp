@@ -85,6 +85,26 @@ TEST_F(ScreenLayerTest, WindowedModeSizesTheClientAreaAndPresentsByBlit) {
     EXPECT_EQ(plat::d3d::recordedText(), "");
 }
 
+TEST_F(ScreenLayerTest, AWindowMadeAsAPopupGetsTheAskedClientAreaWindowed) {
+    plat::ui::CreateParams p;
+    p.title = "popup";
+    p.style = plat::ui::WS_POPUP | plat::ui::WS_VISIBLE;
+    p.rect = plat::ui::Rect{0, 0, 640, 480};
+    plat::ui::Handle popup = plat::ui::createWindow(p);
+    ASSERT_NE(popup, nullptr);
+    {
+        CLDirect2D screen;
+        ASSERT_TRUE(screen.chooseDevice(0));
+        ASSERT_TRUE(screen.init(popup, true));
+        ASSERT_TRUE(screen.setDisplayMode(640, 480, 16, false));
+        EXPECT_EQ(plat::ui::getClientRect(popup), (plat::ui::Rect{0, 0, 640, 480}));
+        ASSERT_NE(screen.backBuffer(), nullptr);
+        EXPECT_EQ(screen.backBuffer()->width(), 640);
+        EXPECT_EQ(screen.backBuffer()->height(), 480);
+    }
+    plat::ui::destroyWindow(popup);
+}
+
 TEST_F(ScreenLayerTest, AnAddInCardRunsFullScreenAndAFailedFlipStillAnswersTrue) {
     theErrorLog().open("error.c", true);
     surf::DeviceInfo a, card;

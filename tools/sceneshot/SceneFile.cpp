@@ -138,9 +138,9 @@ bool load(const std::string& path, Scene& out, std::string& error) {
 }
 
 bool SceneRunner::prepare(CLTgenAPI& api, const Scene& scene, std::string& error) {
+    release();
     _api = &api;
     _description = scene;
-    _loaded.clear();
     CLObjectsLayer* layer = api.objectsLayer();
     if (!layer || !layer->isInitialised()) {
         error = "the renderer is not up";
@@ -179,6 +179,19 @@ bool SceneRunner::prepare(CLTgenAPI& api, const Scene& scene, std::string& error
     api.setSceneFov(_scene, scene.fov);
     api.setSceneCamera(_scene, c[0], c[1], c[2], c[3], c[4], c[5]);
     return true;
+}
+
+void SceneRunner::release() {
+    if (_api && _api->objectsLayer() && _api->objectsLayer()->isInitialised())
+        for (size_t i = 0; i < _loaded.size() && i < _description.items.size(); ++i) {
+            if (_description.items[i].kind != Item::Model) continue;
+            for (const NodeTableEntry& n : _loaded[i].nodes)
+                if (n.frame && n.frame != _loaded[i].object) _api->removeObject(1, n.frame);
+            _api->removeObject(1, _loaded[i].object);
+        }
+    _loaded.clear();
+    _roots.clear();
+    _children.clear();
 }
 
 void SceneRunner::buildObjects() {

@@ -52,6 +52,9 @@ bool load(const std::string& path, Scene& out, std::string& error);
 // The scene in the renderer: its models loaded once, the frame's objects rebuilt for every draw.
 class SceneRunner {
 public:
+    ~SceneRunner() { release(); }
+    // Gives the loaded frames back to the renderer; before it closes.
+    void release();
     // Loads every model and finds every animation; false with the reason when one is missing.
     bool prepare(CLTgenAPI& api, const Scene& scene, std::string& error);
     // One frame of the prepared scene at `time` (ms); true when it was drawn.

@@ -512,6 +512,13 @@ bool CLDevice::clearViewport() {
     return !d3dFailed(view1->clear(&rect, flags), __LINE__);
 }
 
+// Between the slices of a frame: what the far slice drew stays, whatever clearTarget says.
+bool CLDevice::clearDepth() {
+    if (!view1) return false;
+    const std::vector<plat::ui::Rect> rect{{viewportRect[0], viewportRect[1], viewportRect[2], viewportRect[3]}};
+    return !d3dFailed(view1->clear(&rect, d3d::D3DCLEAR_ZBUFFER), __LINE__);
+}
+
 void CLDevice::flushScene() {
     if (!d3dDevice) return;
     if (d3dDevice->inScene()) d3dFailed(d3dDevice->endScene(), __LINE__);

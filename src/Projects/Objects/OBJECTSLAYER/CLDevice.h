@@ -44,6 +44,7 @@ public:
     int32_t setAlphaBlend(bool on);
     bool checkSurfaces();
     bool clearViewport();
+    bool clearDepth();
     void flushScene();
     void setTime(uint32_t time);
     bool getSystemProfile(SystemProfile& out) const;

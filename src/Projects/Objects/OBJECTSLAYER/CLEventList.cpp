@@ -1,5 +1,12 @@
 #include "Projects/Objects/OBJECTSLAYER/CLEventList.h"
 
+#include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
+
+CLEventList::~CLEventList() {
+    removeAllEvents();
+    if (_dome && _frames) _frames->removeFrame(_dome);
+}
+
 bool CLEventList::addEvent(const RenderEventRequest&) {
     ++_requests;
     return true;

@@ -4,6 +4,7 @@
 // taken and answered, nothing is aged, handed to the display list or drawn.
 #include <cstdint>
 
+class CLClumps;
 struct ModelFrame;
 struct SpriteAnimation;
 struct LightEntry;
@@ -23,6 +24,11 @@ struct RenderEventRequest {
 
 class CLEventList {
 public:
+    // The frame store is where the dome goes back to when the list ends.
+    explicit CLEventList(CLClumps* frames = nullptr) : _frames(frames) {}
+    ~CLEventList();
+    CLEventList(const CLEventList&) = delete;
+    CLEventList& operator=(const CLEventList&) = delete;
     // False only when the event cannot be kept.
     bool addEvent(const RenderEventRequest& request);
     void ageEvents() {}
@@ -40,6 +46,7 @@ public:
     int requests() const { return _requests; }
 
 private:
+    CLClumps* _frames;
     SpriteAnimation* _flash = nullptr;
     ModelFrame* _dome = nullptr;
     int _count = 0;

@@ -141,7 +141,7 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
     _sprites = std::make_unique<CLSprite>(_objectsDir);
     _overlay = std::make_unique<CLOverlay>();
     _trails = std::make_unique<CLTrails>();
-    _events = std::make_unique<CLEventList>();
+    _events = std::make_unique<CLEventList>(_clumps.get());
     // The camera is made before the parts that keep it.
     _camera = std::make_unique<CLDeviceCamera>();
     _clumps->setCamera(_camera.get());
@@ -525,7 +525,7 @@ bool CLObjectsLayer::render() {
         trace("puffs");
     }
     // 17-21. Depth clear, the middle slice without fog.
-    _device->clearViewport();
+    _device->clearDepth();
     trace("depth clear");
     setDepthRange(0.4f, h + 0.1f);
     _device->setFog(false, 0, o.fogColour, o.fogEndDivisor, 0.35f * far, far);

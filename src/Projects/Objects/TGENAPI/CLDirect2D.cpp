@@ -213,6 +213,10 @@ bool CLDirect2D::setDisplayMode(int width, int height, int bpp, bool fullScreen)
         }
         if (_manageStyle) {
             ui::setStyle(_window, (ui::getStyle(_window) & ~ui::WS_POPUP) | ui::WS_CAPTION | ui::WS_MINIMIZEBOX);
+            // The frame of the style just set: a window that started as a popup had none.
+            const ui::Rect wr = ui::getWindowRect(_window), cr = ui::getClientRect(_window);
+            _frameWidth = wr.width() - cr.width();
+            _frameHeight = wr.height() - cr.height();
             ui::setPos(_window, nullptr, 0, 0, width + _frameWidth, height + _frameHeight,
                        ui::SWP_NOMOVE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE | ui::SWP_FRAMECHANGED);
         }
