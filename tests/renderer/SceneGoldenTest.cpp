@@ -49,6 +49,11 @@ protected:
         std::vector<uint32_t> actual(size_t(kW) * kH);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) actual[size_t(y) * kW + x] = screen[size_t(y) * size_t(w) + size_t(x)];
+        // The ground fills the lower half whatever the golden says: a frame of one colour is wrong.
+        size_t ground = 0;
+        for (int y = kH / 2; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) ground += actual[size_t(y) * kW + x] != actual[0];
+        EXPECT_GT(ground, size_t(kW) * (kH / 2) * 9 / 10);
         const std::string golden = std::string(VEXA_TEST_DATA) + "/renderer/golden/" + name + ".png";
         const std::string written = buildDir + "/" + name + ".actual.png";
         if (std::getenv("VEXA_UPDATE_GOLDENS")) {
