@@ -154,13 +154,14 @@ public:
         });
         for (CEntity* e : entities) {
             const MBrain* b = e->brain();
-            if (!b || !b->rules() || e == playerEntity) continue;
+            if (!b || !b->rules() || b->rules()->count() == 0 || e == playerEntity) continue;
             std::string commands;
             for (int i = 0; i < b->commandCount(); ++i) {
                 const MBrain::FlightCommandRecord& c = b->command(i);
                 if (c.time > _start + kSpan) break;
-                commands += (commands.empty() ? "" : ", ") + std::to_string(c.number) + " at " +
-                            std::to_string(int(c.time - _start + 0.5)) + " s";
+                // A command the entity's motion could not take (no autopilot) is marked.
+                commands += (commands.empty() ? "" : ", ") + std::to_string(c.number) + (c.result < 0 ? " refused" : "") +
+                            " at " + std::to_string(int(c.time - _start + 0.5)) + " s";
             }
             std::printf("brain of %-9s every %.1f s%s; flight commands in the first %.0f s: %s\n",
                         e->descriptor()->name() ? e->descriptor()->name() : "", b->updateInterval(),
