@@ -133,6 +133,100 @@ TEST_F(BrainActionsTest, OneManoeuvrePerCycle) {
     EXPECT_EQ(aptest::autopilotOf(me).currentCommand(), 21);
 }
 
+TEST_F(BrainActionsTest, ManoeuvresNeedWhatTheyFlyAgainst) {
+    CEntity* bandit = enemy(2, Vec3(150000, 155000, 3000));
+    struct Case {
+        int code;
+        bool withTarget;
+        int command;  // 0: none given
+        bool againstTarget;
+    };
+    const Case cases[] = {
+        {BActionShandel::kCode, false, 0, false},      {BActionShandel::kCode, true, 17, true},
+        {BActionHimelman::kCode, true, 18, true},      {BActionSplitS::kCode, true, 19, true},
+        {BActionHorizontal::kCode, true, 20, true},    {BActionRunAway::kCode, true, 22, true},
+        {BAction90Deg::kCode, true, 23, true},         {BActionTailClear::kCode, true, 24, true},
+        {BActionLevelRelease::kCode, true, 26, true},  {BActionDiveBomb::kCode, true, 27, true},
+        {BActionPopup::kCode, false, 0, false},        {BActionPopup::kCode, true, 28, false},
+        {BActionNavigate::kCode, true, 11, false},     {BActionHoldPosition::kCode, false, 14, false},
+        {BActionGoHome::kCode, false, 12, false},      {BActionTakeoff::kCode, false, 13, false},
+        {BActionCloseFormation::kCode, false, 0, false},  // in no flight: no one ahead
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<BAction> a(makeBrainAction(c.code, "", 0, 0, 0, 0));
+        brain().setTarget(c.withTarget ? bandit : nullptr);
+        brain().clearClassesUsed();
+        brain().flightCommand(15, me, nullptr);
+        a->execute(me);
+        const Autopilot& ap = aptest::autopilotOf(me);
+        EXPECT_EQ(ap.currentCommand(), c.command ? c.command : 15) << c.code;
+        EXPECT_EQ(brain().isClassUsed(BAction::kChangeManeuver), c.command != 0) << c.code;
+        if (c.command) {
+            EXPECT_EQ(ap.commandTarget(), c.againstTarget ? bandit : me) << c.code;
+        }
+    }
+    // Once landed, home and take-off do nothing.
+    brain().setLanded(true);
+    for (int code : {BActionGoHome::kCode, BActionTakeoff::kCode}) {
+        std::unique_ptr<BAction> a(makeBrainAction(code, "", 0, 0, 0, 0));
+        brain().clearClassesUsed();
+        brain().flightCommand(15, me, nullptr);
+        a->execute(me);
+        EXPECT_EQ(aptest::autopilotOf(me).currentCommand(), 15) << code;
+        EXPECT_FALSE(brain().isClassUsed(BAction::kChangeManeuver));
+    }
+}
+
+TEST_F(BrainActionsTest, FormationAndWaypointActions) {
+    aptest::Flight flight;
+    CEntity* two = s.fly(100, Vec3(150100, 149900, 3000), 0.0f, 200.0f, 2);
+    flight.join(me, 0);
+    flight.join(two, 1);
+    flight.waypoint(150000, 160000, 3000, 0.0);
+    flight.waypoint(150000, 170000, 3000, 0.0);
+    flight.waypoint(150000, 180000, 3000, 0.0);
+    BActionCloseFormation close;
+    BActionTacticalFormation tactical;
+    close.execute(two);
+    EXPECT_EQ(aptest::autopilotOf(two).currentCommand(), 1);
+    EXPECT_EQ(aptest::autopilotOf(two).commandTarget(), me);
+    two->brain()->clearClassesUsed();
+    tactical.execute(two);
+    EXPECT_EQ(aptest::autopilotOf(two).currentCommand(), 3);
+
+    BActionWaypoint waypoint;
+    waypoint.execute(me);
+    EXPECT_EQ(brain().currentWaypoint(), 1);
+    EXPECT_EQ(me->cockpit()->navigationWaypoint(), 1);
+    // The landing pattern sends the wingmen to the last waypoint.
+    brain().clearClassesUsed();
+    BActionLandPattern land;
+    land.execute(me);
+    EXPECT_EQ(aptest::autopilotOf(me).currentCommand(), 12);
+    EXPECT_EQ(two->brain()->currentWaypoint(), 2);
+    for (CEntity* e : {me, two}) e->descriptor()->formation->formation = nullptr;
+}
+
+TEST_F(BrainActionsTest, RadarModesSetTheLockEvenWhenNone) {
+    CEntity* near = enemy(2, Vec3(150000, 152000, 3000));
+    CEntity* far = enemy(3, Vec3(150000, 170000, 3000));
+    brain().initBrain(false);
+    ASSERT_NE(brain().fireControl(), nullptr);
+    brain().fireControl()->addTrack(far->descriptor()->id);
+    BActionRadarActive active;
+    BActionRadarPassive passive;
+    brain().setTarget(far);
+    active.execute(me);  // the tracker holds nothing
+    EXPECT_EQ(brain().target(), nullptr);
+    me->cockpit()->targetTracker()->addContact(far->descriptor()->id);
+    me->cockpit()->targetTracker()->addContact(near->descriptor()->id);
+    active.execute(me);
+    EXPECT_EQ(brain().target(), near);
+    passive.execute(me);  // the fire control's next air target
+    EXPECT_EQ(brain().target(), far);
+    EXPECT_FALSE(brain().isClassUsed(BAction::kRadarMode));
+}
+
 TEST_F(BrainActionsTest, TargetChoicesAllAct) {
     CEntity* near = enemy(2, Vec3(150000, 152000, 3000));
     CEntity* far = enemy(3, Vec3(150000, 170000, 3000));
@@ -241,10 +335,16 @@ TEST_F(BrainActionsTest, WeaponSelectionsSetTheFireInterval) {
     brain().clearClassesUsed();
     heat.execute(me);
     EXPECT_FLOAT_EQ(brain().fireInterval(), 3.0f);
-    // The tank drop ignores the class (here the tanks never show as dropped).
-    tanks.execute(me);
+    // The tank drop needs tanks, then acts whenever its rule fires, class 4 used or not (the
+    // test's stores never show the tanks as dropped).
     tanks.execute(me);
     EXPECT_EQ(sms.tankDrops, 0);
+    sms.station(3) = Sms::Station{Vec3(), 100.0f, 0.0f, 1, Sms::kExternalTank};
+    gun.execute(me);
+    ASSERT_TRUE(brain().isClassUsed(BAction::kChangeWeapon));
+    tanks.execute(me);
+    tanks.execute(me);
+    EXPECT_EQ(sms.tankDrops, 2);
 }
 
 TEST_F(BrainActionsTest, CombatEntryAndExit) {
