@@ -41,7 +41,8 @@ TEST_F(FlatTerrainTest, WithoutStreamingTheGroundIsFlat) {
     ASSERT_NE(terrain(), nullptr);
     EXPECT_TRUE(terrain()->isFlat());
     EXPECT_NE(terrain()->flatTexture(), nullptr);
-    EXPECT_NE(read("error.c").find("init streaming failed:\nstreaming library not available"), std::string::npos);
+    // No database list here: the library does not start and the terrain stays flat.
+    EXPECT_NE(read("error.c").find("init streaming failed:\n"), std::string::npos);
     EXPECT_EQ(terrain()->noiseTexture(), nullptr);
 
     // Pivots are counted.

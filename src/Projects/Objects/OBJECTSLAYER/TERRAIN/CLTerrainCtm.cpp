@@ -14,12 +14,7 @@
 
 namespace {
 
-constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainCtmStream";
 constexpr const char* kCtmSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainCtm";
-
-// Pivots of terrains that stream nothing are plain numbers, shared by every CTM terrain so that
-// a new terrain's pivots never repeat an old one's.
-int gFlatPivots = 0;
 
 RenderOptions& options() { return CLDevice::options ? *CLDevice::options : theRenderOptions; }
 
@@ -34,6 +29,7 @@ CLTerrainCtm::CLTerrainCtm(const std::string& objectsDir) : _objectsDir(objectsD
 CLTerrainCtm::~CLTerrainCtm() {
     CLTextureCache::releaseTexture(_flatTexture);
     CLTextureCache::releaseTexture(_noiseTexture);
+    shutdownStreaming();
 }
 
 std::string CLTerrainCtm::settingsFile() const {
@@ -48,56 +44,6 @@ bool CLTerrainCtm::initTerrain() {
     loadFlatTextures();
     return true;
 }
-
-bool CLTerrainCtm::InitStreamEngine() {
-    _loaded = false;
-    const std::string ini = settingsFile();
-    char address[61];
-    plat::ini::getString("Terrain", "IPaddress", "NULL", address, sizeof address, ini.c_str());
-    _remote = std::strcmp(address, "NULL") != 0;
-    if (CLTextureLoader::format555 < 0 && CLTextureLoader::format1555 < 0) {
-        logError(theErrorLog(), kSource, __LINE__, "InitStreamEngine failed: No 555 bit texture format");
-        return false;
-    }
-    SystemProfile profile;
-    if (!CLDevice::deviceLoaded) profile = SystemProfile{};
-    else profile = CLDevice::profile;
-    _streamDem = plat::ini::getInt("Terrain", "StreamDEM", 1, ini.c_str()) == 1 && profile.systemMemoryMB > 32;
-    // The block-streaming library is not connected to the terrain yet: this is its failure path,
-    // which leaves the terrain flat.
-    logError(theErrorLog(), kSource, __LINE__, "init streaming failed:\n%s", "streaming library not available");
-    _flat = true;
-    return true;
-}
-
-bool CLTerrainCtm::openCTM(int index) {
-    if (index < 0 || index >= int(_names.size())) {
-        logError(theErrorLog(), kSource, __LINE__, "openCTM failed, invalid CTM index %d", index);
-        return false;
-    }
-    return false;
-}
-
-int CLTerrainCtm::setCTM(const char* name) {
-    if (_flat || !name) return -1;
-    if (_loaded && _ctmIndex >= 0 && _ctmIndex < int(_names.size()) && strcasecmp(_names[_ctmIndex].c_str(), name) == 0) {
-        logError(theErrorLog(), kSource, __LINE__, "setCTM: CTM %s already loaded. Nothing to do.", name);
-        return _ctmIndex;
-    }
-    for (size_t i = 0; i < _names.size(); ++i) {
-        if (strcasecmp(_names[i].c_str(), name) != 0) continue;
-        _loaded = openCTM(int(i));
-        if (_loaded) return int(i);
-        logError(theErrorLog(), kSource, __LINE__, "setCTM failed: CTM \"%s\" loading error.", name);
-        return -1;
-    }
-    logError(theErrorLog(), kSource, __LINE__, "setCTM failed: CTM \"%s\" not listed in CTM file", name);
-    _loaded = false;
-    return -1;
-}
-
-bool CLTerrainCtm::releaseDeviceObjects() { return true; }
-bool CLTerrainCtm::restoreDeviceObjects() { return true; }
 
 void CLTerrainCtm::applyTerrainColor() {
     const RenderOptions& o = options();
@@ -131,41 +77,6 @@ void CLTerrainCtm::applyDetailSettings() {
         default: _lodFactor = 0.9f, _maxMeshLevel = 6; break;
     }
 }
-
-int CLTerrainCtm::createPivot() {
-    // A terrain that streams nothing keeps its pivots as plain numbers.
-    if (_flat || !_loaded) return gFlatPivots++;
-    return -1;
-}
-
-bool CLTerrainCtm::releasePivot(int) { return true; }
-bool CLTerrainCtm::beginFrame() { return true; }
-bool CLTerrainCtm::endFrame() { return true; }
-bool CLTerrainCtm::updatePivot(int) { return false; }
-
-bool CLTerrainCtm::getExtent(float* width, float* height) {
-    if (width) *width = kFlatExtent;
-    if (height) *height = kFlatExtent;
-    return false;
-}
-
-bool CLTerrainCtm::getHeight(float, float, float* height, float* na, float* nb, float* nc) {
-    if (height) *height = 0.0f;
-    if (na) *na = 0.0f;
-    if (nb) *nb = 0.0f;
-    if (nc) *nc = 1.0f;
-    return true;
-}
-
-bool CLTerrainCtm::intersectSegment(float, float, float, float x1, float z1, float y1, float* hx, float* hz,
-                                    float* hy) {
-    if (hx) *hx = x1;
-    if (hz) *hz = z1;
-    if (hy) *hy = y1;
-    return true;
-}
-
-int CLTerrainCtm::getHorizonProfile(void*) { return 0; }
 
 void CLTerrainCtm::render() {
     plat::d3d::Device* dev = CLDevice::device();

@@ -1,13 +1,18 @@
 #pragma once
-// The default terrain of the objects layer: a streamed CTM terrain database. While no database
-// is open (or the streaming library did not start) it is the flat terrain: the plane y = 0
-// under the view, textured with a ground picture that repeats every 10 km, height 0 everywhere
-// and an extent of 500 km each way.
+// The default terrain of the objects layer: a streamed CTM terrain database. The ground is a
+// grid of square blocks, each with a streamed elevation block and a streamed image block; the
+// database's fallback height map of block corners stands in where no elevation block is at
+// hand and answers the quick queries. While no database is open (or the streaming library did
+// not start) it is the flat terrain: the plane y = 0 under the view, textured with a ground
+// picture that repeats every 10 km, height 0 everywhere and an extent of 500 km each way.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLDemFallback.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrain.h"
 #include "platform/video/d3d.h"
+#include "platform/video/surf.h"
 
 struct TextureCacheEntry;
 
@@ -42,6 +47,8 @@ public:
     bool intersectSegment(float x0, float z0, float y0, float x1, float z1, float y1, float* hx, float* hz,
                           float* hy) override;
     int getHorizonProfile(void* strip) override;
+    bool getPendingLoad(float* figure) override;
+    void createMapPivot() override;
 
     bool isFlat() const { return _flat; }
     bool isLoaded() const { return _loaded; }
@@ -53,6 +60,22 @@ public:
     int maxMeshLevel() const { return _maxMeshLevel; }
     TextureCacheEntry* flatTexture() const { return _flatTexture; }
     TextureCacheEntry* noiseTexture() const { return _noiseTexture; }
+    // The streamed database.
+    bool isStreaming() const { return _streaming; }
+    bool isRemote() const { return _remote; }
+    bool streamsElevation() const { return _streamDem; }
+    const std::vector<std::string>& databaseNames() const { return _names; }
+    const CLDemFallback& fallbackMap() const { return _fallback; }
+    float baseResolution() const { return _baseResolution; }
+    int blockSize() const { return _blockSize; }
+    float highestHeight() const { return _highestHeight; }
+    // The camera position of the last pivot update, rounded down to whole blocks.
+    const int* cameraBlock() const { return _cameraBlock; }
+    int mapPivot() const { return _mapPivot; }
+    // Offsets of grid vertex v (row-major from the north-west corner) from the block's corner.
+    const int16_t* vertexOffset(int v) const { return _vertexOffsets[v]; }
+    // Steps the last segment test took (0 when it was clear at once).
+    int lastSegmentSteps() const { return _lastSegmentSteps; }
 
 protected:
     // Flat drawing: the ground footprint of the view as a fan, a second noise pass when the
@@ -60,6 +83,20 @@ protected:
     void renderFlat();
     void loadFlatTextures();
     std::string settingsFile() const;
+    std::string settingsDirectory() const;
+    // The library's last error under this unit; the line is the caller's.
+    static void logStreamError(int line);
+    int videoCacheSize() const;
+    void shutdownStreaming();
+    bool initHeightMapFallback(int index);
+    void rebuildVertexTable();
+    // The current camera in world coordinates (x east, z north, y up).
+    void cameraWorld(float& x, float& z, float& y) const;
+    // The elevation data of the block under (x, z) at level 0; null without streamed
+    // elevations, on a failure or when the block is not at hand.
+    const void* elevationBlock(float x, float z);
+    // Data the preparation marked unusable is no data (logged once).
+    const void* usableData(const void* data);
 
     std::string _objectsDir;
     std::vector<std::string> _names;
@@ -82,4 +119,19 @@ protected:
     // The lit-vertex scratch of the drawing: the footprint fan has at most nine points.
     plat::d3d::LVertex _vertices[81] = {};
     uint16_t _fan[12] = {};
+
+    // The streamed database.
+    bool _streaming = false;
+    bool _damageLogged = false;
+    plat::surf::SurfaceDesc _textureDesc;
+    CLDemFallback _fallback;
+    float _baseResolution = 0.0f;
+    int _blockSize = 8192;
+    float _blockSizeInv = 1.0f / 8192.0f;
+    int _cameraBlock[2] = {0, 0};
+    int16_t _vertexOffsets[81][2] = {};
+    int _mapPivot = -1;
+    int _lastSegmentSteps = 0;
+
+    // Drawing and map.
 };
