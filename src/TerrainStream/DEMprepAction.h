@@ -31,8 +31,8 @@ private:
 };
 
 // Kind byte of an elevation sub-block the preparation found unusable (vertex numbers past the
-// 9 x 9 grid, triangle indices past the level's vertices, tables or heights past the sub-block):
-// the terrain uses it as no data.
+// 9 x 9 grid, more than 81 vertex records, triangle indices past the level's vertices, tables
+// or heights past the sub-block): the terrain uses it as no data.
 constexpr uint8_t kDamagedSubBlock = 0xFF;
 constexpr uint32_t kRegularSubBlockSize = 1 + 81 * 2;
 // Checks one elevation sub-block of len bytes whose type-4 offset fields are already set; a

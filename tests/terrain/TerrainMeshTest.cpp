@@ -52,11 +52,12 @@ TEST(TerrainMeshTest, ARegularGridIsExactOnItsTriangles) {
     EXPECT_FALSE(blockHeight(grid.data(), 6, 800, corners, 900, -10, h, n)) << "outside the block";
 }
 
-// An irregular mesh of 9 vertices: the four corners, the centre and the edge midpoints.
-std::string irregularMesh(uint8_t badNumber = 0, uint8_t badIndex = 0) {
+// An irregular mesh of 9 vertices: the four corners, the centre and the edge midpoints; extra
+// records (copies of the north-west corner) enlarge the finest level.
+std::string irregularMesh(uint8_t badNumber = 0, uint8_t badIndex = 0, int extraRecords = 0) {
     std::string m(22, '\0');
     m[0] = 4;
-    const uint8_t counts[6] = {4, 5, 9, 9, 9, 9}, tris[6] = {0, 0, 8, 8, 8, 8};
+    const uint8_t counts[6] = {4, 5, 9, 9, 9, uint8_t(9 + extraRecords)}, tris[6] = {0, 0, 8, 8, 8, 8};
     for (int i = 0; i < 6; ++i) m[size_t(1 + i)] = char(counts[i]), m[size_t(8 + i)] = char(tris[i]);
     const uint8_t numbers[9] = {0, 8, 72, 80, 40, 4, 36, 44, 76};
     const int16_t heights[9] = {100, 200, 300, 400, 1000, 150, 200, 300, 350};
@@ -64,6 +65,7 @@ std::string irregularMesh(uint8_t badNumber = 0, uint8_t badIndex = 0) {
         m += char(i == 8 && badNumber ? badNumber : numbers[i]);
         plat::le::put16(m, uint16_t(heights[i]));
     }
+    for (int i = 0; i < extraRecords; ++i) m += std::string("\0\x64\0", 3);
     const uint8_t list[8][3] = {{4, 0, 5}, {4, 5, 1}, {4, 1, 7}, {4, 7, 3}, {4, 3, 8}, {4, 8, 2}, {4, 2, 6}, {4, 6, 0}};
     for (const auto& t : list)
         for (uint8_t v : t) m += char(v);
@@ -111,6 +113,8 @@ TEST(TerrainMeshTest, SubBlocksThatPassTheirGridAreUsedAsNoData) {
         {"a sound mesh", irregularMesh(), true},
         {"vertex number 81", irregularMesh(81), false},
         {"triangle index past the vertex count", irregularMesh(0, 9), false},
+        {"81 vertex records", irregularMesh(0, 0, 72), true},
+        {"82 vertex records: more than the grid has", irregularMesh(0, 0, 73), false},
         {"a regular grid", regularGrid([](int, int) { return 5; }), true},
         {"a regular grid cut short", regularGrid([](int, int) { return 5; }).substr(0, 100), false},
     };

@@ -81,6 +81,8 @@ bool checkElevationSubBlock(uint8_t* sub, uint32_t len) {
     if (sub[0] != 4) return len >= kRegularSubBlockSize ? true : damaged();
     if (len < 22) return damaged();
     const uint32_t n = sub[6];
+    // A level never has more vertices than the grid, so a drawing scratch of 81 always holds one.
+    if (n > 81) return damaged();
     const uint32_t vertices = plat::le::get32(sub + 14), triangles = plat::le::get32(sub + 18);
     if (vertices > len || triangles > len || uint64_t(vertices) + 3 * uint64_t(n) > len) return damaged();
     for (uint32_t i = 0; i < n; ++i)

@@ -83,6 +83,7 @@ void CLTerrainCtm::render() {
     if (!dev) return;
     const bool blend = options().terrainBlend != 0;
     if (!blend) dev->setRenderState(plat::d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    if (!_loaded) renderFlat();
+    // The streamed drawing is not built yet: an open database shows the flat ground meanwhile.
+    renderFlat();
     if (!blend) dev->setRenderState(plat::d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 1);
 }
