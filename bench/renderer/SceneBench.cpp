@@ -143,6 +143,9 @@ void BM_RendererFrameRecordingDevice(benchmark::State& state) {
     Renderer r(plat::profile::Profile::Test);
     if (!r.ok) return state.SkipWithError("the renderer did not start");
     r.fill(500, 50);
+    // As in the program, the colour is not cleared: filling the fake device's pixels is the
+    // device's work, not the renderer's.
+    r.api->objectsLayer()->setClearTarget(false);
     uint32_t time = 12u * 3600u * 1000u;
     for (auto _ : state) {
         r.frame(time += 16);
