@@ -7,19 +7,32 @@
 
 namespace flightwaypoints {
 
-// The brain keeps no waypoint state yet: the loops start at the route's first waypoint.
-int current(const CEntity*) { return 0; }
-void setCurrent(CEntity*, int) {}
-void propagateToWingmen(CEntity*) {}
-void sendWingmenToLastWaypointOnce(CEntity*) {}
+namespace {
+MBrain* brainOf(const CEntity* e) { return e ? e->brain() : nullptr; }
+}  // namespace
 
-int liveMemberCount(const Formation* formation) {
-    if (!formation) return 0;
-    int n = 0;
-    for (int slot = 0; slot < Formation::kSlotCount; ++slot)
-        if (Formation::isAliveAndControlled(formation->getMember(slot))) ++n;
-    return n;
+// An aircraft without a brain flies its route from the first waypoint and keeps no state.
+int current(const CEntity* e) {
+    const MBrain* b = brainOf(e);
+    return b ? b->currentWaypoint() : 0;
 }
+
+void setCurrent(CEntity* e, int index) {
+    if (MBrain* b = brainOf(e)) b->setCurrentWaypoint(index);
+}
+
+void propagateToWingmen(CEntity* e) {
+    if (MBrain* b = brainOf(e)) b->propagateWaypointToWingmen();
+}
+
+void sendWingmenToLastWaypointOnce(CEntity* e) {
+    MBrain* b = brainOf(e);
+    if (!b || b->landed()) return;
+    b->sendWingmenToLastWaypoint();
+    b->setLanded(true);
+}
+
+int liveMemberCount(const Formation* formation) { return formation ? formation->countAlive() : 0; }
 
 int position(const CEntity* e) {
     return e && e->descriptor() && e->descriptor()->formation ? e->descriptor()->formation->position : 0;

@@ -220,6 +220,42 @@ inline void advance(float& y, float h, float* d0, float* d1, float* d2, int i) {
 
 }  // namespace
 
+// Held at the lowest height, the aircraft no longer descends: the sinking part of its velocity
+// goes (kept, it would build up under gravity into an airspeed the aircraft does not have).
+void AircraftFlightModel::stopSinking() {
+    using S = FlightModelState;
+    S& s = *state_;
+    float world[3];
+    Matrix3::transformTransposed(s.attitudeMatrix, &s.x[S::kU], world);
+    if (!(world[2] > 0.0f)) return;
+    world[2] = 0.0f;
+    Matrix3::transform(s.attitudeMatrix, world, &s.x[S::kU]);
+    const float u = s.x[S::kU], v = s.x[S::kV], w = s.x[S::kW];
+    const float speed = std::sqrt(u * u + v * v + w * w);
+    s.x[S::kAirspeed] = speed;
+    s.x[S::kAlpha] = std::atan2(w, u);
+    if (speed > 0.0f) s.x[S::kBeta] = std::asin(std::fmax(-1.0f, std::fmin(1.0f, v / speed)));
+}
+
+// Standing on its wheels the aircraft's position is held (below 0.6096 m/s). What it then
+// stands still against must not build up in its velocity: no vertical speed, and with a wheel
+// brake set not any speed at all (the brakes hold it against the engine at idle). Left to the
+// forces, the velocity would hover at the hold limit and be reported as a speed.
+void AircraftFlightModel::holdStanding() {
+    using S = FlightModelState;
+    S& s = *state_;
+    const float u = s.x[S::kU], v = s.x[S::kV], w = s.x[S::kW];
+    if (!(u * u + v * v + w * w <= kStandingSpeed * kStandingSpeed)) return;
+    if (s.act[S::kBrakeLeft] > 0.01f || s.act[S::kBrakeRight] > 0.01f) {
+        s.x[S::kU] = s.x[S::kV] = s.x[S::kW] = 0.0f;
+        return;
+    }
+    float world[3];
+    Matrix3::transformTransposed(s.attitudeMatrix, &s.x[S::kU], world);
+    world[2] = 0.0f;
+    Matrix3::transform(s.attitudeMatrix, world, &s.x[S::kU]);
+}
+
 void AircraftFlightModel::integrate(float t) {
     FlightModelState& s = *state_;
     if (!tablesBound()) return;
@@ -250,6 +286,7 @@ void AircraftFlightModel::integrate(float t) {
             s.x[S::kU] += std::fabs(s.x[S::kV]);
             s.x[S::kV] = 0.0f;
         }
+        if (s.onGround && !s.autopilotControl) holdStanding();
         const float u = s.x[S::kU], v = s.x[S::kV], w = s.x[S::kW];
         const float speed = std::sqrt(u * u + v * v + w * w);
         s.x[S::kAirspeed] = speed;
@@ -299,7 +336,7 @@ void AircraftFlightModel::integrate(float t) {
             s.x[S::kNorth] = s.x[S::kEast] = 0.0f;
             s.x[S::kHeight] = float(s.geo[2] - FlightModelState::kEarthRadius);
         } else {
-            const bool standing = s.onGround && s.x[S::kAirspeed] <= 0.6096f;
+            const bool standing = s.onGround && s.x[S::kAirspeed] <= kStandingSpeed;
             for (int k = standing ? int(S::kQ0) : int(S::kNorth); k <= S::kQ3; ++k)
                 advance(s.x[k], positionStep, s.dx0, s.dx1, s.dx2, k);
         }
@@ -307,11 +344,18 @@ void AircraftFlightModel::integrate(float t) {
         if (s.terrainHeight + 1.5f > gearHeightOffset + s.x[S::kHeight]) {
             s.x[S::kHeight] = s.terrainHeight - gearHeightOffset + 1.5f;
             s.dx0[S::kHeight] = 0.0f;
+            stopSinking();
         }
         s.updateAtmosphere();
-        if (s.contactCount == 3 && s.simplifiedAero)
+        if (s.contactCount == 3 && s.simplifiedAero) {
             s.levelWings();
-        else
+            // The wings are held level, so the aircraft does not roll either: a roll rate left to
+            // build up under the gear's side forces would move the wheels up and down and
+            // sideways against the ground, and tip the aircraft over once a wheel lifts.
+            const float p = -s.x[S::kR] * std::tan(s.euler[1]);
+            s.x[S::kP] = p;
+            s.dx0[S::kP] = s.dx1[S::kP] = s.dx2[S::kP] = 0.0f;
+        } else
             s.updateAttitude();
         detectStall();
         detectSpin();

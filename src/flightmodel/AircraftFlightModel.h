@@ -37,6 +37,8 @@ public:
     static constexpr int kStoreStations = 11;
     static constexpr float kSubStep = 0.025f;
     static constexpr float kMaxGap = 0.5f;
+    // Below this speed on the ground the aircraft stands: its position is held.
+    static constexpr float kStandingSpeed = 0.6096f;
     static constexpr int kMaxSubSteps = 21;  // a clamped gap of 0.5 s plus the remainder pass
 
     explicit AircraftFlightModel(int category = kCategory, MMotion* owner = nullptr);
@@ -206,6 +208,8 @@ private:
     void loadStores(const StoreStationRecord* stations);
     void damage(int kind);
     bool heavyAircraft() const { return aircraftType_ >= 211 && aircraftType_ <= 213; }
+    void stopSinking();
+    void holdStanding();
 
     std::unique_ptr<FlightModelState> state_;
     AeroTables* tables_ = nullptr;

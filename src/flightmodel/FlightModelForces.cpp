@@ -141,7 +141,11 @@ void AircraftFlightModel::otherMoments() {
     if (s.onGround)
         for (int k = 0; k < 3; ++k)
             if (s.gearContact[k] && s.act[S::kNoseGear + k] > 0.01f) {
+                // The quarter softens the pitch and roll of the stiff struts, which the 0.05 s
+                // force updates could not follow; in yaw there is no strut, and a quartered
+                // wheel grip let a nose-wheel turn run on long after the wheel was straight.
                 s.gearMoment[k] = s.gearPoint[k].cross(s.gearForce[k]) * 0.25f;
+                s.gearMoment[k].z *= 4.0f;
                 m += s.gearMoment[k];
             }
     otherMoment = m;

@@ -20,7 +20,9 @@ void AircraftFlightModel::gearAndThrustForces() {
     if (s.onGround) {
         const float speed = s.x[S::kAirspeed];
         const Vec3 v(s.x[S::kU], s.x[S::kV], s.x[S::kW]);
-        const Vec3 w = speed == 0.0f ? Vec3() : Vec3(s.x[S::kP], s.x[S::kQ], s.x[S::kR]);
+        // The rates count at every speed: a standing aircraft rocking on its struts is damped
+        // by them like a rolling one.
+        const Vec3 w(s.x[S::kP], s.x[S::kQ], s.x[S::kR]);
         const float mu0 = t.gearFriction[0], mu1 = t.gearFriction[1];
         const float slope = t.gearFriction[2], base = t.gearFriction[3];
         const float vLow = t.gearFriction[4], vHigh = t.gearFriction[5];

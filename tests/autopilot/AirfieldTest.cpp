@@ -77,6 +77,9 @@ protected:
         st.x[FlightModelState::kAirspeed] = speed;
         st.x[FlightModelState::kU] = speed;
         st.engineRunning = true;
+        // Rolling, not held: set wheel brakes stop an aircraft that slows to a walk.
+        st.cmd[FlightModelState::kBrakeLeft] = st.cmd[FlightModelState::kBrakeRight] = 0.0f;
+        st.act[FlightModelState::kBrakeLeft] = st.act[FlightModelState::kBrakeRight] = 0.0f;
     }
     int reportsOf(int kind) const {
         int n = 0;

@@ -1,6 +1,7 @@
 // Stall and spin factors, engines, controls and actuators, equations of motion, guards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 namespace {
 
 using S = FlightModelState;
+constexpr float kDeg = 0.017453292f;
 
 Pose level(float height, float yaw = 0) { return Pose(Vec3(0, 0, height), EulerAngles(Angle(0), Angle(0), Angle(yaw))); }
 
@@ -235,6 +237,94 @@ TEST(Gear, AnAircraftStandsStillOnItsGear) {
         EXPECT_NEAR(s.x[S::kHeight], 2.0f * fm.tables()->gearPoints[0][2] * 0.95f, 0.3f) << type;
         EXPECT_NEAR(s.euler[2], 0.3f, 0.01f) << type;
     }
+}
+
+// With the engine at idle and the brakes set the aircraft stands: no creep, no speed, and no
+// rocking on its struts that grows until it tips.
+TEST(Gear, SetBrakesHoldAnIdlingAircraftStill) {
+    for (int type : {100, 110, 130}) {
+        AircraftFlightModel fm;
+        fm.setMotionParams(type);
+        fm.startModelMotion(0.0, level(0.0f, 0.3f), Vec3());
+        fm.handleInput(2, 0.05f, 0, 0, 0, nullptr);  // engine started, near idle; brakes still set
+        fmtest::FlightDriver drive(fm, 0.0);
+        const S& s = fm.state();
+        float fastest = 0.0f, pitch = 0.0f;
+        for (int i = 0; i < 120 * 60; ++i) {
+            drive.frame(1.0 / 60.0);
+            fastest = std::fmax(fastest, s.x[S::kAirspeed]);
+            if (i > 10 * 60) pitch = std::fmax(pitch, std::fabs(s.euler[1]));
+        }
+        EXPECT_TRUE(s.engineRunning) << type;
+        EXPECT_EQ(s.contactCount, 3) << type;
+        EXPECT_LT(fastest, 0.05f) << type;
+        EXPECT_LT(std::hypot(s.x[S::kNorth], s.x[S::kEast]), 0.1f) << type;
+        EXPECT_LT(pitch, 2.0f * kDeg) << type;
+    }
+}
+
+// A hard nose-wheel turn at taxi speed: the wings stay level and every wheel on the ground (no
+// roll rate builds up under the held wings), the turn stops soon after the pedals are centred,
+// and the turn costs speed rather than adding any (against the same roll straight ahead).
+TEST(Gear, ANoseWheelTurnAtTaxiSpeedStaysOnItsWheelsAndStops) {
+    struct Run {
+        float speed = 0, roll = 0, yaw = 0, rateAfter = 0;
+        int fewestWheels = 3;
+    };
+    auto roll = [](float pedals) {
+        AircraftFlightModel fm;
+        fm.setMotionParams(100);
+        fm.state().simplifiedAero = true;
+        fm.startModelMotion(0.0, level(0.0f, 0.0f), Vec3());
+        fm.handleInput(9, 0, 0, 0, 0, nullptr);
+        fm.handleInput(2, 0.3f, 0, 0, 0, nullptr);
+        fmtest::FlightDriver drive(fm, 0.0);
+        const S& s = fm.state();
+        drive.run(9.0);
+        fm.handleInput(2, 0.0f, 0, 0, 0, nullptr);
+        fm.handleInput(5, pedals, 0, 0, 0, nullptr);
+        Run r;
+        for (int i = 0; i < 8 * 60; ++i) {
+            drive.frame(1.0 / 60.0);
+            r.roll = std::fmax(r.roll, std::fabs(s.euler[0]));
+            r.fewestWheels = std::min(r.fewestWheels, s.contactCount);
+        }
+        r.yaw = std::fabs(s.euler[2]);
+        fm.handleInput(5, 0.0f, 0, 0, 0, nullptr);
+        drive.run(2.0);
+        r.rateAfter = std::fabs(s.x[S::kR]);
+        r.speed = s.x[S::kAirspeed];
+        return r;
+    };
+    const Run straight = roll(0.0f), turn = roll(1.0f);
+    ASSERT_GT(straight.speed, 5.0f);
+    EXPECT_GT(turn.yaw, 60.0f * kDeg);
+    EXPECT_LT(turn.rateAfter, 0.03f);
+    EXPECT_EQ(turn.fewestWheels, 3);
+    EXPECT_LT(turn.roll, 1.0f * kDeg);
+    EXPECT_LE(turn.speed, straight.speed + 0.05f);
+}
+
+// Held at the lowest height after a dive into the ground, the aircraft gains no speed: the
+// descent it can no longer make does not pile up in its velocity.
+TEST(Gear, HeldAtTheLowestHeightTheSpeedDoesNotGrow) {
+    AircraftFlightModel fm;
+    fm.setMotionParams(100);
+    fm.state().simplifiedAero = true;
+    fm.startModelMotion(0.0, Pose(Vec3(0, 0, 60), EulerAngles(Angle(-0.5f), Angle(0), Angle(0))), Vec3(0, 60, -25));
+    fm.handleInput(2, 0.0f, 0, 0, 0, nullptr);
+    fmtest::FlightDriver drive(fm, 0.0);
+    const S& s = fm.state();
+    while (s.x[S::kHeight] > 1.6f && drive.time() < 20.0) drive.frame(1.0 / 60.0);
+    ASSERT_LE(s.x[S::kHeight], 1.6f);
+    const float atImpact = s.x[S::kAirspeed];
+    float fastest = 0.0f;
+    for (int i = 0; i < 30 * 60; ++i) {
+        drive.frame(1.0 / 60.0);
+        fastest = std::fmax(fastest, s.x[S::kAirspeed]);
+        ASSERT_GE(s.x[S::kHeight], 1.5f - 1e-3f);
+    }
+    EXPECT_LE(fastest, atImpact + 1.0f);
 }
 
 TEST(Gear, AnImpactBelowOneFootPerSecondGivesNoImpulse) {

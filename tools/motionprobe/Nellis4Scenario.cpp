@@ -164,10 +164,19 @@ int runNellis4Scenario(std::FILE* out) {
                     std::string chain;
                     for (ControlLoop* l = loop; l; l = l->currentPhase()) chain += std::string(l->name()) + "/";
                     const Pose p = m.getLocation(at);
-                    std::fprintf(out, "# %.1f ship %d %s pos %.1f %.1f %.1f hdg %.1f pitch %.1f v %.2f gnd %d thr %.2f\n", t - t0, i,
-                                 chain.c_str(), p.position.x, p.position.y, p.position.z, p.angles.yaw.value() * 57.2958f,
-                                 p.angles.pitch.value() * 57.2958f, m.speed(at), int(m.getParameter(27, at)),
+                    std::fprintf(out, "# %.1f ship %d %s pos %.1f %.1f %.1f hdg %.1f pitch %.1f roll %.1f v %.2f gnd %d thr %.2f",
+                                 t - t0, i, chain.c_str(), p.position.x, p.position.y, p.position.z,
+                                 p.angles.yaw.value() * 57.2958f, p.angles.pitch.value() * 57.2958f,
+                                 p.angles.roll.value() * 57.2958f, m.speed(at), int(m.getParameter(27, at)),
                                  m.getParameter(10, at));
+                    if (AircraftFlightModel* fm = modelOf(ships[i].entity.get())) {
+                        const FlightModelState& st = fm->state();
+                        std::fprintf(out, " gear %.2f %.2f %.2f comp %.2f %.2f %.2f brk %.1f nws %.2f", st.act[FlightModelState::kNoseGear],
+                                     st.act[FlightModelState::kMainGearA], st.act[FlightModelState::kMainGearB],
+                                     st.gearCompression[0], st.gearCompression[1], st.gearCompression[2],
+                                     st.act[FlightModelState::kBrakeLeft], st.act[FlightModelState::kNoseWheelSteering]);
+                    }
+                    std::fprintf(out, "\n");
                 }
             }
             for (int i = 0; i < kShips; ++i) {
