@@ -141,6 +141,27 @@ TEST_F(CtmTerrainTest, TheSampleOpensByNameOnce) {
     EXPECT_TRUE(logged("releasePivot failed - invalid pivot ID"));
 }
 
+// A new screen mode rebuilds the device: the library lets its textures go and takes them
+// again, and the open database goes on answering.
+TEST_F(CtmTerrainTest, TheDeviceIsRebuiltUnderAnOpenDatabase) {
+    writeSample();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(api->openTerrain("LasVegas")) << read("error.c");
+    streamTo(110000, 115000);
+    BlockRequest image;
+    image.x = 110000, image.z = 115000, image.quality = 5;
+    ASSERT_EQ(streamGetBlocksData(0, 1, &image, true), 0) << streamGetLastError();
+    ASSERT_TRUE(api->switchScreenMode(800, 600, 16, false)) << read("error.c");
+    EXPECT_TRUE(terrain()->isLoaded());
+    EXPECT_FALSE(logged("TerrainCtmStream")) << read("error.c");
+    for (int i = 0; i < 3; ++i) {
+        image.x = 110000, image.z = 115000, image.quality = 5;
+        ASSERT_EQ(streamGetBlocksData(0, 1, &image, true), 0) << streamGetLastError();
+        api->endFrame();
+    }
+    EXPECT_NEAR(api->getTerrainHeight(110000, 115000), 600.0f, 0.5f);
+}
+
 TEST_F(CtmTerrainTest, AFallbackMapThatDoesNotFitFailsTheOpen) {
     writeSample(16);
     ASSERT_TRUE(start());

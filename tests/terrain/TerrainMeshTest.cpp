@@ -52,6 +52,18 @@ TEST(TerrainMeshTest, ARegularGridIsExactOnItsTriangles) {
     EXPECT_FALSE(blockHeight(grid.data(), 6, 800, corners, 900, -10, h, n)) << "outside the block";
 }
 
+TEST(TerrainMeshTest, OnAGridLineTheWesternCellsTriangleIsTheFirstListed) {
+    // Only vertex 10 (column 1, row 1) raised: the cells either side of x = 100 slope differently.
+    const std::string grid = regularGrid([](int c, int r) { return c == 1 && r == 1 ? 100 : 0; });
+    const float corners[4] = {0, 0, 0, 0};
+    float h = 0, n[3];
+    ASSERT_TRUE(blockHeight(grid.data(), 6, 800, corners, 100, -150, h, n));
+    EXPECT_NEAR(h, 50.0f, 1e-4);
+    EXPECT_NEAR(n[0], 0.0f, 1e-6) << "triangle (10, 19, 18) of the western cell: level along x";
+    ASSERT_TRUE(blockHeight(grid.data(), 6, 800, corners, 100.5f, -150, h, n));
+    EXPECT_GT(std::fabs(n[0]), 0.1f) << "just east, the eastern cell slopes along x";
+}
+
 // An irregular mesh of 9 vertices: the four corners, the centre and the edge midpoints; extra
 // records (copies of the north-west corner) enlarge the finest level.
 std::string irregularMesh(uint8_t badNumber = 0, uint8_t badIndex = 0, int extraRecords = 0) {

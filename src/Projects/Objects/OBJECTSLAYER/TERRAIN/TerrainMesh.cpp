@@ -73,12 +73,16 @@ bool blockHeight(const void* data, int level, int blockSize, const float corners
     if (sub.regular()) {
         // The 8 x 8 cells, each split along its north-east to south-west diagonal.
         auto vertex = [&](int v) { return TerrainVertex{gridX(v, s), float(sub.gridHeight(v)), gridZ(v, s)}; };
-        for (int i = 0; i < 8 && !found; ++i)
+        for (int i = 0; i < 8 && !found; ++i) {
+            // A cell's triangles hold only points of its box: the others are passed over in list order.
+            if (z > gridZ(9 * i, s) || z < gridZ(9 * i + 9, s)) continue;
             for (int j = 0; j < 8 && !found; ++j) {
                 const int a = 9 * i + j;
+                if (x < gridX(a, s) || x > gridX(a + 1, s)) continue;
                 found = triangleHeight(vertex(a), vertex(a + 1), vertex(a + 9), x, z, height, normal) ||
                         triangleHeight(vertex(a + 1), vertex(a + 10), vertex(a + 9), x, z, height, normal);
             }
+        }
         if (!found) height = (sub.gridHeight(1) + sub.gridHeight(9)) * 0.5f;
     } else if (sub.irregular() && level > 0) {
         const int m = std::min(level, 6);
