@@ -77,13 +77,3 @@ void CLTerrainCtm::applyDetailSettings() {
         default: _lodFactor = 0.9f, _maxMeshLevel = 6; break;
     }
 }
-
-void CLTerrainCtm::render() {
-    plat::d3d::Device* dev = CLDevice::device();
-    if (!dev) return;
-    const bool blend = options().terrainBlend != 0;
-    if (!blend) dev->setRenderState(plat::d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    // The streamed drawing is not built yet: an open database shows the flat ground meanwhile.
-    renderFlat();
-    if (!blend) dev->setRenderState(plat::d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-}

@@ -11,6 +11,7 @@
 
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLDemFallback.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrain.h"
+#include "TerrainStream/BlockRequest.h"
 #include "platform/video/d3d.h"
 #include "platform/video/surf.h"
 
@@ -134,4 +135,94 @@ protected:
     int _lastSegmentSteps = 0;
 
     // Drawing and map.
+public:
+    // One block to draw this frame.
+    struct TerrainDrawEntry {
+        const void* data = nullptr;  // elevation data; null: the fallback corners
+        int pointX = 0, pointZ = 0;  // the point the walk added it at
+        int originX = 0, originZ = 0;  // west and north edges
+        float distance = 0.0f;  // view depth of its row, 0 for the near blocks
+        int16_t row = -1, col = 0;  // row -1: skipped
+        int imageRequest = -1;  // -1: drawn untextured
+        int16_t imageLevel = 3, meshLevel = 0;
+        bool levelChanged = false, lit = false;
+    };
+    struct TerrainLight {
+        float x = 0, z = 0, height = 0, r = 0, g = 0, b = 0, range = 0;
+    };
+    // The top-view map: what updateMapParameters stored.
+    struct MapState {
+        int rect[4] = {0, 0, 0, 0};
+        float centreX = 0, centreZ = 0, rangeXMeters = 100, rotation = 0, sinRotation = 0, cosRotation = 1;
+        int screenCentreX = 0, screenCentreY = 0;
+        float metresPerUnit = 1;
+    };
+    // What the last streamed frame did.
+    struct FrameStats {
+        int nearBlocks = 0, rows = 0, imageRequests = 0, untextured = 0, skipped = 0;
+        int coarserImages = 0;  // steps blocks went coarser to keep within the frame's image requests
+        int blockDraws = 0, secondDraws = 0, cellDraws = 0;
+    };
+    static constexpr int kMaxDrawEntries = 3000;
+    static constexpr int kMaxImageRequests = 200;
+    static constexpr int kMaxLights = 32;
+
+    void updateMapParameters(float centreX, float centreZ, const int rect[4], const int offset[2], float rangeXMeters,
+                             float rotation) override;
+    bool renderMap(unsigned colour, int channel) override;
+    bool mapToWorld(int screenX, int screenY, float* x, float* z) override;
+    bool worldToMap(float x, float z, short* screenX, short* screenY) override;
+
+    int drawCount() const { return _drawCount; }
+    const TerrainDrawEntry& drawEntry(int i) const { return _draw[size_t(i)]; }
+    const BlockRequest& imageRequest(int i) const { return _imageRequests[size_t(i)]; }
+    int lightCount() const { return _lightCount; }
+    const TerrainLight& light(int i) const { return _lights[i]; }
+    const MapState& mapState() const { return _map; }
+    const FrameStats& frameStats() const { return _stats; }
+    // Blocks drawn by the last renderMap.
+    int mapBlocks() const { return _mapBlocks; }
+
+private:
+    // Two-texture vertex of the dual-texture detail path.
+    struct DualVertex {
+        float x, y, z;
+        uint32_t diffuse, specular;
+        float u0, v0, u1, v1;
+    };
+    void renderStreamed();
+    void renderTopDown();
+    void gatherLights();
+    void addNearBlocks(int meshLevel, bool cellByCell);
+    // False when the block is not visible; a duplicate counts as visible and is not added again.
+    bool addBlock(float x, float z, int meshLevel, int imageLevel, bool test, int rowStart, int previousStart);
+    // Corners north-west, north-east, south-west, south-east of a square of side s.
+    bool squareVisible(float west, float north, float s, const float heights[4]) const;
+    bool requestImages();
+    void drawEntry(const TerrainDrawEntry& e, int meshLevel, bool dual, bool noise);
+    int buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, float v0, float S, plat::d3d::PrimitiveType& type,
+                  uint32_t& indexCount);
+    void lightVertices(const TerrainDrawEntry& e, int n);
+    void drawNoiseOverlay(int n, plat::d3d::PrimitiveType type, uint32_t indexCount);
+    // A near block over finer image blocks, one cell at a time; false when a request failed.
+    bool drawCells(const TerrainDrawEntry& e);
+    void mapPoint(float x, float z, float& sx, float& sy) const;
+
+    std::vector<TerrainDrawEntry> _draw = std::vector<TerrainDrawEntry>(kMaxDrawEntries);
+    int _drawCount = 0;
+    int _nearCount = 0;
+    std::vector<BlockRequest> _imageRequests = std::vector<BlockRequest>(kMaxImageRequests);
+    std::vector<uint32_t> _imageKeys = std::vector<uint32_t>(kMaxImageRequests);
+    int _imageCount = 0;
+    int _coarsestImage = 9;
+    std::vector<BlockRequest> _elevationRequests = std::vector<BlockRequest>(kMaxDrawEntries);
+    TerrainLight _lights[kMaxLights];
+    int _lightCount = 0;
+    DualVertex _dualVertices[81] = {};
+    plat::d3d::TLVertex _noiseVertices[3] = {};
+    float _vertexDepth[81] = {};
+    uint16_t _meshIndices[3 * 256] = {};
+    FrameStats _stats;
+    MapState _map;
+    int _mapBlocks = 0;
 };

@@ -1,0 +1,306 @@
+// The CTM terrain's drawing on the recording device: the top-view map's scale and its
+// round trip between world and screen, what is drawn without a database, and the blocks a
+// streamed frame chooses and draws over a small generated database.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "CtmWriter.h"
+#include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
+#include "RendererTestSupport.h"
+#include "TerrainDescription.h"
+#include "TerrainStream/StreamApi.h"
+#include "platform/fs.h"
+
+namespace {
+
+class TerrainDrawTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        CLObjectsLayer::setTerrainFactory(nullptr);  // the program's own terrain
+    }
+    CLTerrainCtm* terrain() { return dynamic_cast<CLTerrainCtm*>(api->objectsLayer()->terrain()); }
+    bool logged(const std::string& text) { return read("error.c").find(text) != std::string::npos; }
+};
+
+}  // namespace
+
+TEST_F(TerrainDrawTest, TheMapScaleAndItsRoundTrip) {
+    ASSERT_TRUE(startRenderer());
+    CLTerrainCtm* t = terrain();
+    ASSERT_NE(t, nullptr);
+    const int rect[4] = {100, 50, 500, 350}, offset[2] = {7, -3};
+    t->updateMapParameters(120000.0f, 90000.0f, rect, offset, 50.0f, 0.0f);
+    EXPECT_TRUE(logged("updateMapParameters: Wrong map rangeXMeters: 50.000000"));
+    EXPECT_EQ(t->mapState().rangeXMeters, 100.0f);
+    EXPECT_FLOAT_EQ(t->mapState().metresPerUnit, 0.25f);
+    EXPECT_EQ(t->mapState().screenCentreX, 307);
+    EXPECT_EQ(t->mapState().screenCentreY, 197);
+    short sx = 0, sy = 0;
+    // 10 m east and 10 m north of the centre: 40 units right and 40 up.
+    ASSERT_TRUE(t->worldToMap(120010.0f, 90010.0f, &sx, &sy));
+    EXPECT_EQ(sx, 347);
+    EXPECT_EQ(sy, 157);
+
+    struct Case {
+        float range, rotation, x, z;
+    } cases[] = {
+        {40000.0f, 0.0f, 131234.5f, 84321.25f},
+        {40000.0f, 0.7f, 131234.5f, 84321.25f},
+        {250000.0f, -2.5f, 20000.0f, 200000.0f},
+        {100.0f, 3.1f, 120010.0f, 89970.0f},
+    };
+    for (const Case& c : cases) {
+        t->updateMapParameters(120000.0f, 90000.0f, rect, offset, c.range, c.rotation);
+        ASSERT_TRUE(t->worldToMap(c.x, c.z, &sx, &sy));
+        float x = 0, z = 0;
+        ASSERT_TRUE(t->mapToWorld(sx, sy, &x, &z));
+        // The screen point is truncated to whole units: the way back lands within one unit's diagonal.
+        const float unit = t->mapState().metresPerUnit * 1.4143f;
+        EXPECT_LE(std::hypot(x - c.x, z - c.z), unit) << c.range << " " << c.rotation;
+    }
+    // Far outside the 16-bit screen the answer stays at its edge.
+    t->updateMapParameters(0.0f, 0.0f, rect, offset, 100.0f, 0.0f);
+    ASSERT_TRUE(t->worldToMap(1.0e6f, -1.0e6f, &sx, &sy));
+    EXPECT_EQ(sx, 32767);
+    EXPECT_EQ(sy, 32767);
+}
+
+TEST_F(TerrainDrawTest, WithoutADatabaseTheMapIsFilled) {
+    ASSERT_TRUE(startRenderer());
+    CLTerrainCtm* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->isLoaded());
+    // The rectangle is held to the screen.
+    const int rect[4] = {600, 400, 700, 520}, offset[2] = {0, 0};
+    t->updateMapParameters(1000.0f, 1000.0f, rect, offset, 5000.0f, 0.0f);
+    EXPECT_TRUE(api->renderMap(0xFFFFFFFFu, 0));
+    plat::surf::Surface* back = api->getBackBuffer();
+    ASSERT_NE(back, nullptr);
+    plat::surf::LockInfo li;
+    ASSERT_EQ(back->lock(li, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY), plat::surf::DD_OK);
+    const size_t bytes = size_t(back->desc().format.bits / 8);
+    auto raw = [&](int x, int y) {
+        uint32_t v = 0;
+        std::memcpy(&v, li.pixels + size_t(y) * li.pitch + size_t(x) * bytes, bytes);
+        return v;
+    };
+    EXPECT_EQ(raw(600, 400), 500u);
+    EXPECT_EQ(raw(639, 479), 500u);
+    EXPECT_NE(raw(599, 400), 500u);
+    EXPECT_NE(raw(600, 399), 500u);
+    back->unlock();
+}
+
+namespace {
+
+// 16 x 16 blocks of 1024 m: ground images of one block each (quality 3) everywhere, of half a
+// block (quality 2) over the 2 x 2 blocks south-west of (4096, 4096), and elevations of 128 m.
+constexpr const char* kGrid = R"(name Grid
+file Resource\Terrain\Grid.ctm
+version 02.00
+base 300
+max 2000
+blend 500
+hill 9000 9000 5000 900
+pad 3000 3000 1500 300
+band 1 elevation 128 1
+layer Elevation0 0 0 128 128 0 8 4
+band 0 image 1 0
+layer Image6 6 0 16384 16384 0 128
+layer Image3 3 0 16384 16384 0 128
+layer Image2 2 2048 4096 4096 2048 128
+fallback Resource\Terrain\Grid.dem 16 16 1024
+)";
+
+// The database is written once for the whole binary.
+const std::string& gridFolder() {
+    static const std::string folder = [] {
+        char tmpl[] = "/tmp/terrain_grid_XXXXXX";
+        const std::string dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+        TerrainDescription t;
+        std::string error;
+        CtmFile f;
+        if (!parseTerrainDescription(kGrid, t, error) || !buildTerrainCtm(t, f, error) ||
+            !writeCtm(f, dir + "/Grid.ctm", error))
+            ADD_FAILURE() << "grid database: " << error;
+        std::ofstream(dir + "/Grid.dem", std::ios::binary) << fallbackHeightMap(t);
+        return dir;
+    }();
+    return folder;
+}
+
+class StreamedDrawTest : public TerrainDrawTest {
+protected:
+    bool open(int streamDem = 1) {
+        write("CTM_DB.ini", "[CTM0]\r\nName=Grid\r\nFile0=" + gridFolder() + "/Grid.ctm\r\nDEMFallback=" + gridFolder() +
+                                "/Grid.dem\r\n");
+        if (!startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nStreamDEM=" +
+                           std::to_string(streamDem) + "\r\n"))
+            return false;
+        if (!api->openTerrain("Grid")) return false;
+        scene_ = api->createScene();
+        api->setSceneViewport(scene_, 0, 0, 640, 480);
+        api->setSceneFov(scene_, 40.0f);
+        return scene_ >= 0 && terrain() && terrain()->isLoaded();
+    }
+    // Pitch as the renderer interface takes it: negative looks down.
+    void look(float x, float z, float y, float pitch, float heading, float far = 30000.0f) {
+        api->setSceneCamera(scene_, x, z, y, pitch, heading, 0.0f);
+        api->selectScene(scene_);
+        api->objectsLayer()->setDepthRange(1.0f, far);
+        x_ = x, z_ = z, y_ = y, pitch_ = pitch, heading_ = heading;
+    }
+    void frame() {
+        api->beginFrame();
+        api->setSceneCamera(scene_, x_, z_, y_, pitch_, heading_, 0.0f);
+        plat::d3d::clearRecorded();
+        terrain()->render();
+        api->endFrame();
+    }
+    // Frames until the library has read what the view asked for.
+    void settle() {
+        int quiet = 0;
+        for (int i = 0; i < 400 && quiet < 3; ++i) {
+            frame();
+            int load = 0;
+            streamGetPendingLoad(load);
+            quiet = load == 0 ? quiet + 1 : 0;
+            if (load) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        frame();
+    }
+    int count(const std::string& prefix) const {
+        const auto& r = plat::d3d::recorded();
+        return int(std::count_if(r.begin(), r.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    int scene_ = -1;
+    float x_ = 0, z_ = 0, y_ = 0, pitch_ = 0, heading_ = 0;
+};
+
+}  // namespace
+
+TEST_F(StreamedDrawTest, TheRowWalkAndTheNearBlocks) {
+    ASSERT_TRUE(open()) << read("error.c");
+    CLTerrainCtm* t = terrain();
+    look(6000.0f, 2500.0f, 800.0f, -10.0f, 0.0f);
+    settle();
+    const CLTerrainCtm::FrameStats& st = t->frameStats();
+    ASSERT_EQ(st.nearBlocks, 9) << read("error.c");
+    ASSERT_GT(t->drawCount(), 30);
+    // The near blocks are the 3 x 3 round the camera's block, x slowest.
+    for (int i = 0; i < 9; ++i) {
+        const CLTerrainCtm::TerrainDrawEntry& e = t->drawEntry(i);
+        EXPECT_EQ(e.originX, 5120 + (i / 3 - 1) * 1024) << i;
+        EXPECT_EQ(e.originZ, 3072 + (i % 3 - 1) * 1024) << i;
+        EXPECT_EQ(e.distance, 0.0f);
+    }
+    // Farther rows get coarser images and meshes; a level change marks its first row.
+    int firstMesh = t->drawEntry(9).meshLevel, lastMesh = firstMesh, changes = 0;
+    float lastDistance = 0.0f;
+    for (int i = 9; i < t->drawCount(); ++i) {
+        const CLTerrainCtm::TerrainDrawEntry& e = t->drawEntry(i);
+        EXPECT_GE(e.distance, lastDistance - 2048.0f) << i;
+        lastDistance = std::max(lastDistance, e.distance);
+        lastMesh = e.meshLevel;
+        changes += e.levelChanged;
+    }
+    EXPECT_LT(lastMesh, firstMesh);
+    EXPECT_GT(changes, 0);
+    // The first row of a new level is drawn a second time, one level finer.
+    EXPECT_GT(st.secondDraws, 0);
+    EXPECT_EQ(count("draw "), st.blockDraws + st.secondDraws + st.cellDraws);
+
+    // 2,500 m above the ground there are no near blocks.
+    look(6000.0f, 2500.0f, api->getTerrainHeight(6000.0f, 2500.0f) + 2500.0f, -10.0f, 0.0f);
+    frame();
+    EXPECT_EQ(t->frameStats().nearBlocks, 0);
+    EXPECT_GT(t->drawCount(), 0);
+}
+
+TEST_F(StreamedDrawTest, WithoutStreamedElevationsEveryBlockIsItsFourCorners) {
+    ASSERT_TRUE(open(0)) << read("error.c");
+    look(6000.0f, 2500.0f, 800.0f, -10.0f, 0.0f);
+    settle();
+    const CLTerrainCtm::FrameStats& st = terrain()->frameStats();
+    ASSERT_GT(st.blockDraws, 30);
+    EXPECT_EQ(st.secondDraws, 0);
+    EXPECT_EQ(count("draw TRIANGLESTRIP fvf=0x1E2 vertices=4 indices=0"), st.blockDraws);
+    EXPECT_EQ(count("draw "), st.blockDraws);
+}
+
+TEST_F(StreamedDrawTest, AFrameAsksForAtMost200ImageBlocks) {
+    ASSERT_TRUE(open()) << read("error.c");
+    CLTerrainCtm* t = terrain();
+    // High above the middle with a far clip beyond the terrain: every block wants its own image.
+    look(8192.0f, 7000.0f, 30000.0f, -80.0f, 0.0f, 1.0e6f);
+    settle();
+    const CLTerrainCtm::FrameStats& st = t->frameStats();
+    ASSERT_GT(t->drawCount(), 200) << read("error.c");
+    EXPECT_EQ(st.nearBlocks, 0);
+    EXPECT_LE(st.imageRequests, 200);
+    EXPECT_GT(st.imageRequests, 150);
+    EXPECT_GT(st.coarserImages, 0);
+    EXPECT_EQ(st.untextured, 0);
+    // The nearest blocks keep their own images; the later ones share coarser ones.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(t->drawEntry(i).imageRequest, i);
+    std::set<int> shared;
+    for (int i = 0; i < t->drawCount(); ++i) shared.insert(t->drawEntry(i).imageRequest);
+    EXPECT_EQ(int(shared.size()), st.imageRequests);
+}
+
+TEST_F(StreamedDrawTest, NearBlocksOverFinerImagesAreDrawnCellByCell) {
+    ASSERT_TRUE(open()) << read("error.c");
+    CLTerrainCtm* t = terrain();
+    theRenderOptions.terrainRangeLevel = 6;
+    api->setSceneViewport(scene_, 0, 0, 640, 480);
+    ASSERT_EQ(t->maxImageLevel(), 6);
+    look(3000.0f, 2900.0f, 360.0f, -20.0f, 0.0f);
+    settle();
+    const CLTerrainCtm::FrameStats& st = t->frameStats();
+    ASSERT_EQ(st.nearBlocks, 9) << read("error.c");
+    // The four blocks under the half-block images go cell by cell and are not drawn again.
+    int cellBlocks = 0;
+    for (int i = 0; i < 9; ++i) cellBlocks += t->drawEntry(i).row < 0;
+    EXPECT_EQ(cellBlocks, 4);
+    EXPECT_GT(st.cellDraws, 16);
+    EXPECT_EQ(count("draw TRIANGLESTRIP fvf=0x1E2 vertices=4 indices=0"), st.cellDraws);
+    EXPECT_EQ(count("draw "), st.blockDraws + st.secondDraws + st.cellDraws);
+}
+
+TEST_F(StreamedDrawTest, LookingStraightDownDrawsTheMap) {
+    ASSERT_TRUE(open()) << read("error.c");
+    CLTerrainCtm* t = terrain();
+    look(8000.0f, 8000.0f, 6000.0f, -89.9f, 0.0f);
+    settle();
+    EXPECT_EQ(count("draw TRIANGLEFAN fvf=0x1C4 vertices=4 indices=4"), t->mapBlocks());
+    EXPECT_GT(t->mapBlocks(), 0);
+    EXPECT_EQ(count("draw TRIANGLELIST"), 0);
+    EXPECT_FLOAT_EQ(t->mapState().rangeXMeters, 6000.0f);
+    EXPECT_FLOAT_EQ(t->mapState().centreX, 8000.0f);
+
+    // The map channel is missing: channel 2 draws the ground images.
+    const int rect[4] = {0, 0, 320, 240}, offset[2] = {0, 0};
+    t->updateMapParameters(8000.0f, 8000.0f, rect, offset, 12000.0f, 0.3f);
+    plat::d3d::clearRecorded();
+    ASSERT_TRUE(api->renderMap(0xFFFFFFFFu, 2)) << read("error.c");
+    const int blocks = t->mapBlocks();
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(count("draw TRIANGLEFAN fvf=0x1C4"), blocks);
+    plat::d3d::clearRecorded();
+    ASSERT_TRUE(api->renderMap(0xFFFFFFFFu, 0));
+    EXPECT_EQ(t->mapBlocks(), blocks);
+    EXPECT_EQ(count("viewport 0,0 320x240"), 1);
+    EXPECT_EQ(count("viewport 0,0 640x480"), 1) << "the saved viewport is restored";
+
+    // A map of more blocks than the request array holds draws the first 200.
+    t->updateMapParameters(8000.0f, 8000.0f, rect, offset, 5.0e6f, 0.0f);
+    ASSERT_TRUE(api->renderMap(0xFFFFFFFFu, 0));
+    EXPECT_EQ(t->mapBlocks(), 200);
+}

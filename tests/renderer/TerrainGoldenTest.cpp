@@ -1,0 +1,118 @@
+// The sample terrain "LasVegas" of the run tree seen from 500 m above Nellis, looking north and
+// a little down: the terrain alone, drawn on the OpenGL device (Mesa's software rasteriser, no
+// display) once every block it asked for is read, and compared with a golden picture. A
+// failure writes the actual picture beside the test; VEXA_UPDATE_GOLDENS=1 writes it afresh.
+#include <chrono>
+#include <thread>
+
+#include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
+#include "RendererTestSupport.h"
+#include "SceneFile.h"  // the back buffer read back
+#include "TerrainStream/StreamApi.h"
+#include "platform/video/png.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+class TerrainGoldenTest : public RendererTest {
+protected:
+    void SetUp() override {
+        buildDir = std::filesystem::current_path().string();
+        RendererTest::SetUp();
+        plat::profile::set(plat::profile::Profile::Headless);
+        CLObjectsLayer::setTerrainFactory(nullptr);
+    }
+    std::string buildDir;
+};
+
+}  // namespace
+
+TEST_F(TerrainGoldenTest, NellisFromFiveHundredMetres) {
+    const std::string run = VEXA_RUN_DIR;
+    const std::string objects = run + "/Resource/3DObjects";
+    if (!std::filesystem::is_regular_file(run + "/Resource/Terrain/LasVegas.ctm"))
+        GTEST_SKIP() << "no sample terrain at " << run;
+    write("CTM_DB.ini", "[CTM0]\r\nName=LasVegas\r\nFile0=" + run + "/Resource/Terrain/LasVegas.ctm\r\nDEMFallback=" + run +
+                            "/Resource/Terrain/LasVegas.dem\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n3DObjectsDir=" + objects + "\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+    plat::surf::Surface* back = api->getBackBuffer();
+    ASSERT_NE(back, nullptr);
+    if (!back->gpu()) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    ASSERT_TRUE(api->openTerrain("LasVegas")) << read("error.c");
+
+    const int scene = api->createScene();
+    ASSERT_GE(scene, 0);
+    // The whole screen, as a player sees it; the picture is its half-size reduction.
+    api->setSceneViewport(scene, 0, 0, 2 * kW, 2 * kH);
+    api->setSceneFov(scene, 50.0f);
+    // 500 m above the pad at Nellis, north, 10 degrees down.
+    const float ground = api->getTerrainHeight(110000.0f, 115000.0f);
+    EXPECT_NEAR(ground, 600.0f, 0.5f);
+    api->setTime(12u * 3600u * 1000u);
+    CLObjectsLayer* layer = api->objectsLayer();
+    layer->setClearTarget(true);
+    CLTerrainCtm* terrain = dynamic_cast<CLTerrainCtm*>(layer->terrain());
+    ASSERT_NE(terrain, nullptr);
+    auto frame = [&] {
+        api->beginFrame();
+        api->setSceneCamera(scene, 110000.0f, 115000.0f, ground + 500.0f, -10.0f, 0.0f, 0.0f);
+        api->selectScene(scene);
+        layer->setDepthRange(1.0f, layer->farDistance());
+        layer->beginScene();
+        terrain->render();
+        layer->flushScene();
+        api->endFrame();
+    };
+    // Frames until the library has read every block the view asked for.
+    int quiet = 0;
+    for (int i = 0; i < 400 && quiet < 3; ++i) {
+        frame();
+        int load = 0;
+        streamGetPendingLoad(load);
+        quiet = load == 0 ? quiet + 1 : 0;
+        if (load) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    frame();
+    EXPECT_EQ(terrain->frameStats().nearBlocks, 9);
+    EXPECT_EQ(terrain->frameStats().untextured, 0);
+    EXPECT_GT(terrain->frameStats().blockDraws, 15);
+
+    int w = 0, h = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(scenefile::readBackBuffer(*api, w, h, screen));
+    ASSERT_GE(w, 2 * kW);
+    ASSERT_GE(h, 2 * kH);
+    std::vector<uint32_t> actual(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint32_t sum[3] = {0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t p = screen[size_t(2 * y + k / 2) * size_t(w) + size_t(2 * x + k % 2)];
+                for (int c = 0; c < 3; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+            }
+            actual[size_t(y) * kW + x] = (sum[0] + 2) / 4 | ((sum[1] + 2) / 4) << 8 | ((sum[2] + 2) / 4) << 16;
+        }
+    const std::string golden = std::string(VEXA_TEST_DATA) + "/renderer/golden/nellis.png";
+    const std::string written = buildDir + "/nellis.actual.png";
+    if (std::getenv("VEXA_UPDATE_GOLDENS")) {
+        ASSERT_TRUE(plat::png::write(golden, kW, kH, actual));
+        return;
+    }
+    int gw = 0, gh = 0;
+    std::vector<uint32_t> want;
+    ASSERT_TRUE(plat::png::read(golden, gw, gh, want)) << golden;
+    ASSERT_EQ(gw, kW);
+    ASSERT_EQ(gh, kH);
+    size_t off = 0;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        int worst = 0;
+        for (int s = 0; s < 24; s += 8)
+            worst = std::max(worst, std::abs(int((actual[i] >> s) & 0xFF) - int((want[i] >> s) & 0xFF)));
+        off += worst > 8;
+    }
+    // Channels within 8 (a 16-bit target) on at least 99.5 % of the pixels.
+    if (off * 1000 > actual.size() * 5) ADD_FAILURE() << off << " pixels differ; see " << written;
+    if (HasFailure()) plat::png::write(written, kW, kH, actual);
+}
