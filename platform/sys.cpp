@@ -167,7 +167,22 @@ void setCpuInfoOverride(const CpuInfo* info) {
     if (info) g_cpuOverride = *info;
 }
 
+namespace {
+bool g_diskOverridden = false;
+int32_t g_diskOverride = 0;
+}  // namespace
+
+void setFreeDiskKBOverride(const int32_t* kb) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_diskOverridden = kb != nullptr;
+    if (kb) g_diskOverride = *kb;
+}
+
 int32_t freeDiskKB(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_diskOverridden) return g_diskOverride;
+    }
     struct statvfs st{};
     if (statvfs(fs::resolve(path).c_str(), &st) != 0) return -1;
     unsigned __int128 kb = (unsigned __int128)st.f_bavail * st.f_frsize / 1024;

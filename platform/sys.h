@@ -42,6 +42,7 @@ void setCpuInfoOverride(const CpuInfo* info);  // tests; null restores the probe
 
 // Free space of the working folder's disk in KB, clamped to INT32_MAX; -1 when unknown.
 int32_t freeDiskKB(const std::string& path = ".");
+void setFreeDiskKBOverride(const int32_t* kb);  // tests: the answer for every path; null restores the probe
 
 // Per-thread last-error number in the platform's own numbering.
 enum LastError : uint32_t {

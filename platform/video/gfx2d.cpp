@@ -496,8 +496,15 @@ std::shared_ptr<Bitmap> windowBuffer(ui::Handle w) {
     return b;
 }
 
+std::shared_ptr<Bitmap> existingWindowBuffer(ui::Handle w) {
+    auto it = buffers().find(w);
+    return it == buffers().end() || !ui::isWindow(w) ? nullptr : it->second;
+}
+
 std::unique_ptr<DC> getWindowDC(ui::Handle w) {
     std::shared_ptr<Bitmap> b = windowBuffer(w);
+    // What is drawn through the context shows at the loop's next presentation.
+    if (b) ui::gdiChanged();
     return b ? DC::forBitmap(b) : nullptr;
 }
 

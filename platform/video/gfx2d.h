@@ -177,10 +177,16 @@ protected:
 std::unique_ptr<DC> createMemoryDC(int width, int height);
 
 // The drawing buffer of a window (24-bit, its client size), kept per window; a window DC draws
-// into it. Until the desktop host composes GDI windows it is seen through captures and tests.
+// into it, and the message loop shows the buffers composed (ui::presentGdi).
 std::shared_ptr<Bitmap> windowBuffer(ui::Handle w);
+// The buffer when the window was ever drawn into, else null.
+std::shared_ptr<Bitmap> existingWindowBuffer(ui::Handle w);
 std::unique_ptr<DC> getWindowDC(ui::Handle w);
 void forgetWindow(ui::Handle w);
+// The picture of a window and its visible descendants: each window's buffer at its place, later
+// siblings over earlier ones, clipped to the parents; a window never drawn into shows what lies
+// under it, and nothing drawn is black. Null for an unknown window.
+BitmapPtr composeWindow(ui::Handle top);
 
 // A DC on a copy of a display surface: its pixels are read at creation, drawn on as a 24-bit
 // bitmap and written back at release.

@@ -165,7 +165,11 @@ bool Surface::present(Surface& from, const ui::Rect& src, ui::Point dstOrigin) {
     from.syncToGpu();
     if (prof == Profile::Desktop && from._gpu && _owner) {
         ui::Handle w = _clipper ? _clipper->window() : _owner->window();
-        if (void* native = ui::nativeWindow(w)) return from._gpu->present(src, native);
+        if (void* native = ui::nativeWindow(w)) {
+            // The 3D picture covers the window's GDI drawing until the device flips to GDI.
+            ui::setGdiShown(w, false);
+            return from._gpu->present(src, native);
+        }
     }
     // Without a window the primary is memory: it gets the pixels.
     from.syncToCpu();
@@ -456,6 +460,9 @@ int32_t DirectDraw::createPalette(const PaletteEntry* entries, int count, std::s
     return DD_OK;
 }
 
-int32_t DirectDraw::flipToGDISurface() { return DD_OK; }
+int32_t DirectDraw::flipToGDISurface() {
+    if (_window) ui::setGdiShown(_window, true);
+    return DD_OK;
+}
 
 }  // namespace plat::surf

@@ -30,6 +30,7 @@ struct WindowImpl {
     bool native = false;
     bool enabled = true;
     bool minimized = false;
+    bool gdiShown = true;
 };
 
 namespace {
@@ -249,6 +250,7 @@ Handle createWindow(const CreateParams& p) {
         destroyWindow(w);
         return nullptr;
     }
+    gdiChanged();
     return w;
 }
 
@@ -260,6 +262,7 @@ void destroyWindow(Handle w) {
         c.erase(std::remove(c.begin(), c.end(), w), c.end());
     }
     destroyTree(s, w);
+    gdiChanged();
 }
 
 bool isWindow(Handle w) { return known(state(), w); }
@@ -269,6 +272,7 @@ void setStyle(Handle w, uint32_t style) {
     if (!isWindow(w)) return;
     w->style = style;
     w->visible = (style & WS_VISIBLE) != 0 || w->visible;
+    gdiChanged();
 }
 
 Rect getWindowRect(Handle w) {
@@ -302,6 +306,7 @@ bool setPos(Handle w, Handle, int x, int y, int cx, int cy, uint32_t flags) {
     }
     if (flags & SWP_SHOWWINDOW) w->visible = true;
     syncNative(w);
+    gdiChanged();
     if (w->proc && !(flags & SWP_NOSIZE)) {
         Rect c = getClientRect(w);
         w->proc(w, WM_SIZE, 0, intptr_t((uint32_t(c.height()) << 16) | (uint32_t(c.width()) & 0xFFFF)));
@@ -321,6 +326,7 @@ bool show(Handle w, int command) {
     if (w->visible) w->style |= WS_VISIBLE;
     else w->style &= ~WS_VISIBLE;
     syncNative(w);
+    gdiChanged();
     return was;
 }
 
@@ -363,6 +369,7 @@ intptr_t send(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 bool peek(Message& m, Handle filter, uint32_t min, uint32_t max, bool remove) {
     State& s = state();
     host().poll();
+    presentGdi();
     std::unique_lock<std::mutex> lock(s.mutex);
     claimOwner(s);
     serviceSends(s, lock);
@@ -374,6 +381,7 @@ bool get(Message& m, Handle filter, uint32_t min, uint32_t max) {
     State& s = state();
     for (;;) {
         host().poll();
+        presentGdi();
         std::unique_lock<std::mutex> lock(s.mutex);
         claimOwner(s);
         serviceSends(s, lock);
@@ -515,6 +523,29 @@ void setActiveWindow(Handle w) {
 Handle getActiveWindow() { return state().active; }
 
 Handle getParent(Handle w) { return isWindow(w) ? w->parent : nullptr; }
+
+std::vector<Handle> getChildren(Handle w) { return isWindow(w) ? w->children : std::vector<Handle>(); }
+
+std::vector<Handle> topLevelWindows() {
+    std::vector<Handle> out;
+    for (Handle w : state().windows)
+        if (isTopLevel(w)) out.push_back(w);
+    return out;
+}
+
+void setGdiShown(Handle w, bool on) {
+    if (!isWindow(w)) return;
+    while (w->parent) w = w->parent;
+    if (w->gdiShown == on) return;
+    w->gdiShown = on;
+    gdiChanged();
+}
+
+bool gdiShown(Handle w) {
+    if (!isWindow(w)) return false;
+    while (w->parent) w = w->parent;
+    return w->gdiShown;
+}
 
 void invalidate(Handle w) {
     if (isWindow(w)) post(w, WM_PAINT, 0, 0);

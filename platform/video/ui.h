@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat::ui {
 
@@ -124,6 +125,9 @@ bool isIconic(Handle w);
 void setActiveWindow(Handle w);
 Handle getActiveWindow();
 Handle getParent(Handle w);
+// The children of a window, the bottom of the z-order first.
+std::vector<Handle> getChildren(Handle w);
+std::vector<Handle> topLevelWindows();
 // Posts WM_PAINT; updateNow paints at once, with the children when asked.
 void invalidate(Handle w);
 void updateNow(Handle w, bool children);
@@ -136,6 +140,18 @@ int removeMessages(Handle filter, uint32_t msg);
 int runModal(Handle dialog, const std::function<void()>& eachPass = {});
 bool endModal(Handle dialog, int result);
 bool inModal(Handle dialog);
+
+// The GDI picture: a top-level window shows its windows' drawing buffers, composed, until a 3D
+// device presents into it, and again once the device flips to the GDI surface. The message
+// loop presents what changed whenever the queue is empty (presentGdi); drawing, showing,
+// moving and destroying windows mark a change.
+void setGdiShown(Handle w, bool on);
+bool gdiShown(Handle w);
+void gdiChanged();
+// Composes and presents every visible top-level GDI picture when something changed (at most
+// every 15 ms unless forced); true when one was presented. Nothing without a host that shows
+// pictures.
+bool presentGdi(bool force = false);
 
 // Shown by the desktop host; headless and test runs log the box and answer the script
 // (default: the first button).
@@ -156,6 +172,10 @@ public:
     virtual bool showMessageBox(const std::string& text, const std::string& caption, uint32_t type, int& answer) = 0;
     // The OS window behind a top-level window, for the 3D device (null on the null host).
     virtual void* nativeWindow(Handle w) = 0;
+    // Whether presentImage shows anything, and the composed GDI picture of a top-level window
+    // (0x00RRGGBB, rows top first) on its OS window.
+    virtual bool showsImages() const { return false; }
+    virtual bool presentImage(Handle, const uint32_t*, int, int) { return false; }
     virtual const char* name() const = 0;
 };
 

@@ -137,6 +137,7 @@ void CMainWindow::startServices() {
                 ui::post(static_cast<ui::Handle>(_handle), kDestroyRequestMessage, 0, 0);
         },
         [this] { returnToSimulation(); });
+    ShellWnd::setLeaveQuestion([] { return theMessageBoxQueue().show(true, 77, nullptr, 1, kBoxYesNo); });
     SimWindow::Hooks hooks;
     hooks.boxOpen = [] { return theMessageBoxQueue().isOpen(); };
     hooks.drawBox = [](g2::DC& dc) { theMessageBoxQueue().drawCurrent(dc); };

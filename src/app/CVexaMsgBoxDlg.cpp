@@ -179,6 +179,8 @@ bool CVexaMenuMsgBoxDlg::create() {
         b->create(_window, bx, h - int(bh * 1.6666667), base + nameOf(_buttonAnswers[i]));
         _buttons.push_back(std::move(b));
     }
+    // A new window paints at once, its buttons with it.
+    ui::updateNow(_window, true);
     return true;
 }
 

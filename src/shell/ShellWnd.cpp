@@ -9,7 +9,11 @@ namespace ui = plat::ui;
 namespace {
 std::function<void(int)> screenHook;
 std::function<void()> flightHook;
+std::function<int()> leaveQuestion;
+constexpr int kYes = 6;
 }  // namespace
+
+void ShellWnd::setLeaveQuestion(std::function<int()> ask) { leaveQuestion = std::move(ask); }
 
 void ShellWnd::setHooks(std::function<void(int)> onScreen, std::function<void()> onFlight) {
     screenHook = std::move(onScreen);
@@ -54,7 +58,10 @@ void ShellWnd::requestScreen(int screen, int, int) {
 }
 
 void ShellWnd::onEscape() {
-    if (_screen == 30) enter(kLeaveScreen);
+    if (!_window || _screen != 30) return;
+    // A key-down still queued would answer the question at once.
+    ui::removeMessages(nullptr, ui::WM_KEYDOWN);
+    if (!leaveQuestion || leaveQuestion() == kYes) enter(kLeaveScreen);
 }
 
 void ShellWnd::flyNow() {}

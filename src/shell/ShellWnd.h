@@ -35,6 +35,7 @@ public:
     void showChatWnd() {}
     // Only the mission-planning screen 20 accepts a pause.
     bool onPauseRequest(bool paused) const { return (void)paused, _screen == 20; }
+    // On screen 30: asks whether to leave the demo and, on Yes, enters screen 31.
     void onEscape();
     void forwardToPlayback(void* request) { (void)request; }
     void flyNow();
@@ -53,6 +54,8 @@ public:
 
     // What the screen switches call: the message boxes' context change, the flight.
     static void setHooks(std::function<void(int screen)> onScreen, std::function<void()> onFlight);
+    // The modal question of escape on screen 30; its answer (6 Yes) decides.
+    static void setLeaveQuestion(std::function<int()> ask);
 
 private:
     void enter(int screen);

@@ -199,6 +199,41 @@ TEST(StartUp, SecondCopyAndMissingAircraftPathEndBeforeTheWindow) {
     ui::setMessageBoxScript({});
 }
 
+TEST(StartUp, TooLittleFreeDiskSpaceEndsBeforeTheWindow) {
+    plat::profile::set(plat::profile::Profile::Test);
+    std::vector<std::string> boxes;
+    ui::setMessageBoxScript([&](const std::string& text, const std::string& caption, uint32_t) {
+        boxes.push_back(caption + ": " + text);
+        return 1;
+    });
+    const struct {
+        const char* setting;  // the [Debug] line, none for the default of 100 MB
+        int32_t freeKB;
+        bool starts;
+    } cases[] = {
+        {"", 100 * 1024 - 1, false},  // 99.999 MB counts as 99
+        {"", 100 * 1024, true},
+        {"", -1, true},  // unknown free space passes
+        {"CheckDiskSpace=0\r\n", 0, true},
+        {"CheckDiskSpace=500\r\n", 499 * 1024, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + std::to_string(c.freeKB));
+        boxes.clear();
+        ProgramFolder folder(std::string("[MENU]\r\nVEXADataPath=Menu\r\nDataPath=Menu\r\n[Debug]\r\n") + c.setting +
+                             "CheckMemory=0\r\n[Path]\r\nAircraftDb_Path=MotionData\r\n");
+        plat::sys::setFreeDiskKBOverride(&c.freeKB);
+        CSimApp app;
+        EXPECT_EQ(app.InitInstance(), c.starts);
+        EXPECT_EQ(theMainWindow != nullptr, c.starts);
+        if (c.starts) EXPECT_TRUE(boxes.empty());
+        else EXPECT_EQ(boxes, std::vector<std::string>{"VEXA: Not enough hard disk space to run VEXA"});
+        app.ExitInstance();
+        plat::sys::setFreeDiskKBOverride(nullptr);
+    }
+    ui::setMessageBoxScript({});
+}
+
 TEST(Session, StartsOnceStopsOnceInOrder) {
     Frame f;
     EXPECT_FALSE(theSimSession->start());
@@ -258,6 +293,30 @@ TEST(MessageBoxes, ModalBoxPausesOnlyARunningSimulation) {
     ui::Message m;
     ASSERT_TRUE(ui::peek(m, static_cast<ui::Handle>(f.window->handle()), 4000, 4000));
     EXPECT_EQ(m.lParam, kAnswerYes);
+}
+
+TEST(Shell, EscapeOnTheDemoScreenAsksBeforeLeaving) {
+    Frame f;
+    ShellWnd& shell = f.window->shellWnd();
+    ASSERT_TRUE(shell.open(30, f.window->handle(), nullptr));
+    std::vector<int> asked;
+    int answer = kAnswerNo;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& b) {
+        asked.push_back(b.number());
+        return answer;
+    });
+    ui::Handle main = static_cast<ui::Handle>(f.window->handle());
+    ui::Message m;
+    ui::post(main, ui::WM_KEYDOWN, 'A', 0);
+    f.command(133);
+    EXPECT_EQ(asked, std::vector<int>{77});
+    EXPECT_EQ(shell.getCurrentScreenId(), 30);
+    EXPECT_FALSE(ui::peek(m, main, ui::WM_KEYDOWN, ui::WM_KEYDOWN));  // would have answered the box
+    EXPECT_FALSE(ui::peek(m, main, 1374, 1374));
+    answer = kAnswerYes;
+    f.command(133);
+    EXPECT_EQ(shell.getCurrentScreenId(), ShellWnd::kLeaveScreen);
+    EXPECT_TRUE(ui::peek(m, main, 1374, 1374));
 }
 
 TEST(Commands, PauseRulesAndGameEvents) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "CEntity/CEntity.h"
 #include "CockpitRender/RenderBridge.h"
@@ -14,6 +15,7 @@
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
+#include "app/MessageBoxQueue.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimSettings.h"
@@ -23,6 +25,8 @@
 #include "platform/ini.h"
 #include "platform/sys.h"
 #include "platform/time.h"
+#include "platform/video/gpu.h"
+#include "platform/video/png.h"
 #include "platform/video/ui.h"
 #include "visuals/ModelRegistry.h"
 #include "visuals/ViewSet.h"
@@ -48,23 +52,39 @@ double meanOfRows(const std::string& bmp, int top, int bottom) {
     return sum / (double(bottom - top) * 800.0);
 }
 
-}  // namespace
-
-TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+// A copy of the run tree as the program's folder, with the command line given.
+std::string prepareRun(std::vector<std::string> args) {
     char tmpl[] = "/tmp/vexa_flight_XXXXXX";
     const std::string root = ::mkdtemp(tmpl);
     fs::copy(VEXA_RUN_TREE, root, fs::copy_options::recursive);
     fs::remove(root + "/vexa");
-    // An earlier picture stays; the run takes the next free numbers.
-    std::ofstream(root + "/VEXAScreen000.bmp") << "old";
     ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
     plat::sys::setProgramPathOverride(root + "/vexa");
     plat::ini::clearCache();
     SimSettings::destroy();
-    char arg0[] = "vexa", arg1[] = "/f", arg2[] = "Single1.pms";
-    char* argv[] = {arg0, arg1, arg2};
-    plat::sys::setCommandLine(3, argv);
+    static std::vector<std::string> kept;
+    static std::vector<char*> argv;
+    kept = std::move(args);
+    kept.insert(kept.begin(), "vexa");
+    argv.clear();
+    for (std::string& a : kept) argv.push_back(a.data());
+    plat::sys::setCommandLine(int(argv.size()), argv.data());
+    return root;
+}
+
+void removeRun(const std::string& root) {
+    plat::sys::setProgramPathOverride("");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+}  // namespace
+
+TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({"/f", "Single1.pms"});
+    // An earlier picture stays; the run takes the next free numbers.
+    std::ofstream(root + "/VEXAScreen000.bmp") << "old";
 
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
@@ -74,6 +94,7 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
     int chaseType = 0;
     float chaseDistance = 0, chaseRise = 0;
     std::string shots[2];
+    std::string lowDiskShot = "?";
     const uint32_t start = plat::time::tickMs();
     const int code = ui::run([&](int count) {
         const bool more = app.OnIdle(count);
@@ -83,6 +104,12 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
         }
         ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
         if (stage == 0 && theSimGameEventHandler && theSimGameEventHandler->getSimTime() >= 2.0) {
+            // Below 100 MB of free disk space no picture is taken and the number stays free.
+            const int32_t low = 100 * 1024 - 1;
+            plat::sys::setFreeDiskKBOverride(&low);
+            ui::send(main, 1330, 151, 0);
+            plat::sys::setFreeDiskKBOverride(nullptr);
+            lowDiskShot = bridge.lastScreenshot();
             ui::send(main, 1330, 151, 0);
             shots[0] = bridge.lastScreenshot();
             ui::send(main, 1330, 33, 6);
@@ -123,6 +150,7 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
     EXPECT_NEAR(chaseDistance, 300.0f, 15.0f);
     EXPECT_NEAR(chaseRise, 300.0f * std::sin(15.0f * 3.14159265f / 180.0f), 15.0f);
     EXPECT_EQ(dumpFile(root + "/VEXAScreen000.bmp"), "old");
+    EXPECT_EQ(lowDiskShot, "");
     EXPECT_EQ(shots[0], "VEXAScreen001.bmp");
     EXPECT_EQ(shots[1], "VEXAScreen002.bmp");
     for (const std::string& s : shots) {
@@ -136,7 +164,52 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
         EXPECT_GT(std::fabs(meanOfRows(bmp, 0, 150) - meanOfRows(bmp, 450, 600)), 3.0);
     }
     if (const char* keep = std::getenv("VEXA_KEEP_SHOTS")) fs::copy_file(root + "/" + shots[1], keep, fs::copy_options::overwrite_existing);
-    plat::sys::setProgramPathOverride("");
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    removeRun(root);
+}
+
+// The plain start shows the shell over the main window's background; escape asks whether to
+// leave, in a box the window shows, and Yes ends the program.
+TEST(ShellBoxes, TheLeaveQuestionShowsOverTheShell) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({});
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    std::vector<uint32_t> shown;
+    int asked = 0;
+    bool boxShown = false;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        asked = box.number();
+        void* native = ui::nativeWindow(static_cast<ui::Handle>(theMainWindow->handle()));
+        // The box's face (box colour 28324A inside its frame, at its lower left corner) on the
+        // background (top 10203C).
+        for (int i = 0; i < 50 && !boxShown; ++i) {
+            ui::presentGdi(true);
+            plat::time::sleepMs(20);
+            if (plat::gl::readWindow(native, 800, 600, shown))
+                boxShown = shown[size_t(370) * 800 + 245] == 0x28324Au && shown[size_t(5) * 800 + 400] != 0 &&
+                           shown[size_t(5) * 800 + 400] != 0x28324Au;
+        }
+        return kAnswerYes;
+    });
+    int passes = 0;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow) return false;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        if (++passes == 20) ui::post(main, ui::WM_KEYDOWN, 0x1B, 0);
+        if (plat::time::tickMs() - start > 30000) {
+            ui::post(main, 1374, 0, 0);
+            return false;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(asked, 77);
+    EXPECT_TRUE(boxShown);
+    if (const char* keep = std::getenv("VEXA_KEEP_SHELL_SHOT"); keep && !shown.empty())
+        plat::png::write(keep, 800, 600, shown);
+    removeRun(root);
 }

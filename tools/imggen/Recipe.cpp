@@ -212,7 +212,7 @@ bool runRecipes(const std::string& text, const std::string& sourceName, std::vec
         std::string op;
         if (!(in >> op) || op[0] == '#') continue;
         std::string why;
-        if (op == "image") {
+        if (op == "image" || op == "picture") {
             Recipe r;
             std::vector<std::string> words;
             for (std::string w; in >> w;) words.push_back(w);
@@ -229,8 +229,10 @@ bool runRecipes(const std::string& text, const std::string& sourceName, std::vec
                 why = "image needs a path, a width and a height";
             } else if (!sameKind) {
                 why = "every image path must end in .bmp, .tga or .pal, all the same";
-            } else if (!isPowerOfTwo(w) || !isPowerOfTwo(h) || w > 4096 || h > 4096) {
+            } else if (op == "image" && (!isPowerOfTwo(w) || !isPowerOfTwo(h) || w > 4096 || h > 4096)) {
                 why = "sides must be powers of two up to 4096";
+            } else if (w <= 0 || h <= 0 || w > 4096 || h > 4096) {
+                why = "sides must be 1 to 4096";
             } else {
                 r.image.width = w, r.image.height = h;
                 r.image.pixels.assign(size_t(w) * h, 0xFF000000u);

@@ -3,6 +3,7 @@
 //
 //   image <path>... <width> <height>   starts an image written to every path; the extension picks the
 //                                      file kind (.bmp 8-bit palettised, .tga 32-bit, .pal 4-4-4-4)
+//   picture <path>... <width> <height> the same for a picture that is no texture: any sides
 //   fill <colour>
 //   gradient vertical|horizontal <colour> <colour>
 //   noise <seed> <amount>              adds a repeatable +-amount to red, green and blue

@@ -1,9 +1,12 @@
 // The desktop host: one SDL2 window per top-level window, OS events into the queue.
 #include <SDL2/SDL.h>
 
+#include <cstring>
 #include <map>
+#include <memory>
 
 #include "platform/dbg.h"
+#include "platform/video/gpu.h"
 #include "platform/video/ui.h"
 
 namespace plat::ui {
@@ -35,6 +38,7 @@ uintptr_t virtualKey(SDL_Keycode k) {
 class SdlHost : public Host {
 public:
     ~SdlHost() override {
+        _pictures.clear();
         for (auto& [h, win] : _windows) SDL_DestroyWindow(win);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -57,6 +61,7 @@ public:
         auto it = _windows.find(w);
         if (it == _windows.end()) return;
         _ids.erase(SDL_GetWindowID(it->second));
+        _pictures.erase(w);
         SDL_DestroyWindow(it->second);
         _windows.erase(it);
     }
@@ -156,9 +161,36 @@ public:
         return it == _windows.end() ? nullptr : it->second;
     }
 
+    bool showsImages() const override { return true; }
+
+    // Through the GL context the 3D device shares: the picture becomes an image of its own size,
+    // shown scaled to the window.
+    bool presentImage(Handle w, const uint32_t* xrgb, int width, int height) override {
+        auto it = _windows.find(w);
+        if (it == _windows.end() || width <= 0 || height <= 0 || !plat::gl::ensureContext(it->second)) return false;
+        Picture& p = _pictures[w];
+        if (!p.gpu || p.surface->width() != width || p.surface->height() != height) {
+            surf::SurfaceDesc d;
+            d.width = width, d.height = height;
+            d.format = surf::formatX888();
+            d.formatGiven = true;
+            p.surface = std::make_unique<surf::Surface>(nullptr, d);
+            p.gpu = plat::gl::createImage(width, height);
+            if (!p.gpu) return false;
+        }
+        std::memcpy(p.surface->cpu().data(), xrgb, size_t(width) * size_t(height) * 4);
+        p.gpu->upload(*p.surface);
+        return p.gpu->present(Rect{0, 0, width, height}, it->second);
+    }
+
     const char* name() const override { return "sdl"; }
 
 private:
+    struct Picture {
+        std::unique_ptr<surf::Surface> surface;
+        std::unique_ptr<surf::GpuImage> gpu;
+    };
+    std::map<Handle, Picture> _pictures;
     std::map<Handle, SDL_Window*> _windows;
     std::map<Uint32, Handle> _ids;
 };
