@@ -8,6 +8,7 @@
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimulationClock.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/FileHelpers.h"
@@ -34,6 +35,12 @@ int readRenderInt(const char* section, const char* key, int def) {
 }
 
 double simTime() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+
+// The clock with the mission's time of day: what the sky and the light follow.
+double timeOfDay() {
+    SimClockLockGuard lock;
+    return theSimulationClock ? theSimulationClock->getCurrentTime() : simTime();
+}
 
 }  // namespace
 
@@ -113,7 +120,7 @@ bool RenderBridge::renderFrame(bool) {
     CLTgenAPI* api = theCLTgenAPI;
     if (!api || !api->isReady()) return true;
     api->beginFrame();
-    _frameTimeMs = int(simTime() * 1000.0);
+    _frameTimeMs = int(timeOfDay() * 1000.0);
     api->setTime(uint32_t(_frameTimeMs));
     // Without a cockpit renderer the main view takes the whole screen.
     ViewportRecord& main = _viewports[0];

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,14 @@ double meanOfRows(const std::string& bmp, int top, int bottom) {
         for (size_t i = 0; i < 2400; ++i) sum += uint8_t(bmp[row + i]);
     }
     return sum / (double(bottom - top) * 800.0);
+}
+
+// The distinct colours of a 24-bit picture at offset 54.
+size_t colourCount(const std::string& bmp) {
+    std::set<uint32_t> colours;
+    for (size_t i = 54; i + 2 < bmp.size(); i += 3)
+        colours.insert(uint32_t(uint8_t(bmp[i])) | uint32_t(uint8_t(bmp[i + 1])) << 8 | uint32_t(uint8_t(bmp[i + 2])) << 16);
+    return colours.size();
 }
 
 // A copy of the run tree as the program's folder, with the command line given.
@@ -160,6 +169,7 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
         EXPECT_EQ(bmp.substr(0, 2), "BM");
         EXPECT_EQ(uint8_t(bmp[10]), 54);
         EXPECT_EQ(uint8_t(bmp[28]), 24);
+        EXPECT_GE(colourCount(bmp), 64u);
         // The ground fills the lower part of the picture, the sky the upper.
         EXPECT_GT(std::fabs(meanOfRows(bmp, 0, 150) - meanOfRows(bmp, 450, 600)), 3.0);
     }
