@@ -46,6 +46,8 @@ float StopPlaneCL::flarePitch(int type, float speed, float height) {
     return safeAsin((height > 5.0f ? -3.0f : -0.5f) / speed);
 }
 
+bool StopPlaneCL::flareByAttitude(int type) { return type == 100 || type == 216; }
+
 void StopPlaneCL::onStart(const SimTime& time) {
     scheduleRing(time, 0.2);
     if (_motion) towerIndex = airfield::indexOf(airfield::nearestTower(_motion->getPosition(time)));
@@ -89,7 +91,10 @@ void StopPlaneCL::step(const SimTime& time) {
             pitch = pitchStickAtBank(time, (heavy ? -1.0f : 1.0f) * kRadiansPerDegree, f, rates);
         } else {
             setThrottle(speedThrottle(time, heavy ? 87.50278f : 82.35556f, speed, own.angles));
-            pitch = pitchStickAtBank(time, flarePitch(type, speed, p.z - terrainHeight(p.x, p.y)), f, rates);
+            // The F16's and F22's flare angles are nose attitudes: held as flight-path angles they
+            // would climb the aircraft away from the runway.
+            const Pose& held = flareByAttitude(type) ? own : f;
+            pitch = pitchStickAtBank(time, flarePitch(type, speed, p.z - terrainHeight(p.x, p.y)), held, rates);
         }
         const float roll = rollStick(time, 0.0f, f, rates);
         setJoystick(pitch, roll);

@@ -9,8 +9,10 @@ public:
     void onStart(const SimTime& time) override;
     const char* name() const override { return "StopPlaneCL"; }
 
-    // The flare's flight-path pitch target (rad) for the type, speed and height above ground.
+    // The flare's pitch target (rad) for the type, speed and height above ground.
     static float flarePitch(int type, float speed, float height);
+    // The flare angle is held as the nose attitude (else as the flight-path angle).
+    static bool flareByAttitude(int type);
     // The stop actions: chute, wingmen to the last waypoint, the landed report, and the
     // cockpit's autopilot mode when no flight command is in force.
     void stopActions(const SimTime& time);

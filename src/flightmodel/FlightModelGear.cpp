@@ -65,7 +65,9 @@ void AircraftFlightModel::gearAndThrustForces() {
                 side = as * 3.0f * slope / vHigh + base;
             else
                 side = sideBase;
-            if (speed < 1.0f && ar > 0.00001f) side = side * as / ar;
+            // Slowly rolling, the grip follows the slip; the ratio is capped, as a wheel barely
+            // rolling but sliding sideways would otherwise get a grip of hundreds of g.
+            if (speed < 1.0f && ar > 0.00001f) side = side * std::fmin(as / ar, 1.0f);
 
             const float fr = fn * f * sign(rolling);
             const float fs = fn * side * sign(sideways);

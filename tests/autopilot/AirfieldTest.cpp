@@ -414,6 +414,11 @@ TEST(StopFlare, PitchTargetsByTypeStayFinite) {
     EXPECT_NEAR(StopPlaneCL::flarePitch(150, 80.0f, 3.0f), std::asin(-0.5f / 80.0f), 1e-6f);
     for (float v : {0.0f, 1.0f, -0.0f})
         EXPECT_TRUE(std::isfinite(StopPlaneCL::flarePitch(212, v, 10.0f))) << v;
+    // The F16's and F22's angles are nose attitudes (a +5 degree flight path would climb).
+    EXPECT_TRUE(StopPlaneCL::flareByAttitude(100));
+    EXPECT_TRUE(StopPlaneCL::flareByAttitude(216));
+    EXPECT_FALSE(StopPlaneCL::flareByAttitude(150));
+    EXPECT_FALSE(StopPlaneCL::flareByAttitude(212));
 }
 
 TEST_F(Airfield, TheStopDeploysTheChuteOnceRollingAndOnceStoppedThenReportsLanded) {

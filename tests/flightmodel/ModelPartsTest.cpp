@@ -305,6 +305,28 @@ TEST(Gear, ANoseWheelTurnAtTaxiSpeedStaysOnItsWheelsAndStops) {
     EXPECT_LE(turn.speed, straight.speed + 0.05f);
 }
 
+// A braked aircraft that comes to a stop still turning, its nose wheel at an angle: the wheels'
+// slow roll from the turn alone gives no grip out of proportion, so it stays standing.
+TEST(Gear, AStopStillTurningDoesNotThrowTheAircraft) {
+    for (float steer : {0.001f, 0.01f, 0.05f, 0.12f, 0.3f}) {
+        AircraftFlightModel fm;
+        fm.setMotionParams(100);
+        fm.state().simplifiedAero = true;
+        fm.startModelMotion(0.0, level(0.0f, 0.0f), Vec3());
+        S& s = fm.state();
+        s.cmd[S::kNoseWheelSteering] = s.act[S::kNoseWheelSteering] = steer;
+        s.x[S::kR] = 0.2f;
+        fmtest::FlightDriver drive(fm, 0.0);
+        float fastest = 0.0f;
+        for (int i = 0; i < 120; ++i) {
+            drive.frame(1.0 / 60.0);
+            fastest = std::fmax(fastest, s.x[S::kAirspeed]);
+        }
+        EXPECT_LT(fastest, 0.7f) << steer;
+        EXPECT_LT(std::hypot(s.x[S::kNorth], s.x[S::kEast]), 0.5f) << steer;
+    }
+}
+
 // Held at the lowest height after a dive into the ground, the aircraft gains no speed: the
 // descent it can no longer make does not pile up in its velocity.
 TEST(Gear, HeldAtTheLowestHeightTheSpeedDoesNotGrow) {

@@ -175,6 +175,11 @@ int runNellis4Scenario(std::FILE* out) {
                                      st.act[FlightModelState::kMainGearA], st.act[FlightModelState::kMainGearB],
                                      st.gearCompression[0], st.gearCompression[1], st.gearCompression[2],
                                      st.act[FlightModelState::kBrakeLeft], st.act[FlightModelState::kNoseWheelSteering]);
+                        if (std::getenv("VEXA_SCENARIO_TRACE_BODY"))
+                            std::fprintf(out, " uvw %.3f %.3f %.3f d %.2f %.2f %.2f pqr %.3f %.3f %.3f", st.x[FlightModelState::kU],
+                                         st.x[FlightModelState::kV], st.x[FlightModelState::kW], st.dx0[FlightModelState::kU],
+                                         st.dx0[FlightModelState::kV], st.dx0[FlightModelState::kW], st.x[FlightModelState::kP],
+                                         st.x[FlightModelState::kQ], st.x[FlightModelState::kR]);
                     }
                     std::fprintf(out, "\n");
                 }
