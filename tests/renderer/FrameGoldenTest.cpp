@@ -8,6 +8,7 @@
 #include "ModelWriter.h"
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
+#include "GoldenPicture.h"
 #include "RendererTestSupport.h"
 #include "platform/fs.h"
 #include "platform/video/png.h"
@@ -98,29 +99,10 @@ TEST_F(FrameGoldenTest, TheF16SampleFrame) {
     layer->flushScene();
 
     const std::vector<uint32_t> actual = readBack(*back);
-    const std::string golden = std::string(VEXA_TEST_DATA) + "/renderer/golden/f16.png";
-    if (std::getenv("VEXA_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(plat::png::write(golden, kW, kH, actual));
-        return;
-    }
-    int w = 0, h = 0;
-    std::vector<uint32_t> want;
-    ASSERT_TRUE(plat::png::read(golden, w, h, want)) << golden;
-    ASSERT_EQ(w, kW);
-    ASSERT_EQ(h, kH);
-    size_t off = 0, lit = 0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        int worst = 0;
-        for (int s = 0; s < 24; s += 8)
-            worst = std::max(worst, std::abs(int((actual[i] >> s) & 0xFF) - int((want[i] >> s) & 0xFF)));
-        off += worst > 8;
-        lit += actual[i] != actual[0];
-    }
-    // Channels within 8 (a 16-bit target) on at least 99.5 % of the pixels.
-    if (off * 1000 > actual.size() * 5) {
-        plat::png::write(buildDir + "/f16.actual.png", kW, kH, actual);
-        ADD_FAILURE() << off << " pixels differ; see " << buildDir << "/f16.actual.png";
-    }
+    expectMatchesGolden(std::string(VEXA_TEST_DATA) + "/renderer/golden/f16.png", buildDir + "/f16.actual.png", kW, kH,
+                        actual);
+    size_t lit = 0;
+    for (uint32_t px : actual) lit += px != actual[0];
     // The aircraft covers a good part of the picture.
     EXPECT_GT(lit, actual.size() / 10);
     if (HasFailure()) plat::png::write(buildDir + "/f16.actual.png", kW, kH, actual);

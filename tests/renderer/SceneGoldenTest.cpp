@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
+#include "GoldenPicture.h"
 #include "RendererTestSupport.h"
 #include "SceneFile.h"
 #include "platform/video/png.h"
@@ -54,27 +55,8 @@ protected:
         for (int y = kH / 2; y < kH; ++y)
             for (int x = 0; x < kW; ++x) ground += actual[size_t(y) * kW + x] != actual[0];
         EXPECT_GT(ground, size_t(kW) * (kH / 2) * 9 / 10);
-        const std::string golden = std::string(VEXA_TEST_DATA) + "/renderer/golden/" + name + ".png";
-        const std::string written = buildDir + "/" + name + ".actual.png";
-        if (std::getenv("VEXA_UPDATE_GOLDENS")) {
-            ASSERT_TRUE(plat::png::write(golden, kW, kH, actual));
-            return;
-        }
-        int gw = 0, gh = 0;
-        std::vector<uint32_t> want;
-        ASSERT_TRUE(plat::png::read(golden, gw, gh, want)) << golden;
-        ASSERT_EQ(gw, kW);
-        ASSERT_EQ(gh, kH);
-        size_t off = 0;
-        for (size_t i = 0; i < actual.size(); ++i) {
-            int worst = 0;
-            for (int s = 0; s < 24; s += 8)
-                worst = std::max(worst, std::abs(int((actual[i] >> s) & 0xFF) - int((want[i] >> s) & 0xFF)));
-            off += worst > 8;
-        }
-        // Channels within 8 (a 16-bit target) on at least 99.5 % of the pixels.
-        if (off * 1000 > actual.size() * 5) ADD_FAILURE() << off << " pixels differ; see " << written;
-        if (HasFailure()) plat::png::write(written, kW, kH, actual);
+        expectMatchesGolden(std::string(VEXA_TEST_DATA) + "/renderer/golden/" + name + ".png",
+                            buildDir + "/" + name + ".actual.png", kW, kH, actual);
     }
 
     std::string buildDir;

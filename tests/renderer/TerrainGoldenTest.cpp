@@ -7,6 +7,7 @@
 
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
+#include "GoldenPicture.h"
 #include "RendererTestSupport.h"
 #include "SceneFile.h"  // the back buffer read back
 #include "TerrainStream/StreamApi.h"
@@ -94,25 +95,6 @@ TEST_F(TerrainGoldenTest, NellisFromFiveHundredMetres) {
             }
             actual[size_t(y) * kW + x] = (sum[0] + 2) / 4 | ((sum[1] + 2) / 4) << 8 | ((sum[2] + 2) / 4) << 16;
         }
-    const std::string golden = std::string(VEXA_TEST_DATA) + "/renderer/golden/nellis.png";
-    const std::string written = buildDir + "/nellis.actual.png";
-    if (std::getenv("VEXA_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(plat::png::write(golden, kW, kH, actual));
-        return;
-    }
-    int gw = 0, gh = 0;
-    std::vector<uint32_t> want;
-    ASSERT_TRUE(plat::png::read(golden, gw, gh, want)) << golden;
-    ASSERT_EQ(gw, kW);
-    ASSERT_EQ(gh, kH);
-    size_t off = 0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        int worst = 0;
-        for (int s = 0; s < 24; s += 8)
-            worst = std::max(worst, std::abs(int((actual[i] >> s) & 0xFF) - int((want[i] >> s) & 0xFF)));
-        off += worst > 8;
-    }
-    // Channels within 8 (a 16-bit target) on at least 99.5 % of the pixels.
-    if (off * 1000 > actual.size() * 5) ADD_FAILURE() << off << " pixels differ; see " << written;
-    if (HasFailure()) plat::png::write(written, kW, kH, actual);
+    expectMatchesGolden(std::string(VEXA_TEST_DATA) + "/renderer/golden/nellis.png", buildDir + "/nellis.actual.png",
+                        kW, kH, actual);
 }
