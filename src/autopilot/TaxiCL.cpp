@@ -99,7 +99,7 @@ void TaxiCL::buildRoute(const SimTime& time) {
     pointIndex = aligning = finalLeg = finalAligned = 0;
     pointCount = 0;
     hangar = -1;
-    nearTower = holding = 0;
+    nearTower = holding = spacingHold = 0;
     if (Autopilot* ap = autopilot()) ap->setGroundWatch(0);
     if (!_motion || !theTowersManager) return;
     const Pose here = _motion->getLocation(time);
@@ -207,7 +207,10 @@ void TaxiCL::step(const SimTime& time) {
             inLine = std::fabs(gap.x) < 50.0f && std::fabs(gap.y) < 300.0f;
             closeBehind = std::fabs(gap.x) < 50.0f && std::fabs(gap.y) < 150.0f;
         }
-        departureTime = leaderMoving ? now : now + 10.0;
+        // Waiting for a standing leader is for the flight's start: a wingman already on its
+        // way that stopped behind the aircraft ahead goes on 3 s after the gap opens, or it
+        // would wait for a leader that waits at the runway for it.
+        if (!spacingHold) departureTime = leaderMoving ? now : now + 10.0;
     }
 
     if (holding) {
@@ -221,7 +224,7 @@ void TaxiCL::step(const SimTime& time) {
             setThrottle(0.0f);
             return;
         }
-        holding = 0;
+        holding = spacingHold = 0;
         setWheelBrakes(time, false);
         setSpeedBrake(time, false);
         if (nearTower) {
@@ -248,7 +251,7 @@ void TaxiCL::step(const SimTime& time) {
     else if (!finalLeg) throttle = taxiThrottle(time, d <= 250.0f ? kKnots20 : kKnots50, s, own.angles);
     if (spacing) {
         if (closeBehind) {
-            holding = 1;
+            holding = spacingHold = 1;
             departureTime = now + 3.0;
             setWheelBrakes(time, true);
             setThrottle(0.0f);

@@ -34,6 +34,8 @@ public:
     int toHangar = 1;
     double departureTime = 0.0;
     int holding = 0;
+    // The hold is for spacing behind the aircraft ahead (not the flight's start).
+    int spacingHold = 0;
     int nearTower = 0;
     int finalLeg = 0;
     int finalAligned = 0;

@@ -179,6 +179,34 @@ TEST_F(Airfield, AWingmanWithoutALeaderHoldsForTheFirstWaypointTimePlusTenSecond
     seq.cancelRing();
 }
 
+// A wingman on its way out that stops behind the aircraft ahead goes on once the gap opens,
+// though the leader stands (at the runway, waiting for this very wingman to line up).
+TEST_F(Airfield, ASpacingHoldEndsWhenTheGapOpensThoughTheLeaderStands) {
+    flight.waypoint(110000, 125000, 2100, 0.0);
+    CEntity* lead = parked(100, Vec3(109960, 113700, 0), 0.0f, 1);
+    const Pose h = nellis->hangarPoint(2);
+    CEntity* ahead = parked(100, Vec3(h.position.x - 80.0f, h.position.y, 0), h.angles.yaw.value(), 2);
+    CEntity* e = parked(100, h.position, h.angles.yaw.value(), 3);
+    flight.join(lead, 0);
+    flight.join(ahead, 1);
+    flight.join(e, 2);
+    TaxiCL& taxi = aptest::autopilotOf(e).takeOffSequence.taxi;
+    taxi.toHangar = 0;
+    taxi.initWithPose(s.now(), e->motion(), zeroPoseCopy(), nullptr, nullptr);
+    taxi.start(s.now());
+    s.run(0.5);        // the route is built
+    taxi.holding = 0;  // and it is on its way: the flight has started
+    s.run(3.0);
+    EXPECT_EQ(taxi.holding, 1);  // 80 m behind the aircraft ahead
+    EXPECT_EQ(taxi.spacingHold, 1);
+    ahead->motion()->relocateFlightModel(s.now(), Pose(Vec3(100000, 100000, kGround), EulerAngles()), Vec3());
+    const double went = run(20.0, [&] { return e->motion()->speed(s.now()) > 1.0f; });
+    EXPECT_GT(went, 0.0);
+    EXPECT_LT(went, 8.0);
+    EXPECT_EQ(taxi.holding, 0);
+    taxi.cancelRing();
+}
+
 TEST_F(Airfield, TaxiingInParksOnlyStoppedAndAlignedOnTheLastPoint) {
     // Short of hangar 3's parking place, rolling toward it from its entry turn.
     for (int i = 0; i < 3; ++i) nellis->occupyHangar(i);
