@@ -256,6 +256,23 @@ void AircraftFlightModel::holdStanding() {
     Matrix3::transform(s.attitudeMatrix, world, &s.x[S::kU]);
 }
 
+// In body axes the velocity also turns with the body rates (the r v - q w terms). Stepped
+// explicitly, a turn of the vector lengthens it on every step, by (rate x step)^2: tumbling at
+// the rate limit that doubles the speed every second with the engine at idle. The turn is kept,
+// the length follows the airspeed derivative, which the rate terms do not enter.
+void AircraftFlightModel::keepRotationFromAddingSpeed(float before, float step) {
+    using S = FlightModelState;
+    S& s = *state_;
+    const float after = std::sqrt(s.x[S::kU] * s.x[S::kU] + s.x[S::kV] * s.x[S::kV] + s.x[S::kW] * s.x[S::kW]);
+    if (!(before >= 1.0f) || !(after > 0.0f)) return;
+    const float expected = before + step * s.dx0[S::kAirspeed];
+    if (!(expected > 0.0f) || !(after > expected)) return;
+    const float k = expected / after;
+    s.x[S::kU] *= k;
+    s.x[S::kV] *= k;
+    s.x[S::kW] *= k;
+}
+
 void AircraftFlightModel::integrate(float t) {
     FlightModelState& s = *state_;
     if (!tablesBound()) return;
@@ -276,8 +293,10 @@ void AircraftFlightModel::integrate(float t) {
             kinematicDerivatives();
         }
         s.x[S::kWeight] = s.storesWeight + s.baseWeight;
+        const float before = std::sqrt(s.x[S::kU] * s.x[S::kU] + s.x[S::kV] * s.x[S::kV] + s.x[S::kW] * s.x[S::kW]);
         for (int k : {int(S::kPower), int(S::kWeight), int(S::kEngineSpeed), int(S::kU), int(S::kV), int(S::kW)})
             advance(s.x[k], aeroStep, s.dx0, s.dx1, s.dx2, k);
+        keepRotationFromAddingSpeed(before, aeroStep);
         if (s.autopilotControl) {
             const float ned[3] = {commandedVelocity.x, commandedVelocity.y, -commandedVelocity.z};
             Matrix3::transform(s.attitudeMatrix, ned, &s.x[S::kU]);

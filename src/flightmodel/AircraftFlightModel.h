@@ -210,6 +210,7 @@ private:
     bool heavyAircraft() const { return aircraftType_ >= 211 && aircraftType_ <= 213; }
     void stopSinking();
     void holdStanding();
+    void keepRotationFromAddingSpeed(float before, float step);
 
     std::unique_ptr<FlightModelState> state_;
     AeroTables* tables_ = nullptr;

@@ -327,6 +327,27 @@ TEST(Gear, AStopStillTurningDoesNotThrowTheAircraft) {
     }
 }
 
+// Pitching at 1.5 rad/s, the body velocity turns with the rate; the turn adds no length to it
+// (stepped explicitly it would gain (rate x step)^2 a step: a tumble at idle doubled the speed
+// every second).
+TEST(Energy, APitchRateTurnsTheVelocityWithoutLengtheningIt) {
+    AircraftFlightModel fm;
+    fm.setMotionParams(100);
+    fm.state().simplifiedAero = true;
+    fm.startModelMotion(0.0, level(5000.0f), Vec3(0, 200, 0));
+    S& s = fm.state();
+    s.x[S::kQ] = 1.5f;
+    fm.updateAeroForces(0.0f);
+    fm.updateMoments(0.0f);
+    fm.translationalDerivatives();
+    fm.kinematicDerivatives();
+    const float before = s.x[S::kAirspeed];
+    const float along = s.dx0[S::kAirspeed];  // from the forces alone
+    for (int i = 1; i <= 3; ++i) fm.integrate(float(i) / 60.0f);
+    EXPECT_LE(s.x[S::kAirspeed], before + std::fmax(along, 0.0f) * 0.05f + 0.005f);
+    EXPECT_GT(std::fabs(s.x[S::kW]), 1.0f);  // it did turn
+}
+
 // Held at the lowest height after a dive into the ground, the aircraft gains no speed: the
 // descent it can no longer make does not pile up in its velocity.
 TEST(Gear, HeldAtTheLowestHeightTheSpeedDoesNotGrow) {
