@@ -13,6 +13,7 @@ struct GVertex {
     float nx, ny, nz;
     uint32_t diffuse, specular;
     float u, v;
+    float u2, v2;  // the second coordinate pair (the first again when the format has one)
 };
 
 struct DrawCall {

@@ -104,10 +104,14 @@ void widen(uint32_t fvf, const void* data, uint32_t count, std::vector<GVertex>&
         if (specular) std::memcpy(&v.specular, p, 4), p += 4;
         v.u = v.v = 0;
         if (texCount > 0) {
-            float uv[2];
-            std::memcpy(uv, p, sizeof uv);
+            float uv[4];
+            std::memcpy(uv, p, (texCount > 1 ? 4 : 2) * sizeof(float));
             v.u = uv[0], v.v = uv[1];
-            p += size_t(texCount) * sizeof uv;
+            v.u2 = texCount > 1 ? uv[2] : uv[0];
+            v.v2 = texCount > 1 ? uv[3] : uv[1];
+            p += size_t(texCount) * 2 * sizeof(float);
+        } else {
+            v.u2 = v.v2 = 0;
         }
     }
 }

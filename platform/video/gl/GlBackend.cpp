@@ -235,6 +235,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aUV;
+layout(location = 5) in vec2 aUV2;
 uniform int uMode;            // 0 lit by the device, 1 coloured vertices, 2 pre-transformed
 uniform mat4 uWorld, uView, uProj;
 uniform vec2 uTarget;
@@ -255,9 +256,11 @@ out vec4 vDiffuse;
 flat out vec4 vDiffuseFlat;
 out vec4 vSpecular;
 out vec2 vUV;
+out vec2 vUV2;
 out float vFog;
 void main() {
     vUV = aUV;
+    vUV2 = aUV2;
     vec4 diffuse = aDiffuse;
     vec4 specular = vec4(aSpecular.rgb, aSpecular.a);
     float fog = 1.0;
@@ -307,6 +310,7 @@ in vec4 vDiffuse;
 flat in vec4 vDiffuseFlat;
 in vec4 vSpecular;
 in vec2 vUV;
+in vec2 vUV2;
 in float vFog;
 uniform int uFlat;
 uniform int uTexture;
@@ -319,7 +323,15 @@ uniform float uAlphaRef;
 uniform int uFogOn;
 uniform vec3 uFogColour;
 uniform sampler2D uTex;
+uniform int uStage1Op;      // 0 off, else the stage's colour operation
+uniform int uStage1Arg1, uStage1Arg2;
+uniform sampler2D uTex1;
 out vec4 fragColour;
+vec3 stageArg(int a, vec3 current, vec3 diffuse, vec3 tex) {
+    if (a == 0) return diffuse;
+    if (a == 2) return tex;
+    return current;
+}
 bool passes(float a, int f, float ref) {
     if (f == 1) return false;
     if (f == 2) return a < ref;
@@ -340,6 +352,18 @@ void main() {
         else if (uBlendMode == 8) c = vec4(c.rgb + t.rgb, c.a * t.a);       // add
         else if (uBlendMode == 2) c = vec4(c.rgb * t.rgb, t.a < 1.0 ? t.a : c.a);
         else c = c * t;                                                     // modulate alpha
+    }
+    if (uStage1Op != 0) {
+        vec3 d = (uFlat != 0 ? vDiffuseFlat : vDiffuse).rgb;
+        vec3 t1 = texture(uTex1, vUV2).rgb;
+        vec3 a1 = stageArg(uStage1Arg1, c.rgb, d, t1), a2 = stageArg(uStage1Arg2, c.rgb, d, t1);
+        if (uStage1Op == 2) c.rgb = a1;                                            // select arg 1
+        else if (uStage1Op == 3) c.rgb = a2;                                       // select arg 2
+        else if (uStage1Op == 4) c.rgb = a1 * a2;                                  // modulate
+        else if (uStage1Op == 5) c.rgb = min(a1 * a2 * 2.0, vec3(1.0));            // modulate 2x
+        else if (uStage1Op == 6) c.rgb = min(a1 * a2 * 4.0, vec3(1.0));            // modulate 4x
+        else if (uStage1Op == 7) c.rgb = min(a1 + a2, vec3(1.0));                  // add
+        else if (uStage1Op == 8) c.rgb = clamp(a1 + a2 - 0.5, 0.0, 1.0);           // add signed
     }
     if (uSpecular != 0) c.rgb = min(c.rgb + vSpecular.rgb, vec3(1.0));
     float a255 = floor(c.a * 255.0 + 0.5);
@@ -440,6 +464,8 @@ public:
         glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GVertex, specular)));
         glEnableVertexAttribArray(4);
         glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GVertex, u)));
+        glEnableVertexAttribArray(5);
+        glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GVertex, u2)));
         glBindVertexArray(0);
     }
     ~GlBackend() override {
@@ -527,6 +553,11 @@ public:
         const bool textured = bindTexture(s);
         uniform1i("uTexture", textured ? 1 : 0);
         uniform1i("uTex", 0);
+        const int op1 = bindStage1(s);
+        uniform1i("uStage1Op", op1);
+        uniform1i("uStage1Arg1", int(s.tss[1][D3DTSS_COLORARG1]));
+        uniform1i("uStage1Arg2", int(s.tss[1][D3DTSS_COLORARG2]));
+        uniform1i("uTex1", 1);
 
         // Fixed-function states.
         if (s.rs[D3DRENDERSTATE_ZENABLE]) {
@@ -593,18 +624,11 @@ private:
     void uniform1i(const char* name, int v) { glUniform1i(loc(name), v); }
     void uniformMatrix(const char* name, const Matrix& m) { glUniformMatrix4fv(loc(name), 1, GL_FALSE, m.data()); }
 
-    // Stage 0 only: the second stage is reached with the dual-texture switch, which no sample sets.
+    // Stage 0 combines by the texture map blend state; stage 1 by its own colour operation.
     bool bindTexture(const DrawState& s) {
         Texture* t = s.texture[0];
         if (!t || !t->surface()) return false;
-        GlTexture& g = _textures[t->id()];
-        if (!g.name) glGenTextures(1, &g.name);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, g.name);
-        if (g.version != t->version()) {
-            uploadChain(*t->surface());
-            g.version = t->version();
-        }
+        bindUnit(0, *t);
         const uint32_t mag = s.rs[D3DRENDERSTATE_TEXTUREMAG], min = s.rs[D3DRENDERSTATE_TEXTUREMIN];
         const bool mip = t->surface()->attached(surf::DDSCAPS_MIPMAP) != nullptr;
         auto minFilter = [&](uint32_t f) -> GLint {
@@ -629,6 +653,49 @@ private:
         std::memcpy(&bias, &s.rs[D3DRENDERSTATE_MIPMAPLODBIAS], 4);
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? bias : 0.0f);
         return true;
+    }
+
+    void bindUnit(int unit, Texture& t) {
+        GlTexture& g = _textures[t.id()];
+        if (!g.name) glGenTextures(1, &g.name);
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, g.name);
+        if (g.version != t.version()) {
+            uploadChain(*t.surface());
+            g.version = t.version();
+        }
+    }
+
+    // The second stage's operation, or 0 when it adds nothing (disabled, unset, or wanting a
+    // texture that is not there). Its filters and addressing come from its own stage states.
+    int bindStage1(const DrawState& s) {
+        const auto& st = s.tss[1];
+        const uint32_t op = st[D3DTSS_COLOROP];
+        if (op <= D3DTOP_DISABLE || op > D3DTOP_ADDSIGNED) return 0;
+        const bool wantsTexture = st[D3DTSS_COLORARG1] == D3DTA_TEXTURE ||
+                                  (op != D3DTOP_SELECTARG1 && st[D3DTSS_COLORARG2] == D3DTA_TEXTURE);
+        Texture* t = s.texture[1];
+        if (!t || !t->surface()) {
+            if (wantsTexture) return 0;
+        } else {
+            bindUnit(1, *t);
+            const bool mip = t->surface()->attached(surf::DDSCAPS_MIPMAP) != nullptr;
+            const bool linearMag = st[D3DTSS_MAGFILTER] == D3DTFG_LINEAR;
+            const bool linearMin = st[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
+            const uint32_t mipf = st[D3DTSS_MIPFILTER];
+            GLint minf = linearMin ? GL_LINEAR : GL_NEAREST;
+            if (mip && mipf == D3DTFP_POINT) minf = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            if (mip && mipf == D3DTFP_LINEAR) minf = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minf);
+            const uint32_t a = st[D3DTSS_ADDRESS];
+            const GLint wrap = a == D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : a == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 0.0f);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        return int(op);
     }
 
     // Key texels become transparent at upload.
