@@ -16,6 +16,7 @@
 #include "TerrainDescription.h"
 #include "TerrainStream/StreamApi.h"
 #include "platform/fs.h"
+#include "platform/video/recording.h"
 
 namespace {
 
@@ -303,4 +304,80 @@ TEST_F(StreamedDrawTest, LookingStraightDownDrawsTheMap) {
     t->updateMapParameters(8000.0f, 8000.0f, rect, offset, 5.0e6f, 0.0f);
     ASSERT_TRUE(api->renderMap(0xFFFFFFFFu, 0));
     EXPECT_EQ(t->mapBlocks(), 200);
+}
+
+TEST_F(StreamedDrawTest, PointLightsBrightenTheVerticesNearThem) {
+    theRenderOptions.groundColour = 0xFF404040u;
+    plat::d3d::keepRecordedVertices(true);
+    struct Off {
+        ~Off() { plat::d3d::keepRecordedVertices(false); }
+    } off_;
+    ASSERT_TRUE(open()) << read("error.c");
+    CLTerrainCtm* t = terrain();
+    t->applyTerrainColor();
+    look(6000.0f, 2500.0f, 800.0f, -10.0f, 0.0f);
+    settle();
+    ASSERT_EQ(t->frameStats().nearBlocks, 9) << read("error.c");
+    const float* off = api->objectsLayer()->worldOffset;
+    const float ground = api->getTerrainHeight(5500.0f, 2700.0f);
+    // An event root puts a white point light of range 80 where it is.
+    auto litFrame = [&](float x, float z, float height, int count = 1) {
+        api->beginFrame();
+        api->setSceneCamera(scene_, x_, z_, y_, pitch_, heading_, 0.0f);
+        DisplayObject burst;
+        burst.kind = 5, burst.active = 1, burst.x = x, burst.y = z, burst.z = height;
+        ASSERT_TRUE(api->buildDisplayList(scene_, count, &burst, 0, nullptr)) << read("error.c");
+        plat::d3d::clearRecorded();
+        t->render();
+        api->endFrame();
+    };
+    struct Light {
+        float x, z, height;
+    };
+    // What the vertex's colour should be: the terrain's 0x40 plus range x 80 / squared distance.
+    auto expected = [&](const plat::d3d::RecordedVertex& v, const std::vector<Light>& lights) {
+        float c = float(0x40) / 255.0f;
+        for (const Light& l : lights) {
+            const float dx = v.x - off[0] - l.x, dy = v.y - l.height, dz = v.z - off[1] - l.z;
+            c += 80.0f * 80.0f / std::max(dx * dx + dy * dy + dz * dz, 1.0f);
+        }
+        return std::min(c, 1.0f) * 255.0f;
+    };
+    auto check = [&](const std::vector<Light>& lights, int& brightened, int& saturated) {
+        brightened = saturated = 0;
+        ASSERT_GT(plat::d3d::recordedDraws().size(), 30u);
+        for (const auto& draw : plat::d3d::recordedDraws())
+            for (const plat::d3d::RecordedVertex& v : draw) {
+                const uint32_t r = (v.diffuse >> 16) & 0xFF;
+                ASSERT_EQ(r, v.diffuse & 0xFF) << "white light on grey stays grey";
+                ASSERT_NEAR(float(r), expected(v, lights), 1.0f) << v.x << " " << v.z;
+                brightened += r > 0x40;
+                saturated += r == 0xFF;
+            }
+    };
+    int brightened = 0, saturated = 0;
+    // Five metres above the ground of a near block.
+    litFrame(5500.0f, 2700.0f, ground + 5.0f);
+    ASSERT_EQ(t->lightCount(), 1);
+    EXPECT_FLOAT_EQ(t->light(0).range, 80.0f);
+    check({{5500.0f, 2700.0f, ground + 5.0f}}, brightened, saturated);
+    EXPECT_GT(brightened, 0);
+    EXPECT_GT(saturated, 0) << "the vertices under the light are limited to white";
+    int lit = 0;
+    for (int i = 0; i < t->drawCount(); ++i) lit += t->drawEntry(i).lit;
+    EXPECT_GT(lit, 0);
+    EXPECT_LT(lit, t->drawCount()) << "blocks beyond the light's reach are not lit";
+
+    // Far from every block drawn: no entry is lit and every vertex keeps the terrain colour.
+    litFrame(6000.0f, -40000.0f, ground + 5.0f);
+    ASSERT_EQ(t->lightCount(), 1);
+    check({}, brightened, saturated);
+    EXPECT_EQ(brightened, 0);
+    for (int i = 0; i < t->drawCount(); ++i) EXPECT_FALSE(t->drawEntry(i).lit) << i;
+
+    // Without lights.
+    litFrame(0, 0, 0, 0);
+    EXPECT_EQ(t->lightCount(), 0);
+    check({}, brightened, saturated);
+    EXPECT_EQ(brightened, 0);
 }

@@ -5,6 +5,7 @@
 #include "platform/video/backend.h"
 #include "platform/video/gpu.h"
 #include "platform/video/profile.h"
+#include "platform/video/recording.h"
 
 namespace plat::rec {
 
@@ -15,6 +16,15 @@ std::vector<std::string>& lines() {
 }
 }  // namespace
 
+std::vector<std::vector<d3d::RecordedVertex>>& draws() {
+    static std::vector<std::vector<d3d::RecordedVertex>> d;
+    return d;
+}
+bool& keepVertices() {
+    static bool on = false;
+    return on;
+}
+
 void record(const std::string& line) { lines().push_back(line); }
 bool enabled() { return plat::profile::current() == plat::profile::Profile::Test; }
 
@@ -23,7 +33,12 @@ bool enabled() { return plat::profile::current() == plat::profile::Profile::Test
 namespace plat::d3d {
 
 const std::vector<std::string>& recorded() { return plat::rec::lines(); }
-void clearRecorded() { plat::rec::lines().clear(); }
+void clearRecorded() {
+    plat::rec::lines().clear();
+    plat::rec::draws().clear();
+}
+const std::vector<std::vector<RecordedVertex>>& recordedDraws() { return plat::rec::draws(); }
+void keepRecordedVertices(bool on) { plat::rec::keepVertices() = on; }
 std::string recordedText() {
     std::string s;
     for (const auto& l : plat::rec::lines()) s += l + "\n";
@@ -62,6 +77,13 @@ public:
         std::snprintf(buf, sizeof buf, "draw %s fvf=0x%03X vertices=%zu indices=%zu", primitiveName(c.type), c.fvf,
                       c.vertices.size(), c.indices.size());
         plat::rec::record(buf);
+        if (!plat::rec::keepVertices()) {
+            applyReadBack(target);
+            return;
+        }
+        auto& d = plat::rec::draws().emplace_back();
+        d.reserve(c.vertices.size());
+        for (const GVertex& v : c.vertices) d.push_back(RecordedVertex{v.x, v.y, v.z, v.diffuse});
         applyReadBack(target);
     }
     void clear(Surface& target, const std::vector<ui::Rect>& rects, uint32_t flags, uint32_t colour, float) override {
