@@ -688,6 +688,9 @@ int CLDevice::testFlip(surf::Surface* primary) {
     }
     target->blt(&screen, nullptr, nullptr, surf::DDBLT_COLORFILL | surf::DDBLT_WAIT, 0);
     primary->blt(&screen, nullptr, nullptr, surf::DDBLT_COLORFILL | surf::DDBLT_WAIT, 0);
+    // The test's flips put its square on the window: give the window back to its own drawing,
+    // or a first start shows the square instead of the shell.
+    if (primary->owner()) primary->owner()->flipToGDISurface();
     if (result == -1) return -1;
     return value == 0 ? 1 : 0;
 }
