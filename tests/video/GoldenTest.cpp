@@ -14,6 +14,7 @@
 #include "platform/video/png.h"
 #include "platform/video/profile.h"
 #include "platform/video/surf.h"
+#include "tests/support/OffscreenDevice.h"
 
 namespace d3d = plat::d3d;
 namespace surf = plat::surf;
@@ -54,31 +55,11 @@ d3d::Matrix perspective(float fovY, float zn, float zf) {
     return d3d::Matrix{h, 0, 0, 0, 0, h, 0, 0, 0, 0, q, 1, 0, 0, -q * zn, 0};
 }
 
-class GoldenTest : public ::testing::Test {
+class GoldenTest : public ::testing::Test, protected OffscreenDevice {
 protected:
     void SetUp() override {
-        plat::profile::set(plat::profile::Profile::Headless);
-        surf::resetScript();
-        d3d::resetScript();
-        int32_t r;
-        dd = surf::DirectDraw::create(nullptr, r);
-        ASSERT_TRUE(dd);
-        dd->setCooperativeLevel(nullptr, surf::DDSCL_NORMAL);
-        surf::SurfaceDesc d;
-        d.width = d.height = kSize;
-        d.caps = surf::DDSCAPS_OFFSCREENPLAIN | surf::DDSCAPS_3DDEVICE;
-        d.format = surf::formatX888();
-        d.formatGiven = true;
-        ASSERT_EQ(dd->createSurface(d, target), surf::DD_OK);
-        if (!target->gpu()) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
-        api = d3d::Direct3D::fromDirectDraw(dd, r);
-        ASSERT_EQ(api->createDevice(d3d::hardwareDevice().guid, target, device), surf::D3D_OK);
-        api->createViewport(view);
-        device->addViewport(view);
-        device->setCurrentViewport(view.get());
-        d3d::ViewportDesc vd;
-        vd.width = vd.height = kSize;
-        view->setViewport(vd);
+        ASSERT_NO_FATAL_FAILURE(openOffscreenDevice(kSize));
+        if (!hasGpu) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
         setBackground(0.1f, 0.1f, 0.3f);
         view->clear(nullptr, d3d::D3DCLEAR_TARGET | d3d::D3DCLEAR_ZBUFFER);
         device->beginScene();
@@ -144,11 +125,6 @@ protected:
         EXPECT_FALSE(uniform) << name << " drew nothing";
     }
 
-    std::shared_ptr<surf::DirectDraw> dd;
-    std::shared_ptr<surf::Surface> target;
-    std::shared_ptr<d3d::Direct3D> api;
-    std::shared_ptr<d3d::Device> device;
-    std::shared_ptr<d3d::Viewport> view;
     std::vector<std::shared_ptr<d3d::Material>> keep;
 };
 
