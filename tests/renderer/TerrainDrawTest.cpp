@@ -15,6 +15,7 @@
 #include "RendererTestSupport.h"
 #include "TerrainDescription.h"
 #include "TerrainStream/StreamApi.h"
+#include "tests/support/StreamSettle.h"
 #include "platform/fs.h"
 #include "platform/video/recording.h"
 
@@ -167,14 +168,7 @@ protected:
     }
     // Frames until the library has read what the view asked for.
     void settle() {
-        int quiet = 0;
-        for (int i = 0; i < 400 && quiet < 3; ++i) {
-            frame();
-            int load = 0;
-            streamGetPendingLoad(load);
-            quiet = load == 0 ? quiet + 1 : 0;
-            if (load) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        framesUntilStreamed([this] { frame(); });
         frame();
     }
     int count(const std::string& prefix) const {

@@ -11,6 +11,7 @@
 #include "RendererTestSupport.h"
 #include "SceneFile.h"  // the back buffer read back
 #include "TerrainStream/StreamApi.h"
+#include "tests/support/StreamSettle.h"
 #include "platform/video/png.h"
 
 namespace {
@@ -66,15 +67,7 @@ TEST_F(TerrainGoldenTest, NellisFromFiveHundredMetres) {
         layer->flushScene();
         api->endFrame();
     };
-    // Frames until the library has read every block the view asked for.
-    int quiet = 0;
-    for (int i = 0; i < 400 && quiet < 3; ++i) {
-        frame();
-        int load = 0;
-        streamGetPendingLoad(load);
-        quiet = load == 0 ? quiet + 1 : 0;
-        if (load) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    framesUntilStreamed(frame);
     frame();
     EXPECT_EQ(terrain->frameStats().nearBlocks, 9);
     EXPECT_EQ(terrain->frameStats().untextured, 0);
