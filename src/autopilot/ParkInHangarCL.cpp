@@ -8,6 +8,7 @@
 
 namespace {
 constexpr float kCreep = 1.0294444f;  // m/s: 2 knots
+constexpr float kStandstill = 0.6f;   // m/s
 constexpr int kEngine = 27;
 }  // namespace
 
@@ -52,8 +53,11 @@ void ParkInHangarCL::step(const SimTime& time) {
         return;
     }
     const float d = horizontalDistance(_motion->getPosition(time), hangarPoint.position);
-    setThrottle(speedThrottle(time, kCreep, speedAt(time), ownPose().angles));
-    if (d > lastDistance) {
+    const float speed = speedAt(time);
+    setThrottle(speedThrottle(time, kCreep, speed, ownPose().angles));
+    // Set down on its parking place, the aircraft stands there with the engine stopped and
+    // its distance never grows again: standing still no closer than before is parked too.
+    if (d > lastDistance || (d >= lastDistance && speed < kStandstill)) {
         park(time);
         return;
     }

@@ -261,12 +261,13 @@ void TaxiCL::step(const SimTime& time) {
     }
 
     const bool last = pointIndex == pointCount - 1;
-    if (toHangar && pointIndex == 0 && s < 50.0f && !aligning && !finalLeg && !(last && d <= 50.0f)) {
+    const bool turning = !finalLeg && (aligning || (!last && d <= 50.0f));
+    if (toHangar && pointIndex == 0 && s < 50.0f && !turning && !finalLeg && !(last && d <= 50.0f)) {
         // Off the runway: back onto the centre line of the first point.
         const float lateral = inAxes(degreesToRadians(runwayHeading), P - point.position).x;
         const float pedals = std::fabs(lateral) < 5.0f ? eDeg * 0.1f : -0.01f * lateral;
         setPedals(clampTo(pedals * twice, -0.05f, 0.05f));
-    } else if (!finalLeg && (aligning || (!last && d <= 50.0f))) {
+    } else if (turning) {
         aligning = 1;
         setPedals(turnPedals(eDeg, large));
         if (std::fabs(eDeg) < 5.0f && d >= 50.0f) {

@@ -63,11 +63,12 @@ struct Waypoint {
     double time;
     const char* name;
 };
-// Planned at 200 m/s from a departure about 4 minutes in.
+// The flight leaves its hangars at the first waypoint's time and passes that waypoint about
+// 230 s later; from there the legs are planned at 200 m/s.
 const Waypoint kRoute[] = {{110000, 125000, 2100, 240.0, ""},
-                           {130000, 135000, 3600, 352.0, ""},
-                           {130000, 100000, 3600, 527.0, ""},
-                           {110000, 95000, 2100, 630.0, "Landing"}};
+                           {130000, 135000, 3600, 582.0, ""},
+                           {130000, 100000, 3600, 757.0, ""},
+                           {110000, 95000, 2100, 860.0, "Landing"}};
 
 struct Ship {
     std::unique_ptr<ControlledAircraft> entity;
@@ -222,6 +223,8 @@ int runNellis4Scenario(std::FILE* out) {
                     }
                     if (horizontal(p, kRoute[0].x, kRoute[0].y) < 500.0f) {
                         event(t, i, "route");
+                        // Within 500 m of it, the first waypoint counts as flown.
+                        s.legs.push_back(0);
                         m.flightCommand(11, nullptr, nullptr);
                         s.stage = 1;
                     }
