@@ -8,7 +8,7 @@
 
 namespace {
 constexpr float kCreep = 1.0294444f;  // m/s: 2 knots
-constexpr float kStandstill = 0.6f;   // m/s
+constexpr float kOnThePoint = 1.0f;   // m
 constexpr int kEngine = 27;
 }  // namespace
 
@@ -53,11 +53,11 @@ void ParkInHangarCL::step(const SimTime& time) {
         return;
     }
     const float d = horizontalDistance(_motion->getPosition(time), hangarPoint.position);
-    const float speed = speedAt(time);
-    setThrottle(speedThrottle(time, kCreep, speed, ownPose().angles));
-    // Set down on its parking place, the aircraft stands there with the engine stopped and
-    // its distance never grows again: standing still no closer than before is parked too.
-    if (d > lastDistance || (d >= lastDistance && speed < kStandstill)) {
+    setThrottle(speedThrottle(time, kCreep, speedAt(time), ownPose().angles));
+    // Taxiing in sets the aircraft down exactly on its place, where the flight model restarts
+    // it parked (engine stopped, brakes set): its distance would never grow. On the point and
+    // no closer than before, it is parked too.
+    if (d > lastDistance || (d < kOnThePoint && d >= lastDistance)) {
         park(time);
         return;
     }

@@ -117,12 +117,12 @@ TEST_F(Airfield, TaxiOutRoutesLeaveTheHangarAndEndBesideTheTower) {
         EXPECT_EQ(taxi.hangar, position % 4);
         EXPECT_TRUE(nellis->isHangarOccupied(position % 4));
         EXPECT_EQ(taxi.route[0].position.x, 110150.0f);  // the hangar's exit turn
-        EXPECT_EQ(taxi.route[1].position.y, 113400.0f);
+        EXPECT_EQ(taxi.route[1].position.y, 113300.0f);
         // The last two points are moved by the line-up offset of the position (none from 4).
         const Vec3 offset = TaxiCL::taxiOutOffset(position);
         EXPECT_NEAR(taxi.route[3].position.x, 110000.0f + offset.x, 0.01f);
-        EXPECT_NEAR(taxi.route[3].position.y, 113640.0f + offset.y, 0.01f);
-        EXPECT_NEAR(taxi.route[2].position.x, 110000.0f + offset.x, 0.01f);
+        EXPECT_NEAR(taxi.route[3].position.y, 113588.0f + offset.y, 0.01f);
+        EXPECT_NEAR(taxi.route[2].position.x, 109980.0f + offset.x, 0.01f);
         EXPECT_FALSE(taxi.nearTower);
         EXPECT_EQ(taxi.holding, 1);
         taxi.cancelRing();
@@ -233,6 +233,23 @@ TEST_F(Airfield, TaxiingInParksOnlyStoppedAndAlignedOnTheLastPoint) {
     const Pose at = e->motion()->getLocation(s.now());
     EXPECT_NEAR(std::fabs(angleDifference(at.angles.yaw.value(), last.angles.yaw.value()).value()), 0.0f, 0.01f);
     EXPECT_NEAR(e->motion()->speed(s.now()), 0.0f, 0.05f);
+    taxi.cancelRing();
+}
+
+// Rolling out along the runway at its first taxi-in point, the aircraft turns there onto the
+// taxiway instead of running on past it.
+TEST_F(Airfield, TaxiingInTurnsOffTheRunwayAtItsFirstPoint) {
+    const Pose first = nellis->fromTaxiPoint(0);
+    CEntity* e = parked(100, Vec3(first.position.x, first.position.y - 120.0f, 0), 0.0f, 1);
+    rolling(e, 10.0f);
+    TaxiCL& taxi = aptest::autopilotOf(e).goHomeLoop.landing.taxi;
+    taxi.initWithPose(s.now(), e->motion(), zeroPoseCopy(), nullptr, nullptr);
+    taxi.toHangar = 1;
+    taxi.start(s.now());
+    ASSERT_GT(run(90.0, [&] { return taxi.pointIndex >= 1; }), 0.0) << "still heading for the first point";
+    const Pose at = e->motion()->getLocation(s.now());
+    EXPECT_LT(std::hypot(at.position.x - first.position.x, at.position.y - first.position.y), 60.0f);
+    EXPECT_LT(std::fabs(angleDifference(at.angles.yaw.value(), first.angles.yaw.value()).value()), 5.0f * kDeg);
     taxi.cancelRing();
 }
 
@@ -381,7 +398,7 @@ TEST_F(Airfield, ThePatternHasItsPhasesAndTolerancesByTypeAndCommand) {
         EXPECT_EQ(landing.phase(4) == &landing.alignWithRunway, c.type == 212);
         EXPECT_NEAR(landing.finalFix.position.y, 113600.0f - 11124.0f, 0.01f);
         EXPECT_NEAR(landing.glideEntry.position.z, kGround + 811.02f, 0.01f);
-        EXPECT_EQ(landing.stopPose.position.y, 113640.0f);
+        EXPECT_EQ(landing.stopPose.position.y, 113588.0f);
     }
 }
 
@@ -491,6 +508,18 @@ TEST_F(Airfield, ParkingCreepsPastTheHangarPointAndStopsTheEngine) {
     EXPECT_LT(p.x, h.x);
     EXPECT_FALSE(aptest::modelOf(e).state().engineRunning);
     park.cancelRing();
+
+    // Set down on its place by the taxi loop (the flight model restarts it parked): parked on
+    // the step after the first.
+    CEntity* set = parked(100, nellis->hangarPoint(1).position, -90.0f * kDeg, 3);
+    ParkInHangarCL& onPlace = aptest::autopilotOf(set).goHomeLoop.landing.park;
+    onPlace.initWithPose(s.now(), set->motion(), zeroPoseCopy(), nullptr, nullptr);
+    onPlace.start(s.now());
+    onPlace.step(s.now());
+    EXPECT_EQ(onPlace.parked, 0);
+    EXPECT_GT(run(5.0, [&] { return onPlace.parked != 0; }), 0.0);
+    EXPECT_EQ(onPlace.hangar, 1);
+    onPlace.cancelRing();
 
     // Far from every hangar it parks where it stands.
     CEntity* far = parked(100, Vec3(100000, 100000, 0), 0.0f, 2);

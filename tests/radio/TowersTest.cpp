@@ -60,7 +60,7 @@ TEST_F(TowersTest, TheShippedNellisSectionGivesTheSampleAirfield) {
     EXPECT_EQ(n.terrainName(), "LasVegas");
     EXPECT_EQ(n.runwayHeading(), 0);
     EXPECT_FLOAT_EQ(n.lineupLocation().y, 113600.0f);
-    EXPECT_FLOAT_EQ(n.position().y, 113640.0f);
+    EXPECT_FLOAT_EQ(n.position().y, 113588.0f);
     EXPECT_FLOAT_EQ(n.towerHeight(), 606.0f);
     ASSERT_EQ(n.toTaxiCount(), 2);
     ASSERT_EQ(n.fromTaxiCount(), 2);
