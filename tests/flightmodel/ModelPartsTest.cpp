@@ -349,13 +349,15 @@ TEST(Energy, APitchRateTurnsTheVelocityWithoutLengtheningIt) {
 }
 
 // Held at the lowest height after a dive into the ground, the aircraft gains no speed: the
-// descent it can no longer make does not pile up in its velocity.
+// descent it can no longer make does not pile up in its velocity. The engine is stopped, as idle
+// thrust alone outpulls the drag of a clean airframe at 60 m/s.
 TEST(Gear, HeldAtTheLowestHeightTheSpeedDoesNotGrow) {
     AircraftFlightModel fm;
     fm.setMotionParams(100);
     fm.state().simplifiedAero = true;
     fm.startModelMotion(0.0, Pose(Vec3(0, 0, 60), EulerAngles(Angle(-0.5f), Angle(0), Angle(0))), Vec3(0, 60, -25));
     fm.handleInput(2, 0.0f, 0, 0, 0, nullptr);
+    fm.handleInput(27, 0.0f, 0, 0, 0, nullptr);
     fmtest::FlightDriver drive(fm, 0.0);
     const S& s = fm.state();
     while (s.x[S::kHeight] > 1.6f && drive.time() < 20.0) drive.frame(1.0 / 60.0);
