@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -191,6 +192,21 @@ TEST_F(Brains, ASwitchRunsTheWholeListThenRestartsInTheNewBrain) {
 }
 
 TEST_F(Brains, EndlessSwitchingIsStoppedAfterTenRestartsAndLogged) {
+    // The log goes to the working folder, which the brain fuzz target shares while both run.
+    struct PrivateFolder {
+        std::filesystem::path before = std::filesystem::current_path(), dir;
+        PrivateFolder() {
+            std::string t = (std::filesystem::temp_directory_path() / "vexa_brnloop_XXXXXX").string();
+            if (mkdtemp(t.data())) dir = t;
+            if (!dir.empty()) std::filesystem::current_path(dir);
+        }
+        ~PrivateFolder() {
+            std::error_code ec;
+            std::filesystem::current_path(before, ec);
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } folder;
+    ASSERT_FALSE(folder.dir.empty());
     CEntity* e = aircraft(1, 1, "Viper11");
     BrainRuleList* a = list();
     BrainRuleList* b = list();
