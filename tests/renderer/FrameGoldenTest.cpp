@@ -17,15 +17,7 @@ namespace {
 
 constexpr int kW = 256, kH = 192;
 
-class FrameGoldenTest : public RendererTest {
-protected:
-    void SetUp() override {
-        buildDir = std::filesystem::current_path().string();
-        RendererTest::SetUp();
-        plat::profile::set(plat::profile::Profile::Headless);
-    }
-    std::string buildDir;
-};
+using FrameGoldenTest = GoldenRendererTest;
 
 std::vector<uint32_t> readBack(plat::surf::Surface& s) {
     std::vector<uint32_t> px(size_t(kW) * kH);

@@ -102,3 +102,15 @@ private:
     plat::ui::Handle window_ = nullptr;
     std::vector<plat::ui::Handle> windows_;
 };
+
+// The golden tests draw on the OpenGL device (headless); a failure's actual picture goes to the
+// test's build folder, the working folder before the set-up moves it.
+class GoldenRendererTest : public RendererTest {
+protected:
+    void SetUp() override {
+        buildDir = std::filesystem::current_path().string();
+        RendererTest::SetUp();
+        plat::profile::set(plat::profile::Profile::Headless);
+    }
+    std::string buildDir;
+};

@@ -15,12 +15,10 @@ namespace {
 // The pictures are the top-left quarter of the screen.
 constexpr int kW = 320, kH = 240;
 
-class SceneGoldenTest : public RendererTest {
+class SceneGoldenTest : public GoldenRendererTest {
 protected:
     void SetUp() override {
-        buildDir = std::filesystem::current_path().string();
-        RendererTest::SetUp();
-        plat::profile::set(plat::profile::Profile::Headless);
+        GoldenRendererTest::SetUp();
         CLObjectsLayer::setTerrainFactory(nullptr);
     }
 
@@ -58,8 +56,6 @@ protected:
         expectMatchesGolden(std::string(VEXA_TEST_DATA) + "/renderer/golden/" + name + ".png",
                             buildDir + "/" + name + ".actual.png", kW, kH, actual);
     }
-
-    std::string buildDir;
 };
 
 }  // namespace

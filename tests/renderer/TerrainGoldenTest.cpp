@@ -18,15 +18,12 @@ namespace {
 
 constexpr int kW = 320, kH = 240;
 
-class TerrainGoldenTest : public RendererTest {
+class TerrainGoldenTest : public GoldenRendererTest {
 protected:
     void SetUp() override {
-        buildDir = std::filesystem::current_path().string();
-        RendererTest::SetUp();
-        plat::profile::set(plat::profile::Profile::Headless);
+        GoldenRendererTest::SetUp();
         CLObjectsLayer::setTerrainFactory(nullptr);
     }
-    std::string buildDir;
 };
 
 }  // namespace
