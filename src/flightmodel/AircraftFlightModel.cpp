@@ -223,18 +223,31 @@ inline void advance(float& y, float h, float* d0, float* d1, float* d2, int i) {
 // Held at the lowest height, the aircraft no longer descends: the sinking part of its velocity
 // goes (kept, it would build up under gravity into an airspeed the aircraft does not have).
 void AircraftFlightModel::stopSinking() {
+    if (dropVerticalVelocity(true)) airDataFromBodyVelocity();
+}
+
+// Airspeed, angle of attack and sideslip from the body velocity (the sideslip kept at rest).
+void AircraftFlightModel::airDataFromBodyVelocity() {
     using S = FlightModelState;
     S& s = *state_;
-    float world[3];
-    Matrix3::transformTransposed(s.attitudeMatrix, &s.x[S::kU], world);
-    if (!(world[2] > 0.0f)) return;
-    world[2] = 0.0f;
-    Matrix3::transform(s.attitudeMatrix, world, &s.x[S::kU]);
     const float u = s.x[S::kU], v = s.x[S::kV], w = s.x[S::kW];
     const float speed = std::sqrt(u * u + v * v + w * w);
     s.x[S::kAirspeed] = speed;
     s.x[S::kAlpha] = std::atan2(w, u);
-    if (speed > 0.0f) s.x[S::kBeta] = std::asin(std::fmax(-1.0f, std::fmin(1.0f, v / speed)));
+    if (speed != 0.0f) s.x[S::kBeta] = std::asin(std::fmax(-1.0f, std::fmin(1.0f, v / speed)));
+}
+
+// The world-vertical part of the body velocity goes (only a descent when asked); true when the
+// velocity changed.
+bool AircraftFlightModel::dropVerticalVelocity(bool descentOnly) {
+    using S = FlightModelState;
+    S& s = *state_;
+    float world[3];
+    Matrix3::transformTransposed(s.attitudeMatrix, &s.x[S::kU], world);
+    if (descentOnly && !(world[2] > 0.0f)) return false;
+    world[2] = 0.0f;
+    Matrix3::transform(s.attitudeMatrix, world, &s.x[S::kU]);
+    return true;
 }
 
 // Standing on its wheels the aircraft's position is held (below 0.6096 m/s). What it then
@@ -250,10 +263,7 @@ void AircraftFlightModel::holdStanding() {
         s.x[S::kU] = s.x[S::kV] = s.x[S::kW] = 0.0f;
         return;
     }
-    float world[3];
-    Matrix3::transformTransposed(s.attitudeMatrix, &s.x[S::kU], world);
-    world[2] = 0.0f;
-    Matrix3::transform(s.attitudeMatrix, world, &s.x[S::kU]);
+    dropVerticalVelocity(false);
 }
 
 // In body axes the velocity also turns with the body rates (the r v - q w terms). Stepped
@@ -306,15 +316,7 @@ void AircraftFlightModel::integrate(float t) {
             s.x[S::kV] = 0.0f;
         }
         if (s.onGround && !s.autopilotControl) holdStanding();
-        const float u = s.x[S::kU], v = s.x[S::kV], w = s.x[S::kW];
-        const float speed = std::sqrt(u * u + v * v + w * w);
-        s.x[S::kAirspeed] = speed;
-        s.x[S::kAlpha] = std::atan2(w, u);
-        if (speed != 0.0f) {
-            float ratio = v / speed;
-            ratio = ratio < -1.0f ? -1.0f : (ratio > 1.0f ? 1.0f : ratio);
-            s.x[S::kBeta] = std::asin(ratio);
-        }
+        airDataFromBodyVelocity();
 
         float weight = s.x[S::kWeight];
         if (weight < 0.0f) {

@@ -209,6 +209,8 @@ private:
     void damage(int kind);
     bool heavyAircraft() const { return aircraftType_ >= 211 && aircraftType_ <= 213; }
     void stopSinking();
+    void airDataFromBodyVelocity();
+    bool dropVerticalVelocity(bool descentOnly);
     void holdStanding();
     void keepRotationFromAddingSpeed(float before, float step);
 

@@ -147,16 +147,8 @@ void AircraftFlightModel::impactResponse() {
     s.x[S::kU] = v.x;
     s.x[S::kV] = v.y;
     s.x[S::kW] = v.z;
-    const float speed = v.length();
-    s.x[S::kAirspeed] = speed;
-    s.x[S::kAlpha] = std::atan2(v.z, v.x);
-    if (speed != 0.0f) {
-        float ratio = v.y / speed;
-        ratio = ratio < -1.0f ? -1.0f : (ratio > 1.0f ? 1.0f : ratio);
-        s.x[S::kBeta] = std::asin(ratio);
-    } else {
-        s.x[S::kBeta] = 0.0f;
-    }
+    airDataFromBodyVelocity();
+    if (s.x[S::kAirspeed] == 0.0f) s.x[S::kBeta] = 0.0f;
     s.x[S::kP] = w.x;
     s.x[S::kQ] = w.y;
     s.x[S::kR] = w.z;
