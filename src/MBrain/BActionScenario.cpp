@@ -1,6 +1,6 @@
 #include "MBrain/BActionScenario.h"
 
-#include <cctype>
+#include "platform/crt.h"
 
 #include "CEntity/CEntity.h"
 #include "MBrain/MBrain.h"
@@ -63,24 +63,13 @@ void BActionStopCombat::execute(CEntity* entity) {
     markClassDone(entity);
     if (ScenarioSensor* sensor = entity->scenarioSensor()) sensor->resumeScripts();
     if (brain->isLocallyControlled() && entity->weaponHandler()) entity->weaponHandler()->setArmState(MWeaponHandler::Safe);
-    if (BrainFireControl* fc = brain->fireControl()) fc->withdrawTrack(brain->target());
+    brain->withdrawTargetTrack();
 }
-
-namespace {
-bool isBackToMain(const std::string& name) {
-    static constexpr char kBackToMain[] = "BackToMainBrain";
-    if (name.size() != sizeof kBackToMain - 1) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(kBackToMain[i])))
-            return false;
-    return true;
-}
-}  // namespace
 
 void BActionSwitchBrain::execute(CEntity* entity) {
     MBrain* brain = brainOf(entity);
     if (!brain) return;
     // A brain the mission lacks also means the main rules.
-    BrainRuleList* rules = !isBackToMain(_brainName) && theMissionLoader ? theMissionLoader->brainRulesByName(_brainName) : nullptr;
+    BrainRuleList* rules = plat::crt::stricmp(_brainName.c_str(), "BackToMainBrain") != 0 && theMissionLoader ? theMissionLoader->brainRulesByName(_brainName) : nullptr;
     brain->setRules(rules, true);
 }

@@ -17,6 +17,6 @@ void BActionTargetChoice::execute(CEntity* entity) {
 void BActionRadarActive::execute(CEntity* entity) {
     MBrain* brain = brainOf(entity);
     if (!brain || classAlreadyUsed(entity) || !brain->fireControl()) return;
-    brain->setTarget(entity->cockpit() ? entity->cockpit()->targetTracker()->lockOn(0) : brain->radarTarget());
+    brain->setTarget(entity->cockpit() ? entity->cockpit()->targetTracker()->lockOn(TargetTracker::Any) : brain->radarTarget());
     markClassDone(entity);
 }

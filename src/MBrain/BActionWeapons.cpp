@@ -10,21 +10,12 @@
 #include "Weapons/MWeapon.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
+#include "kernel/Matrix4.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
-namespace {
-
-// The body's forward axis (+y turned by pitch and yaw; roll leaves it alone).
-Vec3 forwardAxis(const EulerAngles& a) {
-    const float p = a.pitch.value(), y = a.yaw.value();
-    return Vec3(std::sin(y) * std::cos(p), std::cos(y) * std::cos(p), std::sin(p));
-}
-
-}  // namespace
-
 float BActionLaunchWeapon::offBoresightLimit(CEntity* entity, int weaponType) {
-    float limit = weaponType == kGunBullet ? kGunOffBoresightLimit : kOffBoresightLimit;
+    float limit = weaponType == MMotion::kGunBulletTypeCode ? kGunOffBoresightLimit : kOffBoresightLimit;
     const MBrain* brain = brainOf(entity);
     if (!isMultiplayerSession() && brain && brain->isHostileToPlayer()) {
         const int level = GameplayOptions::instance().getEnemyLevel();
@@ -55,7 +46,7 @@ void BActionLaunchWeapon::execute(CEntity* entity) {
     if (!(d >= envelope.minimum && d <= envelope.maximum && d <= kMaxLaunchDistance)) return;
 
     const int type = sms->selectedWeaponType();
-    const float cosine = std::clamp(forwardAxis(own.attitude()).dot((targetAt - own.position).normalized()), -1.0f, 1.0f);
+    const float cosine = std::clamp(forwardVector(own.attitude()).dot((targetAt - own.position).normalized()), -1.0f, 1.0f);
     if (std::acos(cosine) > offBoresightLimit(entity, type)) return;
     if (type == kTailHeatMissile && std::fabs(entity->cockpit()->relativeGeometryTo(target)) > kTailAspectLimit) return;
 

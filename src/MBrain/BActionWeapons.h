@@ -14,7 +14,6 @@ public:
     static constexpr float kOffBoresightLimit = 0.5235988f;     // 30 degrees
     static constexpr float kGunOffBoresightLimit = 0.08726646f;  // 5 degrees
     static constexpr float kTailAspectLimit = 1.0471976f;        // 60 degrees
-    static constexpr int kGunBullet = 565;
     static constexpr int kTailHeatMissile = 580;
 
     BActionLaunchWeapon() : BAction(kLaunchWeapon, kCode) {}

@@ -23,7 +23,6 @@ namespace {
 
 constexpr float kKnotsPerMetrePerSecond = 1.9427955f;
 constexpr float kDegreesPerRadian = 180.0f / 3.14159274f;
-constexpr float kDegreesPerRadianAspect = 57.295776f;
 constexpr int32_t kGunBullet = MMotion::kGunBulletTypeCode;
 
 SimTime now() { return SimTime(currentSimTime()); }
@@ -292,7 +291,7 @@ float ConditionTargetAspectAngle::getValue() {
     VEXA_MEASURE_BEGIN
     CEntity* t = targetOf(_owner);
     VEXA_INVALID_UNLESS(t && _owner->cockpit())
-    return _owner->cockpit()->relativeGeometryTo(t) * kDegreesPerRadianAspect;
+    return _owner->cockpit()->relativeGeometryTo(t) * kDegreesPerRadian;
 }
 
 float ConditionTargetClosingVelocity::getValue() {

@@ -312,8 +312,10 @@ TEST_F(BrainActionsTest, LaunchNeedsRangeAndTheNose) {
     me->descriptor()->side = 1;
     sms.type = 600;
     launch.execute(me);
+    brain().clearClassesUsed();
     launch.execute(me);
     EXPECT_EQ(sms.fireRequests(), shots + 1);
+    EXPECT_FALSE(brain().isClassUsed(BAction::kLaunchWeapon));
     sms.list.weapon = nullptr;
 }
 

@@ -257,7 +257,7 @@ TEST_F(RuleConditionsTest, BrainAndCockpitState) {
         EXPECT_FALSE(holds({c, "!=", "And", "12345"}, owner)) << c;
     // ... but these read 0 and stay valid.
     for (const char* c : {"TARGET_LOCKED", "TARGET_MISSED", "SOMEBODY_LOCKED_ON_WINGMAN"})
-        EXPECT_TRUE(holds({c, "==", "And", "False"}, owner)) << c;
+        EXPECT_TRUE(holds({c, "!=", "And", "True"}, owner)) << c;
 
     owner->descriptor()->formation->firstTarget = bandit->descriptor()->id;
     brain.initBrain(false);
@@ -307,7 +307,7 @@ TEST_F(RuleConditionsTest, BrainAndCockpitState) {
     t->brain()->setTarget(bandit);
     for (const char* c : {"RWR_WARNING", "WEAPON_COUNT", "FUEL_LEFT", "TARGET_ASPECT_ANGLE", "TARGET_IN_CURRENT_MISSILE_DLZ"})
         EXPECT_FALSE(holds({c, "!=", "And", "12345"}, t)) << c;
-    EXPECT_TRUE(holds({"LINE_OF_SIGHT", "==", "And", "False"}, t));
+    EXPECT_TRUE(holds({"LINE_OF_SIGHT", "!=", "And", "True"}, t));
 }
 
 TEST_F(RuleConditionsTest, WingmanLocksAndTargets) {
@@ -362,7 +362,9 @@ TEST_F(RuleConditionsTest, LaunchZoneOfTheCurrentWeapon) {
     sms.list.count = 4;
     EXPECT_TRUE(holds({"WEAPON_COUNT", "==", "And", "4"}, owner));
 
-    // The gun: its maximum range, and for a controlled aircraft the attack loop's nose on target.
+    // The gun: its maximum range, and for a controlled aircraft the attack loop's nose on target,
+    // not the missile zone (which holds here).
+    sms.zone = LaunchZone{2000.0f, 1000.0f, 500.0f};
     CEntity* gun = truck(3, Vec3());
     gun->descriptor()->typeCode = 565;
     sms.list.current = gun;
