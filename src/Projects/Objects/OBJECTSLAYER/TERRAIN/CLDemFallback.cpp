@@ -5,11 +5,13 @@
 #include <fstream>
 
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainMesh.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainSupport.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/le.h"
 
 namespace {
+using terrain::truncated;
 constexpr size_t kHeader = 12;
 // One dimension of the grid; 65,536 blocks a side is far beyond any database.
 constexpr int32_t kMaxBlocks = 65536;
@@ -115,16 +117,6 @@ void CLDemFallback::corners(const Cell& c, float out[4]) const {
     out[2] = sample(c.row, c.col);
     out[3] = sample(c.row, c.col + 1);
 }
-
-namespace {
-// Cut towards zero, held inside int.
-int truncated(float v) {
-    if (!(v == v)) return -1;
-    if (v >= 2147483520.0f) return 2147483647;
-    if (v <= -2147483520.0f) return -2147483647;
-    return int(v);
-}
-}  // namespace
 
 float CLDemFallback::heightAt(float x, float z) const {
     const int ix = truncated(x), iz = truncated(z);

@@ -9,14 +9,14 @@
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainSupport.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "platform/ini.h"
 
 namespace {
+using terrain::options;
 
 constexpr const char* kCtmSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainCtm";
-
-RenderOptions& options() { return CLDevice::options ? *CLDevice::options : theRenderOptions; }
 
 }  // namespace
 

@@ -94,7 +94,7 @@ protected:
     // The current camera in world coordinates (x east, z north, y up).
     void cameraWorld(float& x, float& z, float& y) const;
     // The elevation data of the block under (x, z) at level 0; null without streamed
-    // elevations, on a failure or when the block is not at hand.
+    // elevations, on a failure, when the block is not at hand or its data is unusable.
     const void* elevationBlock(float x, float z);
     // Data the preparation marked unusable is no data (logged once).
     const void* usableData(const void* data);
@@ -128,7 +128,6 @@ protected:
     CLDemFallback _fallback;
     float _baseResolution = 0.0f;
     int _blockSize = 8192;
-    float _blockSizeInv = 1.0f / 8192.0f;
     int _cameraBlock[2] = {0, 0};
     int16_t _vertexOffsets[81][2] = {};
     int _mapPivot = -1;

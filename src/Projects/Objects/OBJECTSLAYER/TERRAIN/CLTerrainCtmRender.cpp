@@ -11,6 +11,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainMesh.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainSupport.h"
 #include "Projects/Objects/OBJECTSLAYER/TextureCacheEntry.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "TerrainStream/StreamApi.h"
@@ -18,6 +19,9 @@
 namespace d3d = plat::d3d;
 
 namespace {
+using terrain::options;
+using terrain::textureWrap;
+using terrain::truncated;
 
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainCtmStream";
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
@@ -31,23 +35,9 @@ constexpr int kMinSideSteps = 8;
 constexpr int kMaxSideSteps = 4096;
 constexpr float kOverlayDepthBias = 1.0f / 65536.0f;
 
-RenderOptions& options() { return CLDevice::options ? *CLDevice::options : theRenderOptions; }
-
-// Truncation toward zero that stays defined for any float.
-int truncated(float v) {
-    if (std::isnan(v)) return 0;
-    return int(std::clamp(v, -2.0e9f, 2.0e9f));
-}
-
 float frac(float v) { return v - std::floor(v); }
 
 uint8_t channelByte(float c) { return uint8_t(std::clamp(std::lround(c * 255.0f - 0.5f), 0L, 255L)); }
-
-// Texture addressing through the device's remembered state.
-void textureWrap(bool on) {
-    const CLObjectsLayer* layer = CLObjectsLayer::current();
-    if (layer && layer->device()) layer->device()->setTextureWrap(on);
-}
 
 }  // namespace
 
@@ -197,7 +187,7 @@ void CLTerrainCtm::addNearBlocks(int meshLevel, bool cellByCell) {
             // by cell, before the frame's requests take the image channel over.
             int quality = 9;
             if (streamGetChannelMaxQuality(0, x, z, quality) != 0 || quality >= 3) continue;
-            const void* data = usableData(elevationBlock(x, z));
+            const void* data = elevationBlock(x, z);
             TerrainDrawEntry& e = _draw[size_t(before)];
             if (!ElevationSubBlock(data).regular()) continue;
             e.data = data;
@@ -235,10 +225,13 @@ bool CLTerrainCtm::requestImages() {
         }
         if (first < 0) break;
         cut = cut < 0 ? first : cut * 3 / 4;
+        bool coarsened = false;
         for (int i = cut; i < _drawCount; ++i) {
             TerrainDrawEntry& e = _draw[size_t(i)];
-            if (e.imageLevel < _coarsestImage) ++e.imageLevel, ++_stats.coarserImages;
+            if (e.imageLevel < _coarsestImage) ++e.imageLevel, ++_stats.coarserImages, coarsened = true;
         }
+        // From the first block on with every level spent, a further pass would find the same.
+        if (cut == 0 && !coarsened) break;
     }
     for (int i = 0; i < _drawCount; ++i) {
         _stats.untextured += _draw[size_t(i)].imageRequest < 0;
@@ -250,11 +243,11 @@ bool CLTerrainCtm::requestImages() {
     }
     _stats.imageRequests = _imageCount;
     if (_streamDem && streamGetBlocksData(1, _drawCount, _elevationRequests.data(), false) != 0) {
-        logError(theErrorLog(), kSource, __LINE__, "%s", streamGetLastError());
+        logStreamError(__LINE__);
         return false;
     }
     if (streamGetBlocksData(0, _imageCount, _imageRequests.data(), false) != 0) {
-        logError(theErrorLog(), kSource, __LINE__, "%s", streamGetLastError());
+        logStreamError(__LINE__);
         return false;
     }
     for (int i = 0; i < _drawCount; ++i) {
@@ -472,7 +465,8 @@ int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, 
         return n;
     }
     const int level = std::clamp(meshLevel, 1, 6);
-    // The scratch holds the 81 vertices of the grid; the preparation bounds the numbers, not the count.
+    // The preparation refuses more than 81 vertices and corners past the count; the bounds here
+    // keep data that did not pass through it inside the scratch.
     const int n = std::min(sub.vertexCount(level), 81);
     for (int i = 0; i < n; ++i) {
         const int v = sub.vertexNumber(i);
@@ -620,7 +614,7 @@ bool CLTerrainCtm::drawCells(const TerrainDrawEntry& e) {
             q.x = west, q.z = north - cs;
             q.quality = (d > 400.0f) + (d > 800.0f) + (d > 2000.0f);
             if (streamGetBlocksData(0, 1, &q, false) != 0) {
-                logError(theErrorLog(), kSource, __LINE__, "%s", streamGetLastError());
+                logStreamError(__LINE__);
                 return false;
             }
             CLDevice::bindTexture(static_cast<d3d::Texture*>(const_cast<void*>(q.block)));

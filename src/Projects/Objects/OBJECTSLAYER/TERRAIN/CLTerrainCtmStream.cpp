@@ -11,12 +11,15 @@
 #include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainMesh.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainSupport.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "TerrainStream/StreamApi.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
 
 namespace {
+using terrain::options;
+using terrain::truncated;
 
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainCtmStream";
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
@@ -24,16 +27,6 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 // Pivots of terrains that stream nothing are plain numbers, shared by every CTM terrain so that
 // a new terrain's pivots never repeat an old one's.
 int gFlatPivots = 0;
-
-RenderOptions& options() { return CLDevice::options ? *CLDevice::options : theRenderOptions; }
-
-// Cut towards zero, held inside int.
-int truncated(float v) {
-    if (!(v == v)) return -1;
-    if (v >= 2147483520.0f) return 2147483647;
-    if (v <= -2147483520.0f) return -2147483647;
-    return int(v);
-}
 
 int systemMemoryMB() {
     // Before the profile is measured the machine is asked directly.
@@ -130,8 +123,8 @@ void CLTerrainCtm::createMapPivot() { _mapPivot = createPivot(); }
 
 void CLTerrainCtm::rebuildVertexTable() {
     for (int v = 0; v < 81; ++v) {
-        _vertexOffsets[v][0] = int16_t((v % 9) * _blockSize / 8);
-        _vertexOffsets[v][1] = int16_t(-((v / 9) * _blockSize) / 8);
+        _vertexOffsets[v][0] = int16_t(gridX(v, _blockSize));
+        _vertexOffsets[v][1] = int16_t(gridZ(v, _blockSize));
     }
 }
 
@@ -153,7 +146,6 @@ bool CLTerrainCtm::openCTM(int index) {
         return false;
     }
     _blockSize = blockSize;
-    _blockSizeInv = 1.0f / float(_blockSize);
     rebuildVertexTable();
     if (!initHeightMapFallback(index)) {
         logError(theErrorLog(), kSource, __LINE__, "initHeightMapFallback failed.");
@@ -315,7 +307,7 @@ const void* CLTerrainCtm::elevationBlock(float x, float z) {
         logStreamError(__LINE__);
         return nullptr;
     }
-    return r.block;
+    return usableData(r.block);
 }
 
 const void* CLTerrainCtm::usableData(const void* data) {
@@ -331,7 +323,7 @@ bool CLTerrainCtm::getHeight(float x, float z, float* height, float* na, float* 
     float h = 0.0f, n[3] = {0.0f, 0.0f, 1.0f};
     const CLDemFallback::Cell cell = _loaded ? _fallback.cell(truncated(x), truncated(z)) : CLDemFallback::Cell{};
     if (cell.row >= 0) {
-        const void* data = usableData(elevationBlock(x, z));
+        const void* data = elevationBlock(x, z);
         float corners[4];
         _fallback.corners(cell, corners);
         blockHeight(data, options().terrainDetailLevel, _blockSize, corners, x - float(cell.originX),

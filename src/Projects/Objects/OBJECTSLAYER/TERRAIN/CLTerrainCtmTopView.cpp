@@ -6,24 +6,20 @@
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainSupport.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "TerrainStream/StreamApi.h"
 
 namespace d3d = plat::d3d;
 
 namespace {
+using terrain::textureWrap;
 
 constexpr const char* kMapSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainCtmTopView";
 // The fill of a map without a database.
 constexpr uint32_t kNoMapFill = 500;
 // Drawing speeds at or below this lose the vertex alpha.
 constexpr int kSlowRaster = 349;
-
-// Texture addressing through the device's remembered state.
-void textureWrap(bool on) {
-    const CLObjectsLayer* layer = CLObjectsLayer::current();
-    if (layer && layer->device()) layer->device()->setTextureWrap(on);
-}
 
 }  // namespace
 
@@ -67,7 +63,7 @@ bool CLTerrainCtm::worldToMap(float x, float z, short* screenX, short* screenY) 
 
 bool CLTerrainCtm::mapToWorld(int screenX, int screenY, float* x, float* z) {
     const float a = float(int16_t(screenX - _map.screenCentreX)), b = float(int16_t(screenY - _map.screenCentreY));
-    const float s = std::sin(-_map.rotation), c = std::cos(-_map.rotation);
+    const float s = -_map.sinRotation, c = _map.cosRotation;
     if (x) *x = _map.centreX + (b * s + a * c) * _map.metresPerUnit;
     if (z) *z = _map.centreZ - (b * c - a * s) * _map.metresPerUnit;
     return true;
