@@ -10,7 +10,6 @@ namespace {
 std::function<void(int)> screenHook;
 std::function<void()> flightHook;
 std::function<int()> leaveQuestion;
-constexpr int kYes = 6;
 }  // namespace
 
 void ShellWnd::setLeaveQuestion(std::function<int()> ask) { leaveQuestion = std::move(ask); }
@@ -61,7 +60,7 @@ void ShellWnd::onEscape() {
     if (!_window || _screen != 30) return;
     // A key-down still queued would answer the question at once.
     ui::removeMessages(nullptr, ui::WM_KEYDOWN);
-    if (!leaveQuestion || leaveQuestion() == kYes) enter(kLeaveScreen);
+    if (!leaveQuestion || leaveQuestion() == ui::IDYES) enter(kLeaveScreen);
 }
 
 void ShellWnd::flyNow() {}

@@ -71,11 +71,9 @@ std::string prepareRun(std::vector<std::string> args) {
     plat::sys::setProgramPathOverride(root + "/vexa");
     plat::ini::clearCache();
     SimSettings::destroy();
-    static std::vector<std::string> kept;
-    static std::vector<char*> argv;
-    kept = std::move(args);
+    std::vector<std::string> kept = std::move(args);
     kept.insert(kept.begin(), "vexa");
-    argv.clear();
+    std::vector<char*> argv;
     for (std::string& a : kept) argv.push_back(a.data());
     plat::sys::setCommandLine(int(argv.size()), argv.data());
     return root;

@@ -80,12 +80,7 @@ protected:
     // The red channel at a pixel of the finished picture.
     int red(int x, int y) {
         if (!read) {
-            device->endScene();
-            surf::LockInfo li;
-            EXPECT_EQ(target->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY), surf::DD_OK);
-            pixels.resize(size_t(kSize) * kSize);
-            for (int r = 0; r < kSize; ++r) std::memcpy(&pixels[size_t(r) * kSize], li.pixels + size_t(r) * li.pitch, kSize * 4);
-            target->unlock();
+            pixels = readPicture(kSize);
             read = true;
         }
         const uint32_t p = pixels[size_t(y) * kSize + x];

@@ -3,7 +3,9 @@
 // software rasteriser, no display), for tests that read its pixels back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/video/d3d.h"
 #include "platform/video/profile.h"
@@ -45,5 +47,22 @@ struct OffscreenDevice {
         d3d::ViewportDesc vd;
         vd.width = vd.height = size;
         view->setViewport(vd);
+    }
+
+    // Ends the scene and reads the finished picture back, 0xRRGGBB per pixel.
+    std::vector<uint32_t> readPicture(int size) {
+        namespace surf = plat::surf;
+        device->endScene();
+        surf::LockInfo li;
+        EXPECT_EQ(target->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY), surf::DD_OK);
+        std::vector<uint32_t> px(size_t(size) * size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                uint32_t v;
+                std::memcpy(&v, li.pixels + size_t(y) * li.pitch + size_t(x) * 4, 4);
+                px[size_t(y) * size + x] = v & 0xFFFFFF;
+            }
+        target->unlock();
+        return px;
     }
 };

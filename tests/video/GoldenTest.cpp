@@ -77,20 +77,7 @@ protected:
         keep.push_back(m);
     }
 
-    std::vector<uint32_t> picture() {
-        device->endScene();
-        surf::LockInfo li;
-        EXPECT_EQ(target->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY), surf::DD_OK);
-        std::vector<uint32_t> px(size_t(kSize) * kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                uint32_t v;
-                std::memcpy(&v, li.pixels + size_t(y) * li.pitch + size_t(x) * 4, 4);
-                px[size_t(y) * kSize + x] = v & 0xFFFFFF;
-            }
-        target->unlock();
-        return px;
-    }
+    std::vector<uint32_t> picture() { return readPicture(kSize); }
 
     void compare(const std::string& name) {
         const std::vector<uint32_t> actual = picture();

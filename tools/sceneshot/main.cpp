@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
             else if (!scenefile::readBackBuffer(api, w, h, pixels)) result = fail("the picture cannot be read");
             else if (!plat::png::write(picture, w, h, pixels)) result = fail("cannot write " + picture);
             else std::printf("%s: %dx%d\n", picture.c_str(), w, h);
-            runner.release();
         }
         api.close();
         theCLTgenAPI = nullptr;

@@ -229,6 +229,15 @@ namespace plat::d3d {
 
 namespace {
 
+// The bound texture's addressing in both directions.
+void applyAddressing(uint32_t address) {
+    const GLint wrap = address == D3DTADDRESS_CLAMP    ? GL_CLAMP_TO_EDGE
+                       : address == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT
+                                                       : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -645,10 +654,7 @@ private:
         const bool linearMag = mag == D3DFILTER_LINEAR || mag == D3DFILTER_MIPLINEAR || mag == D3DFILTER_LINEARMIPLINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(min));
-        const GLint wrap = s.rs[D3DRENDERSTATE_TEXTUREADDRESS] == D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE
-                           : s.rs[D3DRENDERSTATE_TEXTUREADDRESS] == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        applyAddressing(s.rs[D3DRENDERSTATE_TEXTUREADDRESS]);
         float bias;
         std::memcpy(&bias, &s.rs[D3DRENDERSTATE_MIPMAPLODBIAS], 4);
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? bias : 0.0f);
@@ -688,10 +694,7 @@ private:
             if (mip && mipf == D3DTFP_LINEAR) minf = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minf);
-            const uint32_t a = st[D3DTSS_ADDRESS];
-            const GLint wrap = a == D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : a == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            applyAddressing(st[D3DTSS_ADDRESS]);
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 0.0f);
             glActiveTexture(GL_TEXTURE0);
         }

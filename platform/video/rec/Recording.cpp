@@ -77,13 +77,11 @@ public:
         std::snprintf(buf, sizeof buf, "draw %s fvf=0x%03X vertices=%zu indices=%zu", primitiveName(c.type), c.fvf,
                       c.vertices.size(), c.indices.size());
         plat::rec::record(buf);
-        if (!plat::rec::keepVertices()) {
-            applyReadBack(target);
-            return;
+        if (plat::rec::keepVertices()) {
+            auto& d = plat::rec::draws().emplace_back();
+            d.reserve(c.vertices.size());
+            for (const GVertex& v : c.vertices) d.push_back(RecordedVertex{v.x, v.y, v.z, v.diffuse});
         }
-        auto& d = plat::rec::draws().emplace_back();
-        d.reserve(c.vertices.size());
-        for (const GVertex& v : c.vertices) d.push_back(RecordedVertex{v.x, v.y, v.z, v.diffuse});
         applyReadBack(target);
     }
     void clear(Surface& target, const std::vector<ui::Rect>& rects, uint32_t flags, uint32_t colour, float) override {

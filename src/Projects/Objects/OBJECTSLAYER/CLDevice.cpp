@@ -505,19 +505,16 @@ bool CLDevice::checkSurfaces() {
     return true;
 }
 
-bool CLDevice::clearViewport() {
+bool CLDevice::clearViewportWith(uint32_t flags) {
     if (!view1) return false;
     const std::vector<plat::ui::Rect> rect{{viewportRect[0], viewportRect[1], viewportRect[2], viewportRect[3]}};
-    const uint32_t flags = d3d::D3DCLEAR_ZBUFFER | (clearTarget ? d3d::D3DCLEAR_TARGET : 0);
     return !d3dFailed(view1->clear(&rect, flags), __LINE__);
 }
 
+bool CLDevice::clearViewport() { return clearViewportWith(d3d::D3DCLEAR_ZBUFFER | (clearTarget ? d3d::D3DCLEAR_TARGET : 0)); }
+
 // Between the slices of a frame: what the far slice drew stays, whatever clearTarget says.
-bool CLDevice::clearDepth() {
-    if (!view1) return false;
-    const std::vector<plat::ui::Rect> rect{{viewportRect[0], viewportRect[1], viewportRect[2], viewportRect[3]}};
-    return !d3dFailed(view1->clear(&rect, d3d::D3DCLEAR_ZBUFFER), __LINE__);
-}
+bool CLDevice::clearDepth() { return clearViewportWith(d3d::D3DCLEAR_ZBUFFER); }
 
 void CLDevice::flushScene() {
     if (!d3dDevice) return;

@@ -106,6 +106,7 @@ public:
     static inline RenderOptions* options = nullptr;
 
 private:
+    bool clearViewportWith(uint32_t flags);
     bool setupDevice();
     bool setInitialRenderStates();
     bool drawTL(plat::d3d::PrimitiveType type, const plat::d3d::TLVertex* v, int count);
