@@ -8,7 +8,6 @@
 class BActionFlightCommand : public BAction {
 public:
     void execute(CEntity* entity) override;
-    int flightCommandNumber() const { return _command; }
 
 protected:
     BActionFlightCommand(int typeCode, int command, bool withTarget)
