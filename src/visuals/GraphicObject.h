@@ -53,7 +53,8 @@ public:
 
     // Appends the object's root entry, placed at the entity's placement, to list A of the view;
     // answers its index, or -1 when nothing was added (the list is full, or the object has no
-    // renderer object to draw). Levels of detail 1 and 2 add parts once models have them.
+    // renderer object to draw). The level is not used yet: the object keeps no sub-part nodes
+    // (near parts, sub-parts, lights and pylon stores of levels 1 and 2), so list B stays empty.
     int addToView(int ownerKey, const Pose& placement, ViewSet& view, int level, int state) const;
 
 private:

@@ -34,7 +34,6 @@ public:
     ~CLLights() override;
 
     // For a layer that makes its camera after the lights.
-    void setCamera(CLDeviceCamera* camera) { _camera = camera; }
     // The halo and beam animations (either may be null); the lights own them from here on.
     void setAnimations(SpriteAnimation* halo, SpriteAnimation* beam);
     SpriteAnimation* haloAnimation() const { return _halo; }
