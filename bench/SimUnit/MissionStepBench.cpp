@@ -119,7 +119,7 @@ struct Mission {
             fm.setTerrainHeight(0.0f);
             jets[static_cast<size_t>(i)]->motion()->applyRemoteState(SimTime(t), fm.location(SimTime(t)));
         }
-        sim.handler->drainRecorderQueues();
+        sim.handler->simulationPass();
     }
 };
 

@@ -63,7 +63,7 @@ void mainLoopPass(SimGameEventHandler* handler, int& pass) {
     uint32_t ms = static_cast<uint32_t>((pass + 1) * 1000 / kPassesPerSecond - pass * 1000 / kPassesPerSecond);
     ++pass;
     plat::time::advanceVirtualMs(ms);
-    handler->drainRecorderQueues();
+    handler->simulationPass();
 }
 
 void BM_RepeatingEvents(benchmark::State& state) {
@@ -121,13 +121,13 @@ void BM_RunCost(benchmark::State& state) {
         const uint32_t passMs = static_cast<uint32_t>(std::max(1.0, 2000.0 / rate * 1000.0));
         for (int i = 0; i < 8; ++i) {
             plat::time::advanceVirtualMs(passMs);
-            handler->drainRecorderQueues();
+            handler->simulationPass();
         }
         const long runsBefore = runs;
         const double start = cpuSeconds();
         for (auto _ : state) {
             plat::time::advanceVirtualMs(passMs);
-            handler->drainRecorderQueues();
+            handler->simulationPass();
         }
         const double seconds = cpuSeconds() - start;
         const double done = static_cast<double>(runs - runsBefore);

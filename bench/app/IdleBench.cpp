@@ -54,13 +54,18 @@ struct App {
     bool ok = false;
 };
 
+// Besides the pass rate, each frame step's mean time in milliseconds ("<step> ms"), so a slow
+// pass shows which step it spends its time in.
 void pass(benchmark::State& state, App& a) {
+    a.app.frame().resetTimes();
     for (auto _ : state) {
         ui::Message m;
         while (ui::peek(m)) ui::dispatch(m);
         benchmark::DoNotOptimize(a.app.OnIdle(0));
     }
     state.counters["passes/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    for (const FramePass::StepTimes& t : a.app.frame().times())
+        if (t.runs) state.counters[t.name + " ms"] = t.meanMs();
 }
 
 void BM_IdlePass(benchmark::State& state) {

@@ -202,7 +202,7 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
     const bool scene = r.scene >= 0;
     if (scene) api->setSceneViewport(r.scene, r.rect[0], r.rect[1], r.rect[2], r.rect[3]);
     const double t = simTime();
-    if (theCameraManager && theCameraManager->renderMode()) theCameraManager->update(t);
+    // The cameras were advanced to t by the frame's camera step.
     const int number = r.id < 0 ? 0 : r.id;
     const Pose eye = theCameraManager ? theCameraManager->placement(number, t) : Pose();
     ViewSet* view = theModelRegistry ? theModelRegistry->viewSet(number) : nullptr;

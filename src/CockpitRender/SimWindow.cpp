@@ -68,6 +68,20 @@ bool SimWindow::setFrozen(bool on) {
 }
 
 int SimWindow::update(bool draw) {
+    const int drawn = render(draw);
+    present();
+    return drawn;
+}
+
+void SimWindow::present() {
+    if (!_presentDue) return;
+    _presentDue = false;
+    SimGlobals::instance().renderBridge().present(nullptr, false);
+    ++_frames;
+}
+
+int SimWindow::render(bool draw) {
+    _presentDue = false;
     if (_frozen) return 0;
     RenderBridge& bridge = SimGlobals::instance().renderBridge();
     const bool paused = hooks.paused && hooks.paused();
@@ -96,8 +110,7 @@ int SimWindow::update(bool draw) {
                 dc->release();
             }
         }
-        bridge.present(nullptr, false);
-        ++_frames;
+        _presentDue = true;
     }
     if (firstFrame) firstFrame = false;
     else overlayLastFrame = overlay;

@@ -24,8 +24,12 @@ public:
     int close();
     bool exists() const { return _window != nullptr; }
     void* hwnd() const { return _window; }
-    // 1; 0 while the picture is frozen.
+    // 1; 0 while the picture is frozen. render and then present.
     int update(bool draw);
+    // The frame's picture and, with draw, its overlays in the back buffer; 0 while frozen.
+    int render(bool draw);
+    // Shows the picture that render drew with draw on; nothing otherwise.
+    void present();
     bool setFrozen(bool on);
     bool isFrozen() const { return _frozen; }
     // The pause command asks it: no menu is open and the picture is not frozen.
@@ -52,6 +56,7 @@ private:
     bool _frozen = false;
     int _closeCode = 9;
     int _frames = 0;
+    bool _presentDue = false;
 };
 
 // The second in-flight window object that the cockpit model reads.

@@ -44,10 +44,31 @@ public:
     int run();
     int pause();
     int stop();
+
+    // The frame step in the pieces the main loop runs as its own timed steps, in this order:
+    // beginFrame, the frame event's listeners, the collision, sound-cube and effect updates, the
+    // cameras, the due events. beginFrame does nothing and answers false unless running; else it
+    // advances the clock, and the pieces after it run at frameTime(). frameBegun() tells whether
+    // the last beginFrame stepped, so the later pieces of a pass that did not step do nothing.
+    bool beginFrame();
+    bool frameBegun() const { return _frameBegun; }
+    double frameTime() const { return _frameTime; }
+    void notifyFrameListeners(double time);
+    void updateFrameManagers(double time);
+    void updateCameras();
+    void runDueEvents();
+    // All of the frame step in one call, for callers outside the main loop.
     void stepFrame();
+    // The frame event's listeners, then the per-frame updates of the collision, sound-cube and
+    // effect managers.
     void postFrameEvent(double time);
-    // Once per main-loop pass: a pending mission-load step, the frame step, playback replay.
+    // The scenario manager's step of a pending mission load.
+    void continueLoading();
+    // While a recording plays back and this pass stepped the frame: the recorded messages due now.
     bool drainRecorderQueues();
+    // The simulation's share of one main-loop pass (loading, frame step, playback) for callers
+    // without the application's frame: tests, tools, benchmarks.
+    void simulationPass();
 
     // -1 refused; 0 handled at once; otherwise the id of the scheduled game-event node.
     int postGameEvent(int id, const GameEventPayload* payload);
@@ -119,6 +140,8 @@ private:
     uint32_t _cancelMarker = 0;
     ScheduledEventRecord* _executing = nullptr;
     bool _executingDiscarded = false;  // stop() ran while the record executed
+    bool _frameBegun = false;
+    double _frameTime = 0.0;
 };
 
 extern SimGameEventHandler* theSimGameEventHandler;

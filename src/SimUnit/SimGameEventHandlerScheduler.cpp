@@ -114,16 +114,26 @@ int SimGameEventHandler::stop() {
 
 // --- frame ----------------------------------------------------------------------------------
 
-void SimGameEventHandler::stepFrame() {
-    if (_runState != Running) return;
+bool SimGameEventHandler::beginFrame() {
+    _frameBegun = false;
+    if (_runState != Running) return false;
     double now = 0.0;
     if (theSimulationClock) {
         theSimulationClock->tick();
         now = theSimulationClock->getTime();
     }
-    postFrameEvent(now);
+    _frameTime = now;
+    _frameBegun = true;
+    return true;
+}
+
+void SimGameEventHandler::updateCameras() {
     if (theCameraManager) theCameraManager->update(getSimTime(), 0);
-    if (_pending.empty() || _runState != Running) return;
+}
+
+void SimGameEventHandler::runDueEvents() {
+    if (!_frameBegun || _pending.empty() || _runState != Running) return;
+    const double now = _frameTime;
     _currentId = 0;
     int runs = 0;
     while (_runState == Running) {
@@ -159,19 +169,36 @@ void SimGameEventHandler::stepFrame() {
     _currentId = 0;
 }
 
-void SimGameEventHandler::postFrameEvent(double time) {
+void SimGameEventHandler::stepFrame() {
+    if (!beginFrame()) return;
+    postFrameEvent(_frameTime);
+    updateCameras();
+    runDueEvents();
+}
+
+void SimGameEventHandler::notifyFrameListeners(double time) {
     static GameEventRecord frameEvent(7, nullptr, "Frame Event", "Frame Event - generated every frame");
     frameEvent.time = time;
     notifyListeners(frameEvent);
+}
+
+void SimGameEventHandler::updateFrameManagers(double time) {
     if (theCollisionManager) theCollisionManager->update(time);
     if (thePhraseKeywordRegistry) thePhraseKeywordRegistry->updateListener(time);
     if (theSimEffectManager) theSimEffectManager->update(time);
 }
 
-bool SimGameEventHandler::drainRecorderQueues() {
+void SimGameEventHandler::postFrameEvent(double time) {
+    notifyFrameListeners(time);
+    updateFrameManagers(time);
+}
+
+void SimGameEventHandler::continueLoading() {
     if (theMissionLoader) theMissionLoader->scenarioManager().continueLoading();
-    if (_runState != Running) return true;
-    stepFrame();
+}
+
+bool SimGameEventHandler::drainRecorderQueues() {
+    if (!_frameBegun) return true;
     if (!_recorder || !_recorder->missionTrack().isPlaying() || !theSimulationClock) return true;
     double now = theSimulationClock->getTime();
     RecordTrack* tracks[2] = {&_recorder->missionTrack(), &_recorder->directorTrack()};
@@ -187,4 +214,10 @@ bool SimGameEventHandler::drainRecorderQueues() {
     }
     _recorder->setDrainingMissionTrack(false);
     return true;
+}
+
+void SimGameEventHandler::simulationPass() {
+    continueLoading();
+    stepFrame();
+    drainRecorderQueues();
 }

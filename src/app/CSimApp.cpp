@@ -6,13 +6,16 @@
 #include <new>
 #include <string>
 
+#include "CEntity/CollisionManager.h"
 #include "CommTnet/NetSessionThread.h"
 #include "CockpitRender/SimWindow.h"
+#include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SoundUnit.h"
 #include "app/CDirectInput.h"
 #include "app/CMainWindow.h"
 #include "app/ChatEditLine.h"
+#include "camera/CameraManager.h"
 #include "kernel/CachedProfile.h"
 #include "kernel/FileHelpers.h"
 #include "kernel/SimSettings.h"
@@ -21,7 +24,9 @@
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
+#include "platform/time.h"
 #include "platform/video/ui.h"
+#include "radio/PhraseKeywordRegistry.h"
 #include "shell/ShellWnd.h"
 
 namespace ui = plat::ui;
@@ -45,6 +50,19 @@ int readInt(const char* section, const char* key, int def, const std::string& fi
 }
 
 void fail(const char* text) { ui::messageBox(nullptr, text, "VEXA", ui::MB_OK); }
+
+constexpr uint32_t kFrameReportMs = 10000;
+
+bool mainWindowUp() {
+    const CMainWindow* w = theMainWindow;
+    return w && w->handle() && !w->closing();
+}
+
+// The simulation steps do nothing in a pass whose frame step did not begin (not running).
+SimGameEventHandler* steppingHandler() {
+    SimGameEventHandler* h = theSimGameEventHandler;
+    return h && h->frameBegun() ? h : nullptr;
+}
 
 }  // namespace
 
@@ -107,7 +125,89 @@ bool isWebBrowserInstalled() {
     return browserInstalled;
 }
 
-CSimApp::CSimApp() { theSimApp = this; }
+CSimApp::CSimApp() {
+    theSimApp = this;
+    buildFrame();
+}
+
+// One pass, in order. Every service is reached through its global pointer and a missing one
+// skips its step only. The simulation's frame step is the run of steps from "clock" to
+// "events", in the order of SimGameEventHandler::stepFrame; drawing stops at "window" when the
+// main window has gone or is minimised.
+void CSimApp::buildFrame() {
+    FramePass& f = _frame;
+    f.add("input", [] {
+        if (theDirectInput) theDirectInput->update();
+    });
+    f.add("network", [] {
+        if (theNetSessionThread && theNetSessionThread->isSessionActive()) theNetSessionThread->keepAlive();
+    });
+    f.add("multiplayer", [] {
+        if (!theMultiplayerGameManager) return;
+        theMultiplayerGameManager->update();
+        if (theMultiplayerGameManager && theMultiplayerGameManager->isInSession()) theMultiplayerGameManager->flushOutgoing();
+    });
+    f.add("mission load", [] {
+        if (theSimGameEventHandler) theSimGameEventHandler->continueLoading();
+    });
+    f.add("clock", [] {
+        if (theSimGameEventHandler) theSimGameEventHandler->beginFrame();
+    });
+    f.add("frame event", [] {
+        if (SimGameEventHandler* h = steppingHandler()) h->notifyFrameListeners(h->frameTime());
+    });
+    f.add("collision", [] {
+        if (steppingHandler() && theCollisionManager) theCollisionManager->update(steppingHandler()->frameTime());
+    });
+    f.add("sound cube", [] {
+        if (steppingHandler() && thePhraseKeywordRegistry)
+            thePhraseKeywordRegistry->updateListener(steppingHandler()->frameTime());
+    });
+    f.add("effects", [] {
+        if (steppingHandler() && theSimEffectManager) theSimEffectManager->update(steppingHandler()->frameTime());
+    });
+    // Once per pass: with the frame step, and in render mode for the picture when none ran.
+    f.add("camera", [] {
+        if (SimGameEventHandler* h = steppingHandler()) h->updateCameras();
+        else if (theCameraManager && theCameraManager->renderMode())
+            theCameraManager->update(theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0);
+    });
+    // The due events: motion models, brains, timers and every other scheduled piece of work.
+    f.add("events", [] {
+        if (SimGameEventHandler* h = steppingHandler()) h->runDueEvents();
+    });
+    f.add("playback", [] {
+        if (theSimGameEventHandler) theSimGameEventHandler->drainRecorderQueues();
+    });
+    // A step above may have ended the program; minimised, nothing is drawn.
+    f.add("window", [] {
+        if (!mainWindowUp()) return FramePass::Sleep;
+        return ui::isIconic(static_cast<ui::Handle>(theMainWindow->handle())) ? FramePass::EndPass : FramePass::Next;
+    });
+    f.add("shell", [] {
+        if (CMainWindow* w = theMainWindow; w && w->shellWnd().exists()) w->shellWnd().update();
+    });
+    f.add("render", [] {
+        if (CMainWindow* w = theMainWindow; w && w->simWnd().exists()) w->simWnd().render(true);
+    });
+    f.add("present", [] {
+        if (CMainWindow* w = theMainWindow; w && w->simWnd().exists()) w->simWnd().present();
+    });
+    f.add("sound", nullptr);
+    f.add("chat focus", [] {
+        if (theChatEditLine && theChatEditLine->hasWindow()) theChatEditLine->keepFocus();
+    });
+}
+
+void CSimApp::reportFrame() {
+    if (!_frameReportMs) return;
+    const uint32_t now = plat::time::tickMs();
+    if (_frameReportStart == 0) _frameReportStart = now ? now : 1;
+    if (now - _frameReportStart < _frameReportMs) return;
+    std::fputs(_frame.report().c_str(), stdout);
+    _frame.resetTimes();
+    _frameReportStart = now ? now : 1;
+}
 
 CSimApp::~CSimApp() {
     if (_haveMutex) plat::sys::releaseSingleInstance();
@@ -151,6 +251,7 @@ bool CSimApp::InitInstance() {
         std::free(block);
     }
     if (readInt("Debug", "UpdateIniFiles", 0, p.menuSettingsFile) != 0) CachedProfile::instance().setReloadEveryRead(true);
+    if (readInt("Debug", "FrameStepTimes", 0, p.menuSettingsFile) != 0) setFrameReportMs(kFrameReportMs);
 
     vol.savedMixer = getMasterVolume();
     vol.master = float(readInt("MENU", "MasterVolume", int(vol.savedMixer * 100.0f), p.menuSettingsFile)) * 0.01f;
@@ -200,23 +301,10 @@ int CSimApp::ExitInstance() {
 }
 
 bool CSimApp::OnIdle(int) {
-    CMainWindow* w = theMainWindow;
-    if (!w || !w->handle() || w->closing()) return false;
-    if (theDirectInput) theDirectInput->update();
-    if (theNetSessionThread && theNetSessionThread->isSessionActive()) theNetSessionThread->keepAlive();
-    if (theMultiplayerGameManager) {
-        theMultiplayerGameManager->update();
-        if (theMultiplayerGameManager && theMultiplayerGameManager->isInSession()) theMultiplayerGameManager->flushOutgoing();
-    }
-    if (theSimGameEventHandler) theSimGameEventHandler->drainRecorderQueues();
-    // A handler above may have ended the program.
-    w = theMainWindow;
-    if (!w || !w->handle() || w->closing()) return false;
-    if (ui::isIconic(static_cast<ui::Handle>(w->handle()))) return true;
-    if (w->shellWnd().exists()) w->shellWnd().update();
-    if (w->simWnd().exists()) w->simWnd().update(true);
-    if (theChatEditLine && theChatEditLine->hasWindow()) theChatEditLine->keepFocus();
-    return true;
+    if (!mainWindowUp()) return false;
+    const bool more = _frame.run();
+    reportFrame();
+    return more;
 }
 
 int CSimApp::run() {

@@ -2,7 +2,10 @@
 // The program's one application object: start-up (single instance, working folder, settings
 // files, data paths, start-up checks, volumes, text tables, main window), the idle main loop
 // and shut-down (volumes written back).
+#include <cstdint>
 #include <string>
+
+#include "app/FramePass.h"
 
 class CMainWindow;
 
@@ -22,10 +25,22 @@ public:
     int run();
     // The exit code of the message loop (the main window's quit code).
     int exitCode() const { return _exitCode; }
+    // The steps of one pass and their times.
+    FramePass& frame() { return _frame; }
+    const FramePass& frame() const { return _frame; }
+    // Every this many milliseconds the step times are written out and started again;
+    // 0 (the default; [Debug] "FrameStepTimes" 1 sets 10 s) never.
+    void setFrameReportMs(uint32_t ms) { _frameReportMs = ms; }
 
 private:
+    void buildFrame();
+    void reportFrame();
+
     bool _haveMutex = false;
     int _exitCode = 0;
+    FramePass _frame;
+    uint32_t _frameReportMs = 0;
+    uint32_t _frameReportStart = 0;
 };
 
 extern CSimApp* theSimApp;

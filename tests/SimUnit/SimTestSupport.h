@@ -29,7 +29,7 @@ struct RunLoop {
     // Real time passes, then one main-loop pass.
     void pass(uint32_t ms) {
         advance(ms);
-        handler->drainRecorderQueues();
+        handler->simulationPass();
     }
     double now() const { return handler->getSimTime(); }
 

@@ -66,7 +66,7 @@ protected:
         const double start = s.now();
         while (s.now() < start + seconds) {
             plat::time::advanceVirtualMs(16);
-            s.handler->drainRecorderQueues();
+            s.handler->simulationPass();
             if (until()) return s.now() - start;
         }
         return -1.0;

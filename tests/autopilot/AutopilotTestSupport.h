@@ -98,7 +98,7 @@ struct Session {
         const double end = now() + seconds;
         while (now() < end) {
             plat::time::advanceVirtualMs(16);
-            handler->drainRecorderQueues();
+            handler->simulationPass();
             each();
         }
     }

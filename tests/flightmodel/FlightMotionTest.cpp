@@ -344,7 +344,7 @@ std::vector<float> levelMinute() {
     float lowest = 3000, highest = 3000;
     while (s.now() - start < 60.0) {
         plat::time::advanceVirtualMs(16);
-        s.handler->drainRecorderQueues();
+        s.handler->simulationPass();
         const float h = e->motion()->getPosition(s.now()).z;
         lowest = std::fmin(lowest, h);
         highest = std::fmax(highest, h);

@@ -153,7 +153,7 @@ int runNellis4Scenario(std::FILE* out) {
         int parked = 0;
         while (handler->getSimTime() - t0 < kEnd && parked < kShips) {
             plat::time::advanceVirtualMs(16);
-            handler->drainRecorderQueues();
+            handler->simulationPass();
             const double t = handler->getSimTime();
             const SimTime at(t);
             if (trace && t >= nextTrace) {
