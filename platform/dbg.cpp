@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/log.h"
+
 namespace plat::dbg {
 
 namespace {
@@ -18,16 +20,21 @@ SinkState& state() {
 }
 }  // namespace
 
-void debugOut(const char* text) {
+void debugOut(const char* text) { debugOut(text, log::Level::Info); }
+
+void debugOut(const char* text, log::Level level) {
     if (!text) return;
     SinkState& s = state();
     std::lock_guard<std::mutex> lock(s.m);
     if (s.sink) {
         s.sink(text);
-    } else if (s.toStderr) {
+        return;
+    }
+    if (s.toStderr) {
         std::fputs(text, stderr);
         std::fflush(stderr);
     }
+    log::write(level, text);
 }
 
 void enableStderr(bool on) {

@@ -29,6 +29,7 @@
 #include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/fs.h"
+#include "platform/log.h"
 #include "radio/MissionSoundsManager.h"
 
 namespace {
@@ -254,6 +255,8 @@ void MBrain::writeLoopLog() const {
     text += std::string("Entity name is : ") + name + "!!! \n";
     for (int i = 0; i < 3; ++i) text += kStars;
     plat::fs::writeFileAtomic(kLoopLogName, text);
+    plat::log::error("brain of %s: its rules ran in a loop without end; the brain is stopped (see %s)", name,
+                     kLoopLogName);
 }
 
 // --- Action classes ------------------------------------------------------------------------------

@@ -2,13 +2,15 @@
 
 #include "TerrainStream/Stream.h"
 #include "TerrainStream/StreamException.h"
+#include "platform/log.h"
 
 const TileGridOrigin theTileGridOrigin;
 
 namespace {
 std::string g_lastError;
 
-// Runs one operation; its StreamException becomes the result 1 and the last error.
+// Runs one operation; its StreamException becomes the result 1, the last error and a warning in
+// the log (the caller goes on without what the operation would have given).
 template <typename F>
 int guarded(F&& op) {
     try {
@@ -16,6 +18,7 @@ int guarded(F&& op) {
         return 0;
     } catch (const StreamException& e) {
         g_lastError = e.text();
+        plat::log::warning("terrain stream: %s", e.what());
         return 1;
     }
 }

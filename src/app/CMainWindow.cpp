@@ -22,6 +22,7 @@
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
+#include "platform/log.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
 #include "platform/video/gfx2d.h"
@@ -299,7 +300,8 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
     case kLaunchFly:
         _shell->open(0, _handle, nullptr);
         if (!theMissionLoader || !theMissionLoader->scenarioManager().selectMissionFile(mission))
-            std::fprintf(stderr, "vexa: the mission file \"%s\" could not be selected\n", mission.c_str());
+            plat::log::error("command line: the mission file \"%s\" could not be selected; the shell opens without it",
+                             mission.c_str());
         break;
     case kLaunchPlayback: _shell->open(25, _handle, mission.c_str()); break;
     case kLaunchMultiplayer:

@@ -21,6 +21,7 @@
 #include "kernel/SimSettings.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
+#include "platform/log.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
@@ -204,7 +205,9 @@ void CSimApp::reportFrame() {
     const uint32_t now = plat::time::tickMs();
     if (_frameReportStart == 0) _frameReportStart = now ? now : 1;
     if (now - _frameReportStart < _frameReportMs) return;
-    std::fputs(_frame.report().c_str(), stdout);
+    const std::string report = _frame.report();
+    std::fputs(report.c_str(), stdout);
+    plat::log::write(plat::log::Level::Info, report);
     _frame.resetTimes();
     _frameReportStart = now ? now : 1;
 }
@@ -276,7 +279,7 @@ bool CSimApp::InitInstance() {
     window->create();
     if (!window->handle()) {
         delete window;
-        std::fprintf(stderr, "vexa: the main window could not be opened\n");
+        plat::log::error("start-up: the main window could not be opened; the program ends");
         return false;
     }
     ui::show(static_cast<ui::Handle>(window->handle()), ui::SW_SHOW);

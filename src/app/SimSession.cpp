@@ -16,6 +16,7 @@
 #include "multiplayer/NetMessageRouter.h"
 #include "platform/crt.h"
 #include "platform/dbg.h"
+#include "platform/log.h"
 #include "platform/time.h"
 #include "radio/PhraseKeywordRegistry.h"
 #include "visuals/ModelRegistry.h"
@@ -105,7 +106,8 @@ bool SimSession::stop() {
         if (plat::time::tickMs() - start >= uint32_t(kWorkerWaitMs)) {
             plat::dbg::debugOut("SimSession::stop: " + std::to_string(WorkerThread::runningCount()) +
                                 " worker threads still running; going on without them\n");
-            std::fprintf(stderr, "vexa: %d worker threads did not end within 10 s\n", WorkerThread::runningCount());
+            plat::log::error("session end: %d worker threads did not end within 10 s; the session ends without them",
+                             WorkerThread::runningCount());
             break;
         }
         plat::time::sleepMs(1);

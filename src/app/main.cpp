@@ -37,6 +37,7 @@
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
 #include "platform/fs.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "platform/time.h"
 #include "platform/video/profile.h"
@@ -188,13 +189,22 @@ int main(int argc, char** argv) {
     plat::sys::setCommandLine(argc, argv);
     const std::string folder = plat::sys::programDir();
     if (!plat::sys::setWorkingDir(folder)) {
-        std::fprintf(stderr, "vexa: cannot make %s the working folder\n", folder.c_str());
+        plat::log::error("start-up: cannot make %s the working folder; the program ends", folder.c_str());
         return 1;
     }
     std::printf("program folder: %s\n", folder.c_str());
+    const std::string logFile = plat::log::defaultFilePath(folder);
+    if (plat::log::openFile(logFile)) std::printf("log: %s\n", logFile.c_str());
+    else plat::log::error("start-up: cannot write the log file %s; only errors are shown, on stderr", logFile.c_str());
     const std::string& settings = SimSettings::instance().filePath(0);
-    if (!fileExists(settings)) std::fprintf(stderr, "vexa: %s not found; built-in defaults in use\n", settings.c_str());
+    if (!fileExists(settings)) plat::log::error("start-up: %s not found; built-in defaults in use", settings.c_str());
     else std::printf("settings: %s\n", settings.c_str());
+    plat::log::Level level = plat::log::Level::Info;
+    const std::string levelName = readSimSettingString("Debug", "LogLevel", "info", 0);
+    if (plat::log::parseLevel(levelName, level)) plat::log::setFileLevel(level);
+    else plat::log::warning("settings: [Debug] LogLevel \"%s\" is not error, warning, info or debug; info applies",
+                            levelName.c_str());
+    plat::log::info("VEXA started in %s", folder.c_str());
     reportPath("MENU", "VEXADataPath", "");
     reportPath("MENU", "DataPath", "");
     reportPath("Path", "AircraftDb_Path", "");
@@ -239,5 +249,7 @@ int main(int argc, char** argv) {
     const int rc = app.run();
     const RenderBridge& bridge = SimGlobals::instance().renderBridge();
     std::printf("frames presented: %d\n", bridge.framesRendered());
+    plat::log::info("VEXA ended with exit code %d", rc);
+    plat::log::closeFile();
     return rc;
 }

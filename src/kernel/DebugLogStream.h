@@ -1,17 +1,28 @@
 #pragma once
-// The simulation's debug text stream. In this program it is a sink: every insertion does
-// nothing and returns the stream so that insertions chain.
+// The simulation's debug text streams. A line (the insertions up to debugEndl) goes to the one
+// log at level debug, so it is kept only when the log is set to keep debug lines; otherwise
+// insertions cost one test and build nothing.
 #include <string>
 #include <type_traits>
 
 class DebugLogStream {
 public:
-    DebugLogStream& operator<<(const char*) { return *this; }
-    DebugLogStream& operator<<(const std::string&) { return *this; }
+    // index 0 or 1: the first or second stream.
+    explicit DebugLogStream(int index) : _index(index & 1) {}
+    DebugLogStream& operator<<(const char* text);
+    DebugLogStream& operator<<(const std::string& text) { return *this << text.c_str(); }
     template <class T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
-    DebugLogStream& operator<<(T) { return *this; }
+    DebugLogStream& operator<<(T value) {
+        if (wanted()) append(std::to_string(value));
+        return *this;
+    }
     DebugLogStream& operator<<(DebugLogStream& (*manip)(DebugLogStream&)) { return manip(*this); }
-    DebugLogStream& endLine() { return *this; }
+    DebugLogStream& endLine();
+
+private:
+    static bool wanted();
+    void append(const std::string& text);
+    int _index;
 };
 
 // Line end for chained insertions: debugLog() << "x" << debugEndl.

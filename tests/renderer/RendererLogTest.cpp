@@ -1,5 +1,6 @@
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "RendererTestSupport.h"
+#include "platform/log.h"
 #include "platform/video/results.h"
 
 using RendererLogTest = RendererTest;
@@ -49,4 +50,22 @@ TEST_F(RendererLogTest, LongMessagesAreCutNotOverrun) {
     const std::string text = read("error.c");
     EXPECT_LE(text.size(), 1023u);
     EXPECT_EQ(text.substr(0, 6), "s (1):");
+}
+
+TEST_F(RendererLogTest, EveryLineAlsoReachesTheOneLogGradedWhetherOrNotErrorCIsKept) {
+    ASSERT_TRUE(plat::log::openFile(path("vexa.log")));
+    ErrorLog off;
+    off.open("error.c", false);
+    logError(off, "C:\\src\\Foo.cpp", 12, "Light list clipped");
+    logInfo(off, "Bar.cpp", 3, "TotalVideoMemory = %d", 64);
+    ::testing::internal::CaptureStderr();
+    logError(off, "Baz.cpp", 7, "FATAL ERROR at removeObject");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    plat::log::closeFile();
+    const std::string log = read("vexa.log");
+    EXPECT_NE(log.find("warning renderer: Foo.cpp (12): Light list clipped"), std::string::npos) << log;
+    EXPECT_NE(log.find("info    renderer: Bar.cpp (3): TotalVideoMemory = 64"), std::string::npos) << log;
+    EXPECT_NE(log.find("error   renderer: Baz.cpp (7): FATAL ERROR at removeObject"), std::string::npos) << log;
+    EXPECT_NE(err.find("FATAL ERROR at removeObject"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(path("error.c")));
 }

@@ -5,6 +5,7 @@
 
 #include "platform/dbg.h"
 #include "platform/fs.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "platform/time.h"
 
@@ -78,7 +79,10 @@ CLTablesMessageHandler TablesMessage::log(int severity, const char* sourceFile, 
     if (severity >= kTablesWarning && s.errorLevel < severity) s.errorLevel = severity;
     if (severity >= kTablesError) ++s.errorCount;
     std::string formed = message.formatLine();
-    plat::dbg::debugOut(formed);
+    namespace lg = plat::log;
+    plat::dbg::debugOut(formed, severity >= kTablesError     ? lg::Level::Error
+                                : severity == kTablesWarning ? lg::Level::Warning
+                                                             : lg::Level::Info);
     appendToFile(s.path, formed);
     return message;
 }

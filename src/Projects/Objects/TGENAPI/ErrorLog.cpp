@@ -3,8 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/fs.h"
+#include "platform/log.h"
 #include "platform/video/results.h"
 
 namespace {
@@ -14,9 +16,16 @@ constexpr size_t kMaxText = 1024;  // message and line, each at most 1023 charac
 void writeLine(ErrorLog& log, const char* source, int line, bool error, const char* format, va_list args) {
     char message[kMaxText];
     std::vsnprintf(message, sizeof message, format, args);
+    // Into the one log too, whether or not the renderer's own file is kept; its catch-all
+    // failures (the "FATAL ERROR" lines) as errors, its other failures as warnings.
+    namespace lg = plat::log;
+    const lg::Level level = !error ? lg::Level::Info
+                            : std::strncmp(message, "FATAL", 5) == 0 ? lg::Level::Error
+                                                                     : lg::Level::Warning;
+    lg::write(level, std::string("renderer: ") + sourceFileName(source) + " (" + std::to_string(line) + "): " + message);
+    if (!log.enabled()) return;
     char text[kMaxText];
     std::snprintf(text, sizeof text, error ? "%s (%d): %s  \n" : "%s (%d): %s\n", sourceFileName(source), line, message);
-    if (!log.enabled()) return;
     FILE* f = plat::fs::open(log.fileName(), "ab");
     if (!f) return;  // the line is lost; logging never fails its caller
     std::fputs(text, f);

@@ -1,0 +1,205 @@
+#include "platform/log.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace plat::log {
+
+namespace {
+
+namespace fsys = std::filesystem;
+
+struct State {
+    std::mutex m;
+    FILE* file = nullptr;
+    std::string path;
+    std::function<void(Level, const std::string&)> capture;
+    // A line that repeats is written once and then counted, so a failure met every frame
+    // cannot fill the disk.
+    std::string last;
+    Level lastLevel = Level::Info;
+    unsigned repeats = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::atomic<int> g_fileLevel{int(Level::Info)};
+std::atomic<int> g_stderrLevel{int(Level::Error)};
+// Whether a file or a capture takes lines: read without the lock by wanted().
+std::atomic<bool> g_fileOrCapture{false};
+
+std::string stamp() {
+    timeval tv{};
+    ::gettimeofday(&tv, nullptr);
+    std::tm tm{};
+    const time_t secs = tv.tv_sec;
+    ::localtime_r(&secs, &tm);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, int(tv.tv_usec / 1000));
+    return buf;
+}
+
+void emit(State& s, Level level, const std::string& text) {
+    if (s.file && int(level) <= g_fileLevel.load()) {
+        std::fprintf(s.file, "%s %-7s %s\n", stamp().c_str(), levelName(level), text.c_str());
+        std::fflush(s.file);
+    }
+    if (int(level) <= g_stderrLevel.load()) {
+        std::fprintf(stderr, "vexa: %s\n", text.c_str());
+        std::fflush(stderr);
+    }
+}
+
+void flushRepeats(State& s) {
+    if (s.repeats == 0) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "(the line before came %u more time%s)", s.repeats, s.repeats == 1 ? "" : "s");
+    s.repeats = 0;
+    // Only to the file: on stderr the count would separate from its line.
+    if (s.file && int(s.lastLevel) <= g_fileLevel.load()) {
+        std::fprintf(s.file, "%s %-7s %s\n", stamp().c_str(), levelName(s.lastLevel), text);
+        std::fflush(s.file);
+    }
+}
+
+void vwrite(Level level, const char* format, va_list args) {
+    if (!wanted(level)) return;
+    char buf[1024];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(buf, sizeof buf, format, copy);
+    va_end(copy);
+    if (n < 0) return;
+    if (size_t(n) < sizeof buf) {
+        write(level, std::string(buf, size_t(n)));
+        return;
+    }
+    std::string text(size_t(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(size_t(n));
+    write(level, text);
+}
+
+}  // namespace
+
+const char* levelName(Level level) {
+    switch (level) {
+    case Level::Error: return "error";
+    case Level::Warning: return "warning";
+    case Level::Info: return "info";
+    case Level::Debug: return "debug";
+    }
+    return "?";
+}
+
+bool parseLevel(const std::string& text, Level& level) {
+    std::string lower;
+    for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (Level l : {Level::Error, Level::Warning, Level::Info, Level::Debug})
+        if (lower == levelName(l)) {
+            level = l;
+            return true;
+        }
+    return false;
+}
+
+void setFileLevel(Level level) { g_fileLevel = int(level); }
+Level fileLevel() { return Level(g_fileLevel.load()); }
+void setStderrLevel(Level level) { g_stderrLevel = int(level); }
+
+bool wanted(Level level) {
+    return int(level) <= g_stderrLevel.load() || (g_fileOrCapture.load() && int(level) <= g_fileLevel.load());
+}
+
+bool openFile(const std::string& path) {
+    closeFile();
+    std::error_code ec;
+    if (fsys::exists(path, ec)) fsys::rename(path, path + ".old", ec);
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.file = f;
+    s.path = path;
+    g_fileOrCapture = true;
+    return true;
+}
+
+void closeFile() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    flushRepeats(s);
+    s.last.clear();
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    s.path.clear();
+    g_fileOrCapture = bool(s.capture);
+}
+
+std::string filePath() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    return s.path;
+}
+
+std::string defaultFilePath(const std::string& programDir) {
+    if (!programDir.empty() && ::access(programDir.c_str(), W_OK) == 0) return (fsys::path(programDir) / "vexa.log").string();
+    fsys::path base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') base = state;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = fsys::path(home) / ".local" / "state";
+    else base = fsys::temp_directory_path();
+    std::error_code ec;
+    fsys::create_directories(base / "vexa", ec);
+    return (base / "vexa" / "vexa.log").string();
+}
+
+void write(Level level, const std::string& line) {
+    if (!wanted(level)) return;
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    if (s.capture && wanted(level)) s.capture(level, text);
+    if (!s.last.empty() && text == s.last && level == s.lastLevel) {
+        ++s.repeats;
+        return;
+    }
+    flushRepeats(s);
+    s.last = text;
+    s.lastLevel = level;
+    emit(s, level, text);
+}
+
+#define VEXA_LOG_FN(name, level)             \
+    void name(const char* format, ...) {     \
+        va_list args;                        \
+        va_start(args, format);              \
+        vwrite(level, format, args);         \
+        va_end(args);                        \
+    }
+VEXA_LOG_FN(error, Level::Error)
+VEXA_LOG_FN(warning, Level::Warning)
+VEXA_LOG_FN(info, Level::Info)
+VEXA_LOG_FN(debug, Level::Debug)
+#undef VEXA_LOG_FN
+
+void setCapture(std::function<void(Level, const std::string&)> capture) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.capture = std::move(capture);
+    g_fileOrCapture = s.file || s.capture;
+}
+
+}  // namespace plat::log
