@@ -19,7 +19,10 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int flags)
     MStatus* status = _owner ? _owner->status() : nullptr;
     // A human pilot's commands take the player's path; anyone else's need the relayed flag
     // (the autopilot's and the network's commands carry it).
-    if (status && status->controlStatus() == MStatus::PLAYER_CONTROLLED) return;
+    if (status && status->controlStatus() == MStatus::PLAYER_CONTROLLED) {
+        handlePlayerFlightCommand(id, payload);
+        return;
+    }
     if (flags == 0) return;
     MMotion* motion = _owner ? _owner->motion() : nullptr;
     if (!motion) return;

@@ -26,6 +26,8 @@ public:
 
     // Executes a game-event command; the command ids mean what the dispatcher gives them.
     virtual void handleCommand(int id, const GameEventPayload* payload, int flags);
+    // The player's stick, throttle and pedals (commands 1, 4, 5, 6, 9, 10); false for others.
+    bool handlePlayerFlightCommand(int id, const GameEventPayload* payload);
 
     // Lifecycle; state 3 after start, 0 after stop.
     virtual void start();

@@ -378,16 +378,16 @@ void MStatus::playHitForce(CEntity* weapon, bool destroyed, float damage) {
     int code = weapon && weapon->descriptor() ? weapon->descriptor()->typeCode : 0;
     switch (code) {
     case 560: case 570: case 580: case 590: case 600: case 610: theDirectInput->StartAttackedForce(); break;
-    case 565: theDirectInput->CreateAttackedWeakForce(); break;
+    case 565: theDirectInput->StartAttackedWeakForce(); break;
     default: break;
     }
     if (destroyed) {
         if (shaking) theDirectInput->StopStallShake();
         shaking = false;
-        theDirectInput->CreateCrash();
+        theDirectInput->StartCrash();
     } else if (damage > 0.5f && !shaking) {
         shaking = true;
-        theDirectInput->CreateStallShake();
+        theDirectInput->StartStallShake();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "SoundUnit/SoundUnit.h"
 #include "SoundUnit/SpeechRecognizer.h"
 #include "app/CDirectInput.h"
+#include "app/GameOptionsRecord.h"
 #include "app/CSimApp.h"
 #include "app/ChatEditLine.h"
 #include "app/MessageBoxQueue.h"
@@ -223,10 +224,6 @@ intptr_t CMainWindow::onMessage(int message, intptr_t wParam, intptr_t lParam) {
         if (_sim->exists()) ui::setFocus(static_cast<ui::Handle>(_sim->hwnd()));
         else if (_shell->exists()) ui::setFocus(static_cast<ui::Handle>(_shell->hwnd()));
         return 0;
-    case int(ui::WM_KEYDOWN):
-        // Escape stands in for the input object's escape action until the keyboard is read.
-        if (wParam == 0x1B && !theMessageBoxQueue().isOpen()) onCommand(133, 0);
-        return 0;
     case kSocketEventMessage:
     case 1226: case 1361: case 1362: case 1363: case 1369: case 1370: return 0;
     case kCommandMessage: onCommand(int(wParam), lParam); return 0;
@@ -261,8 +258,7 @@ bool CMainWindow::onCreateDone() {
     showBackground("Back0.bmp");
     refreshTwinsInFolder(data + "/Dat");
     if (theDirectInput) theDirectInput->DirectInputCreate();
-    // The options file (prefs.dat) is read by the options record once it exists; the defaults
-    // hold until then.
+    theGameOptions().loadFile(plat::sys::programDir() + "/prefs.dat");
     if (theSoundUnit) {
         _buttonIn = theSoundUnit->loadMedia(data + "\\Wav\\ButtonIn.wav", false, true);
         _buttonOut = theSoundUnit->loadMedia(data + "\\Wav\\ButtonOut.wav", false, true);

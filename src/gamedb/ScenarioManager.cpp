@@ -11,6 +11,9 @@
 #include "SimUnit/SimGlobals.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/MissionRecorder.h"
+#include "CEntity/CEntity.h"
+#include "MStatus/MStatus.h"
 
 ScenarioManager::ScenarioManager() = default;
 ScenarioManager::~ScenarioManager() = default;
@@ -38,6 +41,11 @@ bool ScenarioManager::continueLoading() {
         }
         return true;
     }
+    // Outside a session and a replay the player's aircraft is his to fly from the start.
+    const bool inSession = theMultiplayerGameManager && !theMultiplayerGameManager->isNotInSession();
+    const MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    if (!inSession && !(recorder && recorder->isPlayingBack()) && playerEntity && playerEntity->status())
+        playerEntity->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
     if (theSimGameEventHandler) {
         GameEventPayload startPaused;
         startPaused.word1 = 1;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/dbg.h"
+#include "platform/input/input.h"
 #include "platform/video/gpu.h"
 #include "platform/video/ui.h"
 
@@ -80,6 +81,8 @@ public:
     void poll() override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // The input layer reads keys and joysticks from the same pump.
+            plat::input::sdl::handleEvent(&e);
             Handle w = nullptr;
             auto find = [&](Uint32 id) {
                 auto it = _ids.find(id);

@@ -1,0 +1,482 @@
+// The input object on the fake devices: key and button dispatch through the action table,
+// modifiers, the gate, device precedence, axes and curves, the hat, joystick key-map files, the
+// options file and force feedback on the recording device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/CDirectInput.h"
+#include "app/CSimApp.h"
+#include "app/GameOptionsRecord.h"
+#include "kernel/GameplayOptions.h"
+#include "platform/input/ff.h"
+#include "platform/input/input.h"
+#include "platform/sys.h"
+#include <cstring>
+#include <unistd.h>
+#include <algorithm>
+
+namespace in = plat::input;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Sent {
+    uint32_t message;
+    uintptr_t code;
+    int low, high;
+    bool operator==(const Sent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Sent& s) {
+    return o << "{" << s.message << ", " << s.code << ", " << s.low << ", " << s.high << "}";
+}
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        in::selectBackend("fake");
+        theGameOptions().resetToDefaults();
+        for (int i = 0; i < GameOptionsRecord::kActionCount; ++i)
+            GameOptionsRecord::defaultTable()[i].joystick = saved[i] = GameOptionsRecord::defaultTable()[i].joystick;
+    }
+    void TearDown() override {
+        di.reset();
+        for (int i = 0; i < GameOptionsRecord::kActionCount; ++i) GameOptionsRecord::defaultTable()[i].joystick = saved[i];
+        theGameOptions().resetToDefaults();
+        in::selectBackend("fake");
+    }
+    void create() {
+        di = std::make_unique<CDirectInput>();
+        di->setSink([this](uint32_t m, uintptr_t w, intptr_t l) {
+            if (m == CDirectInput::kInputMessage && w == 27) return;  // flushes
+            sent.push_back(Sent{m, w, int16_t(l & 0xFFFF), int16_t((uintptr_t(l) >> 16) & 0xFFFF)});
+        });
+        di->setForegroundTest([] { return true; });
+        di->DirectInputCreate();
+        di->update();  // the axes' first values
+        sent.clear();
+    }
+    // A stick with X, Y, Z (throttle) and Rz (rudder), buttons and a hat.
+    int attachStick(plat::ff::Device* ffDevice = nullptr, std::string name = "Fake Stick") {
+        in::fake::JoystickDesc d;
+        d.name = std::move(name);
+        d.forceFeedback = ffDevice;
+        return in::fake::attachJoystick(d);
+    }
+    ActionRecord& action(int id) { return theGameOptions().actions[id]; }
+    std::vector<Sent> inputs() const {
+        std::vector<Sent> out;
+        for (const Sent& s : sent)
+            if (s.message == CDirectInput::kInputMessage) out.push_back(s);
+        return out;
+    }
+
+    plat::ff::RecordingDevice rec;  // outlives the input object
+    std::unique_ptr<CDirectInput> di;
+    std::vector<Sent> sent;
+    int32_t saved[GameOptionsRecord::kActionCount];
+};
+
+constexpr uint32_t M = CDirectInput::kInputMessage;
+
+TEST_F(Input, BuiltInKeysFlyTheJet) {
+    create();
+    struct Case {
+        int scan;
+        bool ctrl;
+        Sent press;
+    } cases[] = {
+        {in::dik::Key8, false, {M, 9, 100, 0}},   // afterburner 2: full throttle
+        {in::dik::Key1, false, {M, 9, 0, 0}},
+        {in::dik::Escape, false, {M, 133, 0, 0}},  // the leave question in flight
+        {in::dik::P, true, {M, 147, 0, 0}},        // pause
+        {in::dik::Down, false, {M, 1, 0, -100}},   // pitch up: the keyboard stick pulled back
+        {in::dik::Left, false, {M, 1, -100, 0}},
+        {0xB7, false, {M, 151, 0, 0}},             // the screenshot
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scan);
+        sent.clear();
+        if (c.ctrl) in::fake::keyDown(in::dik::LeftCtrl);
+        in::fake::keyDown(c.scan);
+        di->update();
+        in::fake::keyUp(c.scan);
+        if (c.ctrl) in::fake::keyUp(in::dik::LeftCtrl);
+        di->update();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), c.press);
+    }
+}
+
+TEST_F(Input, ModifierReleaseReleasesTheKeysPressedUnderIt) {
+    create();
+    action(5) = ActionRecord{};
+    action(5).pressCode = 100, action(5).releaseCode = 101, action(5).keyboard = in::dik::A | (0x11 << 16);
+    in::fake::keyDown(in::dik::LeftCtrl);
+    in::fake::keyDown(in::dik::A);
+    di->update();
+    EXPECT_EQ(di->modifierState(), 0x11);
+    ASSERT_EQ(sent, (std::vector<Sent>{{M, 100, 0, 0}}));
+    in::fake::keyUp(in::dik::LeftCtrl);
+    di->update();
+    EXPECT_EQ(sent, (std::vector<Sent>{{M, 100, 0, 0}, {M, 101, 0, 0}}));
+    in::fake::keyUp(in::dik::A);
+    di->update();
+    EXPECT_EQ(sent.size(), 2u) << "A's own release finds nothing held";
+    EXPECT_EQ(di->modifierState(), 0);
+}
+
+TEST_F(Input, KeysAndButtonsGoInSequenceOrder) {
+    attachStick();
+    create();
+    di->setControlPreferences(true, false, true, false, 1);
+    sent.clear();
+    in::fake::keyDown(in::dik::Key8);
+    in::fake::setButton(0, 0, true);  // fire gun
+    in::fake::keyDown(in::dik::Key1);
+    di->update();
+    EXPECT_EQ(sent, (std::vector<Sent>{{M, 9, 100, 0}, {CDirectInput::kButtonMessage, 0x80, 0, 0}, {M, 71, 0, 0},
+                                       {M, 9, 0, 0}}));
+    sent.clear();
+    in::fake::setButton(0, 0, false);
+    di->update();
+    EXPECT_EQ(sent, (std::vector<Sent>{{CDirectInput::kButtonMessage, 0, 0, 0}, {M, 72, 0, 0}}));
+}
+
+// Presses an action's key with the modifiers it needs, then releases everything.
+void pressAction(CDirectInput& di, const ActionRecord& a) {
+    const int mods[3][2] = {{0x11, in::dik::LeftCtrl}, {0x22, in::dik::LeftShift}, {0x44, in::dik::LeftAlt}};
+    for (const auto& m : mods)
+        if ((a.modifiers() & m[0]) == m[0]) in::fake::keyDown(m[1]);
+    in::fake::keyDown(a.scanCode());
+    di.update();
+    in::fake::keyUp(a.scanCode());
+    for (const auto& m : mods) in::fake::keyUp(m[1]);
+    di.update();
+}
+
+TEST_F(Input, TheGateAndStickPrecedence) {
+    create();
+    di->adjustInputGate(-1);
+    di->update();
+    ASSERT_EQ(di->inputGate(), 0);
+    // Gate closed: only pause, minimise and the keyboard stick pass.
+    struct Case {
+        int id;
+        uintptr_t code;  // 0: nothing
+    } cases[] = {{0, 0}, {2, 147}, {7, 0}, {23, 0}, {149, 1}, {151, 1}, {172, 0}, {180, 152}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        sent.clear();
+        pressAction(*di, action(c.id));
+        const std::vector<Sent> got = inputs();
+        if (c.code == 0) EXPECT_TRUE(got.empty());
+        else {
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got[0].code, c.code);
+        }
+    }
+    di->adjustInputGate(0);
+    EXPECT_EQ(di->inputGate(), 1);
+}
+
+TEST_F(Input, AGateChangeWaitsForTheEndOfThePass) {
+    create();
+    in::fake::keyDown(in::dik::Key8);
+    di->adjustInputGate(-1);  // recorded during the pass: this pass is judged open
+    EXPECT_EQ(di->update(), -1);
+    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 9, 100, 0}}));
+    in::fake::keyUp(in::dik::Key8);
+    in::fake::keyDown(in::dik::Key1);
+    di->update();
+    EXPECT_EQ(inputs().size(), 1u);
+}
+
+TEST_F(Input, KeyboardStickGivesWayToAUsedStick) {
+    attachStick();
+    create();
+    in::fake::keyDown(in::dik::Left);
+    in::fake::keyDown(in::dik::Key8);  // and the throttle keys to a used throttle
+    di->update();
+    EXPECT_TRUE(inputs().empty());
+    in::fake::keyUp(in::dik::Key8);
+    di->setControlPreferences(false, true, true, false, 1);
+    in::fake::keyUp(in::dik::Left);
+    in::fake::keyDown(in::dik::Right);
+    di->update();
+    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 1, 0, 0}, {M, 1, 100, 0}}));
+}
+
+TEST_F(Input, AxesScaleAndCurve) {
+    attachStick();
+    create();
+    struct Case {
+        uint32_t offset;
+        int32_t position;
+        Sent sent;
+    } cases[] = {
+        {in::kOffsetX, 0, {M, 1, -100, 0}},       {in::kOffsetX, 65535, {M, 1, 100, 0}},
+        {in::kOffsetX, 32767, {M, 1, 0, 0}},      {in::kOffsetY, 0, {M, 1, 0, 100}},
+        {in::kOffsetY, 65535, {M, 1, 0, -100}},   {in::kOffsetZ, 65535, {M, 9, 0, -100}},
+        {in::kOffsetZ, 0, {M, 9, 100, -100}},     {in::kOffsetRz, 0, {M, 10, -100, -100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        sent.clear();
+        in::fake::setAxis(0, c.offset, c.position);
+        di->update();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0], c.sent);
+    }
+    sent.clear();
+    di->update();
+    EXPECT_TRUE(sent.empty()) << "a stick at rest sends nothing";
+    EXPECT_EQ(di->getThrottleAxis(), 100);
+    di->setControlPreferences(true, false, true, false, 1);
+    EXPECT_EQ(di->getThrottleAxis(), -1);
+}
+
+TEST_F(Input, TheDeadZoneIsRescaled) {
+    struct Case {
+        int32_t in, out;
+    } cases[] = {{0, 0}, {65535, 65535}, {32767, 32767}, {32768, 32767}, {40958, 32767}, {24577, 32767}, {45000, 38155}, {40960, 32769}};
+    for (const Case& c : cases) EXPECT_EQ(in::applyDeadZone(c.in, 2500), c.out) << c.in;
+    EXPECT_EQ(in::applyDeadZone(12345, 0), 12345);
+}
+
+TEST_F(Input, ResponseCurveBands) {
+    create();
+    // Curves are read at construction: set them through the band arithmetic directly.
+    struct Case {
+        int v, expect;
+    } identity[] = {{10, 10}, {-10, -10}, {100, 100}, {-100, -100}, {0, 0}};
+    for (const Case& c : identity) EXPECT_EQ(di->curve(0, c.v), c.expect);
+}
+
+TEST_F(Input, HatPositions) {
+    attachStick();
+    create();
+    struct Case {
+        uint32_t pov;
+        std::vector<Sent> sent;
+    } cases[] = {
+        {9000, {{M, 28, 1, 0}}},
+        {4500, {}},
+        {0xFFFFFFFF, {{M, 32, 0, 0}, {M, 28, 0, 0}, {M, 31, 0, 0}, {M, 29, 0, 0}}},
+        {0, {{M, 31, 1, 0}}},
+        {18000, {{M, 32, -1, 0}}},
+        {27000, {{M, 29, -1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pov);
+        sent.clear();
+        in::fake::setPov(0, c.pov);
+        di->update();
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
+TEST_F(Input, AZeroAxisRangeSendsNothing) {
+    in::fake::JoystickDesc d;
+    d.axes = {in::kOffsetX};  // no Y, throttle or rudder axis
+    in::fake::attachJoystick(d);
+    create();
+    in::fake::setAxis(0, in::kOffsetY, 0);
+    in::fake::setAxis(0, in::kOffsetZ, 0);
+    di->update();
+    EXPECT_TRUE(sent.empty());
+    int32_t caps[4];
+    di->getDeviceCapabilities(caps);
+    EXPECT_EQ(caps[0], 1);
+    EXPECT_EQ(caps[1], 0);
+    EXPECT_EQ(caps[2], 0);
+    EXPECT_EQ(caps[3], 0);
+}
+
+TEST_F(Input, JoystickKeyMapFile) {
+    const fs::path dir = fs::temp_directory_path() / ("vexa_joy_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Joy");
+    std::ofstream(dir / "Joy" / "any.JOY") << "\n53\n0\n182\n57\n";
+    const std::string kept = appPaths().actionDataPath;
+    appPaths().actionDataPath = dir.string();
+    create();
+    di->loadJoystickKeyMap("Whatever Stick");
+    appPaths().actionDataPath = kept;
+    const ActionRecord* d = GameOptionsRecord::defaultTable();
+    EXPECT_EQ(d[52].joystick, 0);
+    EXPECT_EQ(d[56].joystick, 3);
+    for (int i = 0; i < GameOptionsRecord::kActionCount; ++i)
+        if (i != 52 && i != 56) {
+            EXPECT_EQ(d[i].joystick, -1) << i;
+        }
+    fs::remove_all(dir);
+}
+
+TEST_F(Input, KeyboardLostDropsThePass) {
+    create();
+    in::fake::keyDown(in::dik::Key8);
+    in::fake::loseFocus();
+    di->update();
+    EXPECT_TRUE(sent.empty());
+    in::fake::keyDown(in::dik::Key1);
+    di->update();
+    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 9, 0, 0}}));
+}
+
+// --- the options file --------------------------------------------------------------------------
+
+class OptionsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vexa_prefs_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        GameplayOptions::instance().resetToDefaults();
+        theGameOptions().resetToDefaults();
+    }
+    std::string path() const { return (dir / "prefs.dat").string(); }
+    fs::path dir;
+};
+
+TEST_F(OptionsFile, FactorsAndTables) {
+    GameOptionsRecord written;
+    written.invulnerable = 1, written.noCrashes = 1;
+    std::string data = written.serialise();
+    ASSERT_EQ(data.size(), GameOptionsRecord::kFileBytes);
+    data.replace(0, 5, "prefs");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        float factor;
+        bool invulnerable;
+    } cases[] = {
+        {"none", "", 0.8f, false},
+        {"lower-case magic", data, 0.0f, true},
+        {"one byte short", data.substr(0, data.size() - 1), 0.8f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path());
+        if (!c.bytes.empty()) std::ofstream(path(), std::ios::binary) << c.bytes;
+        GameOptionsRecord r;
+        r.loadFile(path());
+        EXPECT_FLOAT_EQ(r.scoreFactor(), c.factor);
+        EXPECT_EQ(GameplayOptions::instance().invulnerable(), c.invulnerable);
+        EXPECT_EQ(std::memcmp(r.actions, GameOptionsRecord::defaultTable(), sizeof r.actions), 0);
+    }
+    GameOptionsRecord hard;
+    hard.noWind = 1, hard.enemyLevel = 2;
+    EXPECT_FLOAT_EQ(hard.computeScoreFactor(false), 1.15f);
+    EXPECT_FLOAT_EQ(hard.computeScoreFactor(true), 1.0f);
+}
+
+TEST_F(OptionsFile, ActionTableAndSwitch28RoundTrip) {
+    GameOptionsRecord written;
+    written.switch28 = 1;
+    written.actions[57].joystick = 4;
+    std::memset(written.actions[3].name, 'x', sizeof written.actions[3].name);  // unterminated
+    std::ofstream(path(), std::ios::binary) << written.serialise();
+    GameOptionsRecord r;
+    r.loadFile(path());
+    EXPECT_EQ(r.actions[57].joystick, 4);
+    EXPECT_EQ(std::strlen(r.actions[3].name), 127u);
+    EXPECT_EQ(GameplayOptions::instance().getFlag(28), 1);
+}
+
+// --- force feedback ----------------------------------------------------------------------------
+
+class ForceFeedback : public Input {};
+
+TEST_F(ForceFeedback, NoDeviceDoesNothing) {
+    attachStick();
+    create();
+    di->setControlPreferences(true, true, true, true, 1);
+    di->StartCrash();
+    EXPECT_EQ(di->StopStallShake(), 1);
+    EXPECT_EQ(di->StopAllEffects(), 1);
+    EXPECT_FALSE(di->hasForceFeedback());
+}
+
+TEST_F(ForceFeedback, BuiltInEffectsPlayWithThePreference) {
+    attachStick(&rec, "Microsoft SideWinder Force Feedback Pro");
+    create();
+    EXPECT_TRUE(di->builtInEffects());
+    EXPECT_EQ(rec.count("gain 10000"), 1);
+    EXPECT_EQ(rec.count("create"), 24);
+    rec.clearLog();
+    di->StartAttackedWeakForce();
+    EXPECT_TRUE(rec.log().empty()) << "the preference is off";
+    di->setControlPreferences(true, true, true, true, 1);
+    rec.clearLog();
+    di->StartStallShake();
+    di->StartCrash();
+    EXPECT_EQ(rec.log(), (std::vector<std::string>{"start Sine 1", "start Custom 1", "start Rom 1"}));
+    di->setControlPreferences(true, true, true, false, 1);
+    rec.clearLog();
+    EXPECT_EQ(di->StopStallShake(), 1);
+    EXPECT_EQ(rec.log(), (std::vector<std::string>{"stop Sine"}));
+}
+
+TEST_F(ForceFeedback, AFailingResetStillRecreates) {
+    attachStick(&rec, "Microsoft SideWinder Force Feedback Pro");
+    create();
+    rec.clearLog();
+    rec.failCalls({"reset"});
+    EXPECT_EQ(di->StopAllEffects(), 0);
+    EXPECT_EQ(rec.count("create"), 24);
+    rec.failCalls({"autocenter"});
+    rec.clearLog();
+    EXPECT_EQ(di->StopAllEffects(), 0);
+    EXPECT_EQ(rec.count("create"), 0);
+}
+
+TEST_F(ForceFeedback, ProjectEffectsComeByName) {
+    attachStick(&rec, "Another FF Stick");
+    const std::string project = "[Vulcan]\neffect = sine duration=100000 period=50000 magnitude=5000\n"
+                                "[Crash]\neffect = custom sample_period=20000 samples=0,100,-100 duration=1000\n"
+                                "effect = rom guid={X} duration=1500000\n";
+    std::ofstream(plat::sys::programDir() + "/vexaforce.ifr") << project;
+    create();
+    fs::remove(plat::sys::programDir() + "/vexaforce.ifr");
+    EXPECT_FALSE(di->builtInEffects());
+    EXPECT_EQ(rec.count("create"), 0) << "project effects are made on first use";
+    di->setControlPreferences(true, true, true, true, 1);
+    rec.clearLog();
+    di->StartVulcanGun();
+    EXPECT_EQ(rec.log(), (std::vector<std::string>{"create Sine", "start Sine 1"}));
+    rec.clearLog();
+    di->StartBurner();  // not in the project: nothing felt
+    EXPECT_EQ(rec.count("start"), 0);
+    rec.clearLog();
+    di->StartCrash();
+    EXPECT_EQ(rec.count("create"), 2);
+    EXPECT_EQ(rec.count("start"), 2);
+}
+
+TEST(EffectsProject, ParsesAndSkipsBadLines) {
+    const plat::ff::Project p = plat::ff::Project::parse(
+        "[Attack]\neffect = sine duration=2000000 period=300000 direction=9000 magnitude=10000 fade_time=2000000\n"
+        "effect = bogus a=1\n"
+        "effect = sine period=notanumber\n"
+        "[GEffect]\neffect = spring coefficient_y=10000\n"
+        "[Broken\neffect = sine\n");
+    ASSERT_EQ(p.objectCount(), 2u);
+    const auto* attack = p.object("Attack");
+    ASSERT_NE(attack, nullptr);
+    ASSERT_EQ(attack->size(), 1u);
+    EXPECT_EQ((*attack)[0].period, 300000u);
+    EXPECT_EQ((*attack)[0].envelope.fadeTime, 2000000u);
+    const auto* spring = p.object("GEffect");
+    ASSERT_NE(spring, nullptr);
+    EXPECT_EQ((*spring)[0].conditions.at(1).positiveCoefficient, 10000);
+    EXPECT_EQ(p.object("Broken"), nullptr);
+}
+
+}  // namespace
