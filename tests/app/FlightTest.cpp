@@ -205,7 +205,8 @@ TEST(ShellBoxes, TheLeaveQuestionShowsOverTheShell) {
         const bool more = app.OnIdle(count);
         if (!theMainWindow) return false;
         ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        if (++passes == 20) ui::post(main, ui::WM_KEYDOWN, 0x1B, 0);
+        // Escape as the input object sends it: its action 0, command 133.
+        if (++passes == 20) ui::post(main, 1330, 133, 0);
         if (plat::time::tickMs() - start > 30000) {
             ui::post(main, 1374, 0, 0);
             return false;
