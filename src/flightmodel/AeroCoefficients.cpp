@@ -12,5 +12,6 @@ void AeroCoefficients::refresh(float newMach, float altitudeM) {
         return;
     lastMach = mach;
     lastAltitudeFt = altitudeFt;
-    for (int k = 0; k < AeroTables::kTableCount; ++k) coef[k] = tables->lookup(k, mach, altitudeFt);
+    const AeroTables::GridPoint at = AeroTables::locate(mach, altitudeFt);
+    for (int k = 0; k < AeroTables::kTableCount; ++k) coef[k] = tables->lookup(k, at);
 }

@@ -10,7 +10,7 @@ public:
 
     void refresh(float mach, float altitudeM);
 
-    AeroTables* tables = nullptr;
+    const AeroTables* tables = nullptr;
     float mach = 0.0f;
     float altitudeFt = 0.0f;
     float lastMach = -2.0f;

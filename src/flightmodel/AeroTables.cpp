@@ -256,33 +256,30 @@ void AeroTables::expandTable(int k) {
     }
 }
 
-float AeroTables::lookup(int k, float mach, float altitudeFt) {
-    if (k < 0 || k >= kTableCount) return 0.0f;
-    // The grid has no cells beyond Mach 2.8 or 60000 ft; NaN counts as the low edge.
+AeroTables::GridPoint AeroTables::locate(float mach, float altitudeFt) {
+    // The grid has no cells beyond Mach 2.8 or 60000 ft.
     if (!(mach >= 0.0f)) mach = 0.0f;
     if (mach > kMaxMach) mach = kMaxMach;
     if (!(altitudeFt >= kMinAltitudeFt)) altitudeFt = kMinAltitudeFt;
     if (altitudeFt > kMaxAltitudeFt) altitudeFt = kMaxAltitudeFt;
-    if (mach != lastMach) {
-        int i = int(mach * 5.0f);
-        if (i > kColumns - 2) i = kColumns - 2;
-        machColumn = i;
-        machColumnNext = i + 1;
-        lastMach = mach;
-        machFraction = (mach - 0.2f * float(i)) / (0.2f * float(i + 1) - 0.2f * float(i));
-    }
-    if (altitudeFt != lastAltitude) {
-        lastAltitude = altitudeFt;
-        int j = int(altitudeFt / 3000.0f);
-        if (j > kRows - 3) j = kRows - 3;
-        altitudeRow = j;
-        altitudeRowNext = j + 1;
-        altitudeFraction = (altitudeFt - 3000.0f * float(j)) / (3000.0f * float(j + 1) - 3000.0f * float(j));
-    }
+    GridPoint p;
+    int i = int(mach * 5.0f);
+    if (i > kColumns - 2) i = kColumns - 2;
+    p.machColumn = i;
+    p.machFraction = (mach - 0.2f * float(i)) / (0.2f * float(i + 1) - 0.2f * float(i));
+    int j = int(altitudeFt / 3000.0f);
+    if (j > kRows - 3) j = kRows - 3;
+    p.altitudeRow = j;
+    p.altitudeFraction = (altitudeFt - 3000.0f * float(j)) / (3000.0f * float(j + 1) - 3000.0f * float(j));
+    return p;
+}
+
+float AeroTables::lookup(int k, const GridPoint& at) const {
+    if (k < 0 || k >= kTableCount) return 0.0f;
     const float(*g)[kColumns] = grid[k];
-    const int r0 = altitudeRow + 1, r1 = altitudeRowNext + 1;
-    const int c0 = machColumn, c1 = machColumnNext;
-    const float fm = machFraction, fa = altitudeFraction;
+    const int r0 = at.altitudeRow + 1, r1 = at.altitudeRow + 2;
+    const int c0 = at.machColumn, c1 = at.machColumn + 1;
+    const float fm = at.machFraction, fa = at.altitudeFraction;
     return ((1.0f - fm) * g[r0][c0] + fm * g[r0][c1]) * (1.0f - fa) + fa * ((1.0f - fm) * g[r1][c0] + fm * g[r1][c1]);
 }
 

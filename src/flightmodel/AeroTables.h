@@ -31,8 +31,17 @@ public:
     void assign(const AtkFile& file);
     bool hasData() const { return hasData_; }
 
-    // Bilinear value of grid k; Mach and altitude are held inside the grid.
-    float lookup(int k, float mach, float altitudeFt);
+    // Where a Mach number and an altitude fall in the grid: found once, then read for any table.
+    // The tables are shared by every aircraft of a type, so the caller keeps its point.
+    struct GridPoint {
+        int machColumn = 0, altitudeRow = 0;  // lower cell; the upper is one further
+        float machFraction = 0, altitudeFraction = 0;
+    };
+    // Mach and altitude are held inside the grid; NaN counts as the low edge.
+    static GridPoint locate(float mach, float altitudeFt);
+    // Bilinear value of grid k at a point.
+    float lookup(int k, const GridPoint& at) const;
+    float lookup(int k, float mach, float altitudeFt) const { return lookup(k, locate(mach, altitudeFt)); }
 
     // Name -> tables, never shrinking. Entries live until the program ends.
     static std::map<std::string, AeroTables>& registry();
@@ -43,11 +52,6 @@ public:
     static bool isBareName(const std::string& tableName);
 
     std::string name;
-
-    // Lookup cache, shared by all 42 grids.
-    int machColumn = 0, machColumnNext = 1, altitudeRow = 0, altitudeRowNext = 1;
-    float machFraction = 0, altitudeFraction = 0;
-    float lastMach = 100.0f, lastAltitude = 50000.0f;
 
     // Header values, converted where noted.
     float wingSpan = 0, meanChord = 0, wingArea = 0;  // ft, ft, ft^2

@@ -30,12 +30,12 @@ void AircraftFlightModel::thrustAlongLine(float magnitude) {
 
 void AircraftFlightModel::jetThrust() {
     S& s = *state_;
-    AeroTables& t = *tables_;
+    const AeroTables& t = *tables_;
     const float height = s.x[S::kHeight];
-    const float heightFt = height * 3.28084f;
-    const float idle = t.lookup(40, s.mach, heightFt);
-    const float military = t.lookup(39, s.mach, heightFt);
-    const float maximum = t.lookup(38, s.mach, heightFt);
+    const AeroTables::GridPoint at = AeroTables::locate(s.mach, height * 3.28084f);
+    const float idle = t.lookup(40, at);
+    const float military = t.lookup(39, at);
+    const float maximum = t.lookup(38, at);
     const float weight = s.x[S::kWeight];
 
     if (s.controlFactor < -0.3f || weight <= 0.0f || height > kFlameOutHeight) s.flameOutCounter = kFlameOutUpdates;

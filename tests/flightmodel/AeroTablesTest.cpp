@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "flightmodel/AeroCoefficients.h"
 #include "flightmodel/AeroTables.h"
@@ -114,6 +115,46 @@ TEST(AeroCoefficients, RefreshReadsTheTablesOnlyAfterALargeEnoughChange) {
     EXPECT_FLOAT_EQ(c.lastAltitudeFt, h * 3.28084f);
     c.refresh(0.96f, h + 310.0f);
     EXPECT_FLOAT_EQ(c.lastAltitudeFt, (h + 310.0f) * 3.28084f);
+}
+
+// Aircraft of one type share one table set: what one reads must not move what another gets.
+TEST(AeroTables, AircraftSharingTablesReadWhatEachWouldAlone) {
+    const AeroTables shared = fmtest::loadedTables(fmtest::syntheticFile());
+    struct Point {
+        float mach, altitudeM;
+    };
+    // The first aircraft starts high (50000 ft: 15240 m), the other low and fast; they cross.
+    const std::vector<Point> a = {{0.9f, 15240.0f}, {1.3f, 12000.0f}, {0.5f, 3000.0f}, {0.9f, 15240.0f}};
+    const std::vector<Point> b = {{1.8f, 300.0f}, {0.9f, 15240.0f}, {0.3f, -500.0f}, {2.6f, 18000.0f}};
+    auto alone = [](const std::vector<Point>& path) {
+        const AeroTables own = fmtest::loadedTables(fmtest::syntheticFile());
+        AeroCoefficients c;
+        c.tables = &own;
+        std::vector<std::vector<float>> out;
+        for (const Point& p : path) {
+            c.refresh(p.mach, p.altitudeM);
+            out.emplace_back(c.coef, c.coef + AeroTables::kTableCount);
+        }
+        return out;
+    };
+    const auto aloneA = alone(a), aloneB = alone(b);
+    AeroCoefficients ca, cb;
+    ca.tables = cb.tables = &shared;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ca.refresh(a[i].mach, a[i].altitudeM);
+        cb.refresh(b[i].mach, b[i].altitudeM);
+        for (int k = 0; k < AeroTables::kTableCount; ++k) {
+            EXPECT_EQ(ca.coef[k], aloneA[i][size_t(k)]) << i << " " << k;
+            EXPECT_EQ(cb.coef[k], aloneB[i][size_t(k)]) << i << " " << k;
+        }
+    }
+    // And each is the grid's own value: 50000 ft lies 2/3 of the way from row 17 to row 18
+    // (16 x 3000 ft above -3000), Mach 0.9 half way from column 4 to 5.
+    const AeroTables fresh = fmtest::loadedTables(fmtest::syntheticFile());
+    const auto& g = fresh.grid[7];
+    const float low = 0.5f * (g[17][4] + g[17][5]), high = 0.5f * (g[18][4] + g[18][5]);
+    EXPECT_NEAR(fresh.lookup(7, 0.9f, 50000.0f), low + (high - low) * (2.0f / 3.0f), 1e-3f);
+    EXPECT_NEAR(aloneA[0][7], fresh.lookup(7, 0.9f, 15240.0f * 3.28084f), 1e-4f);
 }
 
 TEST(AeroTables, ABadFileIsRefusedAndTheTablesStay) {
