@@ -292,6 +292,9 @@ int32_t Viewport::clear(const std::vector<ui::Rect>* rects, uint32_t flags) {
     return surf::D3D_OK;
 }
 
+Texture::Texture() = default;
+Texture::~Texture() = default;
+
 int32_t Texture::load(Surface& source) {
     if (!_surface) return surf::DDERR_INVALIDOBJECT;
     Surface* from = &source;

@@ -180,13 +180,27 @@ private:
     std::vector<std::shared_ptr<Light>> _lights;
 };
 
+// The backend's copy of a texture (a GL texture object), made on first draw.
+class GpuTexture {
+public:
+    virtual ~GpuTexture() = default;
+};
+
 class Texture {
 public:
+    Texture();
+    // Frees the backend's copy with the texture, as a surface frees its GPU image.
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
     // Copies the whole mip chain of a system surface into this texture.
     int32_t load(Surface& source);
     Surface* surface() const { return _surface.get(); }
     uint64_t id() const { return _id; }
     uint32_t version() const { return _version; }
+    GpuTexture* gpu() const { return _gpu.get(); }
+    void setGpu(std::unique_ptr<GpuTexture> g) { _gpu = std::move(g); }
 
 private:
     friend class Device;
@@ -194,6 +208,7 @@ private:
     std::shared_ptr<Surface> _surface;
     uint64_t _id = 0;
     uint32_t _version = 0;
+    std::unique_ptr<GpuTexture> _gpu;
 };
 
 // The texture interface of a texture surface, without a device (the surface's own query).

@@ -31,6 +31,8 @@ std::unique_ptr<surf::GpuImage> createImage(int width, int height);
 // Reads the pixels the window system shows for the OS window, as 0x00RRGGBB.
 bool readWindow(void* nativeWindow, int width, int height, std::vector<uint32_t>& out);
 const char* rendererName();
+// GL texture objects the 3D backend holds for textures now alive.
+int liveTextureCount();
 
 }  // namespace plat::gl
 

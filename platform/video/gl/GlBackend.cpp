@@ -8,6 +8,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -441,7 +442,18 @@ GLenum primitive(PrimitiveType t) {
     }
 }
 
-struct GlTexture {
+std::atomic<int> g_liveTextures{0};
+
+class GlTexture : public GpuTexture {
+public:
+    GlTexture() {
+        glGenTextures(1, &name);
+        ++g_liveTextures;
+    }
+    ~GlTexture() override {
+        --g_liveTextures;
+        if (plat::gl::hasCurrent()) glDeleteTextures(1, &name);
+    }
     GLuint name = 0;
     uint32_t version = ~0u;
 };
@@ -479,7 +491,6 @@ public:
     }
     ~GlBackend() override {
         if (!plat::gl::hasCurrent()) return;
-        for (auto& [id, t] : _textures) glDeleteTextures(1, &t.name);
         glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ibo);
         glDeleteVertexArrays(1, &_vao);
@@ -662,8 +673,8 @@ private:
     }
 
     void bindUnit(int unit, Texture& t) {
-        GlTexture& g = _textures[t.id()];
-        if (!g.name) glGenTextures(1, &g.name);
+        if (!t.gpu()) t.setGpu(std::make_unique<GlTexture>());
+        GlTexture& g = static_cast<GlTexture&>(*t.gpu());
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, g.name);
         if (g.version != t.version()) {
@@ -743,7 +754,6 @@ private:
 
     GLuint _program = 0, _vao = 0, _vbo = 0, _ibo = 0;
     std::map<std::string, GLint> _locations;
-    std::map<uint64_t, GlTexture> _textures;
 };
 
 }  // namespace
@@ -751,3 +761,5 @@ private:
 std::unique_ptr<Backend> makeGlBackend() { return std::make_unique<GlBackend>(); }
 
 }  // namespace plat::d3d
+
+int plat::gl::liveTextureCount() { return plat::d3d::g_liveTextures.load(); }
