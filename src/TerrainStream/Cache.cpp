@@ -1,6 +1,7 @@
 #include "TerrainStream/Cache.h"
 
 #include <new>
+#include <thread>
 
 #include "TerrainStream/PrepAction.h"
 #include "TerrainStream/StreamChannel.h"
@@ -86,6 +87,7 @@ void Cache::reset() {
         e.key = BlockKey::kNone;
         e.stamp = 0;
         e.preparedSize = 0;
+        e.lentFrame = -1;
     }
     lastSlot_ = -1;
     hash_.clear();
@@ -121,6 +123,7 @@ int32_t Cache::lookup(uint64_t key, const uint8_t** block, bool budgetOnly) {
         if (slot >= 0) {
             CacheEntry& e = entries_[size_t(slot)];
             e.stamp = hitLife_ + frame_;
+            lend(e);
             *block = e.buffer;
             return e.preparedSize;
         }
@@ -132,7 +135,9 @@ int32_t Cache::lookup(uint64_t key, const uint8_t** block, bool budgetOnly) {
     const int32_t n = lower_->lookup(key, &src, budgetOnly);
     if (!src) return 0;
     std::lock_guard<std::recursive_mutex> lock(lock_);
-    return fill(key, src, n, block);
+    const int32_t filled = fill(key, src, n, block);
+    if (*block) lend(entries_[size_t(hash_.find(key))]);
+    return filled;
 }
 
 int32_t Cache::fill(uint64_t key, const uint8_t* src, int32_t size, const uint8_t** block) {
@@ -154,6 +159,15 @@ int32_t Cache::fill(uint64_t key, const uint8_t* src, int32_t size, const uint8_
     return prepared;
 }
 
+void Cache::lend(CacheEntry& e) {
+    e.lentFrame = frame_;
+    frameThread_ = std::this_thread::get_id();
+}
+
+bool Cache::lentToAnotherThread(const CacheEntry& e) const {
+    return e.lentFrame == frame_ && frameThread_ != std::this_thread::get_id();
+}
+
 uint8_t* Cache::takeSlot() {
     if (count_ <= 0) return nullptr;
     const bool secondary = owner_ && owner_->secondaryCache() == this;
@@ -161,15 +175,22 @@ uint8_t* Cache::takeSlot() {
     for (int i = 1; i <= count_ && chosen < 0; ++i) {
         const int s = int((int64_t(lastSlot_) + i) % count_);
         const CacheEntry& e = entries_[size_t(s)];
+        if (lentToAnotherThread(e)) continue;
         if (secondary && e.key != BlockKey::kNone && owner_->pivotWants(e.key)) continue;
         if (frame_ >= e.stamp) chosen = s;
     }
     if (chosen < 0) {
         if (!forceAllocation_) return nullptr;
-        for (int s = 0; s < count_; ++s)
+        for (int s = 0; s < count_; ++s) {
+            if (lentToAnotherThread(entries_[size_t(s)])) continue;
             if (chosen < 0 || entries_[size_t(s)].stamp < entries_[size_t(chosen)].stamp) chosen = s;
+        }
+        // Every slot is being read by the frame: the block waits for the next one.
+        if (chosen < 0) return nullptr;
         const int after = (lastSlot_ + 1) % count_;
-        if (entries_[size_t(after)].stamp == entries_[size_t(chosen)].stamp) chosen = after;
+        if (!lentToAnotherThread(entries_[size_t(after)]) &&
+            entries_[size_t(after)].stamp == entries_[size_t(chosen)].stamp)
+            chosen = after;
     }
     CacheEntry& e = entries_[size_t(chosen)];
     if (owner_) owner_->onEvict(*this, e.key, e.buffer);
@@ -193,8 +214,9 @@ int32_t Cache::fallbackEntry(int index, const uint8_t** block) {
     std::lock_guard<std::recursive_mutex> lock(lock_);
     *block = nullptr;
     if (index < 0 || index >= count_) return 0;
-    const CacheEntry& e = entries_[size_t(index)];
+    CacheEntry& e = entries_[size_t(index)];
     if (e.key == BlockKey::kNone) return 0;
+    lend(e);
     *block = e.buffer;
     return e.preparedSize;
 }

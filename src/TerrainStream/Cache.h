@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "TerrainStream/CacheEntry.h"
@@ -34,9 +35,12 @@ public:
     void setFrame(int frame);
     void setForceAllocation(bool flag);
     // A hit renews the stamp (hitLife); a miss asks the lower cache and copies its block up.
-    // block is null on a miss; the result is the prepared size.
+    // block is null on a miss; the result is the prepared size. The caller reads the block
+    // without the lock until the frame changes, so its slot is lent to the frame: no other
+    // thread (the reading thread) takes it before then.
     int32_t lookup(uint64_t key, const uint8_t** block, bool budgetOnly);
-    // The caller holds the lock. Null when every slot is protected and allocation is not forced.
+    // The caller holds the lock. Null when every slot is protected and allocation is not forced,
+    // and, forced or not, when every slot is lent to the frame of another thread.
     uint8_t* takeSlot();
     void insert(uint64_t key, int32_t preparedSize);
     int32_t fallbackEntry(int index, const uint8_t** block);
@@ -63,6 +67,8 @@ public:
     int32_t slotOf(uint64_t key) const;
 
 protected:
+    void lend(CacheEntry& e);
+    bool lentToAnotherThread(const CacheEntry& e) const;
     // Under the lock after a miss: a slot for the block, or an entry another thread stored meanwhile.
     int32_t fill(uint64_t key, const uint8_t* src, int32_t size, const uint8_t** block);
 
@@ -81,4 +87,5 @@ protected:
     int lastSlot_ = -1;
     bool forceAllocation_ = true;
     std::vector<uint8_t> slab_;  // every slot's buffer, allocated once per resize
+    std::thread::id frameThread_;  // the thread the frame's blocks are lent to
 };

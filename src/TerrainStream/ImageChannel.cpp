@@ -118,8 +118,10 @@ void ImageChannel::setForceAllocation(bool flag) {
 }
 
 void ImageChannel::selectSubBlock(BlockRequest& request, int) {
-    if (textureMode_ && request.block)
-        request.block = static_cast<const TextureSlot*>(request.block)->texture;
+    if (textureMode_ && request.block) {
+        request.texture = static_cast<const TextureSlot*>(request.block)->texture;
+        request.block = request.texture;
+    }
 }
 
 int ImageChannel::bytesPerPixel() const {

@@ -114,13 +114,17 @@ void StreamChannel::getBlocksData(int count, BlockRequest* requests, bool synchr
         frameHighLevel_ = std::max(frameHighLevel_, q);
     }
     if (layers_.empty()) {
-        for (int i = 0; i < count; ++i) requests[i].block = nullptr;
+        for (int i = 0; i < count; ++i) {
+            requests[i].block = nullptr;
+            requests[i].texture = nullptr;
+        }
         return;
     }
     const int coarsest = layers_.front().level;
     for (int i = 0; i < count; ++i) {
         BlockRequest& req = requests[i];
         req.block = nullptr;
+        req.texture = nullptr;
         // A level outside the table gets nothing rather than an index past it.
         if (req.quality < 0 || req.quality >= kLevels) continue;
         int level = req.quality;

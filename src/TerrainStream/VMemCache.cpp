@@ -121,6 +121,7 @@ void VMemCache::buildTree(int channelId, int count, const BlockRequest* requests
                 parent.request = r.request;
                 parent.request.quality = l + 1;
                 parent.request.block = nullptr;
+                parent.request.texture = nullptr;
                 parent.key = r.parentKey;
                 parent.parentKey = keyAt(channelId, r.request.x, r.request.z, l + 2);
                 parent.active = false;
@@ -181,6 +182,7 @@ int VMemCache::planRequests(int channelId, int count, const BlockRequest* reques
             r.planned = n;
             planned_[size_t(n)] = r.request;
             planned_[size_t(n)].block = nullptr;
+            planned_[size_t(n)].texture = nullptr;
             ++n;
         }
     }
@@ -200,7 +202,8 @@ void VMemCache::assignTextures(int channelId, int plannedCount) {
         if (it != entries_.end() && it->texture) {
             it->free = 0;
             it->lastFrame = frame_;
-            r.block = it->texture.get();
+            r.texture = it->texture.get();
+            r.block = r.texture;
         } else {
             missing_[size_t(missing++)] = i;
         }
@@ -212,20 +215,21 @@ void VMemCache::assignTextures(int channelId, int plannedCount) {
         BlockRequest& r = planned_[size_t(missing_[size_t(m)])];
         while (next < entries_.size() && !entries_[next].free) ++next;
         if (next >= entries_.size() || !entries_[next].texture) {
-            r.block = nullptr;  // the pool is spent: the block waits
+            r.block = r.texture = nullptr;  // the pool is spent: the block waits
             continue;
         }
         VMemEntry& e = entries_[next++];
-        auto* source = static_cast<const plat::d3d::Texture*>(r.block);
+        const plat::d3d::Texture* source = r.texture;
         e.lastFrame = frame_;
         e.free = 0;
-        if (!source->surface() || e.texture->load(*source->surface()) != plat::surf::D3D_OK) {
+        if (!source || !source->surface() || e.texture->load(*source->surface()) != plat::surf::D3D_OK) {
             e.key = kEmpty;
             STREAM_RAISE("D3D failed to load texture to video memory");
         }
         ++loads_;
         e.key = plannedKeys_[size_t(missing_[size_t(m)])];
-        r.block = e.texture.get();
+        r.texture = e.texture.get();
+        r.block = r.texture;
     }
 }
 
@@ -234,6 +238,7 @@ void VMemCache::writeBack(BlockRequest* requests, int count) {
     if (count <= pool) {
         for (int i = 0; i < count; ++i) {
             requests[i].block = planned_[size_t(i)].block;
+            requests[i].texture = planned_[size_t(i)].texture;
             requests[i].quality = planned_[size_t(i)].quality;
         }
         return;
@@ -241,6 +246,7 @@ void VMemCache::writeBack(BlockRequest* requests, int count) {
     for (int i = 0; i < count; ++i) {
         BlockRequest& out = requests[i];
         out.block = nullptr;
+        out.texture = nullptr;
         if (size_t(i) >= callers_.size() || callers_[size_t(i)].first < 0) continue;
         int l = callers_[size_t(i)].first, k = callers_[size_t(i)].second;
         while (l < kLevels && k >= 0 && !records_[l][size_t(k)].active) {
@@ -251,6 +257,7 @@ void VMemCache::writeBack(BlockRequest* requests, int count) {
         const VMemRecord& r = records_[l][size_t(k)];
         if (r.planned < 0) continue;
         out.block = planned_[size_t(r.planned)].block;
+        out.texture = planned_[size_t(r.planned)].texture;
         out.quality = planned_[size_t(r.planned)].quality;
     }
 }

@@ -1,7 +1,11 @@
 // Block keys, the cache hash and the slot choice of a cache without a channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "TerrainStream/BlockKey.h"
@@ -78,6 +82,76 @@ TEST(StreamCacheTest, ForcedAllocationTakesTheOldestStampAndTheSlotAfterLastSlot
     EXPECT_EQ(f.firstByte(BlockKey::make(1, 0, 0)), 1);
     ASSERT_TRUE(f.put(BlockKey::make(8, 0, 0), 80));
     EXPECT_EQ(f.cache.lastSlot(), 2);
+}
+
+// The renderer reads the blocks a frame's lookups gave it without the lock: the reading thread
+// may not take their slots before the next frame, however hard it is pressed.
+TEST(StreamCacheTest, SlotsLentToTheFrameAreNotTakenByTheReaderEvenWhenForced) {
+    CacheFixture f(3);
+    auto readerPut = [&](uint64_t key, uint8_t fill) {
+        bool stored = false;
+        std::thread t([&] { stored = f.put(key, fill); });
+        t.join();
+        return stored;
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(readerPut(BlockKey::make(i, 0, 0), uint8_t(10 + i)));
+    f.cache.setFrame(20);  // every stamp has run out
+    ASSERT_TRUE(f.cache.forceAllocation());
+    EXPECT_EQ(f.firstByte(BlockKey::make(0, 0, 0)), 10);
+    EXPECT_EQ(f.firstByte(BlockKey::make(2, 0, 0)), 12);
+    ASSERT_TRUE(readerPut(BlockKey::make(7, 0, 0), 70)) << "the slot the frame did not read";
+    EXPECT_EQ(f.cache.lastSlot(), 1);
+    EXPECT_EQ(f.firstByte(BlockKey::make(7, 0, 0)), 70);
+    EXPECT_FALSE(readerPut(BlockKey::make(8, 0, 0), 80)) << "every slot is lent to the frame now";
+    for (int i : {0, 2}) EXPECT_EQ(f.firstByte(BlockKey::make(i, 0, 0)), 10 + i);
+    EXPECT_EQ(f.firstByte(BlockKey::make(7, 0, 0)), 70);
+    f.cache.setFrame(21);
+    EXPECT_TRUE(readerPut(BlockKey::make(8, 0, 0), 80)) << "a new frame gives the slots back";
+}
+
+// A reading thread stores blocks as fast as it can into a cache whose slots a frame holds.
+// Run under ThreadSanitizer too: the frame reads its blocks without the cache's lock.
+TEST(StreamCacheTest, AReaderForcedToAllocateLeavesTheFrameSlotsAlone) {
+    constexpr int kSlots = 8, kHeld = 5, kSize = 64;
+    Cache cache(nullptr, nullptr);
+    cache.resize(kSlots, kSize);
+    cache.setForceAllocation(true);
+    std::vector<uint8_t> fill(kSize);
+    for (int i = 0; i < kHeld; ++i) {
+        std::fill(fill.begin(), fill.end(), uint8_t(100 + i));
+        ASSERT_TRUE(cache.storeBlock(BlockKey::make(i, 0, 0), fill.data(), kSize));
+    }
+    cache.setFrame(50);  // nothing is protected by its stamp any more
+    const uint8_t* held[kHeld] = {};
+    int32_t slots[kHeld] = {};
+    for (int i = 0; i < kHeld; ++i) {
+        ASSERT_EQ(cache.lookup(BlockKey::make(i, 0, 0), &held[i], false), kSize);
+        ASSERT_NE(held[i], nullptr);
+        slots[i] = cache.slotOf(BlockKey::make(i, 0, 0));
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> stored{0};
+    std::thread reader([&] {
+        std::vector<uint8_t> b(kSize);
+        for (int k = 0; k < 4000; ++k) {
+            std::fill(b.begin(), b.end(), uint8_t(k));
+            if (cache.storeBlock(BlockKey::make(1000 + k, 1, 0), b.data(), kSize)) ++stored;
+        }
+        done = true;
+    });
+    int passes = 0;
+    while (!done.load() || passes == 0) {
+        for (int i = 0; i < kHeld; ++i)
+            for (int j = 0; j < kSize; ++j) ASSERT_EQ(held[i][j], 100 + i) << "block " << i << " byte " << j;
+        ++passes;
+    }
+    reader.join();
+    EXPECT_GT(stored.load(), 0) << "the free slots still took blocks";
+    std::lock_guard<std::recursive_mutex> lock(cache.lock());
+    for (int i = 0; i < kHeld; ++i) {
+        EXPECT_EQ(cache.slotOf(BlockKey::make(i, 0, 0)), slots[i]) << i;
+        EXPECT_EQ(cache.entry(slots[i]).key, BlockKey::make(i, 0, 0)) << i;
+    }
 }
 
 TEST(StreamCacheTest, AHeldKeyIsRenewedNotStoredTwice) {

@@ -390,8 +390,8 @@ void CLTerrainCtm::renderStreamed() {
             d3d::Texture* texture = nullptr;
             if (e.imageRequest >= 0) {
                 const BlockRequest& req = _imageRequests[size_t(e.imageRequest)];
-                texture = static_cast<d3d::Texture*>(const_cast<void*>(req.block));
-                if (req.block) e.imageLevel = int16_t(std::clamp(req.quality, 3, 30));
+                texture = req.texture;
+                if (req.texture) e.imageLevel = int16_t(std::clamp(req.quality, 3, 30));
             }
             CLDevice::bindTexture(texture);
             drawEntry(e, e.meshLevel, dual, noise && !dual && e.distance < 4.0f * bs + _fadeDistance);
@@ -617,7 +617,7 @@ bool CLTerrainCtm::drawCells(const TerrainDrawEntry& e) {
                 logStreamError(__LINE__);
                 return false;
             }
-            CLDevice::bindTexture(static_cast<d3d::Texture*>(const_cast<void*>(q.block)));
+            CLDevice::bindTexture(q.texture);
             const float S = std::ldexp(float(_blockSize), q.quality - 3);
             const float u0 = frac(west / S), v0 = frac((top - north) / S);
             for (int k = 0; k < 4; ++k) {

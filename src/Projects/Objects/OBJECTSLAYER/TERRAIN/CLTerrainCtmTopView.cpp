@@ -163,9 +163,9 @@ bool CLTerrainCtm::renderMap(unsigned colour, int channel) {
         for (float x = x0; x <= x1 + float(_blockSize) && next < count; x += e) {
             if (!visible(x, z)) continue;
             const BlockRequest& q = _imageRequests[size_t(next++)];
-            CLDevice::bindTexture(static_cast<d3d::Texture*>(const_cast<void*>(q.block)));
+            CLDevice::bindTexture(q.texture);
             // The block inside the delivered image block, which is aligned to the north-west corner.
-            const float s = std::ldexp(float(_blockSize), (q.block ? q.quality : level) - 3);
+            const float s = std::ldexp(float(_blockSize), (q.texture ? q.quality : level) - 3);
             const float top = height - (z + e);
             const float u0 = x / s - std::floor(x / s), v0 = top / s - std::floor(top / s), du = e / s;
             const float uv[4][2] = {{u0, v0 + du}, {u0 + du, v0 + du}, {u0 + du, v0}, {u0, v0}};
