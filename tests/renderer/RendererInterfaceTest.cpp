@@ -161,3 +161,20 @@ TEST_F(RendererInterfaceTest, OpeningATileTerrainRenewsEveryPivot) {
     api->openTerrain("TILE_desert");
     EXPECT_EQ(api->scene(s).pivot, tilePivot);
 }
+
+// The layer decides the kind of terrain and remembers it, whoever asks: a second tile name keeps
+// the tile terrain it has; a streamed name brings a streamed one back.
+TEST_F(RendererInterfaceTest, TheLayerKeepsTheTerrainKindItChose) {
+    ASSERT_TRUE(startRenderer());
+    CLObjectsLayer* layer = api->objectsLayer();
+    ASSERT_FALSE(layer->tileTerrain());
+    layer->openTerrain("tile_desert");
+    ASSERT_TRUE(layer->tileTerrain());
+    CLTerrain* tile = layer->terrain();
+    layer->openTerrain("TILE_desert");
+    EXPECT_TRUE(layer->tileTerrain());
+    EXPECT_EQ(layer->terrain(), tile) << "the tile terrain was made again";
+    layer->openTerrain("LasVegas");
+    EXPECT_FALSE(layer->tileTerrain());
+    EXPECT_NE(layer->terrain(), tile);
+}

@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "Projects/Objects/OBJECTSLAYER/CLAfterBurner.h"
 #include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
@@ -25,6 +24,7 @@
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainTypes.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
+#include "platform/crt.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
 #include "platform/time.h"
@@ -150,7 +150,7 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
     _afterBurner = std::make_unique<CLAfterBurner>(_sprites.get());
     _atmosphere = std::make_unique<CLAtmosphere>();
     _terrain = factory()(false, _objectsDir);
-    _terrainIsTile = false;
+    _tileTerrain = false;
     _displayList = std::make_unique<CLDisplayList>(this);
     _ctmIndex = int(plat::ini::getInt("Terrain", "CTMIndex", 0, _settingsFile.c_str()));
     _initialised = true;
@@ -324,7 +324,7 @@ bool CLObjectsLayer::endFrame() {
 bool CLObjectsLayer::openTerrain(const char* name) {
     if (!checkInitialised() || !name) return false;
     const int before = _terrain ? _terrain->getCTMIndex() : -1;
-    const bool tile = strncasecmp(name, "TILE_", 5) == 0;
+    const bool tile = plat::crt::strnicmp(name, "TILE_", 5) == 0;
     const char* ini = _settingsFile.c_str();
     if (tile != _tileTerrain || !_terrain) {
         const std::string dir = withBackslash(readString("Render", "3DObjectsDir", "NULL", _settingsFile));
@@ -337,7 +337,7 @@ bool CLObjectsLayer::openTerrain(const char* name) {
         _terrain.reset();
         _objectsDir = dir;
         _terrain = std::move(next);
-        _terrainIsTile = tile;
+        _tileTerrain = tile;
         initTerrain();
         _terrain->applyDetailSettings();
         if (tile) {

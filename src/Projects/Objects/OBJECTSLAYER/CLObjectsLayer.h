@@ -133,10 +133,8 @@ public:
     CLTextureLoader* textureLoader() const { return _textureLoader.get(); }
     const std::string& settingsFile() const { return _settingsFile; }
     const std::string& objectsDir() const { return _objectsDir; }
+    // The kind of the terrain object held: tile or streamed.
     bool tileTerrain() const { return _tileTerrain; }
-    void setTileTerrain(bool tile) { _tileTerrain = tile; }
-    // The kind of the terrain object held (the flag above follows it through the renderer).
-    bool terrainIsTile() const { return _terrainIsTile; }
     int ctmIndex() const { return _ctmIndex; }
     CLClumps* clumps() const { return _clumps.get(); }
     CLColorSet* colorSet() const { return _colorSet.get(); }
@@ -180,7 +178,6 @@ private:
     std::unique_ptr<CLTextureLoader> _textureLoader;
     std::unique_ptr<CLTerrain> _terrain;
     bool _tileTerrain = false;
-    bool _terrainIsTile = false;
     int _ctmIndex = 0;
     std::unique_ptr<CLColorSet> _colorSet;
     std::unique_ptr<CLClumps> _clumps;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
@@ -512,17 +511,16 @@ bool CLTgenAPI::getTrailOldestPointPos(Trail* trail, float* x, int* y, int* z, i
 bool CLTgenAPI::openTerrain(const std::string& name) {
     _terrainName = name;
     if (!_layer->isInitialised()) return checkObjectsLayer();
+    const bool wasTile = _layer->tileTerrain();
     bool result = _layer->openTerrain(name.c_str());
-    const bool tile = strncasecmp(name.c_str(), "TILE_", 5) == 0;
-    // A tile terrain that could not be made leaves the kind, and so the pivots, as they were.
-    if (tile != _layer->tileTerrain() && tile == _layer->terrainIsTile()) {
-        // A new kind of terrain knows none of the old pivots.
+    // A new kind of terrain knows none of the old pivots. A tile terrain that could not be made
+    // leaves the kind, and so the pivots, as they were.
+    if (_layer->tileTerrain() != wasTile) {
         for (SceneSlot& s : _scenes) {
             const int p = _layer->createPivot();
             if (p == -1) result = false;
             else s.pivot = p;
         }
-        _layer->setTileTerrain(tile);
     }
     return result;
 }
