@@ -1,5 +1,7 @@
 #include "MMotion/MMotion.h"
 
+#include <iterator>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -44,9 +46,74 @@ bool recordingPlaysBack() {
     return r && r->state() == MissionRecorder::Playing;
 }
 
-// The factory's rate index by kind (index 0 unused).
-constexpr int kRateIndexByKind[32] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4,
-                                      4, 4, 4, 4, 2, 4, 4, 0, 0, 0, 0, 4, 0, 4, 2, 4};
+// Every motion kind: how it is built and the rate index of its periodic update.
+using MotionFactory = std::unique_ptr<MotionModel> (*)(int kind, int category, MMotion* owner);
+
+template <class T>
+std::unique_ptr<MotionModel> byCategory(int, int category, MMotion* owner) {
+    return std::unique_ptr<MotionModel>(new (std::nothrow) T(category, owner));
+}
+template <class T>
+std::unique_ptr<MotionModel> byKindAndCategory(int kind, int category, MMotion* owner) {
+    return std::unique_ptr<MotionModel>(new (std::nothrow) T(kind, category, owner));
+}
+template <class T>
+std::unique_ptr<MotionModel> byKind(int kind, int, MMotion* owner) {
+    return std::unique_ptr<MotionModel>(new (std::nothrow) T(kind, owner));
+}
+template <class T>
+std::unique_ptr<MotionModel> byOwner(int, int, MMotion* owner) {
+    return std::unique_ptr<MotionModel>(new (std::nothrow) T(owner));
+}
+
+struct MotionKind {
+    int kind;
+    MotionFactory make;  // null: the default motion stands in
+    int rateIndex;       // into MMotion::kMotionUpdatePeriods
+};
+
+constexpr int kNone = MMotion::kNoUpdateRate;
+constexpr MotionKind kMotionKinds[] = {
+    {1, byCategory<StaticMotion>, kNone},
+    {2, byCategory<StaticMotion>, kNone},
+    {3, byCategory<HeightChangeMotion>, kNone},
+    {4, byCategory<TurnToHeadingMotion>, kNone},
+    {5, byCategory<TurnMotion>, kNone},
+    {6, byCategory<StaticMotion>, kNone},
+    {7, byCategory<YawToAzimuthMotion>, kNone},
+    {8, byCategory<StaticMotion>, kNone},
+    {9, byKindAndCategory<YawToTargetMotion>, kNone},
+    {10, byCategory<RunAwayMotion>, kNone},
+    {11, byCategory<SmartChaseEntity>, kNone},
+    {12, byCategory<SteerMotion>, kNone},
+    {13, byCategory<AccelerateMotion>, kNone},
+    {14, byCategory<PathMotion>, 3},
+    {15, byCategory<StaticMotion>, kNone},
+    {16, byCategory<ControlledMotion>, kNone},
+    {17, byCategory<RealFlightMotion>, kNone},
+    {18, byCategory<DogFightMotion>, kNone},
+    {19, byCategory<DogFightMotion>, kNone},
+    {MMotion::kDestructionType, byCategory<DestructionMotion>, 2},
+    {21, byCategory<StaticMotion>, kNone},
+    {22, byKindAndCategory<YawToTargetMotion>, kNone},
+    {23, byOwner<CmChaseMotion>, 0},
+    {24, byKind<FixedWeaponMotion>, 0},
+    {25, byKind<BallisticMotion>, 0},
+    {26, byOwner<CmGuidedMotion>, 0},
+    {27, byCategory<TvMissileMotion>, kNone},
+    {28, byKind<BallisticMotion>, 0},
+    {29, nullptr, kNone},
+    {MMotion::kFlightModelType, byCategory<AircraftFlightModel>, 2},
+    {31, byCategory<CMParachuteMotion>, kNone},
+};
+constexpr int kKindCount = int(std::size(kMotionKinds));
+
+constexpr bool kindsInOrder() {
+    for (int i = 0; i < kKindCount; ++i)
+        if (kMotionKinds[i].kind != i + 1) return false;
+    return true;
+}
+static_assert(kindsInOrder(), "the motion kinds are listed 1, 2, 3 ... in order");
 }  // namespace
 
 MMotion::MMotion(CEntity* owner, int category)
@@ -60,16 +127,14 @@ MMotion::MMotion(CEntity* owner, int category)
 }
 
 MMotion::~MMotion() {
-    if (_ownsPrevious) delete _previousMotion;
-    if (_ownsCurrent) delete _currentMotion;
-    if (_ownsPending) delete _pendingMotion;
+    // The motions go first: the timers stopped below must not reach them.
+    _previousOwned.reset();
+    _currentOwned.reset();
+    _pendingOwned.reset();
     _previousMotion = _pendingMotion = nullptr;
     _currentMotion = &_defaultMotion;
-    _ownsPrevious = _ownsCurrent = _ownsPending = false;
-    delete _autopilot;
-    _autopilot = nullptr;
-    delete _kinematicState;
-    _kinematicState = nullptr;
+    _autopilot.reset();
+    _kinematicState.reset();
     stopTimers();
     stopUpdateTimer();
 }
@@ -90,81 +155,48 @@ void MMotion::handleMotionInput(MotionInput& input) {
 // --- Factory ---------------------------------------------------------------------------------
 
 MotionModel* MMotion::createMotion(int kind) {
-    if (kind < 1 || kind > 31) return nullptr;
-    if (_ownsPending) delete _pendingMotion;
+    if (kind < 1 || kind > kKindCount) return nullptr;
+    _pendingOwned.reset();
     _pendingMotion = nullptr;
-    _ownsPending = false;
     _rateIndex = kNoUpdateRate;
 
-    MotionModel* motion = nullptr;
-    const int c = _category;
-    switch (kind) {
-        case 1: case 2: case 6: case 8: case 15: case 21: motion = new (std::nothrow) StaticMotion(c, this); break;
-        case 3: motion = new (std::nothrow) HeightChangeMotion(c, this); break;
-        case 4: motion = new (std::nothrow) TurnToHeadingMotion(c, this); break;
-        case 5: motion = new (std::nothrow) TurnMotion(c, this); break;
-        case 7: motion = new (std::nothrow) YawToAzimuthMotion(c, this); break;
-        case 9: case 22: motion = new (std::nothrow) YawToTargetMotion(kind, c, this); break;
-        case 10: motion = new (std::nothrow) RunAwayMotion(c, this); break;
-        case 11: motion = new (std::nothrow) SmartChaseEntity(c, this); break;
-        case 12: motion = new (std::nothrow) SteerMotion(c, this); break;
-        case 13: motion = new (std::nothrow) AccelerateMotion(c, this); break;
-        case 14: motion = new (std::nothrow) PathMotion(c, this); break;
-        case 16: motion = new (std::nothrow) ControlledMotion(c, this); break;
-        case 17: motion = new (std::nothrow) RealFlightMotion(c, this); break;
-        case 18: case 19: motion = new (std::nothrow) DogFightMotion(c, this); break;
-        case 20: motion = new (std::nothrow) DestructionMotion(c, this); break;
-        case 23: motion = new (std::nothrow) CmChaseMotion(this); break;
-        case 24: motion = new (std::nothrow) FixedWeaponMotion(kind, this); break;
-        case 25: case 28: motion = new (std::nothrow) BallisticMotion(kind, this); break;
-        case 26: motion = new (std::nothrow) CmGuidedMotion(this); break;
-        case 27: motion = new (std::nothrow) TvMissileMotion(c, this); break;
-        case 29: break;
-        case kFlightModelType: motion = new (std::nothrow) AircraftFlightModel(c, this); break;
-        case 31: motion = new (std::nothrow) CMParachuteMotion(c, this); break;
-        default:
-            // The flight model's row: until it is built the aircraft keeps where it is, answering
-            // its kind as its type.
-            motion = new (std::nothrow) StaticMotion(c, this, kind);
-            break;
-    }
-    _pendingMotion = motion;
-    _rateIndex = kRateIndexByKind[kind];
+    const MotionKind& k = kMotionKinds[kind - 1];
+    if (k.make) _pendingOwned = k.make(kind, _category, this);
+    _pendingMotion = _pendingOwned.get();
+    _rateIndex = k.rateIndex;
 
     if (kind == kDestructionType && _currentMotion->motionType() == kFlightModelType) stopTimers();
-    if (kind == kFlightModelType && motion) setUpFlightModelKind();
+    if (kind == kFlightModelType && _pendingMotion) setUpFlightModelKind();
     if (kind == 31) setSlaveMode(false);
 
     _updatePeriod = kMotionUpdatePeriods[_rateIndex];
     if (_kinematicState) _kinematicState->setTimeConstant(1.5 * _updatePeriod);
     if (!_pendingMotion) {
         _pendingMotion = &_defaultMotion;
-        _ownsPending = false;
         return nullptr;
     }
-    _ownsPending = true;
     return _pendingMotion;
 }
 
 void MMotion::installPending(MotionModel* motion, bool owned) {
-    if (_ownsPending && _pendingMotion != motion) delete _pendingMotion;
+    // The motion held already, handed over again, takes the new ownership.
+    if (_pendingOwned.get() == motion) (void)_pendingOwned.release();
+    _pendingOwned.reset(motion && owned ? motion : nullptr);
     _pendingMotion = motion;
-    _ownsPending = motion && owned;
 }
 
 // --- Switches --------------------------------------------------------------------------------
 
 void MMotion::promote() {
-    if (_ownsPrevious) delete _previousMotion;
+    _previousOwned = std::move(_currentOwned);
     _previousMotion = _currentMotion;
-    _ownsPrevious = _ownsCurrent;
+    _currentOwned = std::move(_pendingOwned);
     _currentMotion = _pendingMotion;
-    _ownsCurrent = _ownsPending;
 }
 
 void MMotion::clearPending() {
+    _pendingOwned.reset();
     _pendingMotion = nullptr;
-    _ownsPending = false;
 }
 
 void MMotion::promotePending() {
@@ -290,7 +322,7 @@ void MMotion::resumePreviousMotion(const SimTime& time) {
     stopTimers();
     _previousMotion->resumeMotion(time);
     std::swap(_previousMotion, _currentMotion);
-    std::swap(_ownsPrevious, _ownsCurrent);
+    std::swap(_previousOwned, _currentOwned);
     _previousMotion->stopModelMotion(time);
     if (_currentMotion->motionType() == kFlightModelType && locallyControlled()) startFlightModelCycle();
     restartUpdateTimer();
@@ -309,7 +341,7 @@ void MMotion::setSlaveMode(bool on) {
     const double now = simNow();
     const bool flightModel = _currentMotion->motionType() == kFlightModelType;
     if (on) {
-        if (!_kinematicState) _kinematicState = new KinematicState(4);
+        if (!_kinematicState) _kinematicState = std::make_unique<KinematicState>(4);
         _locationTime = kSimTimeUnset;
         _kinematicState->setTimeConstant(1.5 * _updatePeriod);
         // Read before the mode changes, so from the local motion.
@@ -321,8 +353,7 @@ void MMotion::setSlaveMode(bool on) {
     } else {
         Pose location = getLocation(now);
         if (flightModel) flightModelSlaveMode(false, now, location);
-        delete _kinematicState;
-        _kinematicState = nullptr;
+        _kinematicState.reset();
         _locationTime = _positionTime = kSimTimeUnset;
     }
     _slave = on;

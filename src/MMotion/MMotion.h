@@ -5,6 +5,7 @@
 // terrain for ground objects), holds the kinematic state of a network-slaved entity, runs the
 // periodic location update and routes the motion inputs.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "CEntity/CollisionTypes.h"
@@ -100,7 +101,7 @@ public:
     virtual int currentMotionType() const;
     // Null unless the current motion is the flight model.
     AircraftControls* aircraftControls() const;
-    Autopilot* autopilot() const { return _autopilot; }
+    Autopilot* autopilot() const { return _autopilot.get(); }
     void callCurrentMotionRequest(const SimTime& time, int requestId, int* answer, void* argA, void* argB);
     bool goodFireConditions(const SimTime& time);
     // The current motion's launch envelope.
@@ -148,13 +149,13 @@ public:
     int category() const { return _category; }
     bool isSlave() const { return _slave; }
     bool terrainAligned() const { return _terrainAligned; }
-    KinematicState* kinematicState() const { return _kinematicState; }
+    KinematicState* kinematicState() const { return _kinematicState.get(); }
     MotionModel* currentMotion() const { return _currentMotion; }
     MotionModel* pendingMotion() const { return _pendingMotion; }
     MotionModel* previousMotion() const { return _previousMotion; }
-    bool ownsPrevious() const { return _ownsPrevious; }
-    bool ownsCurrent() const { return _ownsCurrent; }
-    bool ownsPending() const { return _ownsPending; }
+    bool ownsPrevious() const { return _previousOwned != nullptr; }
+    bool ownsCurrent() const { return _currentOwned != nullptr; }
+    bool ownsPending() const { return _pendingOwned != nullptr; }
     StaticMotion& defaultMotion() { return _defaultMotion; }
     float updatePeriod() const { return _updatePeriod; }
     int rateIndex() const { return _rateIndex; }
@@ -189,15 +190,17 @@ private:
     void collectContacts(float height);
 
     CEntity* _owner;
-    KinematicState* _kinematicState = nullptr;
+    std::unique_ptr<KinematicState> _kinematicState;
     bool _slave = false;
     float _updatePeriod = -1.0f;
     int _rateIndex = kNoUpdateRate;
-    Autopilot* _autopilot = nullptr;
+    std::unique_ptr<Autopilot> _autopilot;
+    // The three slots; a slot's owner is set when the component made (or was given) its motion,
+    // and is empty for the default motion and for motions lent to it.
     MotionModel* _previousMotion = nullptr;
     MotionModel* _currentMotion;
     MotionModel* _pendingMotion = nullptr;
-    bool _ownsPrevious = false, _ownsCurrent = false, _ownsPending = false;
+    std::unique_ptr<MotionModel> _previousOwned, _currentOwned, _pendingOwned;
     StaticMotion _defaultMotion;
     int _category;
     MotionStateRecorder _stateRecorder;

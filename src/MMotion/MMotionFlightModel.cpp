@@ -85,13 +85,12 @@ void MMotion::setUpFlightModelKind() {
         _kinematicState->setPositionDriven(false);
         if (_owner && _owner->visualSettings()) _kinematicState->setGroundOffset(_owner->visualSettings()->modelScale());
     }
-    delete _autopilot;
-    _autopilot = nullptr;
+    _autopilot.reset();
     if (AircraftControls* controls = _pendingMotion->aircraftInterface()) {
         controls->setSimplifiedAero(true);
         controls->setWeightFloor(false);
     }
-    _autopilot = new Autopilot;
+    _autopilot = std::make_unique<Autopilot>();
     _autopilot->bindMotion(this);
     if (_owner && _owner->visualSettings()) {
         _owner->visualSettings()->setDustLevel(20);

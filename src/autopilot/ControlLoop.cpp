@@ -58,7 +58,6 @@ ControlLoop::~ControlLoop() { cancelRing(); }
 
 void ControlLoop::bind(const SimTime&, MMotion* motion, ControlLoop* parent, ListenerCondition* listener) {
     _motion = motion;
-    _aircraft = motion ? motion->aircraftControls() : nullptr;
     _parent = parent;
     _listener = listener;
     _nMin = motion ? motion->getParameter(kMinLoad, SimTime(0.0)) : 0.0f;

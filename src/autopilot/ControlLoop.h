@@ -153,7 +153,6 @@ protected:
     double _ringPeriod = 0.0;
     int _targetIsPose = 0;
     MMotion* _motion = nullptr;
-    AircraftControls* _aircraft = nullptr;
     EntityId _targetId = nullEntityId;
     Pose _targetPose;
     ListenerCondition* _listener = nullptr;
