@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
-#include <strings.h>
+
+#include "platform/crt.h"
 
 namespace imggen {
 
@@ -193,9 +194,9 @@ int kindOf(const std::string& path) {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos) return 0;
     const std::string ext = path.substr(dot);
-    if (strcasecmp(ext.c_str(), ".bmp") == 0) return 1;
-    if (strcasecmp(ext.c_str(), ".tga") == 0) return 2;
-    if (strcasecmp(ext.c_str(), ".pal") == 0) return 3;
+    if (plat::crt::stricmp(ext.c_str(), ".bmp") == 0) return 1;
+    if (plat::crt::stricmp(ext.c_str(), ".tga") == 0) return 2;
+    if (plat::crt::stricmp(ext.c_str(), ".pal") == 0) return 3;
     return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/OBJECTSLAYER/P3D/P3D.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
+#include "platform/crt.h"
 #include "platform/fs.h"
 
 namespace d3d = plat::d3d;
@@ -30,7 +29,7 @@ void copyName(char* to, size_t size, const std::string& from) {
 // The extension after the last dot, or null.
 const char* extensionOf(const char* name) { return std::strrchr(name, '.'); }
 
-bool isP3D(const char* extension) { return extension && strncasecmp(extension, ".p3d", 4) == 0; }
+bool isP3D(const char* extension) { return extension && plat::crt::strnicmp(extension, ".p3d", 4) == 0; }
 
 void normalise(float v[3]) {
     const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -214,7 +213,7 @@ ModelFrame* CLClumps::loadFrameFile(const char* directory, const char* fileName,
             // The table's room decides how many children a caller can animate.
             if (!nodes || count >= nodeCapacity) break;
             if (!buildFrame(*child, false, name, &count, nodes, nodeCapacity, scale, false)) continue;
-            if (strcasecmp(child->name.c_str(), "StationGun") == 0)
+            if (plat::crt::stricmp(child->name.c_str(), "StationGun") == 0)
                 for (int k = 0; k < 3; ++k) main->gunPosition[k] = child->matrix[12 + k];
         }
     }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
 #include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
+#include "platform/crt.h"
 
 namespace surf = plat::surf;
 namespace d3d = plat::d3d;
@@ -206,7 +206,7 @@ TextureCacheEntry* CLTextureCache::find(const std::string& name) {
     // Names were cut to the key's length when added; a long name finds its entry the same way.
     const std::string key = name.substr(0, sizeof(TextureCacheEntry::name) - 1);
     for (TextureCacheEntry* e = first(); e; e = next(e))
-        if (strcasecmp(e->name, key.c_str()) == 0) return e;
+        if (plat::crt::stricmp(e->name, key.c_str()) == 0) return e;
     return nullptr;
 }
 

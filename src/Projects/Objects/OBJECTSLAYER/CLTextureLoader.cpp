@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
+#include "platform/crt.h"
 #include "platform/fs.h"
 
 namespace surf = plat::surf;
@@ -166,9 +166,9 @@ void CLTextureLoader::enumerateTextureFormats() {
 
 int CLTextureLoader::classifyTextureExtension(const char* ext) {
     if (!ext) return 0;
-    if (strncasecmp(ext, ".tga", 4) == 0) return 2;
-    if (strncasecmp(ext, ".bmp", 4) == 0) return 1;
-    if (strncasecmp(ext, ".pal", 4) == 0) return 3;
+    if (plat::crt::strnicmp(ext, ".tga", 4) == 0) return 2;
+    if (plat::crt::strnicmp(ext, ".bmp", 4) == 0) return 1;
+    if (plat::crt::strnicmp(ext, ".pal", 4) == 0) return 3;
     return 0;
 }
 

@@ -1,11 +1,10 @@
 #include "Projects/Objects/OBJECTSLAYER/P3D/P3D.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/crt.h"
 #include "platform/fs.h"
 #include "platform/video/ui.h"
 
@@ -34,7 +33,7 @@ void versionBox(const std::string& path, const std::string& word) {
         kVersion + ", please re-convert/re-export with newer version of p3d.dle");
 }
 
-bool iequals(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool iequals(const std::string& a, const char* b) { return plat::crt::stricmp(a.c_str(), b) == 0; }
 
 std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
@@ -89,7 +88,7 @@ P3DObject* P3DModel::object(int index) const {
 
 P3DObject* P3DModel::object(const std::string& name) const {
     for (const auto& o : objects)
-        if (strcasecmp(o->name.c_str(), name.c_str()) == 0) return o.get();
+        if (plat::crt::stricmp(o->name.c_str(), name.c_str()) == 0) return o.get();
     return nullptr;
 }
 
@@ -348,7 +347,7 @@ bool readP3DFile(const std::string& path, P3DModel& model, P3DTextureCallback ca
         box("ERROR: Cannot Open File " + path);
         return false;
     }
-    if (bytes.size() >= 3 && strncasecmp(bytes.data(), "P3D", 3) == 0)
+    if (bytes.size() >= 3 && plat::crt::strnicmp(bytes.data(), "P3D", 3) == 0)
         return readP3DText(path, bytes, model, callback, data);
     return readP3DBinary(path, bytes, model, callback, data);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
@@ -11,6 +10,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainSupport.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
+#include "platform/crt.h"
 #include "platform/ini.h"
 
 namespace {

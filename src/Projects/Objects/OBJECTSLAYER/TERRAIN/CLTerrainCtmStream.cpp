@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
@@ -14,6 +13,7 @@
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainSupport.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "TerrainStream/StreamApi.h"
+#include "platform/crt.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
 
@@ -179,12 +179,12 @@ bool CLTerrainCtm::initHeightMapFallback(int index) {
 int CLTerrainCtm::setCTM(const char* name) {
     if (_flat || !name) return -1;
     if (_loaded && _ctmIndex >= 0 && _ctmIndex < int(_names.size()) &&
-        strcasecmp(_names[size_t(_ctmIndex)].c_str(), name) == 0) {
+        plat::crt::stricmp(_names[size_t(_ctmIndex)].c_str(), name) == 0) {
         logError(theErrorLog(), kSource, __LINE__, "setCTM: CTM %s already loaded. Nothing to do.", name);
         return _ctmIndex;
     }
     for (size_t i = 0; i < _names.size(); ++i) {
-        if (strcasecmp(_names[i].c_str(), name) != 0) continue;
+        if (plat::crt::stricmp(_names[i].c_str(), name) != 0) continue;
         _loaded = openCTM(int(i));
         if (_loaded) return int(i);
         logError(theErrorLog(), kSource, __LINE__, "setCTM failed: CTM \"%s\" loading error.", name);
