@@ -10,6 +10,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
+#include "app/FramePass.h"
 #include "kernel/SimSettings.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
@@ -54,8 +55,8 @@ struct App {
     bool ok = false;
 };
 
-// Besides the pass rate, each frame step's mean time in milliseconds ("<step> ms"), so a slow
-// pass shows which step it spends its time in.
+// Besides the pass rate, each frame step's mean time in seconds ("<step> s", so "render
+// s=9.3m" is 9.3 ms), so a slow pass shows which step it spends its time in.
 void pass(benchmark::State& state, App& a) {
     a.app.frame().resetTimes();
     for (auto _ : state) {
@@ -65,7 +66,7 @@ void pass(benchmark::State& state, App& a) {
     }
     state.counters["passes/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     for (const FramePass::StepTimes& t : a.app.frame().times())
-        if (t.runs) state.counters[t.name + " ms"] = t.meanMs();
+        if (t.runs) state.counters[t.name + " s"] = t.meanMs() * 1e-3;
 }
 
 void BM_IdlePass(benchmark::State& state) {
@@ -88,6 +89,21 @@ void BM_ChaseViewFrame(benchmark::State& state) {
     pass(state, a);
 }
 BENCHMARK(BM_ChaseViewFrame)->Unit(benchmark::kMillisecond);
+
+// What the timing costs: a pass of 16 steps that do nothing and 4 placeholders (goal: under
+// 100 ns a step, so timing the 20 steps of a 60 Hz frame costs under 0.02 % of it).
+void BM_FramePassOverhead(benchmark::State& state) {
+    FramePass frame;
+    int work = 0;
+    for (int i = 0; i < 20; ++i) {
+        if (i % 5 == 4) frame.add("placeholder " + std::to_string(i));
+        else frame.add("step " + std::to_string(i), [&work] { benchmark::DoNotOptimize(++work); });
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(frame.run());
+    state.counters["time/step"] =
+        benchmark::Counter(double(state.iterations()) * 16, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FramePassOverhead);
 
 }  // namespace
 BENCHMARK_MAIN();

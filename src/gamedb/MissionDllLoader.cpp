@@ -5,6 +5,7 @@
 #include "gamedb/MissionDllCharacter.h"
 #include "platform/dbg.h"
 #include "platform/dl.h"
+#include "platform/log.h"
 
 MissionDllLoader::~MissionDllLoader() { unload(); }
 
@@ -20,7 +21,8 @@ bool MissionDllLoader::load(const std::string& path) {
     using VersionFn = int32_t (*)();
     if (auto version = reinterpret_cast<VersionFn>(plat::dl::symbol(_module, "vexaMissionAbiVersion"))) {
         if (version() != kMissionAbiVersion) {
-            plat::dbg::debugOut("MissionDllLoader: " + path + " speaks another mission interface; not used\n");
+            plat::dbg::debugOut("MissionDllLoader: " + path + " speaks another mission interface; not used\n",
+                                plat::log::Level::Warning);
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include "mission/MissionTableHandles.h"
 #include "platform/dbg.h"
 #include "platform/fs.h"
+#include "platform/log.h"
 #include "tables/TablesManager.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -76,7 +77,7 @@ bool ScenarioManager::selectMission(const std::string& name) {
     if (n != 1) {
         plat::dbg::debugOut("ScenarioManager: mission \"" + name + "\" is " +
                             (n == 0 ? "not in the mission list" : "in the mission list more than once") +
-                            "; nothing selected\n");
+                            "; nothing selected\n", plat::log::Level::Warning);
         return false;
     }
     _missionId = id;
@@ -99,7 +100,8 @@ bool ScenarioManager::selectMissionFile(const std::string& fileName) {
     if (!t) return false;
     const std::string resolved = resolveMissionPath(fileName);
     if (!fileExists(resolved)) {
-        plat::dbg::debugOut("ScenarioManager: mission file \"" + fileName + "\" not found\n");
+        plat::dbg::debugOut("ScenarioManager: mission file \"" + fileName + "\" not found\n",
+                            plat::log::Level::Warning);
         return false;
     }
     auto folded = [](std::string s) {
@@ -116,7 +118,8 @@ bool ScenarioManager::selectMissionFile(const std::string& fileName) {
         if (!t->getString(missionTableHandles.missionList, missionTableHandles.missionListName, i, name)) return false;
         return selectMission(name);
     }
-    plat::dbg::debugOut("ScenarioManager: mission file \"" + fileName + "\" is not registered\n");
+    plat::dbg::debugOut("ScenarioManager: mission file \"" + fileName + "\" is not registered\n",
+                        plat::log::Level::Warning);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/le.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "platform/time.h"
 
@@ -91,7 +92,7 @@ void CachedProfile::load(const std::string& file) {
     Content content;
     if (!parseTwin(bytes, content)) {
         // A damaged twin is thrown away and written again from its INI file.
-        plat::dbg::debugOut("CachedProfile: damaged twin discarded: " + twin + "\n");
+        plat::dbg::debugOut("CachedProfile: damaged twin discarded: " + twin + "\n", plat::log::Level::Warning);
         plat::fs::deleteFile(twin);
         if (!refreshTwin(file, twin) || !plat::fs::readFile(twin, bytes) || !parseTwin(bytes, content)) return;
     }

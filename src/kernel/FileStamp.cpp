@@ -6,6 +6,7 @@
 #include "platform/crt.h"
 #include "platform/dbg.h"
 #include "platform/fs.h"
+#include "platform/log.h"
 
 namespace {
 // The built-in stamp constants.
@@ -47,14 +48,21 @@ StampKey StampKey::fromSettings() {
 
 StampKey StampKey::fromTexts(const std::string& key, const std::string& iv, const std::string& mod) {
     StampKey k = builtIn();
-    if (!key.empty() && !parseHex(key, k.key)) plat::dbg::debugOut("FileStamp: [Stamp] Key malformed, built-in value used\n");
-    if (!iv.empty() && !parseHex(iv, k.iv)) plat::dbg::debugOut("FileStamp: [Stamp] IV malformed, built-in value used\n");
+    if (!key.empty() && !parseHex(key, k.key))
+        plat::dbg::debugOut("FileStamp: [Stamp] Key malformed, built-in value used\n",
+                            plat::log::Level::Warning);
+    if (!iv.empty() && !parseHex(iv, k.iv))
+        plat::dbg::debugOut("FileStamp: [Stamp] IV malformed, built-in value used\n",
+                            plat::log::Level::Warning);
     if (!mod.empty()) {
         bool ok = false;
         int32_t m = plat::crt::parseInt(mod.c_str(), &ok);
         // 0 would divide by zero and -1 overflows the signed remainder.
-        if (ok && m != 0 && m != -1) k.modulus = m;
-        else plat::dbg::debugOut("FileStamp: [Stamp] Modulus malformed, built-in value used\n");
+        if (ok && m != 0 && m != -1)
+            k.modulus = m;
+        else
+            plat::dbg::debugOut("FileStamp: [Stamp] Modulus malformed, built-in value used\n",
+                                plat::log::Level::Warning);
     }
     return k;
 }

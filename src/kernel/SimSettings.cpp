@@ -6,6 +6,7 @@
 #include "platform/crt.h"
 #include "platform/dbg.h"
 #include "platform/ini.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 
 namespace {
@@ -36,7 +37,8 @@ void SimSettings::destroy() { holder().reset(); }
 
 int SimSettings::addFile(const std::string& name) {
     if (count() >= kMaxFiles) {
-        plat::dbg::debugOut("SimSettings: settings file list is full, refused: " + name + "\n");
+        plat::dbg::debugOut("SimSettings: settings file list is full, refused: " + name + "\n",
+                            plat::log::Level::Warning);
         return -1;
     }
     files_.push_back(programFolderFile(name));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dbg.h"
+#include "platform/log.h"
 
 namespace {
 std::atomic<int32_t> g_running{0};
@@ -30,7 +31,7 @@ void WorkerThread::start() {
     if (thread_) thread_->join();  // a finished earlier run
     thread_ = std::make_unique<plat::thread::Thread>();
     if (!thread_->start([this] { threadProc(); })) {
-        plat::dbg::debugOut(std::string("WorkerThread: could not start ") + name_ + "\n");
+        plat::dbg::debugOut(std::string("WorkerThread: could not start ") + name_ + "\n", plat::log::Level::Error);
         thread_.reset();
     }
 }
