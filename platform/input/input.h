@@ -139,7 +139,7 @@ void setFailReads(int joystick, bool fail);
 // The SDL backend: the window host's event pump hands every event here.
 namespace sdl {
 void handleEvent(const void* sdlEvent);
-// Tests: a virtual SDL joystick (4 axes, 16 buttons, 1 hat) attached before start-up; the
+// Tests: a virtual SDL joystick (a stick of 2 axes, 16 buttons, 1 hat) attached before start-up; the
 // setters move it as a real stick would.
 bool attachVirtualJoystick();
 void setVirtualAxis(int axis, int16_t value);

@@ -68,3 +68,10 @@ bool SpeechManager::load(const std::string& folder) {
     _phraseFolder = folder;
     return plat::fs::isDirectory(folder);
 }
+
+void SpeechManager::setGroupVolume(int group, float volume) {
+    if (group < 0 || group >= kGroupCount) return;
+    // A muted group keeps the new volume for its unmute.
+    if (_savedVolume[size_t(group)] >= 0.0f) _savedVolume[size_t(group)] = volume;
+    else _groupVolume[size_t(group)] = volume;
+}

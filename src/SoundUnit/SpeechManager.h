@@ -39,6 +39,12 @@ public:
     const std::vector<uint32_t>& voicesPlayed() const { return _voices; }
     int slotStops(int slot) const { return slot >= 0 && slot < kSlotCount ? _slotStops[slot] : 0; }
 
+    // The preferences' volumes (0..1) of groups 1..4, mute and processing switches.
+    void setGroupVolume(int group, float volume);
+    void setMute(bool on) { _mute = on; }
+    void setProcessingDisabled(bool on) { _processingDisabled = on; }
+    bool muted() const { return _mute; }
+    bool processingDisabled() const { return _processingDisabled; }
     bool isGroupMuted(int group) const;
     float groupVolume(int group) const;
     float slotVolume(int slot) const;
@@ -56,6 +62,7 @@ private:
     std::vector<uint32_t> _voices;
     std::vector<int> _categories;
     std::array<int, kSlotCount> _slotStops{};
+    bool _mute = false, _processingDisabled = false;
 };
 
 extern SpeechManager* theSpeechManager;

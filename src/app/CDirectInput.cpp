@@ -278,30 +278,34 @@ void CDirectInput::loadJoystickKeyMap(const std::string& productName) {
     for (std::string name : files) {
         if (name.size() > 259) name.resize(259);
         const size_t slash = name.find_last_of("/\\");
-        FILE* f = plat::fs::open(folder + (slash == std::string::npos ? name : name.substr(slash + 1)), "rb");
-        if (!f) {
+        std::string text;
+        if (!plat::fs::readFile(folder + (slash == std::string::npos ? name : name.substr(slash + 1)), text)) {
             plat::dbg::debugOut("CDirectInput::loadJoystickKeyMap -- couldn't open joy-file\n");
             return;
         }
-        auto trimmedLine = [&](std::string& line) {
-            if (!plat::fs::readLine(f, line, 254)) return false;
-            while (!line.empty() && std::strchr(" \t\r\n", line.back())) line.pop_back();
-            return true;
-        };
-        std::string line;
-        const bool gotFirst = trimmedLine(line);
-        if (gotFirst && productName.find(line) != std::string::npos) {
-            for (int i = 0; i < GameOptionsRecord::kActionCount; ++i) defaults[i].joystick = -1;
-            for (int button = 0; trimmedLine(line); ++button) {
-                bool ok = false;
-                const int32_t k = plat::crt::parseInt(line.c_str(), &ok);
-                if (ok && k >= 1 && k <= GameOptionsRecord::kActionCount) defaults[k - 1].joystick = button;
-            }
-            std::fclose(f);
-            return;
-        }
-        std::fclose(f);
+        if (parseJoystickKeyMap(text, productName, defaults)) return;
     }
+}
+
+bool CDirectInput::parseJoystickKeyMap(const std::string& text, const std::string& productName, ActionRecord* defaults) {
+    size_t at = 0;
+    auto nextLine = [&](std::string& line) {
+        if (at >= text.size()) return false;
+        const size_t end = std::min(text.find('\n', at), std::min(text.size(), at + 254));
+        line.assign(text, at, end - at);
+        at = end < text.size() && text[end] == '\n' ? end + 1 : end;
+        while (!line.empty() && std::strchr(" \t\r\n", line.back())) line.pop_back();
+        return true;
+    };
+    std::string line;
+    if (!nextLine(line) || productName.find(line.c_str()) == std::string::npos) return false;
+    for (int i = 0; i < GameOptionsRecord::kActionCount; ++i) defaults[i].joystick = -1;
+    for (int button = 0; nextLine(line); ++button) {
+        bool ok = false;
+        const int32_t k = plat::crt::parseInt(line.c_str(), &ok);
+        if (ok && k >= 1 && k <= GameOptionsRecord::kActionCount) defaults[k - 1].joystick = button;
+    }
+    return true;
 }
 
 // --- messages ----------------------------------------------------------------------------------

@@ -63,6 +63,10 @@ public:
     plat::input::Joystick* getJoystickDevice() const { return _joystick; }
     int readKeyboardState(uint8_t* buffer);
     void loadJoystickKeyMap(const std::string& productName);
+    // One key-map file's text: when its first line occurs in the product name, every default
+    // button becomes -1 and line n + 2 names the action (1..181) of button n. Lines are cut at
+    // 254 characters (the rest reads as the next line). True when the file matched.
+    static bool parseJoystickKeyMap(const std::string& text, const std::string& productName, struct ActionRecord* defaults);
     void loadResponseCurves();
     // The response curve of an axis (0 aileron, 1 elevator, 2 rudder), clamped to -100..100.
     int curve(int axis, int value) const;

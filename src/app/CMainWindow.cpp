@@ -12,6 +12,8 @@
 #include "SoundUnit/SpeechRecognizer.h"
 #include "app/CDirectInput.h"
 #include "app/GameOptionsRecord.h"
+#include "gamedb/PilotManager.h"
+#include "gamedb/PreferencesManager.h"
 #include "app/CSimApp.h"
 #include "app/ChatEditLine.h"
 #include "app/MessageBoxQueue.h"
@@ -268,8 +270,13 @@ bool CMainWindow::onCreateDone() {
     new SimSession;
     theMessageLines = new MessageLines;
     if (theChatEditLine) theChatEditLine->createWindow(_handle);
-    if (theDirectInput) theDirectInput->setControlPreferences(false, false, false, false, 15);
+    if (theDirectInput) {
+        ControlPrefs controls;
+        PreferencesManager::instance().getControlPrefs(controls, -1);
+        theDirectInput->setControlPreferences(controls.useJoystick, controls.useThrottle, controls.useRudder, false, 15);
+    }
     _receiver.activate(this);
+    if (theMissionLoader && theMissionLoader->pilotManager()) theMissionLoader->pilotManager()->loginDefaultPilot();
     enterStartScreen(code, mission);
     _hasBackground = false;
     return true;

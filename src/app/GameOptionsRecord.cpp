@@ -251,10 +251,14 @@ void GameOptionsRecord::resetToDefaults() {
 }
 
 void GameOptionsRecord::loadFile(const std::string& path) {
-    resetToDefaults();
     std::ifstream in(path, std::ios::binary);
     std::string data;
     if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    loadBytes(data, path);
+}
+
+void GameOptionsRecord::loadBytes(const std::string& data, const std::string& path) {
+    resetToDefaults();
     if (data.size() >= 5 && isPrefsMagic(data.data())) {
         if (data.size() != kFileBytes) {
             // A cut or padded file would lay the action table over the wrong bytes.

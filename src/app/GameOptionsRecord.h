@@ -28,6 +28,8 @@ public:
     // exactly kFileBytes long); a file of another size is ignored with one log line. The switches
     // go to the gameplay options either way, then the score factor is computed.
     void loadFile(const std::string& path);
+    // The same from the file's bytes; label names the file in the log line.
+    void loadBytes(const std::string& data, const std::string& label);
     void resetToDefaults();
     // 1.0 with all on; otherwise lowered by the aids in use, raised by the hard enemy, never negative.
     float computeScoreFactor(bool allOn);

@@ -42,8 +42,12 @@ public:
     GraphicRepRegistry& graphicReps() { return *_graphicReps; }
     // The display lists of a view number, null outside 0..3.
     ViewSet* viewSet(int view);
+    // The graphics preference "External Stores": whether aircraft show their stores.
+    void setStoresVisible(bool on) { _storesVisible = on; }
+    bool storesVisible() const { return _storesVisible; }
 
 private:
+    bool _storesVisible = true;
     // Frees every object of the map once (an object may stand under several ids).
     static void freeAll(std::map<int, GraphicObject*>& map);
     // A graphic object drawing the P3D file, or null when the renderer is down or it does not load.

@@ -24,6 +24,7 @@
 #include "app/CVexaMsgBoxDlg.h"
 #include "app/MessageBoxQueue.h"
 #include "app/SimSession.h"
+#include "gamedb/PreferencesManager.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
 #include "platform/ini.h"
@@ -89,6 +90,13 @@ float throttleLever() {
     return playerEntity->motion()->getParameter(10, SimTime(theSimGameEventHandler->getSimTime()));
 }
 
+void useStick(bool on) {
+    ControlPrefs c;
+    PreferencesManager::instance().getControlPrefs(c, -1);
+    c.useJoystick = on;
+    PreferencesManager::instance().applyControlPrefs(c);
+}
+
 double simTime() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
 bool posted(int id) {
@@ -136,13 +144,31 @@ TEST(InputFlight, KeyboardAndJoystickFlySingle1) {
              sawThrottleEvent = sawThrottleEvent || posted(9);
              return (lever = throttleLever()) >= 0.999f;
          }, 0.5},
-        {"pitch-up key held 1 s", [&] { pitchBefore = playerPitch(); typist.type("keydown Down sleep 1 keyup Down"); },
+        // The keyboard stick gives way to a stick in use: the player switches the stick off in
+        // his preferences first, and on again for the stick's own steps.
+        {"pitch-up key held 1 s", [&] {
+             useStick(false);
+             pitchBefore = playerPitch();
+             typist.type("keydown Down sleep 1 keyup Down");
+         },
          [&] { pitchAfterKey = playerPitch(); return typist.done() && pitchAfterKey > pitchBefore + 0.01f; }, 6.0},
         {"Ctrl+P pauses", [&] { typist.type("key ctrl+p"); },
          [&] { return pausedSeen = isGamePaused(); }, 1e9},
         {"Ctrl+P resumes", [&] { typist.type("key ctrl+p"); },
          [&] { return resumedSeen = !isGamePaused() && typist.done(); }, 1e9},
-        {"trigger released, Escape", [&] { typist.type("key Escape"); },
+        {"full forward stick", [&] {
+             useStick(true);
+             pitchBeforeStick = playerPitch();
+             plat::input::sdl::setVirtualAxis(1, -32768);
+         },
+         [&] {
+             elevatorSeen = theDirectInput ? theDirectInput->getElevatorAxis() : 0;
+             pitchAfterStick = playerPitch();
+             return elevatorSeen == 100 && pitchAfterStick < pitchBeforeStick - 0.01f;
+         }, 3.0},
+        {"stick centred, trigger pressed", [&] { plat::input::sdl::setVirtualAxis(1, 0); plat::input::sdl::setVirtualButton(0, true); },
+         [&] { return posted(71); }, 2.0},
+        {"trigger released, Escape", [&] { plat::input::sdl::setVirtualButton(0, false); typist.type("key Escape"); },
          [&] {
              if (theMessageBoxQueue().isOpen()) leaveBox = theMessageBoxQueue().current()->number();
              return leaveBox != 0 && typist.done();
@@ -185,7 +211,7 @@ TEST(InputFlight, KeyboardAndJoystickFlySingle1) {
             return more;
         }
         // The limit runs from the moment the keys have been typed (the stick acts at once).
-        if (mark < 0 && (typist.done() || step == 5)) mark = simTime();
+        if (mark < 0 && (typist.done() || step == 4 || step == 5 || step == 7)) mark = simTime();
         if (s.done()) {
             ++step;
             started = false;

@@ -12,13 +12,17 @@
 #include "app/CDirectInput.h"
 #include "app/CSimApp.h"
 #include "app/GameOptionsRecord.h"
+#include "gamedb/PreferencesManager.h"
 #include "kernel/GameplayOptions.h"
 #include "platform/input/ff.h"
 #include "platform/input/input.h"
 #include "platform/sys.h"
+#include "platform/ini.h"
+#include "kernel/SimSettings.h"
 #include <cstring>
 #include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 
 namespace in = plat::input;
 namespace fs = std::filesystem;
@@ -250,12 +254,32 @@ TEST_F(Input, TheDeadZoneIsRescaled) {
 }
 
 TEST_F(Input, ResponseCurveBands) {
-    create();
-    // Curves are read at construction: set them through the band arithmetic directly.
+    // Curves from a settings file of their own: each band's pair tells which band a value used.
+    const fs::path dir = fs::temp_directory_path() / ("vexa_curves_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "sim.ibx") << "[Joystick]\nA_Ail_10=0.5\nB_Ail_10=1\nA_Ail_20=2\nB_Ail_20=0\nA_Ail_100=3\n"
+                                      "B_Ail_100=0.5\nA_Elev_10=1e999\nB_Elev_10=-1e300\n";
+    plat::sys::setProgramPathOverride((dir / "vexa").string());
+    plat::ini::clearCache();
+    SimSettings::destroy();
+    CDirectInput shaped;
+    plat::sys::setProgramPathOverride("");
+    plat::ini::clearCache();
+    SimSettings::destroy();
+    fs::remove_all(dir);
     struct Case {
-        int v, expect;
-    } identity[] = {{10, 10}, {-10, -10}, {100, 100}, {-100, -100}, {0, 0}};
-    for (const Case& c : identity) EXPECT_EQ(di->curve(0, c.v), c.expect);
+        int axis, v, expect;
+    } cases[] = {
+        {0, 10, 20},     // "_20": 10 x 2
+        {0, -10, -6},    // "_10": trunc(-10 x 0.5 - 1)
+        {0, 9, 5},       // "_10": trunc(9 x 0.5 + 1)
+        {0, 100, 100},   // never curved
+        {0, -100, -100}, // "_100": -300.5, clamped
+        {0, 95, 100},    // 285.5, clamped
+        {1, 7, 7},       // infinite coefficients take the defaults
+        {2, 50, 50},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shaped.curve(c.axis, c.v), c.expect) << c.axis << " " << c.v;
 }
 
 TEST_F(Input, HatPositions) {
@@ -326,6 +350,48 @@ TEST_F(Input, KeyboardLostDropsThePass) {
     in::fake::keyDown(in::dik::Key1);
     di->update();
     EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 9, 0, 0}}));
+}
+
+TEST_F(Input, AMappedButtonSendsItsAction) {
+    attachStick();
+    create();
+    KeyMapping m;
+    m.actionId = 57;  // fire the selected weapon
+    m.keyboardEvent = in::dik::Space;
+    m.joystickEvent = 4;
+    PreferencesManager::instance().applyKeyMappings(&m, 1);
+    EXPECT_EQ(action(57).joystick, 4);
+    in::fake::setButton(0, 4, true);
+    di->update();
+    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 69, 0, 0}}));
+    PreferencesManager::instance().applyKeyMappings(nullptr, 0);
+}
+
+// The sample pilot's mappings (a row per bindable action) and the key names are the built-in table's.
+TEST(SampleData, MappingsAndKeyNamesFollowTheBuiltInTable) {
+    std::ifstream tsv(std::string(VEXA_SOURCE_DIR) + "/data/tables/pilot/Keyboard&JoystickMappings.tsv");
+    std::ifstream names(std::string(VEXA_SOURCE_DIR) + "/data/ui/keys.trx", std::ios::binary);
+    ASSERT_TRUE(tsv && names);
+    std::string line;
+    std::getline(tsv, line);
+    const ActionRecord* table = GameOptionsRecord::defaultTable();
+    int rowsSeen = 0;
+    while (std::getline(tsv, line)) {
+        int id = -1, key = 0, joy = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d\t%d\t%d", &id, &key, &joy), 3) << line;
+        ASSERT_GE(id, 0);
+        ASSERT_LT(id, GameOptionsRecord::kActionCount);
+        EXPECT_EQ(table[id].flag, 1) << "only the bindable actions have rows: " << id;
+        EXPECT_EQ(key, table[id].keyboard) << id;
+        EXPECT_EQ(joy, table[id].joystick) << id;
+        ++rowsSeen;
+    }
+    EXPECT_EQ(rowsSeen, 146);
+    for (int i = 0; i < GameOptionsRecord::kActionCount; ++i) {
+        ASSERT_TRUE(std::getline(names, line));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        EXPECT_EQ(line, table[i].name) << i;
+    }
 }
 
 // --- the options file --------------------------------------------------------------------------

@@ -254,7 +254,7 @@ void handleEvent(const void* event) {
 bool attachVirtualJoystick() {
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
     if (detail::g_virtual) return true;
-    detail::g_virtualIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 4, 16, 1);
+    detail::g_virtualIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 1);
     if (detail::g_virtualIndex < 0) return false;
     // Kept open by its attacher so the setters reach it whoever else opens it.
     detail::g_virtual = SDL_JoystickOpen(detail::g_virtualIndex);

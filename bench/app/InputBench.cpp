@@ -1,0 +1,105 @@
+// The input object's pass on the fake devices. Goals: a pass with a full burst (32 key and
+// 1024 joystick events) within 50 us, an idle pass within 1 us, no heap allocation in either;
+// and a new pilot's first preferences load (every option created, about 64 table saves)
+// within 0.5 s.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/CDirectInput.h"
+#include "AllocationCount.h"
+#include "gamedb/PreferencesManager.h"
+#include "mission/MissionTestSupport.h"
+#include "platform/input/input.h"
+#include "platform/time.h"
+#include "tables/TablesManager.h"
+
+namespace in = plat::input;
+
+namespace {
+
+struct Devices {
+    Devices() {
+        in::selectBackend("fake");
+        in::fake::JoystickDesc d;
+        d.buttons = 32;
+        in::fake::attachJoystick(d);
+        di.setSink([](uint32_t, uintptr_t, intptr_t) {});
+        di.setForegroundTest([] { return true; });
+        di.DirectInputCreate();
+        di.update();
+    }
+    ~Devices() { in::selectBackend("none"); }
+    CDirectInput di;
+};
+
+// 32 key changes (16 unbound keys down and up) and 1024 joystick events: the stick swinging
+// and buttons that no action uses.
+void burst(int round) {
+    for (int k = 0; k < 16; ++k) in::fake::keyDown(0x60 + k);
+    for (int k = 0; k < 16; ++k) in::fake::keyUp(0x60 + k);
+    for (int i = 0; i < 512; ++i) in::fake::setAxis(0, in::kOffsetX, (i * 97 + round) % 65536);
+    for (int i = 0; i < 256; ++i) in::fake::setButton(0, 8 + i % 24, (i / 24) % 2 == 0);
+    for (int i = 0; i < 256; ++i) in::fake::setAxis(0, in::kOffsetY, (i * 131 + round) % 65536);
+}
+
+void BM_UpdateBurst(benchmark::State& state) {
+    Devices d;
+    long allocations = 0;
+    int round = 0;
+    for (auto _ : state) {
+        burst(round++);
+        const long before = allocationCount();
+        const int64_t t0 = plat::time::highResNs();
+        d.di.update();
+        const int64_t t1 = plat::time::highResNs();
+        allocations += allocationCount() - before;
+        state.SetIterationTime(double(t1 - t0) * 1e-9);
+    }
+    state.counters["allocs/pass"] = double(allocations) / double(state.iterations());
+    state.SetLabel("goal <= 50 us, 0 allocations");
+}
+BENCHMARK(BM_UpdateBurst)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateIdle(benchmark::State& state) {
+    Devices d;
+    const long before = allocationCount();
+    for (auto _ : state) benchmark::DoNotOptimize(d.di.update());
+    state.counters["allocs/pass"] = double(allocationCount() - before) / double(state.iterations());
+    state.SetLabel("goal <= 1 us, 0 allocations");
+}
+BENCHMARK(BM_UpdateIdle)->Unit(benchmark::kNanosecond);
+
+void BM_FirstRunLoad(benchmark::State& state) {
+    MissionTree tree;
+    tree.tables["pilot/Preferences"] = rows({"Name|Value|DefaultValue"});
+    std::string error;
+    if (!tree.generate(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string cwd = plat::sys::workingDir();
+    plat::sys::setWorkingDir(tree.run);
+    {
+        SimSession session;
+        int n = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const std::string name = "Bench" + std::to_string(n++);
+            theMissionLoader->loadPilot(name);
+            theMissionLoader->openDatabases();
+            PreferencesManager::instance().resetTables();
+            state.ResumeTiming();
+            PreferencesManager::instance().load();
+        }
+        PreferencesManager::instance().resetTables();
+    }
+    plat::sys::setWorkingDir(cwd);
+    plat::sys::setProgramPathOverride("");
+    state.SetLabel("goal <= 0.5 s");
+}
+BENCHMARK(BM_FirstRunLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+BENCHMARK_MAIN();
