@@ -4,6 +4,7 @@
 #include "CEntity/EntityRegistry.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SituationSnapshot.h"
@@ -30,14 +31,14 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int flags)
     const int on = value != 0 ? 1 : 0;
     MotionInput in;
     switch (id) {
-    case 12: in = MotionInput::flaps(on); break;
-    case 14: in = MotionInput::landingGear(on, on, on); break;
-    case 17: in = MotionInput::speedBrakes(on); break;
-    case 18:
+    case GameEvent::Flaps: in = MotionInput::flaps(on); break;
+    case GameEvent::LandingGear: in = MotionInput::landingGear(on, on, on); break;
+    case GameEvent::SpeedBrakes: in = MotionInput::speedBrakes(on); break;
+    case GameEvent::WheelBrakes:
         in.type = 9;  // wheel brakes
         in.state = on;
         break;
-    case 20: in.type = 25; break;  // drag chute
+    case GameEvent::LandingParachute: in.type = 25; break;
     default: return;
     }
     in.setTime(theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0);

@@ -20,6 +20,7 @@
 #include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimEffectManager/SimEffectManager.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SpeechManager.h"
@@ -138,8 +139,8 @@ void MMotion::flightModelFollowUp(const SimTime& time, bool sendInputs) {
     if (cockpit) {
         GameEventPayload state;
         state.word0 = onGround;
-        cockpit->handleCommand(14, &state, 1);
-        if (onGround) cockpit->handleCommand(12, &state, 1);
+        cockpit->handleCommand(GameEvent::LandingGear, &state, 1);
+        if (onGround) cockpit->handleCommand(GameEvent::Flaps, &state, 1);
     }
     if (sendInputs) {
         fm->handleInput(MotionInput::baseWeight(cockpit ? cockpit->engine().getCachedLevel() : 0.0f));

@@ -8,6 +8,7 @@
 #include "CockpitRender/RenderBridge.h"
 #include "MBrain/FormationsManager.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/GameEvent.h"
 #include "Weapons/DamageRecord.h"
 #include "MCockpit/MCockpit.h"
 #include "MStatus/AutoRevival.h"
@@ -45,7 +46,7 @@ constexpr float kSmokeDamage = 0.25f;
 constexpr int kCameraGoingDown = 4;
 constexpr int kCameraDestroyed = 12;
 constexpr int kCameraCockpit = 6;
-constexpr int kLockedTargetLost = 46;
+constexpr int kLockedTargetLost = GameEvent::LockedTargetLost;
 constexpr double kFinalStatusDelay = 6.5;
 constexpr double kFadeInDelay = 3.5;
 constexpr double kKillReportDelay = 5.0;

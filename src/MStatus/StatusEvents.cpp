@@ -4,6 +4,7 @@
 #include "CEntity/EntityRegistry.h"
 #include "CockpitRender/RenderBridge.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "kernel/EntityDescriptor.h"
@@ -19,7 +20,7 @@ int SetFinalStatusEvent::execute() {
     if (!theSimGameEventHandler || _owner.isNull()) return 0;
     GameEventPayload payload;
     payload.word0 = static_cast<intptr_t>(_owner.packed());
-    theSimGameEventHandler->postGameEvent(141, &payload);
+    theSimGameEventHandler->postGameEvent(GameEvent::KillReport, &payload);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "CommTnet/NetSessionThread.h"
 #include "MCockpit/MCockpit.h"
 #include "SimEffectManager/SimEffectManager.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/MasterSimulationClock.h"
 #include "SimUnit/PhraseActivityEvent.h"
 #include "SimUnit/ScaledSimulationClock.h"
@@ -133,14 +134,15 @@ int SimGameEventHandler::postGameEvent(int id, const GameEventPayload* payload) 
     if (id < kFirstGameEventId || id > kLastGameEventId) return -1;
     bool passes;
     if (_runState == Running)
-        passes = id != 126;
+        passes = id != GameEvent::MissionStart;
     else if (_runState == Stopped)
-        passes = id == 120 || id == 126 || id == 129;
+        passes = id == GameEvent::ReloadMission || id == GameEvent::MissionStart || id == GameEvent::ResumeSimulation;
     else
-        passes = id == 127 || id == 145 || id == 129;
+        passes = id == GameEvent::MissionEnd || id == GameEvent::TogglePause || id == GameEvent::ResumeSimulation;
     if (!passes) return -1;
     switch (id) {
-    case 120: case 126: case 127: case 128: case 129: case 145:
+    case GameEvent::ReloadMission: case GameEvent::MissionStart: case GameEvent::MissionEnd:
+    case GameEvent::PauseSimulation: case GameEvent::ResumeSimulation: case GameEvent::TogglePause:
         handleGameEvent(id, payload);
         return 0;
     default:
@@ -153,17 +155,17 @@ int SimGameEventHandler::postGameEvent(int id, const GameEventPayload* payload) 
 int SimGameEventHandler::handleGameEvent(int id, const GameEventPayload* payload) {
     const GameEventPayload words = payload ? *payload : GameEventPayload{};
     switch (id) {
-    case 120: reloadMission(words); break;
-    case 126: onMissionStart(words); break;
-    case 127: onMissionEnd(words); break;
-    case 128: pauseMission(words); break;
-    case 129: resumeMission(); break;
-    case 130:
-    case 160:
+    case GameEvent::ReloadMission: reloadMission(words); break;
+    case GameEvent::MissionStart: onMissionStart(words); break;
+    case GameEvent::MissionEnd: onMissionEnd(words); break;
+    case GameEvent::PauseSimulation: pauseMission(words); break;
+    case GameEvent::ResumeSimulation: resumeMission(); break;
+    case GameEvent::TimeCompress:
+    case GameEvent::TimeAccelerationStep:
         if (_inputEnabled) timeAccelerationStep();
         break;
-    case 131: timeAccelerationOff(); break;
-    case 145: togglePause(); break;
+    case GameEvent::CancelTimeCompression: timeAccelerationOff(); break;
+    case GameEvent::TogglePause: togglePause(); break;
     default: dispatchTableEvent(id, words); break;
     }
     return 0;
@@ -209,9 +211,9 @@ void SimGameEventHandler::togglePause() {
     if (isMultiplayerSession() || playingBack()) return;
     GameEventPayload none;
     if (_runState == Running)
-        handleGameEvent(128, &none);
+        handleGameEvent(GameEvent::PauseSimulation, &none);
     else if (_runState == Paused)
-        handleGameEvent(129, &none);
+        handleGameEvent(GameEvent::ResumeSimulation, &none);
 }
 
 void SimGameEventHandler::reloadMission(const GameEventPayload& payload) {
@@ -237,7 +239,7 @@ void SimGameEventHandler::onMissionStart(const GameEventPayload& payload) {
         theCameraManager->reset();
         theCameraManager->setRunning(true);
     }
-    if (playerCockpit) playerCockpit->handleCommand(126, &payload, 0);
+    if (playerCockpit) playerCockpit->handleCommand(GameEvent::MissionStart, &payload, 0);
     if (theSimEffectManager) theSimEffectManager->start();
     if (theTowersManager) theTowersManager->start();
     if (theFlightController) theFlightController->activate();

@@ -10,6 +10,7 @@
 #include "MStatus/AutoRevival.h"
 #include "MStatus/MStatus.h"
 #include "MStatus/StatusComponents.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/GameEventTable.h"
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -34,12 +35,15 @@ namespace {
 enum class Gate { None, Cockpit, CockpitInput, CockpitInputControl };
 
 Gate gateOf(int id) {
-    if (id >= 1 && id <= 11) return Gate::CockpitInputControl;
-    if ((id >= 12 && id <= 20) || (id >= 36 && id <= 62) || id == 65 || id == 67 || (id >= 69 && id <= 81) ||
-        id == 92 || (id >= 95 && id <= 108) || (id >= 110 && id <= 113) || id == 116 || id == 117 || id == 122 ||
-        id == 135 || id == 136)
+    using namespace GameEvent;
+    if (id >= CockpitCommand1 && id <= CockpitCommand11) return Gate::CockpitInputControl;
+    if ((id >= Flaps && id <= LandingParachute) || (id >= FullScreenWeaponMfd && id <= CockpitCommand62) ||
+        id == SelectAgWeapon || id == SelectAaWeapon || (id >= FireSelectedWeapon && id <= CockpitCommand81) ||
+        id == CockpitCommand92 || (id >= DisplayMfd && id <= PadlockNearestObject) ||
+        (id >= CockpitCommand110 && id <= RefuelingMode) || id == CockpitCommand116 || id == Toggle2DCockpitPosition ||
+        id == CockpitCommand122 || id == DisplayTargetIndicators || id == NightVision)
         return Gate::CockpitInput;
-    if (id == 23 || id == 24 || id == 134 || id == 154) return Gate::Cockpit;
+    if (id == TrimDown || id == TrimUp || id == ChangeHudColor || id == CockpitCommand154) return Gate::Cockpit;
     return Gate::None;
 }
 
@@ -175,7 +179,7 @@ void SimGameEventHandler::killReport(intptr_t word) {
     const MStatus* s = entity->status();
     const bool lost = s->lifeStatus() == MStatus::DESTROYED || s->lifeStatus() == MStatus::KILLED ||
                       s->controlStatus() == MStatus::UNCONTROLLED;
-    if (entity == playerEntity && lost) broadcastSimEvent(141, 0);
+    if (entity == playerEntity && lost) broadcastSimEvent(GameEvent::KillReport, 0);
 }
 
 void SimGameEventHandler::debugCommand(const GameEventPayload& payload) {
@@ -221,9 +225,9 @@ void SimGameEventHandler::dispatchTableEvent(int id, const GameEventPayload& pay
     const intptr_t w0 = payload.word0, w1 = payload.word1;
     CameraManager* cameras = theCameraManager;
     switch (id) {
-    case 25:
-    case 26: {
-        const bool in = id == 25;
+    case GameEvent::ZoomIn:
+    case GameEvent::ZoomOut: {
+        const bool in = id == GameEvent::ZoomIn;
         if (w0 != 0) {
             look(in ? 1 : 2);
             break;
@@ -237,67 +241,67 @@ void SimGameEventHandler::dispatchTableEvent(int id, const GameEventPayload& pay
         }
         break;
     }
-    case 27:
+    case GameEvent::SnapView:
         if (cameras)
             look(hatLookCode(cameras->isCockpitView(0), cameras->getCameraType(0), static_cast<int>(w0), static_cast<int>(w1)));
         break;
-    case 28: look(w0 ? 4 : 10); break;
-    case 29: look(w0 ? 3 : 9); break;
-    case 31: look(w0 ? 5 : 11); break;
-    case 32: look(w0 ? 6 : 12); break;
-    case 33:
+    case GameEvent::PanRight: look(w0 ? 4 : 10); break;
+    case GameEvent::PanLeft: look(w0 ? 3 : 9); break;
+    case GameEvent::PanUp: look(w0 ? 5 : 11); break;
+    case GameEvent::PanDown: look(w0 ? 6 : 12); break;
+    case GameEvent::SelectView:
         if (_viewWindows) _viewWindows->onViewCommand(static_cast<int>(w1), static_cast<int>(w0));
         if (playerCockpit) playerCockpit->setDesignatedEntity(nullptr);
         stopSecondTrack(_recorder);
         break;
-    case 35:
-    case 114:
+    case GameEvent::FullScreenHud:
+    case GameEvent::Cockpit3D:
         forwardToCockpit(id, payload);
         stopSecondTrack(_recorder);
         break;
-    case 82:
-    case 83:
+    case GameEvent::WeaponCreated:
+    case GameEvent::WeaponLaunched:
         forwardToCockpit(id, payload);
         followWeapon(w0);
         break;
-    case 86:
+    case GameEvent::JtidsRange:
         if (playerEntity && playerEntity->cockpit()) playerEntity->cockpit()->stepGunPageScale(w0 >= 0);
         break;
-    case 118:
+    case GameEvent::ContactTower:
         if (theTowersManager && playerEntity && playerEntity->motion()) {
             if (AirbaseTower* tower = theTowersManager->nearestTower(playerEntity->motion()->getPosition(getSimTime())))
                 tower->handleLandingRequest();
         }
         break;
-    case 119:
+    case GameEvent::WingmanCommand:
         forwardToCockpit(id, payload);
         status_components::wingmanCommand(playerEntity, static_cast<int32_t>(w0), static_cast<int32_t>(w1));
         break;
-    case 121:
+    case GameEvent::DebugCommand:
         debugCommand(payload);
         break;
-    case 137:
+    case GameEvent::ExternalLights:
         status_components::toggleLights(playerEntity);
         break;
-    case 138:
+    case GameEvent::ShellToggle:
         SimGlobals::instance().shellNotifier().notify(kShellNotifyToggle, nullptr);
         break;
-    case 140: {
+    case GameEvent::EndMissionAndNotify: {
         GameEventPayload none;
-        postGameEvent(127, &none);
-        broadcastSimEvent(139, w0);
+        postGameEvent(GameEvent::MissionEnd, &none);
+        broadcastSimEvent(GameEvent::MissionEndedNotice, w0);
         break;
     }
-    case 141:
+    case GameEvent::KillReport:
         killReport(w0);
         break;
-    case 144:
-        broadcastSimEvent(144, 0);
+    case GameEvent::EndMissionAndAsk:
+        broadcastSimEvent(GameEvent::EndMissionAndAsk, 0);
         break;
-    case 157:
+    case GameEvent::CloseFloatingWindow:
         if (_viewWindows) _viewWindows->toggleWindow(static_cast<int>(w0), true);
         break;
-    case 161:
+    case GameEvent::ChangeFormation:
         if (_inputEnabled && theFormationsManager) theFormationsManager->getPlayerSwitcher().handleSwitchCommand(static_cast<int>(w0));
         break;
     default:

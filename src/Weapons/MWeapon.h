@@ -6,11 +6,12 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRef.h"
 #include "MMotion/MotionModel.h"
+#include "SimUnit/GameEvent.h"
 #include "kernel/Pose.h"
 
 class MWeapon : public CEntity {
 public:
-    static constexpr int kNearTargetEvent = 83;
+    static constexpr int kNearTargetEvent = GameEvent::WeaponLaunched;
 
     ~MWeapon() override;
 

@@ -6,6 +6,7 @@
 #include "CockpitRender/RenderBridge.h"
 #include "CockpitRender/SimWindow.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "SoundUnit/SoundUnit.h"
@@ -62,16 +63,16 @@ PauseState& pauseState() { return gPause; }
 bool isGamePaused() { return gPause.paused; }
 
 void pauseSimulation() {
-    if (theSimSession) theSimSession->postGameEventCallback(128, 0, 0);
+    if (theSimSession) theSimSession->postGameEventCallback(GameEvent::PauseSimulation, 0, 0);
 }
 
 void resumeSimulation() {
-    if (theSimSession) theSimSession->postGameEventCallback(129, 0, 0);
+    if (theSimSession) theSimSession->postGameEventCallback(GameEvent::ResumeSimulation, 0, 0);
 }
 
 void quitMultiplayerGame() {
     if (!isMultiplayer()) return;
-    if (theSimSession) theSimSession->postGameEventCallback(127, 0, 0);
+    if (theSimSession) theSimSession->postGameEventCallback(GameEvent::MissionEnd, 0, 0);
     if (theMultiplayerGameManager) theMultiplayerGameManager->endGame();
 }
 
@@ -321,38 +322,38 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
 
 void CMainWindow::onCommand(int command, intptr_t payload) {
     switch (command) {
-    case 0: case 138: case 141: return;
-    case 133:
+    case 0: case GameEvent::ShellToggle: case GameEvent::KillReport: return;
+    case GameEvent::ToggleTsdAndCockpit:
         if (_sim->exists()) askEndMission();
         else if (_shell->exists()) _shell->onEscape();
         return;
-    case 142: askEndGame(1); return;
-    case 143: askEndGame(0); return;
-    case 144: endMissionAndAsk(); return;
-    case 146: _sim->toggleSituationDisplay(); return;
-    case 147: togglePause(); return;
-    case 148: _sim->toggleDisplayPage(); return;
-    case 149: askEndMission(); return;
-    case 150: return;  // the sound preferences' mute switch comes with the preferences store
-    case 151: SimGlobals::instance().renderBridge().saveScreenshot(); return;
-    case 152:
+    case GameEvent::AskEndGame: askEndGame(1); return;
+    case GameEvent::AskEndGameDebrief: askEndGame(0); return;
+    case GameEvent::EndMissionAndAsk: endMissionAndAsk(); return;
+    case GameEvent::DisplayMissionObjectives: _sim->toggleSituationDisplay(); return;
+    case GameEvent::Pause: togglePause(); return;
+    case GameEvent::OnTheFlyMenu: _sim->toggleDisplayPage(); return;
+    case GameEvent::QuitMission: askEndMission(); return;
+    case GameEvent::MuteSound: return;  // the sound preferences' mute switch comes with the preferences store
+    case GameEvent::CaptureScreen: SimGlobals::instance().renderBridge().saveScreenshot(); return;
+    case GameEvent::MinimizeApplication:
         if (_handle && ui::getActiveWindow() == _handle && !ui::isIconic(static_cast<ui::Handle>(_handle)))
             ui::show(static_cast<ui::Handle>(_handle), ui::SW_MINIMIZE);
         return;
-    case 153:
+    case GameEvent::Chat:
         if (!isMultiplayer()) return;
         if (_shell->exists()) _shell->showChatWnd();
         if (theChatEditLine && theChatEditLine->hasWindow()) theChatEditLine->begin(low16(payload));
         return;
-    case 158:
+    case GameEvent::SpeechRecognition:
         if (theSpeechRecognizer) theSpeechRecognizer->activateMenu();
         return;
-    case 159:
+    case GameEvent::SpeechRecognitionRelease:
         if (theSpeechRecognizer) theSpeechRecognizer->deactivateMenu();
         return;
     default:
         // Only the game events' own numbers go on; anything else is dropped.
-        if (command < 1 || command > 161) return;
+        if (command < kFirstGameEventId || command > kLastGameEventId) return;
         if (theSimSession) theSimSession->postGameEventCallback(command, low16(payload), high16(payload));
         return;
     }
@@ -426,7 +427,7 @@ void CMainWindow::forwardToPlayback(void* request) {
 
 void CMainWindow::endMission() {
     // Ending a mission that has ended already does nothing: one end, one debrief, one save.
-    if (simulationState() && theSimSession) theSimSession->postGameEventCallback(127, 0, 0);
+    if (simulationState() && theSimSession) theSimSession->postGameEventCallback(GameEvent::MissionEnd, 0, 0);
     if (theMultiplayerGameManager) theMultiplayerGameManager->endGame();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SoundUnit.h"
 #include "app/CDirectInput.h"
@@ -38,7 +39,7 @@ CVexaMsgBoxDlg::CVexaMsgBoxDlg(MessageBoxQueue& queue, bool modal, int number, s
     }
     if (_modal && simulationRunning() && theSimSession) {
         _pausedSimulation = true;
-        theSimSession->postGameEventCallback(128, 0, 0);
+        theSimSession->postGameEventCallback(GameEvent::PauseSimulation, 0, 0);
     }
 }
 
@@ -49,7 +50,7 @@ CVexaMsgBoxDlg::~CVexaMsgBoxDlg() {
         theDirectInput->flushInput(0);
         theDirectInput->adjustInputGate(1);
     }
-    if (_pausedSimulation && theSimSession) theSimSession->postGameEventCallback(129, 0, 0);
+    if (_pausedSimulation && theSimSession) theSimSession->postGameEventCallback(GameEvent::ResumeSimulation, 0, 0);
 }
 
 bool CVexaMsgBoxDlg::isRenderBox() const {

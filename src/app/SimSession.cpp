@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CommTnet/NetSessionThread.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SoundUnit.h"
 #include "SoundUnit/SpeechManager.h"
@@ -85,7 +86,7 @@ bool SimSession::start() {
 bool SimSession::stop() {
     if (_state == 0) return false;
     _state = 0;
-    postGameEventCallback(127, 0, 0);
+    postGameEventCallback(GameEvent::MissionEnd, 0, 0);
     if (theNetSessionThread) theNetSessionThread->stop();
     stopOrder.clear();
     destroy(theSimGameEventHandler, "SimGameEventHandler");

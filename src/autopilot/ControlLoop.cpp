@@ -9,6 +9,7 @@
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionModel.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "autopilot/Autopilot.h"
@@ -34,7 +35,12 @@ constexpr float kRollFirst = 1.0471975f;  // rad: pull only once the bank error 
 
 enum Parameter { kMassData = 11, kMaxLoad = 12, kMinLoad = 13, kSpeedBrakes = 23, kWheelBrakes = 24, kFlaps = 25,
                  kGear = 26, kLowEffectiveness = 30 };
-enum Command { kCockpitFlaps = 12, kCockpitGear = 14, kCockpitSpeedBrake = 17, kCockpitWheelBrakes = 18 };
+enum Command {
+    kCockpitFlaps = GameEvent::Flaps,
+    kCockpitGear = GameEvent::LandingGear,
+    kCockpitSpeedBrake = GameEvent::SpeedBrakes,
+    kCockpitWheelBrakes = GameEvent::WheelBrakes
+};
 
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 

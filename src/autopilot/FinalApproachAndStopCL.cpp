@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "MMotion/MMotion.h"
+#include "SimUnit/GameEvent.h"
 #include "autopilot/AirfieldSupport.h"
 #include "autopilot/Autopilot.h"
 #include "autopilot/AutopilotMath.h"
@@ -18,7 +19,7 @@ using namespace apmath;
 namespace {
 
 constexpr int kLoadFactor = 0, kAlpha = 4, kOnGround = 27;
-constexpr int kChute = 20, kAutopilotMode = 16;
+constexpr int kChute = GameEvent::LandingParachute, kAutopilotMode = GameEvent::Autopilot;
 
 // The empty test file of the landing: one stream for the program.
 std::ofstream& testFile() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MMotion/MMotion.h"
+#include "SimUnit/GameEvent.h"
 #include "autopilot/AirfieldSupport.h"
 #include "autopilot/Autopilot.h"
 #include "autopilot/AutopilotGains.h"
@@ -15,7 +16,7 @@ using namespace apmath;
 
 namespace {
 constexpr int kLoadFactor = 0, kOnGround = 27;
-constexpr int kChute = 20, kAutopilotMode = 16;
+constexpr int kChute = GameEvent::LandingParachute, kAutopilotMode = GameEvent::Autopilot;
 constexpr float kFar = 20000.0f, kMiddle = 9000.0f, kNear = 4000.0f, kLanding = 200.0f, kGearDown = 6500.0f;
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "CEntity/CEntity.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "autopilot/AirfieldSupport.h"
@@ -17,7 +18,7 @@ using namespace apmath;
 
 namespace {
 constexpr int kOnGround = 27;
-constexpr int kChute = 20, kAutopilotMode = 16;
+constexpr int kChute = GameEvent::LandingParachute, kAutopilotMode = GameEvent::Autopilot;
 
 float safeAsin(float v) { return std::asin(std::isfinite(v) ? clampTo(v, -1.0f, 1.0f) : 0.0f); }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gamedb/ScenarioManager.h"
 
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/ShellNotifier.h"
 #include "kernel/FileHelpers.h"
 #include "kernel/SimSettings.h"
@@ -50,9 +51,9 @@ bool ScenarioManager::continueLoading() {
     if (theSimGameEventHandler) {
         GameEventPayload startPaused;
         startPaused.word1 = 1;
-        theSimGameEventHandler->postGameEvent(126, &startPaused);
+        theSimGameEventHandler->postGameEvent(GameEvent::MissionStart, &startPaused);
         GameEventPayload none;
-        theSimGameEventHandler->postGameEvent(128, &none);
+        theSimGameEventHandler->postGameEvent(GameEvent::PauseSimulation, &none);
     }
     if (!isMultiplayerSession()) shell.notify(4, nullptr);
     return true;

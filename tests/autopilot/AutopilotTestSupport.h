@@ -11,6 +11,7 @@
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "app/SimSession.h"
@@ -69,7 +70,7 @@ struct Session {
         }
         GameEventPayload run;
         run.word1 = 1;
-        handler->postGameEvent(126, &run);
+        handler->postGameEvent(GameEvent::MissionStart, &run);
     }
     ~Session() {
         aircraft.clear();

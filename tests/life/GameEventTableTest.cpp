@@ -6,6 +6,7 @@
 #include "LifeTestSupport.h"
 #include "MBrain/PlayerSwitcher.h"
 #include "MStatus/AutoRevival.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/GameEventTable.h"
 #include "app/CMainWindow.h"
 #include "camera/CameraManager.h"
@@ -48,6 +49,53 @@ public:
     }
     std::vector<Received> log;
 };
+
+// Recordings, peers and key-mapping files carry the numbers: each name keeps its table number.
+TEST(GameEventTable, NamesKeepTheirTableNumbers) {
+    struct Row {
+        int name;
+        int number;
+    };
+    const Row rows[] = {
+        {GameEvent::Roll, 2}, {GameEvent::Pitch, 3}, {GameEvent::IncreaseThrust, 5}, {GameEvent::DecreaseThrust, 6},
+        {GameEvent::Throttle, 9}, {GameEvent::Rudder, 10}, {GameEvent::Flaps, 12},
+        {GameEvent::LookDirectionChanged, 13}, {GameEvent::LandingGear, 14}, {GameEvent::Autopilot, 16},
+        {GameEvent::SpeedBrakes, 17}, {GameEvent::WheelBrakes, 18}, {GameEvent::Eject, 19},
+        {GameEvent::LandingParachute, 20}, {GameEvent::TrimDown, 23}, {GameEvent::TrimUp, 24},
+        {GameEvent::ZoomIn, 25}, {GameEvent::ZoomOut, 26}, {GameEvent::SnapView, 27}, {GameEvent::PanRight, 28},
+        {GameEvent::PanLeft, 29}, {GameEvent::PanUp, 31}, {GameEvent::PanDown, 32}, {GameEvent::SelectView, 33},
+        {GameEvent::FullScreenHud, 35}, {GameEvent::FullScreenWeaponMfd, 36}, {GameEvent::IncreaseRadarRange, 38},
+        {GameEvent::DecreaseRadarRange, 39}, {GameEvent::ToggleRadarMode, 41}, {GameEvent::NextRadarTarget, 43},
+        {GameEvent::PreviousRadarTarget, 44}, {GameEvent::LockedTargetLost, 46}, {GameEvent::RadarOn, 48},
+        {GameEvent::RadarStandby, 49}, {GameEvent::RadarBoresight, 50}, {GameEvent::RadarBoresightRelease, 51},
+        {GameEvent::DeselectRadarTarget, 54}, {GameEvent::NextHarmTarget, 56}, {GameEvent::SelectAgWeapon, 65},
+        {GameEvent::SelectAaWeapon, 67}, {GameEvent::FireSelectedWeapon, 69},
+        {GameEvent::FireSelectedWeaponRelease, 70}, {GameEvent::FireGun, 71}, {GameEvent::FireGunRelease, 72},
+        {GameEvent::DeployChaff, 73}, {GameEvent::DeployFlare, 74}, {GameEvent::EcmJammer, 75},
+        {GameEvent::JettisonStores, 77}, {GameEvent::FireExtinguisher, 78}, {GameEvent::WeaponCreated, 82},
+        {GameEvent::WeaponLaunched, 83}, {GameEvent::JtidsRange, 86}, {GameEvent::DisplayMfd, 95},
+        {GameEvent::NavMasterMode, 103}, {GameEvent::ChangeMasterMode, 104}, {GameEvent::NextWaypoint, 106},
+        {GameEvent::PreviousWaypoint, 107}, {GameEvent::PadlockNearestObject, 108}, {GameEvent::Laser, 111},
+        {GameEvent::RefuelingMode, 113}, {GameEvent::Cockpit3D, 114}, {GameEvent::Toggle2DCockpitPosition, 117},
+        {GameEvent::ContactTower, 118}, {GameEvent::WingmanCommand, 119}, {GameEvent::ReloadMission, 120},
+        {GameEvent::DebugCommand, 121}, {GameEvent::MissionStart, 126}, {GameEvent::MissionEnd, 127},
+        {GameEvent::PauseSimulation, 128}, {GameEvent::ResumeSimulation, 129}, {GameEvent::TimeCompress, 130},
+        {GameEvent::CancelTimeCompression, 131}, {GameEvent::ToggleTsdAndCockpit, 133},
+        {GameEvent::ChangeHudColor, 134}, {GameEvent::DisplayTargetIndicators, 135}, {GameEvent::NightVision, 136},
+        {GameEvent::ExternalLights, 137}, {GameEvent::ShellToggle, 138}, {GameEvent::MissionEndedNotice, 139},
+        {GameEvent::EndMissionAndNotify, 140}, {GameEvent::KillReport, 141}, {GameEvent::AskEndGame, 142},
+        {GameEvent::AskEndGameDebrief, 143}, {GameEvent::EndMissionAndAsk, 144}, {GameEvent::TogglePause, 145},
+        {GameEvent::DisplayMissionObjectives, 146}, {GameEvent::Pause, 147}, {GameEvent::OnTheFlyMenu, 148},
+        {GameEvent::QuitMission, 149}, {GameEvent::MuteSound, 150}, {GameEvent::CaptureScreen, 151},
+        {GameEvent::MinimizeApplication, 152}, {GameEvent::Chat, 153}, {GameEvent::PanEoHorizontal, 155},
+        {GameEvent::PanEoVertical, 156}, {GameEvent::CloseFloatingWindow, 157}, {GameEvent::SpeechRecognition, 158},
+        {GameEvent::SpeechRecognitionRelease, 159}, {GameEvent::TimeAccelerationStep, 160},
+        {GameEvent::ChangeFormation, 161},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.name, r.number);
+    EXPECT_EQ(kFirstGameEventId, 1);
+    EXPECT_EQ(kLastGameEventId, 161);
+}
 
 TEST(GameEventTable, HatSwitchLooksByAngleInTheCockpitAndByStepOutside) {
     LifeSession s;

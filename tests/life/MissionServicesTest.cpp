@@ -5,6 +5,7 @@
 #include "LifeTestSupport.h"
 #include "MBrain/FormationsManager.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/SituationSnapshot.h"
 #include "SimUnit/WaypointAccess.h"
 
@@ -112,7 +113,7 @@ TEST(GameEventPosting, IdZeroIsNotPosted) {
     GameEventPayload p;
     EXPECT_EQ(postGameEventCallback(0, &p), 0);
     EXPECT_EQ(s.handler->pendingCount(), pending);
-    EXPECT_EQ(postGameEventCallback(126, &p), 0);
+    EXPECT_EQ(postGameEventCallback(GameEvent::MissionStart, &p), 0);
     EXPECT_EQ(s.handler->runState(), SimGameEventHandler::Running);
 }
 
