@@ -1,18 +1,99 @@
 #!/usr/bin/env bash
-# Builds everything under AddressSanitizer and UBSan and runs the whole test suite
-# (unit tests, fuzz targets for a bounded number of runs, one smoke pass of each benchmark),
-# then the fuzz targets under clang and libFuzzer for a set time.
+# The whole test run, as CI runs it:
+#   1. g++ under AddressSanitizer and UBSan into build-test: every test (unit-test programs, fuzz
+#      targets for a bounded number of runs, one smoke pass of each benchmark);
+#   2. clang with libFuzzer into build-fuzz: every fuzz target for VEXA_FUZZ_SECONDS;
+#   3. clang under ThreadSanitizer into build-tsan: the test programs that run threads of ours.
+# Prints the time of each stage and one closing line of all tests passed and failed.
+# VEXA_JOBS=N sets the build and test parallelism (default: the processors this may use);
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+top=$PWD
 jobs=${VEXA_JOBS:-$(nproc)}
+log=$(mktemp -d /tmp/vexa-test.XXXXXX)
+
+# A clone anywhere shares the compiler cache of every other: paths below the tree hash as relative.
+export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=true
+
+stages=()
+passed=0
+failed=0
+stage_start=0
+stage_cpu=0
+# CPU seconds of every finished child so far: on a shared machine the wall time says little.
+cpu_now() {
+  times >"$log/times"
+  tail -1 "$log/times" | awk '{ n = 0; for (i = 1; i <= 2; ++i) { split($i, a, /[ms]/); n += a[1] * 60 + a[2] } printf "%d", n }'
+}
+begin() { stage_start=$(date +%s); stage_cpu=$(cpu_now); echo "== $1"; }
+end() {
+  stages+=("$(printf '%-36s %5d s wall %6d s CPU' "$1" $(( $(date +%s) - stage_start )) $(( $(cpu_now) - stage_cpu )))")
+}
+# ctest with its output kept, so the counts of every run add up into the closing line.
+run_ctest() {
+  local out=$log/ctest-$#-$RANDOM.log rc=0
+  ctest "$@" 2>&1 | tee "$out" || rc=$?
+  local line
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$out" | tail -1 || true)
+  if [ -n "$line" ]; then
+    local f t
+    f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+    t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  elif [ "$rc" -eq 0 ]; then
+    rc=1
+  fi
+  [ "$rc" -eq 0 ] || [ "$failed" -gt 0 ] || failed=$((failed + 1))
+  return "$rc"
+}
+summary() {
+  local rc=$?
+  echo
+  echo "== stage times ($jobs jobs)"
+  for s in "${stages[@]}"; do echo "$s"; done
+  rm -rf "$log"
+  [ "$rc" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
+  echo "tests: $passed passed, $failed failed"
+  exit "$rc"
+}
+trap summary EXIT
+
+begin "packages"
+scripts/deps.sh
+end "packages"
+
+begin "build g++ ASan/UBSan (build-test)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON >/dev/null
 cmake --build build-test -j "$jobs"
+end "build g++ ASan/UBSan (build-test)"
+
+begin "tests under ASan/UBSan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-test --output-on-failure -j "$jobs"
-# The fuzz targets for real: a clang build with libFuzzer (which also proves clang compiles the
-# whole tree), each target run for VEXA_FUZZ_SECONDS on a copy of its seeds.
+run_ctest --test-dir build-test --output-on-failure -j "$jobs"
+end "tests under ASan/UBSan"
+
+# The fuzz targets for real: clang with libFuzzer, each target run for VEXA_FUZZ_SECONDS on a
+# copy of its seeds. Only the fuzz targets and what they link are built.
+begin "build clang libFuzzer (build-fuzz)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_LIBFUZZER=ON -DVEXA_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j "$jobs"
-ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
+cmake --build build-fuzz -j "$jobs" --target fuzz
+end "build clang libFuzzer (build-fuzz)"
+
+begin "fuzz targets under libFuzzer"
+run_ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
+end "fuzz targets under libFuzzer"
+
+# Data races: the programs that run threads of ours, under clang's ThreadSanitizer, each
+# bounded in time.
+begin "build clang TSan (build-tsan)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BENCH=OFF \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-tsan -j "$jobs" --target threaded_tests
+end "build clang TSan (build-tsan)"
+
+begin "threaded tests under TSan"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
+  run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600
+end "threaded tests under TSan"

@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "BenchGoal.h"
 #include "CtmWriter.h"
 #include "TerrainDescription.h"
 #include "TerrainStream/JpegBlockCodec.h"
@@ -47,6 +49,43 @@ const SampleImages& sample() {
 
 const uint8_t* data(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
+// Plain libjpeg-turbo over the sample's blocks: one decompressor, the tables read once.
+class RawDecoder {
+public:
+    explicit RawDecoder(const SampleImages& s) : s_(s), rgb_(128 * 128 * 3) {
+        d_.err = jpeg_std_error(&err_);
+        jpeg_create_decompress(&d_);
+        jpeg_mem_src(&d_, data(s.tables), static_cast<unsigned long>(s.tables.size()));
+        jpeg_read_header(&d_, FALSE);
+        for (int i = 0; i < 128; ++i) rows_[i] = rgb_.data() + i * 128 * 3;
+    }
+    ~RawDecoder() { jpeg_destroy_decompress(&d_); }
+    void pass() {
+        for (const std::string& b : s_.blocks) {
+            jpeg_mem_src(&d_, data(b), static_cast<unsigned long>(b.size()));
+            jpeg_read_header(&d_, TRUE);
+            d_.out_color_space = JCS_RGB;
+            d_.dct_method = JDCT_IFAST;
+            d_.do_fancy_upsampling = FALSE;
+            d_.do_block_smoothing = FALSE;
+            jpeg_start_decompress(&d_);
+            while (d_.output_scanline < d_.output_height)
+                jpeg_read_scanlines(&d_, rows_ + d_.output_scanline, d_.output_height - d_.output_scanline);
+            jpeg_finish_decompress(&d_);
+        }
+        benchmark::DoNotOptimize(rgb_.data());
+    }
+
+private:
+    const SampleImages& s_;
+    jpeg_decompress_struct d_;
+    jpeg_error_mgr err_;
+    std::vector<uint8_t> rgb_;
+    JSAMPROW rows_[128];
+};
+
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
 // Arg: 0 = 1-5-5-5, 1 = 5-6-5, 3 = 32-bit.
 void BM_CodecDecodeSample(benchmark::State& state) {
     const SampleImages& s = sample();
@@ -57,6 +96,7 @@ void BM_CodecDecodeSample(benchmark::State& state) {
     }
     std::vector<uint8_t> out(128 * 128 * 4);
     const int format = int(state.range(0));
+    const double start = cpuSeconds();
     for (auto _ : state) {
         for (const std::string& b : s.blocks) {
             const int n = int(b.size());
@@ -67,38 +107,25 @@ void BM_CodecDecodeSample(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out.data());
     }
+    const double codecSeconds = cpuSeconds() - start;
     state.SetItemsProcessed(state.iterations() * int64_t(s.blocks.size()));
     state.SetBytesProcessed(state.iterations() * s.bytes);
+    if (format == 0) {
+        // The terrain's own format against the library's own decode of the same blocks, as
+        // many passes: the codec's work beyond the library is the conversion and its calls.
+        RawDecoder raw(s);
+        const double rawStart = cpuSeconds();
+        for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) raw.pass();
+        const double library = cpuSeconds() - rawStart;
+        BenchGoals(state).atLeast("speed_vs_library", codecSeconds > 0 ? library / codecSeconds : 0, 0.9, "x");
+    }
 }
 BENCHMARK(BM_CodecDecodeSample)->Arg(0)->Arg(1)->Arg(3);
 
 void BM_RawLibjpegDecodeSample(benchmark::State& state) {
     const SampleImages& s = sample();
-    jpeg_decompress_struct d;
-    jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, data(s.tables), static_cast<unsigned long>(s.tables.size()));
-    jpeg_read_header(&d, FALSE);
-    std::vector<uint8_t> rgb(128 * 128 * 3);
-    JSAMPROW rows[128];
-    for (int i = 0; i < 128; ++i) rows[i] = rgb.data() + i * 128 * 3;
-    for (auto _ : state) {
-        for (const std::string& b : s.blocks) {
-            jpeg_mem_src(&d, data(b), static_cast<unsigned long>(b.size()));
-            jpeg_read_header(&d, TRUE);
-            d.out_color_space = JCS_RGB;
-            d.dct_method = JDCT_IFAST;
-            d.do_fancy_upsampling = FALSE;
-            d.do_block_smoothing = FALSE;
-            jpeg_start_decompress(&d);
-            while (d.output_scanline < d.output_height)
-                jpeg_read_scanlines(&d, rows + d.output_scanline, d.output_height - d.output_scanline);
-            jpeg_finish_decompress(&d);
-        }
-        benchmark::DoNotOptimize(rgb.data());
-    }
-    jpeg_destroy_decompress(&d);
+    RawDecoder raw(s);
+    for (auto _ : state) raw.pass();
     state.SetItemsProcessed(state.iterations() * int64_t(s.blocks.size()));
     state.SetBytesProcessed(state.iterations() * s.bytes);
 }

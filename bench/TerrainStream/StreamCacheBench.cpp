@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "CtmWriter.h"
 #include "TerrainDescription.h"
 #include "TerrainStream/BlockKey.h"
@@ -173,7 +174,7 @@ void BM_IdleReadingThreadCpu(benchmark::State& state) {
         cpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     }
-    state.counters["cpu_per_wall_s"] = wall > 0 ? cpu / wall : 0;
+    BenchGoals(state).atMost("cpu_per_wall_s", wall > 0 ? cpu / wall : 0, 0.001, "CPU-s/s");
 }
 BENCHMARK(BM_IdleReadingThreadCpu)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,11 +2,13 @@
 // records), typed reads by handle and text queries through the manager.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "BenchGoal.h"
 #include "TablesLib/TablesDB/TablesDBAPI.h"
 #include "platform/fs.h"
 #include "tables/TablesManager.h"
@@ -85,11 +87,15 @@ TablesManager& manager() {
 
 void BM_LoadData(benchmark::State& state) {
     TablesDBAPI& api = manager().library();
+    const std::clock_t start = std::clock();
     for (auto _ : state) {
         api.releaseGroup("Simulation");
         benchmark::DoNotOptimize(api.loadData(files().data.c_str()));
     }
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     state.SetBytesProcessed(state.iterations() * files().dataBytes);
+    const double mb = double(state.iterations()) * double(files().dataBytes) / 1e6;
+    BenchGoals(state).atLeast("MB_per_s", seconds > 0 ? mb / seconds : 0, 200, "MB/s");
 }
 BENCHMARK(BM_LoadData)->Unit(benchmark::kMillisecond);
 

@@ -5,12 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "BenchGoal.h"
 #include "CtmWriter.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
@@ -115,9 +117,12 @@ void terrainFrame(benchmark::State& state, const View& v) {
     }
     s.settle(v);
     const plat::d3d::DrawCounts before = plat::d3d::drawCounts();
+    const std::clock_t start = std::clock();
     for (auto _ : state) s.frame(v);
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     const plat::d3d::DrawCounts& after = plat::d3d::drawCounts();
     const double frames = double(state.iterations());
+    BenchGoals(state).atMost("ms_per_frame", seconds * 1e3 / frames, 5.0, "ms");
     state.counters["blocks"] = s.terrain().drawCount();
     state.counters["images"] = s.terrain().frameStats().imageRequests;
     state.counters["draws"] = double(after.draws - before.draws) / frames;

@@ -12,8 +12,6 @@
 
 namespace {
 constexpr const char* kStreamSource = "TerrainStream/BlockRetrieverLocal";
-// An idle thread looks again after this long unless keys are queued first.
-constexpr uint32_t kIdleWaitMs = 1;
 }  // namespace
 
 using plat::thread::Priority;
@@ -54,8 +52,9 @@ void BlockRetrieverLocal::readingThread() {
             int channel = 0;
             uint64_t key = 0;
             if (!owner_.ready() || !takeRequest(channel, key)) {
-                // Idle: wait for queued keys instead of spinning.
-                queued_.wait(kIdleWaitMs);
+                // Idle until keys are queued, the database is ready or the thread is stopped:
+                // each of those sets the event, so no poll is needed.
+                queued_.wait();
                 continue;
             }
             int32_t length = 0;

@@ -102,9 +102,13 @@ void CTM::openCTM(const std::string& name) {
         planTextureBudget();
     }
     setCacheSizes();
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    frameCounter_ = 0;
-    ready_ = true;
+    {
+        std::lock_guard<std::recursive_mutex> lock(lock_);
+        frameCounter_ = 0;
+        ready_ = true;
+    }
+    // A thread that woke while the database was not ready waits again: wake it now.
+    retriever_->notifyQueued();
 }
 
 void CTM::setCacheSizes() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -148,6 +149,30 @@ TEST_F(ReadingThreadTest, DrainQueueReturnsWithEveryRequestTaken) {
     ASSERT_EQ(streamOpenCTM("T"), 0) << streamGetLastError();
     EXPECT_TRUE(retriever().threadRunning());
     EXPECT_EQ(cache().slotOf(BlockKey::make(0, 0, 0)), -1) << "loading flushed the cache";
+}
+
+// With nothing queued the thread sleeps on its queue's event; the process spends less than a
+// millisecond of processor time a second (a poll every millisecond spent about 23), and the
+// thread still wakes for the next key.
+TEST_F(ReadingThreadTest, AnIdleThreadSpendsNothingAndWakesForTheNextKey) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's own thread runs beside it";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer's own thread runs beside it";
+#endif
+#endif
+    open(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the start has settled
+    const std::clock_t before = std::clock();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double cpu = double(std::clock() - before) / CLOCKS_PER_SEC;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    EXPECT_LT(cpu / wall, 0.001) << cpu << " CPU-s in " << wall << " s";
+    const uint64_t key = BlockKey::make(2, 2, 0);
+    queue({key});
+    EXPECT_TRUE(within5s([&] { return cache().slotOf(key) >= 0; }));
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 
 namespace {
 
+// The last error is the library's own global: only before the program's first test, whichever
+// runs first, is it known to be empty.
+class EmptyLastErrorAtStart : public ::testing::Environment {
+    void SetUp() override { EXPECT_STREQ(streamGetLastError(), ""); }
+};
+::testing::Environment* const emptyLastErrorAtStart = ::testing::AddGlobalTestEnvironment(new EmptyLastErrorAtStart);
+
 class StreamApiTest : public StreamTest {
 protected:
     // One database "T" whose elevation band has a coarse layer 0..100 x 0..60 samples at 25 m
@@ -34,9 +41,9 @@ protected:
 };
 
 TEST_F(StreamApiTest, FailuresReturnOneAndKeepTheirTextUntilTheNextFailure) {
-    EXPECT_STREQ(streamGetLastError(), "");
+    const std::string before = streamGetLastError();
     openT();
-    EXPECT_STREQ(streamGetLastError(), "");
+    EXPECT_EQ(streamGetLastError(), before);
     int quality = -5;
     EXPECT_EQ(streamGetChannelMaxQuality(7, 0, 0, quality), 1);
     EXPECT_EQ(quality, 3);
