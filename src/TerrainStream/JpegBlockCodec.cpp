@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define VEXA_SSSE3_BUILT 1
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Pixel conversions.
@@ -21,7 +25,7 @@ void rgb24To1555(const uint8_t* rgb, uint8_t* dst, int n) {
     }
 }
 
-void rgb24To1555Mmx(const uint8_t* rgb, uint8_t* dst, int n) {
+void rgb24To1555Sse2(const uint8_t* rgb, uint8_t* dst, int n) {
 #if defined(__SSE2__)
     // Each 32-bit lane takes one pixel from an unaligned word (R, G, B and the next byte).
     const __m128i five = _mm_set1_epi32(0x1F);
@@ -48,6 +52,56 @@ void rgb24To1555Mmx(const uint8_t* rgb, uint8_t* dst, int n) {
 #else
     rgb24To1555(rgb, dst, n);
 #endif
+}
+
+#if defined(VEXA_SSSE3_BUILT)
+namespace {
+// The byte shuffle SSE2 lacks gathers each colour of eight pixels (24 bytes, read as bytes
+// 0-15 and 8-23) into 16-bit lanes: five pixels from the first read, three from the second.
+__attribute__((target("ssse3"))) void rgb24To1555Shuffled(const uint8_t* rgb, uint8_t* dst, int n) {
+    constexpr char Z = char(0x80);  // a lane byte the shuffle clears
+    const __m128i rLo = _mm_setr_epi8(0, Z, 3, Z, 6, Z, 9, Z, 12, Z, Z, Z, Z, Z, Z, Z);
+    const __m128i gLo = _mm_setr_epi8(1, Z, 4, Z, 7, Z, 10, Z, 13, Z, Z, Z, Z, Z, Z, Z);
+    const __m128i bLo = _mm_setr_epi8(2, Z, 5, Z, 8, Z, 11, Z, 14, Z, Z, Z, Z, Z, Z, Z);
+    const __m128i rHi = _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 7, Z, 10, Z, 13, Z);
+    const __m128i gHi = _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 8, Z, 11, Z, 14, Z);
+    const __m128i bHi = _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 9, Z, 12, Z, 15, Z);
+    const __m128i top = _mm_set1_epi16(int16_t(0x8000));
+    int i = 0;
+    for (; i + 8 <= n; i += 8, rgb += 24, dst += 16) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 8));
+        const __m128i r = _mm_or_si128(_mm_shuffle_epi8(lo, rLo), _mm_shuffle_epi8(hi, rHi));
+        const __m128i g = _mm_or_si128(_mm_shuffle_epi8(lo, gLo), _mm_shuffle_epi8(hi, gHi));
+        const __m128i b = _mm_or_si128(_mm_shuffle_epi8(lo, bLo), _mm_shuffle_epi8(hi, bHi));
+        const __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 10),
+                                                    _mm_slli_epi16(_mm_srli_epi16(g, 3), 5)),
+                                       _mm_or_si128(_mm_srli_epi16(b, 3), top));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+    }
+    rgb24To1555(rgb, dst, n - i);
+}
+
+bool processorHasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+}  // namespace
+#endif
+
+bool rgb24To1555Ssse3(const uint8_t* rgb, uint8_t* dst, int n) {
+#if defined(VEXA_SSSE3_BUILT)
+    if (!processorHasSsse3()) return false;
+    rgb24To1555Shuffled(rgb, dst, n);
+    return true;
+#else
+    (void)rgb, (void)dst, (void)n;
+    return false;
+#endif
+}
+
+void rgb24To1555Mmx(const uint8_t* rgb, uint8_t* dst, int n) {
+    if (!rgb24To1555Ssse3(rgb, dst, n)) rgb24To1555Sse2(rgb, dst, n);
 }
 
 void rgb24To565(const uint8_t* rgb, uint8_t* dst, int n) {

@@ -13,9 +13,14 @@ struct JpegException {
 // RGB24 (bytes R, G, B) to the terrain's pixel formats, n pixels, values stored little-endian.
 // Conversions truncate.
 void rgb24To1555(const uint8_t* rgb, uint8_t* dst, int n);
-// Eight pixels per step (SSE2 where the build has it), the same bits as rgb24To1555. Reads up
-// to one byte past the last pixel.
+// Eight pixels per step, the same bits as rgb24To1555: SSSE3 where the processor has it (chosen
+// once, at the first call), else SSE2 where the build has it. Reads up to one byte past the
+// last pixel.
 void rgb24To1555Mmx(const uint8_t* rgb, uint8_t* dst, int n);
+// The two eight-pixel forms themselves; the SSSE3 one returns false, converting nothing, on a
+// processor without SSSE3.
+void rgb24To1555Sse2(const uint8_t* rgb, uint8_t* dst, int n);
+bool rgb24To1555Ssse3(const uint8_t* rgb, uint8_t* dst, int n);
 void rgb24To565(const uint8_t* rgb, uint8_t* dst, int n);
 void rgb24To8888(const uint8_t* rgb, uint8_t* dst, int n);
 

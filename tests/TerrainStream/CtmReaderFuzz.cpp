@@ -18,16 +18,23 @@
 #include "TerrainStream/StreamException.h"
 
 namespace {
-// One temporary folder for the run, removed at exit.
+// One temporary folder for the run, removed at exit. Its stream settings keep every cache a
+// few slots: the caches are allocated and cleared on each open, and at their default sizes
+// (hundreds of 128 x 128 blocks) that took most of each input's time.
 struct FuzzFolder {
     FuzzFolder() {
         char tmpl[] = "/tmp/ctm_fuzz_XXXXXX";
         dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
         std::ofstream(dir + "/CTM_DB.ini") << "[CTM0]\nName=Fuzz\nFile0=" << dir << "/fuzz.ctm\n";
+        std::ofstream(dir + "/stream.ini") << "[Image Channel]\nCache Compress=4\nCache Decompress=4\n"
+                                              "[MAP Channel]\nCache Compress=4\nCache Decompress=4\n"
+                                              "[DEM Channel]\nCache=4\n[Tile Channel]\nCache=2\n"
+                                              "[NavAids Channel]\nCache=2\n[Cities Channel]\nCache=2\n";
     }
     ~FuzzFolder() {
         std::remove((dir + "/fuzz.ctm").c_str());
         std::remove((dir + "/CTM_DB.ini").c_str());
+        std::remove((dir + "/stream.ini").c_str());
         ::rmdir(dir.c_str());
     }
     std::string dir;

@@ -41,9 +41,12 @@ TEST(PixelConversionTest, OneColourInEveryFormat) {
 }
 
 TEST(PixelConversionTest, EightPixelStepsAgreeWithThePlainOneOnEveryColour) {
-    // Every 24-bit value once, in runs that also leave a tail of fewer than eight pixels.
+    // Every 24-bit value once, in runs that also leave a tail of fewer than eight pixels, through
+    // the chosen form and each of the two eight-pixel forms.
     constexpr int kRun = 65536 + 5;
     std::vector<uint8_t> rgb(size_t(kRun) * 3 + 2), a(size_t(kRun) * 2), b(size_t(kRun) * 2);
+    std::vector<uint8_t> sse2(size_t(kRun) * 2), ssse3(size_t(kRun) * 2);
+    bool shuffled = true;
     uint32_t next = 0;
     while (next < (1u << 24)) {
         const int n = int(std::min<uint32_t>(kRun, (1u << 24) - next));
@@ -55,7 +58,14 @@ TEST(PixelConversionTest, EightPixelStepsAgreeWithThePlainOneOnEveryColour) {
         rgb24To1555(rgb.data(), a.data(), n);
         rgb24To1555Mmx(rgb.data(), b.data(), n);
         ASSERT_EQ(std::memcmp(a.data(), b.data(), size_t(n) * 2), 0) << "around " << next;
+        rgb24To1555Sse2(rgb.data(), sse2.data(), n);
+        ASSERT_EQ(std::memcmp(a.data(), sse2.data(), size_t(n) * 2), 0) << "SSE2, around " << next;
+        shuffled = rgb24To1555Ssse3(rgb.data(), ssse3.data(), n);
+        if (shuffled) {
+            ASSERT_EQ(std::memcmp(a.data(), ssse3.data(), size_t(n) * 2), 0) << "SSSE3, around " << next;
+        }
     }
+    if (!shuffled) GTEST_SKIP() << "this processor has no SSSE3: its form was not compared";
 }
 
 // Blocks as the database writer makes them: tables once, then abbreviated datastreams.

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -151,9 +152,24 @@ TEST_F(ReadingThreadTest, DrainQueueReturnsWithEveryRequestTaken) {
     EXPECT_EQ(cache().slotOf(BlockKey::make(0, 0, 0)), -1) << "loading flushed the cache";
 }
 
-// With nothing queued the thread sleeps on its queue's event; the process spends less than a
-// millisecond of processor time a second (a poll every millisecond spent about 23), and the
-// thread still wakes for the next key.
+// Processor seconds spent so far by every thread of the process but the main one: the
+// kernel's count of each thread's time on a processor.
+double otherThreadsCpuSeconds() {
+    namespace fs = std::filesystem;
+    const std::string self = fs::read_symlink("/proc/self").filename().string();
+    double seconds = 0;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+        if (task.path().filename().string() == self) continue;
+        std::ifstream in(task.path() / "schedstat");
+        double ns = 0;
+        if (in >> ns) seconds += ns * 1e-9;
+    }
+    return seconds;
+}
+
+// With nothing queued the thread sleeps on its queue's event: it spends less than a millisecond
+// of processor time a second (a poll every millisecond spent about 23), and it still wakes for
+// the next key.
 TEST_F(ReadingThreadTest, AnIdleThreadSpendsNothingAndWakesForTheNextKey) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer's own thread runs beside it";
@@ -163,11 +179,11 @@ TEST_F(ReadingThreadTest, AnIdleThreadSpendsNothingAndWakesForTheNextKey) {
 #endif
 #endif
     open(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the start has settled
-    const std::clock_t before = std::clock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its start has settled
+    const double before = otherThreadsCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const double cpu = double(std::clock() - before) / CLOCKS_PER_SEC;
+    const double cpu = otherThreadsCpuSeconds() - before;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     EXPECT_LT(cpu / wall, 0.001) << cpu << " CPU-s in " << wall << " s";
     const uint64_t key = BlockKey::make(2, 2, 0);
