@@ -1,7 +1,7 @@
 // The input object's pass on the fake devices. Goals: a pass with a full burst (32 key and
 // 1024 joystick events) within 50 us, an idle pass within 1 us, no heap allocation in either;
-// and a new pilot's first preferences load (every option created, about 64 table saves)
-// within 0.5 s.
+// and a new pilot's login with his first preferences load (every option created, about 64
+// table saves) within 0.5 s.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 
 #include "app/CDirectInput.h"
 #include "AllocationCount.h"
+#include "gamedb/PilotManager.h"
 #include "gamedb/PreferencesManager.h"
 #include "mission/MissionTestSupport.h"
 #include "platform/input/input.h"
@@ -30,7 +31,11 @@ struct Devices {
         di.DirectInputCreate();
         di.update();
     }
-    ~Devices() { in::selectBackend("none"); }
+    // The input object lets go of the devices before the backend that owns them goes.
+    ~Devices() {
+        di.destroy();
+        in::selectBackend("none");
+    }
     CDirectInput di;
 };
 
@@ -84,14 +89,11 @@ void BM_FirstRunLoad(benchmark::State& state) {
     {
         SimSession session;
         int n = 0;
+        theMissionLoader->openDatabases();
+        PilotManager pilots;
         for (auto _ : state) {
-            state.PauseTiming();
-            const std::string name = "Bench" + std::to_string(n++);
-            theMissionLoader->loadPilot(name);
-            theMissionLoader->openDatabases();
-            PreferencesManager::instance().resetTables();
-            state.ResumeTiming();
-            PreferencesManager::instance().load();
+            // A new pilot each time: his file from the master, then his first preferences load.
+            pilots.setCurrentPilot("Bench" + std::to_string(n++));
         }
         PreferencesManager::instance().resetTables();
     }
