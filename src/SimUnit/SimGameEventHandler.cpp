@@ -25,6 +25,7 @@
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "multiplayer/PlaybackClock.h"
+#include "multiplayer/ScenarioEventMessage.h"
 #include "radio/FlightController.h"
 #include "radio/PhraseKeywordRegistry.h"
 #include "radio/TowersManager.h"
@@ -34,7 +35,6 @@ SimGameEventHandler* theSimGameEventHandler = nullptr;
 namespace {
 constexpr int kHostPlayer = MultiplayerGameManager::kHostPlayer;
 constexpr int kSpeechGroupRadio = 3;
-constexpr int kScenarioEventMessage = 33;
 constexpr double kPhraseActivityDelay = 10.0;
 
 template <class T> void destroyGlobal(T*& global) {
@@ -270,7 +270,7 @@ int SimGameEventHandler::handleSimMessage(BitPackBuffer& buffer, int sender) {
     buffer.readInt5(player).readBool(flag).readInt6(code).readInt16(value);
     if (buffer.isBad()) return 1;
     // Scenario events are the host's to raise.
-    if (code == kScenarioEventMessage && sender == kHostPlayer && theMissionLoader)
+    if (code == ScenarioEventMessage::kTypeId && sender == kHostPlayer && theMissionLoader)
         theMissionLoader->raiseScenarioEvent(static_cast<int>(value), true);
     return 1;
 }

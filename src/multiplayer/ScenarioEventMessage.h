@@ -7,7 +7,8 @@
 
 class ScenarioEventMessage : public NetMessage {
 public:
-    static constexpr int kTypeId = 56;
+    // The kind every peer reads it by (SimGameEventHandler::handleSimMessage).
+    static constexpr int kTypeId = 33;
 
     explicit ScenarioEventMessage(int32_t eventId = -1);
     // Runs the event locally as one that came from the network; only the host raises them.

@@ -16,6 +16,10 @@ constexpr const char* kTablesModule = "TablesManager.cpp";
 
 bool g_missionAdminDirty = false;
 bool g_writeBackMode = false;
+// The library lets go of its Admin records once a mission has loaded; the tables held here keep
+// their values. An Admin save writes the whole group's file from the library's records, so they
+// are read again from the file before an Admin table is opened or saved.
+bool g_adminReleased = false;
 
 const char* ring(const std::string& s) { return StringScratchRing::shared().copy(s); }
 
@@ -34,6 +38,7 @@ bool TablesManager::NoCaseLess::operator()(const std::string& a, const std::stri
 
 TablesManager::TablesManager(const std::string& structureFile) : structureFile_(structureFile) {
     structureLoaded_ = api_.initFromFile(ring(structureFile_));
+    g_adminReleased = false;  // a structure read anew holds no records of any group
     if (!structureLoaded_)
         TABLES_LOG(kTablesError, "Structure file \"" + structureFile_ + "\" did not load cleanly");
     for (int32_t i = 0;; ++i) {
@@ -57,6 +62,16 @@ TablesManager::~TablesManager() {
 
 void TablesManager::logBad(int line, const std::string& text) const {
     TablesMessage::log(kTablesError, kTablesModule, line, text);
+}
+
+bool TablesManager::restoreReleasedGroup(const std::string& group) {
+    if (!g_adminReleased || !tdb::equalsNoCase(group, "Admin")) return true;
+    if (!api_.reloadGroup(ring(std::string("Admin")))) {
+        TABLES_LOG(kTablesError, "The records of group \"Admin\" could not be read again from their file");
+        return false;
+    }
+    g_adminReleased = false;
+    return true;
 }
 
 bool TablesManager::loadData(const std::string& file) {
@@ -98,6 +113,7 @@ int32_t TablesManager::openTable(const std::string& name, bool excludeListedGrou
         api_.findTable(ring(name));  // the library logs the unknown name
         return -1;
     }
+    restoreReleasedGroup(group);
     if (slots_.size() <= size_t(number)) slots_.resize(size_t(number) + 1);
     slots_[size_t(number)] = std::make_shared<TableCache>(name, group, api_);
     return number;
@@ -418,6 +434,12 @@ bool TablesManager::save(int32_t handle, const char* file, bool stampPlayerFile)
     }
     if (!cache->modified()) return true;
     std::string group = readGroup(cache->name());
+    if (!restoreReleasedGroup(group)) {
+        // Written now, the file would keep only the tables held here.
+        TABLES_LOG(kTablesError, "Saving group \"" + group + "\" of table \"" + cache->name() +
+                                     "\" refused; the file is left as it was");
+        return false;
+    }
     std::vector<TableCache*> members;
     if (!tdb::equalsNoCase(group, "Admin")) {
         g_writeBackMode = true;
@@ -494,6 +516,7 @@ void TablesManager::setMissionAdminDirty(bool flag) {
         TablesDBAPI api;
         api.releaseGroup(ring(std::string("Mission")));
         api.releaseGroup(ring(std::string("Admin")));
+        g_adminReleased = true;
     }
     g_missionAdminDirty = flag;
 }

@@ -128,6 +128,8 @@ private:
     bool isTableHandle(int32_t handle) const { return handle > 0 && handle < kViewBase; }
     int32_t openHandleOf(const std::string& tableName) const;
     void logBad(int line, const std::string& text) const;
+    // false when the group's records were let go and could not be read again.
+    bool restoreReleasedGroup(const std::string& group);
     // The cached column behind (handle, column), with its table and view; logs and returns null when either is bad.
     CachedColumn* locate(const char* op, int32_t handle, int32_t column, TableCache*& cache, TableView*& view) const;
     int32_t addView(std::unique_ptr<TableView> view);

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,12 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "mission/MissionTableHandles.h"
+#include "TablesLib/TablesDB/Record.h"
+#include "TablesLib/TablesDB/Table.h"
+#include "TablesLib/TablesDB/TablesDB.h"
+#include "kernel/BitPackBuffer.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/ScenarioEventMessage.h"
 #include "mission/MissionTestFixture.h"
 #include "platform/time.h"
 #include "radio/TowersManager.h"
@@ -397,6 +404,56 @@ TEST_F(MissionTest, SelectMissionStoresTheIdAndRunsTheFirstStep) {
     EXPECT_EQ(calls, 18);
 }
 
+// The Admin records as the tables library holds them, by table.
+std::map<std::string, std::vector<std::string>> adminRecords() {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const auto& t : TablesDB::instance().tablesList)
+        if (t->group == "Admin")
+            for (int r = 0; r < t->recordCount(); ++r) out[t->name].push_back(t->record(r)->toString());
+    return out;
+}
+
+// Once a mission has loaded, the library has let go of its Admin records; saving one Admin table
+// still writes every table of the group back whole, as it was read.
+TEST_F(MissionTest, AdminSaveAfterAMissionLoadKeepsEveryTableOfTheGroup) {
+    tree.tables["admin/MissionList"] = rows({"MissionID|Name|MissionFileName|CampaignPtr|RequiredRank",
+                                             "1|M1|M1.pms|Red Flag|Major", "2|M2|M2.pms|Red Flag|2nd Lt"});
+    tree.tables["admin/Campaign"] = rows({"Name|Type", "Red Flag|Future", "Blue Sky|Past"});
+    tree.tables["admin/RankEnum"] = rows({"Name|Score", "2nd Lt|0", "Major|500"});
+    tree.tables["admin/NameEnum"] = rows({"Name|ShortName", "Alpha|A", "Bravo|B"});
+    tree.tables["admin/PlayerData"] = rows({"PilotName|BestScore|RankPtr", "Ace|42|Major", "Rookie|1|2nd Lt"});
+    tree.tables["admin/LowresBaseNames"] = rows({"HiresFileName|LowresFileName", "hi.p3d|lo.p3d"});
+    tree.tables["admin/ColorEnum"] = rows({"Name|RGB", "Red|255", "Green|65280"});
+    tree.tables["admin/DebriefEvent"] = rows({"Name|Description", "Gone|Lost"});
+    tree.tables["admin/ResourceNameEnum"] = rows({"Name|DisplayName", "Fuel|Fuel"});
+    start();
+    const std::string missions = tree.run + "/Resource/Missions/";
+    std::map<std::string, std::vector<std::string>> expected;
+    {
+        TablesManager fresh(missions + "TablesStruct.ini");
+        ASSERT_TRUE(fresh.loadData(missions + "admin.ini"));
+        expected = adminRecords();
+    }
+    ASSERT_EQ(expected.size(), 9u);
+    for (const auto& [table, records] : expected) ASSERT_FALSE(records.empty()) << table;
+    std::string& renamed = expected["MissionList"][1];
+    const size_t at = renamed.find("|M2|");
+    ASSERT_NE(at, std::string::npos);
+    renamed.replace(at, 4, "|M2 renamed|");
+
+    loadAll(1);
+    ASSERT_TRUE(loader->missionLoaded());
+    ASSERT_TRUE(TablesManager::isMissionAdminDirty());
+    TablesManager& tables = *loader->tables();
+    const int32_t list = tables.findTable("MissionList");
+    ASSERT_TRUE(tables.setStringByName(list, "Name", 1, "M2 renamed"));
+    ASSERT_TRUE(tables.save(list, nullptr, false));
+
+    TablesDB::instance().releaseGroup("Admin");
+    ASSERT_TRUE(tables.loadData(missions + "admin.ini"));
+    EXPECT_EQ(adminRecords(), expected);
+}
+
 // --- Mission content: entities, formations, reaction events, equipment ---
 
 class ContentTest : public MissionTest {
@@ -567,6 +624,35 @@ TEST_F(ContentTest, ReactionEventsMessagesAndScriptEntries) {
     EXPECT_EQ(quiet->messageText, "");
     EXPECT_EQ(quiet->debriefEvent, 0);
     EXPECT_EQ(entity("E1")->scenarioSensor()->destroyEvent(), -1);
+}
+
+// A reaction event raised on the host runs on the other machines: what the host's message writes
+// is what the handler reads, and every run through it counts the event's executions down.
+TEST_F(ContentTest, ReactionEventFromTheHostRunsThroughItsMessage) {
+    tree.tables["missions/M1/ReactionEvent"] = rows({"Name|MsgPtr|MaxExecutions|DebriefEventPtr", "Boom|none|2|none"});
+    start();
+    loadAll(1);
+    ASSERT_EQ(loader->scenarioEvents().size(), 1u);
+    ScenarioEvent* boom = loader->scenarioEvents().begin()->second;
+    ASSERT_EQ(boom->executionsLeft, 2);
+    const int host = MultiplayerGameManager::kHostPlayer;
+    auto receive = [&] {
+        ScenarioEventMessage sent(boom->id);
+        sent.setSender(host);
+        BitPackBuffer wire;
+        sent.write(wire);
+        ScenarioEventMessage read;
+        wire.rewind();
+        EXPECT_TRUE(read.read(wire));
+        EXPECT_EQ(read.eventId(), boom->id);
+        return theSimGameEventHandler->handleSimMessage(wire, host);
+    };
+    EXPECT_EQ(receive(), 1);
+    EXPECT_EQ(boom->executionsLeft, 1);
+    receive();
+    EXPECT_EQ(boom->executionsLeft, 0);
+    receive();
+    EXPECT_EQ(boom->executionsLeft, 0);
 }
 
 TEST_F(ContentTest, EquipmentFuelAndStations) {

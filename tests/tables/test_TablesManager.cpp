@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <sys/stat.h>
 
 #include "TablesLib/TablesDB/Table.h"
@@ -447,6 +449,19 @@ TEST_F(TablesManagerTest, MissionAdminDirtyReleasesOnce) {
     ASSERT_TRUE(tm->loadData(admin));
     TablesManager::setMissionAdminDirty(true);
     EXPECT_EQ(campaign->recordCount(), 3);
+}
+
+// Once a mission has loaded, an Admin save reads the group from its file first; with the file
+// gone it writes nothing, rather than a file that holds the saved table alone.
+TEST_F(TablesManagerTest, AdminSaveAfterTheReleaseWritesNothingWithoutItsFile) {
+    int32_t camp = open("Campaign", {"Name", "Missions"});
+    TablesManager::setMissionAdminDirty(true);
+    ASSERT_TRUE(tm->setStringByName(camp, "Name", 0, "Renamed"));
+    ASSERT_EQ(std::remove(admin.c_str()), 0);
+    LogCapture log;
+    EXPECT_FALSE(tm->save(camp, nullptr, false));
+    EXPECT_TRUE(log.contains("could not be read again"));
+    EXPECT_FALSE(std::ifstream(admin).good());
 }
 
 TEST_F(TablesManagerTest, PlayerSaveRenewsTheStampOnlyWhenAsked) {

@@ -3,7 +3,8 @@
 //   motionprobe --kind K [--category C] [--from x,y,z] [--heading DEG] [--speed V]
 //               [--seconds S] [--step DT] [kind options]
 //   motionprobe --scenario nellis4
-// Each kind takes the options its table row lists; anything else prints the usage (exit 2).
+// Each kind takes the options its table row lists, those outside brackets required; anything
+// else, or a required option left out, prints the usage (exit 2).
 // Kind 30 flies an aircraft type's flight model under a flight command instead, from the run
 // tree (its tables under Resource/MD), a line a second:
 //   motionprobe --kind 30 --type 100 --alt 3000 --speed 200 --bank 10 --command 16 --seconds 120
@@ -196,16 +197,35 @@ struct KindEntry {
 };
 
 const KindEntry kKinds[] = {
-    {3, "height change", "--height M --duration S", heightChange},
-    {4, "turn to heading", "--rate RAD_S --turn-to DEG", turnToHeading},
-    {5, "turn", "--rate RAD_S", turn},
-    {7, "yaw to azimuth", "--rate DEG_S --turn-to DEG", yawToAzimuth},
-    {9, "yaw to a target on a line", "--to x,y,z --target-velocity vx,vy,vz", yawToTarget},
-    {12, "steer", "--to x,y,z --rate RAD_S", steer},
-    {13, "accelerate", "--final-speed V --duration S", accelerate},
+    {3, "height change", "--height M [--duration S]", heightChange},
+    {4, "turn to heading", "--turn-to DEG [--rate RAD_S]", turnToHeading},
+    {5, "turn", "[--rate RAD_S]", turn},
+    {7, "yaw to azimuth", "--turn-to DEG [--rate DEG_S]", yawToAzimuth},
+    {9, "yaw to a target on a line", "--to x,y,z [--target-velocity vx,vy,vz]", yawToTarget},
+    {12, "steer", "--to x,y,z [--rate RAD_S]", steer},
+    {13, "accelerate", "--final-speed V [--duration S]", accelerate},
     {14, "path", "--path \"x,y,z;x,y,z;...\" [--duration S] [--backward]", pathMotion},
-    {30, "flight model under a command", "--type T --alt M --bank DEG --command C [--throttle 0..1]", nullptr},
+    {30, "flight model under a command", "--type T --command C [--alt M] [--bank DEG] [--throttle 0..1]", nullptr},
 };
+
+// The first option of the kind's list outside brackets that the command line lacks, or "".
+std::string missingRequired(const KindEntry& kind, const Reader& in) {
+    const std::string list = kind.options;
+    int depth = 0;
+    for (size_t i = 0; i < list.size();) {
+        if (list[i] == '[') ++depth;
+        if (list[i] == ']') --depth;
+        if (depth == 0 && list.compare(i, 2, "--") == 0) {
+            const size_t end = list.find_first_of(" ]", i);
+            const std::string name = list.substr(i + 2, end == std::string::npos ? std::string::npos : end - i - 2);
+            if (!in.has(name.c_str())) return "--" + name;
+            i = end == std::string::npos ? list.size() : end;
+            continue;
+        }
+        ++i;
+    }
+    return "";
+}
 
 const KindEntry* findKind(int kind) {
     for (const KindEntry& k : kKinds)
@@ -326,6 +346,8 @@ int main(int argc, char** argv) {
     const double kindNumber = in.number("kind", 0.0);
     const KindEntry* kind = (in.ok && kindNumber == std::floor(kindNumber) && std::fabs(kindNumber) < 1000.0) ? findKind(int(kindNumber)) : nullptr;
     if (!kind) return usage("no such kind");
+    if (const std::string missing = missingRequired(*kind, in); !missing.empty())
+        return usage(("kind " + std::to_string(kind->kind) + " needs " + missing).c_str());
     const double category = in.number("category", 1.0);
     const Vec3 from = in.vec("from", Vec3());
     const double heading = in.number("heading", 0.0);

@@ -35,6 +35,21 @@ void TablesDB::releaseGroup(const std::string& group) {
         if (group.empty() || t->group == group) t->releaseRecords();
 }
 
+bool TablesDB::reloadGroup(const std::string& group) {
+    std::vector<std::string> files;
+    for (auto& t : tablesList)
+        if (t->group == group && !t->dataFileName.empty() &&
+            std::find(files.begin(), files.end(), t->dataFileName) == files.end())
+            files.push_back(t->dataFileName);
+    bool ok = true;
+    for (const std::string& file : files) {
+        for (auto& t : tablesList)
+            if (t->dataFileName == file) t->releaseRecords();
+        if (!loadData(file)) ok = false;
+    }
+    return ok;
+}
+
 void TablesDB::clear() {
     releaseGroup(std::string());
     tablesList.clear();

@@ -21,6 +21,9 @@ public:
     Table* lookupTable(const std::string& tableName) const;
 
     void releaseGroup(const std::string& group);
+    // Reads the group's records again from the data files its tables came from; the other
+    // tables of those files are read again too, so that none holds its records twice.
+    bool reloadGroup(const std::string& group);
     void clear();
     void sortByName();
 

@@ -65,6 +65,11 @@ bool TablesDBAPI::saveFile(const char* fileName, const char* group, const Finish
 
 void TablesDBAPI::releaseGroup(const char* group) { TablesDB::instance().releaseGroup(text(group)); }
 
+bool TablesDBAPI::reloadGroup(const char* group) {
+    std::string name = text(group);
+    return guarded([&] { return TablesDB::instance().reloadGroup(name); }, false, "Crash at reloadGroup \"" + name);
+}
+
 Table* TablesDBAPI::findTable(const char* tableName) {
     std::string name = text(tableName);
     return guarded([&] { return &TablesDB::instance().findTable(name); }, static_cast<Table*>(nullptr),

@@ -23,6 +23,7 @@ public:
     bool saveFileByGroup(const char* group, const Finish& finish = {});
     bool saveFile(const char* fileName, const char* group, const Finish& finish = {});
     void releaseGroup(const char* group);
+    bool reloadGroup(const char* group);
 
     Table* findTable(const char* tableName);
     void markAllRecords(Table* table);
