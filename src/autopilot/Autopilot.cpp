@@ -246,6 +246,11 @@ void Autopilot::holdPosition(const SimTime& t) {
     orbitLoop.fixedThrottle = 0.0f;
     orbitLoop.fullBankError = float(deltaRoll) * 0.001f;
     orbitLoop.maxBank = bank;
+    // Flown toward, a point inside the turn circle is circled off-centre and passed now and
+    // then; the loop circles it instead, a quarter wider than the level turn at the speed and
+    // bank limit, so that the circle leaves bank in hand.
+    orbitLoop.orbitRadius = 2.5f * radius;
+    orbitLoop.orbitSide = 1;
     orbitLoop.initWithPose(t, _motion, Pose(point, EulerAngles()), nullptr, nullptr);
     orbitLoop.start(t);
     _activeLoop = &orbitLoop;

@@ -32,6 +32,7 @@ constexpr int kFlightModelType = 30;
 constexpr int kHeavyA = 212, kHeavyB = 213;
 constexpr float kLongChase = 1854.0f;   // m: a nautical mile
 constexpr float kRollFirst = 1.0471975f;  // rad: pull only once the bank error is below 60 degrees
+constexpr float kPitchDampingLimit = 0.5f;  // stick travel the pitch-rate term may take
 
 enum Parameter { kMassData = 11, kMaxLoad = 12, kMinLoad = 13, kSpeedBrakes = 23, kWheelBrakes = 24, kFlaps = 25,
                  kGear = 26, kLowEffectiveness = 30 };
@@ -71,6 +72,8 @@ void ControlLoop::bind(const SimTime&, MMotion* motion, ControlLoop* parent, Lis
     _started = 0;
     _phaseIndex = _lastPhase = -1;
     _noseOnTarget = 0;
+    _throttleTrim = 0.0f;
+    _throttleTrimTime = -1.0;
 }
 
 void ControlLoop::initWithPose(const SimTime& time, MMotion* motion, const Pose& pose, ControlLoop* parent,
@@ -307,7 +310,11 @@ float ControlLoop::pitchStick(const SimTime& time, float wantedPitch, const Pose
     }
     if (std::fabs(std::fabs(own.angles.roll.value()) - kmath::kHalfPi) < 0.00001f) return 0.0f;
     const float e = angleDifference(own.angles.pitch.value(), wantedPitch).value();
-    const float u = e / kPi * g.pitchK - 2.0f * g.pitchBeta * rates.pitch;
+    // The stick reaches the surfaces through its cubic shaping, whose gain at full travel is
+    // five times that near the centre: a rate term allowed past half travel overshoots the
+    // pitch rate it damps, held for a ring step, and the stick beats from stop to stop.
+    const float damping = clampTo(2.0f * g.pitchBeta * rates.pitch, -kPitchDampingLimit, kPitchDampingLimit);
+    const float u = e / kPi * g.pitchK - damping;
     return -clampStick(u);
 }
 
@@ -333,7 +340,19 @@ float ControlLoop::forwardAcceleration(const SimTime& time, const EulerAngles& a
 float ControlLoop::speedThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude) {
     const AutopilotGains& g = autopilotGains();
     const float a = forwardAcceleration(time, attitude);
-    return clampThrottle(0.7f + (wantedSpeed - speed) * g.speedK * 0.005f - a * g.speedBeta * 0.02f);
+    const float error = wantedSpeed - speed;
+    const float law = 0.7f + error * g.speedK * 0.005f - a * g.speedBeta * 0.02f;
+    // The trim moves by a tenth of the law's own lever per m/s of error every second, so a
+    // standing error goes in about ten seconds; it stops where the lever is already at a stop
+    // in that direction, and a gap in the steps (a pause, a new phase) restarts it cleanly.
+    const double dt = time.seconds() - _throttleTrimTime;
+    if (_throttleTrimTime >= 0.0 && dt > 0.0 && dt <= 1.0 && std::isfinite(error)) {
+        const float lever = law + _throttleTrim;
+        if ((error > 0.0f && lever < 1.0f) || (error < 0.0f && lever > 0.0f))
+            _throttleTrim = clampTo(_throttleTrim + error * g.speedK * 0.0005f * float(dt), -1.0f, 1.0f);
+    }
+    _throttleTrimTime = time.seconds();
+    return clampThrottle(law + _throttleTrim);
 }
 
 float ControlLoop::landingThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude) {

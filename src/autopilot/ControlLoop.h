@@ -85,6 +85,9 @@ public:
     float pitchStick(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates);
     float pitchStickAtBank(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates);
     float loadFactorStick(float loadFactor, float speed);
+    // The speed law, with a trim the loop builds up from the speed error it has held: the
+    // lever a speed needs differs by aircraft, height and speed, so a law about a fixed
+    // centre would hold each speed off by as much as that difference.
     float speedThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude);
     // The landing law: the speed law with base 0.4, at most 0.75.
     float landingThrottle(const SimTime& time, float wantedSpeed, float speed, const EulerAngles& attitude);
@@ -165,6 +168,8 @@ protected:
     double _lowEffectivenessTime = -20.0;
     int _returnWatch = 0;
     Vec3 _returnPoint;
+    float _throttleTrim = 0.0f;
+    double _throttleTrimTime = -1.0;
 
 private:
     void bind(const SimTime& time, MMotion* motion, ControlLoop* parent, ListenerCondition* listener);

@@ -1,6 +1,7 @@
 #pragma once
 // Flies to the target point banking by the heading error and climbing along the line of
-// sight; without a listener it ends within 500 m of the point.
+// sight; without a listener it ends within 500 m of the point. Given an orbit radius it
+// circles the point instead, at the point's height, and never ends by itself.
 #include "autopilot/ControlLoop.h"
 #include "autopilot/WithinRadiusCondition.h"
 
@@ -16,5 +17,11 @@ public:
     float maxBank = 0.785f;        // rad
     float maxPitch = 1.0471976f;
     float minPitch = -1.0471976f;
+    float orbitRadius = 0.0f;  // m; 0 flies to the point
+    int orbitSide = 1;         // 1 keeps the point on the right (turns right), -1 on the left
     WithinRadiusCondition arrival;
+
+private:
+    float _climb = 0.0f;        // rad: the pitch asked at the last step, circling
+    double _climbTime = -1.0;  // s; negative before the first step
 };

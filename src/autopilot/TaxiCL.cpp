@@ -11,6 +11,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "autopilot/Autopilot.h"
 #include "autopilot/AutopilotMath.h"
+#include "flightmodel/AircraftControls.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Matrix3d.h"
 #include "radio/TowersManager.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr float kKnots5 = 2.5736f, kKnots10 = 5.147222f, kKnots15 = 7.720833f, kKnots20 = 10.294445f,
                 kKnots50 = 25.73611f;
 constexpr float kStopped = 0.6f;  // m/s
+constexpr float kBodyHeadingSpeed = 5.0f;  // m/s: below it the loop steers by the nose
 
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
@@ -192,7 +194,14 @@ void TaxiCL::step(const SimTime& time) {
     const float s = speedAt(time);
     const Pose own = ownPose();
     const Vec3& P = own.position;
-    const float yaw = own.angles.yaw.value();
+    // The flight-path heading is the body heading less the sideslip; at a walk the smallest
+    // sideways speed is a large sideslip, so there the nose's heading is the one to steer by.
+    float yaw = own.angles.yaw.value();
+    if (AircraftControls* a = aircraft(); a && s < kBodyHeadingSpeed) {
+        Vec3 euler;  // roll, pitch, heading
+        a->eulerAngles(0, euler);
+        if (std::isfinite(euler.z)) yaw = euler.z;
+    }
 
     float leaderSpeed = 0.0f;
     if (lead && lead->motion()) leaderSpeed = lead->motion()->speed(time);

@@ -48,4 +48,71 @@ TEST(AutopilotScenario, LevelFlightLevelsTheWingsAndHoldsTheHeight) {
     EXPECT_NE(ap.activeLoop()->ringEventId(), 0u);
 }
 
+// Flight command 14 without a settings file: trimmed at 3000 m and 200 m/s, each aircraft
+// goes down to the orbit's height (2000 m above the flat ground), slows to 150 m/s and
+// circles the point, never passing over it, with the stick off its stops throughout. (Until
+// it has slowed its turns are wider: the circle is checked from 150 s on.)
+struct HoldCase {
+    int type;
+    const char* name;
+};
+
+class HoldPosition : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(HoldPosition, CirclesThePointAtItsHeightWithTheStickOffItsStops) {
+    aptest::Session s;
+    CEntity* e = s.fly(GetParam().type, Vec3(150000, 150000, 3000), 0.0f, 200.0f);
+    AircraftFlightModel& fm = aptest::modelOf(e);
+    ASSERT_TRUE(fmtest::trimLevelFlight(fm, s.now()));
+    Autopilot& ap = aptest::autopilotOf(e);
+    ASSERT_EQ(e->motion()->flightCommand(14, nullptr, nullptr), 0);
+    ASSERT_EQ(ap.activeLoop(), &ap.orbitLoop);
+    const Vec3 point = ap.orbitLoop.targetPose().position;
+    ASSERT_FLOAT_EQ(point.z, 2000.0f);
+
+    const double start = s.now();
+    float nearest = 1e9f, farthest = 0.0f, lowest = 1e9f, highest = 0.0f, lowestEver = 1e9f;
+    double stopFrom = -1.0, longestAtStop = 0.0, turned = 0.0;
+    float lastBearing = 0.0f;
+    bool haveBearing = false;
+    s.run(400.0, [&] {
+        const double t = s.now() - start;
+        const Vec3 p = e->motion()->getPosition(s.now());
+        const float distance = std::hypot(p.x - point.x, p.y - point.y);
+        lowestEver = std::fmin(lowestEver, p.z);
+        if (std::getenv("ZZ") && std::fmod(t, 10.0) < 0.016) std::printf("t=%.0f d=%.0f h=%.0f v=%.1f roll=%.2f\n", t, distance, p.z, e->motion()->speed(s.now()), fm.state().euler[0]);
+        if (t >= 150.0) {
+            nearest = std::fmin(nearest, distance);
+            farthest = std::fmax(farthest, distance);
+            lowest = std::fmin(lowest, p.z);
+            highest = std::fmax(highest, p.z);
+            const float b = std::atan2(p.x - point.x, p.y - point.y);
+            if (haveBearing) turned += std::remainder(double(b - lastBearing), 2.0 * 3.14159265358979);
+            lastBearing = b;
+            haveBearing = true;
+        }
+        if (std::fabs(fm.pitchStick) >= 0.99f) {
+            if (stopFrom < 0.0) stopFrom = t;
+            longestAtStop = std::fmax(longestAtStop, t - stopFrom);
+        } else {
+            stopFrom = -1.0;
+        }
+    });
+    const char* name = GetParam().name;
+    EXPECT_GT(nearest, 1000.0f) << name;
+    EXPECT_LT(farthest, 8000.0f) << name;
+    EXPECT_GT(lowest, point.z - 500.0f) << name;
+    EXPECT_LT(highest, point.z + 500.0f) << name;
+    EXPECT_GT(lowestEver, point.z - 500.0f) << name;
+    EXPECT_LT(longestAtStop, 5.0) << name;
+    // Round and round: more than one full turn about the point in the last four minutes.
+    EXPECT_GT(std::fabs(turned), 2.0 * 3.14159265358979) << name;
+    EXPECT_NEAR(e->motion()->speed(s.now()), 150.0f, 10.0f) << name;
+    EXPECT_EQ(ap.activeLoop(), &ap.orbitLoop) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleAircraft, HoldPosition,
+                         ::testing::Values(HoldCase{100, "F16"}, HoldCase{110, "F15"}, HoldCase{180, "Mig29"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
