@@ -74,6 +74,8 @@ void ControlLoop::bind(const SimTime&, MMotion* motion, ControlLoop* parent, Lis
     _noseOnTarget = 0;
     _throttleTrim = 0.0f;
     _throttleTrimTime = -1.0;
+    _pitchTrim = 0.0f;
+    _pitchTrimTime = -1.0;
 }
 
 void ControlLoop::initWithPose(const SimTime& time, MMotion* motion, const Pose& pose, ControlLoop* parent,
@@ -314,8 +316,18 @@ float ControlLoop::pitchStick(const SimTime& time, float wantedPitch, const Pose
     // five times that near the centre: a rate term allowed past half travel overshoots the
     // pitch rate it damps, held for a ring step, and the stick beats from stop to stop.
     const float damping = clampTo(2.0f * g.pitchBeta * rates.pitch, -kPitchDampingLimit, kPitchDampingLimit);
-    const float u = e / kPi * g.pitchK - damping;
-    return -clampStick(u);
+    const float law = e / kPi * g.pitchK - damping;
+    // Holding a pitch takes a stick that differs by aircraft, speed and height, which a law
+    // about the centre holds only with as much error: the error held builds a trim, a tenth
+    // of the law's own stick every second, stopping where the stick is already at its stop.
+    const double dt = time.seconds() - _pitchTrimTime;
+    if (_pitchTrimTime >= 0.0 && dt > 0.0 && dt <= 1.0 && std::isfinite(e)) {
+        const float stick = law + _pitchTrim;
+        if ((e > 0.0f && stick < 1.0f) || (e < 0.0f && stick > -1.0f))
+            _pitchTrim = clampTo(_pitchTrim + e / kPi * g.pitchK * 0.1f * float(dt), -1.0f, 1.0f);
+    }
+    _pitchTrimTime = time.seconds();
+    return -clampStick(law + _pitchTrim);
 }
 
 float ControlLoop::pitchStickAtBank(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates) {

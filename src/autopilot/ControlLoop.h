@@ -81,7 +81,7 @@ public:
     // Rates are (pitch rate, roll rate, yaw rate). Sticks come out in [-1, 1], throttles in
     // [0, 1]; a value that is not a number comes out as the neutral value.
     float rollStick(const SimTime& time, float wantedRoll, const Pose& own, const LoopRates& rates);
-    // Positive values push.
+    // Positive values push. Like the speed law it trims out the error it holds.
     float pitchStick(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates);
     float pitchStickAtBank(const SimTime& time, float wantedPitch, const Pose& own, const LoopRates& rates);
     float loadFactorStick(float loadFactor, float speed);
@@ -170,6 +170,8 @@ protected:
     Vec3 _returnPoint;
     float _throttleTrim = 0.0f;
     double _throttleTrimTime = -1.0;
+    float _pitchTrim = 0.0f;
+    double _pitchTrimTime = -1.0;
 
 private:
     void bind(const SimTime& time, MMotion* motion, ControlLoop* parent, ListenerCondition* listener);

@@ -294,7 +294,10 @@ void AircraftFlightModel::integrate(float t) {
         const float c = start + kSubStep * float(i);
         const float h = steps[i];
         aeroStep = ratesStep = positionStep = h;
-        if (i > 0) {
+        // Held for the timers' 0.05 s, the forces lag the short-period pitch motion, whose
+        // frequency grows with the dynamic pressure: above about 400 m/s low down the pitch
+        // motion diverged. Each pass starts from forces no older than half a sub-step.
+        if (i > 0 || !(c - forcesTime <= 0.5f * kSubStep)) {
             updateAeroForces(c);
             updateMoments(c);
             translationalDerivatives();

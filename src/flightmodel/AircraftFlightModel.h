@@ -5,7 +5,8 @@
 //
 // The motion framework drives it: every 0.05 s updateAeroForces + updateMoments, and
 // impactResponse (when pending) + translationalDerivatives + engineRate + rotationalDerivatives;
-// every frame kinematicDerivatives, integrate(frame time), setTerrainHeight.
+// every frame kinematicDerivatives, integrate(frame time), setTerrainHeight. The integration
+// brings forces and derivatives up to date itself when they are older than half a sub-step.
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -185,6 +186,7 @@ public:
     float aeroTime = 0, aeroStep = kSubStep;
     float ratesTime = 0, ratesStep = kSubStep;
     float positionTime = 0, positionStep = kSubStep;
+    float forcesTime = -1.0f;  // state time of the last force update
     int derivativeMode = 0;
     bool ratesUpdated = false;
     bool lastGearContact[3] = {};

@@ -54,6 +54,7 @@ void AircraftFlightModel::forceCoefficients(float& cl, float& cd, float& cy) con
 
 void AircraftFlightModel::updateAeroForces(float) {
     S& s = *state_;
+    forcesTime = aeroTime;  // the forces are those of the state, whatever the timer's time
     const AeroTables& t = *tables_;
     if (t.engineKind == 1)
         jetThrust();

@@ -145,3 +145,35 @@ INSTANTIATE_TEST_SUITE_P(SampleAircraft, LevelFlight,
                          [](const auto& info) { return "type" + std::to_string(info.param.type); });
 
 }  // namespace
+
+namespace {
+
+// Fast and low the short-period pitch motion is at its quickest: held for the timers' 0.05 s
+// the forces lagged it, and above about 400 m/s at 1000 m it grew until the pitch rate hit
+// its limit. Trimmed there and nudged, with the controls held it must die out.
+TEST(SampleAircraftFastAndLow, ThePitchMotionDiesOutWithTheControlsHeld) {
+    const FlightCase cases[] = {{100, 1000, 440}, {180, 1000, 420}, {110, 1000, 390}};
+    for (const FlightCase& c : cases) {
+        AircraftFlightModel fm;
+        fm.setMotionParams(c.type);
+        fm.state().simplifiedAero = true;
+        fm.state().weightFloor = false;
+        fm.startModelMotion(0.0, Pose(Vec3(0, 0, c.height), EulerAngles()), Vec3(0, 200, 0));
+        S& s = fm.state();
+        s.x[S::kAirspeed] = c.speed;  // a start is capped at 205 m/s
+        ASSERT_TRUE(fmtest::trimLevelFlight(fm, 0.0)) << fm.tableName;
+        s.x[S::kQ] = 0.05f;
+        fmtest::FlightDriver drive(fm, 0.0);
+        float largest = 0.0f;
+        bool finite = true;
+        for (int i = 0; i < 20 * 60; ++i) {
+            drive.frame(1.0 / 60.0);
+            for (float x : s.x) finite = finite && std::isfinite(x);
+            if (i >= 2 * 60) largest = std::fmax(largest, std::fabs(s.x[S::kQ]));
+        }
+        EXPECT_TRUE(finite) << fm.tableName;
+        EXPECT_LT(largest, 0.02f) << fm.tableName;
+    }
+}
+
+}  // namespace
