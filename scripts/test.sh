@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # The whole test run, as CI runs it:
-#   1. g++ under AddressSanitizer and UBSan into build-test: every test (unit-test programs, fuzz
-#      targets for a bounded number of runs, one smoke pass of each benchmark);
+#   1. g++ under AddressSanitizer and UBSan into build-test: every test (unit-test programs in a
+#      shuffled order, fuzz targets for a bounded number of runs, one smoke pass of each benchmark);
 #   2. clang with libFuzzer into build-fuzz: every fuzz target for VEXA_FUZZ_SECONDS;
 #   3. clang under ThreadSanitizer into build-tsan: the test programs that run threads of ours.
 # Prints the time of each stage and one closing line of all tests passed and failed.
 # VEXA_JOBS=N sets the build and test parallelism (default: the processors this may use);
+# VEXA_TEST_SEED=N (default 1) or VEXA_TEST_SEED=random sets the shuffled order; the run prints it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 jobs=${VEXA_JOBS:-$(nproc)}
+# One fixed order by default, so a red run is never an accident of the draw; "random" draws one.
+seed=${VEXA_TEST_SEED:-1}
+[ "$seed" != random ] || seed=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))
 log=$(mktemp -d /tmp/vexa-test.XXXXXX)
 
 # A clone anywhere shares the compiler cache of every other: paths below the tree hash as relative.
@@ -50,7 +54,7 @@ run_ctest() {
 summary() {
   local rc=$?
   echo
-  echo "== stage times ($jobs jobs)"
+  echo "== stage times ($jobs jobs; gtest shuffle seed $seed)"
   for s in "${stages[@]}"; do echo "$s"; done
   rm -rf "$log"
   [ "$rc" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
@@ -70,7 +74,9 @@ end "build g++ ASan/UBSan (build-test)"
 
 begin "tests under ASan/UBSan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_ctest --test-dir build-test --output-on-failure -j "$jobs"
+# Each unit-test program runs its tests in an order of this seed, so order dependencies show.
+echo "gtest shuffle seed: $seed (VEXA_TEST_SEED=$seed scripts/test.sh replays it)"
+GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output-on-failure -j "$jobs"
 end "tests under ASan/UBSan"
 
 # The fuzz targets for real: clang with libFuzzer, each target run for VEXA_FUZZ_SECONDS on a
@@ -95,5 +101,6 @@ end "build clang TSan (build-tsan)"
 
 begin "threaded tests under TSan"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
+  GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
   run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600
 end "threaded tests under TSan"
