@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -108,20 +109,55 @@ const std::string& commandLine() {
     return g_commandLine;
 }
 
-bool acquireSingleInstance(const std::string& name) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_instanceFd >= 0) return true;
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    std::string base = (dir && *dir) ? dir : "/tmp";
+bool userLockFolder(const std::string& tmpRoot, unsigned uid, std::string& folder, std::string& problem) {
+    folder = tmpRoot + "/vexa-" + std::to_string(uid);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem = "cannot make the lock folder " + folder;
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        problem = "the lock folder " + folder + " is not a folder";
+        return false;
+    }
+    // A folder someone else made in the shared /tmp could let them hold or move our lock.
+    if (st.st_uid != uid || (st.st_mode & 077) != 0) {
+        problem = "the lock folder " + folder + " is not this user's own (owner or access rights)";
+        return false;
+    }
+    return true;
+}
+
+int lockFileIn(const std::string& folder, const std::string& name) {
     // The name only labels the lock: it must not be able to point elsewhere.
     std::string safe;
     for (char c : name) safe.push_back((c == '/' || c == '\\' || c == '\0') ? '_' : c);
     if (safe.empty() || safe == "." || safe == "..") safe = "instance";
-    std::string lockPath = base + "/" + safe + ".lock";
+    const std::string lockPath = folder + "/" + safe + ".lock";
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool acquireSingleInstance(const std::string& name, std::string* problem) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_instanceFd >= 0) return true;
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    std::string base = dir && *dir ? dir : "";
+    if (base.empty()) {
+        std::string why;
+        if (!userLockFolder("/tmp", unsigned(::getuid()), base, why)) {
+            if (problem) *problem = why;
+            return false;
+        }
+    }
+    const int fd = lockFileIn(base, name);
+    if (fd < 0) {
+        if (problem) *problem = "";
         return false;
     }
     g_instanceFd = fd;

@@ -25,9 +25,15 @@ SplitPath splitPath(const std::string& path);
 void setCommandLine(int argc, char** argv);
 const std::string& commandLine();
 
-// Holds an exclusive lock file for the process; false when another copy holds it.
-bool acquireSingleInstance(const std::string& name);
+// Holds an exclusive lock file for the process; false when another copy of the same user
+// holds it, or when no folder of the user's own could be had (problem, when given, says which).
+bool acquireSingleInstance(const std::string& name, std::string* problem = nullptr);
 void releaseSingleInstance();
+// The lock's folder without XDG_RUNTIME_DIR: <tmpRoot>/vexa-<uid>, made 0700; refused unless it
+// is a folder (not a link) of that user closed to everyone else.
+bool userLockFolder(const std::string& tmpRoot, unsigned uid, std::string& folder, std::string& problem);
+// An exclusive lock on <folder>/<name>.lock: its descriptor, or -1 when it is held already.
+int lockFileIn(const std::string& folder, const std::string& name);
 
 // Physical memory in MB (+1, as the callers' thresholds expect).
 int64_t physicalMemoryMB();

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TESTS=OFF -DVEXA_BENCH=OFF >/dev/null
-cmake --build build --target run_tree vexa
+# The program and its run tree, and the tools the README names.
+cmake --build build --target run_tree vexa motionprobe vexa_sceneshot terrain_probe vexa_ctmgen
 cd build/run
 if [ $# -eq 0 ]; then set -- /f Single1.pms; fi
 exec ./vexa "$@"

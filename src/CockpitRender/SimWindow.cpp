@@ -86,7 +86,8 @@ int SimWindow::render(bool draw) {
     RenderBridge& bridge = SimGlobals::instance().renderBridge();
     const bool paused = hooks.paused && hooks.paused();
     const bool box = hooks.boxOpen && hooks.boxOpen();
-    const bool overlay = box || paused;
+    const std::vector<std::string> band = hooks.bandLines ? hooks.bandLines() : std::vector<std::string>();
+    const bool overlay = box || paused || !band.empty();
     bridge.renderFrame(overlay || overlayLastFrame);
     if (draw) {
         plat::surf::Surface* back = theCLTgenAPI && theCLTgenAPI->isReady() ? theCLTgenAPI->getBackBuffer() : nullptr;
@@ -105,6 +106,13 @@ int SimWindow::render(bool draw) {
                         dc->setTextAlign(g2::TA_BOTTOM);
                         dc->textOut(30, back->height() - 30, "II  PAUSE");
                     }
+                }
+                if (!band.empty()) {
+                    dc->selectFont(g2::Font::create(-16, 700, false, "Arial"));
+                    dc->setBkMode(g2::TRANSPARENT);
+                    dc->setTextColour(g2::rgb(255, 230, 80));
+                    dc->setTextAlign(g2::TA_TOP);
+                    for (size_t i = 0; i < band.size(); ++i) dc->textOut(12, 10 + int(i) * 20, band[i].c_str());
                 }
                 if (box && hooks.drawBox) hooks.drawBox(*dc);
                 dc->release();

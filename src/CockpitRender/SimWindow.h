@@ -4,6 +4,8 @@
 // blinking pause text, the open in-flight message box) and presents the frame.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace plat::gfx2d {
 class DC;
@@ -47,6 +49,8 @@ public:
         std::function<void(plat::gfx2d::DC&)> drawBox;
         std::function<bool()> paused;
         std::function<void()> opened;
+        // The lines of the text band at the top of the picture (notices of the last seconds).
+        std::function<std::vector<std::string>()> bandLines;
     };
     static void setHooks(Hooks hooks);
 

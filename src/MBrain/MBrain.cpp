@@ -365,6 +365,9 @@ bool MBrain::isLocallyControlled() const { return !_owner || !_owner->netControl
 
 int MBrain::flightCommand(int number, CEntity* target, const Pose* pose) {
     if (!_owner || !_owner->motion() || !isLocallyControlled()) return -1;
+    // The player's own aircraft is the pilot's to fly: its brain still scans its rules (wingman
+    // orders, messages) but steers nothing; otherwise the autopilot takes the jet away at start.
+    if (_owner->status() && _owner->status()->controlStatus() == MStatus::PLAYER_CONTROLLED) return -1;
     const int result = _owner->motion()->flightCommand(number, target, pose);
     _commands[_commandCount % kCommandHistory] = FlightCommandRecord{now(), number, result};
     ++_commandCount;

@@ -27,6 +27,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/IntervalTimer.h"
+#include "kernel/PlayerNotice.h"
 #include "kernel/SimObjectIndex.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
@@ -258,6 +259,11 @@ void MStatus::onKilled(const EntityId&) {
         --quickMissionScore[1 - first];
     }
     notifyLockedTarget();
+    if (isPlayer() && !isEjected()) {
+        const char* name = _owner->descriptor() && _owner->descriptor()->name() ? _owner->descriptor()->name() : "";
+        playerNotice(std::string("your aircraft ") + name + (_lastAttacker.isNull() ? " crashed" : " was shot down") +
+                     " at " + std::to_string(int(now())) + " s");
+    }
     if (isPlayer() && !isEjected() && theCameraManager)
         theCameraManager->switchCamera(kCameraDestroyed, _owner, now(), 0, nullptr, 1);
     if (_owner->cockpit()) _owner->cockpit()->notifyLinkedUnits();

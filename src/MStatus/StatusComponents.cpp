@@ -194,6 +194,10 @@ void startFlightModel(CEntity* e, bool forPlayer, const Pose& pose, double t) {
         m.switchMotionAt(SimTime(t), at, velocity);
     else
         m.restartCurrentMotion(SimTime(t), at, velocity);
+    // Nobody holds the player's stick yet: in the air the jet starts trimmed for level flight
+    // at its start speed, and flies on straight until the pilot acts.
+    if (forPlayer)
+        if (AircraftControls* flying = m.aircraftControls()) flying->trimLevelFlight(t);
 }
 
 bool setAutomaticControl(CEntity* e) {

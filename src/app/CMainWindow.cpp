@@ -23,12 +23,14 @@
 #include "gamedb/ScenarioManager.h"
 #include "kernel/CachedProfile.h"
 #include "kernel/DebugLogStream.h"
+#include "kernel/PlayerNotice.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
 #include "platform/log.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
+#include "platform/time.h"
 #include "platform/video/gfx2d.h"
 #include "platform/video/ui.h"
 #include "shell/ShellWnd.h"
@@ -42,6 +44,32 @@ namespace {
 
 PauseState gPause;
 std::function<void()> flightStartHook;
+// "The mission could not be loaded."
+constexpr int kMissionNotLoadedBox = 10;
+
+// The text band: each notice stays on the in-flight picture for a while from its first frame
+// there, so a notice given while the mission loads is still read when the flight begins.
+struct BandLine {
+    std::string text;
+    uint32_t shownFromMs = 0;
+};
+std::vector<BandLine> bandLines;
+constexpr uint32_t kBandMs = 12000;
+constexpr size_t kBandMaxLines = 4;
+
+std::vector<std::string> currentBand() {
+    const uint32_t now = plat::time::tickMs();
+    std::vector<std::string> out;
+    std::vector<BandLine> kept;
+    for (BandLine& l : bandLines) {
+        if (l.shownFromMs == 0) l.shownFromMs = now ? now : 1;
+        if (now - l.shownFromMs > kBandMs) continue;
+        kept.push_back(l);
+        out.push_back(l.text);
+    }
+    bandLines = std::move(kept);
+    return out;
+}
 
 bool simulationState() { return theSimGameEventHandler && theSimGameEventHandler->runState() != SimGameEventHandler::Stopped; }
 bool simulationRunning() { return theSimGameEventHandler && theSimGameEventHandler->runState() == SimGameEventHandler::Running; }
@@ -92,6 +120,8 @@ CMainWindow::CMainWindow() : _shell(std::make_unique<ShellWnd>()), _sim(std::mak
 CMainWindow::~CMainWindow() {
     if (theMainWindow == this) theMainWindow = nullptr;
     theMessageBoxQueue().clear();
+    if (_servicesStarted) setPlayerNoticeListener({});
+    bandLines.clear();
     if (_servicesStarted) {
         delete theChatEditLine;
         theChatEditLine = nullptr;
@@ -148,7 +178,13 @@ void CMainWindow::startServices() {
     hooks.drawBox = [](g2::DC& dc) { theMessageBoxQueue().drawCurrent(dc); };
     hooks.paused = [] { return isGamePaused(); };
     hooks.opened = [] { theMessageBoxQueue().updateContext(true); };
+    hooks.bandLines = currentBand;
     SimWindow::setHooks(std::move(hooks));
+    setPlayerNoticeListener([](const std::string& text) {
+        if (bandLines.size() >= kBandMaxLines) bandLines.erase(bandLines.begin());
+        bandLines.push_back(BandLine{text.substr(0, MessageLines::kLineLength - 1), 0});
+        if (theMessageLines) theMessageLines->addLine(text);
+    });
 }
 
 CLTgenAPI* CMainWindow::createRenderer() {
@@ -278,6 +314,8 @@ bool CMainWindow::onCreateDone() {
     }
     _receiver.activate(this);
     if (theMissionLoader && theMissionLoader->pilotManager()) theMissionLoader->pilotManager()->loginDefaultPilot();
+    for (const std::string& token : _launch.unknown)
+        playerNotice("\"" + token + "\" is not a switch of the command line; ignored (vexa --help lists them)");
     enterStartScreen(code, mission);
     _hasBackground = false;
     return true;
@@ -303,9 +341,10 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
         break;
     case kLaunchFly:
         _shell->open(0, _handle, nullptr);
-        if (!theMissionLoader || !theMissionLoader->scenarioManager().selectMissionFile(mission))
-            plat::log::error("command line: the mission file \"%s\" could not be selected; the shell opens without it",
-                             mission.c_str());
+        if (!theMissionLoader || !theMissionLoader->scenarioManager().selectMissionFile(mission)) {
+            // The reason was said where it was found; the shell stays open with the box.
+            theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
+        }
         break;
     case kLaunchPlayback: _shell->open(25, _handle, mission.c_str()); break;
     case kLaunchMultiplayer:

@@ -18,6 +18,7 @@
 #include "camera/CameraManager.h"
 #include "kernel/CachedProfile.h"
 #include "kernel/FileHelpers.h"
+#include "kernel/PlayerNotice.h"
 #include "kernel/SimSettings.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
@@ -50,7 +51,12 @@ int readInt(const char* section, const char* key, int def, const std::string& fi
     return int(int32_t(plat::ini::getInt(section, key, def, file.c_str())));
 }
 
-void fail(const char* text) { ui::messageBox(nullptr, text, "VEXA", ui::MB_OK); }
+// Start-up refusals: said on the console and in the log as well, since a box may not be seen
+// (headless, or before any window).
+void fail(const std::string& text) {
+    playerNotice(text);
+    ui::messageBox(nullptr, text.c_str(), "VEXA", ui::MB_OK);
+}
 
 constexpr uint32_t kFrameReportMs = 10000;
 
@@ -221,8 +227,9 @@ CSimApp::~CSimApp() {
 bool CSimApp::InitInstance() {
     AppVolumes& vol = appVolumes();
     vol.read = false;
-    if (!plat::sys::acquireSingleInstance("VEXARunningMutex")) {
-        fail("You can run only one VEXA application at a time");
+    std::string lockProblem;
+    if (!plat::sys::acquireSingleInstance("VEXARunningMutex", &lockProblem)) {
+        fail(lockProblem.empty() ? std::string("You can run only one VEXA application at a time") : lockProblem);
         return false;
     }
     _haveMutex = true;

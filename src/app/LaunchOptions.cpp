@@ -83,6 +83,8 @@ int parseLaunchCommandLine(const std::string& commandLine, LaunchOptions& o, std
             }
         } else if (low == "/x") {
             o.xFlag = false;
+        } else {
+            o.unknown.push_back(t[i]);
         }
     }
     if (o.host || o.join) return kLaunchMultiplayer;

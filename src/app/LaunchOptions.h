@@ -2,6 +2,7 @@
 // The launch options of the command line: multiplayer host or join, playback of a recording,
 // flying or selecting a mission file, training. Filled once at start-up.
 #include <string>
+#include <vector>
 
 struct LaunchOptions {
     bool host = false, join = false;
@@ -12,6 +13,8 @@ struct LaunchOptions {
     std::string playerName;
     // The score server's texts: kept for the launcher's record only, never logged or shown.
     std::string kText, pText, sText;
+    // Tokens that are no switch: ignored, and told to the player.
+    std::vector<std::string> unknown;
 };
 
 // Launch codes.

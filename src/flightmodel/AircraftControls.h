@@ -74,6 +74,8 @@ public:
     virtual bool falseQuery() { return false; }
     // While set, the body velocity follows the commanded velocity every integration step.
     virtual void setAutopilotControl(bool on) = 0;
+    // An aircraft started in the air takes the trim and throttle of level flight at its speed.
+    virtual bool trimLevelFlight(double) { return false; }
     virtual void ignoreValueF(intptr_t) {}
 
     // Gear contact i (0..2); other indices answer false and the zero vector.

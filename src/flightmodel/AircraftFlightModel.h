@@ -114,6 +114,10 @@ public:
 
     // A collapsed leg (0 nose, 1 and 2 mains) stays at 0 and no longer carries.
     void collapseGear(int leg);
+    // For an aircraft started in the air: the pitch trim and throttle that hold its height and
+    // speed with the controls at rest; position and time stay those of the start. False when
+    // on the ground, too slow, or when it did not settle (the best found is kept).
+    bool trimLevelFlight(double time) override;
     // Every actuator at its command (after a restart in place).
     void resetActuators(double time) { state_->resetActuators(time); }
     const std::string& logFileName() const { return logFile_; }

@@ -1,8 +1,11 @@
 #include "gamedb/ScenarioManager.h"
 
 #include "SimUnit/GameEvent.h"
+#include "CEntity/CEntity.h"
+#include "MStatus/MStatus.h"
 #include "SimUnit/ShellNotifier.h"
 #include "kernel/FileHelpers.h"
+#include "kernel/PlayerNotice.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionTableHandles.h"
 #include "platform/dbg.h"
@@ -12,6 +15,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "mission/MissionLoader.h"
+#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MissionRecorder.h"
 #include "CEntity/CEntity.h"
@@ -76,9 +80,8 @@ bool ScenarioManager::selectMission(const std::string& name) {
     }
     if (view >= 0) t->closeHandle(view);
     if (n != 1) {
-        plat::dbg::debugOut("ScenarioManager: mission \"" + name + "\" is " +
-                            (n == 0 ? "not in the mission list" : "in the mission list more than once") +
-                            "; nothing selected\n", plat::log::Level::Warning);
+        playerNotice("the mission \"" + name + "\" is " +
+                     (n == 0 ? "not in the mission list" : "in the mission list more than once") + "; nothing selected");
         return false;
     }
     _missionId = id;
@@ -89,20 +92,32 @@ bool ScenarioManager::selectMission(const std::string& name) {
     int progress = 1;
     SimGlobals::instance().shellNotifier().notify(5, &progress);
     theMissionLoader->loadMission(_missionId, _sideName);
+    const std::string problem = theMissionLoader->missionTablesProblem();
+    if (!problem.empty()) {
+        playerNotice("the mission \"" + name + "\" cannot be flown: " + problem);
+        theMissionLoader->discardMission();
+        return false;
+    }
     progress = 2;
     SimGlobals::instance().shellNotifier().notify(5, &progress);
     return true;
 }
 
 bool ScenarioManager::selectMissionFile(const std::string& fileName) {
-    if (!theMissionLoader || fileName.empty()) return false;
+    if (!theMissionLoader) return false;
+    if (fileName.empty()) {
+        playerNotice("no mission file was named");
+        return false;
+    }
     if (!theMissionLoader->databasesOpened()) theMissionLoader->openDatabases();
     TablesManager* t = theMissionLoader->tables();
-    if (!t) return false;
+    if (!t) {
+        playerNotice("the tables database is not open; no mission can be flown");
+        return false;
+    }
     const std::string resolved = resolveMissionPath(fileName);
     if (!fileExists(resolved)) {
-        plat::dbg::debugOut("ScenarioManager: mission file \"" + fileName + "\" not found\n",
-                            plat::log::Level::Warning);
+        playerNotice("the mission file \"" + fileName + "\" was not found");
         return false;
     }
     auto folded = [](std::string s) {
@@ -119,8 +134,7 @@ bool ScenarioManager::selectMissionFile(const std::string& fileName) {
         if (!t->getString(missionTableHandles.missionList, missionTableHandles.missionListName, i, name)) return false;
         return selectMission(name);
     }
-    plat::dbg::debugOut("ScenarioManager: mission file \"" + fileName + "\" is not registered\n",
-                        plat::log::Level::Warning);
+    playerNotice("the mission file \"" + fileName + "\" is not in the mission list");
     return false;
 }
 

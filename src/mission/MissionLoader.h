@@ -259,6 +259,10 @@ public:
     bool loadInProgress() const { return _loadInProgress; }
     bool missionLoaded() const { return _missionLoaded; }
     bool databasesOpened() const { return _databasesOpened; }
+    // After the first load step: why the mission's tables cannot be flown (a database or the
+    // mission file that did not read cleanly, a Mission record, entities or base objects
+    // missing); empty when they pass.
+    std::string missionTablesProblem() const;
     bool missionLibraryEnabled() const { return _missionLibraryEnabled; }
     void setMissionLibraryEnabled(bool on) { _missionLibraryEnabled = on; }
     int missionId() const { return _missionId; }
@@ -337,6 +341,7 @@ private:
     bool _missionLibraryEnabled = true;
     int _quickMissionMode = 0;
     bool _keepsPlayerAfterLoss = false;
+    std::string _databaseProblem, _missionFileProblem;
 };
 
 extern MissionLoader* theMissionLoader;

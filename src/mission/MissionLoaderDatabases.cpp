@@ -51,8 +51,11 @@ void MissionLoader::openDatabases() {
         if (!_tables->structureLoaded()) missionLog("the tables structure " + dir + "TablesStruct.ini did not load");
         makeWritable(dir + "Simulation.ini");
     }
-    _tables->loadData(dir + "admin.ini");
-    _tables->loadData(dir + "Simulation.ini");
+    _databaseProblem.clear();
+    if (!_tables->structureLoaded()) _databaseProblem = dir + "TablesStruct.ini did not load";
+    for (const char* file : {"admin.ini", "Simulation.ini"})
+        if (!_tables->loadData(dir + file) && _databaseProblem.empty())
+            _databaseProblem = dir + file + " did not load: " + _tables->loadProblem();
     if (!_pilotIniPath.empty()) {
         makeWritable(_pilotIniPath);
         _tables->loadData(_pilotIniPath);
@@ -97,14 +100,16 @@ void MissionLoader::loadDataFile(const std::string& fileName) {
     // Mission file names come from the tables: they must stay inside the mission folders.
     if (resolveUnder(".", fileName).empty()) {
         missionLog("data file \"" + fileName + "\" lies outside the mission folders; not loaded");
+        _missionFileProblem = "the mission file " + fileName + " lies outside the mission folders";
         return;
     }
     const std::string path = _scenarioManager.resolveMissionPath(fileName);
     if (!fileExists(path)) {
         missionLog("data file \"" + fileName + "\" not found; its tables stay empty");
+        _missionFileProblem = "the mission file " + fileName + " was not found";
         return;
     }
-    _tables->loadData(path);
+    if (!_tables->loadData(path) && _missionFileProblem.empty()) _missionFileProblem = "the mission file " + path + " did not load: " + _tables->loadProblem();
 }
 
 bool MissionLoader::loadGroupFromFile(const std::string& fileName, const std::string& group) {
@@ -121,7 +126,22 @@ void MissionLoader::releaseGroup(const std::string& group) {
     if (_tables) _tables->releaseGroup(group);
 }
 
+std::string MissionLoader::missionTablesProblem() const {
+    if (!_tables) return "the tables database is not open";
+    if (!_databaseProblem.empty()) return _databaseProblem;
+    if (!_missionFileProblem.empty()) return _missionFileProblem;
+    auto rows = [&](const char* table) { return _tables->recordCount(_tables->findTable(table)); };
+    if (rows("Mission") != 1) return "its Mission table holds " + std::to_string(rows("Mission")) + " records, not one";
+    MissionTableReader mission(_tables.get(), "Mission");
+    if (mission.text(0, "Name").empty() || mission.text(0, "TerrainPtr").empty())
+        return "its Mission record names no mission or no terrain";
+    if (rows("Entity") < 1) return "it has no entities";
+    if (rows("BaseObject") < 1) return "the simulation tables hold no base objects";
+    return "";
+}
+
 void MissionLoader::readMission(int missionId) {
+    _missionFileProblem.clear();
     _missionId = missionId;
     _entityCounter = 0;
     quickMissionScore[0] = quickMissionScore[1] = 0;

@@ -18,6 +18,7 @@
 #include "gamedb/MissionDllLoader.h"
 #include "gamedb/ScenarioEvent.h"
 #include "kernel/FileHelpers.h"
+#include "kernel/PlayerNotice.h"
 #include "mission/MissionLoader.h"
 #include "mission/MissionTableReader.h"
 #include "multiplayer/MissionRecorder.h"
@@ -62,7 +63,9 @@ void MissionLoader::runLoadStep(int step) {
         if (_missionLibraryEnabled) loadMissionLibrary();
         break;
     case 2:
-        if (theCLTgenAPI) theCLTgenAPI->openTerrain(_terrainName);
+        // Without its terrain the mission still flies, over the flat fallback ground.
+        if (theCLTgenAPI && !theCLTgenAPI->openTerrain(_terrainName) && theCLTgenAPI->objectsLayerUp())
+            playerNotice("the terrain \"" + _terrainName + "\" could not be opened (see error.c); flying over flat ground");
         if (theModelRegistry) theModelRegistry->graphicReps().markAllUnused();
         readGraphicReps();
         break;

@@ -180,10 +180,14 @@ TEST(StartUp, SecondCopyAndMissingAircraftPathEndBeforeTheWindow) {
         const int fd = ::open((folder.root() + "/VEXARunningMutex.lock").c_str(), O_RDWR | O_CREAT, 0600);
         ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
         CSimApp app;
+        // The refusal is said on the console too: a headless start shows no box.
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(app.InitInstance());
+        const std::string said = testing::internal::GetCapturedStderr();
         ::close(fd);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "You can run only one VEXA application at a time");
+        EXPECT_NE(said.find("vexa: You can run only one VEXA application at a time\n"), std::string::npos) << said;
         EXPECT_EQ(theMainWindow, nullptr);
         // Volumes are written back only once they were read.
         app.ExitInstance();

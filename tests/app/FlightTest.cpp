@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
+#include "app/ChatEditLine.h"
 #include "app/MessageBoxQueue.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
@@ -173,6 +175,166 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
     }
     if (const char* keep = std::getenv("VEXA_KEEP_SHOTS")) fs::copy_file(root + "/" + shots[1], keep, fs::copy_options::overwrite_existing);
     removeRun(root);
+}
+
+// The pixels of the jet in a chase-view picture: grey-blue against the sand and olive of the
+// ground (whose red exceeds its blue), below the haze of the horizon. Their count and centre.
+struct JetPixels {
+    int count = 0;
+    double x = 0, y = 0;
+};
+JetPixels jetPixels(const std::string& bmp) {
+    JetPixels j;
+    for (int y = 200; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const size_t at = 54 + size_t(599 - y) * 2400 + size_t(x) * 3;
+            const int b = uint8_t(bmp[at]), g = uint8_t(bmp[at + 1]), r = uint8_t(bmp[at + 2]);
+            if (b > r + 8 && b + g + r > 90) {
+                ++j.count;
+                j.x += x;
+                j.y += y;
+            }
+        }
+    if (j.count) j.x /= j.count, j.y /= j.count;
+    return j;
+}
+
+// What a player meets first: the mission flies on with the player's jet trimmed (nobody holds
+// the stick yet), the picture keeps changing, and the chase view keeps the jet in the middle.
+// Pictures at 5, 20 and 40 s of flight; about a minute in all.
+TEST(FirstFlight, TheJetFliesOnStraightInTheChaseView) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({"/f", "Single1.pms"});
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    const double shotTimes[3] = {5.0, 20.0, 40.0};
+    std::string shots[3];
+    Pose start, end;
+    int next = 0;
+    bool chase = false;
+    const uint32_t began = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || plat::time::tickMs() - began > 120000) {
+            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
+            return false;
+        }
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+        if (!chase && playerEntity && t > 0.5) {
+            start = playerEntity->motion()->getLocation(SimTime(t));
+            ui::send(main, 1330, 33, 6);
+            chase = true;
+        } else if (chase && next < 3 && t >= shotTimes[next]) {
+            ui::send(main, 1330, 151, 0);
+            shots[next++] = bridge.lastScreenshot();
+            if (next == 3) {
+                end = playerEntity->motion()->getLocation(SimTime(t));
+                ui::post(main, 1374, 0, 0);
+            }
+        }
+        return more;
+    });
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(next, 3) << "the flight did not reach 40 s within two minutes";
+    // Trimmed at its mission height and speed: level, on its heading, some 7 km further on.
+    EXPECT_NEAR(end.position.z, start.position.z, 60.0f);
+    EXPECT_NEAR(std::remainder(end.angles.yaw.value() - start.angles.yaw.value(), 6.2831853f), 0.0f, 0.02f);
+    EXPECT_GT(std::hypot(end.position.x - start.position.x, end.position.y - start.position.y), 6000.0f);
+    std::string pictures[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(shots[i]);
+        pictures[i] = dumpFile(root + "/" + shots[i]);
+        ASSERT_EQ(pictures[i].size(), 1440054u);
+        const JetPixels jet = jetPixels(pictures[i]);
+        EXPECT_GE(jet.count, 20);
+        EXPECT_NEAR(jet.x, 400.0, 40.0);
+        EXPECT_NEAR(jet.y, 300.0, 40.0);
+    }
+    // The ground moves under the jet: no two pictures are the same.
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[1], pictures[2]);
+    EXPECT_NE(pictures[0], pictures[2]);
+    if (const char* keep = std::getenv("VEXA_KEEP_SHOTS"))
+        for (int i = 0; i < 3; ++i)
+            fs::copy_file(root + "/" + shots[i], std::string(keep) + std::to_string(i) + ".bmp",
+                          fs::copy_options::overwrite_existing);
+    removeRun(root);
+}
+
+// Bad input a new player may meet: each is said in one line on the console (and the log); a
+// mission whose tables fail their check is not flown and the shell shows box 10; where the
+// mission can go on it flies, and the in-flight text band carries the line.
+TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void(const std::string& root)> damage;
+        const char* said;
+        bool flies;
+    } cases[] = {
+        {"unknown switch", {"/zz", "/f", "Single1.pms"}, [](const std::string&) {}, "\"/zz\" is not a switch", true},
+        {"mission file cut in half", {"/f", "Single1.pms"},
+         [](const std::string& root) {
+             const std::string pms = root + "/Resource/Missions/Single1.pms";
+             fs::resize_file(pms, fs::file_size(pms) / 2);
+         },
+         "the mission \"Single1\" cannot be flown: ", false},
+        {"no Simulation.ini", {"/f", "Single1.pms"},
+         [](const std::string& root) { fs::remove(root + "/Resource/Missions/Simulation.ini"); },
+         "Simulation.ini did not load", false},
+        {"no terrain file", {"/f", "Single1.pms"},
+         [](const std::string& root) { fs::remove(root + "/Resource/Terrain/LasVegas.ctm"); },
+         "the terrain \"LasVegas\" could not be opened", true},
+        {"no such mission file", {"/f", "Nowhere.pms"}, [](const std::string&) {}, "\"Nowhere.pms\" was not found", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = prepareRun(c.args);
+        c.damage(root);
+        std::vector<int> boxes;
+        MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+            boxes.push_back(box.number());
+            return kAnswerYes;
+        });
+        testing::internal::CaptureStderr();
+        CSimApp app;
+        ASSERT_TRUE(app.InitInstance());
+        bool flew = false;
+        std::string band;
+        int passes = 0;
+        const uint32_t began = plat::time::tickMs();
+        ui::run([&](int count) {
+            const bool more = app.OnIdle(count);
+            if (!theMainWindow) return false;
+            ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+            const bool loaded = theMissionLoader && theMissionLoader->missionLoaded();
+            if (loaded && theSimGameEventHandler->getSimTime() > 1.0 && !flew) {
+                flew = true;
+                if (theMessageLines) band = theMessageLines->line(MessageLines::kLineCount - 1) + "|" +
+                                            theMessageLines->line(MessageLines::kLineCount - 2);
+                ui::post(main, 1374, 0, 0);
+            } else if ((!boxes.empty() && ++passes > 20) || plat::time::tickMs() - began > 60000) {
+                ui::post(main, 1374, 0, 0);
+            }
+            return more;
+        });
+        app.ExitInstance();
+        MessageBoxQueue::setModalScript({});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("vexa: ") + c.said), std::string::npos) << said;
+        EXPECT_EQ(flew, c.flies);
+        if (c.flies) {
+            EXPECT_NE(band.find(c.said), std::string::npos) << band;
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            EXPECT_EQ(boxes, std::vector<int>{10});
+        }
+        removeRun(root);
+    }
 }
 
 // The plain start shows the shell over the main window's background; escape asks whether to

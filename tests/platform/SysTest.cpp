@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -68,6 +69,63 @@ TEST(Sys, SingleInstanceLock) {
     EXPECT_TRUE(std::filesystem::exists(t.path(".._vexa_test.lock")));
     sys::releaseSingleInstance();
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without XDG_RUNTIME_DIR each user's lock lives in a folder of the user's own, so one user's
+// copy never refuses another user's, while a second copy of the same user is refused.
+TEST(Sys, LockFoldersOfTwoUsersDoNotCollide) {
+    TempTree t;
+    const unsigned me = unsigned(::getuid());
+    // As root the second user's folder is made and handed over as that user would have it;
+    // otherwise a second folder root stands in for a second machine account.
+    const bool root = ::geteuid() == 0;
+    const unsigned other = root ? me + 1001 : me;
+    const std::string otherRoot = root ? t.root() : t.path("elsewhere");
+    std::filesystem::create_directories(otherRoot);
+    if (root) {
+        const std::string f = otherRoot + "/vexa-" + std::to_string(other);
+        ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(f.c_str(), other, other), 0);
+    }
+    std::string mine, theirs, problem;
+    ASSERT_TRUE(sys::userLockFolder(t.root(), me, mine, problem)) << problem;
+    ASSERT_TRUE(sys::userLockFolder(otherRoot, other, theirs, problem)) << problem;
+    EXPECT_NE(mine, theirs);
+    struct stat st {};
+    ASSERT_EQ(::lstat(mine.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const int a = sys::lockFileIn(mine, "VEXARunningMutex");
+    const int b = sys::lockFileIn(theirs, "VEXARunningMutex");
+    EXPECT_GE(a, 0);
+    EXPECT_GE(b, 0);
+    // The same user's second copy finds the lock held.
+    EXPECT_EQ(sys::lockFileIn(mine, "VEXARunningMutex"), -1);
+    ::close(a);
+    ::close(b);
+}
+
+TEST(Sys, LockFolderNotTheUsersOwnIsRefused) {
+    TempTree t;
+    const unsigned me = unsigned(::getuid());
+    const std::string folder = t.root() + "/vexa-" + std::to_string(me);
+    std::string got, problem;
+    // Open to others: someone could have made it to hold our lock.
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    EXPECT_FALSE(sys::userLockFolder(t.root(), me, got, problem));
+    EXPECT_NE(problem.find("not this user's own"), std::string::npos) << problem;
+    ::rmdir(folder.c_str());
+    // A link in its place.
+    std::filesystem::create_directories(t.path("target"));
+    ASSERT_EQ(::symlink(t.path("target").c_str(), folder.c_str()), 0);
+    EXPECT_FALSE(sys::userLockFolder(t.root(), me, got, problem));
+    ::unlink(folder.c_str());
+    // Owned by another user (only root can make one).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(folder.c_str(), me + 1002, me + 1002), 0);
+        EXPECT_FALSE(sys::userLockFolder(t.root(), me, got, problem));
+    }
 }
 
 TEST(Sys, Queries) {

@@ -1,5 +1,7 @@
 #include "Projects/Objects/TGENAPI/CLDirect2D.h"
 
+#include <algorithm>
+
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "platform/video/d3d.h"
 
@@ -253,8 +255,11 @@ bool CLDirect2D::setDisplayMode(int width, int height, int bpp, bool fullScreen)
             logDirectDrawError(r, kSource, __LINE__);
             return false;
         }
-        // The window covers the screen in the new mode.
-        ui::setPos(_window, nullptr, 0, 0, width, height, ui::SWP_NOZORDER | ui::SWP_NOACTIVATE | ui::SWP_FRAMECHANGED);
+        // The window covers the screen in the new mode. The desktop keeps its own mode here, so
+        // on a larger desktop the picture stands in the middle of it rather than in a corner.
+        const ui::Point desk = ui::screenSize();
+        const int x = std::max(0, (desk.x - width) / 2), y = std::max(0, (desk.y - height) / 2);
+        ui::setPos(_window, nullptr, x, y, width, height, ui::SWP_NOZORDER | ui::SWP_NOACTIVATE | ui::SWP_FRAMECHANGED);
         if (!createSurfaces(width, height, true)) {
             logError(theErrorLog(), kSource, __LINE__, "Global fail detection.");
             return false;
