@@ -325,7 +325,11 @@ TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
         app.ExitInstance();
         MessageBoxQueue::setModalScript({});
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(std::string("vexa: ") + c.said), std::string::npos) << said;
+        // One line that says it, on the console.
+        const size_t at = said.find(c.said);
+        ASSERT_NE(at, std::string::npos) << said;
+        const size_t line = said.rfind('\n', at);
+        EXPECT_EQ(said.compare(line == std::string::npos ? 0 : line + 1, 6, "vexa: "), 0) << said;
         EXPECT_EQ(flew, c.flies);
         if (c.flies) {
             EXPECT_NE(band.find(c.said), std::string::npos) << band;

@@ -58,7 +58,10 @@ TEST(SampleModels, EveryGraphicRepRowHasAModelThatReadsBack) {
         std::getline(cells, file, '\t');
         SCOPED_TRACE(name + " " + file);
         auto it = written.find(key(file));
-        ASSERT_NE(it, written.end()) << "no model is written for this row";
+        if (it == written.end()) {
+            ADD_FAILURE() << "no model is written for this row";
+            continue;
+        }
         P3DModel model;
         ASSERT_TRUE(readP3DText(file, p3dgen::writeText(*it->second), model, nullptr, nullptr));
         EXPECT_NE(findP3DRoot(model), nullptr);
