@@ -1,8 +1,6 @@
 #include "kernel/PlayerNotice.h"
 
-#include <cstdio>
-
-#include "platform/dbg.h"
+#include "platform/log.h"
 
 namespace {
 std::function<void(const std::string&)>& listener() {
@@ -12,9 +10,8 @@ std::function<void(const std::string&)>& listener() {
 }  // namespace
 
 void playerNotice(const std::string& text) {
-    std::fprintf(stderr, "vexa: %s\n", text.c_str());
-    std::fflush(stderr);
-    plat::dbg::debugOut("vexa: " + text + "\n");
+    // At the error level the log also puts the line on the console, whatever the file level.
+    plat::log::write(plat::log::Level::Error, text);
     if (listener()) listener()(text);
 }
 
