@@ -15,11 +15,8 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MissionRecorder.h"
-#include "CEntity/CEntity.h"
-#include "MStatus/MStatus.h"
 
 ScenarioManager::ScenarioManager() = default;
 ScenarioManager::~ScenarioManager() = default;
