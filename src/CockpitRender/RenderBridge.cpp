@@ -114,6 +114,12 @@ bool RenderBridge::switchScreenMode(int width, int height, int bpp) {
 
 bool RenderBridge::isDevice3DFX() const { return theCLTgenAPI && theCLTgenAPI->isDevice3DFX(); }
 
+int RenderBridge::showTextLine(const char* text, uint32_t colour, int, int) {
+    if (_textLines.size() >= 16) _textLines.erase(_textLines.begin());
+    _textLines.push_back({text ? text : "", colour});
+    return 1;
+}
+
 void RenderBridge::setScreenSize(int width, int height) { _screenWidth = width, _screenHeight = height; }
 
 bool RenderBridge::renderFrame(bool) {

@@ -2,7 +2,9 @@
 // The in-flight display's bridge to the 3D device: start-up, render and GDI modes, the eight
 // viewport records, the frame of each main-loop pass, presenting and screenshots. Owned by
 // SimGlobals.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/Pose.h"
 
@@ -67,6 +69,13 @@ public:
     void releaseCockpitRender() {}
 
     ViewportRecord& viewport(int index) { return _viewports[index]; }
+    // The in-flight text line: a text in a colour (0x00BBGGRR); the latest 16 are kept. 1.
+    struct TextLine {
+        std::string text;
+        uint32_t colour = 0;
+    };
+    int showTextLine(const char* text, uint32_t colour, int, int);
+    const std::vector<TextLine>& textLines() const { return _textLines; }
     int frameTimeMs() const { return _frameTimeMs; }
     int framesRendered() const { return _frames; }
 
@@ -94,6 +103,7 @@ private:
     int _frames = 0;
     ViewportRecord _viewports[kViewportCount];
     std::string _lastScreenshot;
+    std::vector<TextLine> _textLines;
     unsigned char _fadingIn = 0;
     int _fadeCounter = 0;
     int _fadeLevel = 255;

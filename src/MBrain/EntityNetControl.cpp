@@ -4,6 +4,8 @@
 #include "MBrain/MBrain.h"
 #include "MMotion/MMotion.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/NetMessage.h"
+#include "multiplayer/NetMessageRouter.h"
 
 EntityNetControl::EntityNetControl(CEntity* owner) : _owner(owner) {
     if (!isMultiplayerSession() || (theMultiplayerGameManager && theMultiplayerGameManager->isHost()))
@@ -31,4 +33,12 @@ void EntityNetControl::giveRemoteControl(int address) {
         _owner->motion()->setSlaveMode(true);
     }
     if (_owner && _owner->brain()) _owner->brain()->stopBrain();
+}
+
+void EntityNetControl::send(NetMessage* message, double) {
+    if (!message) return;
+    if (theNetMessageRouter)
+        theNetMessageRouter->send(message, 0, 0);
+    else
+        delete message;
 }

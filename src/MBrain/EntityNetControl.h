@@ -2,6 +2,7 @@
 // Which machine controls the entity. Controlled here, its motion runs locally and its brain
 // runs; controlled elsewhere, the motion is a network slave and the brain is stopped.
 class CEntity;
+class NetMessage;
 
 class EntityNetControl {
 public:
@@ -13,6 +14,10 @@ public:
 
     virtual void takeLocalControl();
     virtual void giveRemoteControl(int address);
+
+    // Hands the message to the other players (the router also keeps it for the recorder); takes
+    // ownership.
+    void send(NetMessage* message, double time);
 
     CEntity* owner() const { return _owner; }
     bool isLocal() const { return _local; }

@@ -1,63 +1,378 @@
 #include "MCockpit/MCockpit.h"
 
+#include <cstdio>
+
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
+#include "MBrain/CockpitDisplayData.h"
+#include "MBrain/EntityNetControl.h"
+#include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
+#include "MMotion/MotionInput.h"
 #include "MStatus/MStatus.h"
-#include "SimUnit/GameEvent.h"
-#include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SituationSnapshot.h"
-#include "MMotion/MMotion.h"
+#include "SoundUnit/SpeechManager.h"
+#include "app/CDirectInput.h"
+#include "app/ChatEditLine.h"
 #include "kernel/Angle.h"
 #include "kernel/EntityDescriptor.h"
-#include "kernel/Pose.h"
+#include "kernel/SimSettings.h"
+#include "mission/MissionLoader.h"
+#include "multiplayer/MissionRecorder.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "platform/dbg.h"
 
-MCockpit::MCockpit(CEntity* owner) : _owner(owner) {}
-MCockpit::~MCockpit() = default;
+namespace {
 
-void MCockpit::handleCommand(int id, const GameEventPayload* payload, int flags) {
-    MStatus* status = _owner ? _owner->status() : nullptr;
-    // A human pilot's commands take the player's path; anyone else's need the relayed flag
-    // (the autopilot's and the network's commands carry it).
-    if (status && status->controlStatus() == MStatus::PLAYER_CONTROLLED) {
-        handlePlayerFlightCommand(id, payload);
-        return;
-    }
-    if (flags == 0) return;
-    MMotion* motion = _owner ? _owner->motion() : nullptr;
-    if (!motion) return;
-    const int value = payload ? int(payload->word0) : 0;
-    const int on = value != 0 ? 1 : 0;
-    MotionInput in;
-    switch (id) {
-    case GameEvent::Flaps: in = MotionInput::flaps(on); break;
-    case GameEvent::LandingGear: in = MotionInput::landingGear(on, on, on); break;
-    case GameEvent::SpeedBrakes: in = MotionInput::speedBrakes(on); break;
-    case GameEvent::WheelBrakes:
-        in.type = 9;  // wheel brakes
-        in.state = on;
+// Cockpit angle value read from [CockpitAngles] (used by the display feed).
+float processCockpitAngle = 0.03f;
+
+// The aircraft-type table: cockpit index, twin engines, avionics, two-seater and the keys of
+// [GunAngles] and [CockpitAngles]; a null gun key gives a gun angle of 1.0.
+struct TypeRow {
+    int32_t type;
+    int32_t index;
+    int32_t twin, avionics, twoSeater;
+    const char* gunKey;
+    const char* angleKey;
+};
+constexpr TypeRow kTypeTable[] = {
+    {100, 6, 0, 1, 0, "F16", "F16"},         {110, 0, 1, 1, 1, "F15", "F15"},
+    {120, 10, 1, 0, 1, "F4", "F4"},          {130, 9, 0, 0, 0, "KFIR", "KFIR"},
+    {140, 8, 0, 1, 0, "LAVI", "LAVI"},       {150, 8, 0, 0, 0, "MIG21", "A10"},
+    {160, 13, 0, 0, 0, "MIG23", "MIG23"},    {170, 8, 0, 0, 0, "MIG25", "A10"},
+    {180, 12, 1, 1, 0, "MIG29", "MIG29"},    {190, 11, 0, 0, 0, "MIRAGE", "MIRAGE"},
+    {200, 7, 1, 1, 0, "F2000", "F2000"},     {210, 8, 0, 0, 0, "F17", "A10"},
+    {211, 8, 0, 0, 0, "TU22", "A10"},        {219, 8, 0, 0, 0, "TU22", "A10"},
+    {212, 8, 0, 0, 0, nullptr, "A10"},       {213, 8, 0, 0, 0, nullptr, "A10"},
+    {214, 1, 1, 1, 0, "F15E", "F15E"},       {215, 2, 1, 1, 0, "F117", "F117"},
+    {216, 3, 1, 1, 0, "F22", "F22"},         {217, 5, 1, 1, 0, "A10", "A10"},
+    {218, 4, 0, 0, 0, "F105", "F105"},
+};
+
+}  // namespace
+
+int32_t MCockpit::s_processDisplayStyle = 0;
+
+// --- Stick ramps ------------------------------------------------------------------------------
+
+void MCockpit::StickRamp::aimAt(float newTarget, double now) {
+    const float t = keyboardSensitivity();
+    start = valueAt(now);
+    target = newTarget;
+    coefficient = (target - start) / (t * t);
+    startTime = now;
+    finished = false;
+}
+
+float MCockpit::StickRamp::valueAt(double now) {
+    if (finished) return target;
+    const double dt = now - startTime;
+    if (dt <= keyboardSensitivity()) return start + coefficient * float(dt * dt);
+    finished = true;
+    return target;
+}
+
+// --- Construction -----------------------------------------------------------------------------
+
+MCockpit::MCockpit(CEntity* owner) : _entity(owner) {
+    _owner = this;
+    for (CockpitComponent* c : std::initializer_list<CockpitComponent*>{&_malfunctions, &_emitterSeeker, &_lights,
+                                                                        &_switches, &_labels})
+        c->setOwner(this);
+    _displayStyleIndex = s_processDisplayStyle;
+}
+
+MCockpit::~MCockpit() {
+    cancelCockpitEvent(_quickUpdateHandle);
+    cancelCockpitEvent(_slowUpdateHandle);
+    for (uint32_t& h : _eventHandles) cancelCockpitEvent(h);
+}
+
+void MCockpit::init() {
+    const int32_t type = _entity && _entity->descriptor() ? _entity->descriptor()->getTypeCode() : 0;
+    for (const TypeRow& row : kTypeTable) {
+        if (row.type != type) continue;
+        _cockpitIndex = row.index;
+        _twinEngine = row.twin;
+        _avionics = row.avionics;
+        _description.twoSeater = uint8_t(row.twoSeater);
+        _description.name = row.gunKey ? row.gunKey : row.angleKey;
+        _gunAngle = row.gunKey ? readSimSettingFloat("GunAngles", row.gunKey, 0.5f) : 1.0f;
+        processCockpitAngle = readSimSettingFloat("CockpitAngles", row.angleKey, 0.03f);
         break;
-    case GameEvent::LandingParachute: in.type = 25; break;
-    default: return;
     }
-    in.setTime(theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0);
-    motion->handleMotionInput(in);
+    _malfunctions.init();
+    _emitterSeeker.init();
+    _switches.init();
+    _lights.init();
+    _labels.init();
+    _selectedPageName.clear();
+    _cockpitDebug = readSimSettingInt("Misc", "CockpitDebug", 0);
+    if (cockpitSharedData) {
+        cockpitSharedData->setDisplayStyle(_displayStyleIndex);
+        cockpitSharedData->setCockpitDebug(_cockpitDebug);
+        cockpitSharedData->setGunPageScale(40);
+    }
+    _status = Ready;
+    _gearParts = {-1, -1, -1};
+    if (theMessageLines) theMessageLines->reset();
+}
+
+void MCockpit::readCockpitDescription() {
+    // The cockpit renderer does not read cockpit descriptions yet: the constructor's display
+    // count and flags stand, and the cockpit is named after its type's settings key.
 }
 
 void MCockpit::start() {
-    _state = 3;
-    // The threat display reads the surface-to-air sites of the mission from the snapshot.
+    const double now = cockpitNow();
+    _designated = nullEntityId;
+    _malfunctions.start();
+    _malfunctions.finish();
+    // Step 3: the speed brakes' noise follows the light.
+    if (_lights.isOn(kSpeedBrakeLight)) {
+        if (onGround())
+            stopVoiceRole(kSpeedBrakeVoice);
+        else if (_voiceHandles[kSpeedBrakeVoice] == 0)
+            keepVoice(kSpeedBrakeVoice, SoundId(30, 0, 0));
+    }
+    // Step 4: the legs, lights and sounds follow the flight model.
+    static const int kFollow[3][2] = {{26, 14}, {25, 12}, {23, 17}};
+    for (const auto& f : kFollow) {
+        if (parameter(f[0]) == 0.0f) continue;
+        GameEventPayload none;
+        handleCommand(f[1], &none, 0);
+    }
+    _switches.start();
+    _switches.finish();
+    _lights.start();
+    _lights.finish();
+    // Step 6: the autopilot holds the aircraft in the air.
+    MotionInput ap;
+    ap.type = MotionInput::AutopilotCommand;
+    if (onGround()) {
+        _autopilotMode = 0;
+        _lights.turnOff(kAutopilotLight);
+    } else {
+        _autopilotMode = 1;
+        _lights.turnOn(kAutopilotLight);
+    }
+    ap.state = _autopilotMode;
+    if (_entity && _entity->motion() && _entity->motion()->currentMotionType() == 30) send(ap);
+    _emitterSeeker.start();
+    _emitterSeeker.finish();
+    _labels.start();
+    _labels.finish();
+    _voiceHandles.fill(0);
+    _eventHandles.fill(0);
+    // Step 11: both update bodies once, then every 0.25 s and 2.0 s.
+    quickUpdate();
+    slowUpdate();
+    cancelCockpitEvent(_quickUpdateHandle);
+    cancelCockpitEvent(_slowUpdateHandle);
+    _quickUpdateHandle = scheduleCockpitEvent(new MCockpitQuickUpdateEvent(this), now + 0.25, 0.25);
+    _slowUpdateHandle = scheduleCockpitEvent(new CockpitSlowUpdateEvent(this), now + 2.0, 2.0);
+    if (cockpitSharedData) {
+        cockpitSharedData->setCockpitIndex(_cockpitIndex);
+        cockpitSharedData->setEngineCount(_twinEngine ? 2 : 1);
+    }
+    readCockpitDescription();
+    if (_status == Ready) {
+        selectPages();
+        if (_description.displayCount == 3)
+            _displayAssignment = {2, 0, 3};
+        else if (_description.displayCount == 2)
+            _displayAssignment[0] = 2, _displayAssignment[1] = 3;
+        else
+            _displayAssignment[0] = 3;
+        if (_masterMode != 1) {
+            GameEventPayload none;
+            handleCommand(104, &none, 1);
+        }
+    }
+    // Step 15 (the threat display reads the mission's sites from the snapshot).
     SituationSnapshot::instance().refresh();
+    if (cockpitSharedData) cockpitSharedData->setCockpitViewFlag(0);
+    _cockpitViewWord = 0;
+    {
+        GameEventPayload none;
+        handleCommand(67, &none, 1);
+    }
+    if (cockpitSharedData) {
+        cockpitSharedData->setDisplayMode(1);
+        cockpitSharedData->setTargetingPod(_targetingPod);
+        cockpitSharedData->setViewportsOption(0);
+    }
+    _slewFlag = 0;
+    _viewportsOption = 0;
+    _remoteSpot = 0;
+    _safetyFlag = 0;
+    processCockpitAngle = 0.0f;
+    _status = Running;
+    if (isPlayerCockpit()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "cockpit start: %s index %d, %d displays\n", _description.name.c_str(),
+                      _cockpitIndex, _description.displayCount);
+        plat::dbg::debugOut(line);
+    }
 }
-void MCockpit::stop() { _state = 0; }
-void MCockpit::reset() {}
 
-void MCockpit::displayTextMessage(const char* text, int, int, int) {
-    if (!text) return;
-    // The display keeps the latest lines only.
-    if (_texts.size() >= 16) _texts.erase(_texts.begin());
-    _texts.emplace_back(text);
+void MCockpit::stop() {
+    if (_status == Stopped) return;
+    _malfunctions.stop();
+    _emitterSeeker.stop();
+    _switches.stop();
+    _lights.stop();
+    for (uint32_t& h : _voiceHandles) {
+        if (h != 0 && theSpeechManager) theSpeechManager->stopVoice(h);
+        h = 0;
+    }
+    for (uint32_t& h : _eventHandles) cancelCockpitEvent(h);
+    _labels.stop();
+    cancelCockpitEvent(_quickUpdateHandle);
+    cancelCockpitEvent(_slowUpdateHandle);
+    _quickUpdateSwitch = 0;
+    if (cockpitSharedData) {
+        cockpitSharedData->setQuickUpdateSwitch(0);
+        cockpitSharedData->setDisplayMode(28);
+    }
+    if (theDirectInput) theDirectInput->StopAllEffects();
+    _status = Stopped;
+}
+
+void MCockpit::reset() {
+    _currentPage = 0;
+    _weaponKind = 0;
+    _guidanceIndex = 0;
+    _displayStyleIndex = s_processDisplayStyle;
+    _quickUpdateSwitch = 0;
+    _secondTarget = nullEntityId;
+    _namedTarget = nullEntityId;
+    _rememberedRadarMode = 0;
+    _safetyFlag = 0;
+    readCockpitDescription();
+    _displayAssignment[0] = 2;
+    if (_description.displayCount == 3)
+        _displayAssignment[1] = 7, _displayAssignment[2] = 3;
+    else if (_description.displayCount == 2)
+        _displayAssignment[1] = _description.secondDisplayFlag ? 3 : 7;
+    _malfunctions.reset();
+    _emitterSeeker.reset();
+    _switches.reset();
+    _lights.reset();
+    _labels.reset();
+    _selectedPageName.clear();
+    _status = Ready;
+    _lastHitAmount = 0.0f;
+    processCockpitAngle = 0.0f;
+    showGearParts(false);
+}
+
+bool MCockpit::update() {
+    if (!theSimGameEventHandler || theSimGameEventHandler->runState() != SimGameEventHandler::Running) return false;
+    if (cockpitSharedData) cockpitSharedData->setDesignatedByte(0);
+    const double now = cockpitNow();
+    if (!_ramps[0].finished || !_ramps[1].finished) publishRamps(now);
+    if (_status != Running && _status != Updated && _status != Changed) return false;
+    if (!_designated.isNull()) return true;
+    _emitterSeeker.update();
+    _malfunctions.update();
+    _switches.update();
+    _lights.update();
+    _status = Updated;
+    return true;
+}
+
+void MCockpit::publishRamps(double now) {
+    // The stick input carries the second word as its first value.
+    const int x = int(_ramps[0].valueAt(now));
+    const int y = int(_ramps[1].valueAt(now));
+    MotionInput in = MotionInput::joystick(float(y) * 0.01f, float(x) * 0.01f);
+    send(in);
+}
+
+void MCockpit::quickUpdate() {
+    ++_quickRuns;
+    if (_quickUpdateSwitch) _labels.finish();
+}
+
+void MCockpit::slowUpdate() {
+    ++_slowRuns;
+    // The navigation's position report, the threats and the radar join with their components.
+    _emitterSeeker.scanGround();
+}
+
+// --- Queries ----------------------------------------------------------------------------------
+
+int MCockpit::controlStatus() const {
+    const MStatus* s = _entity ? _entity->status() : nullptr;
+    return s ? s->controlStatus() : 0;
+}
+
+bool MCockpit::isPlayerCockpit() const {
+    if (!playerEntity || !_entity || !_entity->descriptor() || !playerEntity->descriptor()) return false;
+    return playerEntity->descriptor()->id == _entity->descriptor()->id && controlStatus() == MStatus::PLAYER_CONTROLLED;
+}
+
+bool MCockpit::isNetworkGame() const { return isMultiplayerSession(); }
+
+bool MCockpit::locallyOwned() const { return !_entity || !_entity->netControl() || _entity->netControl()->isLocal(); }
+
+bool MCockpit::isOwnPlayer() const { return isPlayerCockpit() && (!isNetworkGame() || locallyOwned()); }
+
+bool MCockpit::recorderActive() const {
+    const MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    return !r || r->state() != 0;
+}
+
+float MCockpit::parameter(int id) const {
+    MMotion* m = _entity ? _entity->motion() : nullptr;
+    return m ? m->getParameter(id, SimTime(cockpitNow())) : 0.0f;
+}
+
+bool MCockpit::onGround() const { return parameter(27) != 0.0f; }
+
+int32_t MCockpit::flightPhase() const { return onGround() ? OnGround : Airborne; }
+
+void MCockpit::send(MotionInput& input) {
+    MMotion* m = _entity ? _entity->motion() : nullptr;
+    if (!m) return;
+    input.setTime(SimTime(cockpitNow()));
+    m->handleMotionInput(input);
+}
+
+void MCockpit::sendState(int type, int value) {
+    MotionInput in;
+    in.type = type;
+    in.state = value;
+    send(in);
+}
+
+int32_t MCockpit::landingGearState() const {
+    const int32_t a = _switches.state(0), b = _switches.state(1), c = _switches.state(2);
+    if (a == SwitchStates::On && b == SwitchStates::On && c == SwitchStates::On) return 2;
+    if (b == SwitchStates::Off && c == SwitchStates::Off) return 0;
+    return 1;
+}
+
+bool MCockpit::isPageShown(int page) const {
+    for (int i = 0; i < _description.displayCount && i < 3; ++i)
+        if (_displayAssignment[size_t(i)] == page) return true;
+    return false;
+}
+
+int MCockpit::displaySlotOf(int page) const {
+    for (int i = 0; i < _description.displayCount && i < 3; ++i)
+        if (_displayAssignment[size_t(i)] == page) return i;
+    return 0;
+}
+
+int MCockpit::freeDisplaySlot() const {
+    const auto& d = _displayAssignment;
+    if (_description.displayCount == 2) return d[0] == 2 && d[1] != 2 ? 1 : 0;
+    if (_description.displayCount == 3 && d[0] == 2) return d[1] != 2 ? 1 : 2;
+    return 0;
 }
 
 void MCockpit::setDesignatedEntity(CEntity* entity) {
@@ -66,26 +381,20 @@ void MCockpit::setDesignatedEntity(CEntity* entity) {
 
 CEntity* MCockpit::designatedEntity() const { return _designated.isNull() ? nullptr : EntityRegistry::findById(_designated); }
 
-void MCockpit::handleCheat(const GameEventPayload*) {}
-
 void MCockpit::stepGunPageScale(bool up) {
-    switch (_gunPageScale) {
-    case 10: _gunPageScale = up ? 20 : 80; break;
-    case 20: _gunPageScale = up ? 40 : 10; break;
-    case 40: _gunPageScale = up ? 80 : 20; break;
-    case 80: _gunPageScale = up ? 10 : 40; break;
-    default: _gunPageScale = 20; break;
-    }
+    if (!isPageShown(3) || !cockpitSharedData) return;
+    int32_t scale = cockpitSharedData->gunPageScale();
+    if (up)
+        scale = scale == 20 ? 40 : scale == 40 ? 80 : scale == 80 ? 10 : 20;
+    else
+        scale = scale == 10 ? 80 : scale == 20 ? 10 : scale == 80 ? 40 : 20;
+    cockpitSharedData->setGunPageScale(scale);
 }
 
-void MCockpit::applyDamage(float, const EntityId&) {}
+int MCockpit::gunPageScale() const { return cockpitSharedData ? cockpitSharedData->gunPageScale() : 40; }
 
 void MCockpit::showScore(int kills, int deaths) {
     displayTextMessage(("Kills " + std::to_string(kills) + " Deaths " + std::to_string(deaths)).c_str(), 1, 0, 0);
-}
-
-void MCockpit::applyDamage(int type) {
-    if (type >= 1 && type <= kDamageTypes) ++_damageTypes[type - 1];
 }
 
 void MCockpit::loadStation(const StationRecord& record, int station) {
@@ -105,10 +414,14 @@ StationRecord MCockpit::loadedStation(int station) const {
     return _missionStations[size_t(station)];
 }
 
+void MCockpit::showGearParts(bool) {
+    // The gear sub-parts are looked up in the aircraft's model; models without them keep -1.
+}
+
 float MCockpit::relativeGeometryTo(CEntity* entity) const {
-    if (!entity || !entity->motion() || !_owner || !_owner->motion()) return 0.0f;
+    if (!entity || !entity->motion() || !_entity || !_entity->motion()) return 0.0f;
     const SimTime now(currentSimTime());
-    const Vec3 own = _owner->motion()->getPosition(now);
+    const Vec3 own = _entity->motion()->getPosition(now);
     const Pose other = entity->motion()->getLocation(now);
     const Vec3 velocity = entity->motion()->getVelocity(now);
     const Vec3 los = other.position - own;
@@ -120,11 +433,11 @@ float MCockpit::relativeGeometryTo(CEntity* entity) const {
 }
 
 float MCockpit::closingVelocity(CEntity* entity) const {
-    if (!entity || !entity->motion() || !_owner || !_owner->motion()) return 0.0f;
+    if (!entity || !entity->motion() || !_entity || !_entity->motion()) return 0.0f;
     const SimTime now(currentSimTime());
-    const Vec3 los = entity->motion()->getPosition(now) - _owner->motion()->getPosition(now);
+    const Vec3 los = entity->motion()->getPosition(now) - _entity->motion()->getPosition(now);
     const float range = los.length();
     if (range <= 0.0f) return 0.0f;
-    const Vec3 relative = entity->motion()->getVelocity(now) - _owner->motion()->getVelocity(now);
+    const Vec3 relative = entity->motion()->getVelocity(now) - _entity->motion()->getVelocity(now);
     return -(relative.x * los.x + relative.y * los.y + relative.z * los.z) / range;
 }

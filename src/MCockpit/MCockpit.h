@@ -1,64 +1,141 @@
 #pragma once
+// The aircraft-systems component of a controlled aircraft: owns the sub-components, runs their
+// lifecycle and two periodic updates, executes the numbered pilot and simulation commands,
+// applies damage, plays the cockpit's sounds and texts and relays its state to the other
+// players. Sounds, texts and the display feed act only for the local player's own aircraft.
 #include <array>
-// The aircraft-systems component of a controlled aircraft; executes most game-event commands.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "CEntity/EntityId.h"
+#include "MCockpit/CockpitComponent.h"
+#include "MCockpit/CockpitIndicators.h"
 #include "MCockpit/EngineComponent.h"
-#include "MCockpit/StationRecord.h"
 #include "MCockpit/Sms.h"
+#include "MCockpit/SoundId.h"
+#include "MCockpit/StationRecord.h"
 #include "MCockpit/TargetTracker.h"
+#include "Weapons/GameEventRecord.h"
+#include "kernel/IntervalTimer.h"
+#include "kernel/Pose.h"
+#include "kernel/Vec3.h"
 
 class CEntity;
 struct GameEventPayload;
+struct MotionInput;
 
-class MCockpit {
+// What the cockpit tells the listeners of each command (record type 10).
+class CockpitCommandRecord : public GameEventRecord {
+public:
+    static constexpr int kEventId = 10;
+    CockpitCommandRecord(CEntity* entity, int command, intptr_t first, intptr_t second, double when)
+        : GameEventRecord(kEventId, entity), command(command), first(first), second(second) {
+        value = command;
+        time = when;
+    }
+    int command;
+    intptr_t first;
+    intptr_t second;
+};
+
+class MCockpit : public CockpitComponent {
 public:
     enum FlightPhase { OnGround = 0, Airborne = 1 };
     static constexpr int kDamageTypes = 38;
+    static constexpr int kHandleCount = 13;
+    // Warning lights.
+    enum Light {
+        kMalfunctionLight = 0, kLeftFireLight = 1, kRightFireLight = 2, kAirLockLight = 3, kSurfaceLockLight = 4,
+        kSpeedBrakeLight = 5, kEcmLight = 6, kAutopilotLight = 8, kGearDownLight = 9, kGearTransitLight = 10
+    };
+    // Roles of the kept voice handles and the owned event handles.
+    enum Voice { kStallVoice = 0, kMissileLaunchVoice = 1, kSpeedBrakeVoice = 2, kOverGVoice = 3, kGStrainVoice = 4 };
+    enum OwnedEvent { kAltitudeWarningEvent = 0, kDiveWarningEvent = 1 };
+    // One smoothed stick axis: start + coefficient x (t - start time)^2 until the ramp time.
+    struct StickRamp {
+        float start = 0.0f;
+        float target = 0.0f;
+        float coefficient = 0.0f;
+        double startTime = 0.0;
+        bool finished = true;
+        void aimAt(float newTarget, double now);
+        float valueAt(double now);
+    };
+    // A laser spot: where it is and the entity it lies on, if any.
+    struct SpotRecord {
+        Pose pose;
+        EntityId entity;
+        float weight = 1.0f;
+    };
 
     explicit MCockpit(CEntity* owner);
-    virtual ~MCockpit();
+    ~MCockpit() override;
     MCockpit(const MCockpit&) = delete;
     MCockpit& operator=(const MCockpit&) = delete;
 
-    // Executes a game-event command; the command ids mean what the dispatcher gives them.
-    virtual void handleCommand(int id, const GameEventPayload* payload, int flags);
-    // The player's stick, throttle and pedals (commands 1, 4, 5, 6, 9, 10); false for others.
-    bool handlePlayerFlightCommand(int id, const GameEventPayload* payload);
+    // Lifecycle. The status is the component status (1 ready, 2 running, 3 stopped, 4 updated).
+    void start() override;
+    void stop() override;
+    void init() override;
+    void reset() override;
+    bool update() override;
+    int state() const { return _status; }
 
-    // Lifecycle; state 3 after start, 0 after stop.
-    virtual void start();
-    virtual void stop();
-    virtual void reset();
-    int state() const { return _state; }
-
-    // A text line on the cockpit display.
-    virtual void displayTextMessage(const char* text, int colour, int, int);
-    const std::vector<std::string>& textMessages() const { return _texts; }
-    // Stored by identity; null clears it.
-    void setDesignatedEntity(CEntity* entity);
-    CEntity* designatedEntity() const;
+    // Executes a command (a numbered game event) with its two words; relayed is non-zero for
+    // commands from the network, the autopilot and the flight model (the pilot gate is skipped).
+    virtual void handleCommand(int id, const GameEventPayload* payload, int relayed);
     // The debug sub-codes 4, 12, 25, 27 and 28 of game event 121.
     virtual void handleCheat(const GameEventPayload* payload);
-    // The tactical display's range: 10, 20, 40, 80 round, up or down; anything else becomes 20.
-    void stepGunPageScale(bool up);
-    int gunPageScale() const { return _gunPageScale; }
-    // Damage localisation of the aircraft systems.
-    virtual void applyDamage(float damage, const EntityId& attacker);
-    // A damage type (1..38) on the aircraft systems; 10 is a collapsed gear leg.
+
+    // The in-flight text line; a colour outside 0..4 becomes 0. Returns the render bridge's answer.
+    virtual int displayTextMessage(const char* text, int colour, int, int);
+    // The play handle of a cockpit sound, or 0: only for the own player while started.
+    uint32_t playCockpitSound(uint32_t sound, int unused = 0);
+    void stopCockpitVoice(int role);
+
+    // Damage types 1..38; 0 and others are only relayed.
     virtual void applyDamage(int type);
-    int damageCount(int type) const { return type >= 1 && type <= kDamageTypes ? _damageTypes[type - 1] : 0; }
-    // The landing-gear handling's state, 0 to 3.
-    int32_t landingGearState() const { return _gearState; }
-    void setLandingGearState(int32_t state) { _gearState = state; }
+    // A weapon's hit on the aircraft.
+    void onHit(float amount, const EntityId& shooter);
+    virtual void applyDamage(float damage, const EntityId& attacker) { onHit(damage, attacker); }
+    void loseEngines(int which);
+    void cutEngines(int which);
+    bool isEngineDamaged() const;
+
+    // The laser spot: sent from the aircraft's own machine, stored on a remote copy; 1.
+    int setLaserSpot(int active, float x, float y, float z);
+    // A radar's lock on the aircraft, or its loss; relayed from the network.
+    void onRadarLock(CEntity* locker, bool relayed);
+    void onRadarLockLost(CEntity* locker, bool relayed);
+
+    // 2 when all three gear legs are down, 0 when the first two are up, else 1 (moving).
+    int32_t landingGearState() const;
+    // Starts a gear leg (1..3) towards the other state; 1 when it moves.
+    int moveGearLeg(int gearDown, int leg, int relayed);
+    void showGearParts(bool visible);
+
+    void setDesignatedEntity(CEntity* entity);
+    CEntity* designatedEntity() const;
+    // Game event 86: the gun page's scale, only while page 3 is shown.
+    void stepGunPageScale(bool up);
+    int gunPageScale() const;
+    // The kills and deaths display of a multiplayer game.
+    void showScore(int kills, int deaths);
+    void clearSlewFlag() { _slewFlag = 0; }
+
     Sms* getSms() { return _smsReplacement ? _smsReplacement : &_sms; }
     // Another stores management in place of the cockpit's own (not owned; null restores it).
     void replaceSms(Sms* sms) { _smsReplacement = sms; }
     TargetTracker* targetTracker() { return _trackerReplacement ? _trackerReplacement : &_tracker; }
     void replaceTargetTracker(TargetTracker* tracker) { _trackerReplacement = tracker; }
+    MalfunctionFlags& malfunctions() { return _malfunctions; }
+    WarningLights& warningLights() { return _lights; }
+    SwitchStates& switchStates() { return _switches; }
+    TargetLabels& targetLabels() { return _labels; }
+    EmitterSeeker& emitterSeeker() { return _emitterSeeker; }
+    EngineComponent& engine() { return _engine; }
+
     // The entity relative to the aircraft now: the angle between the entity's heading and the
     // line of sight from the aircraft to it (0 with the aircraft right behind it), in radians
     // within (-pi, pi]; 0 for no entity.
@@ -67,62 +144,169 @@ public:
     float closingVelocity(CEntity* entity) const;
     // The fuel component's reading: always 100.
     float fuelLeft() const { return 100.0f; }
-    // The navigation's current waypoint.
     int navigationWaypoint() const { return _navigationWaypoint; }
     void setNavigationWaypoint(int index) { _navigationWaypoint = index; }
-    // Set while an air refuelling is under way.
+    // Set while an air refuelling is under way (the refuelling component's stage is not 0).
     bool refuelingActive() const { return _refuelingActive != 0; }
     void setRefuelingActive(bool on) { _refuelingActive = on ? 1 : 0; }
-    uint8_t twoSeat() const { return _twoSeat; }
-    void setTwoSeat(uint8_t on) { _twoSeat = on; }
-    EngineComponent& engine() { return _engine; }
-    // A brain-controlled aircraft's cockpit at mission load.
-    void init() { ++_initCount; }
-    int initCount() const { return _initCount; }
+    uint8_t twoSeat() const { return _description.twoSeater; }
+    void setTwoSeat(uint8_t on) { _description.twoSeater = on; }
     // A mission station (0..13: eleven weapon stations, gun, chaff, flare) for the stores.
     void loadStation(const StationRecord& record, int station);
-    // The record of a station; an empty record outside 0..13 or when none was loaded.
     StationRecord loadedStation(int station) const;
-    // The kills and deaths display of a multiplayer game.
-    void showScore(int kills, int deaths);
-    // The entity the cockpit targets, or the null identity.
     const EntityId& getLockedTarget() const { return _lockedTarget; }
     void setLockedTarget(const EntityId& id) { _lockedTarget = id; }
-    void setCockpitViewActive(int on) { _cockpitViewActive = on; }
-    int cockpitViewActive() const { return _cockpitViewActive; }
-    // The linked units told of the owner's loss, the sub-component restarted after a revival,
-    // the refuelling told that its tanker is lost.
+    void setCockpitViewActive(int on) { _cockpitViewWord = on; }
+    int cockpitViewActive() const { return _cockpitViewWord; }
     virtual void notifyLinkedUnits() {}
     virtual void restartSubComponent() {}
     virtual void onTankerLost() {}
     void setViewMode(int32_t mode) { _viewMode = mode; }
-
-    // 0 while the aircraft is on the ground, 1 airborne, 2 a further phase.
-    int32_t flightPhase() const { return _flightPhase; }
-    void setFlightPhase(int32_t phase) { _flightPhase = phase; }
     int32_t viewMode() const { return _viewMode; }
-    CEntity* owner() const { return _owner; }
+    // 0 while the aircraft is on the ground, 1 airborne.
+    int32_t flightPhase() const;
+    CEntity* entity() const { return _entity; }
+
+    // What the Parts name and the tests read.
+    int cockpitIndex() const { return _cockpitIndex; }
+    int displayCount() const { return _description.displayCount; }
+    int32_t twinEngine() const { return _twinEngine; }
+    int32_t avionics() const { return _avionics; }
+    float gunAngle() const { return _gunAngle; }
+    int currentPage() const { return _currentPage; }
+    int displayPage(int display) const { return display >= 0 && display < 3 ? _displayAssignment[size_t(display)] : -1; }
+    bool isPageShown(int page) const;
+    int displaySlotOf(int page) const;
+    int freeDisplaySlot() const;
+    int32_t masterMode() const { return _masterMode; }
+    int32_t weaponKind() const { return _weaponKind; }
+    int32_t autopilotMode() const { return _autopilotMode; }
+    int32_t safetyFlag() const { return _safetyFlag; }
+    int32_t slewFlag() const { return _slewFlag; }
+    int32_t quickUpdateSwitch() const { return _quickUpdateSwitch; }
+    int32_t viewportsOption() const { return _viewportsOption; }
+    int32_t displayStyleIndex() const { return _displayStyleIndex; }
+    uint32_t updateHandle(int i) const { return i == 0 ? _quickUpdateHandle : _slowUpdateHandle; }
+    uint32_t voiceHandle(int role) const { return role >= 0 && role < kHandleCount ? _voiceHandles[size_t(role)] : 0; }
+    uint32_t eventHandle(int role) const { return role >= 0 && role < kHandleCount ? _eventHandles[size_t(role)] : 0; }
+    const StickRamp& stickRamp(int i) const { return _ramps[size_t(i & 1)]; }
+    bool remoteSpot() const { return _remoteSpot != 0; }
+    const SpotRecord& spot() const { return _spot; }
+    float lastHitAmount() const { return _lastHitAmount; }
+    // Bodies of the quick and slow update events, and how often each ran.
+    void quickUpdate();
+    void slowUpdate();
+    int updateRuns(int i) const { return i == 0 ? _quickRuns : _slowRuns; }
+    // The local player's aircraft with player control (network ownership not asked).
+    bool isPlayerCockpit() const;
+    // The player's aircraft, flown here: the only cockpit that makes sounds and texts.
+    bool isOwnPlayer() const;
+
+    // Process-wide: the text-messages flag (cheat 28) and the display style for later cockpits.
+    static bool textMessagesOn();
 
 private:
-    CEntity* _owner;
-    int32_t _viewMode = 0;
-    int32_t _flightPhase = OnGround;
-    int _state = 0;
-    std::vector<std::string> _texts;
-    EntityId _designated;
-    EntityId _lockedTarget;
-    int _gunPageScale = 20;
-    int _cockpitViewActive = 1;
-    int32_t _gearState = 0;
-    int _damageTypes[kDamageTypes] = {};
+    // Command rows.
+    void stickCommand(int x, int y);
+    void throttleCommand(int id, int value);
+    void flapsCommand(int value, int relayed);
+    void gearCommand(int value, int relayed);
+    void autopilotCycle(int relayed);
+    void speedBrakeCommand(int value, int relayed);
+    void viewSwitch(int id);
+    void masterModeCycle();
+    void selectPages();
+    void displayAssignmentCommand(int page);
+    void pageOnDisplayCommand(int page, int display);
+    void autopilotOff();
+    // Common endings.
+    void click();
+    void relay(int id, int value, int second, int relayed);
+    void notify(int id, intptr_t first, intptr_t second);
+    // Motion.
+    void send(MotionInput& input);
+    void sendState(int type, int value);
+    float parameter(int id) const;
+    bool onGround() const;
+    bool isNetworkGame() const;
+    bool locallyOwned() const;
+    bool networkOwned() const { return isNetworkGame() && locallyOwned(); }
+    bool recorderActive() const;
+    int controlStatus() const;
+    void keepVoice(int role, uint32_t sound);
+    void stopVoiceRole(int role);
+    void publishRamps(double now);
+    void readCockpitDescription();
+    void damageText(const char* key);
+
+    // The display style carries over to later cockpits.
+    static int32_t s_processDisplayStyle;
+
+    CEntity* _entity;
+    int32_t _cockpitIndex = 6;
+    struct {
+        int32_t displayCount = 3;
+        int32_t secondDisplayFlag = 1;
+        int32_t word1 = 1;
+        int32_t word2 = 0;
+        uint8_t twoSeater = 0;
+        std::string name;
+    } _description;
+    int32_t _twinEngine = 0;
+    int32_t _viewportsOption = 0;
+    Vec3 _noseDirection;
+    int32_t _currentPage = 0;
+    int32_t _quickUpdateSwitch = 0;
+    std::string _selectedPageName;
+    std::array<int32_t, 3> _displayAssignment{2, 3, 9};
+    int32_t _displayStyleIndex = 0;
+    int32_t _weaponKind = 0;
+    int32_t _masterMode = 0;
+    int32_t _previousWeaponKind = 0;
     Sms _sms;
-    Sms* _smsReplacement = nullptr;
-    TargetTracker _tracker{_owner};
-    TargetTracker* _trackerReplacement = nullptr;
     int _navigationWaypoint = 0;
-    uint8_t _refuelingActive = 0;
-    uint8_t _twoSeat = 0;
+    MalfunctionFlags _malfunctions;
+    EmitterSeeker _emitterSeeker{3, 20};
+    WarningLights _lights;
+    SwitchStates _switches;
     EngineComponent _engine;
+    TargetTracker _tracker{_entity};
+    TargetLabels _labels;
+    uint8_t _refuelingActive = 0;
+    int32_t _guidanceIndex = 0;
+    uint32_t _quickUpdateHandle = 0;
+    uint32_t _slowUpdateHandle = 0;
+    EntityId _secondTarget;
+    EntityId _namedTarget;
+    std::array<int32_t, 3> _launchZone{};
+    float _gunAngle = 0.5f;
+    std::array<IntervalTimer, 5> _timers{IntervalTimer(1.0f), IntervalTimer(2.0f), IntervalTimer(1.0f),
+                                         IntervalTimer(4.0f), IntervalTimer(17.0f)};
+    int32_t _cockpitDebug = 0;
+    int32_t _cockpitViewWord = 1;
+    std::array<uint32_t, kHandleCount> _voiceHandles{};
+    std::array<uint32_t, kHandleCount> _eventHandles{};
+    std::array<int32_t, 3> _pageMemory{};
+    int32_t _slewFlag = 0;
+    int32_t _avionics = 0;
+    int32_t _rememberedRadarMode = 0;
+    float _lastHitAmount = 0.0f;
+    int32_t _safetyFlag = 0;
+    int32_t _autopilotMode = 0;
+    std::array<int32_t, 3> _gearParts{-1, -1, -1};
+    int32_t _targetingPod = 0;
+    int32_t _laserFlag = 0;
+    SpotRecord _spot;
+    int32_t _remoteSpot = 0;
+    EntityId _designated;
+    std::array<StickRamp, 2> _ramps{};
+
+    // Kept beside the Part's members: the stores and tracker a test puts in place, the
+    // mission's station records, the target the brains lock and the render's view mode.
+    Sms* _smsReplacement = nullptr;
+    TargetTracker* _trackerReplacement = nullptr;
     std::array<StationRecord, kMissionStationCount> _missionStations{};
-    int _initCount = 0;
+    EntityId _lockedTarget;
+    int32_t _viewMode = 0;
+    int _quickRuns = 0, _slowRuns = 0;
 };

@@ -62,6 +62,18 @@ public:
     virtual StoresList& storesList() { return _storesList; }
     virtual StoresStation& fuelTankStation() { return _fuelTankStation; }
 
+    // The ECM, the gun and the weapons as damage leaves them; until the stores carry an ECM
+    // pod there is none.
+    virtual bool hasEcm() const { return false; }
+    void failEcm() { _ecmFailed = true; }
+    bool ecmFailed() const { return _ecmFailed; }
+    void disableGun() { _gunDisabled = true; }
+    bool gunDisabled() const { return _gunDisabled; }
+    void disableWeapons() { _weaponsDisabled = true; }
+    bool weaponsDisabled() const { return _weaponsDisabled; }
+    // A release or a bay-door movement under way.
+    virtual bool isBusy() const { return false; }
+
     static constexpr int32_t kChaff = 540;
     static constexpr int32_t kFlare = 550;
     int fireRequests() const { return _fireRequests; }
@@ -85,6 +97,9 @@ private:
     int _chaffReleases = 0;
     int _flareReleases = 0;
     bool _tanksDropped = false;
+    bool _ecmFailed = false;
+    bool _gunDisabled = false;
+    bool _weaponsDisabled = false;
     StoresList _storesList;
     StoresStation _fuelTankStation{this};
 };

@@ -640,5 +640,9 @@ void MStatus::restore(float damage, int life, int control, const Pose& pose, boo
     if (!keepSmoke) endSmoke();
     restartMotion(pose);
     updateVisualState();
-    if (_owner->cockpit() && _owner->cockpit()->state() == 3) _owner->cockpit()->start();
+    // A cockpit that was running (2 running, 4 updated, 5 changed) starts again.
+    if (MCockpit* c = _owner->cockpit()) {
+        const int s = c->state();
+        if (s == CockpitComponent::Running || s == CockpitComponent::Updated || s == CockpitComponent::Changed) c->start();
+    }
 }

@@ -253,7 +253,8 @@ void SimGameEventHandler::onMissionEnd(const GameEventPayload& payload) {
     if (theMissionLoader && theMissionLoader->messageLog()) theMissionLoader->messageLog()->post(new MissionEndMessage);
     if (theSpeechManager) theSpeechManager->endMission();
     if (thePhraseKeywordRegistry) thePhraseKeywordRegistry->stopEntitySounds();
-    forwardToCockpit(127, payload);
+    // The player's control was released just before: the stop goes through as relayed.
+    if (playerCockpit) playerCockpit->handleCommand(127, &payload, 1);
     if (theMissionLoader) theMissionLoader->unloadMission();
     if (_recorder) _recorder->stop();
     stop();

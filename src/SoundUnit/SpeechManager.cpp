@@ -50,9 +50,18 @@ bool SpeechManager::isGroupMuted(int group) const { return validGroup(group) && 
 float SpeechManager::groupVolume(int group) const { return validGroup(group) ? _groupVolume[group] : 0.0f; }
 float SpeechManager::slotVolume(int slot) const { return slot >= 0 && slot < kSlotCount ? _slotVolume[slot] : 0.0f; }
 
-void SpeechManager::playVoice(uint32_t soundId) {
+uint32_t SpeechManager::playVoice(uint32_t soundId) {
     if (_voices.size() >= 64) _voices.erase(_voices.begin());
     _voices.push_back(soundId);
+    const uint32_t handle = _nextHandle++;
+    if (_nextHandle == 0) _nextHandle = 1;
+    return handle;
+}
+
+void SpeechManager::stopVoice(uint32_t handle) {
+    if (handle == 0) return;
+    if (_stopped.size() >= 64) _stopped.erase(_stopped.begin());
+    _stopped.push_back(handle);
 }
 
 void SpeechManager::playVoiceCategory(int category, int) {

@@ -27,8 +27,12 @@ public:
     bool muteGroup(int group);
     // False when the group is not muted; otherwise restores the saved volume.
     bool unmuteGroup(int group);
-    // Plays a voice event (category, group and index packed in the id).
-    void playVoice(uint32_t soundId);
+    // Plays a voice event (category, group and index packed in the id); the play handle, or 0
+    // when nothing plays.
+    uint32_t playVoice(uint32_t soundId);
+    // Stops the voice of a play handle; 0 does nothing.
+    void stopVoice(uint32_t handle);
+    const std::vector<uint32_t>& voicesStopped() const { return _stopped; }
     // Plays the voice event of a category (44 touchdown, 40 gear collapse, 15 turned back at
     // the terrain's edge) with its argument.
     void playVoiceCategory(int category, int argument);
@@ -60,6 +64,8 @@ private:
     std::array<float, kGroupCount> _savedVolume;  // -1 while not muted
     std::array<float, kSlotCount> _slotVolume;
     std::vector<uint32_t> _voices;
+    std::vector<uint32_t> _stopped;
+    uint32_t _nextHandle = 1;
     std::vector<int> _categories;
     std::array<int, kSlotCount> _slotStops{};
     bool _mute = false, _processingDisabled = false;

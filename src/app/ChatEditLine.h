@@ -11,6 +11,12 @@ public:
     MessageLines();
     // The oldest line drops out; texts are cut to 127 characters.
     void addLine(const std::string& text);
+    // Stores the text as lines of at most n characters, broken after the last blank of each
+    // (a blank in the first place does not count) or after n characters; n is held to 127.
+    // 0 while the store is disabled, else 1.
+    int addWrappedText(const char* text, int n);
+    // Empty lines, enabled.
+    void reset();
     const std::string& line(int i) const { return _lines[size_t(i)]; }
     bool enabled() const { return _enabled; }
     void setEnabled(bool on) { _enabled = on; }

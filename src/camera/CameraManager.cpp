@@ -49,6 +49,7 @@ int CameraManager::getCameraType(int slot) const { return validSlot(slot) ? _cam
 
 void CameraManager::switchCamera(int type, CEntity* target, double, int slot, void*, int) {
     if (!validSlot(slot)) return;
+    _previousType[slot] = _cameraType[slot];
     _cameraType[slot] = type;
     _target[slot] = target && target->descriptor() ? target->descriptor()->id : nullEntityId;
     if (type == 6 || type == 11) _lastCockpitViewType = type;

@@ -34,6 +34,8 @@ public:
     // Camera types 2, 6 and 11 are cockpit views.
     bool isCockpitView(int slot) const;
     int getCameraType(int slot) const;
+    // The type the slot showed before its last switch.
+    int previousCameraType(int slot) const { return validSlot(slot) ? _previousType[slot] : 6; }
     // The camera type and the entity it watches; the target is kept by identity. Types 4, 6 and
     // 12 (the player going down, back in the cockpit, destroyed) also set the ejection-view mark.
     void switchCamera(int type, CEntity* target, double time, int slot, void* callback, int notify);
@@ -71,6 +73,7 @@ private:
     double _lastUpdateTime = 0.0;
     unsigned char _running = 0;
     int _cameraType[kSlotCount] = {6, 6, 6, 6};
+    int _previousType[kSlotCount] = {6, 6, 6, 6};
     EntityId _target[kSlotCount];
     int _viewCommand[kSlotCount] = {};
     unsigned char _weaponView[kSlotCount] = {};

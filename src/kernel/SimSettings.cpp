@@ -85,7 +85,9 @@ float readSimSettingFloat(const char* section, const char* key, float def) {
 int addSimSettingsFile(const std::string& name) { return SimSettings::instance().addFile(name); }
 
 float readKeyboardSensitivity() {
-    return static_cast<float>(readSimSettingInt("Debug", "KbdSensitiviy", 2, 0)) * 0.1f;
+    // A setting below 1 would make the ramps divide by zero: it counts as 1.
+    const int tenths = readSimSettingInt("Debug", "KbdSensitiviy", 2, 0);
+    return static_cast<float>(tenths < 1 ? 1 : tenths) * 0.1f;
 }
 
 float keyboardSensitivity() {

@@ -12,6 +12,12 @@ void MissionSoundsManager::playPhrase(const char* phrase, CEntity*, int, int, in
     _phrases.emplace_back(phrase);
 }
 
+void MissionSoundsManager::playPhrase(const char* phrase, CEntity* speaker, const char* text, int a, int b) {
+    if (!phrase) return;
+    _lastText = text ? text : "";
+    playPhrase(phrase, speaker, 0, a, b);
+}
+
 void MissionSoundsManager::onFriendlyFire(CEntity*, CEntity*) {}
 
 void MissionSoundsManager::playPhraseTemplate(CEntity* speaker, CEntity* target) {

@@ -12,6 +12,9 @@ public:
 
     // Plays a radio phrase for the speaking entity.
     void playPhrase(const char* phrase, CEntity* speaker, int argument, int, int);
+    // A phrase that speaks a text (a name); the text is kept beside the phrase.
+    void playPhrase(const char* phrase, CEntity* speaker, const char* text, int, int);
+    const std::string& lastPhraseText() const { return _lastText; }
     // The radio report of an entity's new target.
     void playPhraseTemplate(CEntity* speaker, CEntity* target);
     int targetReports() const { return _targetReports; }
@@ -30,4 +33,5 @@ private:
     bool _active = false;
     int _targetReports = 0;
     std::vector<std::string> _phrases;
+    std::string _lastText;
 };

@@ -2,6 +2,8 @@
 // final approach laws, stop and park, and the VFR and ILS loops, on the shipped Nellis data.
 #include <gtest/gtest.h>
 
+#include "MCockpit/MCockpit.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -418,7 +420,10 @@ TEST_F(Airfield, FlapsComeDownAtTheTurnAndTheGearBelow290Knots) {
     EXPECT_EQ(fm.state().cmd[S::kNoseGear], 0.0f);
     EXPECT_EQ(ap.groundWatchEnabled(), 0);
     landing.nextPhase(s.now());  // final approach: the gear at the latest
-    EXPECT_GT(fm.state().cmd[S::kNoseGear], 0.0f);
+    // The cockpit's legs go down at once; the flight model's gear follows once its doors are open.
+    EXPECT_EQ(e->cockpit()->landingGearState(), 2);
+    EXPECT_GT(fm.state().cmd[S::kDoorA1], 0.0f);
+    EXPECT_GT(run(3.0, [&] { return fm.state().cmd[S::kNoseGear] > 0.0f; }), 0.5);
     landing.cancelRing();
 }
 

@@ -221,7 +221,7 @@ TEST_F(GroundCheck, AHardTouchdownCollapsesTheGear) {
     for (const Case& c : cases) {
         GameplayOptions::instance().setEasyLanding(c.easy);
         CEntity* e = aircraftAt(1.0f, c.sink, c.speed, true);
-        e->cockpit()->setLandingGearState(c.gearState);
+        for (int leg = 0; leg < 3; ++leg) e->cockpit()->switchStates().setState(leg, c.gearState);
         const int placed = theSimEffectManager->placedEffects();
         const int voices40 = count(voices(), 40);
         check(e);
@@ -231,7 +231,7 @@ TEST_F(GroundCheck, AHardTouchdownCollapsesTheGear) {
         EXPECT_EQ(st.effectiveness[S::kMainGearB] == 0.0f, c.mains) << c.sink << " " << c.speed;
         const int collapsed = int(c.nose) + 2 * int(c.mains);
         EXPECT_EQ(count(voices(), 40) - voices40, collapsed);
-        EXPECT_EQ(e->cockpit()->damageCount(10), collapsed);
+        EXPECT_EQ(e->cockpit()->malfunctions().isSet(10) != 0, collapsed > 0);
         EXPECT_EQ(theSimEffectManager->placedEffects() - placed, 3);  // dust at each touching leg
         EXPECT_EQ(theSimEffectManager->lastPlacedKind(), 2);
         EXPECT_FALSE(destroyed(e));

@@ -136,15 +136,17 @@ TEST(Lifecycle, FlightChange) {
     wingman->descriptor()->formation->formation = buick;
     buick->setMember(0, idOf(wingman));
 
+    const auto& lines = SimGlobals::instance().renderBridge().textLines();
+    const size_t before = lines.size();
     s.event(161, 5);
     s.event(161, 0);
     EXPECT_EQ(playerEntity, player);
-    EXPECT_TRUE(player->cockpit()->textMessages().empty());
+    EXPECT_EQ(lines.size(), before);
     s.event(161, 3);
-    ASSERT_FALSE(player->cockpit()->textMessages().empty());
-    EXPECT_EQ(player->cockpit()->textMessages().back(), "This Formation does not exist in this mission");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, "This Formation does not exist in this mission");
     s.event(161, 2);
-    EXPECT_EQ(player->cockpit()->textMessages().back(), "Switching to Buick");
+    EXPECT_EQ(lines.back().text, "Switching to Buick");
     EXPECT_EQ(playerEntity, wingman);
     EXPECT_EQ(player->status()->controlStatus(), MStatus::BRAIN_CONTROLLED);
     EXPECT_EQ(theCameraManager->getCameraType(0), 3);

@@ -66,7 +66,7 @@ TEST(Status, HardHitTakesThePlayerDown) {
     EXPECT_EQ(MissionSoundsManager::instance().phrases().back(), "EJECT_MESSAGE");
     EXPECT_EQ(theCameraManager->getCameraType(0), 4);
     EXPECT_EQ(theCameraManager->cameraTarget(0), e);
-    EXPECT_EQ(e->cockpit()->state(), 0);
+    EXPECT_EQ(e->cockpit()->state(), CockpitComponent::Stopped);
 }
 
 TEST(Status, AKilledEntityIgnoresFurtherHits) {
@@ -106,13 +106,28 @@ TEST(Status, ControlSwitches) {
     EXPECT_EQ(playerEntity, e);
     EXPECT_EQ(playerCockpit, e->cockpit());
     EXPECT_EQ(playerEntityId, idOf(e));
-    EXPECT_EQ(e->cockpit()->state(), 3);
+    EXPECT_EQ(e->cockpit()->state(), CockpitComponent::Running);
     e->status()->switchControlStatus(MStatus::BRAIN_CONTROLLED);
     EXPECT_EQ(e->status()->controlStatus(), MStatus::BRAIN_CONTROLLED);
-    EXPECT_EQ(e->cockpit()->state(), 0);
+    EXPECT_EQ(e->cockpit()->state(), CockpitComponent::Stopped);
     // Unknown statuses are refused.
     e->status()->switchControlStatus(9);
     EXPECT_EQ(e->status()->controlStatus(), MStatus::BRAIN_CONTROLLED);
+}
+
+// Restoring a saved state starts a cockpit again that was running (2, 4 or 5), not a stopped one.
+TEST(Status, RestoreRestartsARunningCockpit) {
+    LifeSession s;
+    s.handler->run();
+    CEntity* e = s.addPlayer();
+    MCockpit* c = e->cockpit();
+    ASSERT_TRUE(c->update());
+    ASSERT_EQ(c->state(), CockpitComponent::Updated);
+    e->status()->restore(0.0f, MStatus::ALIVE, MStatus::PLAYER_CONTROLLED, Pose(), false);
+    EXPECT_EQ(c->state(), CockpitComponent::Running);
+    c->stop();
+    e->status()->restore(0.0f, MStatus::ALIVE, MStatus::PLAYER_CONTROLLED, Pose(), false);
+    EXPECT_EQ(c->state(), CockpitComponent::Stopped);
 }
 
 TEST(Status, ReviveRespectsDestroyedAndKilled) {

@@ -1,0 +1,232 @@
+#include "MCockpit/CockpitIndicators.h"
+
+#include <cmath>
+
+#include "CEntity/CEntity.h"
+#include "MBrain/CockpitDisplayData.h"
+#include "MBrain/Formation.h"
+#include "MBrain/FormationsManager.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/MCockpitEvents.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/SimHelpers.h"
+
+// --- MalfunctionFlags -------------------------------------------------------------------------
+
+void MalfunctionFlags::set(int kind) {
+    if (kind < 0 || kind >= kCount) return;
+    _flags[size_t(kind)] = 1;
+    _status = Changed;
+}
+
+void MalfunctionFlags::clear(int kind) {
+    if (kind < 0 || kind >= kCount) return;
+    _flags[size_t(kind)] = 0;
+    _status = Changed;
+}
+
+void MalfunctionFlags::reset() {
+    _flags.fill(0);
+    _status = Ready;
+}
+
+bool MalfunctionFlags::update() {
+    if (_status == Changed && cockpitSharedData) {
+        cockpitSharedData->setMalfunctions(_flags.data());
+        cockpitSharedData->setMalfunctionWord(_flags[22]);
+    }
+    _status = Updated;
+    return true;
+}
+
+int MalfunctionFlags::pickRandom(float s) {
+    if (!(s > 0.0f)) return 0;
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        int k;
+        if (attempt >= 9)
+            k = simRandom() % 38;
+        else if (s < 0.33f)
+            k = simRandom() % 12;
+        else if (s == 0.33f || s >= 0.66f)
+            k = simRandom() % 9 + 30;
+        else
+            k = simRandom() % 20 + 11;
+        if (k == 2 || k == 3) _latch = 1;
+        if (k >= 1 && k <= 38 && (isSet(k) || !isAllowed(k))) {
+            const int d = (simRandom() & 1) ? 1 : -1;
+            if (k >= 2 && k < 37) k += d;
+            while (k > 1 && k < 37 && (!isAllowed(k) || isSet(k))) k += d;
+        }
+        _status = Changed;
+        if (k != 0 && !isSet(k)) return isAllowed(k) ? k : 0;
+    }
+    return 0;
+}
+
+bool MalfunctionFlags::isAllowed(int kind) const {
+    if (!theFormationsManager || !_owner || !_owner->entity() || !_owner->entity()->descriptor()) return false;
+    if (kind == 29 || kind == 30) return false;
+    if (!_owner->twinEngine() && isRightEngineKind(kind)) return false;
+    if (kind == 1 && !_owner->getSms()->hasEcm()) return false;
+    const Formation* flight = theFormationsManager->getFormationOf(_owner->entity());
+    int members = 0;
+    if (flight)
+        for (int i = 0; i < Formation::kSlotCount; ++i) members += flight->getMemberId(i).isNull() ? 0 : 1;
+    if (members < 1 || members > 7) {
+        switch (kind) {
+        case 2: case 3: case 8: case 10: case 11: case 18: case 19: case 20: case 21: case 22:
+        case 24: case 25: case 26: case 27:
+            return false;
+        default: break;
+        }
+    }
+    const int32_t type = _owner->entity()->descriptor()->getTypeCode();
+    if ((type == 212 || type == 213 || type == 215 || type == 217) && kind >= 14 && kind <= 16) return false;
+    if (kind == 23 && type != 215 && type != 216) return false;
+    if (kind == 3) return false;
+    if (kind == 2 && (_latch || isSet(15) || isSet(36) || isSet(13))) return false;
+    return true;
+}
+
+// --- WarningLights ----------------------------------------------------------------------------
+
+WarningLights::~WarningLights() {
+    for (uint32_t& h : _handles) cancelCockpitEvent(h);
+}
+
+void WarningLights::turnOn(int index, double duration) {
+    if (index < 0 || index >= kCount) return;
+    _lights[size_t(index)] = 1;
+    _status = Changed;
+    if (duration >= 0.0)
+        _handles[size_t(index)] = scheduleCockpitEvent(new IndicatorTurnOffEvent(this, index), cockpitNow() + duration, 0.0);
+}
+
+void WarningLights::turnOff(int index) {
+    if (index < 0 || index >= kCount) return;
+    cancelCockpitEvent(_handles[size_t(index)]);
+    _lights[size_t(index)] = 0;
+    _status = Changed;
+}
+
+void WarningLights::reset() {
+    _lights.fill(0);
+    _status = Ready;
+}
+
+bool WarningLights::update() {
+    if (_status == Changed && cockpitSharedData) cockpitSharedData->setWarningLights(_lights.data());
+    _status = Updated;
+    return true;
+}
+
+// --- SwitchStates -----------------------------------------------------------------------------
+
+SwitchStates::~SwitchStates() {
+    for (uint32_t& h : _handles) cancelCockpitEvent(h);
+}
+
+void SwitchStates::step(int index, double period, int direction) {
+    if (index < 0 || index >= kCount) return;
+    int32_t& s = _states[size_t(index)];
+    s += direction == 1 ? 1 : -1;
+    _status = Changed;
+    if (s == Off || s == On) {
+        cancelCockpitEvent(_handles[size_t(index)]);
+        return;
+    }
+    if (period > 0.0) {
+        _handles[size_t(index)] = scheduleCockpitEvent(new SpecialIndicatorNextStateEvent(this, index, period, direction),
+                                                       cockpitNow() + period, 0.0);
+    } else if (direction == 1) {
+        ++s;
+    } else if (index > 0) {
+        --s;
+    }
+}
+
+void SwitchStates::setState(int index, int32_t value) {
+    if (index < 0 || index >= kCount) return;
+    _states[size_t(index)] = value;
+    _status = Changed;
+}
+
+void SwitchStates::reset() {
+    _states.fill(0);
+    _status = Ready;
+}
+
+bool SwitchStates::update() {
+    if (_status == Changed) {
+        if (_states[1] == 0 && _states[2] == 0) _states[0] = 0;
+        if (cockpitSharedData) cockpitSharedData->setSpecialIndicators(_states.data());
+    }
+    _status = Updated;
+    return true;
+}
+
+// --- TargetLabels -----------------------------------------------------------------------------
+
+bool TargetLabels::update() {
+    if (_status != Changed) return false;
+    // Projecting the entities around needs the 3D view's projection; until the renderer offers
+    // it to the cockpit the labels publish an empty list.
+    _count = 0;
+    if (cockpitSharedData) cockpitSharedData->setLabels(nullptr, 0);
+    _status = Updated;
+    return true;
+}
+
+// --- EmitterSeeker ----------------------------------------------------------------------------
+
+namespace {
+constexpr float kBeamHalfAngle = 15.0f * 3.14159265f / 180.0f;
+float scanWidth() { return 2.0f * std::acos(std::cos(kBeamHalfAngle)); }
+}  // namespace
+
+void EmitterSeeker::publishEmpty() {
+    if (cockpitSharedData) cockpitSharedData->setEmitterPicture(0, 0, scanWidth(), 1);
+}
+
+void EmitterSeeker::start() {
+    if (_off) return;
+    _status = Running;
+    scanGround();
+}
+
+void EmitterSeeker::stop() {
+    if (_status == Stopped) return;
+    publishEmpty();
+    _status = Stopped;
+}
+
+void EmitterSeeker::init() {
+    _airFlag = 0;
+    _status = Ready;
+}
+
+bool EmitterSeeker::update() {
+    if (_off) return false;
+    if (_status != Changed) return false;
+    publishEmpty();
+    _status = Updated;
+    return true;
+}
+
+void EmitterSeeker::switchOn() {
+    if (!_off || _failed) return;
+    _off = 0;
+    start();
+}
+
+void EmitterSeeker::switchOff() {
+    if (_off || _failed) return;
+    _off = 1;
+    stop();
+    publishEmpty();
+}
+
+void EmitterSeeker::scanGround() {
+    _airFlag = 0;
+    _status = Changed;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Small cockpit sub-components that the renderer draws and the rest of the cockpit consults:
+// the malfunction flags, the warning lights with timed turn-off and the switches with timed
+// intermediate states (the three gear legs and the flaps).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "MCockpit/CockpitComponent.h"
+
+class MalfunctionFlags : public CockpitComponent {
+public:
+    static constexpr int kCount = 39;
+
+    int32_t isSet(int kind) const { return kind >= 0 && kind < kCount ? _flags[size_t(kind)] : 0; }
+    void set(int kind);
+    void clear(int kind);
+    // Clears the flags, not the latch.
+    void reset() override;
+    bool update() override;
+    // A new malfunction for a hit of the severity, or 0; the caller sets it.
+    int pickRandom(float severity);
+    bool isAllowed(int kind) const;
+    static bool isRightEngineKind(int kind) { return kind == 3 || kind == 13 || kind == 15 || kind == 36; }
+    int32_t latch() const { return _latch; }
+
+private:
+    std::array<int32_t, kCount> _flags{};
+    int32_t _latch = 0;
+};
+
+class WarningLights : public CockpitComponent {
+public:
+    static constexpr int kCount = 11;
+    // The duration of a light without an automatic turn-off.
+    static constexpr double kUnset = -1.0;
+
+    WarningLights() = default;
+    ~WarningLights() override;
+    void turnOn(int index, double duration = kUnset);
+    void turnOff(int index);
+    int32_t isOn(int index) const { return index >= 0 && index < kCount ? _lights[size_t(index)] : 0; }
+    uint32_t handle(int index) const { return index >= 0 && index < kCount ? _handles[size_t(index)] : 0; }
+    // Lights off; their turn-off events stay.
+    void reset() override;
+    bool update() override;
+
+private:
+    std::array<int32_t, kCount> _lights{};
+    std::array<uint32_t, kCount> _handles{};
+};
+
+class SwitchStates : public CockpitComponent {
+public:
+    static constexpr int kCount = 4;
+    enum State { Off = 0, On = 2 };
+
+    SwitchStates() = default;
+    ~SwitchStates() override;
+    // One step towards on (direction 1) or off (0); a period schedules the next step.
+    void step(int index, double period, int direction);
+    void switchOff(int index, double period) { step(index, period, 0); }
+    void switchOn(int index, double period) { step(index, period, 1); }
+    void setState(int index, int32_t value);
+    int32_t state(int index) const { return index >= 0 && index < kCount ? _states[size_t(index)] : 0; }
+    uint32_t handle(int index) const { return index >= 0 && index < kCount ? _handles[size_t(index)] : 0; }
+    void reset() override;
+    bool update() override;
+
+private:
+    std::array<int32_t, kCount> _states{};
+    std::array<uint32_t, kCount> _handles{};
+};
+
+// Up to six screen labels of entities near the aircraft, refreshed while the cockpit's quick
+// update switch is on.
+class TargetLabels : public CockpitComponent {
+public:
+    static constexpr float kRadius = 9270.0f;  // 5 nautical miles of 1854 m
+    bool update() override;
+    int count() const { return _count; }
+
+private:
+    int _count = 0;
+};
+
+// The component part of the anti-radiation missile's emitter seeker. Its radar mode and its
+// contacts belong to the radar; until the radar is built its list stays empty.
+class EmitterSeeker : public CockpitComponent {
+public:
+    EmitterSeeker(int rangeSteps, int maxRangeNm) : _rangeSteps(rangeSteps), _maxRangeNm(maxRangeNm) {}
+    void start() override;
+    void stop() override;
+    void init() override;
+    bool update() override;
+    void switchOn();
+    void switchOff();
+    void scanGround();
+    bool isOff() const { return _off != 0; }
+    int contactCount() const { return 0; }
+    int rangeSteps() const { return _rangeSteps; }
+    int maxRangeNm() const { return _maxRangeNm; }
+
+private:
+    void publishEmpty();
+    int _rangeSteps;
+    int _maxRangeNm;
+    int32_t _off = 0;
+    int32_t _failed = 0;
+    int32_t _airFlag = 0;
+};

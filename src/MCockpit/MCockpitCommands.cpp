@@ -1,0 +1,471 @@
+// The command dispatcher of the cockpit: numbered commands into motion inputs, lights,
+// switches, sounds, camera switches and relayed messages.
+#include <cstdlib>
+
+#include "CEntity/CEntity.h"
+#include "MBrain/CockpitDisplayData.h"
+#include "MBrain/EntityNetControl.h"
+#include "MCockpit/CockpitMessages.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/MCockpitEvents.h"
+#include "MMotion/MMotion.h"
+#include "MMotion/MotionInput.h"
+#include "MStatus/MStatus.h"
+#include "SimUnit/GameEventPayload.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SoundUnit/SpeechManager.h"
+#include "Weapons/GameEventRecord.h"
+#include "app/CDirectInput.h"
+#include "camera/CameraManager.h"
+#include "kernel/EntityDescriptor.h"
+
+namespace {
+constexpr float kOneDegree = 0.017453292f;
+constexpr int kFlapsSwitch = 3;
+constexpr double kFlapsTime = 2.0;
+// Toggled by command 116 and published to the cockpit display.
+int32_t displayOption = 0;
+
+int32_t clampTo01(intptr_t v) { return v != 0 ? 1 : 0; }
+}  // namespace
+
+void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relayed) {
+    const GameEventPayload words = payload ? *payload : GameEventPayload{};
+    const MStatus* status = _entity ? _entity->status() : nullptr;
+    // Only the human pilot's own commands arrive unrelayed; others must carry the flag.
+    if (controlStatus() != MStatus::PLAYER_CONTROLLED && relayed == 0) {
+        if (id != 19 || (status && status->lifeStatus() == MStatus::KILLED)) return;
+    }
+    if (id < 1 || id > 154) return;
+    const int first = int(words.word0), second = int(words.word1);
+    switch (id) {
+    case 1: stickCommand(first, second); break;
+    case 4:
+    case 5:
+    case 6:
+    case 9: throttleCommand(id, first); break;
+    case 10:
+        if (_malfunctions.isSet(7)) break;
+        {
+            MotionInput in = MotionInput::pedals(float(first) * 0.01f);
+            send(in);
+        }
+        if (_lights.isOn(kAutopilotLight) && std::abs(first) > 50) autopilotOff();
+        break;
+    case 12: flapsCommand(first, relayed); break;
+    case 14: gearCommand(first, relayed); break;
+    case 16:
+        if (!_malfunctions.isSet(11)) autopilotCycle(relayed);
+        break;
+    case 17: speedBrakeCommand(first, relayed); break;
+    case 18: sendState(9, clampTo01(words.word0)); break;
+    case 19:
+        // The ejection belongs to the weapons and ejection subsystem.
+        break;
+    case 20: {
+        MotionInput in;
+        in.type = 25;
+        send(in);
+        relay(id, first, second, relayed);
+        notify(id, first, second);
+        break;
+    }
+    case 21: {
+        MotionInput in;
+        in.type = 29;
+        in.state = clampTo01(words.word0);
+        in.value = 5.0f;
+        in.index = 5;
+        send(in);
+        relay(id, in.state, second, relayed);
+        notify(id, first, second);
+        break;
+    }
+    case 22:
+        sendState(32, clampTo01(words.word0));
+        relay(id, clampTo01(words.word0), second, relayed);
+        notify(id, first, second);
+        break;
+    case 23:
+    case 24: {
+        MotionInput in;
+        in.type = 35;
+        in.value = parameter(49) + (id == 23 ? kOneDegree : -kOneDegree);
+        send(in);
+        break;
+    }
+    case 35:
+    case 114: viewSwitch(id); break;
+    case 95:
+        // Pages are 0..9; anything else from outside is ignored.
+        if (first >= 0 && first <= 9) displayAssignmentCommand(first);
+        break;
+    case 96:
+        if (first >= 0 && first <= 9 && second >= 0 && second <= 2) pageOnDisplayCommand(first, second);
+        break;
+    case 104: masterModeCycle(); break;
+    case 110:
+        _lights.turnOff(kMalfunctionLight);
+        click();
+        break;
+    case 115:
+        _slewFlag = 0;
+        if (theCameraManager) theCameraManager->switchCamera(11, _entity, cockpitNow(), 0, nullptr, 1);
+        break;
+    case 116:
+        displayOption = !displayOption;
+        if (cockpitSharedData) cockpitSharedData->setDisplayOption(displayOption);
+        break;
+    case 117:
+        // The cockpit camera's scroll mode follows the flag once the cockpit camera is built.
+        click();
+        break;
+    case 126: start(); break;
+    case 127: stop(); break;
+    case 134:
+        _displayStyleIndex = (_displayStyleIndex + 1) % 11;
+        s_processDisplayStyle = _displayStyleIndex;
+        if (cockpitSharedData) cockpitSharedData->setDisplayStyle(_displayStyleIndex);
+        break;
+    case 135:
+        _quickUpdateSwitch = !_quickUpdateSwitch;
+        if (cockpitSharedData) cockpitSharedData->setQuickUpdateSwitch(_quickUpdateSwitch);
+        click();
+        break;
+    case 136:
+        if (_malfunctions.isSet(19) || !_avionics) break;
+        _viewportsOption = !_viewportsOption;
+        if (cockpitSharedData) cockpitSharedData->setViewportsOption(_viewportsOption);
+        click();
+        notify(id, first, second);
+        break;
+    default: break;
+    }
+}
+
+// --- Flight controls --------------------------------------------------------------------------
+
+void MCockpit::autopilotOff() {
+    _lights.turnOff(kAutopilotLight);
+    _autopilotMode = 0;
+    MotionInput in;
+    in.type = MotionInput::AutopilotCommand;
+    send(in);
+}
+
+void MCockpit::stickCommand(int x, int y) {
+    // Left or right Control held (the input object's modifier bits).
+    const bool control = theDirectInput && (theDirectInput->modifierState() & 0x11) != 0;
+    // Page 5 or 6 with Control: the sensor slew, which needs a designation object.
+    if (control && (isPageShown(6) || isPageShown(5))) return;
+    if (_lights.isOn(kAutopilotLight) && !_slewFlag) {
+        if (std::abs(x) <= 50 && std::abs(y) <= 50) return;
+        autopilotOff();
+    }
+    const bool joystick = theDirectInput && !theDirectInput->isStickOnKeyboard();
+    if (!_slewFlag && !joystick) {
+        const double now = cockpitNow();
+        _ramps[0].aimAt(float(x), now);
+        _ramps[1].aimAt(float(y), now);
+        return;
+    }
+    if (_slewFlag && control) return;  // slews the TV camera
+    MotionInput in = MotionInput::joystick(float(y) * 0.01f, float(x) * 0.01f);
+    send(in);
+}
+
+void MCockpit::throttleCommand(int id, int value) {
+    if (_malfunctions.isSet(2) || _malfunctions.isSet(3)) {
+        if (id == 5 || id == 6 || value > 5) return;
+        sendState(27, 1);
+        _malfunctions.clear(2);
+        _malfunctions.clear(3);
+    }
+    // A throttle of -1 means no throttle axis in use.
+    if (_autopilotMode == 2 || ((id == 4 || id == 9) && value == -1)) return;
+    MotionInput in;
+    if (id == 5)
+        in.type = MotionInput::ThrottleUp;
+    else if (id == 6)
+        in.type = MotionInput::ThrottleDown;
+    else
+        in = MotionInput::throttle(float(value) * 0.01f);
+    send(in);
+}
+
+void MCockpit::flapsCommand(int value, int relayed) {
+    if (_malfunctions.isSet(4)) return;
+    const int32_t before = _switches.state(kFlapsSwitch);
+    const int present = before == SwitchStates::On ? 1 : 0;
+    if (relayed && value == present) return;
+    int newValue;
+    if (isPlayerCockpit()) {
+        if (before == SwitchStates::On) {
+            _switches.switchOff(kFlapsSwitch, kFlapsTime);
+            playCockpitSound(SoundId(27, 0, 0));
+        } else if (before == SwitchStates::Off) {
+            _switches.switchOn(kFlapsSwitch, kFlapsTime);
+            playCockpitSound(SoundId(27, 0, 0));
+        }
+        newValue = before == SwitchStates::On ? 0 : 1;
+    } else {
+        if (value != present) {
+            if (value)
+                _switches.switchOn(kFlapsSwitch, 0.0);
+            else
+                _switches.switchOff(kFlapsSwitch, 0.0);
+        }
+        newValue = value != 0 ? 1 : 0;
+    }
+    sendState(MotionInput::Flaps, newValue);
+    if (isPlayerCockpit()) relay(12, newValue, 0, relayed);
+    notify(12, newValue, 0);
+}
+
+void MCockpit::speedBrakeCommand(int value, int relayed) {
+    if (_malfunctions.isSet(8)) return;
+    if (isPlayerCockpit()) {
+        if (_lights.isOn(kSpeedBrakeLight))
+            _lights.turnOff(kSpeedBrakeLight);
+        else
+            _lights.turnOn(kSpeedBrakeLight);
+    } else if ((value != 0) != (_lights.isOn(kSpeedBrakeLight) != 0)) {
+        if (value)
+            _lights.turnOn(kSpeedBrakeLight);
+        else
+            _lights.turnOff(kSpeedBrakeLight);
+    }
+    const int on = _lights.isOn(kSpeedBrakeLight);
+    sendState(MotionInput::SpeedBrakes, on);
+    playCockpitSound(SoundId(29, 0, 0));
+    if (isPlayerCockpit()) relay(17, on, 0, relayed);
+    notify(17, on, 0);
+    if (on && !onGround()) {
+        if (_voiceHandles[kSpeedBrakeVoice] == 0) keepVoice(kSpeedBrakeVoice, SoundId(30, 0, 0));
+    } else {
+        stopVoiceRole(kSpeedBrakeVoice);
+    }
+}
+
+void MCockpit::autopilotCycle(int relayed) {
+    if (onGround()) _autopilotMode = 2;
+    if (_refuelingActive) {
+        if (_autopilotMode == 0 || relayed) {
+            _autopilotMode = 3;
+            _lights.turnOn(kAutopilotLight);
+        } else {
+            _autopilotMode = 0;
+            _lights.turnOff(kAutopilotLight);
+        }
+    } else {
+        switch (_autopilotMode) {
+        case 0:
+            _autopilotMode = 1;
+            _lights.turnOn(kAutopilotLight);
+            break;
+        case 1: _autopilotMode = 2; break;
+        default:
+            _autopilotMode = 0;
+            _lights.turnOff(kAutopilotLight);
+            break;
+        }
+    }
+    MotionInput in;
+    in.type = MotionInput::AutopilotCommand;
+    in.state = _autopilotMode;
+    in.index = _navigationWaypoint;
+    send(in);
+    click();
+}
+
+// --- Landing gear -----------------------------------------------------------------------------
+
+int MCockpit::moveGearLeg(int gearDown, int leg, int relayed) {
+    const int sw = leg - 1;
+    if (sw < 0 || sw > 2) return 0;
+    if (_malfunctions.isSet(10)) return 0;
+    if (relayed) {
+        _switches.setState(sw, gearDown ? SwitchStates::Off : SwitchStates::On);
+        return 1;
+    }
+    const float knots = parameter(5) * 1.9427955f;
+    if (gearDown) {
+        if (_switches.state(sw) != SwitchStates::On) return 0;
+        _switches.switchOff(sw, 2.0);
+        return 1;
+    }
+    if (knots > 300.0f || _switches.state(sw) != SwitchStates::Off) return 0;
+    _switches.switchOn(sw, 2.0);
+    return 1;
+}
+
+void MCockpit::gearCommand(int value, int relayed) {
+    const int g = _lights.isOn(kGearDownLight);
+    if (!relayed) {
+        if (!isNetworkGame() || locallyOwned()) {
+            if (getSms()->isBusy()) return;
+            if (g && onGround()) return;
+        }
+    } else if (g == (value != 0 ? 1 : 0)) {
+        return;
+    }
+    int moved = 0;
+    for (int leg = 1; leg <= 3; ++leg) moved += moveGearLeg(g, leg, relayed);
+    if (moved == 0 && !(!relayed && isNetworkGame() && !locallyOwned())) return;
+    const int newState = g ? 0 : 1;
+    relay(14, newState, 0, relayed);
+    const double now = cockpitNow();
+    const EntityId id = _entity && _entity->descriptor() ? _entity->descriptor()->id : nullEntityId;
+    if (g) {
+        _lights.turnOff(kGearDownLight);
+        if (!_refuelingActive) _lights.turnOff(kGearTransitLight);
+        sendState(31, 1);
+        scheduleCockpitEvent(new GearEvent(id, false, GearEvent::kFirstPhase), now + 0.2, 0.0);
+    } else {
+        _lights.turnOn(kGearDownLight);
+        _lights.turnOn(kGearTransitLight);
+        sendState(30, 1);
+        sendState(31, 1);
+        scheduleCockpitEvent(new GearEvent(id, true, GearEvent::kFirstPhase), now + 0.2, 0.0);
+        scheduleCockpitEvent(new RequestLandingEvent, now + 0.2 + 1.0, 0.0);
+    }
+    if (!relayed) playCockpitSound(SoundId(32, 0, 0));
+    notify(14, newState, 0);
+}
+
+// --- Views and pages --------------------------------------------------------------------------
+
+void MCockpit::viewSwitch(int id) {
+    if (id == 35) _designated = nullEntityId;
+    const int flag = cockpitSharedData ? cockpitSharedData->cockpitViewFlag() : 0;
+    const int current = theCameraManager ? theCameraManager->getCameraType(0) : 6;
+    int chosen;
+    bool flagKept = false;
+    if (_slewFlag) {
+        _slewFlag = 0;
+        chosen = 6;
+    } else if (current == 6) {
+        if (id == 35) {
+            chosen = flag ? 6 : 11;
+        } else if (flag) {
+            // The head is not panned without a cockpit camera of its own.
+            chosen = 11;
+            flagKept = true;
+        } else {
+            chosen = 6;
+        }
+    } else if (current == 11) {
+        chosen = 6;
+    } else {
+        chosen = theCameraManager && theCameraManager->previousCameraType(0) == 11 ? 11 : 6;
+    }
+    if (!flagKept && cockpitSharedData) cockpitSharedData->setCockpitViewFlag(id == 114 ? 1 : 0);
+    if (theCameraManager) theCameraManager->switchCamera(chosen, _entity, cockpitNow(), 0, nullptr, 1);
+    _cockpitViewWord = id == 114 ? 1 : 0;
+}
+
+void MCockpit::selectPages() {
+    // Weapon kinds other than none arrive with the stores management.
+    if (_weaponKind == 0) {
+        _currentPage = 0;
+        if (!isPageShown(0)) _displayAssignment[size_t(freeDisplaySlot())] = 0;
+    }
+}
+
+void MCockpit::masterModeCycle() {
+    if (getSms()->isBusy()) return;
+    _masterMode = (_masterMode + 1) % 3;
+    if (_masterMode == 0) {
+        _previousWeaponKind = _weaponKind;
+        _weaponKind = 0;
+    } else {
+        _previousWeaponKind = _weaponKind;
+    }
+    selectPages();
+    click();
+    auto& d = _displayAssignment;
+    const int count = _description.displayCount;
+    switch (_masterMode) {
+    case 1:
+        d[0] = 2;
+        if (count == 3)
+            d[1] = 7, d[2] = 3;
+        else if (count == 2)
+            d[1] = _description.secondDisplayFlag ? 3 : 7;
+        break;
+    case 2:
+        if (count == 3)
+            d = {2, 1, 3};
+        else if (count == 2)
+            d[0] = 2, d[1] = 1;
+        else
+            d[0] = 1;
+        break;
+    default:
+        if (count == 3)
+            d = {2, 0, 3};
+        else if (count == 2)
+            d[0] = 2, d[1] = 3;
+        else
+            d[0] = 3;
+        break;
+    }
+}
+
+void MCockpit::displayAssignmentCommand(int t) {
+    if (t == 5) return;
+    if (t == 3 && theCameraManager && theCameraManager->getCameraType(0) == 11) {
+        auto& d = _displayAssignment;
+        if (_description.displayCount == 1) {
+            d[0] = 3;
+        } else if (d[0] != 3 && d[1] != 3) {
+            if (d[1] == 2) {
+                d[2] = d[0];
+                d[0] = 3;
+            } else {
+                d[2] = d[1];
+                d[1] = 3;
+            }
+        }
+        return;
+    }
+    if (isPageShown(t)) return;
+    // The laser page needs a targeting pod.
+    if (t == 6 && !_targetingPod) return;
+    int display = 0;
+    if (_description.displayCount > 1) {
+        if (isPageShown(5)) {
+            display = displaySlotOf(5);
+        } else if (isPageShown(2)) {
+            display = displaySlotOf(2) == 0 ? 1 : 0;
+        }
+    }
+    _displayAssignment[size_t(display)] = t;
+    notify(95, t, 0);
+    click();
+}
+
+void MCockpit::pageOnDisplayCommand(int t, int display) {
+    if (_slewFlag || t == 5) return;
+    if (t == 6 && (!_targetingPod || isPageShown(6) || isPageShown(5))) return;
+    if (t == 6) _pageMemory[2] = _displayAssignment[size_t(display)];
+    _displayAssignment[size_t(display)] = t;
+    notify(96, t, display);
+    click();
+}
+
+// --- Common endings ---------------------------------------------------------------------------
+
+void MCockpit::click() { playCockpitSound(SoundId(37, 0, 0)); }
+
+void MCockpit::relay(int id, int value, int second, int relayed) {
+    if (!networkOwned() || !_entity || !_entity->descriptor()) return;
+    auto* message = new CockpitCommandMessage(_entity->descriptor()->id.packed(), id, value, second, relayed);
+    _entity->netControl()->send(message, cockpitNow());
+}
+
+void MCockpit::notify(int id, intptr_t first, intptr_t second) {
+    if (!theSimGameEventHandler) return;
+    CockpitCommandRecord record(_entity, id, first, second, cockpitNow());
+    theSimGameEventHandler->notifyListeners(record);
+}

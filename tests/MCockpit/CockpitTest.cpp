@@ -1,0 +1,552 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "CockpitTestSupport.h"
+#include "MCockpit/MCockpitEvents.h"
+#include "MCockpit/SoundId.h"
+#include "app/ChatEditLine.h"
+#include "camera/CameraManager.h"
+#include "multiplayer/MultiplayerGameManager.h"
+
+namespace {
+
+constexpr float kKnots = 1.9427955f;
+constexpr float kDeg = 3.14159265f / 180.0f;
+
+using S = CockpitSession;
+
+// --- Lifecycle --------------------------------------------------------------------------------
+
+TEST(CockpitLifecycle, TypeTableUpdatesAndRestart) {
+    S s;
+    CockpitAircraft* a = s.add(110, true);
+    MCockpit& c = a->cp();
+    EXPECT_EQ(c.cockpitIndex(), 0);
+    EXPECT_EQ(c.twinEngine(), 1);
+    EXPECT_EQ(c.avionics(), 1);
+    EXPECT_EQ(c.twoSeat(), 1);
+    EXPECT_FLOAT_EQ(c.gunAngle(), 0.75f);  // the test settings' [GunAngles] F15
+    EXPECT_EQ(c.state(), CockpitComponent::Ready);
+
+    const size_t pendingBefore = s.handler->pendingCount();
+    const double t0 = s.now();
+    S::command(a, 126);
+    EXPECT_EQ(c.state(), CockpitComponent::Running);
+    // First start: the assignment (2, 0, 3), then the master mode cycle's (2, 7, 3).
+    EXPECT_EQ(c.masterMode(), 1);
+    EXPECT_EQ(c.displayPage(0), 2);
+    EXPECT_EQ(c.displayPage(1), 7);
+    EXPECT_EQ(c.displayPage(2), 3);
+    s.advance(2.0 - (s.now() - t0));
+    EXPECT_EQ(c.updateRuns(0), 9);  // once at the start, then 0.25 .. 2.0
+    EXPECT_EQ(c.updateRuns(1), 2);  // once at the start, then 2.0
+
+    S::command(a, 96, 4, 1);
+    EXPECT_EQ(c.displayPage(1), 4);
+    S::command(a, 127);
+    EXPECT_EQ(c.state(), CockpitComponent::Stopped);
+    EXPECT_EQ(c.updateHandle(0), 0u);
+    EXPECT_EQ(c.updateHandle(1), 0u);
+    EXPECT_EQ(s.handler->pendingCount(), pendingBefore);
+    s.advance(1.0);
+    EXPECT_EQ(c.updateRuns(0), 9);
+    // A restart keeps the pilot's choices: no first-start steps.
+    S::command(a, 126);
+    EXPECT_EQ(c.displayPage(1), 4);
+    EXPECT_EQ(c.masterMode(), 1);
+    S::command(a, 127);
+    S::command(a, 127);  // a stopped cockpit stays stopped
+    EXPECT_EQ(c.state(), CockpitComponent::Stopped);
+}
+
+TEST(CockpitLifecycle, UnknownTypeKeepsDefaultsAndOneDisplayShowsPage2) {
+    S s;
+    CockpitAircraft* a = s.add(999, true);
+    EXPECT_EQ(a->cp().cockpitIndex(), 6);
+    EXPECT_FLOAT_EQ(a->cp().gunAngle(), 0.5f);
+    CockpitAircraft* b = s.add(212, false);
+    EXPECT_FLOAT_EQ(b->cp().gunAngle(), 1.0f);
+    EXPECT_EQ(a->cp().displayCount(), 3);
+}
+
+// --- Commands ---------------------------------------------------------------------------------
+
+TEST(CockpitCommands, FlightRows) {
+    struct Case {
+        const char* what;
+        int cutout;        // malfunction set before
+        int autopilot;     // autopilot cycles after the start in the air (mode 1)
+        int id, w0, w1;
+        int expectType;    // an input of this type is sent (0: none of the watched ones)
+        bool restart;      // input 27 sent, cut-out cleared
+    };
+    const Case cases[] = {
+        {"throttle 5 in a cut-out restarts", 2, 0, 4, 5, 0, 2, true},
+        {"throttle 6 in a cut-out does nothing", 3, 0, 9, 6, 0, 0, false},
+        {"throttle up never restarts", 2, 0, 5, 0, 0, 0, false},
+        {"throttle 60", 0, 0, 4, 60, 0, 2, false},
+        {"throttle -1 is no axis", 0, 0, 9, -1, 0, 0, false},
+        {"throttle down", 0, 0, 6, 0, 0, 4, false},
+        {"mode 2: no throttle", 0, 1, 4, 40, 0, 0, false},
+        {"mode 2: no throttle up", 0, 1, 5, 0, 0, 0, false},
+        {"pedals", 0, 0, 10, -30, 0, 5, false},
+        {"wheel brakes", 0, 0, 18, 7, 0, 9, false},
+        {"trim up", 0, 0, 23, 0, 0, 35, false},
+        {"stick 50 keeps the autopilot", 0, 0, 1, 50, -50, 0, false},
+        {"stick 51 ends it", 0, 0, 1, 51, 0, 17, false},
+    };
+    for (const Case& k : cases) {
+        S s;
+        CockpitAircraft* a = s.add(100, true);
+        a->setParam(49, 0.1f);
+        S::command(a, 126);
+        a->cp().malfunctions().set(k.cutout);
+        for (int i = 0; i < k.autopilot; ++i) S::command(a, 16);
+        a->motion->log.clear();
+        S::command(a, k.id, k.w0, k.w1);
+        const LoggingMMotion& m = *a->motion;
+        for (int t : {2, 3, 4, 5, 9, 17, 35}) EXPECT_EQ(m.count(t), t == k.expectType ? 1 : 0) << k.what << " type " << t;
+        EXPECT_EQ(m.count(27), k.restart ? 1 : 0) << k.what;
+        if (k.restart) {
+            EXPECT_EQ(a->cp().malfunctions().isSet(2) + a->cp().malfunctions().isSet(3), 0) << k.what;
+        }
+        if (k.expectType == 2) {
+            EXPECT_FLOAT_EQ(m.last(2)->value, float(k.w0) * 0.01f) << k.what;
+        }
+        if (k.expectType == 5) {
+            EXPECT_FLOAT_EQ(m.last(5)->value, -0.3f);
+        }
+        if (k.expectType == 9) {
+            EXPECT_EQ(m.last(9)->state, 1);
+        }
+        if (k.expectType == 35) {
+            EXPECT_FLOAT_EQ(m.last(35)->value, 0.1f + 0.017453292f);
+        }
+        if (k.expectType == 17) {
+            EXPECT_EQ(m.last(17)->state, 0);
+            EXPECT_EQ(a->cp().warningLights().isOn(MCockpit::kAutopilotLight), 0);
+        }
+        if (k.id == 1 && k.expectType == 0) {
+            EXPECT_EQ(a->cp().warningLights().isOn(MCockpit::kAutopilotLight), 1);
+        }
+    }
+}
+
+TEST(CockpitCommands, AutopilotCycle) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, 126);
+    MCockpit& c = a->cp();
+    EXPECT_EQ(c.autopilotMode(), 1);  // started in the air
+    EXPECT_EQ(c.warningLights().isOn(MCockpit::kAutopilotLight), 1);
+    S::command(a, 16);
+    EXPECT_EQ(c.autopilotMode(), 2);
+    EXPECT_EQ(a->motion->last(17)->state, 2);
+    S::command(a, 16);
+    EXPECT_EQ(c.autopilotMode(), 0);
+    EXPECT_EQ(c.warningLights().isOn(MCockpit::kAutopilotLight), 0);
+    S::command(a, 16);
+    EXPECT_EQ(c.autopilotMode(), 1);
+    EXPECT_EQ(s.voiceCount(SoundId(37, 0, 0)), 3);  // a click each
+    // On the ground the mode is first 2, so the cycle ends at 0.
+    a->setParam(27, 1.0f);
+    S::command(a, 16);
+    EXPECT_EQ(c.autopilotMode(), 0);
+    c.malfunctions().set(11);
+    S::command(a, 16);
+    EXPECT_EQ(c.autopilotMode(), 0);
+}
+
+TEST(CockpitCommands, StickRampsWithoutAJoystick) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, 126);
+    S::command(a, 16);
+    S::command(a, 16);  // autopilot off
+    const double t0 = s.now();
+    const double T = keyboardSensitivity();
+    EXPECT_NEAR(T, 0.1, 1e-6);  // the setting 0 counts as 1
+    S::command(a, 1, 40, -20);
+    MCockpit::StickRamp x = a->cp().stickRamp(0), y = a->cp().stickRamp(1);
+    EXPECT_NEAR(x.valueAt(t0 + T / 2), 10.0f, 1e-3);
+    EXPECT_NEAR(y.valueAt(t0 + T / 2), -5.0f, 1e-3);
+    EXPECT_FLOAT_EQ(x.valueAt(t0 + T + 0.01), 40.0f);
+    a->motion->log.clear();
+    s.advance(0.05);
+    ASSERT_TRUE(a->cp().update());
+    ASSERT_EQ(a->motion->count(1), 1);
+    s.advance(0.1);
+    a->cp().update();
+    const MotionInput* last = a->motion->last(1);
+    EXPECT_FLOAT_EQ(last->value, -0.2f);  // the second word drives the pitch
+    EXPECT_FLOAT_EQ(last->value2, 0.4f);
+    a->cp().update();
+    EXPECT_EQ(a->motion->count(1), 2);  // finished: nothing more
+}
+
+TEST(CockpitCommands, EntryRules) {
+    S s;
+    CockpitAircraft* ai = s.add(100, false);
+    S::command(ai, 4, 50);
+    EXPECT_EQ(ai->motion->count(2), 0);  // no pilot, not relayed
+    S::command(ai, 4, 50, 0, 1);
+    EXPECT_EQ(ai->motion->count(2), 1);
+    S::command(ai, 200, 0, 0, 1);  // outside 1..154
+    // Pages outside 0..9 and displays outside 0..2 are ignored.
+    CockpitAircraft* p = s.add(100, true);
+    S::command(p, 126);
+    S::command(p, 96, 12, 1);
+    S::command(p, 96, 4, 7);
+    S::command(p, 95, -3);
+    EXPECT_EQ(p->cp().displayPage(0), 2);
+    EXPECT_EQ(p->cp().displayPage(1), 7);
+    EXPECT_EQ(p->cp().displayPage(2), 3);
+}
+
+TEST(CockpitCommands, FlapsSpeedBrakesAndViews) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, 126);
+    MCockpit& c = a->cp();
+    S::command(a, 12);
+    EXPECT_EQ(c.switchStates().state(3), 1);
+    EXPECT_EQ(a->motion->last(6)->state, 1);
+    s.advance(2.0);
+    EXPECT_EQ(c.switchStates().state(3), 2);
+    S::command(a, 12);
+    EXPECT_EQ(a->motion->last(6)->state, 0);
+    // Speed brakes out in the air keep their noise playing; in again it stops.
+    S::command(a, 17);
+    EXPECT_EQ(c.warningLights().isOn(MCockpit::kSpeedBrakeLight), 1);
+    EXPECT_EQ(a->motion->last(8)->state, 1);
+    EXPECT_NE(c.voiceHandle(MCockpit::kSpeedBrakeVoice), 0u);
+    S::command(a, 17);
+    EXPECT_EQ(a->motion->last(8)->state, 0);
+    EXPECT_EQ(c.voiceHandle(MCockpit::kSpeedBrakeVoice), 0u);
+    // Views: from the cockpit (6) command 35 without the cockpit-view flag goes to 11.
+    theCameraManager->switchCamera(6, a, s.now(), 0, nullptr, 1);
+    S::command(a, 35);
+    EXPECT_EQ(theCameraManager->getCameraType(0), 11);
+    S::command(a, 35);
+    EXPECT_EQ(theCameraManager->getCameraType(0), 6);
+    // From a chase view: back to 11 when 11 was shown before it.
+    theCameraManager->switchCamera(11, a, s.now(), 0, nullptr, 1);
+    theCameraManager->switchCamera(15, a, s.now(), 0, nullptr, 1);
+    S::command(a, 35);
+    EXPECT_EQ(theCameraManager->getCameraType(0), 11);
+    // Malfunctions 4 and 8 refuse flaps and speed brakes.
+    c.malfunctions().set(4);
+    c.malfunctions().set(8);
+    const size_t n = a->motion->log.size();
+    S::command(a, 12);
+    S::command(a, 17);
+    EXPECT_EQ(a->motion->log.size(), n);
+}
+
+// --- Damage -----------------------------------------------------------------------------------
+
+TEST(CockpitDamage, Table) {
+    struct Case {
+        int type;
+        int aircraft;
+        std::vector<int> codes;       // input 14 codes, in order
+        std::vector<std::string> texts;
+        std::vector<int> flags;       // set afterwards
+    };
+    const Case cases[] = {
+        {2, 100, {9}, {"Engine cut out - restart throttle"}, {2}},
+        {12, 110, {12, 11}, {"Left engine on fire - use extinguisher "}, {12, 14, 15, 16}},
+        {14, 110, {12, 11}, {"Left after burner damage ", "Right after burner damage"}, {14, 15, 16}},
+        {32, 100, {}, {"Main generator failure "}, {1, 19, 21, 22, 27, 28, 32}},
+        {38, 120, {12, 11}, {"Heavy engine fire - use extinguisher", "Total afterburner failure"}, {14, 15, 16, 38}},
+        {10, 100, {}, {"Gear legs jammed"}, {10}},  // the test settings' text
+        {0, 100, {}, {}, {}},
+    };
+    for (const Case& k : cases) {
+        S s;
+        CockpitAircraft* a = s.add(k.aircraft, true);
+        S::command(a, 126);
+        const size_t texts = s.texts().size();
+        const size_t voices = s.voices().size();
+        a->motion->log.clear();
+        a->cp().applyDamage(k.type);
+        std::vector<int> codes;
+        for (const MotionInput& in : a->motion->log)
+            if (in.type == 14) codes.push_back(in.state);
+        EXPECT_EQ(codes, k.codes) << k.type;
+        ASSERT_EQ(s.texts().size() - texts, k.texts.size()) << k.type;
+        for (size_t i = 0; i < k.texts.size(); ++i) {
+            EXPECT_EQ(s.texts()[texts + i].text, k.texts[i]) << k.type;
+            EXPECT_EQ(s.texts()[texts + i].colour, 0x0000FFu) << k.type;
+        }
+        for (int f : k.flags) EXPECT_EQ(a->cp().malfunctions().isSet(f), 1) << k.type << " flag " << f;
+        int set = 0;
+        for (int f = 0; f < MalfunctionFlags::kCount; ++f) set += a->cp().malfunctions().isSet(f);
+        EXPECT_EQ(set, int(k.flags.size())) << k.type;
+        EXPECT_EQ(a->cp().warningLights().isOn(MCockpit::kMalfunctionLight), k.type != 0) << k.type;
+        if (k.type == 38) {
+            EXPECT_EQ(s.voiceCount(SoundId(49, 4, 0)), 0);  // the F4 has no voice warnings
+        }
+        if (k.type == 32) {
+            EXPECT_EQ(s.voiceCount(SoundId(18, 1, 0)), 1);
+        }
+        if (k.type == 0) {
+            EXPECT_EQ(s.voices().size(), voices);
+        }
+        if (k.type == 10) {
+            EXPECT_EQ(a->cp().landingGearState(), 1);
+        }
+    }
+}
+
+TEST(CockpitDamage, SecondAfterburnerFailureAndHitsAndAi) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, 126);
+    a->cp().applyDamage(16);
+    const size_t texts = s.texts().size();
+    const size_t inputs = a->motion->log.size();
+    a->cp().applyDamage(16);
+    EXPECT_EQ(s.texts().size(), texts);
+    EXPECT_EQ(a->motion->log.size(), inputs);
+    // Hits of exactly 0.25 and 1 pick no malfunction.
+    CockpitAircraft* b = s.add(100, true);
+    S::command(b, 126);
+    for (int i = 0; i < 50; ++i) {
+        b->cp().onHit(0.25f, EntityId(24, 9));
+        b->cp().onHit(1.0f, EntityId(24, 9));
+    }
+    for (int f = 0; f < MalfunctionFlags::kCount; ++f) EXPECT_EQ(b->cp().malfunctions().isSet(f), 0) << f;
+    EXPECT_EQ(b->motion->count(15), 100);  // each hit jolts the aircraft
+    // An AI aircraft takes malfunctions silently.
+    CockpitAircraft* ai = s.add(110, false);
+    const size_t aiTexts = s.texts().size(), aiVoices = s.voices().size();
+    ai->cp().applyDamage(12);
+    EXPECT_EQ(ai->cp().malfunctions().isSet(12), 1);
+    EXPECT_EQ(s.texts().size(), aiTexts);
+    EXPECT_EQ(s.voices().size(), aiVoices);
+}
+
+// --- Indicators -------------------------------------------------------------------------------
+
+TEST(CockpitIndicators, SwitchesAndLights) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    MCockpit& c = a->cp();
+    SwitchStates& sw = c.switchStates();
+    sw.switchOn(2, 2.0);
+    EXPECT_EQ(sw.state(2), 1);
+    s.advance(1.99);
+    EXPECT_EQ(sw.state(2), 1);
+    s.advance(0.02);
+    EXPECT_EQ(sw.state(2), 2);
+    EXPECT_EQ(sw.handle(2), 0u);
+    sw.switchOff(2, 0.0);
+    EXPECT_EQ(sw.state(2), 0);
+    // Indicator 0 off without a period stays changing until update sees 1 and 2 off.
+    sw.setState(0, 2);
+    sw.switchOff(0, 0.0);
+    EXPECT_EQ(sw.state(0), 1);
+    sw.update();
+    EXPECT_EQ(sw.state(0), 0);
+    EXPECT_EQ(s.display.specialIndicators()[0], 0);
+
+    WarningLights& l = c.warningLights();
+    l.turnOn(3, 3.0);
+    s.advance(1.0);
+    l.turnOn(3);
+    s.advance(1.99);
+    EXPECT_EQ(l.isOn(3), 1);
+    s.advance(0.02);
+    EXPECT_EQ(l.isOn(3), 0);
+    // Publishing happens on the update after a change only.
+    l.turnOn(7);
+    const int published = s.display.publishCount();
+    l.update();
+    EXPECT_EQ(s.display.warningLights()[7], 1);
+    l.update();
+    EXPECT_EQ(s.display.publishCount(), published + 1);
+    EXPECT_EQ(l.isOn(11), 0);
+    l.turnOn(11);  // out of range: ignored
+}
+
+TEST(CockpitIndicators, RandomMalfunctionRanges) {
+    S s;
+    CockpitAircraft* twin = s.add(110, true);
+    CockpitAircraft* single = s.add(100, false);
+    Formation* flight = theFormationsManager->addFormation(1, 1, "Austin");
+    flight->setMember(0, twin->descriptor()->id);
+    flight->setMember(1, single->descriptor()->id);
+    twin->descriptor()->formation->formation = flight;
+    single->descriptor()->formation->formation = flight;
+    struct Range {
+        float severity;
+        int lo, hi;
+    };
+    for (const Range& r : {Range{0.1f, 0, 12}, Range{0.5f, 10, 31}, Range{0.9f, 28, 38}}) {
+        for (int i = 0; i < 300; ++i) {
+            MalfunctionFlags fresh;
+            fresh.setOwner(&twin->cp());
+            const int k = fresh.pickRandom(r.severity);
+            if (k == 0) continue;
+            EXPECT_GE(k, r.lo) << r.severity;
+            EXPECT_LE(k, r.hi) << r.severity;
+        }
+    }
+    MalfunctionFlags& m = single->cp().malfunctions();
+    for (int i = 0; i < 2000; ++i) {
+        const int k = m.pickRandom(float(i % 10) / 10.0f + 0.05f);
+        EXPECT_FALSE(MalfunctionFlags::isRightEngineKind(k)) << k;
+        if (i % 40 == 0) m.reset();
+    }
+    EXPECT_EQ(m.pickRandom(0.0f), 0);
+    EXPECT_EQ(m.isSet(39), 0);
+}
+
+// --- Gear -------------------------------------------------------------------------------------
+
+TEST(CockpitGear, LimitsAndSequence) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, 126);
+    MCockpit& c = a->cp();
+    a->setParam(5, 301.0f / kKnots);
+    S::command(a, 14);
+    EXPECT_EQ(c.warningLights().isOn(MCockpit::kGearDownLight), 0);
+    EXPECT_EQ(a->motion->count(30), 0);
+    a->setParam(5, 300.0f / kKnots);
+    const double t0 = s.now();
+    S::command(a, 14);
+    EXPECT_EQ(c.warningLights().isOn(MCockpit::kGearDownLight), 1);
+    EXPECT_EQ(c.switchStates().state(1), 1);
+    EXPECT_EQ(a->motion->last(30)->state, 1);
+    EXPECT_EQ(a->motion->last(31)->state, 1);
+    EXPECT_EQ(s.voiceCount(SoundId(32, 0, 0)), 1);
+    // The doors open past 85 degrees: the gear input; the legs down: the doors input ends it.
+    a->flight->angles[26] = 80.0f * kDeg;
+    s.advance(0.5);
+    EXPECT_EQ(a->motion->count(7), 0);
+    a->flight->angles[26] = 86.0f * kDeg;
+    s.advance(0.25);
+    ASSERT_EQ(a->motion->count(7), 1);
+    EXPECT_EQ(a->motion->last(7)->state, 1);
+    a->flight->angles[25] = 88.0f * kDeg;
+    s.advance(0.25);
+    EXPECT_EQ(a->motion->last(31)->state, 0);
+    s.advance(2.0 - (s.now() - t0) + 0.05);
+    EXPECT_EQ(c.landingGearState(), 2);
+    // Raising on the ground does nothing.
+    a->setParam(27, 1.0f);
+    S::command(a, 14);
+    EXPECT_EQ(c.landingGearState(), 2);
+    EXPECT_EQ(c.warningLights().isOn(MCockpit::kGearDownLight), 1);
+}
+
+TEST(CockpitGear, RaisingEndsBelowFiveDegrees) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    GearEvent phase3(a->descriptor()->id, false, 3);
+    a->flight->angles[25] = 5.0f * kDeg;
+    const size_t pending = s.handler->pendingCount();
+    phase3.execute();
+    EXPECT_EQ(s.handler->pendingCount(), pending + 1);  // polls again
+    EXPECT_EQ(a->motion->count(30), 0);
+    a->flight->angles[25] = 4.9f * kDeg;
+    GearEvent again(a->descriptor()->id, false, 3);
+    again.execute();
+    EXPECT_EQ(a->motion->last(30)->state, 0);
+    EXPECT_EQ(a->motion->last(31)->state, 0);
+    EXPECT_EQ(again.describe(), "File: GlobalSimIncludes/mcp.MCockpitEvents Class: Gear Event");
+}
+
+TEST(CockpitGear, AiCommandsTakeTheSameRows) {
+    S s;
+    CockpitAircraft* ai = s.add(100, false);
+    S::command(ai, 14, 1, 0, 1);
+    EXPECT_EQ(ai->cp().landingGearState(), 2);  // relayed: the legs are set at once
+    EXPECT_EQ(ai->motion->last(30)->state, 1);
+    S::command(ai, 14, 1, 0, 1);  // the same state again: nothing
+    EXPECT_EQ(ai->motion->count(30), 1);
+    ai->flight->angles[26] = 90.0f * kDeg;
+    s.advance(0.3);
+    EXPECT_EQ(ai->motion->last(7)->state, 1);
+    EXPECT_EQ(s.voiceCount(SoundId(32, 0, 0)), 0);  // silent
+    ai->cp().applyDamage(10);
+    const size_t n = ai->motion->log.size();
+    S::command(ai, 14, 0, 0, 1);
+    EXPECT_EQ(ai->motion->log.size(), n);  // gear damage: no leg moves
+}
+
+// --- Texts ------------------------------------------------------------------------------------
+
+TEST(CockpitText, ColoursAndWrapping) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    for (int colour : {5, -1, 0}) {
+        a->cp().displayTextMessage("x", colour, 0, 0);
+        EXPECT_EQ(s.texts().back().colour, 0xB2D7FFu) << colour;
+    }
+    a->cp().displayTextMessage("y", 4, 0, 0);
+    EXPECT_EQ(s.texts().back().colour, 0x7B7B7Bu);
+
+    MessageLines lines;
+    auto tail = [&](int n) {
+        std::vector<std::string> t;
+        for (int i = MessageLines::kLineCount - n; i < MessageLines::kLineCount; ++i) t.push_back(lines.line(i));
+        return t;
+    };
+    std::string words;
+    while (words.size() < 300) words += "abcdefghi ";
+    words.resize(300);
+    EXPECT_EQ(lines.addWrappedText(words.c_str(), 128), 1);
+    const auto wrapped = tail(3);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LE(wrapped[size_t(i)].size(), 127u);  // held to the 127 a line holds
+        EXPECT_EQ(wrapped[size_t(i)].back(), ' ');
+    }
+    EXPECT_EQ(wrapped[0] + wrapped[1] + wrapped[2], words);
+    // Exactly N characters split at the last blank; a long word is cut at N.
+    lines.addWrappedText("abc defgh", 9);
+    EXPECT_EQ(tail(2), (std::vector<std::string>{"abc ", "defgh"}));
+    lines.addWrappedText("abcdefghijkl", 5);
+    EXPECT_EQ(tail(3), (std::vector<std::string>{"abcde", "fghij", "kl"}));
+    lines.setEnabled(false);
+    EXPECT_EQ(lines.addWrappedText("z", 5), 0);
+}
+
+TEST(CockpitText, CheatsAndTheSecondMultiplayerLock) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, 126);
+    GameEventPayload cheat;
+    cheat.word0 = 27;
+    a->cp().handleCheat(&cheat);
+    EXPECT_EQ(a->cp().safetyFlag(), 1);
+    EXPECT_EQ(s.texts().back().text, "Safety Off");
+    EXPECT_EQ(s.texts().back().colour, 0x7B7B7Bu);
+    cheat.word0 = 28;
+    a->cp().handleCheat(&cheat);
+    EXPECT_EQ(s.texts().back().text, "Cheat: Text messages off");
+    const size_t n = s.texts().size();
+    EXPECT_EQ(a->cp().displayTextMessage("hidden", 1, 0, 0), 0);
+    EXPECT_EQ(s.texts().size(), n);
+    a->cp().handleCheat(&cheat);
+    EXPECT_EQ(s.texts().back().text, "Cheat: Text messages on");
+
+    theMultiplayerGameManager->setInSession(true);
+    CockpitAircraft* l1 = s.add(100, false);
+    CockpitAircraft* l2 = s.add(100, false);
+    a->cp().onRadarLock(l1, false);
+    EXPECT_EQ(a->cp().warningLights().isOn(MCockpit::kAirLockLight), 1);
+    s.advance(1.0);
+    a->cp().onRadarLock(l2, false);  // within the shared 5 s window
+    EXPECT_EQ(a->cp().targetTracker()->contacts().size(), 1u);
+    s.advance(4.5);
+    a->cp().onRadarLock(l2, false);
+    EXPECT_EQ(a->cp().targetTracker()->contacts().size(), 2u);
+    theMultiplayerGameManager->setInSession(false);
+}
+
+}  // namespace
