@@ -1,5 +1,7 @@
 #include "CockpitRender/RenderBridge.h"
 
+#include "MCockpit/MCockpit.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -125,6 +127,8 @@ void RenderBridge::setScreenSize(int width, int height) { _screenWidth = width, 
 bool RenderBridge::renderFrame(bool) {
     CLTgenAPI* api = theCLTgenAPI;
     if (!api || !api->isReady()) return true;
+    // The player's cockpit is the only one updated every frame (its stick ramps, its displays).
+    if (playerCockpit) playerCockpit->update();
     api->beginFrame();
     _frameTimeMs = int(timeOfDay() * 1000.0);
     api->setTime(uint32_t(_frameTimeMs));

@@ -11,7 +11,7 @@
 #include "SimUnit/GameEventPayload.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
-#include "platform/dbg.h"
+#include "platform/log.h"
 
 namespace {
 constexpr float kSpotScale = 1.0485755f;
@@ -25,10 +25,8 @@ int32_t signExtend22(uint32_t v) {
 MCockpit* cockpitOfRemote(uint32_t packed, int sender, int type) {
     CEntity* e = remoteCopyOf(packed, sender);
     if (!e) {
-        char line[112];
-        std::snprintf(line, sizeof line, "cockpit message %d for entity %08x from player %d dropped\n", type,
-                      unsigned(packed), sender);
-        plat::dbg::debugOut(line);
+        plat::log::warning("cockpit message %d for entity %08x from player %d: not a remote copy of that player; dropped",
+                           type, unsigned(packed), sender);
         return nullptr;
     }
     return e->cockpit();

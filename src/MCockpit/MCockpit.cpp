@@ -1,6 +1,5 @@
 #include "MCockpit/MCockpit.h"
 
-#include <cstdio>
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
@@ -21,7 +20,7 @@
 #include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
-#include "platform/dbg.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -148,18 +147,11 @@ void MCockpit::start() {
     _switches.finish();
     _lights.start();
     _lights.finish();
-    // Step 6: the autopilot holds the aircraft in the air.
-    MotionInput ap;
-    ap.type = MotionInput::AutopilotCommand;
-    if (onGround()) {
-        _autopilotMode = 0;
-        _lights.turnOff(kAutopilotLight);
-    } else {
-        _autopilotMode = 1;
-        _lights.turnOn(kAutopilotLight);
-    }
-    ap.state = _autopilotMode;
-    if (_entity && _entity->motion() && _entity->motion()->currentMotionType() == 30) send(ap);
+    // The pilot starts with the autopilot off, on the ground and in the air: an autopilot taking
+    // the jet at every start fights the pilot's first stick and throttle inputs (command 16
+    // engages it).
+    _autopilotMode = 0;
+    _lights.turnOff(kAutopilotLight);
     _emitterSeeker.start();
     _emitterSeeker.finish();
     _labels.start();
@@ -210,12 +202,9 @@ void MCockpit::start() {
     _safetyFlag = 0;
     processCockpitAngle = 0.0f;
     _status = Running;
-    if (isPlayerCockpit()) {
-        char line[96];
-        std::snprintf(line, sizeof line, "cockpit start: %s index %d, %d displays\n", _description.name.c_str(),
-                      _cockpitIndex, _description.displayCount);
-        plat::dbg::debugOut(line);
-    }
+    if (isPlayerCockpit())
+        plat::log::info("cockpit start: %s index %d, %d displays", _description.name.c_str(), int(_cockpitIndex),
+                        int(_description.displayCount));
 }
 
 void MCockpit::stop() {

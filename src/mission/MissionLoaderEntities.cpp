@@ -255,7 +255,8 @@ CEntity* MissionLoader::createEntity(const EntityDescription& d) {
     if (entity->brain()) entity->brain()->setRules(brainRulesByName(d.brainName), false);
     _missionEntities[id] = entity;
 
-    if (d.brainControlled && entity->cockpit()) entity->cockpit()->init();
+    // Every controlled aircraft's cockpit takes its type's settings, the player's included.
+    if (entity->cockpit()) entity->cockpit()->init();
     if (MStatus* status = entity->status()) {
         status->setControlStatus(d.brainControlled ? MStatus::BRAIN_CONTROLLED : MStatus::MISSION_CONTROLLED);
         status->setPassFailTerms(d.passFailTerms);

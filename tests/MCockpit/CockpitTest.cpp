@@ -77,7 +77,7 @@ TEST(CockpitCommands, FlightRows) {
     struct Case {
         const char* what;
         int cutout;        // malfunction set before
-        int autopilot;     // autopilot cycles after the start in the air (mode 1)
+        int autopilot;     // autopilot cycles after the start (mode 0)
         int id, w0, w1;
         int expectType;    // an input of this type is sent (0: none of the watched ones)
         bool restart;      // input 27 sent, cut-out cleared
@@ -89,13 +89,13 @@ TEST(CockpitCommands, FlightRows) {
         {"throttle 60", 0, 0, 4, 60, 0, 2, false},
         {"throttle -1 is no axis", 0, 0, 9, -1, 0, 0, false},
         {"throttle down", 0, 0, 6, 0, 0, 4, false},
-        {"mode 2: no throttle", 0, 1, 4, 40, 0, 0, false},
-        {"mode 2: no throttle up", 0, 1, 5, 0, 0, 0, false},
+        {"mode 2: no throttle", 0, 2, 4, 40, 0, 0, false},
+        {"mode 2: no throttle up", 0, 2, 5, 0, 0, 0, false},
         {"pedals", 0, 0, 10, -30, 0, 5, false},
         {"wheel brakes", 0, 0, 18, 7, 0, 9, false},
         {"trim up", 0, 0, 23, 0, 0, 35, false},
-        {"stick 50 keeps the autopilot", 0, 0, 1, 50, -50, 0, false},
-        {"stick 51 ends it", 0, 0, 1, 51, 0, 17, false},
+        {"stick 50 keeps the autopilot", 0, 1, 1, 50, -50, 0, false},
+        {"stick 51 ends it", 0, 1, 1, 51, 0, 17, false},
     };
     for (const Case& k : cases) {
         S s;
@@ -139,7 +139,9 @@ TEST(CockpitCommands, AutopilotCycle) {
     CockpitAircraft* a = s.add(100, true);
     S::command(a, 126);
     MCockpit& c = a->cp();
-    EXPECT_EQ(c.autopilotMode(), 1);  // started in the air
+    EXPECT_EQ(c.autopilotMode(), 0);
+    S::command(a, 16);
+    EXPECT_EQ(c.autopilotMode(), 1);
     EXPECT_EQ(c.warningLights().isOn(MCockpit::kAutopilotLight), 1);
     S::command(a, 16);
     EXPECT_EQ(c.autopilotMode(), 2);
@@ -147,8 +149,6 @@ TEST(CockpitCommands, AutopilotCycle) {
     S::command(a, 16);
     EXPECT_EQ(c.autopilotMode(), 0);
     EXPECT_EQ(c.warningLights().isOn(MCockpit::kAutopilotLight), 0);
-    S::command(a, 16);
-    EXPECT_EQ(c.autopilotMode(), 1);
     EXPECT_EQ(s.voiceCount(SoundId(37, 0, 0)), 3);  // a click each
     // On the ground the mode is first 2, so the cycle ends at 0.
     a->setParam(27, 1.0f);
@@ -163,8 +163,6 @@ TEST(CockpitCommands, StickRampsWithoutAJoystick) {
     S s;
     CockpitAircraft* a = s.add(100, true);
     S::command(a, 126);
-    S::command(a, 16);
-    S::command(a, 16);  // autopilot off
     const double t0 = s.now();
     const double T = keyboardSensitivity();
     EXPECT_NEAR(T, 0.1, 1e-6);  // the setting 0 counts as 1

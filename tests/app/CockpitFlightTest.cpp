@@ -1,0 +1,127 @@
+// The player's cockpit end to end, on a real window: "/f Single1.pms" logs the cockpit's start;
+// at 2 s the speed brakes (event 17) come out, the gear (event 14) is refused above 300 knots,
+// and gear damage shows its text line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CEntity/CEntity.h"
+#include "CockpitRender/RenderBridge.h"
+#include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimGlobals.h"
+#include "app/CMainWindow.h"
+#include "app/CSimApp.h"
+#include "flightmodel/AircraftFlightModel.h"
+#include "flightmodel/FlightModelState.h"
+#include "kernel/SimSettings.h"
+#include "mission/MissionLoader.h"
+#include "platform/ini.h"
+#include "platform/log.h"
+#include "platform/sys.h"
+#include "platform/time.h"
+#include "platform/video/ui.h"
+
+namespace fs = std::filesystem;
+namespace ui = plat::ui;
+
+namespace {
+
+std::string prepareRun(std::vector<std::string> args) {
+    char tmpl[] = "/tmp/vexa_cockpit_XXXXXX";
+    const std::string root = ::mkdtemp(tmpl);
+    fs::copy(VEXA_RUN_TREE, root, fs::copy_options::recursive);
+    fs::remove(root + "/vexa");
+    ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+    plat::sys::setProgramPathOverride(root + "/vexa");
+    plat::ini::clearCache();
+    SimSettings::destroy();
+    std::vector<std::string> kept = std::move(args);
+    kept.insert(kept.begin(), "vexa");
+    std::vector<char*> argv;
+    for (std::string& a : kept) argv.push_back(a.data());
+    plat::sys::setCommandLine(int(argv.size()), argv.data());
+    return root;
+}
+
+AircraftFlightModel* playerModel() {
+    if (!playerEntity || !playerEntity->motion()) return nullptr;
+    return dynamic_cast<AircraftFlightModel*>(playerEntity->motion()->currentMotion());
+}
+
+}  // namespace
+
+TEST(CockpitFlight, SpeedBrakesGearLimitAndGearDamageText) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({"/f", "Single1.pms"});
+    std::vector<std::string> lines;
+    plat::log::setCapture([&](plat::log::Level, const std::string& text) { lines.push_back(text); });
+
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    using S = FlightModelState;
+    int stage = 0;
+    double mark = 0;
+    float knots = 0;
+    bool light5 = false, brakesOut = false, gearUp = false, noDoors = false;
+    size_t textsBefore = 0;
+    std::string damageText;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow) return false;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        if (plat::time::tickMs() - start > 90000) {
+            ui::post(main, 1374, 0, 0);
+            stage = 99;
+            return more;
+        }
+        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+        MCockpit* c = playerCockpit;
+        AircraftFlightModel* fm = playerModel();
+        if (stage == 0 && t >= 2.0 && c && fm) {
+            GameEventPayload none;
+            theSimGameEventHandler->postGameEvent(17, &none);
+            mark = t;
+            stage = 1;
+        } else if (stage == 1 && t >= mark + 0.5) {
+            light5 = c->warningLights().isOn(MCockpit::kSpeedBrakeLight) != 0;
+            brakesOut = fm->state().cmd[S::kSpeedBrake] > 0.0f;
+            knots = playerEntity->motion()->getParameter(5, SimTime(t)) * 1.9427955f;
+            GameEventPayload none;
+            theSimGameEventHandler->postGameEvent(14, &none);
+            mark = t;
+            stage = 2;
+        } else if (stage == 2 && t >= mark + 1.0) {
+            gearUp = c->landingGearState() == 0 && !c->warningLights().isOn(MCockpit::kGearDownLight);
+            noDoors = fm->state().cmd[S::kDoorA1] == 0.0f && fm->state().cmd[S::kNoseGear] == 0.0f;
+            const auto& texts = SimGlobals::instance().renderBridge().textLines();
+            textsBefore = texts.size();
+            c->applyDamage(10);
+            if (texts.size() == textsBefore + 1) damageText = texts.back().text;
+            ui::post(main, 1374, 0, 0);
+            stage = 3;
+        }
+        return more;
+    });
+    app.ExitInstance();
+    plat::log::setCapture({});
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(stage, 3) << "the simulation did not reach its checks";
+    bool logged = false;
+    for (const std::string& l : lines) logged = logged || l.find("cockpit start: F16 index 6, 3 displays") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(light5);
+    EXPECT_TRUE(brakesOut);
+    EXPECT_GT(knots, 300.0f);
+    EXPECT_TRUE(gearUp);
+    EXPECT_TRUE(noDoors);
+    EXPECT_EQ(damageText, "Gear damage");
+    plat::sys::setProgramPathOverride("");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
