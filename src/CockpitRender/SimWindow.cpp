@@ -19,9 +19,11 @@ SimWindow::Hooks hooks;
 bool overlayLastFrame = false, firstFrame = false;
 bool pauseBlinkOn = false;
 uint32_t pauseBlinkMs = 0;
+std::vector<std::string> lastBand;
 }  // namespace
 
 void SimWindow::setHooks(Hooks h) { hooks = std::move(h); }
+const std::vector<std::string>& SimWindow::bandShown() { return lastBand; }
 
 SimWindow::SimWindow() = default;
 SimWindow::~SimWindow() {
@@ -87,6 +89,7 @@ int SimWindow::render(bool draw) {
     const bool paused = hooks.paused && hooks.paused();
     const bool box = hooks.boxOpen && hooks.boxOpen();
     const std::vector<std::string> band = hooks.bandLines ? hooks.bandLines() : std::vector<std::string>();
+    lastBand = band;
     const bool overlay = box || paused || !band.empty();
     bridge.renderFrame(overlay || overlayLastFrame);
     if (draw) {

@@ -53,6 +53,8 @@ public:
         std::function<std::vector<std::string>()> bandLines;
     };
     static void setHooks(Hooks hooks);
+    // The band lines of the last frame rendered, as the pilot read them.
+    static const std::vector<std::string>& bandShown();
 
 private:
     void* _window = nullptr;

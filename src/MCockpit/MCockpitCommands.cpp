@@ -170,6 +170,9 @@ void MCockpit::stickCommand(int x, int y) {
         return;
     }
     if (_slewFlag && control) return;  // slews the TV camera
+    // A keyboard ramp still running would overwrite the stick every frame, and the stick speaks
+    // only when it moves.
+    for (StickRamp& r : _ramps) r = StickRamp{};
     MotionInput in = MotionInput::joystick(float(y) * 0.01f, float(x) * 0.01f);
     send(in);
 }

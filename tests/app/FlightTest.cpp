@@ -13,6 +13,7 @@
 
 #include "CEntity/CEntity.h"
 #include "CockpitRender/RenderBridge.h"
+#include "CockpitRender/SimWindow.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
@@ -314,8 +315,7 @@ TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
             const bool loaded = theMissionLoader && theMissionLoader->missionLoaded();
             if (loaded && theSimGameEventHandler->getSimTime() > 1.0 && !flew) {
                 flew = true;
-                if (theMessageLines) band = theMessageLines->line(MessageLines::kLineCount - 1) + "|" +
-                                            theMessageLines->line(MessageLines::kLineCount - 2);
+                for (const std::string& l : SimWindow::bandShown()) band += l + "|";
                 ui::post(main, 1374, 0, 0);
             } else if ((!boxes.empty() && ++passes > 20) || plat::time::tickMs() - began > 60000) {
                 ui::post(main, 1374, 0, 0);

@@ -168,6 +168,15 @@ TEST(InputFlight, KeyboardAndJoystickFlySingle1) {
          }, 3.0},
         {"stick centred, trigger pressed", [&] { plat::input::sdl::setVirtualAxis(1, 0); plat::input::sdl::setVirtualButton(0, true); },
          [&] { return posted(71); }, 2.0},
+        // The sky above is plain, so the picture is judged with the nose near the horizon: the
+        // stick flies it there.
+        {"nose levelled by stick", [&] { plat::input::sdl::setVirtualButton(0, false); },
+         [&] {
+             const float pitch = playerPitch();
+             const bool level = std::fabs(pitch) < 0.05f;
+             plat::input::sdl::setVirtualAxis(1, level ? 0 : pitch > 0 ? -32768 : 32767);
+             return level;
+         }, 15.0},
         {"trigger released, Escape", [&] { plat::input::sdl::setVirtualButton(0, false); typist.type("key Escape"); },
          [&] {
              if (theMessageBoxQueue().isOpen()) leaveBox = theMessageBoxQueue().current()->number();
