@@ -30,6 +30,19 @@ void CockpitDisplayData::setLabels(const Label* labels, int count) {
     std::copy(labels, labels + _labelCount, _labels.begin());
 }
 
+void CockpitDisplayData::setThreats(const Threat* threats, int count) {
+    std::copy(threats, threats + kThreatCount, _threats.begin());
+    _threatCount = std::clamp(count, 0, kThreatCount);
+}
+
+void CockpitDisplayData::setTargetName(const char* name) {
+    size_t n = 0;
+    if (name)
+        while (n < size_t(kTargetNameLength) && name[n] != '\0') ++n;
+    if (n > 0) std::copy(name, name + n, _targetName);
+    _targetName[n] = '\0';
+}
+
 CockpitDisplayData& cockpitStaticRecord() {
     static CockpitDisplayData record;
     return record;

@@ -21,6 +21,35 @@ public:
         float offAxis = 0.0f;
     };
 
+    // One engine's gauges, in the order the engine publishes them.
+    struct EngineGauges {
+        float fuelFlow = 0.0f, throttle = 0.0f, rpm = 0.0f, nozzle = 0.0f, fuelFraction = 0.0f, reserved = 0.0f;
+        float afterburner = 0.0f, fuel = 0.0f;
+    };
+    // The navigation readout of the current waypoint.
+    struct Navigation {
+        float bearing = 0.0f;         // radians
+        float distanceNm = 0.0f;
+        double minutesToGo = 0.0;
+        float fuelMargin = 0.0f;      // seconds
+        int32_t latitude[3] = {};     // degrees, minutes, seconds
+        int32_t longitude[3] = {};
+        const void* flight = nullptr;
+        int32_t waypoint = 0;
+        double arrivalTime = 0.0;
+        float requiredKnots = 0.0f;
+    };
+    // One radar-warning entry: the threat's type code and place, its missile and danger flags.
+    struct Threat {
+        int32_t typeCode = 0;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        int32_t missile = 0;
+        int32_t dangerous = 0;
+        bool used = false;
+    };
+    static constexpr int kThreatCount = 10;
+    static constexpr int kTargetNameLength = 20;
+
     // Empties every published value.
     void clear();
     uint32_t revision() const { return _revision; }
@@ -49,6 +78,27 @@ public:
     void setGunPageScale(int32_t scale) { _gunPageScale = scale; }
     void setCockpitViewFlag(int32_t on) { _cockpitViewFlag = on; }
 
+    void setEngine1(const EngineGauges& gauges) { _engine1 = gauges; }
+    void setEngine2(const EngineGauges& gauges) { _engine2 = gauges; }
+    void setAfterburnerState(int32_t state) { _afterburnerState = state; }
+    void setNavigation(const Navigation& readout) { _navigation = readout; ++_navigationPublishes; }
+    void setThreats(const Threat* threats, int count);
+    // Keeps at most 20 characters, always terminated.
+    void setTargetName(const char* name);
+    void setTargetGeometry(float aspect, float closure) { _targetAspect = aspect, _targetClosure = closure; }
+    void setAirspeed(float knots) { _airspeed = knots; }
+
+    const EngineGauges& engine1() const { return _engine1; }
+    const EngineGauges& engine2() const { return _engine2; }
+    int32_t afterburnerState() const { return _afterburnerState; }
+    const Navigation& navigation() const { return _navigation; }
+    int navigationPublishes() const { return _navigationPublishes; }
+    const std::array<Threat, kThreatCount>& threats() const { return _threats; }
+    int threatCount() const { return _threatCount; }
+    const char* targetName() const { return _targetName; }
+    float targetAspect() const { return _targetAspect; }
+    float targetClosure() const { return _targetClosure; }
+    float airspeed() const { return _airspeed; }
     const std::array<int32_t, kMalfunctionCount>& malfunctions() const { return _malfunctions; }
     int32_t malfunctionWord() const { return _malfunctionWord; }
     const std::array<int32_t, kLightCount>& warningLights() const { return _lights; }
@@ -85,6 +135,14 @@ private:
     int32_t _quickUpdateSwitch = 0, _displayMode = 0, _viewportsOption = 0, _targetingPod = 0;
     int32_t _displayOption = 0, _designatedByte = 0, _gunPageScale = 40, _cockpitViewFlag = 0;
     int _publishes = 0;
+    EngineGauges _engine1, _engine2;
+    int32_t _afterburnerState = 0;
+    Navigation _navigation;
+    int _navigationPublishes = 0;
+    std::array<Threat, kThreatCount> _threats{};
+    int _threatCount = 0;
+    char _targetName[kTargetNameLength + 1] = {};
+    float _targetAspect = 0.0f, _targetClosure = 0.0f, _airspeed = 0.0f;
 };
 
 extern CockpitDisplayData* cockpitSharedData;

@@ -78,7 +78,7 @@ float MCockpit::StickRamp::valueAt(double now) {
 MCockpit::MCockpit(CEntity* owner) : _entity(owner) {
     _owner = this;
     for (CockpitComponent* c : std::initializer_list<CockpitComponent*>{&_malfunctions, &_emitterSeeker, &_lights,
-                                                                        &_switches, &_labels})
+                                                                        &_switches, &_labels, &_engine, &_navigation})
         c->setOwner(this);
     _displayStyleIndex = s_processDisplayStyle;
 }
@@ -107,6 +107,8 @@ void MCockpit::init() {
     _switches.init();
     _lights.init();
     _labels.init();
+    _engine.init();
+    _navigation.init();
     _selectedPageName.clear();
     _cockpitDebug = readSimSettingInt("Misc", "CockpitDebug", 0);
     if (cockpitSharedData) {
@@ -156,6 +158,8 @@ void MCockpit::start() {
     _emitterSeeker.finish();
     _labels.start();
     _labels.finish();
+    _engine.start();
+    _navigation.start();
     _voiceHandles.fill(0);
     _eventHandles.fill(0);
     // Step 11: both update bodies once, then every 0.25 s and 2.0 s.
@@ -219,6 +223,8 @@ void MCockpit::stop() {
     }
     for (uint32_t& h : _eventHandles) cancelCockpitEvent(h);
     _labels.stop();
+    _engine.stop();
+    _navigation.stop();
     cancelCockpitEvent(_quickUpdateHandle);
     cancelCockpitEvent(_slowUpdateHandle);
     _quickUpdateSwitch = 0;
@@ -251,6 +257,8 @@ void MCockpit::reset() {
     _switches.reset();
     _lights.reset();
     _labels.reset();
+    _engine.reset();
+    _navigation.reset();
     _selectedPageName.clear();
     _status = Ready;
     _lastHitAmount = 0.0f;
@@ -269,6 +277,9 @@ bool MCockpit::update() {
     _malfunctions.update();
     _switches.update();
     _lights.update();
+    _engine.update();
+    _navigation.update();
+    publishDisplayData(now, nullptr);
     _status = Updated;
     return true;
 }
@@ -288,7 +299,10 @@ void MCockpit::quickUpdate() {
 
 void MCockpit::slowUpdate() {
     ++_slowRuns;
-    // The navigation's position report, the threats and the radar join with their components.
+    if (_entity && _entity->motion()) {
+        const Vec3 p = _entity->motion()->getPosition(SimTime(cockpitNow()));
+        _navigation.positionReport(p.x, p.y);
+    }
     _emitterSeeker.scanGround();
 }
 

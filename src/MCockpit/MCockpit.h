@@ -12,6 +12,7 @@
 #include "MCockpit/CockpitComponent.h"
 #include "MCockpit/CockpitIndicators.h"
 #include "MCockpit/EngineComponent.h"
+#include "MCockpit/NavigationComponent.h"
 #include "MCockpit/Sms.h"
 #include "MCockpit/SoundId.h"
 #include "MCockpit/StationRecord.h"
@@ -135,6 +136,7 @@ public:
     TargetLabels& targetLabels() { return _labels; }
     EmitterSeeker& emitterSeeker() { return _emitterSeeker; }
     EngineComponent& engine() { return _engine; }
+    NavigationComponent& navigation() { return _navigation; }
 
     // The entity relative to the aircraft now: the angle between the entity's heading and the
     // line of sight from the aircraft to it (0 with the aircraft right behind it), in radians
@@ -142,10 +144,17 @@ public:
     float relativeGeometryTo(CEntity* entity) const;
     // How fast the aircraft and the entity close on each other now; 0 for no entity.
     float closingVelocity(CEntity* entity) const;
-    // The fuel component's reading: always 100.
-    float fuelLeft() const { return 100.0f; }
-    int navigationWaypoint() const { return _navigationWaypoint; }
-    void setNavigationWaypoint(int index) { _navigationWaypoint = index; }
+    // The fuel left in percent of the fuel at start.
+    float fuelLeft() const { return _engine.fuelLeftPercent(); }
+    int navigationWaypoint() const { return _navigation.currentWaypointIndex(); }
+    void setNavigationWaypoint(int index) { _navigation.setCurrentWaypoint(index); }
+    // The display feed's per-frame pass for the subject (the designated entity, else the aircraft).
+    void publishDisplayData(double time, CEntity* designated);
+    // (target velocity - own velocity) along the line from the aircraft to the target.
+    float closureRate(CEntity* target) const;
+    // The name the displays show: the player's name for a player's aircraft, else the first
+    // description text, or the second when the first is empty or "[None]".
+    static std::string targetNameOf(const CEntity* target);
     // Set while an air refuelling is under way (the refuelling component's stage is not 0).
     bool refuelingActive() const { return _refuelingActive != 0; }
     void setRefuelingActive(bool on) { _refuelingActive = on ? 1 : 0; }
@@ -155,7 +164,11 @@ public:
     void loadStation(const StationRecord& record, int station);
     StationRecord loadedStation(int station) const;
     const EntityId& getLockedTarget() const { return _lockedTarget; }
-    void setLockedTarget(const EntityId& id) { _lockedTarget = id; }
+    // The radar's lock; a lock also becomes the named target the displays show.
+    void setLockedTarget(const EntityId& id) {
+        _lockedTarget = id;
+        if (!id.isNull()) _namedTarget = id;
+    }
     void setCockpitViewActive(int on) { _cockpitViewWord = on; }
     int cockpitViewActive() const { return _cockpitViewWord; }
     virtual void notifyLinkedUnits() {}
@@ -237,7 +250,7 @@ private:
     void stopVoiceRole(int role);
     void publishRamps(double now);
     void readCockpitDescription();
-    void damageText(const char* key);
+    void damageText(const char* key, int colour = 2);
 
     // The display style carries over to later cockpits.
     static int32_t s_processDisplayStyle;
@@ -264,12 +277,12 @@ private:
     int32_t _masterMode = 0;
     int32_t _previousWeaponKind = 0;
     Sms _sms;
-    int _navigationWaypoint = 0;
     MalfunctionFlags _malfunctions;
     EmitterSeeker _emitterSeeker{3, 20};
     WarningLights _lights;
     SwitchStates _switches;
     EngineComponent _engine;
+    NavigationComponent _navigation;
     TargetTracker _tracker{_entity};
     TargetLabels _labels;
     uint8_t _refuelingActive = 0;

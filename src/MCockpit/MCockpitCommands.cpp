@@ -103,7 +103,32 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
     case 96:
         if (first >= 0 && first <= 9 && second >= 0 && second <= 2) pageOnDisplayCommand(first, second);
         break;
+    case 78: {
+        const bool first12 = _malfunctions.isSet(12) != 0, second13 = _malfunctions.isSet(13) != 0;
+        const bool heavy = _malfunctions.isSet(38) != 0;
+        if (!(first12 || second13 || heavy) || !_engine.extinguish()) break;
+        _malfunctions.clear(13);
+        _malfunctions.clear(12);
+        _lights.turnOff(kRightFireLight);
+        _lights.turnOff(kLeftFireLight);
+        damageText("Extinguished", 1);
+        if (heavy) {
+            if (first12) applyDamage(2);
+            if (second13) applyDamage(3);
+            _malfunctions.clear(38);
+        }
+        relay(id, first, second, relayed);
+        break;
+    }
     case 104: masterModeCycle(); break;
+    case 106:
+    case 107:
+        if (id == 106)
+            _navigation.nextWaypoint();
+        else
+            _navigation.previousWaypoint();
+        click();
+        break;
     case 110:
         _lights.turnOff(kMalfunctionLight);
         click();
@@ -276,7 +301,7 @@ void MCockpit::autopilotCycle(int relayed) {
     MotionInput in;
     in.type = MotionInput::AutopilotCommand;
     in.state = _autopilotMode;
-    in.index = _navigationWaypoint;
+    in.index = _navigation.currentWaypointIndex();
     send(in);
     click();
 }

@@ -149,8 +149,8 @@ int MCockpit::displayTextMessage(const char* text, int colour, int a, int b) {
     return SimGlobals::instance().renderBridge().showTextLine(text, kTextColours[colour], a, b);
 }
 
-void MCockpit::damageText(const char* key) {
-    if (isOwnPlayer()) displayTextMessage(damageTextOf(key), 2, 0, 0);
+void MCockpit::damageText(const char* key, int colour) {
+    if (isOwnPlayer()) displayTextMessage(damageTextOf(key), colour, 0, 0);
 }
 
 // --- Damage -----------------------------------------------------------------------------------
@@ -215,6 +215,7 @@ void MCockpit::applyDamage(int type) {
     case 12:
     case 13:
         _lights.turnOn(type == 12 ? kLeftFireLight : kRightFireLight);
+        _engine.startFire(type - 12);
         loseEngines(2);
         voice(SoundId(49, 4, 0));
         damageText(twin ? (type == 12 ? "LeftEngineOnFire" : "RightEngineOnFire") : "EngineOnFire");

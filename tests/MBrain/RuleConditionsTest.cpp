@@ -271,13 +271,16 @@ TEST_F(RuleConditionsTest, BrainAndCockpitState) {
     EXPECT_TRUE(holds({"PRIMARY_TARGET_DESTROYED", "==", "And", "True"}, owner));
     bandit->status()->setLifeStatus(MStatus::ALIVE);
 
-    // The interval code, wingman command and waypoint of the brain; the constant fuel.
+    // The interval code, wingman command and waypoint of the brain; the fuel left in percent.
     EXPECT_TRUE(holds({"RESPONSE_VALUE", "==", "And", "ResponseVal2"}, owner));  // a controlled aircraft: 2 s
     brain.setLastWingmanCommand(1);
     EXPECT_TRUE(holds({"LAST_WINGMAN_COMMAND", "==", "And", "PROTECTME"}, owner));
     brain.setCurrentWaypoint(3);
     EXPECT_TRUE(holds({"CUR_WAYPOINT", "==", "And", "3"}, owner));
+    owner->cockpit()->engine().setFuel(3000.0f);
     EXPECT_TRUE(holds({"FUEL_LEFT", "==", "And", "100"}, owner));
+    owner->cockpit()->engine().setFuel(1500.0f);
+    EXPECT_TRUE(holds({"FUEL_LEFT", "==", "And", "50"}, owner));
 
     // Missions read "not in combat" as in combat.
     EXPECT_TRUE(holds({"TARGET_NOT_IN_COMBAT", "==", "And", "False"}, owner));

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "CockpitTestSupport.h"
+#include "MCockpit/SoundId.h"
+#include "kernel/GameplayOptions.h"
+#include "radio/FlightController.h"
+
+namespace {
+
+using S = CockpitSession;
+constexpr uint32_t kFuelVoice = SoundId(49, 3, 0);
+
+// --- Engine -----------------------------------------------------------------------------------
+
+TEST(EngineFuel, WarningsFractionAndPercent) {
+    struct Case {
+        std::vector<float> fuels;
+        int voices;
+    };
+    // Crossing 1000 and then 500 speaks twice; a fuel below 500 at once speaks once.
+    for (const Case& c : {Case{{1200.0f, 900.0f, 400.0f, 300.0f}, 2}, Case{{400.0f, 900.0f}, 1}}) {
+        S s;
+        CockpitAircraft* a = s.add(100, true);
+        EngineComponent& e = a->cp().engine();
+        e.setFuel(2000.0f);
+        for (float f : c.fuels) {
+            a->setParam(37, f);
+            e.update();
+        }
+        EXPECT_EQ(s.voiceCount(kFuelVoice), c.voices);
+    }
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    EngineComponent& e = a->cp().engine();
+    // Never given a start fuel: the raw fuel is the published fraction, the percentage reads the
+    // 6000 capacity.
+    a->setParam(37, 3000.0f);
+    e.update();
+    EXPECT_FLOAT_EQ(s.display.engine1().fuelFraction, 3000.0f);
+    EXPECT_FLOAT_EQ(e.fuelLeftPercent(), 50.0f);
+    EXPECT_FLOAT_EQ(a->cp().fuelLeft(), 50.0f);
+    e.reset();
+    e.setFuel(4000.0f);
+    a->setParam(37, 2000.0f);
+    e.update();
+    EXPECT_FLOAT_EQ(s.display.engine1().fuelFraction, 0.5f);
+    EXPECT_FLOAT_EQ(a->cp().fuelLeft(), 50.0f);
+    a->setParam(37, 5000.0f);  // refuelled past the start: capped
+    e.update();
+    EXPECT_FLOAT_EQ(a->cp().fuelLeft(), 100.0f);
+    EXPECT_FLOAT_EQ(s.display.engine1().fuelFraction, 1.0f);
+}
+
+TEST(EngineGauges, MalfunctionsDegradeTheirEngine) {
+    S s;
+    CockpitAircraft* a = s.add(180, true);
+    EngineComponent& e = a->cp().engine();
+    a->setParam(17, 70.0f);  // throttle fraction 0.7
+    a->setParam(21, 1.0f);
+    e.update();
+    EXPECT_FLOAT_EQ(s.display.engine1().nozzle, 0.7f);
+    EXPECT_FLOAT_EQ(s.display.engine1().rpm, 0.7f);
+    EXPECT_FLOAT_EQ(s.display.engine1().afterburner, 1.0f);
+    a->cp().malfunctions().set(35);
+    a->cp().malfunctions().set(13);
+    e.update();
+    EXPECT_FLOAT_EQ(s.display.engine1().nozzle, 0.7f);
+    EXPECT_FLOAT_EQ(s.display.engine1().throttle, 0.0f);
+    EXPECT_FLOAT_EQ(s.display.engine1().rpm, 0.0f);
+    EXPECT_FLOAT_EQ(s.display.engine1().afterburner, 0.0f);
+    EXPECT_FLOAT_EQ(s.display.engine2().nozzle, 0.9f);
+    EXPECT_FLOAT_EQ(s.display.engine2().throttle, 0.7f);
+}
+
+TEST(EngineFire, HeavyFireThenLossUnlessExtinguished) {
+    {
+        S s;
+        CockpitAircraft* a = s.add(100, true);
+        S::command(a, 126);
+        a->cp().applyDamage(12);
+        EXPECT_EQ(a->cp().engine().fireStage(), EngineComponent::Burning);
+        EXPECT_TRUE(a->cp().engine().hasFireEffect());
+        a->cp().applyDamage(12);  // burning already: no second event
+        s.advance(10.05);
+        EXPECT_EQ(a->cp().engine().fireStage(), EngineComponent::HeavyFire);
+        EXPECT_TRUE(a->cp().malfunctions().isSet(38));
+        EXPECT_TRUE(a->cp().engine().firePending());
+        EXPECT_NE(a->status()->lifeStatus(), MStatus::KILLED);
+        s.advance(10.0);
+        EXPECT_EQ(a->status()->lifeStatus(), MStatus::KILLED);
+    }
+    {
+        S s;
+        CockpitAircraft* a = s.add(100, true);
+        S::command(a, 126);
+        a->cp().applyDamage(12);
+        s.advance(15.0);
+        ASSERT_EQ(a->cp().engine().fireStage(), EngineComponent::HeavyFire);
+        S::command(a, 78);
+        EXPECT_EQ(a->cp().engine().fireStage(), EngineComponent::NoFire);
+        EXPECT_FALSE(a->cp().engine().firePending());
+        EXPECT_FALSE(a->cp().engine().hasFireEffect());
+        EXPECT_FALSE(a->cp().malfunctions().isSet(12));
+        EXPECT_FALSE(a->cp().malfunctions().isSet(38));
+        EXPECT_TRUE(a->cp().malfunctions().isSet(2));  // the heavy fire leaves the engine cut
+        s.advance(10.0);
+        EXPECT_NE(a->status()->lifeStatus(), MStatus::KILLED);
+        EXPECT_FALSE(a->cp().engine().extinguish());  // once per reset
+    }
+    {
+        // An AI aircraft smokes but its fire never grows.
+        S s;
+        s.add(100, true);
+        CockpitAircraft* ai = s.add(100, false);
+        ai->cp().start();
+        ai->cp().applyDamage(12);
+        EXPECT_TRUE(ai->cp().engine().hasFireEffect());
+        EXPECT_FALSE(ai->cp().engine().firePending());
+        s.advance(25.0);
+        EXPECT_EQ(ai->cp().engine().fireStage(), EngineComponent::Burning);
+        EXPECT_NE(ai->status()->lifeStatus(), MStatus::KILLED);
+    }
+}
+
+// --- Navigation -------------------------------------------------------------------------------
+
+struct NavFixture {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    NavigationComponent& nav = a->cp().navigation();
+    Vec3 origin;
+    NavFixture() {
+        origin = a->motion->getPosition(SimTime(s.now()));
+        nav.start();
+    }
+    // Flies north along x from y0 to y1 in 500 m reports.
+    void fly(float x, float y0, float y1) {
+        for (float y = y0; y <= y1; y += 500.0f) nav.positionReport(x, y);
+    }
+};
+
+TEST(Navigation, PassingAWaypointAdvancesAndReportsItsKind) {
+    NavFixture f;
+    ASSERT_TRUE(f.nav.ownsFlight());
+    ASSERT_EQ(f.nav.flight()->getWaypointCount(), 3);
+    FormationWaypoint w = f.nav.flight()->getWaypoint(1);
+    w.stage = 3;
+    f.nav.flight()->setWaypoint(1, w);
+    f.nav.setCurrentWaypoint(1);
+    ASSERT_NE(theFlightController, nullptr);
+    theFlightController->clearReports();
+
+    // 3 km east of the waypoint: never reached.
+    f.fly(w.x - 3000.0f, w.y - 10000.0f, w.y + 10000.0f);
+    EXPECT_EQ(f.nav.currentWaypointIndex(), 1);
+    EXPECT_FALSE(f.nav.reached());
+    // 1 km west of it: entered, then passed once the distance grows.
+    f.fly(w.x - 1000.0f, w.y - 10000.0f, w.y + 10000.0f);
+    EXPECT_EQ(f.nav.currentWaypointIndex(), 2);
+    const double passed = f.s.now();
+    f.s.advance(2.9);
+    EXPECT_TRUE(theFlightController->reports().empty());
+    f.s.advance(0.2);
+    ASSERT_EQ(theFlightController->reports().size(), 1u);
+    EXPECT_EQ(theFlightController->reports()[0].waypoint, 2);
+    EXPECT_EQ(theFlightController->reports()[0].waypointKind, 3);
+    EXPECT_NEAR(theFlightController->reports()[0].time - passed, 3.0, 0.02);
+}
+
+TEST(Navigation, HeldKindAndSteppingRules) {
+    NavFixture f;
+    FormationWaypoint w = f.nav.flight()->getWaypoint(1);
+    w.stage = NavigationComponent::kHeldKind;
+    f.nav.flight()->setWaypoint(1, w);
+    f.nav.setCurrentWaypoint(1);
+    // Outside waypoint steering a kind-5 waypoint within 10 nm is held.
+    f.fly(w.x - 1000.0f, w.y - 10000.0f, w.y + 15000.0f);
+    EXPECT_EQ(f.nav.currentWaypointIndex(), 1);
+    // Stepping wraps both ways.
+    f.nav.nextWaypoint();
+    f.nav.nextWaypoint();
+    EXPECT_EQ(f.nav.currentWaypointIndex(), 0);
+    f.nav.previousWaypoint();
+    EXPECT_EQ(f.nav.currentWaypointIndex(), 2);
+    f.nav.setCurrentWaypoint(7);  // out of range: ignored
+    EXPECT_EQ(f.nav.currentWaypointIndex(), 2);
+}
+
+TEST(Navigation, SteppingBeforeStartChangesNothing) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    NavigationComponent& nav = a->cp().navigation();
+    nav.nextWaypoint();
+    S::command(a, 106);
+    nav.previousWaypoint();
+    S::command(a, 107);
+    EXPECT_EQ(nav.currentWaypointIndex(), 0);
+    EXPECT_EQ(a->cp().navigationWaypoint(), 0);
+    nav.positionReport(0.0f, 0.0f);
+    EXPECT_FALSE(nav.update());
+}
+
+TEST(Navigation, ReadoutOfTheCurrentWaypoint) {
+    NavFixture f;
+    f.nav.setCurrentWaypoint(2);
+    ASSERT_TRUE(f.nav.update());
+    const CockpitDisplayData::Navigation& r = f.s.display.navigation();
+    EXPECT_EQ(r.waypoint, 2);
+    // (3708, 37080) away: 37265 m, bearing about 5.7 degrees east of north.
+    EXPECT_NEAR(r.distanceNm, 37264.9f * 0.0005393743f, 0.01f);
+    EXPECT_NEAR(r.bearing, 0.0995f, 0.001f);
+    EXPECT_DOUBLE_EQ(r.minutesToGo, 1000.0 / 60.0);  // standing still
+    EXPECT_FALSE(f.nav.update());                      // published once per change
+}
+
+// --- Display feed -----------------------------------------------------------------------------
+
+TEST(DisplayFeed, GearOverspeedAndTargetName) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, 126);
+    MCockpit& c = a->cp();
+    c.warningLights().turnOn(MCockpit::kGearDownLight);
+    c.switchStates().setState(1, 2);
+    a->setParam(5, 450.0f / 1.9427955f);
+    c.publishDisplayData(s.now(), nullptr);
+    EXPECT_FALSE(c.malfunctions().isSet(10));
+    a->setParam(5, 451.0f / 1.9427955f);
+    c.publishDisplayData(s.now(), nullptr);
+    EXPECT_TRUE(c.malfunctions().isSet(10));
+
+    CockpitAircraft* t = s.add(180, false);
+    t->descriptor()->setText1("[None]");
+    t->descriptor()->setText2("A name longer than twenty letters");
+    EXPECT_EQ(MCockpit::targetNameOf(t), "A name longer than twenty letters");
+    GameplayOptions::instance().set(GameplayOptions::DisplayObjectName, true);
+    c.setLockedTarget(t->descriptor()->id);
+    c.publishDisplayData(s.now(), nullptr);
+    EXPECT_STREQ(s.display.targetName(), "A name longer than t");
+    GameplayOptions::instance().set(GameplayOptions::DisplayObjectName, false);
+}
+
+}  // namespace
