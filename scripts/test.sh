@@ -25,13 +25,15 @@ failed=0
 stage_start=0
 stage_cpu=0
 # CPU seconds of every finished child so far: on a shared machine the wall time says little.
-cpu_now() {
-  times >"$log/times"
+# `times` must run in this shell itself: in a command substitution it would see only the
+# subshell's own (empty) children.
+cpu_seconds() {
   tail -1 "$log/times" | awk '{ n = 0; for (i = 1; i <= 2; ++i) { split($i, a, /[ms]/); n += a[1] * 60 + a[2] } printf "%d", n }'
 }
-begin() { stage_start=$(date +%s); stage_cpu=$(cpu_now); echo "== $1"; }
+begin() { stage_start=$(date +%s); times >"$log/times"; stage_cpu=$(cpu_seconds); echo "== $1"; }
 end() {
-  stages+=("$(printf '%-36s %5d s wall %6d s CPU' "$1" $(( $(date +%s) - stage_start )) $(( $(cpu_now) - stage_cpu )))")
+  times >"$log/times"
+  stages+=("$(printf '%-36s %5d s wall %6d s CPU' "$1" $(( $(date +%s) - stage_start )) $(( $(cpu_seconds) - stage_cpu )))")
 }
 # ctest with its output kept, so the counts of every run add up into the closing line.
 run_ctest() {
