@@ -303,8 +303,172 @@ std::unique_ptr<DC> DC::forBitmap(std::shared_ptr<Bitmap> b) {
     return dc;
 }
 
-void DC::setPixel(int x, int y, Colour c) {
-    if (_bitmap) _bitmap->setColourAt(x + _ox, y + _oy, c);
+void DC::plot(int dx, int dy, Colour c) {
+    if (!_bitmap) return;
+    if (_hasClip && (dx < _clip.left || dx >= _clip.right || dy < _clip.top || dy >= _clip.bottom)) return;
+    _bitmap->setColourAt(dx, dy, c);
+}
+
+void DC::setPixel(int x, int y, Colour c) { plot(x + _ox, y + _oy, c); }
+
+void DC::selectClipRect(const ui::Rect* r) {
+    _hasClip = r != nullptr;
+    if (r) _clip = *r;
+}
+
+void DC::intersectClipRect(const ui::Rect& r) {
+    const ui::Rect d{r.left + _ox, r.top + _oy, r.right + _ox, r.bottom + _oy};
+    if (!_hasClip) {
+        _clip = d, _hasClip = true;
+        return;
+    }
+    _clip = ui::Rect{std::max(_clip.left, d.left), std::max(_clip.top, d.top), std::min(_clip.right, d.right),
+                     std::min(_clip.bottom, d.bottom)};
+    if (_clip.right < _clip.left) _clip.right = _clip.left;
+    if (_clip.bottom < _clip.top) _clip.bottom = _clip.top;
+}
+
+bool DC::clipBox(ui::Rect& out) const {
+    if (!_hasClip) {
+        out = _bitmap ? ui::Rect{-_ox, -_oy, _bitmap->width() - _ox, _bitmap->height() - _oy} : ui::Rect{};
+        return false;
+    }
+    out = ui::Rect{_clip.left - _ox, _clip.top - _oy, _clip.right - _ox, _clip.bottom - _oy};
+    return true;
+}
+
+void DC::penDot(int x, int y) {
+    if (!_hasPen) return;
+    // A 2 px pen covers the point and the pixel before it on each axis.
+    const int w = std::clamp(_pen.width, 1, 2);
+    const int lo = -(w / 2);
+    for (int j = 0; j < w; ++j)
+        for (int i = 0; i < w; ++i) setPixel(x + lo + i, y + lo + j, _pen.colour);
+}
+
+void DC::segment(int x0, int y0, int x1, int y1, bool last) {
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (x0 == x1 && y0 == y1) {
+            if (last) penDot(x0, y0);
+            return;
+        }
+        penDot(x0, y0);
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x0 += sx;
+        if (e2 <= dx) err += dx, y0 += sy;
+    }
+}
+
+void DC::lineTo(int x, int y) {
+    segment(_cx, _cy, x, y, false);
+    _cx = x, _cy = y;
+}
+
+void DC::polyline(const ui::Point* points, int count) {
+    if (!points || count < 2) return;
+    const int keepX = _cx, keepY = _cy;
+    moveTo(points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i) lineTo(points[i].x, points[i].y);
+    _cx = keepX, _cy = keepY;
+}
+
+void DC::polygon(const ui::Point* points, int count) {
+    if (!points || count < 2) return;
+    if (_hasBrush && count >= 3) {
+        int top = points[0].y, bottom = points[0].y;
+        for (int i = 1; i < count; ++i) top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
+        std::vector<double> xs;
+        // Pixel centres on each row; spans between crossing pairs, their right ends excluded.
+        for (int y = top; y < bottom; ++y) {
+            const double yc = y + 0.5;
+            xs.clear();
+            for (int i = 0; i < count; ++i) {
+                const ui::Point a = points[i], b = points[(i + 1) % count];
+                if ((a.y <= yc) == (b.y <= yc)) continue;
+                xs.push_back(a.x + (yc - a.y) * double(b.x - a.x) / double(b.y - a.y));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (size_t k = 0; k + 1 < xs.size(); k += 2)
+                span(int(std::ceil(xs[k] - 0.5)), int(std::ceil(xs[k + 1] - 0.5)), y, _brush.colour);
+        }
+    }
+    const int keepX = _cx, keepY = _cy;
+    for (int i = 0; i < count; ++i) {
+        const ui::Point a = points[i], b = points[(i + 1) % count];
+        segment(a.x, a.y, b.x, b.y, false);
+    }
+    _cx = keepX, _cy = keepY;
+}
+
+namespace {
+
+// The ellipse inscribed in a rectangle whose right and bottom edges are excluded, as pixel
+// centres: centre and the two radii, and the same radii less the pen width for the outline.
+struct EllipseShape {
+    double cx, cy, a, b;
+    bool inside(double x, double y, double shrink) const {
+        const double ra = a - shrink, rb = b - shrink;
+        if (ra <= 0 || rb <= 0) return false;
+        const double u = (x - cx) / ra, v = (y - cy) / rb;
+        return u * u + v * v <= 1.0;
+    }
+    // Inside the outline: strictly within the ellipse shrunk by the pen.
+    bool interior(double x, double y, double pen) const {
+        const double ra = a - pen + 0.5, rb = b - pen + 0.5;
+        if (ra <= 0 || rb <= 0) return false;
+        const double u = (x - cx) / ra, v = (y - cy) / rb;
+        return u * u + v * v < 1.0;
+    }
+};
+
+EllipseShape shapeOf(const ui::Rect& r) {
+    return EllipseShape{(r.left + r.right - 1) / 2.0, (r.top + r.bottom - 1) / 2.0, (r.right - r.left) / 2.0,
+                        (r.bottom - r.top) / 2.0};
+}
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Counter-clockwise on screen: y grows downward, so the angle is taken with y negated.
+double screenAngle(double dx, double dy) {
+    double a = std::atan2(-dy, dx);
+    if (a < 0) a += kTwoPi;
+    return a;
+}
+
+}  // namespace
+
+void DC::ellipse(const ui::Rect& r) {
+    if (r.right - r.left < 1 || r.bottom - r.top < 1) return;
+    const EllipseShape e = shapeOf(r);
+    const int w = _hasPen ? std::clamp(_pen.width, 1, 2) : 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            // Pixels whose centre lies within half a pixel of the rim count as inside.
+            if (!e.inside(x, y, -0.5)) continue;
+            if (w && !e.interior(x, y, w))
+                setPixel(x, y, _pen.colour);
+            else if (_hasBrush)
+                setPixel(x, y, _brush.colour);
+        }
+}
+
+void DC::arc(const ui::Rect& r, int xStart, int yStart, int xEnd, int yEnd) {
+    if (!_hasPen || r.right - r.left < 1 || r.bottom - r.top < 1) return;
+    const EllipseShape e = shapeOf(r);
+    const int w = std::clamp(_pen.width, 1, 2);
+    const double a0 = screenAngle(xStart - e.cx, yStart - e.cy);
+    double sweep = screenAngle(xEnd - e.cx, yEnd - e.cy) - a0;
+    if (sweep <= 0) sweep += kTwoPi;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (!e.inside(x, y, -0.5) || e.interior(x, y, w)) continue;
+            double d = screenAngle(x - e.cx, y - e.cy) - a0;
+            if (d < 0) d += kTwoPi;
+            if (d <= sweep) setPixel(x, y, _pen.colour);
+        }
 }
 
 Colour DC::getPixel(int x, int y) const {
@@ -318,6 +482,10 @@ void DC::span(int x0, int x1, int y, Colour c) {
     x0 += _ox, x1 += _ox, y += _oy;
     if (y < 0 || y >= _bitmap->height()) return;
     x0 = std::max(x0, 0), x1 = std::min(x1, _bitmap->width());
+    if (_hasClip) {
+        if (y < _clip.top || y >= _clip.bottom) return;
+        x0 = std::max(x0, _clip.left), x1 = std::min(x1, _clip.right);
+    }
     for (int x = x0; x < x1; ++x) _bitmap->setColourAt(x, y, c);
 }
 

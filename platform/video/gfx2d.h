@@ -139,6 +139,28 @@ public:
     void setBkMode(int mode) { _bkMode = mode; }
     void setTextAlign(uint32_t a) { _align = a; }
 
+    // Clip region: a rectangle in device units (origin not applied); null clears it.
+    // Every drawing operation but the bitmap copies keeps inside it.
+    void selectClipRect(const ui::Rect* r);
+    // Narrows the clip to the rectangle (given in logical units, as the drawing calls).
+    void intersectClipRect(const ui::Rect& r);
+    // The clip in logical units; false (the whole bitmap) when none is set.
+    bool clipBox(ui::Rect& out) const;
+
+    // Lines with the selected pen (solid, 1 or 2 px); lineTo skips its last point.
+    void moveTo(int x, int y) { _cx = x, _cy = y; }
+    ui::Point currentPosition() const { return ui::Point{_cx, _cy}; }
+    void lineTo(int x, int y);
+    void polyline(const ui::Point* points, int count);
+    // Filled with the brush (alternate rule), then outlined and closed with the pen.
+    void polygon(const ui::Point* points, int count);
+    // The ellipse inscribed in the rectangle, right and bottom edges excluded: filled with the
+    // brush, outlined with the pen.
+    void ellipse(const ui::Rect& r);
+    // The outline of that ellipse counter-clockwise from the ray through the start point to
+    // the ray through the end point (equal rays: the whole ellipse).
+    void arc(const ui::Rect& r, int xStart, int yStart, int xEnd, int yEnd);
+
     void setPixel(int x, int y, Colour c);
     // 0xFFFFFFFF outside the bitmap.
     Colour getPixel(int x, int y) const;
@@ -159,6 +181,11 @@ protected:
     DC() = default;
     void span(int x0, int x1, int y, Colour c);
     void drawLine(const std::string& text, int x, int y);
+    // One pixel in device units, through the clip.
+    void plot(int dx, int dy, Colour c);
+    // A pen dot centred on the logical point.
+    void penDot(int x, int y);
+    void segment(int x0, int y0, int x1, int y1, bool last);
 
     std::shared_ptr<Bitmap> _bitmap;
     surf::Surface* _surface = nullptr;
@@ -171,6 +198,9 @@ protected:
     Colour _textColour = 0, _bkColour = 0xFFFFFF;
     int _bkMode = OPAQUE;
     uint32_t _align = TA_LEFT;
+    bool _hasClip = false;
+    ui::Rect _clip;
+    int _cx = 0, _cy = 0;
 };
 
 // A memory context with a 24-bit bitmap of its own.

@@ -6,6 +6,8 @@
 
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
 #include "Projects/Objects/TGENAPI/CLDirect2D.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "visuals/GraphicObject.h"
@@ -44,6 +46,56 @@ bool CLTgenAPI::getSunsetSunrise(int& sunset, int& sunrise) {
     sunset = kSunsetMs;
     sunrise = kSunriseMs;
     return true;
+}
+
+plat::d3d::Device* CLTgenAPI::objectsLayerDevice() {
+    if (!checkObjectsLayer()) return nullptr;
+    return CLDevice::device();
+}
+
+std::shared_ptr<plat::surf::Surface> CLTgenAPI::loadImageFile(const std::string& path, int& width, int& height,
+                                                              bool& hasAlpha, bool alternativeFormat) {
+    hasAlpha = false;
+    return CLTextureLoader::loadTextureSurface(path, width, height, hasAlpha, alternativeFormat);
+}
+
+bool CLTgenAPI::copySurfacePaletteAndKey(plat::surf::Surface* from, plat::surf::Surface* to) {
+    return CLTextureLoader::copyPaletteAndColorKey(from, to);
+}
+
+bool CLTgenAPI::getOverlayViewports(plat::d3d::Viewport*& scene, plat::d3d::Viewport*& overlay) {
+    scene = overlay = nullptr;
+    if (!checkObjectsLayer()) return false;
+    scene = CLDevice::viewport1();
+    overlay = CLDevice::viewport2();
+    return scene && overlay;
+}
+
+bool CLTgenAPI::setTextureStage0(TextureCacheEntry* texture) {
+    if (!checkObjectsLayer()) return false;
+    CLTextureCache::setCurrentTexture(texture);
+    return true;
+}
+
+bool CLTgenAPI::reloadTexture(TextureCacheEntry* texture) {
+    if (!texture || !checkObjectsLayer()) return false;
+    return CLTextureCache::reloadTexture(texture);
+}
+
+void CLTgenAPI::releaseCachedTexture(TextureCacheEntry* texture) { CLTextureCache::releaseTexture(texture); }
+
+bool CLTgenAPI::disableMipmaps(TextureCacheEntry* texture) {
+    return texture && CLTextureCache::doNotMipmapTexture(texture);
+}
+
+plat::surf::Surface* CLTgenAPI::textureSurface(TextureCacheEntry* texture) {
+    return texture && CLTextureCache::contains(texture) ? texture->surface() : nullptr;
+}
+
+TextureCacheEntry* CLTgenAPI::cacheTexture(std::shared_ptr<plat::surf::Surface> surface,
+                                           std::shared_ptr<plat::d3d::Texture> textureInterface, int flag,
+                                           const std::string& name) {
+    return CLTextureCache::addTexture(std::move(surface), std::move(textureInterface), flag != 0, name, false);
 }
 
 Vec3 CLTgenAPI::getObjectDimensions(const GraphicObject* object) {

@@ -22,6 +22,12 @@ struct DisplayObject;
 struct RenderEventRequest;
 struct SpriteAnimation;
 struct Trail;
+struct TextureCacheEntry;
+namespace plat::d3d {
+class Device;
+class Texture;
+class Viewport;
+}  // namespace plat::d3d
 
 // One view: its terrain pivot, viewport, field of view and camera.
 struct SceneSlot {
@@ -164,6 +170,28 @@ public:
     bool renderMap(unsigned colour, int channel);
     bool mapToWorld(int sx, int sy, float* x, float* z);
     bool worldToMap(float x, float z, short* sx, short* sy);
+
+    // Texture hooks of the cockpit display, over the texture loader and cache. Each reports
+    // "ObjectsLayer not initialized." and fails while the objects layer is down, except the
+    // surface-only ones (loadImageFile needs the loader's formats, not the layer).
+    plat::d3d::Device* objectsLayerDevice();
+    // An 8-bit palettised .bmp or a .tga (with alpha) as a new texture-format surface; the
+    // alternative format asks for the device's 1-5-5-5 format where it has one. Null (logged)
+    // on failure.
+    std::shared_ptr<plat::surf::Surface> loadImageFile(const std::string& path, int& width, int& height, bool& hasAlpha,
+                                                       bool alternativeFormat);
+    bool copySurfacePaletteAndKey(plat::surf::Surface* from, plat::surf::Surface* to);
+    // The scene viewport and the full-screen overlay viewport of the device.
+    bool getOverlayViewports(plat::d3d::Viewport*& scene, plat::d3d::Viewport*& overlay);
+    bool setTextureStage0(TextureCacheEntry* texture);
+    bool reloadTexture(TextureCacheEntry* texture);
+    void releaseCachedTexture(TextureCacheEntry* texture);
+    bool disableMipmaps(TextureCacheEntry* texture);
+    plat::surf::Surface* textureSurface(TextureCacheEntry* texture);
+    // A cache entry for the surface (sides powers of two), taking over the texture interface.
+    TextureCacheEntry* cacheTexture(std::shared_ptr<plat::surf::Surface> surface,
+                                    std::shared_ptr<plat::d3d::Texture> textureInterface, int flag,
+                                    const std::string& name);
 
     // For the program's start report.
     std::string deviceName() const;

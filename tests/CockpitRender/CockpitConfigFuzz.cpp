@@ -1,0 +1,59 @@
+// Fuzz target: bytes as a cockpit's cockpit.ibx, or (first byte odd) as its panel.ibx over a
+// fixed layout. No crash, and every count stays within its record.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "CockpitRender/CockpitPanelConfig.h"
+#include "platform/ini.h"
+#include "platform/log.h"
+
+namespace {
+
+const std::string& root() {
+    static const std::string r = [] {
+        const std::string dir = "/tmp/vexa_fuzz_cockpit_" + std::to_string(::getpid());
+        std::filesystem::create_directories(dir + "/Jet/00");
+        std::ofstream(dir + "/Cockpits.ibx") << "[COCKPITS]\r\nCockpit000=Jet\r\n";
+        return dir;
+    }();
+    return r;
+}
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+void put(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    plat::log::setStderrLevel(plat::log::Level::Error);
+    const std::string dir = root();
+    std::error_code ec;
+    std::filesystem::remove(dir + "/Jet/panel.ibx", ec);
+    if (size > 0 && (data[0] & 1)) {
+        put(dir + "/Jet/panel.ibx", data + 1, size - 1);
+        std::ofstream(dir + "/Jet/cockpit.ibx", std::ios::trunc) << "[LIGHT000]\r\nActive=1\r\n";
+    } else {
+        put(dir + "/Jet/cockpit.ibx", data, size);
+    }
+    plat::ini::clearCache();
+    CockpitPanelConfig config;
+    check(config.load(dir + "/", 0, 0) == 1);
+    for (const CockpitLamp& l : config.lights) check(l.numFrames >= 0 && l.numFrames <= CockpitLamp::kMaxFrames);
+    for (const CockpitLamp& l : config.smallLights) check(l.numFrames >= 0 && l.numFrames <= CockpitLamp::kMaxFrames);
+    check(config.cyclingLamp.numFrames <= CockpitLamp::kMaxFrames && config.cyclingLamp.cycleFrames <= CockpitLamp::kMaxFrames);
+    for (const CockpitGauge& g : config.gauges) check(g.needleCount <= CockpitGauge::kMaxNeedles);
+    check(config.activeMfdCount >= 0 && config.activeMfdCount <= CockpitPanelConfig::kMfdCount);
+    check(config.layoutFolder.empty() || config.layoutFolder.rfind(dir + "/", 0) == 0);
+    check(config.layoutFolder.find("..") == std::string::npos);
+    return 0;
+}

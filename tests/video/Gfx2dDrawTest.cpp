@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "platform/video/gfx2d.h"
+
+namespace gfx2d = plat::gfx2d;
+namespace ui = plat::ui;
+
+namespace {
+
+constexpr gfx2d::Colour kPen = 0x0000FF, kFill = 0x00FF00, kBack = 0;
+
+struct Canvas {
+    std::shared_ptr<gfx2d::Bitmap> bmp = std::make_shared<gfx2d::Bitmap>(24, 24, 24);
+    std::unique_ptr<gfx2d::DC> dc = gfx2d::DC::forBitmap(bmp);
+    gfx2d::Pen pen{kPen, 1};
+    gfx2d::Brush brush{kFill};
+    explicit Canvas(int penWidth = 1, bool filled = false) {
+        pen.width = penWidth;
+        dc->selectPen(&pen);
+        dc->selectBrush(filled ? &brush : nullptr);
+    }
+    gfx2d::Colour at(int x, int y) const { return bmp->colourAt(x, y); }
+};
+
+TEST(Gfx2dDraw, LinesSkipTheirLastPoint) {
+    Canvas c;
+    c.dc->moveTo(2, 3);
+    c.dc->lineTo(8, 3);
+    for (int x = 2; x < 8; ++x) EXPECT_EQ(c.at(x, 3), kPen) << x;
+    EXPECT_EQ(c.at(8, 3), kBack);
+    EXPECT_EQ(c.dc->currentPosition().x, 8);
+    // A diagonal covers one pixel per step.
+    c.dc->moveTo(0, 10);
+    c.dc->lineTo(4, 14);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c.at(i, 10 + i), kPen) << i;
+    EXPECT_EQ(c.at(4, 14), kBack);
+    // A polyline joins its points, the last one left out, and keeps the current position.
+    const ui::Point pts[] = {{10, 20}, {14, 20}, {14, 16}};
+    c.dc->polyline(pts, 3);
+    EXPECT_EQ(c.at(10, 20), kPen);
+    EXPECT_EQ(c.at(14, 20), kPen);
+    EXPECT_EQ(c.at(14, 17), kPen);
+    EXPECT_EQ(c.at(14, 16), kBack);
+    EXPECT_EQ(c.dc->currentPosition().x, 4);
+}
+
+TEST(Gfx2dDraw, TwoPixelPenCoversTheRowAbove) {
+    Canvas c(2);
+    c.dc->moveTo(2, 5);
+    c.dc->lineTo(6, 5);
+    EXPECT_EQ(c.at(3, 4), kPen);
+    EXPECT_EQ(c.at(3, 5), kPen);
+    EXPECT_EQ(c.at(3, 6), kBack);
+}
+
+TEST(Gfx2dDraw, EllipseExcludesRightAndBottomEdges) {
+    Canvas c(1, true);
+    c.dc->ellipse(ui::Rect{2, 2, 12, 12});
+    EXPECT_EQ(c.at(7, 7), kFill);
+    EXPECT_EQ(c.at(2, 7), kPen);
+    EXPECT_EQ(c.at(11, 7), kPen);
+    EXPECT_EQ(c.at(12, 7), kBack);
+    EXPECT_EQ(c.at(7, 11), kPen);
+    EXPECT_EQ(c.at(7, 12), kBack);
+    EXPECT_EQ(c.at(2, 2), kBack);  // the corner lies outside the ellipse
+}
+
+TEST(Gfx2dDraw, PolygonFillsAndClosesItsOutline) {
+    Canvas c(1, true);
+    const ui::Point square[] = {{2, 2}, {10, 2}, {10, 10}, {2, 10}};
+    c.dc->polygon(square, 4);
+    EXPECT_EQ(c.at(6, 6), kFill);
+    EXPECT_EQ(c.at(2, 6), kPen);  // the closing edge
+    EXPECT_EQ(c.at(10, 6), kPen);
+    EXPECT_EQ(c.at(11, 6), kBack);
+}
+
+TEST(Gfx2dDraw, ArcRunsCounterClockwise) {
+    Canvas c;
+    // From the right-hand point to the top point: the upper right quarter only.
+    c.dc->arc(ui::Rect{0, 0, 21, 21}, 20, 10, 10, 0);
+    EXPECT_EQ(c.at(20, 10), kPen);
+    EXPECT_EQ(c.at(10, 0), kPen);
+    EXPECT_EQ(c.at(18, 3), kPen);
+    EXPECT_EQ(c.at(17, 17), kBack);
+    EXPECT_EQ(c.at(3, 3), kBack);
+    // The other way round draws the three other quarters.
+    Canvas d;
+    d.dc->arc(ui::Rect{0, 0, 21, 21}, 10, 0, 20, 10);
+    EXPECT_EQ(d.at(18, 3), kBack);
+    EXPECT_EQ(d.at(2, 3), kPen);
+    EXPECT_EQ(d.at(18, 17), kPen);
+}
+
+TEST(Gfx2dDraw, ClipRectangleBoundsEveryPrimitive) {
+    Canvas c(1, true);
+    const ui::Rect clip{4, 4, 8, 8};
+    c.dc->selectClipRect(&clip);
+    c.dc->fillRect(ui::Rect{0, 0, 20, 20}, gfx2d::Brush{kFill});
+    c.dc->moveTo(0, 5);
+    c.dc->lineTo(20, 5);
+    EXPECT_EQ(c.at(3, 3), kBack);
+    EXPECT_EQ(c.at(4, 4), kFill);
+    EXPECT_EQ(c.at(7, 7), kFill);
+    EXPECT_EQ(c.at(8, 7), kBack);
+    EXPECT_EQ(c.at(3, 5), kBack);
+    EXPECT_EQ(c.at(5, 5), kPen);
+    // Narrowing takes logical units; the box answers in them too.
+    c.dc->setOrigin(2, 0);
+    c.dc->intersectClipRect(ui::Rect{0, 0, 4, 20});
+    ui::Rect box;
+    ASSERT_TRUE(c.dc->clipBox(box));
+    EXPECT_EQ(box, (ui::Rect{2, 4, 4, 8}));
+    c.dc->selectClipRect(nullptr);
+    EXPECT_FALSE(c.dc->clipBox(box));
+    c.dc->setPixel(0, 0, kPen);
+    EXPECT_EQ(c.at(2, 0), kPen);
+}
+
+}  // namespace
