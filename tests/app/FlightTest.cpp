@@ -3,6 +3,7 @@
 // screenshot, and the program's end by message 1374.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimSettings.h"
 #include "MMotion/MMotion.h"
+#include <algorithm>
 #include <cmath>
 #include "mission/MissionLoader.h"
 #include "platform/ini.h"
@@ -54,6 +56,36 @@ double meanOfRows(const std::string& bmp, int top, int bottom) {
         for (size_t i = 0; i < 2400; ++i) sum += uint8_t(bmp[row + i]);
     }
     return sum / (double(bottom - top) * 800.0);
+}
+
+// The upper part of a picture of 800 x 600: rows [0, 300) as the sky should show them.
+struct SkyRows {
+    double mean = 0;       // of (r + g + b) / 3
+    int blackRows = 0;     // rows of nothing but black
+    double blueShare = 0;  // pixels with b >= r + 20
+    double cloudShare = 0; // near-white pixels
+};
+SkyRows skyRows(const std::string& bmp) {
+    SkyRows s;
+    size_t blue = 0, cloud = 0;
+    double sum = 0;
+    for (int y = 0; y < 300; ++y) {
+        bool black = true;
+        for (int x = 0; x < 800; ++x) {
+            const size_t at = 54 + size_t(599 - y) * 2400 + size_t(x) * 3;
+            const int b = uint8_t(bmp[at]), g = uint8_t(bmp[at + 1]), r = uint8_t(bmp[at + 2]);
+            sum += (r + g + b) / 3.0;
+            black = black && r + g + b == 0;
+            blue += b >= r + 20;
+            const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+            cloud += lo >= 180 && hi - lo <= 40;
+        }
+        s.blackRows += black;
+    }
+    s.mean = sum / (300.0 * 800.0);
+    s.blueShare = double(blue) / (300.0 * 800.0);
+    s.cloudShare = double(cloud) / (300.0 * 800.0);
+    return s;
 }
 
 // The distinct colours of a 24-bit picture at offset 54.
@@ -174,7 +206,21 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
         // The ground fills the lower part of the picture, the sky the upper.
         EXPECT_GT(std::fabs(meanOfRows(bmp, 0, 150) - meanOfRows(bmp, 450, 600)), 3.0);
     }
-    if (const char* keep = std::getenv("VEXA_KEEP_SHOTS")) fs::copy_file(root + "/" + shots[1], keep, fs::copy_options::overwrite_existing);
+    {
+        // Wings level in the first view: a blue sky, graded from the haze at the horizon. The
+        // grade runs over some 1100 rows, so the window shows its first third.
+        const std::string bmp = dumpFile(root + "/" + shots[0]);
+        const SkyRows sky = skyRows(bmp);
+        EXPECT_GE(sky.mean, 90.0);
+        EXPECT_EQ(sky.blackRows, 0);
+        EXPECT_GE(sky.blueShare, 0.5);
+        EXPECT_GE(meanOfRows(bmp, 250, 300) - meanOfRows(bmp, 0, 50), 4.0 * 3);
+        EXPECT_EQ(dumpFile(root + "/error.c").find("Atmosphere"), std::string::npos) << dumpFile(root + "/error.c");
+    }
+    if (const char* keep = std::getenv("VEXA_KEEP_SHOTS")) {
+        fs::copy_file(root + "/" + shots[1], keep, fs::copy_options::overwrite_existing);
+        fs::copy_file(root + "/" + shots[0], std::string(keep) + ".first.bmp", fs::copy_options::overwrite_existing);
+    }
     removeRun(root);
 }
 

@@ -179,6 +179,36 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
                     put(img, x, f * side + y, uint32_t(std::lround(alpha * 255.0f)) << 24 | (c1 & 0xFFFFFF));
                 }
         }
+    } else if (op == "flare") {
+        // A lens-flare strip of four frames: the sun's disc, a wide halo, four ghosts (one disc
+        // or ring per quarter, each drawn on its own) and a ring.
+        if (!(in >> a) || !parseColour(a, c1)) return why = "flare needs a colour", false;
+        const int side = img.width;
+        if (img.height != side * 4) return why = "flare needs height = 4 x width", false;
+        auto ring = [](float d, float at, float width) { return std::exp(-(d - at) * (d - at) / (width * width)); };
+        for (int f = 0; f < 4; ++f)
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const float px = float(x) + 0.5f, py = float(y) + 0.5f, half = 0.5f * float(side);
+                    const float d = std::hypot(px - half, py - half) / half;
+                    float alpha = 0;
+                    if (f == 0) alpha = std::clamp(1.4f * (1.0f - d), 0.0f, 1.0f);
+                    else if (f == 1) alpha = d < 1.0f ? 0.45f * (1.0f - d) * (1.0f - d) : 0.0f;
+                    else if (f == 3) alpha = d < 1.0f ? 0.5f * ring(d, 0.8f, 0.1f) : 0.0f;
+                    else {
+                        const int q = (px >= half ? 1 : 0) + (py >= half ? 2 : 0);
+                        const float qx = std::fmod(px, half) - half / 2, qy = std::fmod(py, half) - half / 2;
+                        const float e = std::hypot(qx, qy) / (half / 2);
+                        if (e < 1.0f) {
+                            if (q == 0) alpha = 0.5f * (1.0f - e * e);
+                            else if (q == 1) alpha = 0.55f * ring(e, 0.75f, 0.12f);
+                            else if (q == 2) alpha = 0.35f * (1.0f - e);
+                            else alpha = 0.4f * ring(e, 0.6f, 0.2f);
+                        }
+                    }
+                    alpha *= float(c1 >> 24) / 255.0f;
+                    put(img, x, f * side + y, uint32_t(std::lround(alpha * 255.0f)) << 24 | (c1 & 0xFFFFFF));
+                }
     } else if (op == "keyed") {
         // A bitmap has no alpha: the faint part of a soft picture becomes the transparent key.
         for (uint32_t& p : img.pixels) p = (p >> 24) < 0x80 ? 0xFF00FFFFu : (p | 0xFF000000u);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/CLSprite.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -73,6 +74,15 @@ bool parse(const std::string& text, Scene& out, std::string& error) {
         } else if (word == "fov") {
             if (!number(in, out.fov) || out.fov < 8.0f || out.fov > 170.0f) return fail("fov wants 8 to 170 degrees");
         } else if (word == "camera") {
+            if (in >> std::ws, in.peek() == 's') {
+                std::string sun;
+                in >> sun;
+                if (sun != "sun" || !number(in, out.camera[3]) || out.camera[3] < -90.0f || out.camera[3] > 90.0f)
+                    return fail("camera sun wants a pitch of -90 to 90 degrees");
+                out.faceSun = true;
+                continue;
+            }
+            out.faceSun = false;
             for (float& v : out.camera)
                 if (!number(in, v)) return fail("camera wants x, y, height, pitch, heading and roll");
         } else if (word == "object" || word == "sprite") {
@@ -238,6 +248,11 @@ bool SceneRunner::drawFrame(uint32_t time) {
     buildObjects();
     _api->beginFrame();
     _api->setTime(time);
+    if (_description.faceSun && _api->objectsLayer() && _api->objectsLayer()->atmosphere()) {
+        const float* sun = _api->objectsLayer()->atmosphere()->sunPosition();
+        const float* c = _description.camera;
+        _api->setSceneCamera(_scene, c[0], c[1], c[2], c[3], std::atan2(sun[0], sun[1]) / kDegrees, c[5]);
+    }
     _api->buildDisplayList(_scene, int(_roots.size()), _roots.data(), int(_children.size()), _children.data());
     const bool drawn = _api->render(_scene);
     _api->endFrame();

@@ -5,6 +5,7 @@
 //   viewport <width> <height>               picture size (default 640 480)
 //   fov <degrees>                           horizontal field of view (default 50)
 //   camera <x> <y> <height> <pitch> <heading> <roll>    east, north, up in metres; degrees
+//   camera sun <pitch>                      keeps the position, turns the heading to the sun
 //   object <model> <x> <y> <height> [heading [pitch [roll]]]   a model of the objects folder
 //   sprite <animation id> <x> <y> <height> [frame]      a sprite animation loaded at start
 //   light <x> <y> <height> <colour AARRGGBB> <intensity> [halo]   a point light of the last
@@ -42,6 +43,7 @@ struct Scene {
     int width = 640, height = 480;
     float fov = 50.0f;
     float camera[6] = {0, 0, 100, 0, 0, 0};
+    bool faceSun = false;
     std::vector<Item> items;
 };
 

@@ -148,7 +148,7 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
     _lights = std::make_unique<CLLights>(_sprites.get(), _camera.get(), worldOffset);
     _gun = std::make_unique<CLGun>(_sprites.get());
     _afterBurner = std::make_unique<CLAfterBurner>(_sprites.get());
-    _atmosphere = std::make_unique<CLAtmosphere>();
+    _atmosphere = std::make_unique<CLAtmosphere>(_sprites.get(), _camera.get());
     _terrain = factory()(false, _objectsDir);
     _tileTerrain = false;
     _displayList = std::make_unique<CLDisplayList>(this);

@@ -70,6 +70,8 @@ public:
 
     // The camera roll of every camera placement.
     void setRoll(float radians);
+    float rollSin() const { return _rollSin; }
+    float rollCos() const { return _rollCos; }
     // Screen position in screen units, camera-space depth, size in world units, ARGB colour,
     // frame index, angle in radians (0: the camera roll alone turns the quad). True when drawn.
     bool drawSprite(const SpriteAnimation* animation, float screenX, float screenY, float depth, float size,
