@@ -69,7 +69,7 @@ void BitmapButton::animatePress(bool pressed) {
     if (theSoundUnit && theMainWindow) {
         const int media = pressed ? theMainWindow->buttonInSound() : theMainWindow->buttonOutSound();
         length = theSoundUnit->getDuration(media);
-        theSoundUnit->play(media, buttonPlayParams(), nullptr);
+        theSoundUnit->play(media, &buttonPlayParams(), nullptr);
     }
     const int order[2][3] = {{2, 1, 0}, {0, 1, 2}};
     for (int image : order[pressed ? 1 : 0]) {

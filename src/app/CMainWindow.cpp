@@ -299,8 +299,8 @@ bool CMainWindow::onCreateDone() {
     if (theDirectInput) theDirectInput->DirectInputCreate();
     theGameOptions().loadFile(plat::sys::programDir() + "/prefs.dat");
     if (theSoundUnit) {
-        _buttonIn = theSoundUnit->loadMedia(data + "\\Wav\\ButtonIn.wav", false, true);
-        _buttonOut = theSoundUnit->loadMedia(data + "\\Wav\\ButtonOut.wav", false, true);
+        _buttonIn = theSoundUnit->loadMedia(data + "\\Wav\\ButtonIn.wav", false, 1);
+        _buttonOut = theSoundUnit->loadMedia(data + "\\Wav\\ButtonOut.wav", false, 1);
     }
     setFrontEndVolumes(appVolumes().background, appVolumes().menuSfx);
     playMenuMusic(0, 2000);
@@ -582,7 +582,7 @@ void CMainWindow::onExitWithCredits(intptr_t lParam) {
     // The credits window comes with the credits; the program goes on to its end.
     playMenuMusic(6, 2000);
     if (theSoundUnit) {
-        theSoundUnit->stopAllChannels();
+        theSoundUnit->stopAll();
         theSoundUnit->shutdown();
     }
     onDestroyRequest();

@@ -104,7 +104,7 @@ private:
     bool _servicesStarted = false;
     bool _closing = false;
     bool _created = false;
-    int _buttonIn = -1, _buttonOut = -1;
+    int _buttonIn = 0, _buttonOut = 0;  // media ids, 0 when not loaded
     bool _creditsOpen = false;
     bool _hasBackground = false;
 };

@@ -96,7 +96,7 @@ int CVexaMsgBoxDlg::escapeAnswer() const {
 }
 
 void CVexaMsgBoxDlg::answer(int result) {
-    if (theSoundUnit && theMainWindow) theSoundUnit->play(theMainWindow->buttonInSound(), buttonPlayParams(), nullptr);
+    if (theSoundUnit && theMainWindow) theSoundUnit->play(theMainWindow->buttonInSound(), &buttonPlayParams(), nullptr);
     if (_modal && _window && ui::inModal(_window)) ui::endModal(_window, result);
     else _queue.close(result);
 }

@@ -1,28 +1,28 @@
 #include "app/SoundParams.h"
 
 namespace {
-SoundPlayParams makeParams() {
-    SoundPlayParams p;
-    p.flags = 1, p.second = 0, p.sixth = 0, p.nearDistance = 50.0f, p.farDistance = 500.0f, p.last = 1;
+PlaybackParams makeParams() {
+    PlaybackParams p;
+    p.once = 1, p.loopStart = 0.0f, p.threeD = 0, p.minDistance = 50.0f, p.maxDistance = 500.0f, p.bufferMode = 1;
     return p;
 }
-SoundPlayParams button = makeParams();
-SoundPlayParams menuSfx = makeParams();
+PlaybackParams button = makeParams();
+PlaybackParams menuSfx = makeParams();
 int theme = -1;
 }  // namespace
 
-SoundPlayParams& buttonPlayParams() { return button; }
-SoundPlayParams& menuSfxPlayParams() { return menuSfx; }
+PlaybackParams& buttonPlayParams() { return button; }
+PlaybackParams& menuSfxPlayParams() { return menuSfx; }
 
 void setFrontEndVolumes(float background, float sfx) {
-    for (SoundPlayParams* p : {&button, &menuSfx}) p->rate = 1.0f, p->flags = 1, p->sixth = 0, p->last = 1;
+    for (PlaybackParams* p : {&button, &menuSfx}) p->frequencyFactor = 1.0f, p->once = 1, p->threeD = 0, p->bufferMode = 1;
     button.volume = background;
     menuSfx.volume = sfx;
 }
 
 int playMenuMusic(int t, int) {
     theme = t;
-    return -1;
+    return 0;
 }
 
 int lastMenuTheme() { return theme; }
