@@ -38,7 +38,8 @@ for t in sorted(tests, key=lambda t: t["name"]):
     for kv in props(t).get("ENVIRONMENT", []):
         k, _, v = kv.partition("=")
         env[k] = v
-    result = os.path.join(out, name + ".json")
+    # Absolute: the program runs in its own working folder.
+    result = os.path.abspath(os.path.join(out, name + ".json"))
     cwd = props(t).get("WORKING_DIRECTORY", os.path.dirname(program))
     print(f"  {name}", flush=True)
     run = subprocess.run(["taskset", "-c", cpu, program, f"--benchmark_repetitions={reps}",
