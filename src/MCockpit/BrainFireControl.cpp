@@ -64,10 +64,10 @@ CEntity* BrainFireControl::bestTarget() {
 
 void BrainFireControl::announceTrack(CEntity* target) {
     if (!isControlledAircraft(target) || !target->cockpit() || !_owner || !_owner->descriptor()) return;
-    target->cockpit()->targetTracker()->addContact(_owner->descriptor()->id);
+    target->cockpit()->onRadarLock(_owner, false);
 }
 
 void BrainFireControl::withdrawTrack(CEntity* target) {
     if (!isControlledAircraft(target) || !target->cockpit() || !_owner || !_owner->descriptor()) return;
-    target->cockpit()->targetTracker()->removeContact(_owner->descriptor()->id);
+    target->cockpit()->onRadarLockLost(_owner, false);
 }

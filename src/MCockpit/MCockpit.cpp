@@ -78,7 +78,7 @@ float MCockpit::StickRamp::valueAt(double now) {
 MCockpit::MCockpit(CEntity* owner) : _entity(owner) {
     _owner = this;
     for (CockpitComponent* c : std::initializer_list<CockpitComponent*>{&_malfunctions, &_emitterSeeker, &_lights,
-                                                                        &_switches, &_labels, &_engine, &_navigation})
+                                                                        &_switches, &_labels, &_engine, &_navigation, &_tracker})
         c->setOwner(this);
     _displayStyleIndex = s_processDisplayStyle;
 }
@@ -259,6 +259,7 @@ void MCockpit::reset() {
     _labels.reset();
     _engine.reset();
     _navigation.reset();
+    _tracker.reset();
     _selectedPageName.clear();
     _status = Ready;
     _lastHitAmount = 0.0f;
@@ -279,6 +280,7 @@ bool MCockpit::update() {
     _lights.update();
     _engine.update();
     _navigation.update();
+    targetTracker()->update();
     publishDisplayData(now, nullptr);
     _status = Updated;
     return true;
@@ -303,6 +305,7 @@ void MCockpit::slowUpdate() {
         const Vec3 p = _entity->motion()->getPosition(SimTime(cockpitNow()));
         _navigation.positionReport(p.x, p.y);
     }
+    targetTracker()->refreshThreats();
     _emitterSeeker.scanGround();
 }
 

@@ -256,6 +256,7 @@ void MCockpit::applyDamage(int type) {
         _lights.turnOff(kSurfaceLockLight);
         _lights.turnOff(kAirLockLight);
         stopVoiceRole(kMissileLaunchVoice);
+        targetTracker()->clearDisplay();
         damageText("RWRdamage");
         break;
     case 28: damageText("Radardamage"); break;
@@ -357,10 +358,8 @@ void MCockpit::onRadarLock(CEntity* locker, bool relayed) {
     if (ignoredLocker(locker) || !locker->descriptor()) return;
     TargetTracker* tracker = targetTracker();
     const EntityId id = locker->descriptor()->id;
-    bool known = false;
-    for (const EntityId& c : tracker->contacts()) known = known || c == id;
-    if (!known) {
-        tracker->addContact(id);
+    if (!tracker->holds(id)) {
+        tracker->addThreat(locker);
         if (isMultiplayerSession() && !relayed && _entity && _entity->descriptor() && _entity->netControl())
             _entity->netControl()->send(new RadarLockMessage(_entity->descriptor()->id.packed(), 1, id.packed()),
                                         cockpitNow());
@@ -381,14 +380,12 @@ void MCockpit::onRadarLockLost(CEntity* locker, bool relayed) {
     if (ignoredLocker(locker) || !locker->descriptor()) return;
     TargetTracker* tracker = targetTracker();
     const EntityId id = locker->descriptor()->id;
-    bool known = false;
-    for (const EntityId& c : tracker->contacts()) known = known || c == id;
-    if (!known) return;
-    tracker->removeContact(id);
+    if (!tracker->holds(id)) return;
+    tracker->removeThreat(id);
     if (isMultiplayerSession() && !relayed && _entity && _entity->descriptor() && _entity->netControl())
         _entity->netControl()->send(new RadarLockMessage(_entity->descriptor()->id.packed(), 0, id.packed()),
                                     cockpitNow());
-    if (tracker->contacts().empty()) {
+    if (!tracker->isTracking()) {
         const int32_t t = id.objectType;
         const bool surface = t == 5 || t == 8 || t == 9 || t == 10 || t == 16;
         _lights.turnOff(surface ? kSurfaceLockLight : kAirLockLight);

@@ -43,6 +43,10 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
         applyDamage(10);
     cockpitSharedData->setAirspeed(knots);
     if (designated) return;
+    if (!targetTracker()->isTracking()) {
+        _lights.turnOff(kSurfaceLockLight);
+        _lights.turnOff(kAirLockLight);
+    }
     CEntity* locked = _lockedTarget.isNull() ? nullptr : EntityRegistry::findById(_lockedTarget);
     cockpitSharedData->setTargetGeometry(locked ? relativeGeometryTo(locked) : 0.0f, locked ? closureRate(locked) : 0.0f);
 }

@@ -1,44 +1,91 @@
 #pragma once
-// The contacts that an aircraft's sensors track: what the brain locks on and what its
-// conditions ask of threats. The sensors feed it; until they do it tracks nothing.
+// The threat memory of a controlled aircraft: up to ten entities whose radar locked it, the
+// missiles launched at it (nearest launch first) and which threats are dangerous now. It feeds
+// the radar-warning display and chooses targets for the lock-on script actions. Entities are
+// held by identity: one that is gone frees its entry at the next refresh.
+#include <array>
 #include <cstdint>
-#include <vector>
+#include <list>
 
 #include "CEntity/EntityId.h"
+#include "MCockpit/CockpitComponent.h"
+#include "kernel/Vec3.h"
 
 class CEntity;
 
-class TargetTracker {
+class TargetTracker : public CockpitComponent {
 public:
-    static constexpr float kLockRange = 370800.0f;
+    static constexpr int kCapacity = 10;
+    static constexpr float kLockRange = 370800.0f;     // 200 nautical miles of 1854 m
+    static constexpr float kDangerRange = 37080.0f;    // 20 nautical miles
+    static constexpr float kDangerAspect = 2.094395086169243f;
     // Kinds of lockOn.
     enum Kind { Any = 0, Air = 1, GroundBound = 2, PlayerControlled = 3 };
-    // A tracked missile closing on the aircraft: its distance first.
+
+    struct Threat {
+        EntityId entity;  // null: a free entry
+        int32_t typeCode = 0;
+        Vec3 position;
+        int32_t missileFlag = 0;
+        int16_t missilesInFlight = 0;
+        int32_t removalPending = 0;
+        int32_t dangerous = 0;
+    };
+    // A missile launched at the aircraft: its distance when reported first.
     struct ClosingMissile {
         float distance = 0.0f;
         EntityId missile;
     };
 
-    explicit TargetTracker(CEntity* owner) : _owner(owner) {}
-    virtual ~TargetTracker() = default;
+    explicit TargetTracker(CEntity* owner) : _entity(owner) {}
+    ~TargetTracker() override = default;
 
-    // The nearest tracked contact of the kind within the lock range that is not on a friendly
-    // side, or null; it locks nothing itself.
+    void reset() override;
+    bool update() override;
+
+    // False when ten threats are held or the entity is held already.
+    virtual bool addThreat(CEntity* entity);
+    // A threat whose missiles still fly stays held until the last one is gone.
+    virtual bool removeThreat(CEntity* entity);
+    bool removeThreat(const EntityId& id);
+    virtual void refreshThreats();
+    void onMissileLaunched(CEntity* launcher, CEntity* weapon);
+    void onMissileGone(CEntity* launcher, CEntity* weapon);
+
+    // The nearest held threat of the kind within the lock range that is not a friend, or null;
+    // it locks nothing itself.
     virtual CEntity* lockOn(int kind);
-    virtual bool isTracking() const { return !_contacts.empty(); }
+    virtual bool isTracking() const { return _count > 0; }
+    int32_t isDangerous(const CEntity* entity) const;
+    bool hasMissileInFlight() const;
+    bool anyDangerous() const;
+    bool anySurfaceDanger() const;
+    // The first dangerous entry that is not a surface threat: its index, or -1.
+    int firstAirDanger() const;
     virtual bool anyMissed() const { return false; }
-    virtual const ClosingMissile* getClosingMissile() const { return nullptr; }
+    virtual const ClosingMissile* getClosingMissile() const { return _missiles.empty() ? nullptr : &_missiles.front(); }
     // -1 while no launch of the class is tracked.
-    virtual float samLaunchValue() const { return -1.0f; }
-    virtual float aaLaunchValue() const { return -1.0f; }
+    virtual float samLaunchValue() const;
+    virtual float aaLaunchValue() const;
+    const std::list<ClosingMissile>& missileList() const { return _missiles; }
+    // An empty picture for the warning receiver (its damage).
+    void clearDisplay();
 
-    // The sensors' contacts.
-    void addContact(const EntityId& id);
-    void removeContact(const EntityId& id);
-    void clearContacts() { _contacts.clear(); }
-    const std::vector<EntityId>& contacts() const { return _contacts; }
+    int threatCount() const { return _count; }
+    const Threat& threat(int i) const { return _threats[size_t(i)]; }
+    bool holds(const EntityId& id) const { return find(id) >= 0; }
+
+    static bool isSurfaceThreatType(int objectType);
 
 private:
-    CEntity* _owner;
-    std::vector<EntityId> _contacts;
+    int find(const EntityId& id) const;
+    bool dangerTest(CEntity* entity) const;
+    void freeEntry(Threat& t);
+    void publish(bool empty);
+    float missileDistance(CEntity* weapon) const;
+
+    CEntity* _entity;
+    std::array<Threat, kCapacity> _threats{};
+    int32_t _count = 0;
+    std::list<ClosingMissile> _missiles;
 };

@@ -218,8 +218,8 @@ TEST_F(BrainActionsTest, RadarModesSetTheLockEvenWhenNone) {
     brain().setTarget(far);
     active.execute(me);  // the tracker holds nothing
     EXPECT_EQ(brain().target(), nullptr);
-    me->cockpit()->targetTracker()->addContact(far->descriptor()->id);
-    me->cockpit()->targetTracker()->addContact(near->descriptor()->id);
+    me->cockpit()->targetTracker()->addThreat(far);
+    me->cockpit()->targetTracker()->addThreat(near);
     active.execute(me);
     EXPECT_EQ(brain().target(), near);
     passive.execute(me);  // the fire control's next air target

@@ -292,13 +292,13 @@ TEST_F(RuleConditionsTest, BrainAndCockpitState) {
     bandit->brain()->setRadarTarget(other);
     EXPECT_TRUE(holds({"SOMEBODY_ELSE_LOCKED_ON_TARGET", "==", "And", "True"}, owner));
     bandit->brain()->setRadarTarget(nullptr);
-    bandit->cockpit()->targetTracker()->addContact(other->descriptor()->id);
+    bandit->cockpit()->targetTracker()->addThreat(other);
     EXPECT_TRUE(holds({"SOMEBODY_ELSE_LOCKED_ON_TARGET", "==", "And", "True"}, owner));
     EXPECT_TRUE(holds({"RWR_WARNING", "==", "And", "False"}, owner));
-    owner->cockpit()->targetTracker()->addContact(other->descriptor()->id);
+    owner->cockpit()->targetTracker()->addThreat(other);
     EXPECT_TRUE(holds({"RWR_WARNING", "==", "And", "True"}, owner));
     EXPECT_TRUE(holds({"TARGET_LOCKED", "==", "And", "False"}, owner));  // the lock is the other one
-    owner->cockpit()->targetTracker()->addContact(bandit->descriptor()->id);
+    owner->cockpit()->targetTracker()->addThreat(bandit);
     EXPECT_TRUE(holds({"TARGET_LOCKED", "==", "And", "True"}, owner));  // the bandit is nearer
 
     // Line of sight: the fuel-tank station empty.
@@ -332,7 +332,7 @@ TEST_F(RuleConditionsTest, WingmanLocksAndTargets) {
     EXPECT_FALSE(holds({"FLIGHT_STAGE", "!=", "And", "0"}, bandit));  // in no formation
 
     EXPECT_TRUE(holds({"SOMEBODY_LOCKED_ON_WINGMAN", "==", "And", "False"}, lead));
-    two->cockpit()->targetTracker()->addContact(bandit->descriptor()->id);
+    two->cockpit()->targetTracker()->addThreat(bandit);
     EXPECT_TRUE(holds({"SOMEBODY_LOCKED_ON_WINGMAN", "==", "And", "True"}, lead));
 
     lead->brain()->setTarget(bandit);

@@ -540,10 +540,10 @@ TEST(CockpitText, CheatsAndTheSecondMultiplayerLock) {
     EXPECT_EQ(a->cp().warningLights().isOn(MCockpit::kAirLockLight), 1);
     s.advance(1.0);
     a->cp().onRadarLock(l2, false);  // within the shared 5 s window
-    EXPECT_EQ(a->cp().targetTracker()->contacts().size(), 1u);
+    EXPECT_EQ(a->cp().targetTracker()->threatCount(), 1);
     s.advance(4.5);
     a->cp().onRadarLock(l2, false);
-    EXPECT_EQ(a->cp().targetTracker()->contacts().size(), 2u);
+    EXPECT_EQ(a->cp().targetTracker()->threatCount(), 2);
     theMultiplayerGameManager->setInSession(false);
 }
 

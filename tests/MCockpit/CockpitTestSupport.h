@@ -46,6 +46,11 @@ public:
         if (out) static_cast<float*>(out)[1] = it->second;
     }
     void handleInput(const MotionInput&) override {}
+    Pose location(const SimTime& t) override { return placed ? pose : MotionModel::location(t); }
+    Vec3 linVelocity(const SimTime& t) override { return placed ? velocity : MotionModel::linVelocity(t); }
+    bool placed = false;
+    Pose pose;
+    Vec3 velocity;
     std::map<int, float> params;
     std::map<int, float> angles;
 };
@@ -88,6 +93,12 @@ public:
     ~CockpitAircraft() override { deleteComponents(); }
     MCockpit& cp() { return *_cockpit; }
     void setParam(int id, float v) { flight->params[id] = v; }
+    // A fixed place (read from the next simulation time on: the motion caches per time).
+    void place(const Vec3& at, const Vec3& velocity = Vec3()) {
+        flight->placed = true;
+        flight->pose = Pose(at, EulerAngles());
+        flight->velocity = velocity;
+    }
     LoggingMMotion* motion;
     ScriptedFlight* flight;
 };

@@ -244,3 +244,87 @@ TEST(DisplayFeed, GearOverspeedAndTargetName) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Threat tracker ---------------------------------------------------------------------------
+
+struct TrackerFixture {
+    S s;
+    CockpitAircraft* me = s.add(100, true);
+    TargetTracker& tracker = *me->cp().targetTracker();
+    TrackerFixture() { me->place(Vec3(100000, 100000, 3000)); }
+    CockpitAircraft* at(float north, int side, int typeCode = 180) {
+        CockpitAircraft* a = s.add(typeCode, false);
+        a->descriptor()->side = side;
+        a->place(Vec3(100000, 100000 + north, 3000));
+        return a;
+    }
+};
+
+TEST(ThreatTracker, LocksMissilesAndRemoval) {
+    TrackerFixture f;
+    CockpitAircraft* bandit = f.at(10000.0f, 2);
+    f.s.frame(10);
+    EXPECT_TRUE(f.tracker.addThreat(bandit));
+    EXPECT_FALSE(f.tracker.addThreat(bandit));  // a double lock holds one entry
+    f.me->cp().onRadarLock(bandit, false);
+    EXPECT_EQ(f.tracker.threatCount(), 1);
+
+    // Two missiles keep the launcher held past its removal until both are gone.
+    CockpitAircraft* m1 = f.at(8000.0f, 2, 600);
+    CockpitAircraft* m2 = f.at(6000.0f, 2, 600);
+    f.s.frame(10);
+    f.tracker.onMissileLaunched(bandit, m1);
+    f.tracker.onMissileLaunched(bandit, m2);
+    f.tracker.onMissileLaunched(bandit, m2);  // listed once, counted as reported
+    ASSERT_EQ(f.tracker.missileList().size(), 2u);
+    EXPECT_EQ(f.tracker.getClosingMissile()->missile, m2->descriptor()->id);  // the nearer launch first
+    EXPECT_TRUE(f.tracker.hasMissileInFlight());
+    EXPECT_TRUE(f.tracker.removeThreat(bandit));
+    EXPECT_TRUE(f.tracker.holds(bandit->descriptor()->id));
+    f.tracker.onMissileGone(bandit, m1);
+    f.tracker.onMissileGone(bandit, m2);
+    EXPECT_TRUE(f.tracker.holds(bandit->descriptor()->id));
+    f.tracker.onMissileGone(bandit, nullptr);
+    EXPECT_FALSE(f.tracker.holds(bandit->descriptor()->id));
+    EXPECT_EQ(f.tracker.threatCount(), 0);
+    EXPECT_TRUE(f.tracker.missileList().empty());
+}
+
+TEST(ThreatTracker, LockOnNearestHostileAndTypeCodes) {
+    TrackerFixture f;
+    CockpitAircraft* near = f.at(10000.0f, 2);
+    CockpitAircraft* far = f.at(12000.0f, 2);
+    CockpitAircraft* friendly = f.at(1000.0f, f.me->descriptor()->side);
+    CockpitAircraft* su35 = f.at(30000.0f, 2, 219);
+    su35->descriptor()->setText1("SU 35 Flanker");
+    CockpitAircraft* other219 = f.at(31000.0f, 2, 219);
+    f.s.frame(10);
+    for (CockpitAircraft* a : {far, friendly, near, su35, other219}) EXPECT_TRUE(f.tracker.addThreat(a));
+    EXPECT_EQ(f.tracker.lockOn(TargetTracker::Air), near);
+    EXPECT_EQ(f.tracker.threat(3).typeCode, 213);
+    EXPECT_EQ(f.tracker.threat(4).typeCode, 219);
+    // A deleted threat frees its entry at the next refresh.
+    const EntityId gone = near->descriptor()->id;
+    for (auto& a : f.s.aircraft)
+        if (a.get() == near) a.reset();
+    f.tracker.refreshThreats();
+    EXPECT_FALSE(f.tracker.holds(gone));
+    EXPECT_EQ(f.tracker.threatCount(), 4);
+    EXPECT_EQ(f.tracker.lockOn(TargetTracker::Air), far);
+}
+
+TEST(ThreatTracker, TenEntriesAtMost) {
+    TrackerFixture f;
+    std::vector<CockpitAircraft*> threats;
+    for (int i = 0; i < 11; ++i) threats.push_back(f.at(5000.0f + 1000.0f * float(i), 2));
+    f.s.frame(10);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(f.tracker.addThreat(threats[size_t(i)]));
+    EXPECT_FALSE(f.tracker.addThreat(threats[10]));
+    f.tracker.onMissileLaunched(threats[10], nullptr);  // an eleventh launcher is not counted
+    EXPECT_FALSE(f.tracker.holds(threats[10]->descriptor()->id));
+    EXPECT_EQ(f.tracker.threatCount(), 10);
+}
+
+}  // namespace
