@@ -10,7 +10,7 @@ void BActionTargetChoice::execute(CEntity* entity) {
     if (!brain || classAlreadyUsed(entity)) return;
     BrainFireControl* fc = brain->fireControl();
     if (!fc) return;
-    brain->setTarget(_choice == NextAir ? fc->nextAirTarget() : _choice == NextGround ? fc->nextGroundTarget() : fc->bestTarget());
+    brain->setTarget(_choice == NextAir ? fc->nextAirTarget() : _choice == NextGround ? fc->nextGroundTarget() : fc->findBestTarget());
     markClassDone(entity);
 }
 

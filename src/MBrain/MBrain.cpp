@@ -339,6 +339,12 @@ void MBrain::attackerCleared() {
     _lastAttacker = nullEntityId;
 }
 
+CEntity* MBrain::chosenTarget() const { return _chosenTarget.isNull() ? nullptr : EntityRegistry::findById(_chosenTarget); }
+
+void MBrain::setChosenTarget(CEntity* target) {
+    _chosenTarget = target && target->descriptor() ? target->descriptor()->id : nullEntityId;
+}
+
 void MBrain::withdrawTargetTrack() {
     if (_fireControl) _fireControl->withdrawTrack(target());
 }

@@ -115,6 +115,12 @@ public:
     // The fire control's track of the target is withdrawn.
     void withdrawTargetTrack();
     BrainFireControl* fireControl() const { return _fireControl; }
+    // The search radar keeps quiet while set.
+    bool radarSilent() const { return _radarSilent != 0; }
+    void setRadarSilent(bool on) { _radarSilent = on ? 1 : 0; }
+    // The target a mission or a script chose for the best-target search; none by default.
+    CEntity* chosenTarget() const;
+    void setChosenTarget(CEntity* target);
     BrainWeaponSlots* weaponSlots() const { return _weaponSlots; }
 
     // --- Combat ----------------------------------------------------------------------------------
@@ -210,6 +216,8 @@ private:
     EntityId _primaryTarget = nullEntityId;
     int _intervalCode = kDefaultIntervalCode;
     EntityId _radarTarget = nullEntityId;
+    uint8_t _radarSilent = 0;
+    EntityId _chosenTarget = nullEntityId;
     EntityId _lastAttacker = nullEntityId;
     uint32_t _clearAttackerEventId = 0;
     int _currentWaypoint = 0;

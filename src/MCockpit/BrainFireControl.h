@@ -1,17 +1,23 @@
 #pragma once
-// The fire-control tracker of an AI entity: the tracks its sensors hold and the choice of the
-// next air, next ground and best target among them. Built by the brain with its slot table.
-// The sensors feed the tracks; until they do it has none and every choice is null.
+// The search radar of an AI entity: scans the object index around its carrier every 5 s (or at
+// once when it switches between air and surface targets), keeps the five nearest visible
+// targets, steps its current contact through them and tells a player's aircraft when it becomes
+// or stops being that contact. Built by the brain with its slot table.
 #include <cstddef>
-#include <vector>
 
 #include "CEntity/EntityId.h"
+#include "MCockpit/RadarContactList.h"
+#include "kernel/IntervalTimer.h"
 
 class CEntity;
 struct BrainWeaponSlots;
 
 class BrainFireControl {
 public:
+    static constexpr int kListCapacity = 5;
+    static constexpr double kScanInterval = 5.0;
+    static constexpr float kClutterHeight = 30.0f;
+
     // kind 1..4 by object type (ground units, guns and boats, radar SAM sites, aircraft).
     BrainFireControl(BrainWeaponSlots* slots, int kind, int slotCount)
         : _slots(slots), _kind(kind), _slotCount(slotCount) {}
@@ -25,28 +31,43 @@ public:
     int slotCount() const { return _slotCount; }
     BrainWeaponSlots* slots() const { return _slots; }
 
-    // The next live hostile track of each kind after the one chosen last, in turn; null when
-    // there is none.
+    // The next contact of the kind after the current one, in turn; null while the brain keeps
+    // its radar silent or nothing alive is listed.
     virtual CEntity* nextAirTarget();
     virtual CEntity* nextGroundTarget();
-    // The nearest live hostile track.
-    virtual CEntity* bestTarget();
+    // The brain's chosen target (else the nearest contact), announced as the new track; null
+    // while silent, or for an air search whose current target flies in the ground clutter.
+    virtual CEntity* findBestTarget();
     // The target, when it is a controlled aircraft, learns that it is tracked (its warning
     // receiver) or no longer.
     virtual void announceTrack(CEntity* target);
     virtual void withdrawTrack(CEntity* target);
 
-    void addTrack(const EntityId& id);
-    void clearTracks() { _tracks.clear(); }
-    const std::vector<EntityId>& tracks() const { return _tracks; }
+    // One search of the object index around the carrier.
+    void scan();
+    void stepTarget(bool forward);
+    bool airFlag() const { return _air != 0; }
+    // Detection range in nautical miles by the carrier's type code.
+    int maxRange() const;
+    static int maxRangeForType(int typeCode);
+    const RadarContactList& contacts() const { return _list; }
+    CEntity* currentContact() const;
+    // Percentage of the maximum range at which the target shows.
+    static float detectability(const CEntity* target, float distance, float ownHeight);
 
 private:
-    CEntity* nextOf(bool air);
+    CEntity* pick(bool air);
+    bool visible(const Vec3& own, const Vec3& target) const;
+    void select(int index);
 
     BrainWeaponSlots* _slots;
     int _kind;
     int _slotCount;
     CEntity* _owner = nullptr;
-    std::vector<EntityId> _tracks;
-    size_t _nextAir = 0, _nextGround = 0;
+    RadarContactList _list{kListCapacity};
+    int _cursor = -1;
+    EntityId _current;  // the current contact
+    int32_t _air = 1;
+    int _rangeStep = 1;
+    IntervalTimer _timer{float(kScanInterval)};
 };

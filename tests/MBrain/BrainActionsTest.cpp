@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/SimObjectIndex.h"
 #include "CEntity/ArmedObject.h"
 #include "CEntity/ObjectType.h"
 #include "MBrain/BActions.h"
@@ -83,6 +84,7 @@ protected:
         me->cockpit()->replaceSms(&sms);
     }
     void TearDown() override {
+        for (CEntity* e : indexed) theSimObjectIndex->remove(e);
         if (me) me->cockpit()->replaceSms(nullptr);
         me->brain()->setRules(nullptr, false);
     }
@@ -109,6 +111,15 @@ protected:
         return e;
     }
     MBrain& brain() { return *me->brain(); }
+    // Puts the entity where the search radar's object-index walk finds it.
+    void index(CEntity* e) {
+        SphereRecord r;
+        r.radius = 10.0f;
+        r.worldCentre = e->motion()->getPosition(SimTime(s.now()));
+        theSimObjectIndex->update(e, r);
+        indexed.push_back(e);
+    }
+    std::vector<CEntity*> indexed;
 
     aptest::Session s;
     EnumRegistry keywords;
@@ -209,10 +220,12 @@ TEST_F(BrainActionsTest, FormationAndWaypointActions) {
 
 TEST_F(BrainActionsTest, RadarModesSetTheLockEvenWhenNone) {
     CEntity* near = enemy(2, Vec3(150000, 152000, 3000));
-    CEntity* far = enemy(3, Vec3(150000, 170000, 3000));
+    CEntity* far = enemy(3, Vec3(150000, 156000, 3000));
     brain().initBrain(false);
     ASSERT_NE(brain().fireControl(), nullptr);
-    brain().fireControl()->addTrack(far->descriptor()->id);
+    index(far);
+    CEntity* beyond = enemy(4, Vec3(150000, 250000, 3000));  // past the search volume
+    index(beyond);
     BActionRadarActive active;
     BActionRadarPassive passive;
     brain().setTarget(far);
@@ -222,28 +235,30 @@ TEST_F(BrainActionsTest, RadarModesSetTheLockEvenWhenNone) {
     me->cockpit()->targetTracker()->addThreat(near);
     active.execute(me);
     EXPECT_EQ(brain().target(), near);
-    passive.execute(me);  // the fire control's next air target
+    passive.execute(me);  // the search radar's next air target: the one it sees
     EXPECT_EQ(brain().target(), far);
+    EXPECT_EQ(brain().fireControl()->contacts().count(), 1);
     EXPECT_FALSE(brain().isClassUsed(BAction::kRadarMode));
 }
 
 TEST_F(BrainActionsTest, TargetChoicesAllAct) {
     CEntity* near = enemy(2, Vec3(150000, 152000, 3000));
-    CEntity* far = enemy(3, Vec3(150000, 170000, 3000));
+    CEntity* far = enemy(3, Vec3(150000, 156000, 3000));
     rule({BActionNextAirTarget::kCode, BActionFindBestTarget::kCode});
     start();
     brain().initBrain(false);
     ASSERT_NE(brain().fireControl(), nullptr);
-    brain().fireControl()->addTrack(near->descriptor()->id);
-    brain().fireControl()->addTrack(far->descriptor()->id);
+    index(near);
+    index(far);
     BActionNextAirTarget next;
+    // The scan makes the nearest current; the step moves on to the next.
     next.execute(me);
-    EXPECT_EQ(brain().target(), near);
+    EXPECT_EQ(brain().target(), far);
     brain().update();
-    // Both ran in the one cycle: the next air target (the far one), then the best (nearest):
-    // the next choice has moved past the far one.
+    // Both ran in the one cycle: the next air target (back to the near one), then the best
+    // (the nearest hostile contact).
     EXPECT_EQ(brain().target(), near);
-    EXPECT_EQ(brain().fireControl()->nextAirTarget(), near);
+    EXPECT_EQ(brain().fireControl()->nextAirTarget(), far);
     EXPECT_FALSE(brain().isClassUsed(BAction::kChangeTarget));
 }
 

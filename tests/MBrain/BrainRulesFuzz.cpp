@@ -4,6 +4,7 @@
 //   A|<type code>|<category>|<ripple size>|<ripple space>|<fire interval>|<brain>   an action
 // The rules are built as the mission loader builds them and run 10 brain cycles, a second
 // apart, on an aircraft with a target, a wingman and the tracks of its fire control.
+#include "kernel/SimObjectIndex.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -128,9 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MBrain& brain = *me->brain();
         brain.setRules(&rules, false);
         brain.initBrain(false);
-        if (BrainFireControl* fc = brain.fireControl()) {
-            fc->addTrack(bandit->descriptor()->id);
-            fc->addTrack(truck->descriptor()->id);
+        // The search radar finds the bandit and the truck in the object index.
+        for (CEntity* e : {bandit, truck}) {
+            SphereRecord r;
+            r.radius = 10.0f;
+            r.worldCentre = e->motion()->getPosition(SimTime(h.getSimTime()));
+            if (theSimObjectIndex) theSimObjectIndex->update(e, r);
         }
         brain.setTarget(bandit);
         wingman->brain()->setTarget(bandit);
@@ -141,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         brain.setRules(nullptr, false);
         for (auto& e : entities) e->descriptor()->formation->formation = nullptr;
+        if (theSimObjectIndex)
+            for (auto& e : entities) theSimObjectIndex->remove(e.get());
     }
     return 0;
 }

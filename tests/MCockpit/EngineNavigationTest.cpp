@@ -328,3 +328,40 @@ TEST(ThreatTracker, TenEntriesAtMost) {
 }
 
 }  // namespace
+
+#include "MCockpit/BrainFireControl.h"
+#include "MCockpit/RadarContactList.h"
+
+namespace {
+
+// --- Search radar -----------------------------------------------------------------------------
+
+RadarContact contactAt(float distance, uint32_t id) {
+    RadarContact c;
+    c.distance = distance;
+    c.sortKey = 100.0f / distance;
+    c.packedId = id;
+    return c;
+}
+
+TEST(RadarContacts, KeepsTheNearestInVisitOrder) {
+    RadarContactList list(5);
+    list.beginScan();
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_TRUE(list.insert(contactAt(1000.0f * float(i + 1), i + 1)));
+    EXPECT_FALSE(list.insert(contactAt(9000.0f, 6)));  // farther than all: dropped
+    EXPECT_TRUE(list.insert(contactAt(2500.0f, 7)));   // nearer: the farthest gives way
+    EXPECT_TRUE(list.insert(contactAt(2500.0f, 8)));   // equal distance: after the first
+    list.publish();
+    ASSERT_EQ(list.count(), 5);
+    const uint32_t order[] = {1, 2, 7, 8, 3};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(list.at(i).packedId, order[i]) << i;
+    EXPECT_EQ(list.indexOf(5), -1);
+}
+
+TEST(SearchRadar, RangeByCarrierType) {
+    const std::pair<int, int> table[] = {{250, 3}, {280, 3}, {290, 20}, {340, 20}, {300, 10},
+                                         {390, 10}, {350, 5}, {360, 5}, {180, 40}, {342, 40}};
+    for (const auto& [code, nm] : table) EXPECT_EQ(BrainFireControl::maxRangeForType(code), nm) << code;
+}
+
+}  // namespace
