@@ -70,7 +70,12 @@ for t in sorted(tests, key=lambda t: t["name"]):
             rows.append((base, f"{b['cpu_time']:.4g}", b["time_unit"] + " CPU", "-", "-"))
             continue
         for g in goals:
-            _, counter, op, value, unit = g.split(None, 4)
+            parts = g.split(None, 4)
+            if len(parts) < 4:
+                rows.append((f"{base}", "?", "", g, "no"))
+                continue
+            _, counter, op, value = parts[:4]
+            unit = parts[4] if len(parts) > 4 else ""
             figure = b.get(counter, first.get(counter))
             if figure is None:
                 rows.append((f"{base} {counter}", "?", unit, f"{op} {value}", "no"))
