@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ini.h"
+#include "platform/video/gfx2d.h"
 
 class CockpitFiles {
 public:
@@ -26,6 +27,15 @@ public:
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
         plat::ini::clearCache();
+    }
+    // A 24-bit .bmp of the bitmap.
+    void writeBitmap(const std::string& relative, const plat::gfx2d::Bitmap& bitmap) {
+        const std::vector<uint8_t> dib = plat::gfx2d::getDIBits24(bitmap);
+        std::string file = "BM";
+        for (uint32_t v : {uint32_t(14 + dib.size()), 0u, 54u})
+            for (int i = 0; i < 4; ++i) file.push_back(char(v >> (8 * i)));
+        file.append(reinterpret_cast<const char*>(dib.data()), dib.size());
+        write(relative, file);
     }
     std::string read(const std::string& relative) const {
         std::ifstream in(std::filesystem::path(_root) / relative, std::ios::binary);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
+#include "platform/video/cursor.h"
 #include "platform/video/gfx2d.h"
 
 namespace imggen {
@@ -31,6 +32,18 @@ bool checkImage(const Recipe& r, const std::string& bytes, std::string& why) {
                 const uint32_t bgr = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16;
                 if (bmp->colourAt(x, y) != bgr) return why = "bitmap pixel differs", false;
             }
+        return true;
+    }
+    if (kind == 4) {
+        auto cur = plat::ui::decodeCursor(data, bytes.size(), &why);
+        if (!cur) return false;
+        if (cur->width != img.width || cur->height != img.height || cur->hotX != r.hotX || cur->hotY != r.hotY)
+            return why = "cursor size or point differs", false;
+        for (size_t k = 0; k < img.pixels.size(); ++k) {
+            const bool opaque = (img.pixels[k] >> 24) >= 0x80;
+            const uint32_t want = opaque ? img.pixels[k] | 0xFF000000u : 0u;
+            if ((cur->argb[k] >> 24 ? cur->argb[k] : 0u) != want) return why = "cursor pixel differs", false;
+        }
         return true;
     }
     std::vector<uint8_t> words(size_t(img.width) * img.height * 2);

@@ -63,6 +63,42 @@ std::string encodeBmp24(const ArgbImage& image) {
     return out;
 }
 
+std::string encodeCur32(const ArgbImage& image, int hotX, int hotY) {
+    const int w = image.width, h = image.height;
+    const size_t andStride = ((size_t(w) + 31) / 32) * 4;
+    const size_t bytes = 40 + size_t(w) * h * 4 + andStride * h;
+    std::string out;
+    put16(out, 0);
+    put16(out, 2);  // a cursor
+    put16(out, 1);
+    out.push_back(char(w >= 256 ? 0 : w));
+    out.push_back(char(h >= 256 ? 0 : h));
+    out.push_back(0);
+    out.push_back(0);
+    put16(out, uint16_t(hotX));
+    put16(out, uint16_t(hotY));
+    put32(out, uint32_t(bytes));
+    put32(out, 6 + 16);
+    put32(out, 40);
+    put32(out, uint32_t(w));
+    put32(out, uint32_t(h * 2));  // the colour rows and the mask rows
+    put16(out, 1);
+    put16(out, 32);
+    put32(out, 0);
+    put32(out, uint32_t(bytes - 40));
+    out.append(16, '\0');
+    auto opaque = [&](int x, int y) { return (image.pixels[size_t(y) * w + x] >> 24) >= 0x80; };
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) put32(out, opaque(x, y) ? image.pixels[size_t(y) * w + x] | 0xFF000000u : 0u);
+    for (int y = h - 1; y >= 0; --y) {
+        std::string row(andStride, '\0');
+        for (int x = 0; x < w; ++x)
+            if (!opaque(x, y)) row[size_t(x) / 8] = char(row[size_t(x) / 8] | (0x80 >> (x % 8)));
+        out += row;
+    }
+    return out;
+}
+
 std::string encodeTga32(const ArgbImage& image) {
     std::string out;
     out.push_back(0);  // no id

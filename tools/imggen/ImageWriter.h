@@ -32,5 +32,7 @@ std::string encodeBmp24(const ArgbImage& image);
 std::string encodeTga32(const ArgbImage& image);
 // 4-4-4-4 words from the top four bits of each channel, first row first.
 std::string encodePal(const ArgbImage& image);
+// A cursor file of one 32-bit image with its AND mask: pixels under half alpha are transparent.
+std::string encodeCur32(const ArgbImage& image, int hotX, int hotY);
 
 }  // namespace imggen

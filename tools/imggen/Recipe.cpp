@@ -57,6 +57,9 @@ const Glyph kFont[] = {
     {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
     {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
     {'/', {".....", "....#", "...#.", "..#..", ".#...", "#....", "....."}},
+    {':', {".....", ".##..", ".##..", ".....", ".##..", ".##..", "....."}},
+    {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."}},
+    {'%', {"##...", "##..#", "...#.", "..#..", ".#...", "#..##", "...##"}},
 };
 
 const Glyph* glyph(char c) {
@@ -162,6 +165,19 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
                         if (g->rows[r][col] == '#') rect(img, x + col * scale, y + r * scale, scale, scale, c1);
             x += 6 * scale;
         }
+    } else if (op == "cells") {
+        int cell, scale;
+        if (!(in >> cell >> scale >> a) || cell < 1 || scale < 1 || scale > 16 || !parseColour(a, c1))
+            return why = "cells needs a cell width, a scale, a colour and text", false;
+        std::string text;
+        in >> text;
+        const int x0 = (cell - 5 * scale) / 2, y0 = (img.height - 7 * scale) / 2;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (const Glyph* g = glyph(text[i]))
+                for (int r = 0; r < 7; ++r)
+                    for (int col = 0; col < 5; ++col)
+                        if (g->rows[r][col] == '#')
+                            rect(img, int(i) * cell + x0 + col * scale, y0 + r * scale, scale, scale, c1);
     } else if (op == "puff") {
         int frames;
         if (!(in >> frames >> a) || frames < 1 || frames > 29 || !parseColour(a, c1))
@@ -227,6 +243,7 @@ int kindOf(const std::string& path) {
     if (plat::crt::stricmp(ext.c_str(), ".bmp") == 0) return 1;
     if (plat::crt::stricmp(ext.c_str(), ".tga") == 0) return 2;
     if (plat::crt::stricmp(ext.c_str(), ".pal") == 0) return 3;
+    if (plat::crt::stricmp(ext.c_str(), ".cur") == 0) return 4;
     return 0;
 }
 
@@ -259,7 +276,7 @@ bool runRecipes(const std::string& text, const std::string& sourceName, std::vec
             if (words.size() < 3) {
                 why = "image needs a path, a width and a height";
             } else if (!sameKind) {
-                why = "every image path must end in .bmp, .tga or .pal, all the same";
+                why = "every image path must end in .bmp, .tga, .pal or .cur, all the same";
             } else if (op == "image" && (!isPowerOfTwo(w) || !isPowerOfTwo(h) || w > 4096 || h > 4096)) {
                 why = "sides must be powers of two up to 4096";
             } else if (w <= 0 || h <= 0 || w > 4096 || h > 4096) {
@@ -273,6 +290,11 @@ bool runRecipes(const std::string& text, const std::string& sourceName, std::vec
             }
         } else if (!current) {
             why = "a step before the first image";
+        } else if (op == "hotspot") {
+            if (in >> current->hotX >> current->hotY && current->hotX >= 0 && current->hotY >= 0 &&
+                current->hotX < current->image.width && current->hotY < current->image.height)
+                continue;
+            why = "hotspot needs x y inside the image";
         } else if (draw(current->image, op, in, why)) {
             continue;
         }
@@ -316,6 +338,7 @@ bool encodeRecipe(const Recipe& r, std::string& bytes, std::string& error) {
         case 1: bytes = encodeBmp8(toIndexed(r.image)); return true;
         case 2: bytes = encodeTga32(r.image); return true;
         case 3: bytes = encodePal(r.image); return true;
+        case 4: bytes = encodeCur32(r.image, r.hotX, r.hotY); return true;
         default: error = "an image without a known kind"; return false;
     }
 }

@@ -15,6 +15,10 @@
 //                                      that grows and fades; the image height must be frames x width
 //   keyed                              pixels under half alpha become exact cyan, the rest opaque
 //                                      (a soft picture for a bitmap)
+//   hotspot <x> <y>                    the point of a .cur cursor (pixels under half alpha are
+//                                      transparent in it)
+//   cells <cell width> <scale> <colour> <text...>   one glyph of the built-in font centred in each
+//                                      cell of that width, left to right ("_" leaves a cell blank)
 //
 // Colours are hexadecimal RRGGBB (opaque) or AARRGGBB. Sides must be powers of two. Lines
 // starting with "#" are comments.
@@ -28,6 +32,7 @@ namespace imggen {
 struct Recipe {
     std::vector<std::string> paths;  // as written, with backslashes; one kind
     ArgbImage image;
+    int hotX = 0, hotY = 0;
 };
 
 // Parses and draws every image of the text; false with a message naming the line on error.
@@ -40,7 +45,7 @@ IndexedImage toIndexed(const ArgbImage& image);
 
 // The file bytes for the recipe's kind.
 bool encodeRecipe(const Recipe& r, std::string& bytes, std::string& error);
-// 1 .bmp, 2 .tga, 3 .pal, else 0.
+// 1 .bmp, 2 .tga, 3 .pal, 4 .cur, else 0.
 int kindOf(const std::string& path);
 
 }  // namespace imggen

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     if (!loadAll(dir, all)) return 1;
     if (mode == "check") return check(all, outDir);
     if (mode == "seeds") {
-        static const char* kKinds[] = {"", "bmp", "tga", "pal"};
+        static const char* kKinds[] = {"", "bmp", "tga", "pal", "cur"};
         constexpr size_t kMaxSeed = 20000;
         for (const imggen::Recipe& r : all) {
             std::string bytes, error;

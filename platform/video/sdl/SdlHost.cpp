@@ -7,6 +7,7 @@
 
 #include "platform/dbg.h"
 #include "platform/input/input.h"
+#include "platform/video/cursor.h"
 #include "platform/video/gpu.h"
 #include "platform/video/ui.h"
 
@@ -36,9 +37,29 @@ uintptr_t virtualKey(SDL_Keycode k) {
     }
 }
 
+// The cockpit's cursors on the desktop: an SDL colour cursor of the picture, or the system arrow.
+void presentCursor(const Cursor* c, bool shown) {
+    static SDL_Cursor* current = nullptr;
+    SDL_Cursor* next = nullptr;
+    if (c && c->width > 0 && c->height > 0) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(c->argb.data()), c->width, c->height, 32,
+                                                  c->width * 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+        if (s) {
+            next = SDL_CreateColorCursor(s, c->hotX, c->hotY);
+            SDL_FreeSurface(s);
+        }
+    }
+    SDL_SetCursor(next ? next : SDL_GetDefaultCursor());
+    if (current) SDL_FreeCursor(current);
+    current = next;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
 class SdlHost : public Host {
 public:
+    SdlHost() { setCursorPresenter(&presentCursor); }
     ~SdlHost() override {
+        setCursorPresenter(nullptr);
         _pictures.clear();
         for (auto& [h, win] : _windows) SDL_DestroyWindow(win);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

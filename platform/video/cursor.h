@@ -1,0 +1,39 @@
+#pragma once
+// Mouse cursors: ".cur" files through our own bounded reader (the first image of the file,
+// 1, 4, 8, 24 or 32 bits per pixel with its AND mask), the cursor in use and the show count.
+// The host shows the cursor where it can; the state is kept either way.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat::ui {
+
+struct Cursor {
+    int width = 0, height = 0;
+    int hotX = 0, hotY = 0;
+    std::vector<uint32_t> argb;  // rows top first; transparent pixels have alpha 0
+};
+using CursorPtr = std::shared_ptr<const Cursor>;
+
+constexpr int kMaxCursorSide = 256;
+
+// Null with the reason in why for anything that is not a cursor file we can read.
+CursorPtr decodeCursor(const uint8_t* data, size_t size, std::string* why = nullptr);
+// Through the path resolver; files over 1 MB are refused.
+CursorPtr loadCursorFile(const std::string& path, std::string* why = nullptr);
+
+// The cursor shown over the program's windows (null: the system arrow).
+void setCursor(CursorPtr cursor);
+CursorPtr currentCursor();
+// Shows or hides: a count, shown while it is 0 or more. Answers the new count.
+int showCursor(bool show);
+bool cursorShown();
+
+// The host that can show cursors hands in how (the desktop host); called with the cursor and
+// whether it shows whenever either changes.
+using CursorPresenter = void (*)(const Cursor* cursor, bool shown);
+void setCursorPresenter(CursorPresenter presenter);
+
+}  // namespace plat::ui

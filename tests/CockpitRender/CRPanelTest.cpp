@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "CockpitRender/CRPanel.h"
+#include "CockpitRender/CRSurfaceRegistry.h"
+#include "CockpitRender/CRUtils.h"
+#include "CockpitTestFiles.h"
+#include "platform/video/surf.h"
+
+namespace surf = plat::surf;
+
+namespace {
+
+constexpr uint32_t kCyan = 0xFFFF00, kGrey = 0x808080;
+
+struct Panel : ::testing::Test {
+    CockpitFiles files;
+    CRPanel panel;
+    void SetUp() override {
+        int32_t r;
+        CRUtils::directDraw = surf::DirectDraw::create(nullptr, r);
+        ASSERT_TRUE(CRUtils::directDraw);
+        CRUtils::createSurfaceRegistry();
+        CRUtils::screenWidth = 640, CRUtils::screenHeight = 480;
+    }
+    void TearDown() override {
+        panel.unload();
+        CRUtils::releaseAllSurfaces();
+        CRUtils::directDraw.reset();
+    }
+    // A picture keyed above row keyRows, with the columns listed fully opaque.
+    std::string picture(int w, int h, int keyRows, std::vector<int> opaqueColumns = {}) {
+        plat::gfx2d::Bitmap b(w, h, 24);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool opaque = y >= keyRows || std::find(opaqueColumns.begin(), opaqueColumns.end(), x) != opaqueColumns.end();
+                b.setColourAt(x, y, opaque ? kGrey : kCyan);
+            }
+        files.writeBitmap("panel.bmp", b);
+        return files.root() + "/panel.bmp";
+    }
+};
+
+TEST_F(Panel, BlocksPackSixtyFourToAPageAndAreCutAtThePictureEdges) {
+    ASSERT_TRUE(panel.load(picture(600, 300, 0), 90, 15, 1, 1, 9, 0, 0, true, -1, -1));
+    ASSERT_EQ(panel.pageCount(), 3);  // 19 x 10 = 190 blocks
+    EXPECT_EQ(panel.page(0).blockCount(), 64);
+    EXPECT_EQ(panel.page(2).blockCount(), 62);
+    // Block 18 of the first row is the last column: 24 px wide.
+    const CRPanelPart::Block& edge = panel.page(0).block(18);
+    EXPECT_EQ(edge.picture[0], 576);
+    EXPECT_EQ(edge.picture[2] - edge.picture[0], 24);
+    EXPECT_EQ(edge.page[2] - edge.page[0], 24);
+    const CRPanelPart::Block& corner = panel.page(2).block(61);
+    EXPECT_EQ(corner.picture[3] - corner.picture[1], 12);
+    EXPECT_EQ(corner.picture[2] - corner.picture[0], 24);
+    // Cells fill the page eight to a row.
+    EXPECT_EQ(panel.page(0).block(9).page[0], 32);
+    EXPECT_EQ(panel.page(0).block(9).page[1], 32);
+}
+
+TEST_F(Panel, KeyedTopGivesTheScreenRowWhereThe3DViewEnds) {
+    ASSERT_TRUE(panel.load(picture(640, 480, 300), 90, 15, 1, 1, 9, 0, 0, true, -1, -1));
+    EXPECT_EQ(panel.pageCount(), 2);  // rows 9 to 14 hold something: 120 blocks
+    EXPECT_EQ(panel.columns()[0], 181);
+    EXPECT_EQ(panel.panelTopOnScreen(), 300);
+    // Looking right, the screen's right edge leaves the picture: the view runs to the bottom.
+    panel.scrollTo(0, 0, 0.2f, 0, false);
+    EXPECT_EQ(panel.position().x, 81);
+    EXPECT_EQ(panel.panelTopOnScreen(), 480);
+}
+
+TEST_F(Panel, TransparentPictureHasNoPagesAndItsTopAtTheBottom) {
+    CRUtils::screenWidth = 64;
+    ASSERT_TRUE(panel.load(picture(64, 40, 40), 90, 15, 1, 1, 0, 0, 0, false, -1, -1));
+    EXPECT_EQ(panel.pageCount(), 0);
+    for (int c : panel.columns()) ASSERT_EQ(c, 1);
+    EXPECT_EQ(panel.panelTopInPicture(), 40);
+    EXPECT_TRUE(panel.draw(nullptr, false, 12 * 3600000));
+    EXPECT_EQ(panel.lastQuadCount(), 0);
+}
+
+TEST_F(Panel, OpaqueColumnCountsAsOneRowBelowThePicture) {
+    CRUtils::screenWidth = 64;
+    ASSERT_TRUE(panel.load(picture(128, 40, 40, {5}), 90, 15, 1, 1, 0, 0, 0, false, -1, -1));
+    EXPECT_EQ(panel.columns()[5], 0);
+    EXPECT_EQ(panel.panelTopInPicture(), 40);
+    panel.place(5, 0, false);
+    EXPECT_EQ(panel.panelTopInPicture(), 41);
+    EXPECT_EQ(panel.panelTopOnScreen(), 41);
+}
+
+TEST_F(Panel, OnlyAnIntegerMoveRepaintsTheWholePanelTwice) {
+    panel.queueRedrawRect(CRRectF{0, 0, 10, 10});
+    EXPECT_EQ(panel.redrawCount(), 0u);
+    // Wider than the screen, so a move of a few px keeps both edges on the picture.
+    CRUtils::screenWidth = 600;
+    ASSERT_TRUE(panel.load(picture(640, 480, 300), 90, 15, 1, 1, 9, 0, 0, true, -1, -1));
+    panel.draw(nullptr, false, 0);  // the load's own placement
+    panel.draw(nullptr, false, 0);
+    panel.draw(nullptr, false, 0);
+    EXPECT_EQ(panel.lastClipBottom(), 301);
+    EXPECT_EQ(panel.lastQuadCount(), 20);  // the row of blocks across the top line
+    panel.place(0.4f, 0, false);
+    EXPECT_FALSE(panel.moved());
+    panel.place(1.2f, 0, false);
+    EXPECT_TRUE(panel.moved());
+    panel.draw(nullptr, false, 0);
+    EXPECT_EQ(panel.lastClipBottom(), 480);
+    EXPECT_EQ(panel.lastQuadCount(), 120);
+    panel.draw(nullptr, false, 0);
+    EXPECT_EQ(panel.lastClipBottom(), 480);
+    panel.draw(nullptr, false, 0);
+    EXPECT_EQ(panel.lastClipBottom(), 301);
+    // A queued rectangle below the top line is drawn again, then forgotten.
+    panel.queueRedrawRect(CRRectF{100, 350, 120, 370});
+    panel.queueRedrawRect(CRRectF{100, 10, 120, 20});
+    panel.draw(nullptr, false, 0);
+    EXPECT_EQ(panel.lastQuadCount(), 20 + 2);
+    EXPECT_EQ(panel.redrawCount(), 0u);
+}
+
+TEST_F(Panel, MissingPictureLeavesThePanelUnloaded) {
+    EXPECT_FALSE(panel.load(files.root() + "/none.bmp", 90, 15, 1, 1, 9, 0, 0, true, -1, -1));
+    EXPECT_FALSE(panel.loaded());
+    EXPECT_FALSE(panel.draw(nullptr, false, 0));
+    const CRPoint p = panel.scrollTo(0, 0, 0.5f, 0, false);
+    EXPECT_EQ(p.x, 0);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CockpitRender/CRSurfaceRegistry.h"
+#include "CockpitRender/CRText.h"
+#include "CockpitRender/CRUtils.h"
+#include "CockpitTestFiles.h"
+#include "platform/video/surf.h"
+
+namespace surf = plat::surf;
+
+namespace {
+
+struct Font : ::testing::Test {
+    CockpitFiles files;
+    void SetUp() override {
+        int32_t r;
+        CRUtils::directDraw = surf::DirectDraw::create(nullptr, r);
+        ASSERT_TRUE(CRUtils::directDraw);
+        CRUtils::createSurfaceRegistry();
+    }
+    void TearDown() override {
+        CRUtils::releaseAllSurfaces();
+        CRUtils::directDraw.reset();
+    }
+    // A strip of 46 cells of the width, every cell white on the black key.
+    void strip(int index, int cell) {
+        auto bmp = std::make_shared<plat::gfx2d::Bitmap>(cell * CRText::kCells, cell, 24);
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell * CRText::kCells; ++x) bmp->setColourAt(x, y, 0xFFFFFF);
+        files.writeBitmap("text0" + std::to_string(index) + ".bmp", *bmp);
+    }
+    static uint16_t pixel(surf::Surface& s, int x, int y) {
+        surf::LockInfo li;
+        s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY);
+        uint16_t v;
+        std::memcpy(&v, li.pixels + y * li.pitch + x * 2, 2);
+        s.unlock();
+        return v;
+    }
+};
+
+TEST_F(Font, GlyphCellsFollowTheStrip) {
+    for (int i = 0; i < 4; ++i) strip(i, i == 2 ? 10 : 8);
+    CRText text;
+    text.open(files.root() + "/text.bmp");
+    EXPECT_EQ(text.sizeCount(), 4);
+    EXPECT_EQ(text.currentSize(), 0);
+    ASSERT_TRUE(text.selectSize(3));
+    EXPECT_EQ(text.cellWidth(), 10);
+    struct Row {
+        unsigned char c;
+        int offset;
+    };
+    const Row rows[] = {{'A', 0},   {'1', 270}, {'%', 410}, {'a', 0},   {'b', 10},  {'Z', 250}, {'0', 260},
+                        {'.', 370}, {':', 380}, {'+', 390}, {'-', 400}, {'#', 360}, {'?', 360}, {200, 360}};
+    for (const Row& r : rows) EXPECT_EQ(text.glyphOffset(r.c), r.offset) << r.c;
+}
+
+TEST_F(Font, SizeSelectionFallsBackToPresentStrips) {
+    for (int i = 0; i < 4; ++i) strip(i, 8 + 2 * i);
+    {
+        CRText text;
+        text.open(files.root() + "/text.bmp");
+        EXPECT_TRUE(text.selectSize(9));
+        EXPECT_EQ(text.currentSize(), 3);
+        EXPECT_FALSE(text.selectSize(4));
+        EXPECT_TRUE(text.selectSize(-2));
+        EXPECT_EQ(text.currentSize(), 0);
+    }
+    std::filesystem::remove(files.root() + "/text03.bmp");
+    CRText text;
+    text.open(files.root() + "/text.bmp");
+    text.selectSize(9);
+    EXPECT_EQ(text.currentSize(), 2);
+    EXPECT_EQ(text.cellHeight(), 12);
+}
+
+TEST_F(Font, DrawRightEndsAtItsX) {
+    strip(0, 10);
+    CRText text;
+    text.open(files.root() + "/text.bmp");
+    surf::SurfaceDesc d;
+    d.width = 200, d.height = 20;
+    d.caps = surf::DDSCAPS_OFFSCREENPLAIN | surf::DDSCAPS_SYSTEMMEMORY;
+    d.format = surf::format565();
+    d.formatGiven = true;
+    std::shared_ptr<surf::Surface> target;
+    ASSERT_EQ(CRUtils::directDraw->createSurface(d, target), surf::DD_OK);
+    target->blt(nullptr, nullptr, nullptr, surf::DDBLT_COLORFILL, 0);
+    EXPECT_EQ(text.drawRight(target.get(), 100, 5, "AB1", 3), 10);
+    EXPECT_EQ(pixel(*target, 69, 6), 0);
+    EXPECT_EQ(pixel(*target, 70, 6), 0xFFFF);
+    EXPECT_EQ(pixel(*target, 99, 14), 0xFFFF);
+    EXPECT_EQ(pixel(*target, 100, 6), 0);
+    EXPECT_EQ(pixel(*target, 80, 4), 0);
+    // Drawn left from 190, the third cell runs off the surface and is cut.
+    EXPECT_EQ(text.drawLeft(target.get(), 190, 0, "XYZ", 3), 10);
+    EXPECT_EQ(pixel(*target, 199, 0), 0xFFFF);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The cockpit tool over the noon scene under Mesa's software rasteriser: the panel straight
+// ahead and looking 0.2 rad right (the panel shifted left), against goldens. Only what the
+// cockpit covers is compared, so the sky and terrain above may change without touching these.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "../renderer/GoldenPicture.h"
+#include "platform/video/png.h"
+
+namespace {
+
+std::string run(const std::string& args, const std::string& picture) {
+    const std::string log = picture + ".log";
+    const std::string cmd = std::string(VEXA_COCKPITSHOT) + " " + VEXA_RUN_DIR + " " + VEXA_SOURCE_DIR +
+                            "/data/scenes/noon.scene " + args + " " + picture + " > " + log + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void compareCockpit(const std::string& name, const std::string& args, int visibleRight) {
+    const std::string picture = "/tmp/vexa_cockpitshot_" + std::to_string(::getpid()) + "_" + name + ".png";
+    const std::string out = run(args, picture);
+    EXPECT_NE(out.find("cockpit panel: 2 pages, top 300"), std::string::npos) << out;
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(plat::png::read(picture, w, h, px)) << out;
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (y < 300 || x >= visibleRight) px[size_t(y) * w + x] = 0;
+    expectMatchesGolden(std::string(VEXA_SOURCE_DIR) + "/tests/data/CockpitRender/" + name + ".png",
+                        picture + ".actual.png", w, h, px);
+    std::remove(picture.c_str());
+    std::remove((picture + ".log").c_str());
+}
+
+TEST(CockpitShot, PanelStraightAhead) { compareCockpit("panel_ahead", "", 640); }
+
+TEST(CockpitShot, PanelShiftsLeftLookingRight) { compareCockpit("panel_right", "--azimuth 0.2", 640 - 82); }
+
+}  // namespace

@@ -1,0 +1,184 @@
+// cockpitshot: draws a scene file with the renderer down to the cockpit panel's top line, then
+// the Generic cockpit's panel and a page in each of its MFDs, without a display, into a PNG.
+//   vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] <picture.png>
+// The run dir is the program folder (settings and Resource\ of the generated run tree).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CockpitRender/CRMfdPageSet.h"
+#include "CockpitRender/CRMfdsHandler.h"
+#include "CockpitRender/CRMfdItem.h"
+#include "CockpitRender/CRPanel.h"
+#include "CockpitRender/CRSurfaceRegistry.h"
+#include "CockpitRender/CRUtils.h"
+#include "CockpitRender/CockpitPanelConfig.h"
+#include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SceneFile.h"
+#include "platform/ini.h"
+#include "platform/log.h"
+#include "platform/sys.h"
+#include "platform/video/d3d.h"
+#include "platform/video/png.h"
+#include "platform/video/profile.h"
+#include "platform/video/ui.h"
+
+namespace {
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "cockpitshot: %s\n", why.c_str());
+    return 1;
+}
+
+// The F-16's cockpit number; every sample type flies the Generic panel.
+constexpr int kCockpit = 6;
+// Radar, menu and stores pages in the left, middle and right display.
+constexpr int kPages[3] = {CRMfdPageSet::kRadar, CRMfdPageSet::kStores, CRMfdPageSet::kMenu};
+
+struct Cockpit {
+    CockpitPanelConfig config;
+    CRPanel panel;
+    CRMfdPageSet pages;
+    CRMfdsHandler mfds;
+    TextureCacheEntry* screens[3] = {};
+
+    bool load(const std::string& folder, float azimuth) {
+        CRUtils::createSurfaceRegistry();
+        CRUtils::videoBudget = CRUtils::kVideoBudget;
+        config.load(folder, kCockpit, 0);
+        if (!panel.loadFromSettings(config)) return false;
+        plat::log::info("cockpit panel: %d pages, top %d", panel.pageCount(), panel.panelTopOnScreen());
+        std::printf("cockpit panel: %d pages, top %d\n", panel.pageCount(), panel.panelTopOnScreen());
+        panel.scrollTo(0, 0, azimuth, 0, true);
+        CRMfdItem::loadSharedResources(config);
+        pages.create();
+        pages.loadAll(config);
+        mfds.begin();
+        for (int d = 0; d < 3; ++d) {
+            auto surface = CRUtils::createOffscreenSurface(128, 128, 0xFFFF00u, true);
+            screens[d] = CRUtils::createRendererTexture(surface, 0, "MFD" + std::to_string(d));
+            if (screens[d]) mfds.addTarget(nullptr, nullptr, surface, screens[d], d, pages.pageFor(kPages[d]));
+        }
+        return true;
+    }
+
+    void draw(plat::d3d::Device* device, uint32_t time) {
+        mfds.refresh(true);
+        CRUtils::device = device;
+        CRUtils::beginOverlay();
+        panel.draw(device, false, time);
+        // The displays move with the panel.
+        const CRPoint at = panel.position();
+        for (int d = 0; d < 3; ++d) {
+            if (!screens[d] || !config.mfds[size_t(d)].active) continue;
+            CRRect r = config.mfds[size_t(d)].rect;
+            r = CRRect{r.left - at.x, r.top + at.y, r.right - at.x, r.bottom + at.y};
+            CRUtils::drawTexturedQuad(screens[d], 0, 0, 1, 1, r, 0xFFFFFFFFu);
+        }
+        CRUtils::endOverlay();
+    }
+
+    void unload() {
+        mfds.reset();
+        pages.unloadAll();
+        pages.destroyAll();
+        CRMfdItem::releaseSharedResources();
+        panel.unload();
+        CRUtils::releaseAllSurfaces();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    float azimuth = 0;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--azimuth") {
+            char* end = nullptr;
+            azimuth = std::strtof(args[i + 1].c_str(), &end);
+            if (!end || *end) return fail("--azimuth takes an angle in radians");
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            break;
+        }
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] <picture.png>\n");
+        return 2;
+    }
+    std::error_code ec;
+    const std::string runDir = std::filesystem::absolute(args[0], ec).string();
+    const std::string scenePath = std::filesystem::absolute(args[1], ec).string();
+    const std::string picture = std::filesystem::absolute(args[2], ec).string();
+    if (!std::filesystem::is_directory(runDir, ec)) return fail(runDir + " is not a folder");
+
+    scenefile::Scene scene;
+    std::string error;
+    if (!scenefile::load(scenePath, scene, error)) return fail(error);
+    scene.width = 640, scene.height = 480;  // the cockpit's reference screen
+
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (!std::getenv("DISPLAY")) plat::profile::set(plat::profile::Profile::Headless);
+    if (!plat::sys::setWorkingDir(runDir)) return fail("cannot enter " + runDir);
+
+    plat::ui::CreateParams p;
+    p.title = "cockpitshot";
+    p.style = plat::ui::WS_POPUP | plat::ui::WS_VISIBLE;
+    const plat::ui::Rect in = plat::ui::frameInsets(p.style);
+    p.rect = plat::ui::Rect{0, 0, scene.width + in.left + in.right, scene.height + in.top + in.bottom};
+    plat::ui::Handle window = plat::ui::createWindow(p);
+    if (!window) return fail("no window");
+
+    int result = 0;
+    {
+        CLTgenAPI api;
+        theCLTgenAPI = &api;
+        if (!api.chooseDevice(0) || !api.initDirectDraw(window, true) ||
+            !api.switchScreenMode(scene.width, scene.height, 16, false) || !api.init("tgen.ini")) {
+            result = fail("the renderer does not start (see error.c in the run dir)");
+        } else {
+            api.objectsLayer()->setClearTarget(true);
+            CRUtils::directDraw = api.getDirectDraw();
+            CRUtils::setRenderer(&api);
+            CRUtils::screenWidth = scene.width, CRUtils::screenHeight = scene.height;
+            char dir[260];
+            plat::ini::getString("Render", "CockpitDir", "Resource\\Cockpits", dir, sizeof dir, "tgen.ini");
+            Cockpit cockpit;
+            scenefile::SceneRunner runner;
+            int w = 0, h = 0;
+            std::vector<uint32_t> pixels;
+            plat::d3d::Device* device = nullptr;
+            if (!cockpit.load(std::string(dir) + "\\", azimuth)) result = fail("the cockpit panel does not load");
+            else if (!runner.prepare(api, scene, error)) result = fail(error);
+            else if (!(device = api.objectsLayerDevice())) result = fail("no 3D device");
+            else {
+                api.setSceneViewport(runner.scene(), 0, 0, scene.width, cockpit.panel.panelTopOnScreen());
+                runner.buildObjects();
+                api.beginFrame();
+                api.setTime(scene.timeOfDay);
+                api.buildDisplayList(runner.scene(), int(runner.roots().size()), runner.roots().data(),
+                                     int(runner.children().size()), runner.children().data());
+                const bool drawn = api.render(runner.scene());
+                const bool opened = !device->inScene() && device->beginScene() == plat::surf::D3D_OK;
+                cockpit.draw(device, scene.timeOfDay);
+                if (opened) device->endScene();
+                api.endFrame();
+                if (!drawn) result = fail("the frame was not drawn (see error.c)");
+                else if (!scenefile::readBackBuffer(api, w, h, pixels)) result = fail("the picture cannot be read");
+                else if (!plat::png::write(picture, w, h, pixels)) result = fail("cannot write " + picture);
+                else std::printf("%s: %dx%d\n", picture.c_str(), w, h);
+            }
+            runner.release();
+            cockpit.unload();
+        }
+        api.close();
+        theCLTgenAPI = nullptr;
+    }
+    plat::ui::destroyWindow(window);
+    return result;
+}
