@@ -19,7 +19,7 @@ TEST(ImageGenerator, RecipeErrorsNameTheirLine) {
         {"fill FF0000\n", "x.img:1: a step before the first image"},
         {"image a.bmp 100 64\n", "x.img:1: sides must be powers of two"},
         {"picture a.bmp 800 0\n", "x.img:1: sides must be 1 to 4096"},
-        {"image a.jpg 64 64\n", "x.img:1: every image path must end in .bmp, .tga or .pal"},
+        {"image a.jpg 64 64\n", "x.img:1: every image path must end in .bmp, .tga, .pal or .cur"},
         {"image a.bmp b.tga 64 64\n", "all the same"},
         {"# c\nimage a.tga 32 32\nfill 12345\n", "x.img:3: fill needs a colour"},
         {"image a.tga 32 64\npuff 3 FFFFFFFF\n", "x.img:2: puff needs height = frames x width"},
