@@ -1,5 +1,9 @@
 #include "SimEffectManager/SimEffectManager.h"
 
+#include <algorithm>
+
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+
 #include "CEntity/CEntity.h"
 #include "kernel/EntityDescriptor.h"
 
@@ -46,4 +50,28 @@ int SimEffectManager::activeEffects() const {
     int n = 0;
     for (const SimEffect& e : _pool) n += e.inUse ? 1 : 0;
     return n;
+}
+
+void SimEffectManager::setClouds(int type, float height) {
+    _cloudsType = type;
+    _cloudsHeight = height;
+    _weatherSet = true;
+    applyWeather();
+}
+
+void SimEffectManager::setRain(float level) {
+    _rainLevel = level;
+    applyWeather();
+}
+
+void SimEffectManager::setWind(float direction, float speed) {
+    _windDirection = direction;
+    _windSpeed = speed;
+    applyWeather();
+}
+
+void SimEffectManager::applyWeather() {
+    if (!theCLTgenAPI) return;
+    const float degrees = _windDirection * 180.0f / 3.14159265358979f;
+    theCLTgenAPI->setWeather(degrees, _windSpeed, _cloudsHeight, unsigned(std::max(_cloudsType, 0)), _rainLevel);
 }

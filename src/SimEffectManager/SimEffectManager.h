@@ -51,11 +51,13 @@ public:
     const Pose& lastPlacedPose() const { return _lastPlacedPose; }
     int explosions() const { return _explosions; }
 
-    // The mission's weather, handed on to the renderer: clouds (type keyword value, height),
-    // rain 0..1, wind (direction in radians, speed).
-    void setClouds(int type, float height) { _cloudsType = type; _cloudsHeight = height; _weatherSet = true; }
-    void setRain(float level) { _rainLevel = level; }
-    void setWind(float direction, float speed) { _windDirection = direction; _windSpeed = speed; }
+    // The mission's weather, handed on to the renderer with each setting: clouds (type keyword
+    // value = coverage, height), rain 0..1, wind (direction in radians, speed).
+    void setClouds(int type, float height);
+    void setRain(float level);
+    void setWind(float direction, float speed);
+    // The stored weather to the renderer (when there is one); its wind direction in degrees.
+    void applyWeather();
     bool weatherSet() const { return _weatherSet; }
     int cloudsType() const { return _cloudsType; }
     float cloudsHeight() const { return _cloudsHeight; }

@@ -214,6 +214,8 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
         EXPECT_GE(sky.mean, 90.0);
         EXPECT_EQ(sky.blackRows, 0);
         EXPECT_GE(sky.blueShare, 0.5);
+        // The mission's partly cloudy sky: the ceiling and its puffs.
+        EXPECT_GE(sky.cloudShare, 0.01);
         EXPECT_GE(meanOfRows(bmp, 250, 300) - meanOfRows(bmp, 0, 50), 4.0 * 3);
         EXPECT_EQ(dumpFile(root + "/error.c").find("Atmosphere"), std::string::npos) << dumpFile(root + "/error.c");
     }

@@ -5,6 +5,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/CLSprite.h"
+#include "Projects/Objects/OBJECTSLAYER/CloudPuffLayers.h"
 #include "RendererTestSupport.h"
 #include "platform/crt.h"
 #include "platform/video/recording.h"
@@ -136,14 +137,14 @@ TEST_F(AtmosphereTest, StarsDrawOnlyWithAlphaAndRepeatFromTheSameSeed) {
     for (const plat::d3d::RecordedVertex& v : recordedDraws()[2]) EXPECT_EQ(v.diffuse & 0xFF00FF, 0u);
 
     plat::crt::srand(77);
-    CLAtmosphere a;
+    auto a = std::make_unique<CLAtmosphere>();
     plat::crt::srand(77);
-    CLAtmosphere b;
+    auto b = std::make_unique<CLAtmosphere>();
     for (int i = 0; i < CLAtmosphere::kStars; ++i) {
-        EXPECT_EQ(a.stars()[i].height, b.stars()[i].height);
-        EXPECT_EQ(a.starVertices(false)[i].x, b.starVertices(false)[i].x);
+        EXPECT_EQ(a->stars()[i].height, b->stars()[i].height);
+        EXPECT_EQ(a->starVertices(false)[i].x, b->starVertices(false)[i].x);
     }
-    EXPECT_NE(a.stars()[0].height, a.stars()[1].height);
+    EXPECT_NE(a->stars()[0].height, a->stars()[1].height);
 }
 
 TEST_F(AtmosphereTest, TheSunAtTheCentreGetsItsFlareButNoVeil) {
@@ -229,6 +230,79 @@ TEST_F(AtmosphereTest, SkyColoursFollowTheOptionsAndTheNightVisionView) {
     sky->renderSky(false, 0);
     CLDevice::frameSeconds = 0.0f;
     EXPECT_NEAR(sky->cloudDrift()[0] - before, 75.0f, 1e-3f);
+}
+
+TEST_F(AtmosphereTest, RainDrawsABatchOfStreaksPerStepOfItsLevel) {
+    struct Case {
+        double level;
+        size_t batches;
+    } cases[] = {{1.0, 120}, {0.5, 60}, {0.005, 0}};
+    CLDevice::frameSeconds = 1.0f / 30.0f;
+    for (const Case& c : cases) {
+        theRenderOptions.rainLevel = c.level;
+        plat::d3d::clearRecorded();
+        ASSERT_TRUE(sky->drawAfterTerrain(false));
+        const std::vector<std::string> lines = draws();
+        EXPECT_EQ(lines.size(), c.batches) << c.level;
+        for (const std::string& l : lines) EXPECT_EQ(l, "draw LINELIST fvf=0x1E2 vertices=50");
+    }
+    // Above the clouds there is no rain.
+    theRenderOptions.rainLevel = 1.0;
+    plat::d3d::clearRecorded();
+    ASSERT_TRUE(sky->drawAfterTerrain(true));
+    EXPECT_TRUE(draws().empty());
+    CLDevice::frameSeconds = 0.0f;
+}
+
+TEST(CloudPuffLayers, CoverageSetsTheLayersAndTheirCells) {
+    plat::crt::srand(3);
+    auto sky = std::make_unique<CLAtmosphere>();
+    theRenderOptions = RenderOptions{};
+    sky->createPuffLayers();
+    CloudPuffLayers& layers = *sky->puffLayers();
+    theRenderOptions.cloudCoverage = 3;
+    theRenderOptions.cloudsHeight = 6500.0f;
+    sky->applyWeather();
+    ASSERT_EQ(layers.count(), 2);
+    std::vector<PuffSortEntry> entries(CloudPuffLayers::kMaxCollected);
+    int count = 0;
+    layers.collect(entries.data(), count, 12000.0f, 34000.0f);
+    EXPECT_EQ(count, 225 + 625);
+    auto occupied = [&] {
+        std::vector<std::pair<float, float>> cells;
+        int n = 0;
+        CloudPuff* p = layers.layer(0)->build(12000.0f, 34000.0f, n);
+        for (int i = 0; i < n; ++i)
+            if (p[i].alpha == 255) cells.emplace_back(p[i].x - float(int(p[i].x) % 6500), p[i].z - float(int(p[i].z) % 6500));
+        return cells;
+    };
+    const size_t here = occupied().size();
+    EXPECT_GT(here, 0u);
+    EXPECT_LT(here, 225u);
+    // Away and back: the same cells hold puffs.
+    int n = 0;
+    layers.layer(0)->build(90000.0f, -50000.0f, n);
+    EXPECT_EQ(occupied().size(), here);
+
+    // Coverage 1 after 3: layer 1 goes, layer 0 keeps its cells but holds no puff.
+    theRenderOptions.cloudCoverage = 1;
+    sky->applyWeather();
+    EXPECT_EQ(layers.count(), 1);
+    EXPECT_EQ(layers.layer(1), nullptr);
+    EXPECT_EQ(occupied().size(), 0u);
+    float cell = 0, extent = 0;
+    layers.getRange(1, cell, extent);
+    EXPECT_EQ(cell, 0.0f);
+    EXPECT_EQ(extent, std::numeric_limits<float>::max());
+}
+
+TEST(CloudPuffLayers, ATinyCellStillMakesTemplates) {
+    CloudPuffLayer l;
+    l.configure(3, 1.0f, 100.0f, 1, 0, 0.5f);  // a spread of 0.175 m: held at 1
+    for (int i = 0; i < CloudPuffLayer::kTemplates; ++i) {
+        EXPECT_EQ(l.puffTemplate(i).shape % 4, 0);
+        EXPECT_LE(l.puffTemplate(i).size, 0.5f);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
+#include "Projects/Objects/OBJECTSLAYER/CloudPuffLayers.h"
 
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "GoldenPicture.h"
@@ -26,6 +27,7 @@ protected:
         CLObjectsLayer::setTerrainFactory(nullptr);
         // The star field comes from the shared generator: the same stars whatever ran before.
         plat::crt::srand(1);
+        CloudPuffRenderer::morphPhase() = 0.0f;
     }
 
     // The picture's pixels, 0x00RRGGBB, row by row.
@@ -93,3 +95,5 @@ TEST_F(SceneGoldenTest, TheMorningSunShinesWhereItProjects) {
     EXPECT_GE(white, 50);
     EXPECT_GE(upper / (kW * kH / 2), 120.0);
 }
+
+TEST_F(SceneGoldenTest, AMostlyCloudyMorning) { shoot("clouds", 10u * 3600u * 1000u); }

@@ -225,6 +225,39 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
                     alpha *= float(c1 >> 24) / 255.0f;
                     put(img, x, f * side + y, uint32_t(std::lround(alpha * 255.0f)) << 24 | (c1 & 0xFFFFFF));
                 }
+    } else if (op == "clouds") {
+        // Alpha from tiling value noise (periods 4, 8 and 16 cells across): clouds that cover
+        // about `cover` of the picture, their edges soft. The colour stays.
+        uint32_t seed = 0;
+        float cover = 0;
+        if (!(in >> seed >> cover) || cover < 0 || cover > 1) return why = "clouds needs a seed and a cover 0..1", false;
+        Lcg g{seed};
+        float lattice[3][16][16];
+        for (auto& octave : lattice)
+            for (auto& row : octave)
+                for (float& v : row) v = float(g.next()) / 32767.0f;
+        auto smooth = [](float t) { return t * t * (3 - 2 * t); };
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                float n = 0, weight = 0.5f, total = 0;
+                for (int o = 0; o < 3; ++o) {
+                    const int cells = 4 << o;
+                    const float fx = float(x) / float(img.width) * float(cells),
+                                fy = float(y) / float(img.height) * float(cells);
+                    const int x0 = int(fx) % cells, y0 = int(fy) % cells;
+                    const int x1 = (x0 + 1) % cells, y1 = (y0 + 1) % cells;
+                    const float tx = smooth(fx - std::floor(fx)), ty = smooth(fy - std::floor(fy));
+                    const float top = lattice[o][y0][x0] + (lattice[o][y0][x1] - lattice[o][y0][x0]) * tx;
+                    const float bottom = lattice[o][y1][x0] + (lattice[o][y1][x1] - lattice[o][y1][x0]) * tx;
+                    n += weight * (top + (bottom - top) * ty);
+                    total += weight;
+                    weight *= 0.5f;
+                }
+                n /= total;
+                const float a = std::clamp((n - (1.0f - cover) * 0.8f - 0.1f) * 4.0f, 0.0f, 1.0f);
+                uint32_t& p = img.pixels[size_t(y) * size_t(img.width) + size_t(x)];
+                p = (p & 0xFFFFFFu) | uint32_t(std::lround(a * 255.0f)) << 24;
+            }
     } else if (op == "keyed") {
         // A bitmap has no alpha: the faint part of a soft picture becomes the transparent key.
         for (uint32_t& p : img.pixels) p = (p >> 24) < 0x80 ? 0xFF00FFFFu : (p | 0xFF000000u);

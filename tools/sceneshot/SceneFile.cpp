@@ -73,6 +73,15 @@ bool parse(const std::string& text, Scene& out, std::string& error) {
             out.width = int(w), out.height = int(h);
         } else if (word == "fov") {
             if (!number(in, out.fov) || out.fov < 8.0f || out.fov > 170.0f) return fail("fov wants 8 to 170 degrees");
+        } else if (word == "weather") {
+            float coverage = 0;
+            if (!number(in, coverage) || coverage < 0 || coverage > 5 || !number(in, out.cloudsHeight) ||
+                !optionalNumber(in, out.rain) || !optionalNumber(in, out.snow) || !optionalNumber(in, out.hail))
+                return fail("weather wants a coverage 0..5, a cloud height and levels 0..1");
+            for (float l : {out.rain, out.snow, out.hail})
+                if (l < 0 || l > 1) return fail("a weather level is 0..1");
+            out.coverage = int(coverage);
+            out.weather = true;
         } else if (word == "camera") {
             if (in >> std::ws, in.peek() == 's') {
                 std::string sun;
@@ -183,6 +192,11 @@ bool SceneRunner::prepare(CLTgenAPI& api, const Scene& scene, std::string& error
     if (_scene < 0) {
         error = "no scene";
         return false;
+    }
+    if (scene.weather) {
+        api.setWeather(90.0f, 3.0f, scene.cloudsHeight, unsigned(scene.coverage), scene.rain);
+        theRenderOptions.snowLevel = scene.snow;
+        theRenderOptions.hailLevel = scene.hail;
     }
     const float* c = scene.camera;
     api.setSceneViewport(_scene, 0, 0, scene.width, scene.height);

@@ -6,6 +6,7 @@
 //   fov <degrees>                           horizontal field of view (default 50)
 //   camera <x> <y> <height> <pitch> <heading> <roll>    east, north, up in metres; degrees
 //   camera sun <pitch>                      keeps the position, turns the heading to the sun
+//   weather <coverage> <cloud height> [rain [snow [hail]]]   clouds 0..5, levels 0..1
 //   object <model> <x> <y> <height> [heading [pitch [roll]]]   a model of the objects folder
 //   sprite <animation id> <x> <y> <height> [frame]      a sprite animation loaded at start
 //   light <x> <y> <height> <colour AARRGGBB> <intensity> [halo]   a point light of the last
@@ -44,6 +45,9 @@ struct Scene {
     float fov = 50.0f;
     float camera[6] = {0, 0, 100, 0, 0, 0};
     bool faceSun = false;
+    bool weather = false;
+    int coverage = 0;
+    float cloudsHeight = 7000.0f, rain = 0, snow = 0, hail = 0;
     std::vector<Item> items;
 };
 

@@ -56,13 +56,16 @@ CLAtmosphere::CLAtmosphere(CLSprite* sprites, CLDeviceCamera* camera) : _sprites
         _circle[j][0] = std::sin(j * kPi / 16.0);
         _circle[j][1] = std::cos(j * kPi / 16.0);
     }
+    initClouds();
     generateStars();
+    _puffRenderer.fillShapeTable();
 }
 
 CLAtmosphere::~CLAtmosphere() {
     if (_sprites) {
         if (_lensFlare && _sprites->isAnimation(_lensFlare)) _sprites->removeAnimation(_lensFlare);
         if (_moon && _sprites->isAnimation(_moon)) _sprites->removeAnimation(_moon);
+        if (_cloud && _sprites->isAnimation(_cloud)) _sprites->removeAnimation(_cloud);
     }
 }
 
@@ -107,17 +110,6 @@ bool CLAtmosphere::setMoonAnimation(SpriteAnimation* animation) {
     return true;
 }
 
-bool CLAtmosphere::loadCloudTextures(const char*, const char*, int) { return true; }
-bool CLAtmosphere::selectCloudTexture(int) { return true; }
-bool CLAtmosphere::drawCloudDome(bool) { return true; }
-bool CLAtmosphere::drawAfterTerrain(bool) { return true; }
-
-void CLAtmosphere::applyWeather() {
-    const RenderOptions& o = theRenderOptions;
-    const double a = double(o.windDirection) * kPi / 180.0;
-    _wind[0] = float(std::sin(a) * o.windSpeed);
-    _wind[1] = float(std::cos(a) * o.windSpeed);
-}
 
 void CLAtmosphere::applySkyColours() {
     const RenderOptions& o = theRenderOptions;

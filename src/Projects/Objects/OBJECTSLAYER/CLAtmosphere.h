@@ -5,8 +5,12 @@
 // the time-of-day results and the weather and calls its drawing at fixed points of each frame.
 // Everything goes straight to the device; nothing enters the display list.
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
+#include "Projects/Objects/OBJECTSLAYER/CloudPuffLayers.h"
 #include "platform/video/d3d.h"
 
 struct SpriteAnimation;
@@ -43,8 +47,10 @@ public:
     bool setMoonAnimation(SpriteAnimation* animation);
     bool loadCloudTextures(const char* folder, const char* fileName, int id);
     bool selectCloudTexture(int coverage);
-    void createPuffLayers() { _puffLayers = true; }
-    bool hasPuffLayers() const { return _puffLayers; }
+    void createPuffLayers();
+    bool hasPuffLayers() const { return _puffs != nullptr; }
+    CloudPuffLayers* puffLayers() const { return _puffs.get(); }
+    const CloudPuffRenderer& puffRenderer() const { return _puffRenderer; }
     void applyWeather();
     void applySkyColours();
     // Light direction (east, north, up; from the light to the scene) and the sun's colour.
@@ -53,7 +59,7 @@ public:
     bool renderSky(bool night, int horizonCount);
     bool drawCloudDome(bool aboveClouds);
     bool drawAfterTerrain(bool aboveClouds);
-    void drawPuffs() {}
+    void drawPuffs();
     bool drawSunGlare();
 
     plat::d3d::TLVertex* horizonBuffer() { return _horizon; }
@@ -78,6 +84,18 @@ public:
     // The back buffer's brightness (0..1) at the sun.
     float sampleSunBrightness();
 
+    // Clouds and precipitation.
+    static constexpr int kMaxParticles = 6000;
+    int coverageIndex() const { return _coverage; }
+    int variantCount(int coverage) const { return coverage >= 1 && coverage <= 5 ? _variants[coverage - 1] : 0; }
+    SpriteAnimation* cloudAnimation() const { return _cloud; }
+    int veilAlpha() const { return _veilAlpha; }
+    // The density map's byte at cloud texture coordinates (any value: they wrap).
+    int densityAt(double u, double v) const;
+    int densityWidth() const { return _densityW; }
+    int particleCount() const { return _particleCount; }
+    const float* particle(int i) const { return _particles[i]; }
+
 private:
     bool drawSkyBands();
     void defaultHorizon();
@@ -88,10 +106,32 @@ private:
     bool drawFlareElement(int i, int alpha);
     bool drawFailed(int32_t result, int line);
     void generateStars();
+    void initClouds();
+    bool drawVeil();
+    void drawRain(double level);
+    void drawParticles(int kind, double level);
 
     CLSprite* _sprites;
     CLDeviceCamera* _camera;
-    bool _puffLayers = false;
+    // Clouds.
+    int _coverage = 0;
+    int _veilAlpha = 0, _veilSpare = 0;
+    plat::d3d::TLVertex _veil[4] = {};
+    plat::d3d::LVertex _ring[64] = {};
+    uint16_t _indicesBelow[66] = {}, _indicesAbove[66] = {};
+    SpriteAnimation* _cloud = nullptr;
+    std::string _cloudFolder, _cloudBase, _cloudExtension;
+    int _cloudId = 0;
+    int _variants[5] = {};
+    std::vector<uint8_t> _density;  // column by column
+    int _densityW = 0, _densityH = 0;
+    int _particleCount = kMaxParticles;
+    float _particles[kMaxParticles][3] = {};
+    plat::d3d::LVertex _rain[50] = {};
+    float _streak[3] = {0, 0, 0};
+    float _velocity[3] = {0, 0, 0};
+    std::unique_ptr<CloudPuffLayers> _puffs;
+    CloudPuffRenderer _puffRenderer;
     float _wind[2] = {0, 0};   // east, north; m/s
     float _drift[2] = {0, 0};  // cloud drift, east and north
     double _circle[33][2] = {};  // sin, cos of j pi / 16

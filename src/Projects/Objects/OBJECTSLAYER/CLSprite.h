@@ -72,6 +72,7 @@ public:
     void setRoll(float radians);
     float rollSin() const { return _rollSin; }
     float rollCos() const { return _rollCos; }
+    const std::string& objectsDirectory() const { return _objectsDirectory; }
     // Screen position in screen units, camera-space depth, size in world units, ARGB colour,
     // frame index, angle in radians (0: the camera roll alone turns the quad). True when drawn.
     bool drawSprite(const SpriteAnimation* animation, float screenX, float screenY, float depth, float size,
