@@ -56,7 +56,8 @@ function(vexa_library name)
 endfunction()
 
 # vexa_test(<name> [THREADS] SOURCES files... DEPS libs...)
-# One GoogleTest binary, one ctest entry. Tests run in their own build folder.
+# One GoogleTest binary, one ctest entry. ctest starts it in its build folder; it then moves to
+# a scratch folder of its own, so what a test writes by relative path lands in neither tree.
 # THREADS: the program runs threads of ours; it carries the label "threads", target
 # "threaded_tests" builds it, and the ThreadSanitizer stage of the test run runs it.
 if(NOT TARGET threaded_tests)
@@ -64,9 +65,15 @@ if(NOT TARGET threaded_tests)
 endif()
 function(vexa_test name)
   cmake_parse_arguments(A "THREADS" "" "DEPS;SOURCES" ${ARGN})
+  # Every test program works in a scratch folder of its own (tests/support/ScratchWorkingDir.cpp):
+  # compiled once, its objects linked into each, so its registration is never dropped.
+  if(NOT TARGET vexa_test_scratch)
+    add_library(vexa_test_scratch OBJECT ${CMAKE_SOURCE_DIR}/tests/support/ScratchWorkingDir.cpp)
+    target_link_libraries(vexa_test_scratch PRIVATE GTest::gtest)
+  endif()
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${VEXA_UNITY})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE vexa_test_scratch ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VEXA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VEXA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
@@ -98,8 +105,10 @@ function(vexa_fuzz name)
     if(A_CORPUS)
       set(seed "&& cp -R \"${A_CORPUS}/.\" \"${work}/\"")
     endif()
+    # It runs in a scratch folder of its own: the logs the code writes into the working folder
+    # go with it when the run passes; a failing run keeps it, with libFuzzer's crash input.
     add_test(NAME ${name}
-      COMMAND sh -c "rm -rf \"${work}\" && mkdir -p \"${work}\" ${seed} && exec \"$<TARGET_FILE:${name}>\" -max_total_time=${VEXA_FUZZ_SECONDS} -seed=${VEXA_FUZZ_SEED} -timeout=30 -max_len=65536 -print_final_stats=1 \"${work}\"")
+      COMMAND sh -c "rm -rf \"${work}\" && mkdir -p \"${work}\" ${seed} && scratch=$(mktemp -d -t vexa_fuzz_XXXXXX) && cd \"$scratch\" && \"$<TARGET_FILE:${name}>\" -max_total_time=${VEXA_FUZZ_SECONDS} -seed=${VEXA_FUZZ_SEED} -timeout=30 -max_len=65536 -print_final_stats=1 \"${work}\"; rc=$?; cd / && if [ $rc -eq 0 ]; then rm -rf \"$scratch\"; else echo \"the run's files are kept in $scratch\"; fi; exit $rc")
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzDriver.cpp)
     add_test(NAME ${name} COMMAND ${name} ${VEXA_FUZZ_RUNS} ${A_CORPUS})

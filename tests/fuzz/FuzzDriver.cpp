@@ -1,6 +1,8 @@
 // A small deterministic stand-in for libFuzzer when the compiler has none: runs every seed,
 // then a bounded number of mutations of them (bit flips, byte changes, cuts, splices).
 // Usage: <target> <runs> [corpus-dir-or-file...]
+// It runs in a scratch folder of its own, removed when every run passed: what the code under
+// test writes into its working folder lands in neither the build tree nor the sources.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -41,6 +44,10 @@ int main(int argc, char** argv) {
         }
     }
     if (seeds.empty()) seeds.emplace_back();
+    std::error_code ec;
+    std::string scratch = (std::filesystem::temp_directory_path(ec) / "vexa_fuzz_XXXXXX").string();
+    if (!::mkdtemp(scratch.data())) scratch.clear();
+    if (!scratch.empty()) std::filesystem::current_path(scratch, ec);
     for (auto& s : seeds) LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
     for (long r = 0; r < runs; ++r) {
         std::string s = seeds[next() % seeds.size()];
@@ -60,5 +67,9 @@ int main(int argc, char** argv) {
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
     }
     std::printf("fuzz: %zu seeds, %ld mutated runs, no crash\n", seeds.size(), runs);
+    if (!scratch.empty()) {
+        std::filesystem::current_path("/", ec);
+        std::filesystem::remove_all(scratch, ec);
+    }
     return 0;
 }

@@ -15,6 +15,8 @@ namespace {
 class ScratchWorkingDir : public ::testing::Environment {
 public:
     void SetUp() override {
+        // A death test's child started anew runs in its parent's folder and ends without TearDown.
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;
         std::error_code ec;
         _previous = std::filesystem::current_path(ec);
         std::string pattern = (std::filesystem::temp_directory_path(ec) / "vexa_test_XXXXXX").string();
