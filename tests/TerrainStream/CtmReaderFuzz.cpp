@@ -1,12 +1,11 @@
 // Fuzz target: the input (a CTM file in sparse form) is the one file of a database that a
-// temporary CTM_DB.ini lists; the stream starts, opens it, answers every layer query and reads
-// every block (at most 4096). Every failure must be a StreamException.
+// temporary CTM_DB.ini lists; the stream, started once for the run, opens it, answers every
+// layer query and reads every block (at most 4096). Every failure must be a StreamException.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "CtmSparseForm.h"
@@ -16,33 +15,23 @@
 #include "TerrainStream/Stream.h"
 #include "TerrainStream/StreamApi.h"
 #include "TerrainStream/StreamException.h"
+#include "tests/support/FuzzFolder.h"
 
 namespace {
-// One temporary folder for the run, removed at exit. Its stream settings keep every cache a
-// few slots: the caches are allocated and cleared on each open, and at their default sizes
-// (hundreds of 128 x 128 blocks) that took most of each input's time.
-struct FuzzFolder {
-    FuzzFolder() {
-        char tmpl[] = "/tmp/ctm_fuzz_XXXXXX";
-        dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
-        std::ofstream(dir + "/CTM_DB.ini") << "[CTM0]\nName=Fuzz\nFile0=" << dir << "/fuzz.ctm\n";
-        std::ofstream(dir + "/stream.ini") << "[Image Channel]\nCache Compress=4\nCache Decompress=4\n"
-                                              "[MAP Channel]\nCache Compress=4\nCache Decompress=4\n"
-                                              "[DEM Channel]\nCache=4\n[Tile Channel]\nCache=2\n"
-                                              "[NavAids Channel]\nCache=2\n[Cities Channel]\nCache=2\n";
-    }
-    ~FuzzFolder() {
-        std::remove((dir + "/fuzz.ctm").c_str());
-        std::remove((dir + "/CTM_DB.ini").c_str());
-        std::remove((dir + "/stream.ini").c_str());
-        ::rmdir(dir.c_str());
-    }
-    std::string dir;
-};
-
-const std::string& folder() {
-    static FuzzFolder f;
-    return f.dir;
+// The run's folder with its database list and stream settings, written once. The settings keep
+// every cache a few slots: the caches are allocated and cleared on each open, and at their
+// default sizes (hundreds of 128 x 128 blocks) that took most of each input's time.
+const FuzzFolder& folder() {
+    static const FuzzFolder& dir = []() -> const FuzzFolder& {
+        static FuzzFolder f("ctm_fuzz");
+        std::ofstream(f.file("CTM_DB.ini")) << "[CTM0]\nName=Fuzz\nFile0=" << f.file("fuzz.ctm") << "\n";
+        std::ofstream(f.file("stream.ini")) << "[Image Channel]\nCache Compress=4\nCache Decompress=4\n"
+                                               "[MAP Channel]\nCache Compress=4\nCache Decompress=4\n"
+                                               "[DEM Channel]\nCache=4\n[Tile Channel]\nCache=2\n"
+                                               "[NavAids Channel]\nCache=2\n[Cities Channel]\nCache=2\n";
+        return f;
+    }();
+    return dir;
 }
 
 void queryEverything() {
@@ -86,17 +75,17 @@ void queryEverything() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string dir = folder();
-    {
-        std::ofstream out(dir + "/fuzz.ctm", std::ios::binary | std::ios::trunc);
-        const std::string file = sparseDecode(data, size);
-        out.write(file.data(), std::streamsize(file.size()));
-    }
-    streamSetIniPath((dir + "/").c_str());
-    if (streamInit(nullptr, nullptr, 0, 0, 0, false, true, false, false, "") != 0) std::abort();
-    std::string name;
-    streamGetNextCTMName(name);
+    static const bool started = [] {
+        streamSetIniPath((folder().path + "/").c_str());
+        if (streamInit(nullptr, nullptr, 0, 0, 0, false, true, false, false, "") != 0) std::abort();
+        std::string name;
+        streamGetNextCTMName(name);
+        std::atexit([] { streamShutdown(); });
+        return true;
+    }();
+    (void)started;
+    if (!sparseWrite(data, size, folder().file("fuzz.ctm"))) std::abort();
+    // Each open closes the file before, as a change of terrain does.
     if (streamOpenCTM("Fuzz") == 0) queryEverything();
-    streamShutdown();
     return 0;
 }

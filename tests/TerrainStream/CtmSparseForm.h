@@ -3,6 +3,8 @@
 // bytes} laid on zeros. A file's headers are mostly zeros, so a whole file fits the fuzzer's
 // input length and mutations still reach every header field.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/le.h"
@@ -35,18 +37,30 @@ inline std::string sparseEncode(const std::string& file) {
     return out;
 }
 
-inline std::string sparseDecode(const uint8_t* data, size_t size) {
-    std::string file;
-    size_t p = 0;
-    while (size - p >= 6) {
-        const size_t off = plat::le::get32(data + p) % kSparseMaxFile;
-        size_t len = plat::le::get16(data + p + 4);
-        p += 6;
-        if (len > size - p) len = size - p;
-        if (off + len > kSparseMaxFile) len = kSparseMaxFile - off;
-        if (file.size() < off + len) file.resize(off + len, '\0');
-        file.replace(off, len, reinterpret_cast<const char*>(data + p), len);
-        p += len;
+// Decodes the input form straight into the file at path: each chunk at its offset (a later
+// chunk overwrites an earlier one), the gaps left as holes, the length the furthest chunk end.
+// No whole file is laid out in memory: a chunk placed megabytes in costs only its own bytes.
+inline bool sparseWrite(const uint8_t* data, size_t size, const std::string& path) {
+    size_t length = 0;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        size_t p = 0;
+        while (size - p >= 6) {
+            const size_t off = plat::le::get32(data + p) % kSparseMaxFile;
+            size_t len = plat::le::get16(data + p + 4);
+            p += 6;
+            if (len > size - p) len = size - p;
+            if (off + len > kSparseMaxFile) len = kSparseMaxFile - off;
+            if (len > 0) {
+                out.seekp(std::streamoff(off));
+                out.write(reinterpret_cast<const char*>(data + p), std::streamsize(len));
+            }
+            if (off + len > length) length = off + len;
+            p += len;
+        }
+        if (!out) return false;
     }
-    return file;
+    std::error_code ec;
+    std::filesystem::resize_file(path, length, ec);
+    return !ec;
 }
