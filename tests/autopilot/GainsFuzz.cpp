@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,17 +18,23 @@
 #include "platform/ini.h"
 #include "platform/sys.h"
 #include "platform/time.h"
+#include "tests/support/FuzzFolder.h"
 #include "tests/support/RunningMission.h"
 
 namespace {
 
-const std::string& folder() {
-    static const std::string dir = [] {
-        const std::string d = (std::filesystem::temp_directory_path() / "vexa_fuzz_gains").string();
-        std::filesystem::create_directories(d);
-        std::ofstream(d + "/sim.ibx", std::ios::binary) << "[Path]\r\nAircraftDB_Path=" << d << "\r\n";
-        plat::sys::setProgramPathOverride(d + "/vexa");
-        return d;
+// The settings file naming the folder, written once; the folder lies in memory, as the table
+// is written again for every input.
+const FuzzFolder& folder() {
+    static const FuzzFolder& dir = [] () -> const FuzzFolder& {
+        static FuzzFolder f("vexa_fuzz_gains");
+        std::ofstream(f.file("sim.ibx"), std::ios::binary) << "[Path]\r\nAircraftDB_Path=" << f.path << "\r\n";
+        plat::sys::setProgramPathOverride(f.file("vexa"));
+        plat::sys::setWorkingDir(f.path);  // the logs the session writes stay in the folder
+        plat::ini::clearCache();
+        SimSettings::destroy();
+        runningMission();
+        return f;
     }();
     return dir;
 }
@@ -44,11 +49,10 @@ void check(AircraftFlightModel& fm, MMotion& m) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = folder();
-    runningMission();
-    std::ofstream(dir + "/BD.IBX", std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    const FuzzFolder& dir = folder();
+    std::ofstream(dir.file("BD.IBX"), std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    // The file's stamp may not change between two inputs written within one clock tick.
     plat::ini::clearCache();
-    SimSettings::destroy();
     SimGameEventHandler& h = *theSimGameEventHandler;
     ControlledAircraft aircraft(EntityId(28, 1));
     MMotion& m = *aircraft.motion();
