@@ -441,6 +441,30 @@ bool enabledChain(Handle w) {
 
 }  // namespace
 
+namespace {
+struct CursorState {
+    Point at;
+    bool known = false;
+};
+CursorState& cursorState() {
+    static CursorState c;
+    return c;
+}
+void noteCursor(Point p) {
+    cursorState().at = p;
+    cursorState().known = true;
+}
+}  // namespace
+
+bool getCursorPos(Point& out) {
+    if (!cursorState().known) return false;
+    out = cursorState().at;
+    return true;
+}
+
+void setCursorPos(Point p) { noteCursor(p); }
+void forgetCursorPos() { cursorState().known = false; }
+
 intptr_t dispatch(const Message& m) {
     if (!m.window) return 0;
     State& s = state();
@@ -450,6 +474,7 @@ intptr_t dispatch(const Message& m) {
     if (known(s, m.window) && isTopLevel(m.window) && m.msg != WM_MOUSEWHEEL) {
         if (isMouse(m.msg)) {
             Point p = unpackPoint(m.lParam);
+            noteCursor(clientToScreen(m.window, p));
             if (s.capture && known(s, s.capture)) {
                 const Point c = clientToScreen(s.capture, Point{0, 0}), top = clientToScreen(m.window, Point{0, 0});
                 r.window = s.capture;

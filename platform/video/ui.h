@@ -110,6 +110,12 @@ bool killTimer(Handle w, uintptr_t id);
 Point screenSize();
 int desktopDepth();
 
+// The mouse in screen coordinates as the last mouse message placed it; false before any.
+bool getCursorPos(Point& out);
+// Tests and hosts that move the pointer themselves; forget: as before any mouse message.
+void setCursorPos(Point p);
+void forgetCursorPos();
+
 // Enabling (WM_ENABLE; a disabled window and its children get no input), focus (keys go to the
 // focus window), mouse capture (the mouse goes to the capture window), minimised state
 // (WM_ACTIVATE with 0x10000 when minimised, 1 when restored) and the active window.

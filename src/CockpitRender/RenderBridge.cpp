@@ -214,7 +214,8 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
     const double t = simTime();
     // The cameras were advanced to t by the frame's camera step.
     const int number = r.id < 0 ? 0 : r.id;
-    const Pose eye = theCameraManager ? theCameraManager->placement(number, t) : Pose();
+    Pose eye;
+    if (theCameraManager) theCameraManager->getCameraPlacement(eye, number);
     ViewSet* view = theModelRegistry ? theModelRegistry->viewSet(number) : nullptr;
     if (view) {
         view->time = t;

@@ -69,6 +69,16 @@ public:
     void releaseCockpitRender() {}
 
     ViewportRecord& viewport(int index) { return _viewports[index]; }
+    // The viewport's field of view: 50 degrees divided by the zoom factor (factors up to 0 are
+    // ignored).
+    void setViewportZoom(int index, float factor) {
+        if (index >= 0 && index < kViewportCount && factor > 0.0f) _viewports[index].fov = 50.0f / factor;
+    }
+    // The head offsets of the active 3D cockpit; false (and zero offsets) while no 3D cockpit exists.
+    bool get3DCockpitView(float offset[3]) const {
+        offset[0] = offset[1] = offset[2] = 0.0f;
+        return false;
+    }
     // The in-flight text line: a text in a colour (0x00BBGGRR); the latest 16 are kept. 1.
     struct TextLine {
         std::string text;

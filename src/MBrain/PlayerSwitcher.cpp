@@ -67,7 +67,7 @@ bool PlayerSwitcher::switchToEntity() {
     next->status()->switchControlStatus(MStatus::PLAYER_CONTROLLED);
     if (theCameraManager)
         theCameraManager->switchCamera(cameraType, next, theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0,
-                                       0, nullptr, 1);
+                                       0, 0, true);
     return true;
 }
 

@@ -135,7 +135,7 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         break;
     case 115:
         _slewFlag = 0;
-        if (theCameraManager) theCameraManager->switchCamera(11, _entity, cockpitNow(), 0, nullptr, 1);
+        if (theCameraManager) theCameraManager->switchCamera(11, _entity, cockpitNow(), 0, 0, true);
         break;
     case 116:
         displayOption = !displayOption;
@@ -388,7 +388,7 @@ void MCockpit::viewSwitch(int id) {
         chosen = theCameraManager && theCameraManager->previousCameraType(0) == 11 ? 11 : 6;
     }
     if (!flagKept && cockpitSharedData) cockpitSharedData->setCockpitViewFlag(id == 114 ? 1 : 0);
-    if (theCameraManager) theCameraManager->switchCamera(chosen, _entity, cockpitNow(), 0, nullptr, 1);
+    if (theCameraManager) theCameraManager->switchCamera(chosen, _entity, cockpitNow(), 0, 0, true);
     _cockpitViewWord = id == 114 ? 1 : 0;
 }
 

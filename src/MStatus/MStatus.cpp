@@ -201,7 +201,7 @@ void MStatus::onDamaged(float) {
     if (isPlaneType(objectTypeOf(_owner))) startSmoke(kFallingSmokeKind);
     if (isPlayer() && !isEjected()) {
         MissionSoundsManager::instance().playPhrase("EJECT_MESSAGE", _owner, 0, 0, 0);
-        if (theCameraManager) theCameraManager->switchCamera(kCameraGoingDown, _owner, now(), 0, nullptr, 1);
+        if (theCameraManager) theCameraManager->switchCamera(kCameraGoingDown, _owner, now(), 0, 0, true);
         if (_owner->cockpit()) _owner->cockpit()->stop();
     }
     raise(29);
@@ -223,7 +223,7 @@ void MStatus::onDestroyed(const EntityId&) {
     notifyLockedTarget();
     switchControlStatus(UNCONTROLLED);
     if (isPlayer() && !isEjected() && theCameraManager)
-        theCameraManager->switchCamera(kCameraDestroyed, _owner, now(), 0, nullptr, 1);
+        theCameraManager->switchCamera(kCameraDestroyed, _owner, now(), 0, 0, true);
     finishDestruction();
 }
 
@@ -265,7 +265,7 @@ void MStatus::onKilled(const EntityId&) {
                      " at " + std::to_string(int(now())) + " s");
     }
     if (isPlayer() && !isEjected() && theCameraManager)
-        theCameraManager->switchCamera(kCameraDestroyed, _owner, now(), 0, nullptr, 1);
+        theCameraManager->switchCamera(kCameraDestroyed, _owner, now(), 0, 0, true);
     if (_owner->cockpit()) _owner->cockpit()->notifyLinkedUnits();
     sc::brainEntityDestroyed(_owner);
     removeTanker();
@@ -628,7 +628,7 @@ void MStatus::reviveAircraft(bool asPlayer) {
     if (_owner->cockpit()) _owner->cockpit()->restartSubComponent();
     if (asPlayer && (!isMultiplayerSession() || here)) {
         if (playerCockpit) playerCockpit->setCockpitViewActive(0);
-        if (theCameraManager) theCameraManager->switchCamera(kCameraCockpit, playerEntity, now(), 0, nullptr, 1);
+        if (theCameraManager) theCameraManager->switchCamera(kCameraCockpit, playerEntity, now(), 0, 0, true);
     }
 }
 

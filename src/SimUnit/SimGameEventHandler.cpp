@@ -238,6 +238,8 @@ void SimGameEventHandler::onMissionStart(const GameEventPayload& payload) {
     if (theCameraManager) {
         theCameraManager->reset();
         theCameraManager->setRunning(true);
+        // The pilot starts in his cockpit.
+        if (playerEntity) theCameraManager->switchCamera(6, playerEntity, getSimTime(), 0, 0, true);
     }
     if (playerCockpit) playerCockpit->handleCommand(GameEvent::MissionStart, &payload, 0);
     if (theSimEffectManager) theSimEffectManager->start();

@@ -1,106 +1,392 @@
 #include "camera/CameraManager.h"
 
-#include "CEntity/CEntity.h"
-#include "CEntity/EntityRegistry.h"
-#include "camera/TVCamera.h"
-#include "kernel/EntityDescriptor.h"
-
 #include <cmath>
+#include <cstring>
 
-#include "MMotion/MMotion.h"
-#include "kernel/SimTime.h"
+#include "CEntity/CEntity.h"
+#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimGlobals.h"
+#include "camera/CameraModes.h"
+#include "camera/CameraSettings.h"
+#include "camera/TVCamera.h"
+#include "camera/ViewControllers.h"
+#include "kernel/AngleDegrees.h"
+#include "platform/log.h"
 #include "mission/MissionLoader.h"
+#include "platform/video/ui.h"
 
 CameraManager* theCameraManager = nullptr;
 
+// Every mode and controller of the manager, by value.
+struct CameraModeSet {
+    PairMode pair;
+    PadlockMode padlock;
+    ObjectTrackingMode object{true}, flyBy{true}, turnAround{false}, targetChase{false}, heading{false},
+        arcade{false};
+    DualMode dual;
+    CockpitMode cockpit;
+    RefuelMode refuel;
+    GroupMode group;
+    MountPointMode mountPoint;
+    TVMode tv;
+    EyePointMode snapInHud{false}, hud{true};
+    TargetViewMode targetView;
+    ChaseMode chase;
+    MissileChaseMode missileChase;
+    LaunchMode launch;
+    EjectMode eject;
+
+    TwoTargetCamera twoTarget;
+    FixedViewController padlockCamera{2};
+    ObjectCamera objectCamera;
+    FlyByCamera flyByCamera;
+    DualViewCamera dualCamera;
+    FixedViewController cockpitCamera{6};
+    FixedViewController refuelCamera{7};
+    GroupCamera groupCamera;
+    MountPointCamera mountPointCamera;
+    TVCamera tvCamera;
+    FixedViewController snapInHudCamera{11};
+    TurnAroundCamera turnAroundCamera;
+    TargCamera targCamera;
+    TargetChaseCamera targetChaseCamera;
+    Chase2Camera chaseCamera;
+    ChaseMissileCamera missileCamera;
+    LaunchCamera launchCamera;
+    EjectCamera ejectCamera;
+    HeadingCamera headingCamera;
+    ArcadeChaseCamera arcadeCamera;
+    FixedViewController hudCamera{21};
+};
+
 namespace {
-constexpr int kCockpitTypes[] = {2, 6, 11};
-}  // namespace
+const char* const kViewNameKeys[CameraManager::kViewNameCount] = {
+    nullptr, "targetViewName", "targetPlayerViewName", "playerTargetViewName", "playerWingmanViewName",
+    "playerThreatViewName", "playerIncomingMissileViewName", "chaseViewName", "leftPylonViewName", "gearViewName",
+    "tailViewName", "rightPylonViewName", "autoViewName", "actionViewName", "flyByViewName", "remoteControlViewName",
+    "frontViewName", "orbitViewName", "padlockWingmanViewName", "padlockTargetViewName", "weaponViewName",
+    "incomingMissileViewName", "forwardViewName", "visitViewName"};
 
-CameraManager::CameraManager() : _tvCamera(new TVCamera) { reset(); }
-CameraManager::~CameraManager() { delete _tvCamera; }
+double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
-void CameraManager::update(double time, int) {
-    if (time == _lastUpdateTime) return;
-    _lastUpdateTime = time;
+// The cursor in the 1024 x 768 screen the panning thresholds were made for.
+bool cursorPosition(int& x, int& y) {
+    plat::ui::Point p;
+    if (!plat::ui::getCursorPos(p)) return false;
+    const plat::ui::Point size = plat::ui::screenSize();
+    if (size.x > 0 && size.y > 0) {
+        x = int(int64_t(p.x) * 1024 / size.x);
+        y = int(int64_t(p.y) * 768 / size.y);
+    } else {
+        x = p.x, y = p.y;
+    }
+    return true;
 }
 
-void CameraManager::reset() {
-    _lastUpdateTime = 0.0;
-    _running = 0;
-    for (int i = 0; i < kSlotCount; ++i) {
-        _cameraType[i] = 6;
-        _target[i] = nullEntityId;
-        _viewCommand[i] = 0;
-        _weaponView[i] = 0;
+// Heading and pitch as the renderer wants them: degrees reduced by fmod 360, less 360 above 180.
+float reduceDegrees(float d) {
+    d = std::fmod(d, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    return d;
+}
+}  // namespace
+
+CameraManager::CameraManager() : _set(new CameraModeSet) {
+    CameraModeSet& s = *_set;
+    CameraMode* modes[kTypeCount + 1] = {nullptr, &s.pair, &s.padlock, &s.object, &s.flyBy, &s.dual, &s.cockpit,
+                                         &s.refuel, &s.group, &s.mountPoint, &s.tv, &s.snapInHud, &s.turnAround,
+                                         &s.targetView, &s.targetChase, &s.chase, &s.missileChase, &s.launch,
+                                         &s.eject, &s.heading, &s.arcade, &s.hud};
+    ViewController* controllers[kTypeCount + 1] = {
+        nullptr, &s.twoTarget, &s.padlockCamera, &s.objectCamera, &s.flyByCamera, &s.dualCamera, &s.cockpitCamera,
+        &s.refuelCamera, &s.groupCamera, &s.mountPointCamera, &s.tvCamera, &s.snapInHudCamera, &s.turnAroundCamera,
+        &s.targCamera, &s.targetChaseCamera, &s.chaseCamera, &s.missileCamera, &s.launchCamera, &s.ejectCamera,
+        &s.headingCamera, &s.arcadeCamera, &s.hudCamera};
+    std::memcpy(_modes, modes, sizeof modes);
+    std::memcpy(_controllers, controllers, sizeof controllers);
+    reset();
+    char name[kViewNameLength + 1];
+    for (int i = 1; i < kViewNameCount; ++i) {
+        CameraSettings::readString("CameraManager", kViewNameKeys[i], "", name, sizeof name);
+        _viewNames[i] = name;
     }
 }
 
-void CameraManager::setLookDirection(int code, int) { _lastLookCode = code; }
+CameraManager::~CameraManager() = default;
 
-bool CameraManager::isCockpitView(int slot) const {
-    int type = getCameraType(slot);
-    for (int t : kCockpitTypes)
-        if (t == type) return true;
-    return false;
+void CameraManager::reset() {
+    for (ViewSlot& slot : _slots) {
+        slot.type = 0;
+        slot.active = 0;
+        slot.callbackValue = 0;
+        slot.viewName.clear();
+        slot.smartView = 0;
+    }
+    _lastUpdateTime = 0.0;
+    _running = 0;
+    _lookDirection = 0;
+    _currentType = 6;
+    _lastCockpitType = 6;
+    _firstTarget = _secondTarget = _tvTarget = nullEntityId;
+    _panning = 0;
+    _mouseView = 1;
+    _lastViewCommand = 0;
+    for (int i = 0; i < kSlotCount; ++i) _viewCommand[i] = 0, _weaponView[i] = 0;
 }
 
-int CameraManager::getCameraType(int slot) const { return validSlot(slot) ? _cameraType[slot] : 0; }
-
-void CameraManager::switchCamera(int type, CEntity* target, double, int slot, void*, int) {
-    if (!validSlot(slot)) return;
-    _previousType[slot] = _cameraType[slot];
-    _cameraType[slot] = type;
-    _target[slot] = target && target->descriptor() ? target->descriptor()->id : nullEntityId;
-    if (type == 6 || type == 11) _lastCockpitViewType = type;
+int CameraManager::switchCamera(int type, const CameraTargets& targets, double time, int slotIndex, int callbackValue,
+                                bool notify) {
+    if (!validSlot(slotIndex) || type < 1 || type > kTypeCount) return Refused;
+    ViewSlot& slot = _slots[slotIndex];
+    slot.callbackValue = callbackValue;
+    slot.smartView = 0;
+    for (int i = 0; i < kSlotCount; ++i)
+        if (i != slotIndex && _slots[i].type == type && _slots[i].active) return ShownElsewhere;
+    if (type != 10) SimGlobals::instance().renderBridge().setViewportZoom(0, 1.0f);
+    switch (type) {
+    case 1: case 2: case 5: case 8: case 13: case 16: case 17:
+        _firstTarget = camera_entity::idOf(targets.first);
+        _secondTarget = camera_entity::idOf(targets.second);
+        break;
+    case 18: case 21: break;
+    default:
+        _firstTarget = camera_entity::idOf(targets.first);
+        _secondTarget = nullEntityId;
+        break;
+    }
+    const int before = _currentType;
+    if (slotIndex == 0) {
+        cursorPosition(_previousCursor[0], _previousCursor[1]);
+        if (notify && theSimGameEventHandler)
+            theSimGameEventHandler->notifyListeners(
+                CameraSwitchRecord(targets.first, type == 21 || type == 18 ? nullptr : targets.second, type, callbackValue));
+        if (type == 6 || type == 11) _lastCockpitType = type;
+        if (type == 2) _lastCockpitType = 6;
+        _running = 1;
+        _previousType = _currentType;
+        _currentType = type;
+        _headAngles[0] = _headAngles[1] = 0.0f;
+    }
     if (type == 4 || type == 6 || type == 12) _ejectionView = 1;
+    const bool started = _modes[type]->start(targets, time);
+    if (type != 10) _controllers[type]->restart();
+    if (!started) {
+        if (slotIndex == 0) {
+            _currentType = _previousType;
+            _running = 0;
+        }
+        slot.active = 0;
+        plat::log::info("camera: slot %d type %d refused (no entity to follow)", slotIndex, type);
+        return Refused;
+    }
+    if (slotIndex == 0 && (before != type || !_slots[0].active))
+        plat::log::info("camera: slot 0 type %d \u2192 %d", _slots[0].active ? _slots[0].type : before, type);
+    slot.active = 1;
+    slot.type = type;
+    slot.viewName.clear();
+    if (type == 10) _tvTarget = camera_entity::idOf(targets.first);
+    _lastUpdateTime = -1.0;
+    update(time);
+    return Switched;
+}
+
+void CameraManager::setCurrentCamera(int type, CEntity* first, CEntity* second, int callbackValue, int slot) {
+    _currentType = type;
+    _firstTarget = camera_entity::idOf(first);
+    _secondTarget = camera_entity::idOf(second);
+    if (validSlot(slot)) _slots[slot].callbackValue = callbackValue;
+}
+
+void CameraManager::closeView(int slot) {
+    if (slot < 1 || slot >= kSlotCount) return;
+    _slots[slot].active = 0;
+    _slots[slot].type = 6;
+    _slots[slot].callbackValue = 0;
+    _viewCommand[slot] = 0;
+}
+
+int CameraManager::showObjectOverhead(double time, CEntity* entity, float distance, bool notify) {
+    _set->targetChaseCamera.setViewpoint(-80.0f, 0.0f, -distance, 0.0f);
+    return switchCamera(14, entity, time, 0, 0, notify);
+}
+
+int CameraManager::showObjectTurnAround(double time, CEntity* entity, float distance, bool notify) {
+    _set->turnAroundCamera.setViewpoint(-35.0f, -distance);
+    return switchCamera(12, entity, time, 0, 0, notify);
+}
+
+int CameraManager::onIncomingMissile(CEntity* missile) {
+    if (!_set->dual.hasPending()) {
+        _set->dual.addPendingTarget(missile);
+    } else {
+        _set->dualCamera.clearOpeningZoom();
+        switchCamera(5, CameraTargets(playerEntity, missile), simNow(), 0, 0, true);
+    }
+    return 0;
+}
+
+void CameraManager::addEjectObject(CEntity* entity) {
+    _set->ejectCamera.handEntity(entity);
+    _set->eject.addObject(entity);
+}
+
+void CameraManager::update(double t, int) {
+    if (t == _lastUpdateTime && _lastUpdateTime != 0.0) return;
+    _frameInterval = t - _lastUpdateTime;
+    for (int i = 0; i < kSlotCount; ++i) {
+        ViewSlot& slot = _slots[i];
+        if (!slot.active) continue;
+        if (_running) {
+            CameraMode* m = _modes[slot.type];
+            if (m->update(t)) {
+                _lastUpdateTime = t;
+                const float x = slot.eye.x, y = slot.eye.y, z = slot.eye.z;
+                _controllers[slot.type]->update(slot.type == 10 ? 0 : _lookDirection, m->targetState(), slot.eye, t);
+                // An update right after a reset, at time 0, has no interval: the eye stands still.
+                if (_frameInterval != 0.0) {
+                    const float k = float(1.0 / _frameInterval);
+                    slot.velocity = Vec3((slot.eye.x - x) * k, (slot.eye.y - y) * k, (slot.eye.z - z) * k);
+                } else {
+                    slot.velocity = Vec3();
+                }
+            } else {
+                _running = 0;
+            }
+        }
+        if (i == 0 && _mouseView && slot.type != 6 && slot.type != 10 && slot.type != 11 && slot.type != 20)
+            mousePanning();
+    }
+}
+
+void CameraManager::mousePanning() {
+    int x, y;
+    if (!cursorPosition(x, y)) return;
+    const int dx = x - _previousCursor[0], dy = y - _previousCursor[1];
+    _previousCursor[0] = x, _previousCursor[1] = y;
+    const bool moved = dx != 0 || dy != 0;
+    int code = -1;
+    if (moved && x < 50) code = 3;
+    else if (moved && x > 970) code = 4;
+    else if (moved && y < 50) code = 5;
+    else if (moved && y > 710) code = 6;
+    if (code >= 0) {
+        _panning = 1;
+        setLookDirection(code, true);
+        return;
+    }
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    if (ax > ay) {
+        _panning = 1;
+        setLookDirection(dx > 0 ? 4 : 3, true);
+    } else if (ay > ax) {
+        _panning = 1;
+        setLookDirection(dy > 0 ? 6 : 5, true);
+    } else if (_panning) {
+        _panning = 0;
+        setLookDirection(0, true);
+    }
+}
+
+void CameraManager::setLookDirection(int code, bool notify) {
+    if (notify && theSimGameEventHandler) {
+        GameEventRecord record(13, nullptr);
+        record.value = code;
+        theSimGameEventHandler->notifyListeners(record);
+    }
+    _lookDirection = code;
+}
+
+void CameraManager::setSlew(double time, int vertical, int horizontal, int type) {
+    if (type == 10) _set->tvCamera.setSlew(&time, vertical, horizontal);
+}
+
+void CameraManager::getCurrentCamera(int& type, CEntity*& first, CEntity*& second) const {
+    type = _currentType;
+    first = camera_entity::find(_firstTarget);
+    second = camera_entity::find(_secondTarget);
+}
+
+CEntity* const* CameraManager::getCameraTarget(int& count, int slot) const {
+    count = 0;
+    if (!validSlot(slot) || _slots[slot].type == 0) return nullptr;
+    return _modes[_slots[slot].type]->getPrimaryTargets(count);
+}
+
+CEntity* const* CameraManager::getCameraSecondTarget(int& count, int slot) const {
+    count = 0;
+    if (!validSlot(slot) || _slots[slot].type == 0) return nullptr;
+    return _modes[_slots[slot].type]->getSecondaryTargets(count);
 }
 
 CEntity* CameraManager::cameraTarget(int slot) const {
-    if (!validSlot(slot) || _target[slot].isNull()) return nullptr;
-    return EntityRegistry::findById(_target[slot]);
+    int n = 0;
+    CEntity* const* list = getCameraTarget(n, slot);
+    if (n > 0) return list[0];
+    list = getCameraSecondTarget(n, slot);
+    return n > 0 ? list[0] : nullptr;
+}
+
+void CameraManager::getCameraPlacement(Pose& out, int slot) const {
+    if (!validSlot(slot)) {
+        out = Pose();
+        return;
+    }
+    const Placement& e = _slots[slot].eye;
+    constexpr float kRad = 0.017453292f;
+    out.position = Vec3(e.x, e.y, e.z);
+    out.angles = EulerAngles(Angle(reduceDegrees(e.pitch) * kRad), Angle(AngleDegrees(e.roll).value() * kRad),
+                             Angle(reduceDegrees(e.heading) * kRad));
+}
+
+TVCamera& CameraManager::getTVCamera() { return _set->tvCamera; }
+
+TVMode* CameraManager::clearTVDesignation() {
+    _set->tv.clearDesignation();
+    return &_set->tv;
+}
+
+const char* CameraManager::getOrbitLabel() const { return _set->headingCamera.orbitLabel(); }
+
+void CameraManager::setViewName(int index, int slot) {
+    if (!validSlot(slot) || index < 0 || index >= kViewNameCount) return;
+    if (_slots[slot].viewName != _viewNames[index]) _slots[slot].viewName = _viewNames[index];
+}
+
+void CameraManager::appendViewName(const char* text, int slot) {
+    if (validSlot(slot) && text) _slots[slot].viewName += text;
+}
+
+const std::string& CameraManager::getViewName(int slot) const {
+    static const std::string empty;
+    return validSlot(slot) ? _slots[slot].viewName : empty;
+}
+
+const std::string& CameraManager::viewNameText(int index) const {
+    static const std::string empty;
+    return index >= 0 && index < kViewNameCount ? _viewNames[index] : empty;
+}
+
+void CameraManager::markSmartView(int slot) {
+    if (!validSlot(slot)) return;
+    _slots[slot].smartView = 1;
+    setViewName(12, slot);
 }
 
 bool CameraManager::showView(int slot, int command) {
     if (!validSlot(slot) || command < 1 || command > 34) return false;
     _viewCommand[slot] = command;
     // View command 6 in the main view: the chase camera on the watched entity.
-    if (slot == 0 && command == 6) _cameraType[0] = 15;
+    if (slot == 0 && command == 6) {
+        CEntity* watched = cameraTarget(0);
+        if (!watched) watched = playerEntity;
+        switchCamera(15, watched, simNow(), 0, 0, true);
+    }
     return true;
 }
-
-Pose CameraManager::placement(int slot, double time) const {
-    if (!validSlot(slot)) return Pose();
-    CEntity* watched = cameraTarget(slot);
-    if (!watched) watched = playerEntity;
-    Pose at;
-    if (watched && watched->motion()) at = watched->motion()->getLocation(SimTime(time));
-    if (_cameraType[slot] != 15) return at;
-    // Behind along the heading, raised by the elevation, turned to look at the entity.
-    const float yaw = at.angles.yaw.value();
-    const float up = kChaseElevationDegrees * float(M_PI) / 180.0f;
-    const float back = kChaseDistance * std::cos(up);
-    Pose eye;
-    eye.position = Vec3(at.position.x - back * std::sin(yaw), at.position.y - back * std::cos(yaw),
-                        at.position.z + kChaseDistance * std::sin(up));
-    eye.angles = EulerAngles(Angle(-up), Angle(0.0f), Angle(yaw));
-    return eye;
-}
-
-int CameraManager::viewCommand(int slot) const { return validSlot(slot) ? _viewCommand[slot] : 0; }
-
-void CameraManager::closeView(int slot) {
-    if (!validSlot(slot)) return;
-    _viewCommand[slot] = 0;
-    _cameraType[slot] = 6;
-}
-
-bool CameraManager::isWeaponView(int slot) const { return validSlot(slot) && _weaponView[slot] != 0; }
 
 void CameraManager::setWeaponView(int slot, bool on) {
     if (!validSlot(slot)) return;
     _weaponView[slot] = on ? 1 : 0;
     if (on) ++_weaponViewChoices[slot];
 }
-
-int CameraManager::weaponViewChoices(int slot) const { return validSlot(slot) ? _weaponViewChoices[slot] : 0; }

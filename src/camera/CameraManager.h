@@ -1,88 +1,193 @@
 #pragma once
-// Owner of every camera of the running simulation: switches camera types into view slots and
-// advances the active slots once per frame.
+// Owner of every camera of the running simulation: for each camera type 1 to 21 one camera mode
+// (what is looked at) and one view controller (where the eye is); four view slots show them:
+// slot 0 the main view, slot 1 the TV camera, slots 2 and 3 the extra view windows. Reads
+// camera.ini once, at construction.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "CEntity/EntityId.h"
+#include "camera/CameraMode.h"
+#include "camera/Placement.h"
 #include "kernel/Pose.h"
+#include "kernel/Vec3.h"
 
 class CEntity;
+class CameraMode;
+class ViewController;
 class TVCamera;
+class DualMode;
+class EjectMode;
+class TVMode;
+class ChaseMode;
+struct CameraModeSet;
+
+struct ViewSlot {
+    int type = 0;
+    unsigned char active = 0;
+    Placement eye;
+    Vec3 velocity;
+    int callbackValue = 0;
+    std::string viewName;
+    unsigned char smartView = 0;
+};
 
 class CameraManager {
 public:
     static constexpr int kSlotCount = 4;
+    static constexpr int kTypeCount = 21;
+    static constexpr int kViewNameCount = 24;
+    // A view name holds at most this many characters.
+    static constexpr int kViewNameLength = 99;
+    // Switch answers.
+    enum { Switched = 0, ShownElsewhere = 1, Refused = 2 };
 
     CameraManager();
     ~CameraManager();
     CameraManager(const CameraManager&) = delete;
     CameraManager& operator=(const CameraManager&) = delete;
 
-    // Per-frame step; a second update at the same time does nothing.
-    void update(double time, int unused = 0);
-    // Clears the view slots and the running flag (mission start, player switching).
+    // Empties the slots and clears the running flag (mission start, player switching).
     void reset();
 
-    // The cameras advance only while it is set; the handler sets it at mission start.
+    // --- Switching ----------------------------------------------------------------------------
+    // Type 1..21 into slot 0..3: 0 switched, 1 the type is active in another slot, 2 the camera
+    // mode refused (the slot goes inactive; for slot 0 the current type goes back).
+    int switchCamera(int type, const CameraTargets& targets, double time, int slot, int callbackValue, bool notify);
+    int switchCamera(int type, CEntity* target, double time, int slot, int callbackValue, bool notify) {
+        return switchCamera(type, CameraTargets(target), time, slot, callbackValue, notify);
+    }
+    void setCurrentCamera(int type, CEntity* first, CEntity* second, int callbackValue, int slot);
+    // Slots 1..3: inactive, type 6; slot 0 is left alone.
+    void closeView(int slot);
+    int showObjectOverhead(double time, CEntity* entity, float distance, bool notify);
+    int showObjectTurnAround(double time, CEntity* entity, float distance, bool notify);
+    int onIncomingMissile(CEntity* missile);
+    void addEjectObject(CEntity* entity);
+
+    // --- Per frame ----------------------------------------------------------------------------
+    // Advances every active slot; a second call at the same time does nothing.
+    void update(double time, int unused = 0);
+    // With notify, game event 13 carries the code first.
+    void setLookDirection(int code, bool notify);
+    void setSlew(double time, int vertical, int horizontal, int type);
+
+    // --- Queries ------------------------------------------------------------------------------
+    int getCameraType(int slot) const { return validSlot(slot) ? _slots[slot].type : 0; }
+    bool isSlotActive(int slot) const { return validSlot(slot) && _slots[slot].active; }
+    bool isCockpitView(int slot) const { return isCockpitType(getCameraType(slot)); }
+    bool isCockpitCameraCurrent() const { return isCockpitType(_currentType); }
+    static bool isCockpitType(int type) { return type == 2 || type == 6 || type == 11; }
+    int getLastCockpitViewType() const { return _lastCockpitType; }
+    int getCurrentType() const { return _currentType; }
+    int getPreviousType() const { return _previousType; }
+    void getCurrentCamera(int& type, CEntity*& first, CEntity*& second) const;
+    void getHeadAngles(float& pitch, float& yaw) const { pitch = _headAngles[0], yaw = _headAngles[1]; }
+    void setHeadAngles(float pitch, float yaw) { _headAngles[0] = pitch, _headAngles[1] = yaw; }
+    float crossTilt() const { return _crossTilt; }
+    void setCrossTilt(float radians) { _crossTilt = radians; }
+    int lookDirection() const { return _lookDirection; }
+    int lastLookCode() const { return _lookDirection; }
+    int lastViewCommand() const { return _lastViewCommand; }
+    void setLastViewCommand(int command) { _lastViewCommand = command; }
+    CEntity* const* getCameraTarget(int& count, int slot) const;
+    CEntity* const* getCameraSecondTarget(int& count, int slot) const;
+    // The first entity the slot's camera follows, or null.
+    CEntity* cameraTarget(int slot) const;
+    const Placement* getEyePlacement(int slot) const { return validSlot(slot) ? &_slots[slot].eye : nullptr; }
+    // The slot's eye as a pose: angles in radians (pitch, roll, heading), each in (-pi, pi].
+    void getCameraPlacement(Pose& out, int slot) const;
+    void getCameraVelocity(Vec3& out, int slot) const { out = validSlot(slot) ? _slots[slot].velocity : Vec3(); }
+    int callbackValue(int slot) const { return validSlot(slot) ? _slots[slot].callbackValue : 0; }
+    double lastUpdateTime() const { return _lastUpdateTime; }
+    double frameInterval() const { return _frameInterval; }
+    TVCamera& getTVCamera();
+    CEntity* getTVCameraTarget() const { return camera_entity::find(_tvTarget); }
+    TVMode* clearTVDesignation();
+    const char* getOrbitLabel() const;
+
+    // The per-type parts (tests, the cockpit's jolt and scroll calls).
+    CameraMode* mode(int type) const { return type >= 1 && type <= kTypeCount ? _modes[type] : nullptr; }
+    ViewController* controller(int type) const { return type >= 1 && type <= kTypeCount ? _controllers[type] : nullptr; }
+
+    // --- View names ---------------------------------------------------------------------------
+    void setViewName(int index, int slot);
+    void appendViewName(const char* text, int slot);
+    const std::string& getViewName(int slot) const;
+    const std::string& viewNameText(int index) const;
+
+    // --- Smart view ---------------------------------------------------------------------------
+    bool isSmartView(int slot) const { return validSlot(slot) && _slots[slot].smartView; }
+    void markSmartView(int slot);
+
+    // --- Running and mouse ---------------------------------------------------------------------
     void setRunning(bool on) { _running = on ? 1 : 0; }
     bool isRunning() const { return _running != 0; }
-    double lastUpdateTime() const { return _lastUpdateTime; }
-
-    // Look direction or view of slot 0 (game-event codes 1 to 21).
-    void setLookDirection(int code, int notify);
-    int lastLookCode() const { return _lastLookCode; }
-    // Camera types 2, 6 and 11 are cockpit views.
-    bool isCockpitView(int slot) const;
-    int getCameraType(int slot) const;
-    // The type the slot showed before its last switch.
-    int previousCameraType(int slot) const { return validSlot(slot) ? _previousType[slot] : 6; }
-    // The camera type and the entity it watches; the target is kept by identity. Types 4, 6 and
-    // 12 (the player going down, back in the cockpit, destroyed) also set the ejection-view mark.
-    void switchCamera(int type, CEntity* target, double time, int slot, void* callback, int notify);
-    CEntity* cameraTarget(int slot) const;
-    bool ejectionViewMarked() const { return _ejectionView != 0; }
-    void clearEjectionViewMark() { _ejectionView = 0; }
-    // 6 or 11: the cockpit view the player used last.
-    int getLastCockpitViewType() const { return _lastCockpitViewType; }
-    // A view command (the camera subsystem's commands 1 to 34) shown in a slot; 0 for none.
-    bool showView(int slot, int viewCommand);
-    int viewCommand(int slot) const;
-    void closeView(int slot);
-
-    // The per-slot weapon-view flag; setting it again also records the slot's camera choice.
-    bool isWeaponView(int slot) const;
-    void setWeaponView(int slot, bool on);
-    int weaponViewChoices(int slot) const;
-
-    TVCamera& getTVCamera() { return *_tvCamera; }
-
+    void setMouseView(bool on) { _mouseView = on ? 1 : 0; }
+    bool mouseView() const { return _mouseView != 0; }
+    bool panning() const { return _panning != 0; }
     // Render mode: the renderer's viewports advance the cameras only while it is set.
     void setRenderMode(bool on) { _renderMode = on; }
     bool renderMode() const { return _renderMode; }
-    // The eye of a view slot at the time: type 6 (the cockpit) sits at the watched entity with
-    // its attitude; type 15 (the chase view of view command 6) sits behind and above it,
-    // looking at it. The watched entity is the slot's target, else the player's entity.
-    Pose placement(int slot, double time) const;
-    // The chase view's start: distance behind and elevation above the watched entity.
-    static constexpr float kChaseDistance = 300.0f;
-    static constexpr float kChaseElevationDegrees = 15.0f;
+
+    // --- View commands and weapon views (the view chooser's least form) -----------------------
+    // A view command (1 to 34) shown in a slot; command 6 in slot 0 is the chase view.
+    bool showView(int slot, int viewCommand);
+    int viewCommand(int slot) const { return validSlot(slot) ? _viewCommand[slot] : 0; }
+    bool isWeaponView(int slot) const { return validSlot(slot) && _weaponView[slot] != 0; }
+    void setWeaponView(int slot, bool on);
+    int weaponViewChoices(int slot) const { return validSlot(slot) ? _weaponViewChoices[slot] : 0; }
+    // Types 4, 6 and 12 (the player going down, back in the cockpit, destroyed) set the mark.
+    bool ejectionViewMarked() const { return _ejectionView != 0; }
+    void clearEjectionViewMark() { _ejectionView = 0; }
+    // The type slot 0 showed before its last switch.
+    int previousCameraType(int) const { return _previousType; }
 
 private:
-    bool validSlot(int slot) const { return slot >= 0 && slot < kSlotCount; }
+    static bool validSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
+    void mousePanning();
 
-    double _lastUpdateTime = 0.0;
+    int _previousType = 0;
+    int _currentType = 6;
+    int _lookDirection = 0;
+    int _lastViewCommand = 0;
+    float _headAngles[2] = {0, 0};
+    float _crossTilt = 0.0f;
+    EntityId _firstTarget, _secondTarget;
+    EntityId _tvTarget;
+    CameraMode* _modes[kTypeCount + 1] = {};
+    ViewController* _controllers[kTypeCount + 1] = {};
+    std::unique_ptr<CameraModeSet> _set;
     unsigned char _running = 0;
-    int _cameraType[kSlotCount] = {6, 6, 6, 6};
-    int _previousType[kSlotCount] = {6, 6, 6, 6};
-    EntityId _target[kSlotCount];
+    int _lastCockpitType = 6;
+    double _lastUpdateTime = 0.0;
+    double _frameInterval = 0.0;
+    int _cursor[2] = {0, 0}, _previousCursor[2] = {0, 0};
+    unsigned char _panning = 0;
+    unsigned char _mouseView = 1;
+    ViewSlot _slots[kSlotCount];
+    std::string _viewNames[kViewNameCount];
+
     int _viewCommand[kSlotCount] = {};
     unsigned char _weaponView[kSlotCount] = {};
     int _weaponViewChoices[kSlotCount] = {};
-    int _lastCockpitViewType = 6;
-    int _lastLookCode = 0;
     unsigned char _ejectionView = 0;
-    TVCamera* _tvCamera;
     bool _renderMode = false;
 };
 
 extern CameraManager* theCameraManager;
+
+// The record of game event 12 (choose camera).
+#include "Weapons/GameEventRecord.h"
+class CameraSwitchRecord : public GameEventRecord {
+public:
+    static constexpr int kEventId = 12;
+    CameraSwitchRecord(CEntity* first, CEntity* second, int type, int callbackValue)
+        : GameEventRecord(kEventId, first), first(first), second(second), type(type), callbackValue(callbackValue) {}
+    CEntity* first;
+    CEntity* second;
+    int zero = 0;
+    int type;
+    int callbackValue;
+};

@@ -15,7 +15,7 @@ ChooseCameraEvent::ChooseCameraEvent(int cameraType, CEntity* entity, CEntity* w
 int ChooseCameraEvent::execute() {
     CEntity* entity = _entity.isNull() ? nullptr : EntityRegistry::findById(_entity);
     if (!entity || !theCameraManager) return 0;
-    theCameraManager->switchCamera(_cameraType, entity, currentSimTime(), 0, nullptr, 1);
+    theCameraManager->switchCamera(_cameraType, entity, currentSimTime(), 0, 0, true);
     return 0;
 }
 

@@ -224,14 +224,14 @@ TEST(CockpitCommands, FlapsSpeedBrakesAndViews) {
     EXPECT_EQ(a->motion->last(8)->state, 0);
     EXPECT_EQ(c.voiceHandle(MCockpit::kSpeedBrakeVoice), 0u);
     // Views: from the cockpit (6) command 35 without the cockpit-view flag goes to 11.
-    theCameraManager->switchCamera(6, a, s.now(), 0, nullptr, 1);
+    theCameraManager->switchCamera(6, a, s.now(), 0, 0, true);
     S::command(a, 35);
     EXPECT_EQ(theCameraManager->getCameraType(0), 11);
     S::command(a, 35);
     EXPECT_EQ(theCameraManager->getCameraType(0), 6);
     // From a chase view: back to 11 when 11 was shown before it.
-    theCameraManager->switchCamera(11, a, s.now(), 0, nullptr, 1);
-    theCameraManager->switchCamera(15, a, s.now(), 0, nullptr, 1);
+    theCameraManager->switchCamera(11, a, s.now(), 0, 0, true);
+    theCameraManager->switchCamera(15, a, s.now(), 0, 0, true);
     S::command(a, 35);
     EXPECT_EQ(theCameraManager->getCameraType(0), 11);
     // Malfunctions 4 and 8 refuse flaps and speed brakes.

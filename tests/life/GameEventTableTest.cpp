@@ -99,12 +99,15 @@ TEST(GameEventTable, NamesKeepTheirTableNumbers) {
 
 TEST(GameEventTable, HatSwitchLooksByAngleInTheCockpitAndByStepOutside) {
     LifeSession s;
+    // Slot 0 shows nothing until the first switch.
+    EXPECT_FALSE(theCameraManager->isCockpitView(0));
+    ASSERT_EQ(theCameraManager->switchCamera(6, s.addPlayer(), 0.0, 0, 0, true), 0);
     ASSERT_TRUE(theCameraManager->isCockpitView(0));
     s.event(27, 90, 6);
     EXPECT_EQ(theCameraManager->lastLookCode(), 15);
     s.event(27, 100, 6);
     EXPECT_EQ(theCameraManager->lastLookCode(), 21);
-    theCameraManager->switchCamera(8, nullptr, 0.0, 0, nullptr, 1);
+    theCameraManager->switchCamera(8, nullptr, 0.0, 0, 0, true);
     s.event(27, 90, -4);
     EXPECT_EQ(theCameraManager->lastLookCode(), 9);
     s.event(27, 90, 5);
@@ -116,6 +119,7 @@ TEST(GameEventTable, HatSwitchLooksByAngleInTheCockpitAndByStepOutside) {
 
 TEST(GameEventTable, LookZoomAndPanCodes) {
     LifeSession s;
+    ASSERT_EQ(theCameraManager->switchCamera(6, s.addPlayer(), 0.0, 0, 0, true), 0);
     s.event(28, 1);
     EXPECT_EQ(theCameraManager->lastLookCode(), 4);
     s.event(32, 0);

@@ -105,7 +105,7 @@ TEST(Lifecycle, WeaponFollowCamera) {
     CEntity* player = s.addPlayer(1);
     CEntity* own = s.addId(EntityId(24, 5, 28, 1));
     CEntity* other = s.addId(EntityId(24, 6, 28, 2));
-    theCameraManager->switchCamera(14, player, 0.0, 0, nullptr, 1);
+    theCameraManager->switchCamera(14, player, 0.0, 0, 0, true);
     const size_t pending = s.handler->pendingCount();
     s.event(82, reinterpret_cast<intptr_t>(other));
     EXPECT_TRUE(followedWeaponId().isNull());
@@ -168,7 +168,7 @@ TEST(Lifecycle, WeaponFollowReturnsAfterTheTargetDelay) {
     player->motion()->setPose(Pose(Vec3(0, 0, 1000), EulerAngles()));
     target->motion()->setPose(Pose(Vec3(0, 0, 1000), EulerAngles()));
     near->motion()->setPose(Pose(Vec3(0, 500, 1000), EulerAngles()));
-    theCameraManager->switchCamera(16, player, 0.0, 0, nullptr, 1);
+    theCameraManager->switchCamera(16, player, 0.0, 0, 0, true);
     r.event(82, reinterpret_cast<intptr_t>(static_cast<CEntity*>(near)));
     ASSERT_EQ(followedWeaponId(), idOf(near));
     r.seconds(5);
