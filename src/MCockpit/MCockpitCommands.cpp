@@ -17,6 +17,7 @@
 #include "Weapons/GameEventRecord.h"
 #include "app/CDirectInput.h"
 #include "camera/CameraManager.h"
+#include "camera/CockpitCamera.h"
 #include "kernel/EntityDescriptor.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr int kFlapsSwitch = 3;
 constexpr double kFlapsTime = 2.0;
 // Toggled by command 116 and published to the cockpit display.
 int32_t displayOption = 0;
+bool cockpitAngleFlag = false;
 
 int32_t clampTo01(intptr_t v) { return v != 0 ? 1 : 0; }
 }  // namespace
@@ -142,7 +144,9 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         if (cockpitSharedData) cockpitSharedData->setDisplayOption(displayOption);
         break;
     case 117:
-        // The cockpit camera's scroll mode follows the flag once the cockpit camera is built.
+        // The cockpit-angle flag: the 2D cockpit scrolls down to the instruments and back.
+        cockpitAngleFlag = !cockpitAngleFlag;
+        if (theCameraManager) theCameraManager->getCockpitCamera().setScrollMode(cockpitAngleFlag, cockpitNow());
         click();
         break;
     case 126: start(); break;
@@ -253,10 +257,13 @@ void MCockpit::flapsCommand(int value, int relayed) {
 void MCockpit::speedBrakeCommand(int value, int relayed) {
     if (_malfunctions.isSet(8)) return;
     if (isPlayerCockpit()) {
-        if (_lights.isOn(kSpeedBrakeLight))
+        if (_lights.isOn(kSpeedBrakeLight)) {
             _lights.turnOff(kSpeedBrakeLight);
-        else
+        } else {
             _lights.turnOn(kSpeedBrakeLight);
+            // The brakes coming out shake the pilot's view.
+            if (theCameraManager) theCameraManager->getCockpitCamera().startJolt(cockpitNow());
+        }
     } else if ((value != 0) != (_lights.isOn(kSpeedBrakeLight) != 0)) {
         if (value)
             _lights.turnOn(kSpeedBrakeLight);
@@ -375,8 +382,7 @@ void MCockpit::viewSwitch(int id) {
     } else if (current == 6) {
         if (id == 35) {
             chosen = flag ? 6 : 11;
-        } else if (flag) {
-            // The head is not panned without a cockpit camera of its own.
+        } else if (flag && !(theCameraManager && theCameraManager->getCockpitCamera().headPanned())) {
             chosen = 11;
             flagKept = true;
         } else {

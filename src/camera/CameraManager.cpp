@@ -9,6 +9,11 @@
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraModes.h"
 #include "camera/CameraSettings.h"
+#include "camera/CockpitCamera.h"
+#include "camera/HudCamera.h"
+#include "camera/PadlockCockpitCamera.h"
+#include "camera/RefuelCamera.h"
+#include "camera/SnapInHudCamera.h"
 #include "camera/TVCamera.h"
 #include "camera/ViewControllers.h"
 #include "kernel/AngleDegrees.h"
@@ -38,16 +43,16 @@ struct CameraModeSet {
     EjectMode eject;
 
     TwoTargetCamera twoTarget;
-    FixedViewController padlockCamera{2};
+    PadlockCockpitCamera padlockCamera{&cockpitCamera};
     ObjectCamera objectCamera;
     FlyByCamera flyByCamera;
     DualViewCamera dualCamera;
-    FixedViewController cockpitCamera{6};
-    FixedViewController refuelCamera{7};
+    CockpitCamera cockpitCamera;
+    RefuelCamera refuelCamera;
     GroupCamera groupCamera;
     MountPointCamera mountPointCamera;
     TVCamera tvCamera;
-    FixedViewController snapInHudCamera{11};
+    SnapInHudCamera snapInHudCamera{&cockpitCamera};
     TurnAroundCamera turnAroundCamera;
     TargCamera targCamera;
     TargetChaseCamera targetChaseCamera;
@@ -57,7 +62,7 @@ struct CameraModeSet {
     EjectCamera ejectCamera;
     HeadingCamera headingCamera;
     ArcadeChaseCamera arcadeCamera;
-    FixedViewController hudCamera{21};
+    HudCamera hudCamera;
 };
 
 namespace {
@@ -340,6 +345,7 @@ void CameraManager::getCameraPlacement(Pose& out, int slot) const {
 }
 
 TVCamera& CameraManager::getTVCamera() { return _set->tvCamera; }
+CockpitCamera& CameraManager::getCockpitCamera() { return _set->cockpitCamera; }
 
 TVMode* CameraManager::clearTVDesignation() {
     _set->tv.clearDesignation();

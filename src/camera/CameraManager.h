@@ -17,6 +17,7 @@ class CEntity;
 class CameraMode;
 class ViewController;
 class TVCamera;
+class CockpitCamera;
 class DualMode;
 class EjectMode;
 class TVMode;
@@ -103,6 +104,8 @@ public:
     double lastUpdateTime() const { return _lastUpdateTime; }
     double frameInterval() const { return _frameInterval; }
     TVCamera& getTVCamera();
+    // The cockpit view controller: its jolt, shake and scroll mode.
+    CockpitCamera& getCockpitCamera();
     CEntity* getTVCameraTarget() const { return camera_entity::find(_tvTarget); }
     TVMode* clearTVDesignation();
     const char* getOrbitLabel() const;
