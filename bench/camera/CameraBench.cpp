@@ -1,0 +1,67 @@
+// The cameras' frame step. Goal: CameraManager::update with four active slots (cockpit, TV,
+// padlock, refuelling) within 5 us a frame and 0 allocations after construction.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "AllocationCount.h"
+#include "BenchGoal.h"
+#include "CEntity/CEntity.h"
+#include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "app/SimSession.h"
+#include "camera/CameraManager.h"
+#include "kernel/EntityDescriptor.h"
+#include "mission/MissionLoader.h"
+#include "platform/time.h"
+
+namespace {
+class Aircraft : public CEntity {
+public:
+    Aircraft(int seq, const Vec3& at) {
+        _descriptor = new EntityDescriptor(this, EntityId(28, seq));
+        _descriptor->typeCode = 100;
+        _status = new MStatus(this, MStatus::ALIVE);
+        _motion = new MMotion(this, 3);
+        _cockpit = new MCockpit(this);
+        _motion->setPose(Pose(at, EulerAngles(Angle(0.1f), Angle(0.0f), Angle(1.0f))));
+    }
+    ~Aircraft() override { deleteComponents(); }
+};
+
+void BM_FourSlotUpdate(benchmark::State& state) {
+    plat::time::useVirtualClock(true);
+    {
+        SimSession session;
+        Aircraft a(1, Vec3(100, 200, 3000)), b(2, Vec3(900, 1200, 3100));
+        playerEntity = &a;
+        CameraManager& c = *theCameraManager;
+        c.switchCamera(6, &a, 1.0, 0, 0, false);
+        c.switchCamera(10, CameraTargets(&a, &b), 1.0, 1, 0, false);
+        c.switchCamera(2, CameraTargets(&a, &b), 1.0, 2, 0, false);
+        c.switchCamera(7, &a, 1.0, 3, 0, false);
+        double t = 1.0;
+        for (int i = 0; i < 10; ++i) c.update(t += 0.02);
+        const long before = allocationCount();
+        int64_t frames = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            c.update(t += 0.02);
+            ++frames;
+        }
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double allocs = double(allocationCount() - before) / double(frames ? frames : 1);
+        BenchGoals(state)
+            .atMost("us_per_frame", us / double(frames ? frames : 1), 5.0, "us")
+            .atMost("allocs_per_frame", allocs, 0.0, "allocations");
+        playerEntity = nullptr;
+    }
+    plat::time::useVirtualClock(false);
+}
+BENCHMARK(BM_FourSlotUpdate);
+
+}  // namespace
+
+BENCHMARK_MAIN();
