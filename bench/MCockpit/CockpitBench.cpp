@@ -1,9 +1,12 @@
 // The cockpit on the virtual clock with scripted flight models. Goals: the player's update
 // within 20 us a frame with 0 allocations; 16 started cockpits over 10,000 frames keep the
-// number of scheduled events flat (growth 0); a throttle command within 1 us.
+// number of scheduled events flat (growth 0); a throttle command within 1 us; an AI search
+// radar's scan with 1,000 aircraft in the object index within 50 us with 0 allocations.
 #include <benchmark/benchmark.h>
 
 #include "AllocationCount.h"
+#include "MCockpit/BrainFireControl.h"
+#include "kernel/SimObjectIndex.h"
 #include "tests/MCockpit/CockpitTestSupport.h"
 
 namespace {
@@ -51,6 +54,36 @@ void BM_ThrottleCommand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ThrottleCommand);
+
+void BM_SearchRadarScan(benchmark::State& state) {
+    CockpitSession s;
+    CockpitAircraft* carrier = s.add(180, false);
+    carrier->place(Vec3(100000, 100000, 3000));
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        CockpitAircraft* a = s.add(100, false);
+        a->descriptor()->side = 2;
+        // A 16 km square around the carrier: most fall inside the search volume.
+        const Vec3 at(92000.0f + float((i * 37) % 160) * 100.0f, 92000.0f + float((i * 91) % 160) * 100.0f, 3000.0f);
+        a->place(at);
+        SphereRecord r;
+        r.radius = 10.0f;
+        r.worldCentre = at;
+        theSimObjectIndex->update(a, r);
+    }
+    BrainFireControl radar(nullptr, 4, 0);
+    radar.setOwner(carrier);
+    radar.scan();
+    const long before = allocationCount();
+    for (auto _ : state) {
+        radar.scan();
+        benchmark::DoNotOptimize(radar.contacts().count());
+    }
+    state.counters["allocs/scan"] =
+        benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    for (auto& a : s.aircraft) theSimObjectIndex->remove(a.get());
+}
+BENCHMARK(BM_SearchRadarScan)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
