@@ -219,7 +219,9 @@ TEST(CockpitCommands, FlapsSpeedBrakesAndViews) {
     S::command(a, 17);
     EXPECT_EQ(c.warningLights().isOn(MCockpit::kSpeedBrakeLight), 1);
     EXPECT_EQ(a->motion->last(8)->state, 1);
-    EXPECT_NE(c.voiceHandle(MCockpit::kSpeedBrakeVoice), 0u);
+    // The loop is asked for; without sound data it plays nothing, so its handle stays 0.
+    ASSERT_FALSE(theSpeechManager->voicesPlayed().empty());
+    EXPECT_EQ(theSpeechManager->voicesPlayed().back(), uint32_t(SoundId(30, 0, 0)));
     S::command(a, 17);
     EXPECT_EQ(a->motion->last(8)->state, 0);
     EXPECT_EQ(c.voiceHandle(MCockpit::kSpeedBrakeVoice), 0u);
