@@ -9,6 +9,7 @@
 
 #include "app/CDirectInput.h"
 #include "AllocationCount.h"
+#include "BenchGoal.h"
 #include "gamedb/PilotManager.h"
 #include "gamedb/PreferencesManager.h"
 #include "mission/MissionTestSupport.h"
@@ -53,6 +54,7 @@ void BM_UpdateBurst(benchmark::State& state) {
     Devices d;
     long allocations = 0;
     int round = 0;
+    int64_t spent = 0;
     for (auto _ : state) {
         burst(round++);
         const long before = allocationCount();
@@ -60,19 +62,25 @@ void BM_UpdateBurst(benchmark::State& state) {
         d.di.update();
         const int64_t t1 = plat::time::highResNs();
         allocations += allocationCount() - before;
+        spent += t1 - t0;
         state.SetIterationTime(double(t1 - t0) * 1e-9);
     }
-    state.counters["allocs/pass"] = double(allocations) / double(state.iterations());
-    state.SetLabel("goal <= 50 us, 0 allocations");
+    const double n = double(state.iterations());
+    BenchGoals(state)
+        .atMost("us_per_pass", double(spent) * 1e-3 / n, 50, "us")
+        .atMost("allocs_per_pass", double(allocations) / n, 0, "allocations");
 }
 BENCHMARK(BM_UpdateBurst)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateIdle(benchmark::State& state) {
     Devices d;
     const long before = allocationCount();
+    const int64_t t0 = plat::time::highResNs();
     for (auto _ : state) benchmark::DoNotOptimize(d.di.update());
-    state.counters["allocs/pass"] = double(allocationCount() - before) / double(state.iterations());
-    state.SetLabel("goal <= 1 us, 0 allocations");
+    const double n = double(state.iterations());
+    BenchGoals(state)
+        .atMost("us_per_pass", double(plat::time::highResNs() - t0) * 1e-3 / n, 1, "us")
+        .atMost("allocs_per_pass", double(allocationCount() - before) / n, 0, "allocations");
 }
 BENCHMARK(BM_UpdateIdle)->Unit(benchmark::kNanosecond);
 
@@ -91,15 +99,16 @@ void BM_FirstRunLoad(benchmark::State& state) {
         int n = 0;
         theMissionLoader->openDatabases();
         PilotManager pilots;
+        const int64_t t0 = plat::time::highResNs();
         for (auto _ : state) {
             // A new pilot each time: his file from the master, then his first preferences load.
             pilots.setCurrentPilot("Bench" + std::to_string(n++));
         }
+        BenchGoals(state).atMost("s_per_login", double(plat::time::highResNs() - t0) * 1e-9 / double(state.iterations()), 0.5, "s");
         PreferencesManager::instance().resetTables();
     }
     plat::sys::setWorkingDir(cwd);
     plat::sys::setProgramPathOverride("");
-    state.SetLabel("goal <= 0.5 s");
 }
 BENCHMARK(BM_FirstRunLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
