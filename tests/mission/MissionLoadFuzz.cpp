@@ -10,11 +10,13 @@
 #include "mission/MissionTestSupport.h"
 #include "platform/sys.h"
 #include "platform/time.h"
+#include "tests/support/FuzzFolder.h"
 
 namespace {
 
 struct Fixture {
-    Fixture() {
+    // The tree lies in memory: the mission file is written again for every input.
+    Fixture() : tree(fuzzFolderBase()) {
         tree.tables["missions/M1/Path"] = rows({"Name", "P"});
         tree.tables["missions/M1/Waypoint"] = rows({"PathPtr|Index|X|Y|Speed", "P|0|0|0|10", "P|1|100|0|20"});
         // Brains the seeds name (Single1's), two of which switch to each other.

@@ -33,8 +33,9 @@ inline std::string rows(std::initializer_list<const char*> lines) {
 
 class MissionTree {
 public:
-    MissionTree() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vexa_mission_XXXXXX").string();
+    // base: the folder the tree is made in (a fuzz target passes one in memory).
+    explicit MissionTree(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string tmpl = (base / "vexa_mission_XXXXXX").string();
         if (mkdtemp(tmpl.data())) root = tmpl;
         run = root + "/run";
         settings = "[Scenario]\r\nMissionsDirectory=Resource\\Missions\r\nTableIniFile=Resource\\Simulation\\TableLIST.ibx\r\n"

@@ -8,14 +8,18 @@
 #include <system_error>
 #include <unistd.h>
 
+// Where a fuzz target's folders go: the memory file system, else the system's temporary folder.
+inline std::filesystem::path fuzzFolderBase() {
+    std::error_code ec;
+    const std::filesystem::path memory = "/dev/shm";
+    if (std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0) return memory;
+    return std::filesystem::temp_directory_path(ec);
+}
+
 class FuzzFolder {
 public:
     explicit FuzzFolder(const char* name) {
-        std::error_code ec;
-        std::filesystem::path base = "/dev/shm";
-        if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0)
-            base = std::filesystem::temp_directory_path(ec);
-        std::string pattern = (base / (std::string(name) + "_XXXXXX")).string();
+        std::string pattern = (fuzzFolderBase() / (std::string(name) + "_XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) std::abort();
         path = pattern;
     }
