@@ -662,7 +662,8 @@ bool CDirectInput::buildBuiltIn(Effect e) {
         default: return false;
     }
     const int first = kFirstObject[e];
-    for (size_t i = 0; i < d.size(); ++i) {
+    // Each effect owns its run of object slots; never write into the next effect's.
+    for (size_t i = 0; i < d.size() && int(i) < kBuiltInObjects[e]; ++i) {
         ff::Effect* made = nullptr;
         if (_ff->createEffect(d[i], made) != 0 || !made) {
             debugTrace("Create%s() -- FAILED : %s", kEffectNames[e], "GENERIC");

@@ -36,6 +36,7 @@
 #include "platform/video/ui.h"
 #include "visuals/ModelRegistry.h"
 #include "visuals/ViewSet.h"
+#include "tests/support/RunTreeCopy.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -94,24 +95,6 @@ size_t colourCount(const std::string& bmp) {
     for (size_t i = 54; i + 2 < bmp.size(); i += 3)
         colours.insert(uint32_t(uint8_t(bmp[i])) | uint32_t(uint8_t(bmp[i + 1])) << 8 | uint32_t(uint8_t(bmp[i + 2])) << 16);
     return colours.size();
-}
-
-// A copy of the run tree as the program's folder, with the command line given.
-std::string prepareRun(std::vector<std::string> args) {
-    char tmpl[] = "/tmp/vexa_flight_XXXXXX";
-    const std::string root = ::mkdtemp(tmpl);
-    fs::copy(VEXA_RUN_TREE, root, fs::copy_options::recursive);
-    fs::remove(root + "/vexa");
-    ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
-    plat::sys::setProgramPathOverride(root + "/vexa");
-    plat::ini::clearCache();
-    SimSettings::destroy();
-    std::vector<std::string> kept = std::move(args);
-    kept.insert(kept.begin(), "vexa");
-    std::vector<char*> argv;
-    for (std::string& a : kept) argv.push_back(a.data());
-    plat::sys::setCommandLine(int(argv.size()), argv.data());
-    return root;
 }
 
 void removeRun(const std::string& root) {

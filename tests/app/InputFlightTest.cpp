@@ -32,6 +32,7 @@
 #include "platform/sys.h"
 #include "platform/time.h"
 #include "platform/video/ui.h"
+#include "tests/support/RunTreeCopy.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -41,27 +42,6 @@ namespace {
 std::string dumpFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string prepareRun(std::vector<std::string> args) {
-    char tmpl[] = "/tmp/vexa_input_XXXXXX";
-    const std::string root = ::mkdtemp(tmpl);
-    fs::copy(VEXA_RUN_TREE, root, fs::copy_options::recursive);
-    fs::remove(root + "/vexa");
-    for (const auto& e : fs::directory_iterator(root))
-        if (e.path().filename().string().rfind("VEXAScreen", 0) == 0) fs::remove(e.path());
-    ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
-    plat::sys::setProgramPathOverride(root + "/vexa");
-    plat::ini::clearCache();
-    SimSettings::destroy();
-    args.insert(args.begin(), "vexa");
-    static std::vector<std::string> kept;
-    kept = std::move(args);
-    static std::vector<char*> argv;
-    argv.clear();
-    for (std::string& a : kept) argv.push_back(a.data());
-    plat::sys::setCommandLine(int(argv.size()), argv.data());
-    return root;
 }
 
 // xdotool in the background; done() turns true once it has typed everything.

@@ -27,28 +27,12 @@
 #include "platform/sys.h"
 #include "platform/time.h"
 #include "platform/video/ui.h"
+#include "tests/support/RunTreeCopy.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
 
 namespace {
-
-std::string prepareRun(std::vector<std::string> args) {
-    char tmpl[] = "/tmp/vexa_camera_XXXXXX";
-    const std::string root = ::mkdtemp(tmpl);
-    fs::copy(VEXA_RUN_TREE, root, fs::copy_options::recursive);
-    fs::remove(root + "/vexa");
-    ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
-    plat::sys::setProgramPathOverride(root + "/vexa");
-    plat::ini::clearCache();
-    SimSettings::destroy();
-    std::vector<std::string> kept = std::move(args);
-    kept.insert(kept.begin(), "vexa");
-    std::vector<char*> argv;
-    for (std::string& a : kept) argv.push_back(a.data());
-    plat::sys::setCommandLine(int(argv.size()), argv.data());
-    return root;
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,31 @@
+#pragma once
+// The tests that run the whole application give it a copy of the run tree as its own folder
+// (its lock, logs and screenshots land there), with the command line given.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kernel/SimSettings.h"
+#include "platform/ini.h"
+#include "platform/sys.h"
+
+inline std::string prepareRun(std::vector<std::string> args) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/vexa_app_XXXXXX";
+    const std::string root = ::mkdtemp(tmpl);
+    fs::copy(VEXA_RUN_TREE, root, fs::copy_options::recursive);
+    fs::remove(root + "/vexa");
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.path().filename().string().rfind("VEXAScreen", 0) == 0) fs::remove(e.path());
+    ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+    plat::sys::setProgramPathOverride(root + "/vexa");
+    plat::ini::clearCache();
+    SimSettings::destroy();
+    args.insert(args.begin(), "vexa");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    plat::sys::setCommandLine(int(argv.size()), argv.data());  // copies the line
+    return root;
+}
