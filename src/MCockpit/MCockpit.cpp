@@ -1,4 +1,5 @@
 #include "MCockpit/MCockpit.h"
+#include "SimUnit/GameEvent.h"
 
 
 #include "CEntity/CEntity.h"
@@ -184,7 +185,7 @@ void MCockpit::start() {
             _displayAssignment[0] = 3;
         if (_masterMode != 1) {
             GameEventPayload none;
-            handleCommand(104, &none, 1);
+            handleCommand(GameEvent::ChangeMasterMode, &none, 1);
         }
     }
     // Step 15 (the threat display reads the mission's sites from the snapshot).
@@ -193,7 +194,7 @@ void MCockpit::start() {
     _cockpitViewWord = 0;
     {
         GameEventPayload none;
-        handleCommand(67, &none, 1);
+        handleCommand(GameEvent::SelectAaWeapon, &none, 1);
     }
     if (cockpitSharedData) {
         cockpitSharedData->setDisplayMode(1);

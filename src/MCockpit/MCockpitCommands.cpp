@@ -7,6 +7,7 @@
 #include "MBrain/EntityNetControl.h"
 #include "MCockpit/CockpitMessages.h"
 #include "MCockpit/MCockpit.h"
+#include "SimUnit/GameEvent.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
@@ -41,12 +42,12 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
     if (id < 1 || id > 154) return;
     const int first = int(words.word0), second = int(words.word1);
     switch (id) {
-    case 1: stickCommand(first, second); break;
-    case 4:
-    case 5:
-    case 6:
-    case 9: throttleCommand(id, first); break;
-    case 10:
+    case GameEvent::CockpitCommand1: stickCommand(first, second); break;
+    case GameEvent::CockpitCommand4:
+    case GameEvent::IncreaseThrust:
+    case GameEvent::DecreaseThrust:
+    case GameEvent::Throttle: throttleCommand(id, first); break;
+    case GameEvent::Rudder:
         if (_malfunctions.isSet(7)) break;
         {
             MotionInput in = MotionInput::pedals(float(first) * 0.01f);
@@ -54,17 +55,17 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         }
         if (_lights.isOn(kAutopilotLight) && std::abs(first) > 50) autopilotOff();
         break;
-    case 12: flapsCommand(first, relayed); break;
-    case 14: gearCommand(first, relayed); break;
-    case 16:
+    case GameEvent::Flaps: flapsCommand(first, relayed); break;
+    case GameEvent::LandingGear: gearCommand(first, relayed); break;
+    case GameEvent::Autopilot:
         if (!_malfunctions.isSet(11)) autopilotCycle(relayed);
         break;
-    case 17: speedBrakeCommand(first, relayed); break;
-    case 18: sendState(9, clampTo01(words.word0)); break;
-    case 19:
+    case GameEvent::SpeedBrakes: speedBrakeCommand(first, relayed); break;
+    case GameEvent::WheelBrakes: sendState(9, clampTo01(words.word0)); break;
+    case GameEvent::Eject:
         // The ejection belongs to the weapons and ejection subsystem.
         break;
-    case 20: {
+    case GameEvent::LandingParachute: {
         MotionInput in;
         in.type = 25;
         send(in);
@@ -72,7 +73,7 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         notify(id, first, second);
         break;
     }
-    case 21: {
+    case GameEvent::CockpitCommand21: {
         MotionInput in;
         in.type = 29;
         in.state = clampTo01(words.word0);
@@ -83,29 +84,29 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         notify(id, first, second);
         break;
     }
-    case 22:
+    case GameEvent::CockpitCommand22:
         sendState(32, clampTo01(words.word0));
         relay(id, clampTo01(words.word0), second, relayed);
         notify(id, first, second);
         break;
-    case 23:
-    case 24: {
+    case GameEvent::TrimDown:
+    case GameEvent::TrimUp: {
         MotionInput in;
         in.type = 35;
         in.value = parameter(49) + (id == 23 ? kOneDegree : -kOneDegree);
         send(in);
         break;
     }
-    case 35:
-    case 114: viewSwitch(id); break;
-    case 95:
+    case GameEvent::FullScreenHud:
+    case GameEvent::Cockpit3D: viewSwitch(id); break;
+    case GameEvent::DisplayMfd:
         // Pages are 0..9; anything else from outside is ignored.
         if (first >= 0 && first <= 9) displayAssignmentCommand(first);
         break;
-    case 96:
+    case GameEvent::CockpitCommand96:
         if (first >= 0 && first <= 9 && second >= 0 && second <= 2) pageOnDisplayCommand(first, second);
         break;
-    case 78: {
+    case GameEvent::FireExtinguisher: {
         const bool first12 = _malfunctions.isSet(12) != 0, second13 = _malfunctions.isSet(13) != 0;
         const bool heavy = _malfunctions.isSet(38) != 0;
         if (!(first12 || second13 || heavy) || !_engine.extinguish()) break;
@@ -122,46 +123,46 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         relay(id, first, second, relayed);
         break;
     }
-    case 104: masterModeCycle(); break;
-    case 106:
-    case 107:
+    case GameEvent::ChangeMasterMode: masterModeCycle(); break;
+    case GameEvent::NextWaypoint:
+    case GameEvent::PreviousWaypoint:
         if (id == 106)
             _navigation.nextWaypoint();
         else
             _navigation.previousWaypoint();
         click();
         break;
-    case 110:
+    case GameEvent::CockpitCommand110:
         _lights.turnOff(kMalfunctionLight);
         click();
         break;
-    case 115:
+    case GameEvent::CockpitCommand115:
         _slewFlag = 0;
         if (theCameraManager) theCameraManager->switchCamera(11, _entity, cockpitNow(), 0, 0, true);
         break;
-    case 116:
+    case GameEvent::CockpitCommand116:
         displayOption = !displayOption;
         if (cockpitSharedData) cockpitSharedData->setDisplayOption(displayOption);
         break;
-    case 117:
+    case GameEvent::Toggle2DCockpitPosition:
         // The cockpit-angle flag: the 2D cockpit scrolls down to the instruments and back.
         cockpitAngleFlag = !cockpitAngleFlag;
         if (theCameraManager) theCameraManager->getCockpitCamera().setScrollMode(cockpitAngleFlag, cockpitNow());
         click();
         break;
-    case 126: start(); break;
-    case 127: stop(); break;
-    case 134:
+    case GameEvent::MissionStart: start(); break;
+    case GameEvent::MissionEnd: stop(); break;
+    case GameEvent::ChangeHudColor:
         _displayStyleIndex = (_displayStyleIndex + 1) % 11;
         s_processDisplayStyle = _displayStyleIndex;
         if (cockpitSharedData) cockpitSharedData->setDisplayStyle(_displayStyleIndex);
         break;
-    case 135:
+    case GameEvent::DisplayTargetIndicators:
         _quickUpdateSwitch = !_quickUpdateSwitch;
         if (cockpitSharedData) cockpitSharedData->setQuickUpdateSwitch(_quickUpdateSwitch);
         click();
         break;
-    case 136:
+    case GameEvent::NightVision:
         if (_malfunctions.isSet(19) || !_avionics) break;
         _viewportsOption = !_viewportsOption;
         if (cockpitSharedData) cockpitSharedData->setViewportsOption(_viewportsOption);

@@ -1,7 +1,8 @@
 #pragma once
 // The game-event ids, by the names their key bindings and handlers give them. The numbers are
 // fixed: recordings, peers and the key-mapping files carry them. Ids whose command belongs to the
-// cockpit alone are CockpitCommandN; ids that nothing acts on are ReservedN.
+// cockpit alone are CockpitCommandN (the event handler does not forward 21, 22
+// and 115; they reach the cockpit by other paths); ids that nothing acts on are ReservedN.
 namespace GameEvent {
 enum : int {
     CockpitCommand1 = 1,
@@ -24,8 +25,8 @@ enum : int {
     WheelBrakes = 18,
     Eject = 19,
     LandingParachute = 20,
-    Reserved21 = 21,
-    Reserved22 = 22,
+    CockpitCommand21 = 21,
+    CockpitCommand22 = 22,
     TrimDown = 23,
     TrimUp = 24,
     ZoomIn = 25,
@@ -118,7 +119,7 @@ enum : int {
     CockpitCommand112 = 112,
     RefuelingMode = 113,
     Cockpit3D = 114,
-    Reserved115 = 115,
+    CockpitCommand115 = 115,
     CockpitCommand116 = 116,
     Toggle2DCockpitPosition = 117,
     ContactTower = 118,

@@ -256,7 +256,7 @@ void SimGameEventHandler::onMissionEnd(const GameEventPayload& payload) {
     if (theSpeechManager) theSpeechManager->endMission();
     if (thePhraseKeywordRegistry) thePhraseKeywordRegistry->stopEntitySounds();
     // The player's control was released just before: the stop goes through as relayed.
-    if (playerCockpit) playerCockpit->handleCommand(127, &payload, 1);
+    if (playerCockpit) playerCockpit->handleCommand(GameEvent::MissionEnd, &payload, 1);
     if (theMissionLoader) theMissionLoader->unloadMission();
     if (_recorder) _recorder->stop();
     stop();
