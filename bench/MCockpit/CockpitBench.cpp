@@ -4,12 +4,20 @@
 // radar's scan with 1,000 aircraft in the object index within 50 us with 0 allocations.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "AllocationCount.h"
+#include "BenchGoal.h"
 #include "MCockpit/BrainFireControl.h"
 #include "kernel/SimObjectIndex.h"
 #include "tests/MCockpit/CockpitTestSupport.h"
 
 namespace {
+
+// The wall clock: the cockpit session runs the program's clock virtually.
+double nowUs() {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void BM_PlayerUpdate(benchmark::State& state) {
     CockpitSession s;
@@ -17,12 +25,15 @@ void BM_PlayerUpdate(benchmark::State& state) {
     CockpitSession::command(a, 126);
     a->cp().warningLights().turnOn(3);
     const long before = allocationCount();
+    const double t0 = nowUs();
     for (auto _ : state) {
         a->cp().warningLights().turnOn(5);  // a change to publish every frame
         benchmark::DoNotOptimize(a->cp().update());
     }
-    state.counters["allocs/frame"] =
-        benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    const double n = double(state.iterations());
+    BenchGoals(state)
+        .atMost("us_per_frame", (nowUs() - t0) / n, 20, "us")
+        .atMost("allocs_per_frame", double(allocationCount() - before) / n, 0, "allocations");
 }
 BENCHMARK(BM_PlayerUpdate);
 
@@ -36,7 +47,7 @@ void BM_SixteenCockpitsTenThousandFrames(benchmark::State& state) {
             s.frame(10);
             if (playerCockpit) playerCockpit->update();
         }
-        state.counters["event growth"] = double(s.handler->pendingCount()) - start;
+        BenchGoals(state).atMost("event_growth", double(s.handler->pendingCount()) - start, 0, "events");
     }
 }
 BENCHMARK(BM_SixteenCockpitsTenThousandFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -47,11 +58,14 @@ void BM_ThrottleCommand(benchmark::State& state) {
     CockpitSession::command(a, 126);
     GameEventPayload p;
     int v = 0;
+    const double t0 = nowUs();
     for (auto _ : state) {
         p.word0 = 20 + (v++ & 63);
         a->cp().handleCommand(4, &p, 0);
         if (a->motion->log.size() > 4096) a->motion->log.clear();
     }
+    BenchGoals(state).atMost("us_per_command", (nowUs() - t0) / double(state.iterations()), 1,
+                             "us");
 }
 BENCHMARK(BM_ThrottleCommand);
 
@@ -75,12 +89,15 @@ void BM_SearchRadarScan(benchmark::State& state) {
     radar.setOwner(carrier);
     radar.scan();
     const long before = allocationCount();
+    const double t0 = nowUs();
     for (auto _ : state) {
         radar.scan();
         benchmark::DoNotOptimize(radar.contacts().count());
     }
-    state.counters["allocs/scan"] =
-        benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    const double scans = double(state.iterations());
+    BenchGoals(state)
+        .atMost("us_per_scan", (nowUs() - t0) / scans, 50, "us")
+        .atMost("allocs_per_scan", double(allocationCount() - before) / scans, 0, "allocations");
     for (auto& a : s.aircraft) theSimObjectIndex->remove(a.get());
 }
 BENCHMARK(BM_SearchRadarScan)->Arg(1000)->Unit(benchmark::kMicrosecond);
