@@ -1,5 +1,7 @@
 #include "MCockpit/CockpitIndicators.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "CEntity/CEntity.h"
@@ -129,13 +131,17 @@ SwitchStates::~SwitchStates() {
 void SwitchStates::step(int index, double period, int direction) {
     if (index < 0 || index >= kCount) return;
     int32_t& s = _states[size_t(index)];
-    s += direction == 1 ? 1 : -1;
+    // A switch has three positions: overlapping moves (a relayed state arriving while a timed
+    // move is under way) must not carry it past either end.
+    s = std::clamp(s + (direction == 1 ? 1 : -1), int32_t(Off), int32_t(On));
     _status = Changed;
     if (s == Off || s == On) {
         cancelCockpitEvent(_handles[size_t(index)]);
         return;
     }
     if (period > 0.0) {
+        // One timed move at a time: a step still pending would move the switch again later.
+        cancelCockpitEvent(_handles[size_t(index)]);
         _handles[size_t(index)] = scheduleCockpitEvent(new SpecialIndicatorNextStateEvent(this, index, period, direction),
                                                        cockpitNow() + period, 0.0);
     } else if (direction == 1) {

@@ -343,6 +343,14 @@ TEST(CockpitIndicators, SwitchesAndLights) {
     s.advance(0.02);
     EXPECT_EQ(sw.state(2), 2);
     EXPECT_EQ(sw.handle(2), 0u);
+    // Overlapping timed moves and a state set under way never carry a switch past its ends.
+    sw.switchOff(3, 2.0);
+    sw.setState(3, 1);
+    sw.switchOn(3, 2.0);
+    sw.switchOn(3, 2.0);
+    s.advance(10.0);
+    EXPECT_GE(sw.state(3), 0);
+    EXPECT_LE(sw.state(3), 2);
     sw.switchOff(2, 0.0);
     EXPECT_EQ(sw.state(2), 0);
     // Indicator 0 off without a period stays changing until update sees 1 and 2 off.
