@@ -25,7 +25,7 @@ struct WaveSpec {
     int16_t align = -1;        // -1: channels x bits / 8
 };
 
-// A RIFF WAVE file of the spec holding data.
+// A RIFF WAVE file in the given format, holding data.
 inline std::string waveBytes(const WaveSpec& w, const std::vector<uint8_t>& data) {
     std::string fmt;
     const uint16_t align = w.align >= 0 ? uint16_t(w.align) : uint16_t(w.channels * w.bits / 8);
