@@ -140,7 +140,7 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
     _textureLoader = std::make_unique<CLTextureLoader>(_objectsDir);
     _sprites = std::make_unique<CLSprite>(_objectsDir);
     _overlay = std::make_unique<CLOverlay>();
-    _trails = std::make_unique<CLTrails>();
+    _trails = std::make_unique<CLTrails>(_settingsFile);
     _events = std::make_unique<CLEventList>(_clumps.get());
     // The camera is made before the parts that keep it.
     _camera = std::make_unique<CLDeviceCamera>();
@@ -149,6 +149,8 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
     _gun = std::make_unique<CLGun>(_sprites.get());
     _afterBurner = std::make_unique<CLAfterBurner>(_sprites.get());
     _atmosphere = std::make_unique<CLAtmosphere>(_sprites.get(), _camera.get());
+    _events->setParts(_sprites.get(), _camera.get(), worldOffset, _gun.get(), _atmosphere->windVector());
+    _trails->setParts(_sprites.get(), _camera.get(), worldOffset, _events.get());
     _terrain = factory()(false, _objectsDir);
     _tileTerrain = false;
     _displayList = std::make_unique<CLDisplayList>(this);
@@ -765,8 +767,7 @@ bool CLObjectsLayer::associateAnimation(SpriteAnimation* animation, int slot, fl
 
 bool CLObjectsLayer::addEvent(const RenderEventRequest& event) {
     if (!checkInitialised()) return false;
-    _events->addEvent(event);
-    return true;
+    return _events->addEvent(event);
 }
 
 Trail* CLObjectsLayer::createTrail(int type, float x, float y, float z) {
