@@ -336,11 +336,10 @@ void CLDisplayList::drawFrameEntry(const DisplayListEntry& e, DisplayObject& o) 
     if (light && !(frame->flags & kFrameLight2) && _layer->lights()) _layer->lights()->drawLightModel(placed);
     clumps->drawFrame(o);
     if (o.childrenFlag == 1) drawChildren(e, placed, !attached);
+    // The flash is drawn in the frame's own axes, under its world transform.
     if (o.gunFiring && _layer->gun() && e.main) {
-        float at[3];
-        place(CLDeviceCamera::buildObjectMatrix(o, false, nullptr), e.main->gunPosition[0], e.main->gunPosition[1],
-              e.main->gunPosition[2], at);
-        _layer->gun()->drawMuzzleFlash(at[0], at[1], at[2], 1.0f);
+        const float* g = e.main->gunPosition;
+        _layer->gun()->drawMuzzleFlash(g[0], g[1], g[2], e.main->scale > 0.0f ? e.main->scale : 1.0f);
     }
 }
 
@@ -352,7 +351,8 @@ void CLDisplayList::drawChildren(const DisplayListEntry& e, const DisplayObject&
         if (!child.active || (child.kind != 1 && child.kind != 9)) continue;
         camera->multiplyObjectTransform(child);
         if (child.kind == 9) {
-            if (_layer->afterBurner()) _layer->afterBurner()->renderAfterBurn(child);
+            const float scale = e.main && e.main->scale > 0.0f ? e.main->scale : 1.0f;
+            if (_layer->afterBurner()) _layer->afterBurner()->renderAfterBurn(child, scale);
         } else if (child.object) {
             child.depth = placed.depth;
             clumps->drawFrame(child);

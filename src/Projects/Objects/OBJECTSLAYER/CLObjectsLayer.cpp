@@ -147,6 +147,7 @@ bool CLObjectsLayer::init(std::shared_ptr<plat::surf::DirectDraw> dd, std::share
     _clumps->setCamera(_camera.get());
     _lights = std::make_unique<CLLights>(_sprites.get(), _camera.get(), worldOffset);
     _gun = std::make_unique<CLGun>(_sprites.get());
+    _gun->setCamera(_camera.get(), worldOffset);
     _afterBurner = std::make_unique<CLAfterBurner>(_sprites.get());
     _atmosphere = std::make_unique<CLAtmosphere>(_sprites.get(), _camera.get());
     _events->setParts(_sprites.get(), _camera.get(), worldOffset, _gun.get(), _atmosphere->windVector());

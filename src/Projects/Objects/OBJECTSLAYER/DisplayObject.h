@@ -15,8 +15,8 @@ struct DisplayObject {
     int32_t parentId = 0;
     int16_t childrenFlag = 0;
     int16_t active = 0;
-    uint8_t unused8 = 0;
-    float unusedFloat = 0;
+    uint8_t unused8 = 0;     // afterburner children: the throttle (0 to 255)
+    float unusedFloat = 0;   // afterburner children: the nozzle radius
     uint8_t gunFiring = 0;
     float screenX = 0, screenY = 0, depth = 0;
     uint8_t visible = 0;
