@@ -66,6 +66,7 @@ TEST(CameraFlight, HatLooksRightAndViewsSwitch) {
     int stage = 0;
     double mark = 0;
     int startType = 0, hudType = 0, backType = 0, chaseType = 0;
+    int framesAtMark = 0;
     float turn = 0;
     std::string front, right;
     const uint32_t start = plat::time::tickMs();
@@ -86,8 +87,11 @@ TEST(CameraFlight, HatLooksRightAndViewsSwitch) {
             if (bridge.saveScreenshot()) front = readFile(root + "/" + bridge.lastScreenshot());
             post(27, 90, 6);
             mark = t;
+            framesAtMark = bridge.framesRendered();
             stage = 1;
-        } else if (stage == 1 && t >= mark + 1.0) {
+        } else if (stage == 1 && t >= mark + 1.0 && bridge.framesRendered() >= framesAtMark + 5) {
+            // On a loaded machine one frame may span the whole second: the view turns only in
+            // frames drawn after the hat.
             Pose eye;
             c->getCameraPlacement(eye, 0);
             const Pose at = playerEntity->motion()->getLocation(SimTime(t));
