@@ -90,10 +90,16 @@ void EngineComponent::fuelWarnings() {
     }
 }
 
+int EngineComponent::afterburnerStage() const {
+    const MalfunctionFlags* m = _owner ? &_owner->malfunctions() : nullptr;
+    if (m && (m->isSet(35) || m->isSet(14))) return 0;
+    return parameter(21) != 0.0f ? 1 : (parameter(22) != 0.0f ? 2 : 0);
+}
+
 bool EngineComponent::update() {
     const MalfunctionFlags* m = _owner ? &_owner->malfunctions() : nullptr;
     auto failed = [m](int kind) { return m && m->isSet(kind); };
-    int32_t afterburner = parameter(21) != 0.0f ? 1 : (parameter(22) != 0.0f ? 2 : 0);
+    int32_t afterburner = afterburnerStage();
     const float throttle = throttleFraction();
     const float flow = parameter(38);
 

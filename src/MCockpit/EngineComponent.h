@@ -30,6 +30,10 @@ public:
     float getCachedLevel() const { return _fuel; }
     float startFuel() const { return _startFuel; }
     float throttleFraction() const;
+    // The engine sound's inputs: the rpm in percent x 0.01 and the afterburner stage (0 dry, 1, 2)
+    // with the engine and afterburner failures applied.
+    float rpmRatio() const { return throttleFraction(); }
+    int afterburnerStage() const;
     // Seconds of flight at the present fuel flow; 0 without a flow.
     double enduranceSeconds() const;
     // 100 x the fuel over the start fuel, at most 100; the start fuel is the capacity while none

@@ -73,6 +73,8 @@ public:
     bool setConeAngles(uint32_t inside, uint32_t outside);
     bool setMinDistance(float d);
     bool setMaxDistance(float d);
+    float frequencyFactor() const { return _frequencyFactor; }
+    float maxDistance() const { return _maxDistance; }
 
     bool isFree();
     bool isBusy();

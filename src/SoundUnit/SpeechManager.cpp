@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "SoundUnit/PhraseBuilder.h"
+#include "SoundUnit/PhraseDictionaries.h"
 #include "SoundUnit/SoundNames.h"
 #include "SoundUnit/SoundUnit.h"
 #include "kernel/FileHelpers.h"
@@ -146,6 +148,8 @@ bool SpeechManager::load(const std::string& folder) {
     }
     std::string text;
     if (plat::fs::readFile(_folder + "SoundProp.trx", text)) parseSoundProperties(text, _props, "SoundProp.trx");
+    readPhraseParticles(_folder + "PhraseParticalsData.trx");
+    readPhraseTemplates(_folder + "PhraseTemplates.trx");
     if (!_soundUnit) return true;
     int preloaded = 0;
     for (auto& [id, p] : _props) {
@@ -336,6 +340,13 @@ uint32_t SpeechManager::playPhrase(const std::vector<std::string>& waves, const 
         if (h) s.handle = uint32_t(h);
     }
     return 0;
+}
+
+uint32_t SpeechManager::playPhrase(const PhraseBuilder& phrase, const std::string& voicePrefix, int slot) {
+    std::vector<std::string> waves;
+    waves.reserve(size_t(phrase.count()));
+    for (int i = 0; i < phrase.count(); ++i) waves.push_back(phrase.particle(i));
+    return playPhrase(waves, voicePrefix, slot);
 }
 
 bool SpeechManager::stopSlot(int slot) {

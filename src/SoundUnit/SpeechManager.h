@@ -10,6 +10,7 @@
 
 #include "SoundUnit/SoundId.h"
 
+class PhraseBuilder;
 class SoundUnit;
 
 // One line of SoundProp.trx.
@@ -110,6 +111,7 @@ public:
     uint32_t playSpeechFile(const std::string& fileName, int reserved, int slot);
     // Streams the phrase's words (wave names) on a slot without gaps; answers 0.
     uint32_t playPhrase(const std::vector<std::string>& waves, const std::string& voicePrefix, int slot);
+    uint32_t playPhrase(const PhraseBuilder& phrase, const std::string& voicePrefix, int slot);
     bool stopSlot(int slot);
     bool setSpeechDisabled(bool disabled);
     bool speechDisabled() const { return _speechDisabled; }
