@@ -9,6 +9,7 @@
 #include "SoundUnit/PhraseDictionaries.h"
 #include "SoundUnit/SoundUnit.h"
 #include "SoundUnit/SpeechManager.h"
+#include "platform/audio.h"
 #include "platform/ini.h"
 
 using namespace soundtest;
@@ -132,5 +133,11 @@ TEST_F(PhraseTest, ABuiltPhraseStreamsItsWordsOnTheSlot) {
     Channel* slot = su.channel(sm.slotChannel(0));
     ASSERT_NE(slot, nullptr);
     EXPECT_NE(sm.slotHandle(0), 0u);
-    EXPECT_EQ(slot->queuedFiles() + 1, 4u);  // one plays, three wait
+    // Four words of 0.2 s follow one another: 0.8 s of sound in the mix, then the slot is done.
+    plat::audio::Device::current()->advance(3000);
+    EXPECT_FALSE(su.isPlaying(int(sm.slotHandle(0))));
+    const std::vector<int16_t> mix = plat::audio::Device::current()->recorded();
+    size_t heard = 0;
+    for (size_t i = 0; i + 1 < mix.size(); i += 2) heard += mix[i] != 0 || mix[i + 1] != 0;
+    EXPECT_NEAR(double(heard) / 22050.0, 0.8, 0.02);
 }
