@@ -12,6 +12,7 @@
 #include "platform/crt.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
+#include "platform/sys.h"
 #include "tests/flightmodel/FlightModelTestSupport.h"
 
 namespace {
@@ -225,9 +226,20 @@ TEST(AnimatedParts, GearChuteAndUnknownParts) {
     }
 }
 
+// The switch lives in the program folder's settings: point that at this test's own folder so
+// nothing is written beside the test program.
 class DebugLog : public ::testing::Test {
 protected:
-    void TearDown() override { setDebug(0); }
+    void SetUp() override { useProgramFolder(plat::sys::workingDir() + "/vexa"); }
+    void TearDown() override {
+        setDebug(0);
+        useProgramFolder("");
+    }
+    static void useProgramFolder(const std::string& program) {
+        plat::sys::setProgramPathOverride(program);
+        plat::ini::clearCache();
+        SimSettings::destroy();
+    }
 };
 
 TEST_F(DebugLog, ARowPerSubStepUnderTheHeader) {
