@@ -1,7 +1,8 @@
 // One frame of the streamed terrain over the sample database, once every block the view asks
 // for is read: choosing the blocks, asking the library for them and drawing them, on the OpenGL
 // device over Mesa's software rasteriser (or the recording device where there is none). The
-// counters give the blocks, draws and texture binds of a frame.
+// counters give the blocks, draws, texture binds, uniform look-ups and our allocations of a
+// frame, and the share of its wall time spent inside the backend's draws.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "AllocationCount.h"
 #include "BenchGoal.h"
 #include "CtmWriter.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
@@ -117,16 +119,25 @@ void terrainFrame(benchmark::State& state, const View& v) {
     }
     s.settle(v);
     const plat::d3d::DrawCounts before = plat::d3d::drawCounts();
+    const long allocations = allocationCount();
     const std::clock_t start = std::clock();
+    const auto wallStart = std::chrono::steady_clock::now();
     for (auto _ : state) s.frame(v);
     const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const plat::d3d::DrawCounts& after = plat::d3d::drawCounts();
     const double frames = double(state.iterations());
     BenchGoals(state).atMost("ms_per_frame", seconds * 1e3 / frames, 5.0, "ms");
     state.counters["blocks"] = s.terrain().drawCount();
     state.counters["images"] = s.terrain().frameStats().imageRequests;
+    // The split: draws and binds issued, what the backend asked of the driver, our heap traffic,
+    // and the wall time inside the backend's draws against the frame's.
     state.counters["draws"] = double(after.draws - before.draws) / frames;
     state.counters["binds"] = double(after.textureBinds - before.textureBinds) / frames;
+    state.counters["programs_built"] = double(after.programsBuilt - before.programsBuilt);
+    state.counters["uniform_lookups"] = double(after.uniformLookups - before.uniformLookups) / frames;
+    state.counters["allocs_per_frame"] = double(allocationCount() - allocations) / frames;
+    state.counters["draw_share"] = wall > 0 ? double(after.backendNs - before.backendNs) * 1e-9 / wall : 0.0;
 }
 
 // Low over Nellis looking north; high over the middle looking far.

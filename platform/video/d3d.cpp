@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -407,12 +408,17 @@ DrawCounts gDrawCounts;
 }
 
 const DrawCounts& drawCounts() { return gDrawCounts; }
+DrawCounts& backendCounts() { return gDrawCounts; }
 
 int32_t Device::setTexture(uint32_t stage, Texture* t) {
     if (stage > 1) return surf::DDERR_INVALIDPARAMS;
     _state.texture[stage] = t;
     ++gDrawCounts.textureBinds;
-    if (recording()) plat::rec::record("texture " + std::to_string(stage) + (t ? " " + std::to_string(t->id()) : " none"));
+    if (recording()) {
+        std::string line = "texture " + std::to_string(stage);
+        line += t ? ' ' + std::to_string(t->id()) : std::string(" none");
+        plat::rec::record(line);
+    }
     return surf::D3D_OK;
 }
 
@@ -432,11 +438,18 @@ int32_t Device::drawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const voi
     int32_t r;
     if (fails("drawPrimitive", r)) return r;
     (void)vertexBytes;
-    DrawCall c;
+    // One call's buffers kept from draw to draw: a terrain block's vertices are megabytes, and
+    // allocating them anew each draw had the heap grown and trimmed back every frame.
+    static thread_local DrawCall c;
     c.type = type;
     c.fvf = fvf;
     c.state = &_state;
     c.viewport = _current->_desc;
+    c.hasDirectional = false;
+    c.directional = LightDesc{};
+    c.points.clear();
+    c.material = MaterialDesc{};
+    c.indices.clear();
     for (const auto& l : _current->_lights) {
         if (!l->set()) continue;
         if (l->desc().type == D3DLIGHT_DIRECTIONAL && !c.hasDirectional) {
@@ -453,7 +466,9 @@ int32_t Device::drawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const voi
         for (uint16_t i : c.indices)
             if (i >= vertexCount) return surf::DDERR_INVALIDPARAMS;
     }
+    const auto t0 = std::chrono::steady_clock::now();
     _backend->draw(*_target, c);
+    gDrawCounts.backendNs += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
     _target->markGpuNewer();
     return surf::D3D_OK;
 }

@@ -308,10 +308,15 @@ Script& script();
 void resetScript();
 
 // Draw calls and texture binds of every device since the process started (statistics).
+// What the device has done since the program started; benchmarks take differences.
 struct DrawCounts {
     uint64_t draws = 0, textureBinds = 0;
+    uint64_t backendNs = 0;        // time inside the backend's draws (GL calls included)
+    uint64_t programsBuilt = 0;    // shader programs compiled and linked
+    uint64_t uniformLookups = 0;   // uniform locations asked of the driver
 };
 const DrawCounts& drawCounts();
+DrawCounts& backendCounts();  // for the backends' own figures
 
 // The recording device's lines since the last clear.
 const std::vector<std::string>& recorded();

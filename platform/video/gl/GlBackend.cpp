@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <cmath>
@@ -334,7 +335,8 @@ uniform int uFogOn;
 uniform vec3 uFogColour;
 uniform sampler2D uTex;
 uniform int uStage1Op;      // 0 off, else the stage's colour operation
-uniform int uStage1Arg1, uStage1Arg2;
+uniform int uStage1Arg1;
+uniform int uStage1Arg2;
 uniform sampler2D uTex1;
 out vec4 fragColour;
 vec3 stageArg(int a, vec3 current, vec3 diffuse, vec3 tex) {
@@ -461,13 +463,10 @@ public:
 class GlBackend : public Backend {
 public:
     GlBackend() {
-        _program = glCreateProgram();
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        glAttachShader(_program, vs);
-        glAttachShader(_program, fs);
-        glLinkProgram(_program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+        // The driver takes a new store for each draw's vertices: without these the C library hands
+        // those pages back to the system at each free and faults them in again at the next draw.
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
         glGenVertexArrays(1, &_vao);
         glGenBuffers(1, &_vbo);
         glGenBuffers(1, &_ibo);
@@ -494,7 +493,7 @@ public:
         glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ibo);
         glDeleteVertexArrays(1, &_vao);
-        glDeleteProgram(_program);
+        for (auto& v : _variants) glDeleteProgram(v.second.id);
     }
 
     void clear(Surface& target, const std::vector<ui::Rect>& rects, uint32_t flags, uint32_t colour, float z) override {
@@ -519,10 +518,26 @@ public:
         if (c.vertices.empty()) return;
         bindTarget(target);
         const DrawState& s = *c.state;
-        glUseProgram(_program);
         const bool pre = (c.fvf & D3DFVF_XYZRHW) != 0;
         const int mode = pre ? 2 : ((c.fvf & D3DFVF_DIFFUSE) ? 1 : 0);
-        uniform1i("uMode", mode);
+        const bool fogOn = s.rs[D3DRENDERSTATE_FOGENABLE] != 0 && (pre || s.ls[D3DLIGHTSTATE_FOGMODE] == D3DFOG_LINEAR);
+        const bool textured = hasTexture(s);
+        const int op1 = stage1Op(s);
+        const int keyed[kKeyed] = {mode,
+                                   c.hasDirectional ? 1 : 0,
+                                   s.rs[D3DRENDERSTATE_SPECULARENABLE] ? 1 : 0,
+                                   fogOn && !pre ? 1 : 0,
+                                   fogOn ? 1 : 0,
+                                   s.rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0,
+                                   s.rs[D3DRENDERSTATE_COLORKEYENABLE] ? 1 : 0,
+                                   s.rs[D3DRENDERSTATE_ALPHATESTENABLE] ? 1 : 0,
+                                   switchValue(s.rs[D3DRENDERSTATE_ALPHAFUNC]),
+                                   switchValue(s.rs[D3DRENDERSTATE_TEXTUREMAPBLEND]),
+                                   textured ? 1 : 0,
+                                   op1,
+                                   switchValue(s.tss[1][D3DTSS_COLORARG1]),
+                                   switchValue(s.tss[1][D3DTSS_COLORARG2])};
+        use(keyed);
         uniformMatrix("uWorld", s.world);
         uniformMatrix("uView", s.view);
         uniformMatrix("uProj", s.projection);
@@ -532,7 +547,6 @@ public:
                     vp.scaleY > 0 && vp.height > 0 ? vp.scaleY / (0.5f * float(vp.height)) : 1.0f);
         const Colour amb = unpack(s.ls[D3DLIGHTSTATE_AMBIENT]);
         glUniform4f(loc("uAmbient"), amb.r, amb.g, amb.b, 1);
-        uniform1i("uHasDirectional", c.hasDirectional ? 1 : 0);
         if (c.hasDirectional) {
             glUniform3f(loc("uLightDir"), c.directional.direction.x, c.directional.direction.y, c.directional.direction.z);
             glUniform4f(loc("uLightColour"), c.directional.colour.r, c.directional.colour.g, c.directional.colour.b, 1);
@@ -553,10 +567,6 @@ public:
         glUniform4f(loc("uMatSpecular"), m.specular.r, m.specular.g, m.specular.b, m.specular.a);
         glUniform4f(loc("uMatEmissive"), m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
         glUniform1f(loc("uMatPower"), m.power);
-        uniform1i("uSpecular", s.rs[D3DRENDERSTATE_SPECULARENABLE] ? 1 : 0);
-        const bool fogOn = s.rs[D3DRENDERSTATE_FOGENABLE] != 0 && (pre || s.ls[D3DLIGHTSTATE_FOGMODE] == D3DFOG_LINEAR);
-        uniform1i("uFog", fogOn && !pre ? 1 : 0);
-        uniform1i("uFogOn", fogOn ? 1 : 0);
         float fs, fe;
         std::memcpy(&fs, &s.ls[D3DLIGHTSTATE_FOGSTART], 4);
         std::memcpy(&fe, &s.ls[D3DLIGHTSTATE_FOGEND], 4);
@@ -564,19 +574,10 @@ public:
         glUniform1f(loc("uFogEnd"), fe);
         const Colour fc = unpack(s.rs[D3DRENDERSTATE_FOGCOLOR]);
         glUniform3f(loc("uFogColour"), fc.r, fc.g, fc.b);
-        uniform1i("uFlat", s.rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0);
-        uniform1i("uColourKey", s.rs[D3DRENDERSTATE_COLORKEYENABLE] ? 1 : 0);
-        uniform1i("uAlphaTest", s.rs[D3DRENDERSTATE_ALPHATESTENABLE] ? 1 : 0);
-        uniform1i("uAlphaFunc", int(s.rs[D3DRENDERSTATE_ALPHAFUNC]));
         glUniform1f(loc("uAlphaRef"), float(s.rs[D3DRENDERSTATE_ALPHAREF] & 0xFF));
-        uniform1i("uBlendMode", int(s.rs[D3DRENDERSTATE_TEXTUREMAPBLEND]));
-        const bool textured = bindTexture(s);
-        uniform1i("uTexture", textured ? 1 : 0);
+        if (textured) bindTexture(s);
         uniform1i("uTex", 0);
-        const int op1 = bindStage1(s);
-        uniform1i("uStage1Op", op1);
-        uniform1i("uStage1Arg1", int(s.tss[1][D3DTSS_COLORARG1]));
-        uniform1i("uStage1Arg2", int(s.tss[1][D3DTSS_COLORARG2]));
+        if (op1) bindStage1(s);
         uniform1i("uTex1", 1);
 
         // Fixed-function states.
@@ -634,12 +635,75 @@ private:
         if (auto* img = static_cast<plat::gl::FboImage*>(target.gpu())) img->bind();
     }
 
+    // Each combination of the switches below gets a program of its own with the switches as
+    // constants: a software rasteriser runs every branch of one shader for all of them otherwise.
+    static constexpr int kKeyed = 14;
+    static constexpr const char* kKeyedNames[kKeyed] = {
+        "uMode", "uHasDirectional", "uSpecular", "uFog", "uFogOn", "uFlat", "uColourKey",
+        "uAlphaTest", "uAlphaFunc", "uBlendMode", "uTexture", "uStage1Op", "uStage1Arg1", "uStage1Arg2"};
+
+    struct Variant {
+        GLuint id = 0;
+        std::map<std::string, GLint> locations;
+    };
+
+    // Each switch is declared alone on its line ("uniform int uX;") in at least one shader.
+    static std::string specialise(const char* source, const int* keyed) {
+        std::string out = source;
+        for (int i = 0; i < kKeyed; ++i) {
+            const std::string decl = std::string("uniform int ") + kKeyedNames[i] + ";";
+            const size_t at = out.find(decl);
+            if (at == std::string::npos) continue;
+            out.replace(at, decl.size(), std::string("const int ") + kKeyedNames[i] + " = " + std::to_string(keyed[i]) + ";");
+        }
+        return out;
+    }
+
+    void use(const int* keyed) {
+        uint64_t key = 0;
+        for (int i = 0; i < kKeyed; ++i) key = key * 257 + uint64_t(keyed[i] & 0xFF);
+        auto it = _variants.find(key);
+        if (it == _variants.end()) {
+            Variant v;
+            v.id = glCreateProgram();
+            GLuint vs = compile(GL_VERTEX_SHADER, specialise(kVertexShader, keyed).c_str());
+            GLuint fs = compile(GL_FRAGMENT_SHADER, specialise(kFragmentShader, keyed).c_str());
+            glAttachShader(v.id, vs);
+            glAttachShader(v.id, fs);
+            glLinkProgram(v.id);
+            glDeleteShader(vs);
+            glDeleteShader(fs);
+            ++backendCounts().programsBuilt;
+            it = _variants.emplace(key, std::move(v)).first;
+        }
+        _current = &it->second;
+        glUseProgram(_current->id);
+    }
+
     GLint loc(const char* name) {
-        auto it = _locations.find(name);
-        if (it != _locations.end()) return it->second;
-        const GLint l = glGetUniformLocation(_program, name);
-        _locations[name] = l;
+        auto& locations = _current->locations;
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        const GLint l = glGetUniformLocation(_current->id, name);
+        ++backendCounts().uniformLookups;
+        locations[name] = l;
         return l;
+    }
+
+    // Any value past the shader's cases acts as its default case; 255 stands for all of them.
+    static int switchValue(uint32_t v) { return v < 255 ? int(v) : 255; }
+
+    static bool hasTexture(const DrawState& s) { return s.texture[0] && s.texture[0]->surface(); }
+
+    // The second stage's operation as bindStage1 applies it, without binding anything.
+    static int stage1Op(const DrawState& s) {
+        const auto& st = s.tss[1];
+        const uint32_t op = st[D3DTSS_COLOROP];
+        if (op <= D3DTOP_DISABLE || op > D3DTOP_ADDSIGNED) return 0;
+        const bool wantsTexture = st[D3DTSS_COLORARG1] == D3DTA_TEXTURE ||
+                                  (op != D3DTOP_SELECTARG1 && st[D3DTSS_COLORARG2] == D3DTA_TEXTURE);
+        if ((!s.texture[1] || !s.texture[1]->surface()) && wantsTexture) return 0;
+        return int(op);
     }
     void uniform1i(const char* name, int v) { glUniform1i(loc(name), v); }
     void uniformMatrix(const char* name, const Matrix& m) { glUniformMatrix4fv(loc(name), 1, GL_FALSE, m.data()); }
@@ -752,8 +816,9 @@ private:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level - 1);
     }
 
-    GLuint _program = 0, _vao = 0, _vbo = 0, _ibo = 0;
-    std::map<std::string, GLint> _locations;
+    GLuint _vao = 0, _vbo = 0, _ibo = 0;
+    std::map<uint64_t, Variant> _variants;
+    Variant* _current = nullptr;
 };
 
 }  // namespace
