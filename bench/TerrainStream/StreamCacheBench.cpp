@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -162,18 +163,23 @@ void BM_PivotJumpUntilResident(benchmark::State& state) {
 }
 BENCHMARK(BM_PivotJumpUntilResident)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Processor time of the whole process per wall second while the main thread sleeps and
-// nothing is queued: what the idle reading thread costs.
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Processor time of the process's other threads per wall second while the main thread sleeps
+// and nothing is queued: what the idle reading thread costs. The main thread's own waking and
+// timing is taken out, as on a busy machine it alone came to about 0.002.
 void BM_IdleReadingThreadCpu(benchmark::State& state) {
     OpenStream s;
-    double cpu = 0, wall = 0;
-    for (auto _ : state) {
-        const std::clock_t c0 = std::clock();
-        const auto w0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        cpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-    }
+    const double p0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), m0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto w0 = std::chrono::steady_clock::now();
+    for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double m1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), p1 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    const double cpu = std::max(0.0, (p1 - p0) - (m1 - m0));
     BenchGoals(state).atMost("cpu_per_wall_s", wall > 0 ? cpu / wall : 0, 0.001, "CPU-s/s");
 }
 BENCHMARK(BM_IdleReadingThreadCpu)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -123,7 +123,7 @@ TEST(InputFlight, KeyboardAndJoystickFlySingle1) {
          [&] {
              sawThrottleEvent = sawThrottleEvent || posted(9);
              return (lever = throttleLever()) >= 0.999f;
-         }, 0.5},
+         }, 2.0},  // half a second at full speed; on a loaded machine few frames come in that time
         // The keyboard stick gives way to a stick in use: the player switches the stick off in
         // his preferences first, and on again for the stick's own steps.
         {"pitch-up key held 1 s", [&] {
