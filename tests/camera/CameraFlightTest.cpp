@@ -91,11 +91,12 @@ TEST(CameraFlight, HatLooksRightAndViewsSwitch) {
             stage = 1;
         } else if (stage == 1 && t >= mark + 1.0 && bridge.framesRendered() >= framesAtMark + 5) {
             // On a loaded machine one frame may span the whole second: the view turns only in
-            // frames drawn after the hat.
+            // frames drawn after the hat, so it is read again until it settles (at most 5 s).
             Pose eye;
             c->getCameraPlacement(eye, 0);
             const Pose at = playerEntity->motion()->getLocation(SimTime(t));
             turn = degreesBetween(eye.angles.yaw.value(), at.angles.yaw.value());
+            if (std::fabs(turn - 80.0f) > 10.0f && t < mark + 5.0) return more;
             if (bridge.saveScreenshot()) right = readFile(root + "/" + bridge.lastScreenshot());
             post(27, -1, 0);
             mark = t;
