@@ -35,6 +35,19 @@ void CockpitDisplayData::setThreats(const Threat* threats, int count) {
     _threatCount = std::clamp(count, 0, kThreatCount);
 }
 
+void CockpitDisplayData::setRadarPicture(const RadarContact* contacts, int count, int32_t mode, int32_t rangeStep,
+                                         int32_t designationToggle, int32_t groundPoint, int32_t lock,
+                                         float scanWidth) {
+    _radar.count = contacts ? std::clamp(count, 0, kRadarContactCount) : 0;
+    std::copy(contacts, contacts + _radar.count, _radar.contacts.begin());
+    _radar.mode = mode;
+    _radar.rangeStep = rangeStep;
+    _radar.designationToggle = designationToggle;
+    _radar.groundPoint = groundPoint;
+    _radar.lock = lock;
+    _radar.scanWidth = scanWidth;
+}
+
 void CockpitDisplayData::setTargetName(const char* name) {
     size_t n = 0;
     if (name)

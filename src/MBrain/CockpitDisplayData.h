@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "MCockpit/RadarContact.h"
+
 class CockpitDisplayData {
 public:
     static constexpr int kMalfunctionCount = 39;
@@ -48,6 +50,21 @@ public:
         bool used = false;
     };
     static constexpr int kThreatCount = 10;
+    static constexpr int kRadarContactCount = 40;
+    // The radar page's picture: the contacts of the current mode and how it was taken.
+    struct RadarPicture {
+        std::array<RadarContact, kRadarContactCount> contacts{};
+        int count = 0;
+        int32_t mode = 0;  // 0 off, 1 standby, 2 "STT" ... 10 "AG"
+        int32_t rangeStep = 0;
+        int32_t designationToggle = 0;
+        int32_t groundPoint = 0;
+        int32_t lock = 0;
+        float scanWidth = 0.0f;  // radians
+        float sweep = 0.0f;      // antenna position 0..1 across the scan
+        float bar = 0.0f;
+        float headingDelta = 0.0f;  // radians turned since the picture was taken
+    };
     static constexpr int kTargetNameLength = 20;
 
     // Empties every published value.
@@ -87,6 +104,12 @@ public:
     void setTargetName(const char* name);
     void setTargetGeometry(float aspect, float closure) { _targetAspect = aspect, _targetClosure = closure; }
     void setAirspeed(float knots) { _airspeed = knots; }
+    // Copies at most 40 contacts.
+    void setRadarPicture(const RadarContact* contacts, int count, int32_t mode, int32_t rangeStep,
+                         int32_t designationToggle, int32_t groundPoint, int32_t lock, float scanWidth);
+    void setRadarSweep(float position, float bar) { _radar.sweep = position, _radar.bar = bar; }
+    void setHeadingDelta(float radians) { _radar.headingDelta = radians; }
+    const RadarPicture& radarPicture() const { return _radar; }
 
     const EngineGauges& engine1() const { return _engine1; }
     const EngineGauges& engine2() const { return _engine2; }
@@ -143,6 +166,7 @@ private:
     int _threatCount = 0;
     char _targetName[kTargetNameLength + 1] = {};
     float _targetAspect = 0.0f, _targetClosure = 0.0f, _airspeed = 0.0f;
+    RadarPicture _radar;
 };
 
 extern CockpitDisplayData* cockpitSharedData;

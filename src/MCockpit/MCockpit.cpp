@@ -24,6 +24,10 @@
 #include "platform/log.h"
 
 namespace {
+// A multiplayer game is under way: the radar comes up in a search mode for the fight.
+bool isMultiplayerGameRunning() {
+    return isMultiplayerSession() && theMultiplayerGameManager && theMultiplayerGameManager->isGameActive();
+}
 
 // Cockpit angle value read from [CockpitAngles] (used by the display feed).
 float processCockpitAngle = 0.03f;
@@ -78,7 +82,7 @@ float MCockpit::StickRamp::valueAt(double now) {
 
 MCockpit::MCockpit(CEntity* owner) : _entity(owner) {
     _owner = this;
-    for (CockpitComponent* c : std::initializer_list<CockpitComponent*>{&_malfunctions, &_emitterSeeker, &_lights,
+    for (CockpitComponent* c : std::initializer_list<CockpitComponent*>{&_radar, &_malfunctions, &_emitterSeeker, &_lights,
                                                                         &_switches, &_labels, &_engine, &_navigation, &_tracker})
         c->setOwner(this);
     _displayStyleIndex = s_processDisplayStyle;
@@ -103,6 +107,7 @@ void MCockpit::init() {
         processCockpitAngle = readSimSettingFloat("CockpitAngles", row.angleKey, 0.03f);
         break;
     }
+    _radar.init();
     _malfunctions.init();
     _emitterSeeker.init();
     _switches.init();
@@ -155,6 +160,12 @@ void MCockpit::start() {
     // engages it).
     _autopilotMode = 0;
     _lights.turnOff(kAutopilotLight);
+    _radar.start();
+    _radar.finish();
+    if (_rememberedRadarMode > RadarMode::kAa && _radar.airMaster()) {
+        _radar.toggleMasterMode();
+        if (_radar.airMaster()) _radar.toggleMasterMode();
+    }
     _emitterSeeker.start();
     _emitterSeeker.finish();
     _labels.start();
@@ -175,7 +186,8 @@ void MCockpit::start() {
         cockpitSharedData->setEngineCount(_twinEngine ? 2 : 1);
     }
     readCockpitDescription();
-    if (_status == Ready) {
+    const bool firstStart = _status == Ready;
+    if (firstStart) {
         selectPages();
         if (_description.displayCount == 3)
             _displayAssignment = {2, 0, 3};
@@ -183,11 +195,14 @@ void MCockpit::start() {
             _displayAssignment[0] = 2, _displayAssignment[1] = 3;
         else
             _displayAssignment[0] = 3;
+        if (!onGround()) _radar.toggleMasterMode();
         if (_masterMode != 1) {
             GameEventPayload none;
             handleCommand(GameEvent::ChangeMasterMode, &none, 1);
         }
     }
+    if (!firstStart && !onGround() && _radar.switchedOff() && _rememberedRadarMode != 0) _radar.toggleMasterMode();
+    restoreRadarMode();
     // Step 15 (the threat display reads the mission's sites from the snapshot).
     SituationSnapshot::instance().refresh();
     if (cockpitSharedData) cockpitSharedData->setCockpitViewFlag(0);
@@ -223,6 +238,12 @@ void MCockpit::stop() {
         h = 0;
     }
     for (uint32_t& h : _eventHandles) cancelCockpitEvent(h);
+    // The mode the next start returns to.
+    if (_radar.currentMode() <= RadarMode::kStandby)
+        _rememberedRadarMode = _radar.currentMode();
+    else
+        _rememberedRadarMode = _radar.airMaster() ? _radar.selectedAirMode() : _radar.selectedGroundMode();
+    _radar.stop();
     _labels.stop();
     _engine.stop();
     _navigation.stop();
@@ -264,6 +285,12 @@ void MCockpit::reset() {
     _selectedPageName.clear();
     _status = Ready;
     _lastHitAmount = 0.0f;
+    _radar.repair();
+    if (isMultiplayerGameRunning()) {
+        restoreRadarMode();
+    } else {
+        for (int i = 0; i < 2 && !_radar.airMaster(); ++i) _radar.toggleMasterMode();
+    }
     processCockpitAngle = 0.0f;
     showGearParts(false);
 }
@@ -281,6 +308,7 @@ bool MCockpit::update() {
     _lights.update();
     _engine.update();
     _navigation.update();
+    _radar.update();
     targetTracker()->update();
     publishDisplayData(now, nullptr);
     _status = Updated;
@@ -307,7 +335,35 @@ void MCockpit::slowUpdate() {
         _navigation.positionReport(p.x, p.y);
     }
     targetTracker()->refreshThreats();
+    _radar.refresh();
     _emitterSeeker.scanGround();
+}
+
+void MCockpit::restoreRadarMode() {
+    auto searching = [this] { return _radar.currentMode() == RadarMode::kTws || _radar.currentMode() > RadarMode::kAa; };
+    if (isMultiplayerGameRunning()) {
+        if (!_radar.airMaster()) _radar.toggleMasterMode();
+        for (int i = 0; i < 10 && !searching(); ++i) _radar.nextMode();
+        return;
+    }
+    if (_rememberedRadarMode <= RadarMode::kBore) return;
+    if (_rememberedRadarMode > RadarMode::kAa && _radar.airMaster()) {
+        _radar.toggleMasterMode();
+        if (_radar.airMaster()) _radar.toggleMasterMode();
+    }
+    for (int i = 0; i < 10 && _radar.currentMode() != _rememberedRadarMode && _radar.currentMode() <= RadarMode::kAa; ++i)
+        _radar.nextMode();
+}
+
+CEntity* MCockpit::lockedTargetEntity() const {
+    if (CEntity* target = _radar.getLockedTarget()) return target;
+    return _lockedTarget.isNull() ? nullptr : EntityRegistry::findById(_lockedTarget);
+}
+
+EntityId MCockpit::getLockedTarget() const {
+    if (CEntity* target = _radar.getLockedTarget())
+        if (target->descriptor()) return target->descriptor()->id;
+    return _lockedTarget;
 }
 
 // --- Queries ----------------------------------------------------------------------------------

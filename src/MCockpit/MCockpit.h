@@ -13,6 +13,7 @@
 #include "MCockpit/CockpitIndicators.h"
 #include "MCockpit/EngineComponent.h"
 #include "MCockpit/NavigationComponent.h"
+#include "MCockpit/Radar.h"
 #include "MCockpit/Sms.h"
 #include "MCockpit/SoundId.h"
 #include "MCockpit/StationRecord.h"
@@ -163,8 +164,15 @@ public:
     // A mission station (0..13: eleven weapon stations, gun, chaff, flare) for the stores.
     void loadStation(const StationRecord& record, int station);
     StationRecord loadedStation(int station) const;
-    const EntityId& getLockedTarget() const { return _lockedTarget; }
-    // The radar's lock; a lock also becomes the named target the displays show.
+    // The radar's target (its current contact, locked or not); without one, a target set from
+    // outside (setLockedTarget), else the null id.
+    EntityId getLockedTarget() const;
+    CEntity* lockedTargetEntity() const;
+    // The radar's current mode: 0 off, 1 standby, 2 "STT" ... 10 "AG".
+    int32_t radarMode() const { return _radar.currentMode(); }
+    Radar& radar() { return _radar; }
+    const Radar& radar() const { return _radar; }
+    // A target lock given from outside the radar; it also becomes the named target.
     void setLockedTarget(const EntityId& id) {
         _lockedTarget = id;
         if (!id.isNull()) _namedTarget = id;
@@ -250,6 +258,8 @@ private:
     void stopVoiceRole(int role);
     void publishRamps(double now);
     void readCockpitDescription();
+    // The mode the radar had before the last stop, or a search mode in a multiplayer game.
+    void restoreRadarMode();
     void damageText(const char* key, int colour = 2);
 
     // The display style carries over to later cockpits.
@@ -276,6 +286,7 @@ private:
     int32_t _weaponKind = 0;
     int32_t _masterMode = 0;
     int32_t _previousWeaponKind = 0;
+    Radar _radar;
     Sms _sms;
     MalfunctionFlags _malfunctions;
     EmitterSeeker _emitterSeeker{3, 20};

@@ -259,7 +259,10 @@ void MCockpit::applyDamage(int type) {
         targetTracker()->clearDisplay();
         damageText("RWRdamage");
         break;
-    case 28: damageText("Radardamage"); break;
+    case 28:
+        _radar.fail();
+        damageText("Radardamage");
+        break;
     case 29: fail(7), damageText("RefuelBoomMalfunction"); break;
     case 30:
         fail(8);

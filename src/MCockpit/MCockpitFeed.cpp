@@ -47,7 +47,8 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
         _lights.turnOff(kSurfaceLockLight);
         _lights.turnOff(kAirLockLight);
     }
-    CEntity* locked = _lockedTarget.isNull() ? nullptr : EntityRegistry::findById(_lockedTarget);
+    CEntity* locked = lockedTargetEntity();
+    if (locked && locked->descriptor()) _namedTarget = locked->descriptor()->id;
     cockpitSharedData->setTargetGeometry(locked ? relativeGeometryTo(locked) : 0.0f, locked ? closureRate(locked) : 0.0f);
 }
 

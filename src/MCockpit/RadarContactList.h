@@ -5,23 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CEntity/EntityId.h"
-#include "kernel/Vec3.h"
-
-struct RadarContact {
-    EntityId entity;
-    Vec3 position;
-    float heading = 0.0f;
-    int32_t locked = 0;
-    int32_t selected = 0;
-    int32_t hostile = 0;
-    float sortKey = 0.0f;  // 100 / distance: higher is nearer
-    uint32_t packedId = 0;
-    float aspect = 0.0f;
-    float azimuth = 0.0f;
-    float elevation = 0.0f;
-    float distance = 0.0f;
-};
+#include "MCockpit/RadarContact.h"
 
 class RadarContactList {
 public:

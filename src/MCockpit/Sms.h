@@ -65,6 +65,10 @@ public:
     // The ECM, the gun and the weapons as damage leaves them; until the stores carry an ECM
     // pod there is none.
     virtual bool hasEcm() const { return false; }
+    // The radar's mode or target changed: every semi-active radar missile in flight loses its
+    // guidance. Until the weapons guide on the radar there is nothing to drop; counted.
+    virtual void dropMissileGuidance() { ++_guidanceDrops; }
+    int guidanceDrops() const { return _guidanceDrops; }
     void failEcm() { _ecmFailed = true; }
     bool ecmFailed() const { return _ecmFailed; }
     void disableGun() { _gunDisabled = true; }
@@ -96,6 +100,7 @@ private:
     int _rippleSpace = 10;
     int _chaffReleases = 0;
     int _flareReleases = 0;
+    int _guidanceDrops = 0;
     bool _tanksDropped = false;
     bool _ecmFailed = false;
     bool _gunDisabled = false;

@@ -35,6 +35,7 @@ public:
         CheatRadar = 21,
         AutoWebUpdating = 22,
         SmokeTrails = 23,
+        ExtraRadarModes = 26,  // the radar's all-round modes "AA" and "AG"
     };
 
     // Created with defaults on first use and kept until exit; creation also reads
@@ -76,6 +77,7 @@ public:
     bool cheatRadar() const { return isOn(CheatRadar); }
     bool autoWebUpdating() const { return isOn(AutoWebUpdating); }
     bool smokeTrails() const { return isOn(SmokeTrails); }
+    bool extraRadarModes() const { return isOn(ExtraRadarModes); }
     void setCollisionDetection(bool on) { set(CollisionDetection, on); }
     void setNoWind(bool on) { set(NoWind, on); }
     void setNoWeather(bool on) { set(NoWeather, on); }
@@ -100,6 +102,7 @@ public:
     void setCheatRadar(bool on) { set(CheatRadar, on); }
     void setAutoWebUpdating(bool on) { set(AutoWebUpdating, on); }
     void setSmokeTrails(bool on) { set(SmokeTrails, on); }
+    void setExtraRadarModes(bool on) { set(ExtraRadarModes, on); }
 
     // The creation defaults again (tests).
     void resetToDefaults();

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "CockpitTestSupport.h"
+#include "MCockpit/BrainFireControl.h"
+#include "MCockpit/Radar.h"
+#include "MCockpit/RadarMode.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "kernel/BoundingVolume.h"
+#include "kernel/GameplayOptions.h"
+#include "kernel/SimObjectIndex.h"
+
+namespace {
+
+constexpr float kNm = 1854.0f;
+
+// Flat ground at a height; a ridge along a northing hides what lies beyond it.
+class RidgeTerrain : public CLTgenAPI {
+public:
+    RidgeTerrain() : _previous(theCLTgenAPI) { theCLTgenAPI = this; }
+    ~RidgeTerrain() override { theCLTgenAPI = _previous; }
+    float getTerrainHeight(float, float) override { return height; }
+    bool intersectTerrain(float, float y0, float, float, float y1, float, float*, float*, float*) override {
+        return !(ridge && (y0 < ridgeY) != (y1 < ridgeY));
+    }
+    float height = 0.0f;
+    bool ridge = false;
+    float ridgeY = 0.0f;
+
+private:
+    CLTgenAPI* _previous;
+};
+
+// A player's aircraft flying north at 3000 m, with targets put where the index walk finds them.
+struct RadarWorld {
+    explicit RadarWorld(int typeCode = 100) {
+        RadarMode::resetSweep();
+        own = s.add(typeCode, true);
+        place(own, Vec3(110000, 116000, 3000));
+    }
+    ~RadarWorld() {
+        for (CEntity* e : indexed) theSimObjectIndex->remove(e);
+    }
+    void place(CockpitAircraft* a, const Vec3& at, const Vec3& velocity = Vec3()) {
+        a->place(at, velocity);
+        SphereRecord r;
+        r.radius = 10.0f;
+        r.worldCentre = at;
+        theSimObjectIndex->update(a, r);
+        indexed.push_back(a);
+    }
+    // An aircraft (with a cockpit) of the other side, at a distance north and a height.
+    CockpitAircraft* enemy(float north, float height = 3000.0f, int rcs = 0, float east = 0.0f) {
+        CockpitAircraft* a = s.add(180, false);
+        a->descriptor()->side = 2;
+        a->descriptor()->kind = rcs;
+        place(a, Vec3(110000 + east, 116000 + north, height));
+        return a;
+    }
+    Radar& radar() { return own->cp().radar(); }
+    // Turns the radar on in the air-to-air search mode the aircraft starts with.
+    void turnOn() {
+        s.advance(0.02);
+        radar().toggleMasterMode();
+    }
+    uint32_t id(CEntity* e) const { return e->descriptor()->id.packed(); }
+
+    RidgeTerrain terrain;
+    CockpitSession s;
+    CockpitAircraft* own = nullptr;
+    std::vector<CEntity*> indexed;
+};
+
+// --- The aircraft table and mode stepping ------------------------------------------------------
+
+TEST(RadarModes, TableRowsAndStepping) {
+    {
+        RadarWorld w(215);  // cockpit index 2: no "LRS", no "TWS"
+        Radar& r = w.radar();
+        ASSERT_NE(r.mode(RadarMode::kStt), nullptr);
+        EXPECT_EQ(r.mode(RadarMode::kStt)->rangeScales(), 1);
+        EXPECT_EQ(r.mode(RadarMode::kStt)->maxRange(), 5);
+        EXPECT_EQ(r.selectedAirMode(), RadarMode::kAcm);
+        EXPECT_EQ(r.mode(RadarMode::kLrs), nullptr);
+        EXPECT_EQ(r.selectedGroundMode(), RadarMode::kGmt);
+    }
+    for (bool extra : {false, true}) {
+        GameplayOptions::instance().setExtraRadarModes(extra);
+        RadarWorld w(110);  // cockpit index 0
+        Radar& r = w.radar();
+        w.turnOn();
+        EXPECT_EQ(r.currentMode(), RadarMode::kLrs);
+        EXPECT_FALSE(r.switchedOff());
+        std::vector<int> seen;
+        for (int i = 0; i < 4; ++i) {
+            r.nextMode();
+            seen.push_back(r.currentMode());
+        }
+        const std::vector<int> expected = extra ? std::vector<int>{5, 6, 7, 4} : std::vector<int>{5, 6, 4, 5};
+        EXPECT_EQ(seen, expected) << "extra modes " << extra;
+        r.toggleMasterMode();
+        EXPECT_EQ(r.currentMode(), RadarMode::kGmt);
+        r.nextMode();
+        EXPECT_EQ(r.currentMode(), RadarMode::kMap);
+        r.previousMode();
+        EXPECT_EQ(r.currentMode(), RadarMode::kGmt);
+    }
+    GameplayOptions::instance().setExtraRadarModes(false);
+    // After a reset no search mode is chosen: the toggle turns the radar on without one and the
+    // next step enters the first air-to-air mode from 4.
+    RadarWorld w(110);
+    Radar& r = w.radar();
+    w.turnOn();
+    r.reset();
+    r.toggleMasterMode();
+    EXPECT_FALSE(r.switchedOff());
+    EXPECT_EQ(r.currentMode(), 0);
+    r.nextMode();
+    EXPECT_EQ(r.currentMode(), RadarMode::kLrs);
+}
+
+TEST(RadarModes, SteppingEndsWithoutModesAndBadIndexTakesRowZero) {
+    Radar bare;  // no mode objects at all: one cycle, the mode unchanged
+    bare.nextMode();
+    bare.previousMode();
+    EXPECT_EQ(bare.currentMode(), 0);
+    bare.toggleMasterMode();
+    bare.nextMode();
+    EXPECT_EQ(bare.currentMode(), 0);
+    Radar outside;
+    outside.buildModes(99);
+    for (int index : {-1, 99}) {
+        outside.buildModes(index);
+        ASSERT_NE(outside.mode(RadarMode::kLrs), nullptr) << index;
+        EXPECT_EQ(outside.mode(RadarMode::kLrs)->maxRange(), 90);
+        EXPECT_EQ(outside.mode(RadarMode::kGmt)->maxRange(), 20);
+    }
+}
+
+// --- Scans --------------------------------------------------------------------------------------
+
+TEST(RadarScan, KeepsTheFifteenNearestInVisitOrder) {
+    RadarWorld w;
+    std::vector<CockpitAircraft*> targets;
+    for (int i = 0; i < 15; ++i) targets.push_back(w.enemy(4000.0f + 500.0f * float(i)));
+    CockpitAircraft* farther = w.enemy(20000.0f);
+    w.turnOn();
+    const RadarMode* lrs = w.radar().current();
+    ASSERT_EQ(lrs->contacts().count(), 15);
+    EXPECT_EQ(lrs->contacts().indexOf(w.id(farther)), -1);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(lrs->contacts().at(i).packedId, w.id(targets[size_t(i)])) << i;
+    // A nearer one takes the farthest's place.
+    CockpitAircraft* nearer = w.enemy(3000.0f);
+    w.s.advance(0.02);
+    w.radar().refresh();
+    EXPECT_EQ(lrs->contacts().at(0).packedId, w.id(nearer));
+    EXPECT_EQ(lrs->contacts().indexOf(w.id(targets[14])), -1);
+    EXPECT_EQ(lrs->contacts().count(), 15);
+}
+
+TEST(RadarScan, ClutterBeamAndTerrain) {
+    RadarWorld w;
+    w.terrain.height = 100.0f;
+    CockpitAircraft* low = w.enemy(6000.0f, 120.0f);      // 20 m above the ground
+    CockpitAircraft* landed = w.enemy(7000.0f, 105.0f);   // 5 m
+    CockpitAircraft* high = w.enemy(8000.0f, 3000.0f);
+    CockpitAircraft* abeam = w.enemy(100.0f, 3000.0f, 0, 9000.0f);  // 89 degrees off the nose
+    w.turnOn();
+    const RadarMode* lrs = w.radar().current();
+    EXPECT_EQ(lrs->contacts().indexOf(w.id(low)), -1);
+    EXPECT_EQ(lrs->contacts().indexOf(w.id(landed)), -1);
+    EXPECT_EQ(lrs->contacts().indexOf(w.id(abeam)), -1);
+    EXPECT_NE(lrs->contacts().indexOf(w.id(high)), -1);
+    // "MAP" takes aircraft only up to 10 m over the ground.
+    w.radar().toggleMasterMode();
+    w.radar().nextMode();
+    ASSERT_EQ(w.radar().currentMode(), RadarMode::kMap);
+    const RadarMode* map = w.radar().current();
+    EXPECT_EQ(map->contacts().indexOf(w.id(low)), -1);
+    EXPECT_NE(map->contacts().indexOf(w.id(landed)), -1);
+    EXPECT_EQ(map->contacts().indexOf(w.id(high)), -1);
+    // A ridge between them hides the high one too.
+    w.radar().toggleMasterMode();
+    w.terrain.ridge = true;
+    w.terrain.ridgeY = 116000.0f + 7500.0f;
+    w.radar().refresh();
+    EXPECT_EQ(w.radar().current()->contacts().count(), 0);
+}
+
+TEST(RadarScan, Detectability) {
+    RadarWorld w;
+    w.turnOn();
+    struct Case {
+        float nm;
+        int rcs;
+        int targetRadar;  // 0 off, else on
+        float height;
+        float percent;
+    };
+    // 40 nm, return 50: 50 - 30 = 20; radiating x 10 capped to 100, silent x 0.7; below the own
+    // aircraft x 0.7 more; within 3 nm a controlled aircraft shows at the full range.
+    const Case cases[] = {{40.0f, 50, 1, 3000.0f, 100.0f}, {40.0f, 50, 0, 3000.0f, 14.0f},
+                          {40.0f, 50, 0, 2000.0f, 9.8f},   {2.0f, 10, 0, 2000.0f, 100.0f},
+                          {12.5f, 0, 0, 3000.0f, 68.6f}};
+    for (const Case& c : cases) {
+        CockpitAircraft* t = w.enemy(c.nm * kNm, c.height, c.rcs);
+        if (c.targetRadar) {
+            t->cp().radar().toggleMasterMode();
+            ASSERT_GE(t->cp().radarMode(), RadarMode::kStt);
+        }
+        RadarContact contact;
+        contact.entity = t->descriptor()->id;
+        contact.distance = c.nm * kNm;
+        contact.position = Vec3(110000, 116000 + c.nm * kNm, c.height);
+        EXPECT_NEAR(w.radar().current()->detectability(contact), c.percent, 0.01f) << c.nm << " nm rcs " << c.rcs;
+    }
+}
+
+// --- Locks and single-target track --------------------------------------------------------------
+
+TEST(RadarTrack, TwsLockGoesToSttWhichHoldsPastDetection) {
+    RadarWorld w;
+    CockpitAircraft* near = w.enemy(8000.0f);
+    CockpitAircraft* stealthy = w.enemy(30.0f * kNm, 3000.0f, 20);  // 20 - 19 = 1 % of 45 nm: unseen
+    w.turnOn();
+    Radar& r = w.radar();
+    r.nextMode();
+    ASSERT_EQ(r.currentMode(), RadarMode::kTws);
+    // The mode's own pick is a current contact but no track.
+    r.update();
+    EXPECT_EQ(r.currentMode(), RadarMode::kTws);
+    EXPECT_EQ(r.getLockedTarget(), near);
+    EXPECT_EQ(r.current()->contacts().indexOf(w.id(stealthy)), -1);
+    EXPECT_EQ(near->cp().targetTracker()->threatCount(), 1);  // told once that it is tracked
+    EXPECT_TRUE(r.lockContact(w.id(near)));
+    EXPECT_EQ(r.currentMode(), RadarMode::kStt);
+    EXPECT_TRUE(r.hasLock());
+    EXPECT_EQ(w.own->cp().getLockedTarget(), near->descriptor()->id);
+    // Flown out past where a search would see it, it stays tracked within the maximum range.
+    w.place(near, Vec3(110000, 116000 + 30.0f * kNm, 3000));
+    w.s.advance(0.02);
+    r.update();
+    EXPECT_EQ(r.currentMode(), RadarMode::kStt);
+    EXPECT_NEAR(r.getCurrentContact()->distance, 30.0f * kNm, 1.0f);
+    EXPECT_EQ(w.s.display.radarPicture().count, 1);
+    EXPECT_EQ(w.s.display.radarPicture().mode, RadarMode::kStt);
+    EXPECT_EQ(w.s.display.radarPicture().lock, 1);
+    // More than 60 degrees off the nose the track is lost; back to the chosen search mode.
+    w.place(near, Vec3(110000 + 20000, 116000 + 8000, 3000));
+    w.s.advance(0.02);
+    r.update();
+    EXPECT_FALSE(r.hasLock());
+    r.update();  // the next update leaves the track
+    EXPECT_EQ(r.currentMode(), RadarMode::kTws);
+}
+
+TEST(RadarTrack, TerrainBreaksTheTrackAndPilotBreakStays) {
+    RadarWorld w;
+    CockpitAircraft* t = w.enemy(8000.0f);
+    w.turnOn();
+    Radar& r = w.radar();
+    ASSERT_EQ(r.currentMode(), RadarMode::kLrs);
+    EXPECT_FALSE(r.hasLock());
+    CockpitAircraft* second = w.enemy(9000.0f);
+    w.s.advance(0.02);
+    r.refresh();
+    r.stepTarget(true);  // "LRS" locks what it steps to
+    EXPECT_TRUE(r.hasLock());
+    EXPECT_EQ(r.getLockedTarget(), second);
+    r.update();
+    EXPECT_EQ(r.currentMode(), RadarMode::kStt);
+    // The pilot's break returns to "LRS" and stays there.
+    r.breakLock();
+    EXPECT_EQ(r.currentMode(), RadarMode::kLrs);
+    r.update();
+    r.update();
+    EXPECT_EQ(r.currentMode(), RadarMode::kLrs);
+    // A ground point survives a lock break only while nothing is locked.
+    r.designateGroundPoint(120000, 130000);
+    r.breakLock();
+    EXPECT_FALSE(r.groundPointDesignated());
+    r.stepTarget(true);
+    r.update();
+    ASSERT_EQ(r.currentMode(), RadarMode::kStt);
+    r.designateGroundPoint(120000, 130000);  // breaks the lock first
+    EXPECT_TRUE(r.groundPointDesignated());
+    EXPECT_FALSE(r.hasLock());
+    // Terrain between them breaks a track.
+    r.lockContact(w.id(t));
+    r.update();
+    ASSERT_EQ(r.currentMode(), RadarMode::kStt);
+    w.terrain.ridge = true;
+    w.terrain.ridgeY = 116000.0f + 4000.0f;
+    r.update();
+    EXPECT_FALSE(r.hasLock());
+    r.update();
+    EXPECT_EQ(r.currentMode(), RadarMode::kLrs);
+}
+
+TEST(RadarTrack, FailedRadarAnswersNothing) {
+    RadarWorld w;
+    CockpitAircraft* t = w.enemy(8000.0f);
+    w.turnOn();
+    Radar& r = w.radar();
+    ASSERT_EQ(r.getLockedTarget(), t);
+    w.own->cp().applyDamage(28);
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.getLockedTarget(), nullptr);
+    EXPECT_FALSE(r.hasLock());
+    EXPECT_FALSE(r.lockContact(w.id(t)));
+    r.nextMode();
+    EXPECT_EQ(r.currentMode(), 0);
+    r.repair();
+    EXPECT_FALSE(r.failed());
+}
+
+// --- Sweep and the picture ------------------------------------------------------------------------
+
+TEST(RadarSweep, BarsWalkAndClockBack) {
+    RadarMode::resetSweep();
+    float position = -1.0f, bar = -1.0f;
+    RadarMode::sweepAt(100.0, 4.0f, position, bar);
+    EXPECT_FLOAT_EQ(position, 0.0f);
+    RadarMode::sweepAt(102.0, 4.0f, position, bar);
+    EXPECT_FLOAT_EQ(position, 0.5f);
+    std::vector<float> bars;
+    double t = 102.0;
+    for (int i = 0; i < 5; ++i) {
+        t += 4.5;
+        RadarMode::sweepAt(t, 4.0f, position, bar);
+        bars.push_back(bar);
+    }
+    const std::vector<float> expected{0.25f, 0.5f, 0.75f, 1.0f, 0.75f};
+    EXPECT_EQ(bars, expected);
+    // Coming back: the position runs from 1 down.
+    RadarMode::sweepAt(t + 1.0, 4.0f, position, bar);
+    EXPECT_FLOAT_EQ(position, 0.75f);
+    // The clock went back: bar 0 again, and no position written.
+    position = bar = -1.0f;
+    RadarMode::sweepAt(50.0, 4.0f, position, bar);
+    EXPECT_FLOAT_EQ(position, -1.0f);
+    EXPECT_FLOAT_EQ(bar, -1.0f);
+    RadarMode::sweepAt(55.0, 4.0f, position, bar);
+    EXPECT_FLOAT_EQ(bar, 0.25f);
+}
+
+// A mode whose creator gave it a larger list than the picture holds.
+class WideListMode : public RadarMode {
+public:
+    explicit WideListMode(RadarContactList* list) : RadarMode(list, 0, true) {}
+    int modeNumber() const override { return kAiSearch; }
+};
+
+TEST(RadarPicture, AtMostFortyContactsHandedOut) {
+    RadarContactList list(64);
+    list.beginScan();
+    for (uint32_t i = 0; i < 64; ++i) {
+        RadarContact c;
+        c.distance = 100.0f * float(i + 1);
+        c.sortKey = 100.0f / c.distance;
+        c.packedId = i + 1;
+        list.insert(c);
+    }
+    list.publish();
+    WideListMode mode(&list);
+    const RadarContact* contacts = nullptr;
+    ASSERT_EQ(mode.getContacts(&contacts), RadarMode::kPictureCapacity);
+    EXPECT_EQ(contacts[39].packedId, 40u);
+    CockpitDisplayData display;
+    display.setRadarPicture(contacts, 64, 7, 3, 0, 0, 0, 6.28f);
+    EXPECT_EQ(display.radarPicture().count, CockpitDisplayData::kRadarContactCount);
+}
+
+TEST(RadarPicture, PlayerCockpitPublishesItsRadar) {
+    RadarWorld w;
+    CockpitAircraft* t = w.enemy(8000.0f);
+    w.s.advance(0.02);
+    w.own->cp().start();  // airborne: the radar comes on in its first air-to-air mode
+    EXPECT_EQ(w.own->cp().radarMode(), RadarMode::kLrs);
+    w.own->cp().update();
+    const CockpitDisplayData::RadarPicture& p = w.s.display.radarPicture();
+    EXPECT_EQ(p.mode, RadarMode::kLrs);
+    ASSERT_EQ(p.count, 1);
+    EXPECT_EQ(p.contacts[0].packedId, w.id(t));
+    EXPECT_EQ(p.contacts[0].hostile, 1);
+    EXPECT_NEAR(p.scanWidth, 2.0f * 3.14159265f / 3.0f, 1e-4f);
+    EXPECT_EQ(p.rangeStep, 4);
+    // The target's warning receiver holds the lock; standby clears the picture.
+    EXPECT_TRUE(t->cp().targetTracker()->holds(w.own->descriptor()->id));
+    w.own->cp().radar().standby();
+    EXPECT_EQ(p.mode, 1);
+    EXPECT_EQ(p.count, 0);
+    EXPECT_EQ(w.own->cp().radar().getLockedTarget(), nullptr);
+}
+
+}  // namespace
