@@ -1,14 +1,20 @@
 // The cockpit on the virtual clock with scripted flight models. Goals: the player's update
 // within 20 us a frame with 0 allocations; 16 started cockpits over 10,000 frames keep the
 // number of scheduled events flat (growth 0); a throttle command within 1 us; an AI search
-// radar's scan with 1,000 aircraft in the object index within 50 us with 0 allocations.
+// radar's scan with 1,000 aircraft in the object index within 50 us with 0 allocations; the
+// cockpit radar's "LRS" scan at range step 6 within 50 us with 1,000 entities and 500 us with
+// 10,000, 0 allocations; the display feed within 20 us; 300 AI radars on their 5 s timers
+// within 0.1 ms a frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "AllocationCount.h"
 #include "BenchGoal.h"
 #include "MCockpit/BrainFireControl.h"
+#include "MCockpit/Radar.h"
 #include "kernel/SimObjectIndex.h"
 #include "tests/MCockpit/CockpitTestSupport.h"
 
@@ -101,6 +107,84 @@ void BM_SearchRadarScan(benchmark::State& state) {
     for (auto& a : s.aircraft) theSimObjectIndex->remove(a.get());
 }
 BENCHMARK(BM_SearchRadarScan)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Aircraft of the other side spread over a square of the side around (100 km, 100 km).
+void populate(CockpitSession& s, int n, float side) {
+    for (int i = 0; i < n; ++i) {
+        CockpitAircraft* a = s.add(100, false);
+        a->descriptor()->side = 2;
+        const float u = float((i * 7919) % 1000) / 1000.0f, v = float((i * 104729) % 997) / 997.0f;
+        const Vec3 at(100000.0f + (u - 0.5f) * side, 100000.0f + (v - 0.5f) * side, 3000.0f);
+        a->place(at);
+        SphereRecord r;
+        r.radius = 10.0f;
+        r.worldCentre = at;
+        theSimObjectIndex->update(a, r);
+    }
+}
+
+void BM_LrsScanStepSix(benchmark::State& state) {
+    CockpitSession s;
+    CockpitAircraft* own = s.add(110, true);  // "LRS" with six range scales
+    own->place(Vec3(100000, 100000, 3000));
+    const int n = int(state.range(0));
+    populate(s, n, 300000.0f);
+    s.advance(0.02);
+    Radar& radar = own->cp().radar();
+    radar.toggleMasterMode();
+    for (int i = 0; i < 6; ++i) radar.stepRange(true);
+    radar.refresh();
+    const long before = allocationCount();
+    const double t0 = nowUs();
+    for (auto _ : state) {
+        radar.refresh();
+        benchmark::DoNotOptimize(radar.current());
+    }
+    const double scans = double(state.iterations());
+    BenchGoals(state)
+        .atMost("us_per_scan", (nowUs() - t0) / scans, n > 1000 ? 500 : 50, "us")
+        .atMost("allocs_per_scan", double(allocationCount() - before) / scans, 0, "allocations");
+    for (auto& a : s.aircraft) theSimObjectIndex->remove(a.get());
+}
+BENCHMARK(BM_LrsScanStepSix)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_PublishDisplayData(benchmark::State& state) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, true);
+    a->place(Vec3(100000, 100000, 3000), Vec3(0, 200, 0));
+    s.advance(0.02);
+    const double t0 = nowUs();
+    for (auto _ : state) a->cp().publishDisplayData(s.now(), nullptr);
+    BenchGoals(state).atMost("us_per_publish", (nowUs() - t0) / double(state.iterations()), 20, "us");
+}
+BENCHMARK(BM_PublishDisplayData);
+
+void BM_ThreeHundredAiRadars(benchmark::State& state) {
+    CockpitSession s;
+    populate(s, 300, 60000.0f);
+    std::vector<std::unique_ptr<BrainFireControl>> radars;
+    for (auto& a : s.aircraft) {
+        radars.push_back(std::make_unique<BrainFireControl>(nullptr, 4, 0));
+        radars.back()->setOwner(a.get());
+    }
+    // Their timers come due at different frames, as brains set up at different times.
+    for (size_t i = 0; i < radars.size(); ++i) {
+        radars[i]->scanIfDue();
+        s.frame(16);
+    }
+    double busy = 0.0;
+    int frames = 0;
+    for (auto _ : state) {
+        s.frame(10);
+        const double t0 = nowUs();
+        for (auto& r : radars) benchmark::DoNotOptimize(r->scanIfDue());
+        busy += nowUs() - t0;
+        ++frames;
+    }
+    BenchGoals(state).atMost("ms_per_frame", busy / 1000.0 / double(frames), 0.1, "ms");
+    for (auto& a : s.aircraft) theSimObjectIndex->remove(a.get());
+}
+BENCHMARK(BM_ThreeHundredAiRadars)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

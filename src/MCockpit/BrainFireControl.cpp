@@ -56,8 +56,8 @@ CEntity* BrainFireControl::pick(bool air) {
     if (flag != _air) {
         _air = flag;
         scan();
-    } else if (_timer.isDue(cockpitNow())) {
-        scan();
+    } else {
+        scanIfDue();
     }
     stepTarget(true);
     CEntity* current = currentEntity();
@@ -67,6 +67,12 @@ CEntity* BrainFireControl::pick(bool air) {
         current = currentEntity();
     }
     return current && !radar::isDestroyed(current) ? current : nullptr;
+}
+
+bool BrainFireControl::scanIfDue() {
+    if (!_timer.isDue(cockpitNow())) return false;
+    scan();
+    return true;
 }
 
 CEntity* BrainFireControl::nextAirTarget() { return pick(true); }

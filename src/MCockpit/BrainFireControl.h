@@ -37,6 +37,8 @@ public:
     // receiver) or no longer.
     virtual void announceTrack(CEntity* target);
     virtual void withdrawTrack(CEntity* target);
+    // Scans when the 5 s timer is due; true when it scanned.
+    bool scanIfDue();
 
     int modeNumber() const override { return kAiSearch; }
     // Detection range in nautical miles by the carrier's type code.

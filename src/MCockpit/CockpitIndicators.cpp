@@ -12,6 +12,13 @@
 #include "MCockpit/MCockpitEvents.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimHelpers.h"
+#include "kernel/SimObjectIndex.h"
+#include "kernel/BoundingVolume.h"
+#include "camera/CameraManager.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "MStatus/MStatus.h"
+#include "MMotion/MMotion.h"
+#include "CEntity/EntityVisualSettings.h"
 
 // --- MalfunctionFlags -------------------------------------------------------------------------
 
@@ -173,12 +180,67 @@ bool SwitchStates::update() {
 
 // --- TargetLabels -----------------------------------------------------------------------------
 
+void TargetLabels::insert(const CockpitDisplayData::Label& label) {
+    int at = _count;
+    if (_count == kCapacity) {
+        if (_labels[size_t(kCapacity - 1)].distance >= label.distance) return;
+        at = kCapacity - 1;
+    } else {
+        ++_count;
+    }
+    // Walk back past the nearer labels: equal distances keep their arrival order.
+    while (at > 0 && _labels[size_t(at - 1)].distance < label.distance) {
+        _labels[size_t(at)] = _labels[size_t(at - 1)];
+        --at;
+    }
+    _labels[size_t(at)] = label;
+}
+
 bool TargetLabels::update() {
     if (_status != Changed) return false;
-    // Projecting the entities around needs the 3D view's projection; until the renderer offers
-    // it to the cockpit the labels publish an empty list.
     _count = 0;
-    if (cockpitSharedData) cockpitSharedData->setLabels(nullptr, 0);
+    CEntity* own = _owner ? _owner->entity() : nullptr;
+    if (own && own->motion() && own->descriptor() && theSimObjectIndex) {
+        const SimTime now(cockpitNow());
+        const Vec3 centre = own->motion()->getPosition(now);
+        SphereRecord query;
+        query.radius = kRadius;
+        query.worldCentre = centre;
+        struct Collect : SimObjectVisitor {
+            explicit Collect(std::vector<CEntity*>& out) : found(out) {}
+            void start() override { found.clear(); }
+            void add(CEntity* e) override { found.push_back(e); }
+            std::vector<CEntity*>& found;
+        } visitor(_found);
+        visitor.start();
+        theSimObjectIndex->forEachMatching(query, visitor);
+        // The view direction of the first camera slot, from its placement's attitude.
+        Vec3 view(0.0f, 1.0f, 0.0f);
+        if (theCameraManager) {
+            Pose eye;
+            theCameraManager->getCameraPlacement(eye, 0);
+            const float pitch = eye.angles.pitch.value(), heading = eye.angles.yaw.value();
+            view = Vec3(std::sin(heading) * std::cos(pitch), std::cos(heading) * std::cos(pitch), std::sin(pitch));
+        }
+        for (CEntity* e : _found) {
+            if (e == own || !e->motion() || !e->descriptor() || !e->status() ||
+                e->status()->lifeStatus() == MStatus::KILLED || !e->visualSettings() || !e->visualSettings()->isVisible())
+                continue;
+            const Vec3 at = e->motion()->getPosition(now);
+            const Vec3 d = at - centre;
+            CockpitDisplayData::Label label;
+            label.distance = d.length();
+            float depth = 0.0f;
+            if (theCLTgenAPI) theCLTgenAPI->projectPoint(0, at.x, at.y, at.z, label.x, label.y, depth);
+            label.friendly = isSameIdAndNotSuspended(own->descriptor()->side, e->descriptor()->side) ? 1 : 0;
+            label.packedId = e->descriptor()->id.packed();
+            label.offAxis = label.distance > 0.0f
+                                ? 1.0f - (view.x * d.x + view.y * d.y + view.z * d.z) / label.distance
+                                : 0.0f;
+            insert(label);
+        }
+    }
+    if (cockpitSharedData) cockpitSharedData->setLabels(_labels.data(), _count);
     _status = Updated;
     return true;
 }

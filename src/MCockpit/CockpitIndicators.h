@@ -3,10 +3,14 @@
 // the malfunction flags, the warning lights with timed turn-off and the switches with timed
 // intermediate states (the three gear legs and the flaps).
 #include <array>
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 
+#include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/CockpitComponent.h"
+
+class CEntity;
 
 class MalfunctionFlags : public CockpitComponent {
 public:
@@ -77,11 +81,19 @@ private:
 class TargetLabels : public CockpitComponent {
 public:
     static constexpr float kRadius = 9270.0f;  // 5 nautical miles of 1854 m
+    static constexpr int kCapacity = CockpitDisplayData::kLabelCount;
+    // Publishes the labels of the entities around the aircraft; only after a finish.
     bool update() override;
     int count() const { return _count; }
+    const CockpitDisplayData::Label& label(int i) const { return _labels[size_t(i)]; }
 
 private:
+    // Sorted in by distance, farthest first; with the list full a label no farther than the
+    // nearest kept one is dropped.
+    void insert(const CockpitDisplayData::Label& label);
+    std::array<CockpitDisplayData::Label, kCapacity> _labels{};
     int _count = 0;
+    std::vector<CEntity*> _found;
 };
 
 // The component part of the anti-radiation missile's emitter seeker. Its radar mode and its

@@ -311,6 +311,7 @@ bool MCockpit::update() {
     _radar.update();
     targetTracker()->update();
     publishDisplayData(now, nullptr);
+    _labels.update();
     _status = Updated;
     return true;
 }

@@ -18,6 +18,8 @@ public:
     // gives way to a nearer one, and one no nearer than the farthest is dropped (false).
     bool insert(const RadarContact& contact);
     bool inBack(uint32_t packedId) const;
+    // Whether a contact of the key would be kept by insert now.
+    bool wouldKeep(float sortKey) const { return int(_back.size()) < _capacity || _back.back().sortKey < sortKey; }
     // The back buffer becomes the published picture.
     void publish() { _published.swap(_back); }
 

@@ -184,11 +184,14 @@ void RadarMode::scan() {
         if (_current && currentId == c.packedId) c.locked = _current->locked, c.selected = _current->selected;
         c.hostile = isOtherIdOrSuspended(ownSide, e->descriptor()->side) ? 1 : 0;
         if (!locate(e, c)) continue;
+        if (range < c.distance) continue;  // beyond every detectability
+        c.sortKey = sortKeyOf(c.distance);
+        // One the full list would drop anyway needs none of the costly tests below.
+        if (!_list->wouldKeep(c.sortKey)) continue;
         const float p = _air ? detectability(c) : 100.0f;
         if (range * p / 100.0f < c.distance) continue;
         if (!isVisible(c, c.azimuth, c.elevation)) continue;
         c.aspect = ownCockpit ? ownCockpit->relativeGeometryTo(e) : 0.0f;
-        c.sortKey = sortKeyOf(c.distance);
         insertContact(c);
     }
     // The track stays in the picture past the detection range and the capacity cut, but not

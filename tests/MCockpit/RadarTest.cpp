@@ -396,4 +396,26 @@ TEST(RadarPicture, PlayerCockpitPublishesItsRadar) {
     EXPECT_EQ(w.own->cp().radar().getLockedTarget(), nullptr);
 }
 
+// --- Labels ----------------------------------------------------------------------------------------
+
+TEST(TargetLabels, SixFarthestWithinTheSearch) {
+    RadarWorld w;
+    std::vector<CockpitAircraft*> around;
+    for (int i = 1; i <= 8; ++i) around.push_back(w.enemy(1000.0f * float(i)));
+    around[7]->descriptor()->side = w.own->descriptor()->side;  // the farthest is a friend
+    w.s.advance(0.02);
+    TargetLabels& labels = w.own->cp().targetLabels();
+    EXPECT_FALSE(labels.update());  // nothing changed since the last publish
+    labels.finish();
+    ASSERT_TRUE(labels.update());
+    ASSERT_EQ(labels.count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(labels.label(i).distance, 1000.0f * float(8 - i), 1.0f) << i;
+        EXPECT_EQ(labels.label(i).packedId, w.id(around[size_t(7 - i)]));
+        EXPECT_EQ(labels.label(i).friendly, i == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(w.s.display.labelCount(), 6);
+    EXPECT_EQ(w.s.display.labels()[5].packedId, w.id(around[2]));
+}
+
 }  // namespace
