@@ -23,6 +23,8 @@ std::string fold(const std::string& s) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+}  // namespace
+
 struct Section {
     std::string name;
     std::vector<std::pair<std::string, std::string>> entries;  // key verbatim, value cooked
@@ -37,6 +39,8 @@ struct Parsed {
         return it == index.end() ? nullptr : &sections[it->second];
     }
 };
+
+namespace {
 
 // Splits into lines at LF, dropping one CR before it.
 std::vector<std::string> splitLines(const std::string& text) {
@@ -199,44 +203,64 @@ struct KeyNames {
     It end() const { return It{s->entries.data() + s->entries.size()}; }
 };
 
+const std::string* valueOf(const Section* s, const char* key) {
+    if (!s) return nullptr;
+    auto it = s->index.find(fold(key));
+    return it == s->index.end() ? nullptr : &s->entries[it->second].second;
+}
+
 bool hasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
 
 }  // namespace
 
+View::View(const char* file) : _parsed(load(file)) {}
+
+uint32_t View::getSectionNames(char* buf, uint32_t size) const {
+    if (!buf || size == 0) return 0;
+    std::vector<std::string> names;
+    if (_parsed)
+        for (const Section& s : _parsed->sections) names.push_back(s.name);
+    return copyList(names, buf, size);
+}
+
+uint32_t View::getString(const char* section, const char* key, const char* def, char* buf, uint32_t size) const {
+    if (!buf || size == 0) return 0;
+    if (!section) return getSectionNames(buf, size);
+    const Section* s = _parsed ? _parsed->find(section) : nullptr;
+    if (!key) {
+        if (!s) return copyList(std::vector<std::string>{}, buf, size);
+        return copyList(KeyNames{s}, buf, size);
+    }
+    if (const std::string* v = valueOf(s, key)) return copyOut(*v, buf, size);
+    return copyOut(def ? def : "", buf, size);  // the default verbatim, trailing blanks kept
+}
+
+std::string View::getString(const char* section, const char* key, const char* def) const {
+    const Section* s = section && _parsed ? _parsed->find(section) : nullptr;
+    if (const std::string* v = key ? valueOf(s, key) : nullptr) return *v;
+    return def ? def : "";
+}
+
+uint32_t View::getInt(const char* section, const char* key, int32_t def) const {
+    if (!section || !key) return uint32_t(def);
+    const std::string* v = valueOf(_parsed ? _parsed->find(section) : nullptr, key);
+    return v ? uint32_t(crt::parseInt(v->c_str())) : uint32_t(def);
+}
+
 uint32_t getSectionNames(char* buf, uint32_t size, const char* file) {
     if (!buf || size == 0) return 0;
-    std::shared_ptr<const Parsed> p = load(file);
-    std::vector<std::string> names;
-    if (p)
-        for (const Section& s : p->sections) names.push_back(s.name);
-    return copyList(names, buf, size);
+    return View(file).getSectionNames(buf, size);
 }
 
 uint32_t getString(const char* section, const char* key, const char* def, char* buf, uint32_t size,
                    const char* file) {
     if (!buf || size == 0) return 0;
-    if (!section) return getSectionNames(buf, size, file);
-    std::shared_ptr<const Parsed> p = load(file);
-    const Section* s = p ? p->find(section) : nullptr;
-    if (!key) {
-        if (!s) return copyList(std::vector<std::string>{}, buf, size);
-        return copyList(KeyNames{s}, buf, size);
-    }
-    if (s) {
-        auto it = s->index.find(fold(key));
-        if (it != s->index.end()) return copyOut(s->entries[it->second].second, buf, size);
-    }
-    return copyOut(def ? def : "", buf, size);  // the default verbatim, trailing blanks kept
+    return View(file).getString(section, key, def, buf, size);
 }
 
 uint32_t getInt(const char* section, const char* key, int32_t def, const char* file) {
     if (!section || !key) return uint32_t(def);
-    std::shared_ptr<const Parsed> p = load(file);
-    const Section* s = p ? p->find(section) : nullptr;
-    if (!s) return uint32_t(def);
-    auto it = s->index.find(fold(key));
-    if (it == s->index.end()) return uint32_t(def);
-    return uint32_t(crt::parseInt(s->entries[it->second].second.c_str()));
+    return View(file).getInt(section, key, def);
 }
 
 bool writeString(const char* section, const char* key, const char* value, const char* file) {

@@ -4,8 +4,33 @@
 // values are blank-trimmed with one pair of enclosing quotes removed.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace plat::ini {
+
+struct Parsed;
+
+// One settings file read once, for a pass over many of its keys: made, it looks the file up
+// (it is parsed again only when it changed since the last read), then answers every key from
+// memory with the same semantics as the functions below. A view made later sees a changed file.
+class View {
+public:
+    explicit View(const char* file);
+    explicit View(const std::string& file) : View(file.c_str()) {}
+
+    // The file was there and read.
+    bool found() const { return _parsed != nullptr; }
+
+    uint32_t getString(const char* section, const char* key, const char* def, char* buf, uint32_t size) const;
+    // The value (or def) as a string, uncut.
+    std::string getString(const char* section, const char* key, const char* def = "") const;
+    uint32_t getInt(const char* section, const char* key, int32_t def) const;
+    uint32_t getSectionNames(char* buf, uint32_t size) const;
+
+private:
+    std::shared_ptr<const Parsed> _parsed;
+};
 
 // Copies the value (or the default when the file, section or key is missing) into buf,
 // at most size-1 characters, always NUL-terminated; returns the count copied.

@@ -56,10 +56,14 @@ TEST(Ini, GetStringSemantics) {
         {"a]b", "k", "d", 64, "lastbracket", 11},
         {"LfOnly", "LF", "d", 64, "unix", 4},                    // LF lines read as well
     };
+    const ini::View view(kFixture);  // the same answers from one reading
     for (const Row& r : rows) {
         uint32_t n = 0;
         EXPECT_EQ(get(r.sec, r.key, r.def, r.size, &n), r.out) << r.sec << "/" << r.key;
         EXPECT_EQ(n, r.count) << r.sec << "/" << r.key;
+        std::vector<char> buf(r.size + 8, '#');
+        EXPECT_EQ(view.getString(r.sec, r.key, r.def, buf.data(), r.size), r.count) << r.sec << "/" << r.key;
+        EXPECT_EQ(std::string(buf.data()), r.out) << r.sec << "/" << r.key;
     }
     uint32_t n = 0;
     EXPECT_EQ(get("Menu", "PlayerMode", "missing file", 64, &n, "/no/such/file.ini"), "missing file");
@@ -75,7 +79,11 @@ TEST(Ini, GetInt) {
         {"Empty", 5, 0},        {"Missing", -1, 0xFFFFFFFFu}, {"Missing", 999999, 999999},
         {"Quoted", 3, 0},
     };
-    for (const Row& r : rows) EXPECT_EQ(ini::getInt("menu", r.key, r.def, kFixture.c_str()), r.out) << r.key;
+    const ini::View view(kFixture);
+    for (const Row& r : rows) {
+        EXPECT_EQ(ini::getInt("menu", r.key, r.def, kFixture.c_str()), r.out) << r.key;
+        EXPECT_EQ(view.getInt("menu", r.key, r.def), r.out) << r.key;
+    }
     EXPECT_EQ(ini::getInt("Menu", "PlayerMode", -7, "/no/such/file.ini"), uint32_t(-7));
 }
 
@@ -153,6 +161,33 @@ TEST(Ini, CacheSeesOutsideChanges) {
     EXPECT_EQ(ini::getInt("S", "k", 0, f.c_str()), 33u);
     std::remove(f.c_str());
     EXPECT_EQ(ini::getInt("S", "k", -1, f.c_str()), 0xFFFFFFFFu);
+    ini::clearCache();
+}
+
+// A view answers from the reading it was made with; the next view sees the file as it is now.
+TEST(Ini, ViewKeepsItsReading) {
+    TempTree t;
+    const std::string longValue(300, 'v');  // the string form is not cut
+    t.file("v.ini", "[S]\nk=1\nlong=" + longValue + "\n");
+    const std::string f = t.path("v.ini");
+    const ini::View before(f);
+    ASSERT_TRUE(before.found());
+    t.file("v.ini", "[S]\nk=22\n");
+    EXPECT_EQ(before.getInt("S", "k", 0), 1u);
+    EXPECT_EQ(before.getString("s", "LONG"), longValue);
+    const ini::View after(f);
+    EXPECT_EQ(after.getInt("S", "k", 0), 22u);
+    EXPECT_EQ(after.getString("S", "long", "gone"), "gone");
+    EXPECT_EQ(after.getString("S", nullptr, "d"), "d");
+    EXPECT_EQ(after.getString(nullptr, "k", "d"), "d");
+    std::vector<char> buf(64, '#');
+    EXPECT_EQ(after.getSectionNames(buf.data(), 64), 2u);
+    EXPECT_EQ(list(buf), std::vector<std::string>{"S"});
+
+    const ini::View missing(t.path("none.ini"));
+    EXPECT_FALSE(missing.found());
+    EXPECT_EQ(missing.getInt("S", "k", -3), uint32_t(-3));
+    EXPECT_EQ(missing.getString("S", "k", "def"), "def");
     ini::clearCache();
 }
 
