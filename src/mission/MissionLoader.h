@@ -15,6 +15,7 @@
 #include "CEntity/EntityId.h"
 #include "gamedb/CampaignResourceManager.h"
 #include "gamedb/ScenarioManager.h"
+#include "platform/ini.h"
 
 class BAction;
 class BrainActionList;
@@ -125,7 +126,7 @@ public:
     // --- Databases and the mission read ---
     void openDatabases();
     void loadStandardTables(bool excludeListed);
-    void loadStandardTable(const std::string& table, const std::string& listFile, bool excludeListed);
+    void loadStandardTable(const std::string& table, const plat::ini::View& list, bool excludeListed);
     void loadDataFile(const std::string& fileName);
     bool loadGroupFromFile(const std::string& fileName, const std::string& group);
     void releaseGroup(const std::string& group);

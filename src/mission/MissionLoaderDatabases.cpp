@@ -28,9 +28,10 @@ constexpr const char* kMissionListColumns[] = {
     "NumberOfBlueControllablePlanes", "NumberOfRedControllablePlanes", "RequiredRank", "Date",
     "RequiredForGameMedal", "RequiredForCampaignMedal", "MissionBonus"};
 
-std::string iniValue(const std::string& section, const std::string& key, const std::string& file) {
+// A value as the tables list reads it: at most 255 characters.
+std::string listValue(const plat::ini::View& list, const std::string& section, const std::string& key) {
     char buf[256] = {};
-    plat::ini::getString(section.c_str(), key.c_str(), "", buf, sizeof buf, file.c_str());
+    list.getString(section.c_str(), key.c_str(), "", buf, sizeof buf);
     return buf;
 }
 
@@ -75,20 +76,21 @@ void MissionLoader::openDatabases() {
 }
 
 void MissionLoader::loadStandardTables(bool excludeListed) {
-    const std::string listFile = tableListFile();
+    // The list is read once for the pass: it names hundreds of fields.
+    const plat::ini::View list(tableListFile());
     for (int i = 0;; ++i) {
-        const std::string table = iniValue("StandardLoad", "table" + std::to_string(i), listFile);
+        const std::string table = listValue(list, "StandardLoad", "table" + std::to_string(i));
         if (table.empty()) break;
-        loadStandardTable(table, listFile, excludeListed);
+        loadStandardTable(table, list, excludeListed);
     }
 }
 
-void MissionLoader::loadStandardTable(const std::string& table, const std::string& listFile, bool excludeListed) {
+void MissionLoader::loadStandardTable(const std::string& table, const plat::ini::View& list, bool excludeListed) {
     if (!_tables) return;
     const int32_t h = _tables->openTable(table, excludeListed);
     if (h < 0) return;
     for (int i = 0;; ++i) {
-        const std::string field = iniValue(table, "field" + std::to_string(i), listFile);
+        const std::string field = listValue(list, table, "field" + std::to_string(i));
         if (field.empty()) break;
         _tables->addColumn(h, field);
     }

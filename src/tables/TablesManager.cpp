@@ -36,7 +36,7 @@ bool TablesManager::NoCaseLess::operator()(const std::string& a, const std::stri
     return a.size() < b.size();
 }
 
-TablesManager::TablesManager(const std::string& structureFile) : structureFile_(structureFile) {
+TablesManager::TablesManager(const std::string& structureFile) : structureFile_(structureFile), structure_(structureFile) {
     structureLoaded_ = api_.initFromFile(ring(structureFile_));
     g_adminReleased = false;  // a structure read anew holds no records of any group
     if (!structureLoaded_)
@@ -44,7 +44,7 @@ TablesManager::TablesManager(const std::string& structureFile) : structureFile_(
     for (int32_t i = 0;; ++i) {
         std::string key = tdb::numberedKey("Table", i, 2);
         char name[256] = {};
-        plat::ini::getString("Tables", key.c_str(), "", name, sizeof name, structureFile_.c_str());
+        structure_.getString("Tables", key.c_str(), "", name, sizeof name);
         if (name[0] == '\0') break;
         if (i + 1 > kMaxTableNumber) {
             TABLES_LOG(kTablesError, "Table \"" + std::string(name) + "\" and those after it get no handle: at most " +
@@ -91,7 +91,7 @@ void TablesManager::clearGroupFilter() { groupFilter_.clear(); }
 
 std::string TablesManager::readGroup(const std::string& tableName) const {
     char group[256] = {};
-    plat::ini::getString(tableName.c_str(), "Group", "", group, sizeof group, structureFile_.c_str());
+    structure_.getString(tableName.c_str(), "Group", "", group, sizeof group);
     return group;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TablesLib/TablesDB/TablesDBAPI.h"
+#include "platform/ini.h"
 
 class TableCache;
 class TableView;
@@ -145,6 +146,9 @@ private:
     std::vector<std::unique_ptr<TableView>> views_;
     std::vector<std::string> groupFilter_;
     std::string structureFile_;
+    // The structure file as read when the tables were made: table names and groups come from
+    // the same reading as the columns, and every table opened asks it for its group.
+    plat::ini::View structure_;
     std::map<std::string, int32_t, NoCaseLess> names_;
     TablesDBAPI api_;
     std::string playerFile_;

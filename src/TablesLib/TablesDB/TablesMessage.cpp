@@ -14,8 +14,16 @@ namespace {
 struct LogState {
     bool opened = false;
     std::string path;  // fixed when the log is opened, so a later folder change keeps one log
+    // Kept open between messages: a load that reports hundreds of them pays no open and close
+    // (and path lookup) for each. Every message is flushed, so a crash loses none.
+    FILE* file = nullptr;
     int errorLevel = 0;
     uint64_t errorCount = 0;
+    ~LogState() { close(); }
+    void close() {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
 };
 
 LogState& state() {
@@ -24,17 +32,16 @@ LogState& state() {
 }
 
 // The file uses CRLF line ends like every other file of the library.
-void appendToFile(const std::string& path, const std::string& lineWithLf) {
-    FILE* f = plat::fs::open(path, "ab");
-    if (!f) return;
+void append(LogState& s, const std::string& lineWithLf) {
+    if (!s.file) s.file = plat::fs::open(s.path, "ab");  // the log could not be made at first
+    if (!s.file) return;
     std::string out = lineWithLf;
     if (!out.empty() && out.back() == '\n') {
         out.pop_back();
         out += "\r\n";
     }
-    std::fwrite(out.data(), 1, out.size(), f);
-    std::fflush(f);
-    std::fclose(f);
+    std::fwrite(out.data(), 1, out.size(), s.file);
+    std::fflush(s.file);
 }
 
 }  // namespace
@@ -60,12 +67,13 @@ void TablesMessage::openLog() {
     s.opened = true;
     std::string dir = plat::sys::workingDir();
     s.path = dir.empty() ? std::string(kLogFileName) : dir + "/" + kLogFileName;
-    FILE* f = plat::fs::open(s.path, "wb");
-    if (!f) return;
+    s.close();
+    s.file = plat::fs::open(s.path, "wb");
+    if (!s.file) return;
     std::string banner = "TablesDB.lib: Error file Opened At " + plat::time::localAsctime() + "\r\n";
     banner += std::string(66, '_') + "\r\n";
-    std::fwrite(banner.data(), 1, banner.size(), f);
-    std::fclose(f);
+    std::fwrite(banner.data(), 1, banner.size(), s.file);
+    std::fflush(s.file);
 }
 
 void TablesMessage::ensureOpen() {
@@ -83,7 +91,7 @@ CLTablesMessageHandler TablesMessage::log(int severity, const char* sourceFile, 
     plat::dbg::debugOut(formed, severity >= kTablesError     ? lg::Level::Error
                                 : severity == kTablesWarning ? lg::Level::Warning
                                                              : lg::Level::Info);
-    appendToFile(s.path, formed);
+    append(s, formed);
     return message;
 }
 
