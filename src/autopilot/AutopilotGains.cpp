@@ -25,7 +25,7 @@ float degreesToRadians(float degrees) { return kmath::wrapDegrees(degrees) * kma
 
 }  // namespace
 
-float readGainFrom(const std::string& path, const char* section, const char* key, float def);
+float readGainFrom(const plat::ini::View& table, const char* section, const char* key, float def);
 
 AutopilotGains& autopilotGains() {
     static AutopilotGains gains;
@@ -39,34 +39,31 @@ const char* motionDataTablePath() {
     return tablePath().c_str();
 }
 
-float readGainFrom(const std::string& path, const char* section, const char* key, float def) {
+float readGainFrom(const plat::ini::View& table, const char* section, const char* key, float def) {
     const std::string defText = plat::crt::format("%f", double(def));
     char value[kValueSize];
-    plat::ini::getString(section, key, defText.c_str(), value, kValueSize, path.c_str());
+    table.getString(section, key, defText.c_str(), value, kValueSize);
     const double v = plat::crt::parseDouble(value);
     const float f = float(v);
     if (!std::isfinite(f)) {
         plat::dbg::debugOut(plat::crt::format("autopilot: gain \"%s\" in %s is not a finite number; its default %f applies\n",
-                                              key, path.c_str(), double(def)));
+                                              key, plat::fs::resolve(tablePath()).c_str(), double(def)));
         return def;
     }
     return f;
 }
 
 float readMotionDataGain(const char* section, const char* key, float def) {
-    return readGainFrom(motionDataTablePath(), section, key, def);
+    return readGainFrom(plat::ini::View(motionDataTablePath()), section, key, def);
 }
 
 void AutopilotGains::read() {
     const char* s = "Autopilot";
     // One settings and file lookup for the whole pass: the folder cannot change between two
-    // keys, and a missing table (the usual case) gives every default without a lookup per key.
-    plat::fs::FileInfo table;
-    const std::string path = plat::fs::resolve(motionDataTablePath(), table);
-    const bool present = table.exists && table.regular;
-    auto readMotionDataGain = [&path, present](const char* section, const char* key, float def) {
-        if (!present) return float(plat::crt::parseDouble(plat::crt::format("%f", double(def)).c_str()));
-        return readGainFrom(path, section, key, def);
+    // keys, and the table is read once for all of them.
+    const plat::ini::View table(motionDataTablePath());
+    auto readMotionDataGain = [&table](const char* section, const char* key, float def) {
+        return readGainFrom(table, section, key, def);
     };
     auto readDegrees = [&](const char* key, float def) { return degreesToRadians(readMotionDataGain("Autopilot", key, def)); };
     auto readCone = [&](const char* key, float def) { return std::fabs(readDegrees(key, def)); };
