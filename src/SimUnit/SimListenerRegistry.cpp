@@ -1,5 +1,7 @@
 #include "SimUnit/SimListenerRegistry.h"
 
+#include <algorithm>
+
 #include "Weapons/GameEventRecord.h"
 #include "Weapons/SimRegistration.h"
 
@@ -22,7 +24,7 @@ int SimListenerRegistry::addListener(const SimRegistration& registration) {
     for (const SimRegistration* r : list)
         if (r->id() == registration.id()) return registration.id();
     // A removed registration stays removed.
-    if (_removedIds.count(registration.id())) return registration.id();
+    if (wasRemoved(registration.id())) return registration.id();
     list.push_back(new SimRegistration(registration));
     return registration.id();
 }
@@ -33,7 +35,8 @@ int SimListenerRegistry::removeListener(int id) {
             SimRegistration* r = list[i];
             if (r->id() != id || r->removed()) continue;
             r->markRemoved();
-            _removedIds.insert(id);
+            if (_removedIds.empty() || _removedIds.back() < id) _removedIds.push_back(id);
+            else if (!wasRemoved(id)) _removedIds.insert(std::lower_bound(_removedIds.begin(), _removedIds.end(), id), id);
             // Outside a dispatch it goes at once; inside, the walk ends first, so listeners
             // that come and go (a motion's frame cycle) do not pile up.
             if (_dispatchDepth == 0) {
@@ -46,6 +49,10 @@ int SimListenerRegistry::removeListener(int id) {
         }
     }
     return 0;
+}
+
+bool SimListenerRegistry::wasRemoved(int id) const {
+    return std::binary_search(_removedIds.begin(), _removedIds.end(), id);
 }
 
 void SimListenerRegistry::dispatch(const GameEventRecord& record) {

@@ -3,7 +3,6 @@
 // run in the order they were added. Main thread only.
 #include <array>
 #include <cstddef>
-#include <unordered_set>
 #include <vector>
 
 class GameEventRecord;
@@ -38,5 +37,9 @@ private:
     std::vector<SimRegistration*> _retired;
     int _dispatchDepth = 0;
     bool _sweep = false;  // removed while a dispatch walked the lists
-    std::unordered_set<int> _removedIds;
+    // Ids removed since the last clearAll, ascending: a removed registration stays removed, as
+    // the one the lists would hold marked until then. Ids rise with each record made, so an id
+    // joins at the end and a removal allocates nothing once the mission's first few passed.
+    std::vector<int> _removedIds;
+    bool wasRemoved(int id) const;
 };

@@ -78,8 +78,17 @@ TEST_F(ListenerRegistry, RefusalsFiltersAndRemoval) {
     registry.addListener(open);
     registry.addListener(gone);
     EXPECT_EQ(registry.removeListener(gone.id()), 0);
-    // Adding the removed id again does not re-enable it.
+    // Adding the removed id again does not re-enable it, whatever order the ids went in.
     EXPECT_EQ(registry.addListener(gone), gone.id());
+    SimRegistration older = listener(7, "older");
+    SimRegistration newer = listener(7, "newer");
+    registry.addListener(older);
+    registry.addListener(newer);
+    registry.removeListener(newer.id());
+    registry.removeListener(older.id());
+    registry.removeListener(older.id());
+    EXPECT_EQ(registry.addListener(older), older.id());
+    EXPECT_EQ(registry.addListener(newer), newer.id());
     registry.dispatch(frame);
     GameEventRecord nobody(12, nullptr);
     registry.dispatch(nobody);
