@@ -13,6 +13,18 @@ FileManager::FileManager(const std::string& name) : name_(name) { open(name_); }
 
 FileManager::~FileManager() { file_.close(); }
 
+void FileManager::reopen(const std::string& name) {
+    close();
+    name_ = name;
+    open(name_);
+}
+
+void FileManager::close() {
+    file_.close();
+    windowStart_ = 0;
+    windowLength_ = 0;
+}
+
 void FileManager::open(const std::string& path) {
     // "X:\..." names the volume; anything else is the current one.
     const bool hasRoot = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
@@ -36,7 +48,7 @@ void FileManager::open(const std::string& path) {
     const int64_t size = plat::fs::fileLength(path);
     fileSize_ = size > 0 ? uint64_t(size) : 0;
 
-    raw_.reset(new (std::nothrow) uint8_t[kRawBufferSize]);
+    if (!raw_) raw_.reset(new (std::nothrow) uint8_t[kRawBufferSize]);  // a reopen keeps its buffer
     if (!raw_) STREAM_RAISE("FileManager error - couldn't allocate data buffer\n");
     const uintptr_t start = reinterpret_cast<uintptr_t>(raw_.get());
     const uintptr_t aligned = (start + bps - 1) & ~uintptr_t(bps - 1);

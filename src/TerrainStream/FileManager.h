@@ -18,6 +18,9 @@ public:
     FileManager& operator=(const FileManager&) = delete;
 
     void open(const std::string& path);
+    // Opens another file, keeping this one's buffer; close() lets the file go, not the buffer.
+    void reopen(const std::string& name);
+    void close();
     // Reads count bytes at pos (both sector multiples, count <= bufferSize()) into the buffer,
     // which then holds the bytes actually read.
     void readSectors(uint64_t pos, uint32_t count);

@@ -131,6 +131,10 @@ bool Reader::isBandPresent(int band) const { return band_(band).layerCount > 0; 
 
 void Reader::closeCTM() {
     for (BandTable& b : bands_) b = BandTable();
+    for (std::unique_ptr<FileManager>& f : files_) {
+        f->close();
+        if (spareFiles_.size() < size_t(kMaxFiles)) spareFiles_.push_back(std::move(f));
+    }
     files_.clear();
     extraData_.clear();
 }
@@ -151,7 +155,14 @@ void Reader::openCTM(const std::string& name) {
     bandRecordCount_ = 0;
     const CTMRecord& ctm = ctms_[size_t(index)];
     for (size_t f = 0; f < ctm.files.size() && f < size_t(kMaxFiles); ++f) {
-        files_.push_back(std::make_unique<FileManager>(ctm.files[f]));
+        if (spareFiles_.empty()) {
+            files_.push_back(std::make_unique<FileManager>(ctm.files[f]));
+        } else {
+            std::unique_ptr<FileManager> reused = std::move(spareFiles_.back());
+            spareFiles_.pop_back();
+            reused->reopen(ctm.files[f]);
+            files_.push_back(std::move(reused));
+        }
         readHeader(*files_.back());
         ++openedFileCount_;
     }
@@ -169,9 +180,9 @@ void Reader::readHeader(FileManager& file) {
     else if (std::memcmp(version, "01.10", 6) == 0) layout = &kLayout0110;
     else STREAM_RAISE("file " + file.getFileName() + " version does not match current version");
 
-    std::vector<uint8_t> header(layout->size);
-    file.read(0, layout->size, header.data());
-    const uint8_t* h = header.data();
+    header_.resize(layout->size);  // every byte is read over, or the read fails
+    file.read(0, layout->size, header_.data());
+    const uint8_t* h = header_.data();
     const uint64_t fileSize = file.fileSize();
 
     // Everything is checked before anything is merged, so a refused file adds nothing.

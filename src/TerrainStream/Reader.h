@@ -112,9 +112,14 @@ private:
     int ctmCount_ = 0;
     int openIndex_ = -1;
     std::vector<std::unique_ptr<FileManager>> files_;
+    // The closed files' managers, whose buffers the next open takes over.
+    std::vector<std::unique_ptr<FileManager>> spareFiles_;
     BandTable bands_[kBands];
     std::unique_ptr<BlockIndexCache> indexCache_;
     int openedFileCount_ = 0;
     int32_t bandRecordCount_ = 0;
     std::vector<uint8_t> extraData_;
+    // The header of the file being opened (over 100 KB); kept between opens, so a change of
+    // terrain neither allocates nor clears it again.
+    std::vector<uint8_t> header_;
 };
