@@ -165,6 +165,21 @@ void fill(const struct stat& st, FileInfo& info) {
 }
 }  // namespace
 
+namespace {
+// "/a/b": no backslash, no empty, "." or ".." part, no slash at the end.
+bool isCleanAbsolute(const std::string& p) {
+    if (p.size() < 2 || p[0] != '/' || p.back() == '/' || p.find('\\') != std::string::npos) return false;
+    for (size_t i = 1; i <= p.size();) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        const size_t len = j - i;
+        if (len == 0 || (len == 1 && p[i] == '.') || (len == 2 && p[i] == '.' && p[i + 1] == '.')) return false;
+        i = j + 1;
+    }
+    return true;
+}
+}  // namespace
+
 std::string resolve(const std::string& input) {
     FileInfo info;
     return resolve(input, info);
@@ -177,6 +192,13 @@ bool fileInfo(const std::string& path, FileInfo& info) {
 
 std::string resolve(const std::string& input, FileInfo& info) {
     info = FileInfo();
+    // A clean absolute name (what the program builds from its own folder) that exists is its own
+    // resolution: one status call, none of the splitting and joining below.
+    struct stat quick{};
+    if (isCleanAbsolute(input) && ::stat(input.c_str(), &quick) == 0) {
+        fill(quick, info);
+        return input;
+    }
     std::string p = input;
     // The program folder as the system names it may hold a backslash in a name: a path
     // inside it keeps that part as it is; only the rest is converted.

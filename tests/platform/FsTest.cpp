@@ -50,6 +50,17 @@ TEST_F(FsTree, ResolutionTable) {
     std::string abs = t.root() + "/RESOURCE/recorder";
     EXPECT_EQ(fs::resolve(abs), t.path("Resource/Recorder"));
     EXPECT_EQ(fs::resolve(t.root() + "\\Work\\camera.ini"), t.path("Work/Camera.ini"));
+    // Absolute names, clean and not: each the same file, its status filled on the way.
+    for (const std::string& in : {t.root() + "/Work/Camera.ini", t.root() + "//Work/./Camera.ini",
+                                  t.root() + "/Work/Sub/../Camera.ini", t.root() + "/work/camera.ini"}) {
+        fs::FileInfo info;
+        EXPECT_EQ(fs::resolve(in, info), t.path("Work/Camera.ini")) << in;
+        EXPECT_TRUE(info.exists && info.regular) << in;
+        EXPECT_EQ(info.size, 10) << in;
+    }
+    fs::FileInfo none;
+    EXPECT_EQ(fs::resolve(t.root() + "/Work/none.ini", none), t.path("Work/none.ini"));
+    EXPECT_FALSE(none.exists);
 }
 
 TEST(Fs, IsAbsolute) {
