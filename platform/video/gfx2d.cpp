@@ -537,6 +537,7 @@ void DC::drawLine(const std::string& text, int x, int y) {
 void DC::textOut(int x, int y, const std::string& text) {
     if (!_font) return;
     if ((_align & 6) == TA_CENTER) x -= _font->textWidth(text) / 2;
+    else if ((_align & 6) == TA_RIGHT) x -= _font->textWidth(text);
     if (_align & TA_BOTTOM) y -= _font->height();
     drawLine(text, x, y);
 }

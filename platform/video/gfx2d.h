@@ -106,7 +106,7 @@ constexpr uint32_t DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2,
                    DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400,
                    DT_NOPREFIX = 0x800;
 // Text alignment of textOut.
-constexpr uint32_t TA_LEFT = 0, TA_TOP = 0, TA_CENTER = 6, TA_BOTTOM = 8;
+constexpr uint32_t TA_LEFT = 0, TA_TOP = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 
 // A device context: a memory context that holds a selected bitmap, or one over a surface.

@@ -2,18 +2,24 @@
 
 #include "MCockpit/MCockpit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityVisualSettings.h"
+#include "MBrain/CockpitDisplayData.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimulationClock.h"
+#include "app/ChatEditLine.h"
 #include "camera/CameraManager.h"
+#include "gamedb/PreferencesManager.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/FileHelpers.h"
+#include "kernel/IntervalTimer.h"
 #include "kernel/SimObjectIndex.h"
 #include "mission/MissionLoader.h"
 #include "platform/dbg.h"
@@ -44,14 +50,25 @@ double timeOfDay() {
     return theSimulationClock ? theSimulationClock->getCurrentTime() : simTime();
 }
 
+// The reference corners of the extra views in a 640 x 480 screen: top left, top right, bottom centre.
+constexpr int kReferenceLayout[3][4] = {{0, 0, 160, 120}, {480, 0, 640, 120}, {240, 360, 400, 480}};
+
+GraphicsPrefs preferredGraphics() {
+    GraphicsPrefs g;
+    PreferencesManager::instance().getGraphicsPreset(g, -1);
+    return g;
+}
+
 }  // namespace
 
-RenderBridge::RenderBridge() = default;
+RenderBridge::RenderBridge() : _ticker(std::make_unique<MessageTicker>()) {
+    for (ViewportRecord& r : _viewports) r.active = 0;
+}
 RenderBridge::~RenderBridge() = default;
 
 bool RenderBridge::init(void* window, int width, int height) {
     plat::dbg::debugOut("RenderBridge::init()\n");
-    _window = window;
+    _hwnd = window;
     CLTgenAPI* api = theCLTgenAPI;
     if (!api) return false;
     api->chooseDevice(readRenderInt("RENDER", "DeviceDetect ", 1) == 1 ? 1 : 0);
@@ -76,6 +93,11 @@ bool RenderBridge::init(void* window, int width, int height) {
     }
     if (_viewports[1].scene >= 0) api->setSceneOption(_viewports[1].scene, 1);
     _screenWidth = width, _screenHeight = height;
+    // The cockpit renderer comes with its own issue; it is handed in through setCockpitRender.
+    char dir[260] = {};
+    plat::ini::getString("Render", "CockpitDir", "NULL", dir, sizeof dir, rendererSettings().c_str());
+    _cockpitDir = dir;
+    _ticker->init(width, height, kTickerSpeed, nullptr, 0);
     _initialized = true;
     return true;
 }
@@ -91,9 +113,13 @@ bool RenderBridge::activate(bool render) {
             if (i >= 2) r.layout = i - 2, r.active = 0, r.id = -1;
         }
         if (api) api->setGDIMode(false);
-        if (_screenWidth > 0) setScreenSize(_screenWidth, _screenHeight);
+        if (api && api->isReady())
+            if (plat::surf::Surface* back = api->getBackBuffer(); back && back->isLost()) back->restore();
+        const GraphicsPrefs g = preferredGraphics();
+        setScreenSize(g.width, g.height);
         if (theCameraManager) theCameraManager->setRenderMode(true);
         _fadeLevel = 255;
+        _ticker->clear();
         _renderMode = true;
     } else {
         plat::dbg::debugOut("RenderBridge::activate() - switching to GDI\n");
@@ -110,45 +136,249 @@ bool RenderBridge::activate(bool render) {
 bool RenderBridge::switchScreenMode(int width, int height, int bpp) {
     CLTgenAPI* api = theCLTgenAPI;
     if (!api || !api->switchScreenMode(width, height, bpp, api->isFullScreen())) return false;
-    _screenWidth = width, _screenHeight = height;
     return true;
 }
 
 bool RenderBridge::isDevice3DFX() const { return theCLTgenAPI && theCLTgenAPI->isDevice3DFX(); }
 
-int RenderBridge::showTextLine(const char* text, uint32_t colour, int, int) {
+bool RenderBridge::showTickerMessage(const char* text, uint32_t colour, bool blink, uint32_t pauseMs) {
     if (_textLines.size() >= 16) _textLines.erase(_textLines.begin());
     _textLines.push_back({text ? text : "", colour});
-    return 1;
+    // One message record for the process: the ticker copies it into its own pool.
+    static TickerMessage message;
+    message.text.assign(text ? text : "");
+    message.colour = colour;
+    message.blink = blink;
+    message.pauseMs = pauseMs;
+    return _ticker->add(message);
 }
 
-void RenderBridge::setScreenSize(int width, int height) { _screenWidth = width, _screenHeight = height; }
+void RenderBridge::startFadeIn() {
+    _fadingIn = true;
+    _ticker->clear();
+}
 
-bool RenderBridge::renderFrame(bool) {
+void RenderBridge::placeExtraViewport(ViewportRecord& r) const {
+    const int* ref = kReferenceLayout[r.kind];
+    r.rect[0] = ref[0] * _screenWidth / 640, r.rect[1] = ref[1] * _screenHeight / 480;
+    r.rect[2] = ref[2] * _screenWidth / 640, r.rect[3] = ref[3] * _screenHeight / 480;
+}
+
+void RenderBridge::setScreenSize(int width, int height) {
+    _screenWidth = width, _screenHeight = height;
+    if (cockpitSharedData) {
+        const int highResolution = preferredGraphics().cockpitWidth > 640 ? 1 : 0;
+        if (_cockpitRender)
+            _cockpitRender->load(playerCockpit ? playerCockpit->cockpitIndex() : 0, highResolution,
+                                 int(simTime() * 1000.0), width, height);
+        _ticker->fitFont(width, height, -1.0f);
+    }
+    for (int i = 2; i < kViewportCount; ++i)
+        if (_viewports[i].active) placeExtraViewport(_viewports[i]);
+}
+
+bool RenderBridge::reactivateDevice() {
+    CLTgenAPI* api = theCLTgenAPI;
+    if (!api || !api->isReady() || !_cockpitRender) return false;
+    plat::surf::Surface* back = api->getBackBuffer();
+    if (!back || !back->isLost()) return false;
+    back->restore();
+    _cockpitRender->load(playerCockpit ? playerCockpit->cockpitIndex() : 0, 0, int(simTime() * 1000.0), _screenWidth,
+                         _screenHeight);
+    const bool fitted = _ticker->fitFont(_screenWidth, _screenHeight, -1.0f);
+    _cockpitRender->setFullRedraw();
+    return fitted;
+}
+
+bool RenderBridge::setViewportZoom(int index, float factor) {
+    if (index < 0 || index >= kViewportCount || !(factor > 0.0f)) return false;
+    _viewports[index].fov = 50.0f / factor;
+    return true;
+}
+
+bool RenderBridge::setViewportsOption(uint8_t option) {
+    if (CLTgenAPI* api = theCLTgenAPI)
+        for (const ViewportRecord& r : _viewports)
+            if (r.scene >= 0 && r.scene != _viewports[1].scene) api->setSceneOption(r.scene, option);
+    return true;
+}
+
+float RenderBridge::getScaledViewWidth() const {
+    const ViewportRecord& r = _viewports[0];
+    return float(r.rect[2] - r.rect[0]) / r.fov;
+}
+
+int RenderBridge::addViewport(int viewId, const int* kind) {
+    for (ViewportRecord& r : _viewports) {
+        if (r.active) continue;
+        r.id = viewId;
+        r.kind = kind && (*kind == 1 || *kind == 2) ? *kind : 0;
+        placeExtraViewport(r);
+        r.active = 1;
+        for (std::string& l : r.labels) l.clear();
+        return r.layout;
+    }
+    return -1;
+}
+
+bool RenderBridge::removeViewport(int handle) {
+    for (ViewportRecord& r : _viewports) {
+        if (r.layout != handle || handle < 0) continue;
+        r.id = -1;
+        r.active = 0;
+        return true;
+    }
+    return false;
+}
+
+bool RenderBridge::setViewportLabel(int handle, int index, const char* text) {
+    if (index < 0 || index > 3) return true;
+    for (ViewportRecord& r : _viewports) {
+        if (r.layout != handle || handle < 0) continue;
+        // The label fields hold 31 characters.
+        r.labels[index].assign(text ? text : "", 0, text ? std::min<size_t>(std::strlen(text), 31) : 0);
+        break;
+    }
+    return true;
+}
+
+bool RenderBridge::getSensorViewCenter(int& x, int& y) const {
+    x = y = 0;
+    const ViewportRecord& r = _viewports[1];
+    if (!_cockpitRender || !r.rendered) return false;
+    x = (r.rect[0] + r.rect[2] + 1) / 2, y = (r.rect[1] + r.rect[3] + 1) / 2;
+    return true;
+}
+
+bool RenderBridge::getSensorViewBox(int& left, int& top, int& right, int& bottom) const {
+    left = top = right = bottom = 0;
+    const ViewportRecord& r = _viewports[1];
+    if (!_cockpitRender || !r.rendered) return false;
+    const int w = r.rect[2] - r.rect[0], h = r.rect[3] - r.rect[1];
+    const int cx = r.rect[0] + w / 2, cy = r.rect[1] + h / 2, dx = 30 * w / 385, dy = 30 * h / 382;
+    left = cx - dx, top = cy - dy, right = cx + dx, bottom = cy + dy;
+    return true;
+}
+
+void RenderBridge::updateCockpitState() {
+    if (!_lineTimer) _lineTimer = std::make_unique<IntervalTimer>(3.0f);
+    if (playerEntity && playerCockpit) {
+        playerCockpit->update();
+        if (_cockpitRender && cockpitSharedData) _cockpitRender->updateState(*cockpitSharedData);
+    }
+    if (theMessageLines) {
+        if (_cockpitRender) _cockpitRender->setMessageLines(*theMessageLines);
+        // Shown messages scroll away one line every 3 s of simulation time.
+        if (_lineTimer->isDue(simTime()) && theMessageLines->enabled()) theMessageLines->addLine("");
+    }
+}
+
+void RenderBridge::drawCockpit(bool forceRedraw) {
+    if (!_cockpitRender) return;
+    plat::ui::Point cursor{0, 0};
+    plat::ui::getCursorPos(cursor);
+    if (theCLTgenAPI && !theCLTgenAPI->isFullScreen() && _hwnd)
+    {
+        const plat::ui::Point origin = plat::ui::clientToScreen(static_cast<plat::ui::Handle>(_hwnd), {0, 0});
+        cursor.x -= origin.x, cursor.y -= origin.y;
+    }
+    if (forceRedraw) _cockpitRender->setFullRedraw();
+    _cockpitRender->draw(_frameTimeMs, cursor.x, cursor.y);
+}
+
+void RenderBridge::drawViewportFrames() {
+    CLTgenAPI* api = theCLTgenAPI;
+    plat::surf::Surface* back = api ? api->getBackBuffer() : nullptr;
+    if (!back) return;
+    auto dc = plat::gfx2d::getSurfaceDC(*back);
+    if (!dc) return;
+    const plat::gfx2d::Pen pen{plat::gfx2d::rgb(122, 255, 120), 1, false};
+    dc->selectPen(&pen);
+    uint32_t colour = 0;
+    if (_cockpitRender && !_cockpitRender->hudColour(colour)) colour = plat::gfx2d::rgb(255, 255, 255);
+    const int dx = _screenWidth / 160, dy = _screenHeight / 120;
+    for (int i = 2; i < kViewportCount; ++i) {
+        const ViewportRecord& r = _viewports[i];
+        if (!r.active) continue;
+        dc->moveTo(r.rect[0], r.rect[1]);
+        dc->lineTo(r.rect[2], r.rect[1]);
+        dc->lineTo(r.rect[2], r.rect[3]);
+        dc->lineTo(r.rect[0], r.rect[3]);
+        dc->lineTo(r.rect[0], r.rect[1]);
+        dc->setBkMode(plat::gfx2d::TRANSPARENT);
+        dc->setTextColour(colour);
+        dc->selectFont(plat::gfx2d::Font::create(_screenHeight / 48, 400, false, "ARIAL"));
+        using namespace plat::gfx2d;
+        dc->setTextAlign(TA_LEFT | TA_TOP);
+        dc->textOut(r.rect[0] + dx, r.rect[1] + dy, r.labels[0]);
+        dc->setTextAlign(TA_LEFT | TA_BOTTOM);
+        dc->textOut(r.rect[0] + dx, r.rect[3] - dy, r.labels[2]);
+        dc->setTextAlign(TA_RIGHT | TA_BOTTOM);
+        dc->textOut(r.rect[2] - dx, r.rect[3] - dy, r.labels[3]);
+        dc->setTextAlign(TA_RIGHT | TA_TOP);
+        dc->textOut(r.rect[2] - dx, r.rect[1] + dy, r.labels[1]);
+    }
+    dc->release();
+}
+
+void RenderBridge::drawVisionEffect() {
+    if (!playerEntity || !playerCockpit || !theCLTgenAPI) return;
+    float g = 1.0f;
+    bool applies = false;
+    playerCockpit->getGLoad(g, applies);
+    if (theCLTgenAPI->removeOverlay(g, applies) && _cockpitRender) _cockpitRender->setFullRedraw();
+}
+
+bool RenderBridge::renderFrame(bool forceCockpitRedraw) {
     CLTgenAPI* api = theCLTgenAPI;
     if (!api || !api->isReady()) return true;
-    // The player's cockpit is the only one updated every frame (its stick ramps, its displays).
-    if (playerCockpit) playerCockpit->update();
     api->beginFrame();
-    _frameTimeMs = int(timeOfDay() * 1000.0);
-    api->setTime(uint32_t(_frameTimeMs));
-    // Without a cockpit renderer the main view takes the whole screen.
-    ViewportRecord& main = _viewports[0];
-    main.rect[0] = 0, main.rect[1] = 0, main.rect[2] = _screenWidth, main.rect[3] = _screenHeight;
-    main.rendered = renderViewport(main) ? 1 : 0;
-    _viewports[1].rendered = 0;
-    for (int i = 2; i < kViewportCount; ++i) _viewports[i].rendered = 0;
+    // The simulation's seconds: a pause stops the ticker; the sky follows the time of day.
+    _frameTimeMs = int(simTime() * 1000.0);
+    api->setTime(uint32_t(timeOfDay() * 1000.0));
+    updateCockpitState();
+    for (int i = 0; i < 2; ++i) {
+        ViewportRecord& r = _viewports[i];
+        bool shown = false;
+        if (_cockpitRender) {
+            shown = _cockpitRender->getViewportRect(i, r.rect);
+        } else if (i == 0) {
+            // Without a cockpit renderer the main view takes the whole screen.
+            r.rect[0] = 0, r.rect[1] = 0, r.rect[2] = _screenWidth, r.rect[3] = _screenHeight;
+            shown = true;
+        }
+        r.rendered = shown && renderViewport(r) ? 1 : 0;
+    }
+    drawCockpit(forceCockpitRedraw);
+    int extra = 0;
+    for (int i = 2; i < kViewportCount; ++i) {
+        ViewportRecord& r = _viewports[i];
+        r.rendered = r.active && renderViewport(r) ? 1 : 0;
+        extra += r.rendered;
+    }
+    if (extra > 0) drawViewportFrames();
+    drawVisionEffect();
+    int band[4];
+    if (_ticker->getBandRect(band)) api->addOverlay(band, 23, 32, 11, 120);
     if (_fadingIn) {
         const int rect[4] = {0, 0, _screenWidth, _screenHeight};
         api->addOverlay(rect, 0, 0, 0, _fadeLevel);
         _fadeLevel -= 12;
-        ++_fadeCounter;
-        if (_fadeLevel < 0) _fadeLevel = 0, _fadingIn = 0;
+        if (_cockpitRender) _cockpitRender->setFullRedraw();
+        if (_fadeLevel < 0) _fadeLevel = 0, _fadingIn = false;
     }
+    // An idle ticker draws nothing: the back buffer's context is not worth taking for it.
+    if (plat::surf::Surface* back = _ticker->idle() ? nullptr : api->getBackBuffer())
+        if (auto dc = plat::gfx2d::getSurfaceDC(*back)) {
+            _ticker->draw(*dc, uint32_t(_frameTimeMs));
+            dc->release();
+        }
     api->endFrame();
     ++_frames;
     return true;
 }
+
+bool RenderBridge::updateCursor(bool overlayOpen) { return _cockpitRender && _cockpitRender->updateCursor(overlayOpen); }
 
 GraphicObject* RenderBridge::chooseLodGraphic(const EntityVisualSettings& settings, float) {
     const int mode = settings.modelVariant();

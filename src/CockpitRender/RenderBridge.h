@@ -3,12 +3,17 @@
 // viewport records, the frame of each main-loop pass, presenting and screenshots. Owned by
 // SimGlobals.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CockpitRender/MessageTicker.h"
 #include "kernel/Pose.h"
 
 class CEntity;
+class CockpitDisplayData;
+class IntervalTimer;
+class MessageLines;
 class EntityVisualSettings;
 class GraphicObject;
 struct ViewSet;
@@ -23,19 +28,48 @@ struct ViewportRecord {
     float fov = 50.0f;
     int rect[4] = {0, 0, 0, 0};
     float eye[6] = {0, 0, 0, 0, 0, 0};  // x, y, z, then the three angles in degrees
-    std::string labels[4];
+    std::string labels[4];  // 31 characters each at most
+    int kind = 0;           // the reference corner an extra view was opened at
 };
+
+// What the frame asks of the cockpit renderer, which draws the cockpit over the main view and
+// hands out the rectangles of the main and sensor views. The bridge runs without one: the main
+// view then takes the whole screen, no sensor view is drawn and every query answers neutral.
+class CockpitRenderHook {
+public:
+    virtual ~CockpitRenderHook() = default;
+    // The rectangle of record 0 or 1 this frame; false: the record is not drawn.
+    virtual bool getViewportRect(int record, int rect[4]) = 0;
+    virtual void updateState(const CockpitDisplayData& data) = 0;
+    virtual void setMessageLines(MessageLines& lines) = 0;
+    virtual void setFullRedraw() = 0;
+    virtual void draw(int timeMs, int cursorX, int cursorY) = 0;
+    // The active head-up display's colour (0x00BBGGRR); false without one.
+    virtual bool hudColour(uint32_t& colour) const = 0;
+    virtual bool updateCursor(bool overlayOpen) = 0;
+    // The help id of the element under the mouse; "" when none.
+    virtual std::string helpId() const { return std::string(); }
+    virtual void mouseDown(int, int, int) {}
+    virtual void mouseUp(int, int, int) {}
+    virtual void mouseDoubleClick(int, int, int) {}
+    virtual bool load(int cockpitIndex, int highResolution, int timeMs, int width, int height) {
+        (void)cockpitIndex, (void)highResolution, (void)timeMs, (void)width, (void)height;
+        return false;
+    }
+};
+
 
 class RenderBridge {
 public:
     static constexpr int kViewportCount = 8;
+    static constexpr float kTickerSpeed = 13.0f;
 
     RenderBridge();
     ~RenderBridge();
     RenderBridge(const RenderBridge&) = delete;
     RenderBridge& operator=(const RenderBridge&) = delete;
 
-    // Starts the 3D device on the window in GDI mode and creates the eight scenes.
+    // Starts the 3D device on the window in GDI mode, creates the eight scenes and the ticker.
     bool init(void* window, int width, int height);
     bool isInitialized() const { return _initialized; }
     // Render mode (true) or GDI mode; always true.
@@ -44,8 +78,14 @@ public:
     bool switchScreenMode(int width, int height, int bpp);
     bool isDevice3DFX() const;
     void setScreenSize(int width, int height);
+    int screenWidth() const { return _screenWidth; }
+    int screenHeight() const { return _screenHeight; }
+    // A lost back buffer restored, the cockpit reloaded and the ticker font fitted again.
+    bool reactivateDevice();
     // One frame of the in-flight picture; true.
     bool renderFrame(bool forceCockpitRedraw);
+    // Tells the cockpit renderer whether a window overlay is open and lets it draw the cursor.
+    bool updateCursor(bool overlayOpen);
     // Builds the view's lists from the objects in its camera's cone and renders its scene.
     bool renderViewport(ViewportRecord& record);
     // The visibility scan: list A of the view emptied, then every simulation object whose
@@ -59,7 +99,7 @@ public:
     // The graphic of the level-of-detail mode: mode 1 the intact model, modes 2 to 4 the damaged,
     // destroyed and fourth models; null (nothing drawn) otherwise.
     static GraphicObject* chooseLodGraphic(const EntityVisualSettings& settings, float distance);
-    // A flip (null window or forced); false without a device.
+    // A flip (null window or forced); else the back buffer's window area copied onto the window.
     bool present(void* window, bool forceFlip);
     // The picture on the screen as "VEXAScreen%03d.bmp" in the program's folder, at the first
     // free number; false below 100 MB of free disk space or when nothing could be written.
@@ -67,33 +107,58 @@ public:
     const std::string& lastScreenshot() const { return _lastScreenshot; }
     // The cockpit renderer is released by the main window's destruction.
     void releaseCockpitRender() {}
+    // [Render] "CockpitDir" of the renderer settings, for the cockpit renderer.
+    const std::string& cockpitDir() const { return _cockpitDir; }
+    // The cockpit renderer the frame draws (the bridge does not own it); null: none.
+    void setCockpitRender(CockpitRenderHook* cockpit) { _cockpitRender = cockpit; }
+    CockpitRenderHook* cockpitRender() const { return _cockpitRender; }
 
     ViewportRecord& viewport(int index) { return _viewports[index]; }
-    // The viewport's field of view: 50 degrees divided by the zoom factor (factors up to 0 are
-    // ignored).
-    void setViewportZoom(int index, float factor) {
-        if (index >= 0 && index < kViewportCount && factor > 0.0f) _viewports[index].fov = 50.0f / factor;
-    }
+    // The viewport's field of view: 50 degrees divided by the zoom factor; false (nothing
+    // changed) outside 0..7 or for a factor not above 0.
+    bool setViewportZoom(int index, float factor);
+    bool setViewportsOption(uint8_t option);
+    int getSensorScene() const { return _viewports[1].scene; }
+    // Screen columns per degree of the main view.
+    float getScaledViewWidth() const;
+    // Opens an extra view of the camera slot at the reference corner of the kind (1 top right,
+    // 2 bottom centre, anything else top left); its handle, -1 when all are open.
+    int addViewport(int viewId, const int* kind);
+    bool removeViewport(int handle);
+    bool setViewportLabel(int handle, int index, const char* text);
+    bool getSensorViewCenter(int& x, int& y) const;
+    bool getSensorViewBox(int& left, int& top, int& right, int& bottom) const;
     // The head offsets of the active 3D cockpit; false (and zero offsets) while no 3D cockpit exists.
     bool get3DCockpitView(float offset[3]) const {
         offset[0] = offset[1] = offset[2] = 0.0f;
         return false;
     }
-    // The in-flight text line: a text in a colour (0x00BBGGRR); the latest 16 are kept. 1.
+    std::string getHelpId() const { return _cockpitRender ? _cockpitRender->helpId() : std::string(); }
+    void mouseDown(int flags, int x, int y) {
+        if (_cockpitRender) _cockpitRender->mouseDown(flags, x, y);
+    }
+    void mouseUp(int flags, int x, int y) {
+        if (_cockpitRender) _cockpitRender->mouseUp(flags, x, y);
+    }
+    void mouseDoubleClick(int flags, int x, int y) {
+        if (_cockpitRender) _cockpitRender->mouseDoubleClick(flags, x, y);
+    }
+
+    // A message to the ticker: a text in a colour (0x00BBGGRR), blinking or not, stopping the
+    // ticker for that many milliseconds at the middle (0: no stop).
+    bool showTickerMessage(const char* text, uint32_t colour, bool blink, uint32_t pauseMs);
+    // The latest 16 texts handed to the ticker.
     struct TextLine {
         std::string text;
         uint32_t colour = 0;
     };
-    int showTextLine(const char* text, uint32_t colour, int, int);
     const std::vector<TextLine>& textLines() const { return _textLines; }
+    MessageTicker& ticker() { return *_ticker; }
     int frameTimeMs() const { return _frameTimeMs; }
     int framesRendered() const { return _frames; }
 
-    // The fade-in after the player's loss: fade flag set, fade counter cleared.
-    void startFadeIn() {
-        _fadingIn = 1;
-        _fadeCounter = 0;
-    }
+    // The next frames fade in from black (a mission has loaded, or the player came back).
+    void startFadeIn();
     // A mission finished loading: ready, nothing pending, the queue of frame items empty.
     void resetFrameState() {
         _ready = 1;
@@ -101,22 +166,31 @@ public:
         _pendingItems = 0;
     }
     bool ready() const { return _ready != 0; }
-    bool fadingIn() const { return _fadingIn != 0; }
-    int fadeCounter() const { return _fadeCounter; }
+    bool fadingIn() const { return _fadingIn; }
+    int fadeLevel() const { return _fadeLevel; }
 
 private:
-    void* _window = nullptr;
-    bool _initialized = false;
-    bool _renderMode = false;
+    void updateCockpitState();
+    void drawCockpit(bool forceRedraw);
+    void drawViewportFrames();
+    void drawVisionEffect();
+    void placeExtraViewport(ViewportRecord& r) const;
+
+    void* _hwnd = nullptr;
+    CockpitRenderHook* _cockpitRender = nullptr;
     int _screenWidth = 0, _screenHeight = 0;
     int _frameTimeMs = 0;
-    int _frames = 0;
     ViewportRecord _viewports[kViewportCount];
-    std::string _lastScreenshot;
-    std::vector<TextLine> _textLines;
-    unsigned char _fadingIn = 0;
-    int _fadeCounter = 0;
+    std::unique_ptr<MessageTicker> _ticker;
+    bool _fadingIn = false;
     int _fadeLevel = 255;
+    std::unique_ptr<IntervalTimer> _lineTimer;
+    bool _initialized = false;
+    bool _renderMode = false;
+    int _frames = 0;
+    std::string _lastScreenshot;
+    std::string _cockpitDir;
+    std::vector<TextLine> _textLines;
     unsigned char _ready = 0;
     unsigned char _pending = 0;
     int _pendingItems = 0;

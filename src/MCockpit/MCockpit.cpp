@@ -17,6 +17,7 @@
 #include "app/ChatEditLine.h"
 #include "kernel/Angle.h"
 #include "kernel/EntityDescriptor.h"
+#include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
@@ -388,6 +389,13 @@ bool MCockpit::isOwnPlayer() const { return isPlayerCockpit() && (!isNetworkGame
 bool MCockpit::recorderActive() const {
     const MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
     return !r || r->state() != 0;
+}
+
+void MCockpit::getGLoad(float& g, bool& applies) const {
+    g = parameter(0);
+    const MStatus* status = _entity ? _entity->status() : nullptr;
+    applies = _entity && _entity == playerEntity && status && status->isAliveAndControlled() &&
+              !GameplayOptions::instance().noBlackouts();
 }
 
 float MCockpit::parameter(int id) const {

@@ -92,6 +92,9 @@ public:
 
     // The in-flight text line; a colour outside 0..4 becomes 0. Returns the render bridge's answer.
     virtual int displayTextMessage(const char* text, int colour, int, int);
+    // The pilot's G from the motion, and whether the vision effect applies: the player's own
+    // aircraft, flying, with blackouts not switched off.
+    void getGLoad(float& g, bool& applies) const;
     // The play handle of a cockpit sound, or 0: only for the own player while started.
     uint32_t playCockpitSound(uint32_t sound, int unused = 0);
     void stopCockpitVoice(int role);

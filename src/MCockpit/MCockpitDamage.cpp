@@ -146,7 +146,7 @@ void MCockpit::stopCockpitVoice(int role) {
 int MCockpit::displayTextMessage(const char* text, int colour, int a, int b) {
     if (colour < 0 || colour > 4) colour = 0;
     if (!textMessages) return 0;
-    return SimGlobals::instance().renderBridge().showTextLine(text, kTextColours[colour], a, b);
+    return SimGlobals::instance().renderBridge().showTickerMessage(text, kTextColours[colour], a != 0, uint32_t(b < 0 ? 0 : b)) ? 1 : 0;
 }
 
 void MCockpit::damageText(const char* key, int colour) {

@@ -119,6 +119,12 @@ void MStatus::raise(int eventId) {
     SimListenerRegistry::instance().dispatch(record);
 }
 
+void MStatus::handleUncontrolledEnd(int flag) {
+    // The full handling (its simulation event, the multiplayer forward) comes with the status
+    // issue; the listeners hear of it now.
+    if (flag) raise(28);
+}
+
 // --- damage ---------------------------------------------------------------------------------
 
 void MStatus::setDamage(float d, int level) {

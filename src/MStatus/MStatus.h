@@ -51,6 +51,8 @@ public:
     // Leaves the current control status and enters the new one; an unknown status, old or
     // new, refuses the switch.
     void switchControlStatus(int newStatus);
+    // The end of an uncontrolled flight, confirmed by the player (flag 1): listener event 28.
+    void handleUncontrolledEnd(int flag);
     void revive(bool forced, const Pose& pose);
     void restartMotion(const Pose& pose);
     // A new life for a destroyed, uncontrolled aircraft.

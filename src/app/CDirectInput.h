@@ -56,6 +56,8 @@ public:
     // 0 reopens the gate at once and answers 1; otherwise the change waits for the end of the
     // next update and the current level is answered.
     int adjustInputGate(int delta);
+    // The input block while a window over the flight takes the keys (-1 on, +1 off).
+    int changeInputBlock(int amount) { return adjustInputGate(amount); }
     int inputGate() const { return _gate; }
     // stick, throttle, rudder, force feedback present; null does nothing.
     void getDeviceCapabilities(int32_t out[4]) const;

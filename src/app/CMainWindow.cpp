@@ -179,6 +179,7 @@ void CMainWindow::startServices() {
     hooks.paused = [] { return isGamePaused(); };
     hooks.opened = [] { theMessageBoxQueue().updateContext(true); };
     hooks.bandLines = currentBand;
+    hooks.menuCommand = [this](int choice) { onPauseMenu(choice); };
     SimWindow::setHooks(std::move(hooks));
     setPlayerNoticeListener([](const std::string& text) {
         if (bandLines.size() >= kBandMaxLines) bandLines.erase(bandLines.begin());
@@ -369,7 +370,7 @@ void CMainWindow::onCommand(int command, intptr_t payload) {
     case GameEvent::AskEndGame: askEndGame(1); return;
     case GameEvent::AskEndGameDebrief: askEndGame(0); return;
     case GameEvent::EndMissionAndAsk: endMissionAndAsk(); return;
-    case GameEvent::DisplayMissionObjectives: _sim->toggleSituationDisplay(); return;
+    case GameEvent::DisplayMissionObjectives: _sim->toggleObjectives(); return;
     case GameEvent::Pause: togglePause(); return;
     case GameEvent::OnTheFlyMenu: _sim->toggleDisplayPage(); return;
     case GameEvent::QuitMission: askEndMission(); return;
@@ -401,7 +402,7 @@ void CMainWindow::onCommand(int command, intptr_t payload) {
 void CMainWindow::togglePause() {
     if (isMultiplayer() || theMessageBoxQueue().isOpen()) return;
     const bool next = !gPause.paused;
-    if (_sim->exists() && !_sim->onPauseRequest(next)) return;
+    if (_sim->exists() && !_sim->canTogglePause()) return;
     if (_shell->exists() && !_shell->onPauseRequest(next)) return;
     gPause.paused = next;
     if (next) {
@@ -449,7 +450,10 @@ void CMainWindow::returnToSimulation() {
 
 bool CMainWindow::onPauseMenu(int choice) {
     switch (choice) {
-    case 0: resumeSimulation(); return true;
+    case 0:
+        _sim->closeMenu();
+        resumeSimulation();
+        return true;
     case 1: askLeaveMission(); return true;
     case 2:
         _sim->setFrozen(true);

@@ -122,6 +122,8 @@ void MissionLoader::runLoadStep(int step) {
         }
         TablesManager::setMissionAdminDirty(true);
         SimGlobals::instance().renderBridge().resetFrameState();
+        // The flight opens from black.
+        SimGlobals::instance().renderBridge().startFadeIn();
         break;
     default:
         break;

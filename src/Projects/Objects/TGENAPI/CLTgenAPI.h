@@ -93,55 +93,55 @@ public:
     bool projectPoint(int scene, float x, float z, float y, int& sx, int& sy, float& depth);
 
     // Life cycle and screen: chooseDevice, initDirectDraw, a first switchScreenMode, init; close.
-    bool chooseDevice(int index);
-    bool initDirectDraw(plat::ui::Handle window, bool manageWindowStyle);
-    bool init(const char* settingsFile);
+    virtual bool chooseDevice(int index);
+    virtual bool initDirectDraw(plat::ui::Handle window, bool manageWindowStyle);
+    virtual bool init(const char* settingsFile);
     void close();
-    bool isInitialized() const;
-    bool isReady() const { return _initialised; }
+    virtual bool isInitialized() const;
+    virtual bool isReady() const { return _initialised; }
     int getDisplayModes(DisplayMode* modes) const;  // room for 20
-    bool switchScreenMode(int width, int height, int bpp, bool fullScreen);
-    bool isFullScreen() const;
-    bool isDevice3DFX() const;
+    virtual bool switchScreenMode(int width, int height, int bpp, bool fullScreen);
+    virtual bool isFullScreen() const;
+    virtual bool isDevice3DFX() const;
     plat::surf::Surface* getPrimarySurface() const;
-    plat::surf::Surface* getBackBuffer() const;
+    virtual plat::surf::Surface* getBackBuffer() const;
     std::shared_ptr<plat::surf::DirectDraw> getDirectDraw() const;
-    bool flip(int rows);
-    bool setGDIMode(bool on);
+    virtual bool flip(int rows);
+    virtual bool setGDIMode(bool on);
 
     // Settings.
     virtual bool getSystemProfile(SystemProfile& out);
     RenderDetailSettings& getRecommendedDetail(RenderDetailSettings& out);
     bool setDetailSettings(const RenderDetailSettings& settings);
     bool setWeather(float windDirection, float windSpeed, float cloudsHeight, unsigned cloudCoverage, float rainLevel);
-    bool setTime(uint32_t timeMs);
+    virtual bool setTime(uint32_t timeMs);
     const RenderDetailSettings& detailSettings() const { return _detail; }
 
     // Scenes 0..7.
-    int createScene();
-    bool setSceneViewport(int scene, int left, int top, int right, int bottom);
-    bool setSceneFov(int scene, float degrees);
-    bool setSceneCamera(int scene, float x, float z, float y, float pitch, float heading, float roll);
-    bool setSceneOption(int scene, uint8_t option);
+    virtual int createScene();
+    virtual bool setSceneViewport(int scene, int left, int top, int right, int bottom);
+    virtual bool setSceneFov(int scene, float degrees);
+    virtual bool setSceneCamera(int scene, float x, float z, float y, float pitch, float heading, float roll);
+    virtual bool setSceneOption(int scene, uint8_t option);
     bool selectScene(int scene);
     bool prepareScene(int scene);
     // The frame's objects of the scene: roots, and their children sorted by parent id.
-    bool buildDisplayList(int scene, int count, DisplayObject* objects, int childCount, DisplayObject* children);
+    virtual bool buildDisplayList(int scene, int count, DisplayObject* objects, int childCount, DisplayObject* children);
     bool pickTerrain(int scene, int screenX, int screenY, float* x, float* z, float* y);
     bool intersectTerrainFromCamera(int scene, float x, float z, float y, float* hx, float* hz, float* hy);
-    bool render(int scene);
+    virtual bool render(int scene);
     bool renderReferenceObjects(int scene);
-    bool flushScene();
+    virtual bool flushScene();
     const SceneSlot& scene(int index) const { return _scenes[index]; }
     int currentScene() const { return _current; }
 
     // Frame.
-    bool beginFrame();
-    bool endFrame();
+    virtual bool beginFrame();
+    virtual bool endFrame();
     // Drops render events, trails and per-mission render state (a mission finished loading).
     virtual bool clearEvents();
-    bool addOverlay(const int* rect, int red, int green, int blue, int alpha);
-    bool removeOverlay(float gLoad, bool draw);
+    virtual bool addOverlay(const int* rect, int red, int green, int blue, int alpha);
+    virtual bool removeOverlay(float gLoad, bool draw);
 
     // Terrain.
     // Opens the terrain database of that name (the mission's "TerrainPtr").

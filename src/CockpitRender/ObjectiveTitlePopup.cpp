@@ -1,0 +1,54 @@
+#include "CockpitRender/ObjectiveTitlePopup.h"
+
+#include "app/CSimApp.h"
+
+namespace ui = plat::ui;
+
+ObjectiveTitlePopup::~ObjectiveTitlePopup() { destroy(); }
+
+bool ObjectiveTitlePopup::create(ui::Handle parent, const std::string& file, const ui::Rect& rect) {
+    destroy();
+    ui::CreateParams p;
+    p.title = "ObjectiveTitlePopup";
+    p.style = ui::WS_CHILD | ui::WS_CLIPCHILDREN;
+    p.rect = rect;
+    p.parent = parent;
+    p.proc = [this](ui::Handle, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+        return onMessage(msg, wParam, lParam);
+    };
+    _parent = parent;
+    _window = ui::createWindow(p);
+    if (!_window) return false;
+    _painter.loadTitle(appPaths().dataPath + "/DAT/Menu.ini", "TitleObjective");
+    _frame.init(_window, &_painter);
+    const ui::Rect inner = _frame.inner();
+    if (!_view.create(_window, inner, kTextViewId) || !_view.load(file)) {
+        destroy();
+        return false;
+    }
+    ui::show(_window, ui::SW_SHOW);
+    _frame.paint();
+    return true;
+}
+
+void ObjectiveTitlePopup::destroy() {
+    _view.destroyWindow();
+    if (!_window) return;
+    ui::Handle w = _window;
+    _window = nullptr;
+    ui::destroyWindow(w);
+}
+
+intptr_t ObjectiveTitlePopup::onMessage(uint32_t message, uintptr_t, intptr_t lParam) {
+    switch (message) {
+    case ui::WM_CLOSE:
+        if (_parent) ui::send(_parent, 2026, 0, 0);
+        return 0;
+    case ui::WM_SIZE:
+        if (_view.window()) _view.resize(int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF) - CFrame::kTitleHeight);
+        return 0;
+    case ui::WM_PAINT: _frame.paint(); return 0;
+    case ui::WM_ERASEBKGND: return 0;
+    default: return 0;
+    }
+}
