@@ -42,7 +42,8 @@ void ObjectiveTitlePopup::destroy() {
 intptr_t ObjectiveTitlePopup::onMessage(uint32_t message, uintptr_t, intptr_t lParam) {
     switch (message) {
     case ui::WM_CLOSE:
-        if (_parent) ui::send(_parent, 2026, 0, 0);
+        // Posted: the popup goes away after its own message has been handled.
+        if (_parent) ui::post(_parent, 2026, 0, 0);
         return 0;
     case ui::WM_SIZE:
         if (_view.window()) _view.resize(int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF) - CFrame::kTitleHeight);

@@ -16,6 +16,7 @@
 #include "SimUnit/SimulationClock.h"
 #include "app/ChatEditLine.h"
 #include "camera/CameraManager.h"
+#include "camera/TVCamera.h"
 #include "gamedb/PreferencesManager.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/FileHelpers.h"
@@ -466,7 +467,9 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
     const float ground = api->getTerrainHeight(r.eye[0], r.eye[1]);
     if (ground + 3.0f > r.eye[2]) r.eye[2] = ground + 3.0f;
     if (scene) {
-        api->setSceneFov(r.scene, r.fov);
+        // The sensor view looks through the TV camera's zoom.
+        const bool sensor = r.scene == _viewports[1].scene && theCameraManager;
+        api->setSceneFov(r.scene, sensor ? theCameraManager->getTVCamera().getZoomAngle() : r.fov);
         api->setSceneCamera(r.scene, r.eye[0], r.eye[1], r.eye[2], r.eye[3], r.eye[5], r.eye[4]);
         if (view) api->buildDisplayList(r.scene, view->modelCount, view->models, view->partCount, view->parts);
         else api->buildDisplayList(r.scene, 0, nullptr, 0, nullptr);

@@ -91,7 +91,15 @@ TEST(InFlightFrame, FadeTickerMenuAndObjectives) {
             }
             break;
         case 1:
+            // Any cockpit message of the start leaves with the ticker cleared.
             if (sim.framesDrawn() >= 30 && !bridge.fadingIn() && t > 1.0) {
+                bridge.ticker().clear();
+                waitFrames = sim.framesDrawn() + 3;
+                stage = 11;
+            }
+            break;
+        case 11:
+            if (sim.framesDrawn() >= waitFrames) {
                 shoot(main, kFaded);
                 bridge.showTickerMessage("TICKER CHECK: WAYPOINT 2 PASSED", 0x0000FFFF, false, 0);
                 waitFrames = sim.framesDrawn() + 10;
@@ -156,7 +164,7 @@ TEST(InFlightFrame, FadeTickerMenuAndObjectives) {
     EXPECT_TRUE(menuClosed);
     // The menu paused the flight (game event 128): the clock stood still.
     EXPECT_DOUBLE_EQ(pausedTime, pausedTimeLater);
-    EXPECT_EQ(buttonRuns(menu, 25), 4);
+    EXPECT_EQ(buttonRuns(menu, 18), 4);
     EXPECT_TRUE(popupShown);
     EXPECT_EQ(frozenFrames, 0);
     EXPECT_TRUE(popupGone);
