@@ -26,6 +26,7 @@
 #include "platform/dbg.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "platform/video/gfx2d.h"
 #include "visuals/GraphicObject.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr float kRadToDeg = 57.29578f;
 int screenshotCounter = 0;
+int droppedThisFrame = 0;
 
 std::string rendererSettings() { return plat::sys::programDir() + "/tgen.ini"; }
 
@@ -375,6 +377,10 @@ bool RenderBridge::renderFrame(bool forceCockpitRedraw) {
             dc->release();
         }
     api->endFrame();
+    if (droppedThisFrame > 0)
+        plat::log::warning("view lists full: %d objects of this frame not drawn (at most %d a view)", droppedThisFrame,
+                           ViewSet::kMaxEntries);
+    droppedThisFrame = 0;
     ++_frames;
     return true;
 }
@@ -405,6 +411,11 @@ void RenderBridge::addEntityToView(ViewSet& view, CEntity* entity) {
     const GraphicObject* g = chooseLodGraphic(*settings, d);
     if (!g || g->drawKind() == 0 || !settings->isVisible()) return;
     const int key = entity->descriptor() ? int(entity->descriptor()->id.cachedPacked) : -1;
+    // A full list drops the rest; the frame says so once.
+    if (view.modelCount >= ViewSet::kMaxEntries) {
+        ++droppedThisFrame;
+        return;
+    }
     g->addToView(key, p, view, level, 0);
 }
 

@@ -10,9 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityVisualSettings.h"
 #include "CockpitRender/MessageTicker.h"
 #include "CockpitRender/RenderBridge.h"
+#include "MMotion/MMotion.h"
+#include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/SimObjectIndex.h"
+#include "platform/log.h"
+#include "visuals/GraphicObject.h"
+#include "visuals/ModelRegistry.h"
+#include "visuals/ViewSet.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
 #include "platform/video/gfx2d.h"
@@ -282,6 +292,68 @@ TEST_F(RenderBridgeTest, FadeInFromBlackOver22Frames) {
     // Only the next activation brings the level back.
     bridge.activate(true);
     EXPECT_EQ(bridge.fadeLevel(), 255);
+}
+
+class PlacedMotion : public MMotion {
+public:
+    PlacedMotion(CEntity* owner, const Pose& p) : MMotion(owner, 3), pose(p) {}
+    Pose getLocation(const SimTime&) override { return pose; }
+    Pose pose;
+};
+
+class PlacedEntity : public CEntity {
+public:
+    PlacedEntity(int sequence, const Pose& p) {
+        _descriptor = new EntityDescriptor(this, EntityId(1, sequence));
+        _motion = new PlacedMotion(this, p);
+    }
+    ~PlacedEntity() override { deleteComponents(); }
+};
+
+TEST_F(RenderBridgeTest, AFullViewListSaysSoOnceAFrame) {
+    SimObjectIndex index;
+    ModelRegistry registry;
+    ModelFrame frame;
+    SimObjectIndex* savedIndex = theSimObjectIndex;
+    ModelRegistry* savedRegistry = theModelRegistry;
+    theSimObjectIndex = &index, theModelRegistry = &registry;
+    auto* jet = new GraphicObject(50, 1);
+    jet->setFrame(&frame);
+    registry.addModel(50, jet);
+    std::vector<std::unique_ptr<PlacedEntity>> entities;
+    std::vector<std::string> lines;
+    plat::log::setCapture([&](plat::log::Level, const std::string& l) {
+        if (l.find("view lists full") != std::string::npos) lines.push_back(l);
+    });
+    {
+        RenderBridge bridge;
+        start(bridge);
+        for (int n : {300, 305}) {
+            while (int(entities.size()) < n) {
+                const Vec3 at(float(entities.size() % 20) * 5.0f, 1000.0f + float(entities.size()), 0.0f);
+                auto e = std::make_unique<PlacedEntity>(int(entities.size()) + 1, Pose(at, EulerAngles()));
+                e->visualSettings()->setModel(0, 50, EntityVisualSettings::INTACT);
+                SphereRecord sr;
+                sr.radius = 10.0f;
+                sr.worldCentre = at;
+                index.update(e.get(), sr);
+                entities.push_back(std::move(e));
+            }
+            lines.clear();
+            bridge.renderFrame(false);
+            bridge.renderFrame(false);
+            EXPECT_EQ(registry.viewSet(0)->modelCount, 300) << n;
+            // 300 fit; past them one line a frame, naming how many were left out.
+            ASSERT_EQ(lines.size(), n == 300 ? 0u : 2u) << n;
+            if (n == 305) {
+                EXPECT_NE(lines[0].find(" 5 objects"), std::string::npos) << lines[0];
+            }
+        }
+    }
+    plat::log::setCapture(nullptr);
+    index.clear();
+    entities.clear();
+    theSimObjectIndex = savedIndex, theModelRegistry = savedRegistry;
 }
 
 // --- The ticker on a memory context ------------------------------------------------------------
