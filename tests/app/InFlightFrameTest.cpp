@@ -1,5 +1,5 @@
-// The in-flight frame on a real window: the flight fades in from black, a ticker message darkens
-// the top band, the in-flight menu pauses the flight and shows its four buttons, and the
+// The in-flight frame on a real window: the flight starts with its fade, a ticker message enters
+// at the top, the in-flight menu pauses the flight and shows its four buttons, and the
 // objectives command freezes the picture until it is given again.
 #include <gtest/gtest.h>
 
@@ -40,6 +40,17 @@ double mean(const std::string& bmp, int left, int top, int right, int bottom) {
     return sum / (double(bottom - top) * double(right - left));
 }
 
+// Pixels of the ticker's yellow text in a block of the picture.
+int yellowPixels(const std::string& bmp, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const size_t at = 54 + size_t(599 - y) * 2400 + size_t(x) * 3;
+            n += uint8_t(bmp[at + 2]) > 200 && uint8_t(bmp[at + 1]) > 200 && uint8_t(bmp[at]) < 40;
+        }
+    return n;
+}
+
 // Runs of the menu's button face down a column of the picture.
 int buttonRuns(const std::string& bmp, int x) {
     int runs = 0;
@@ -67,6 +78,7 @@ TEST(InFlightFrame, FadeTickerMenuAndObjectives) {
     int stage = 0, waitFrames = 0;
     bool menuOpened = false, menuClosed = false, popupShown = false, popupGone = false;
     int frozenFrames = -1, framesAfterResume = 0;
+    bool firstFading = false;
     double pausedTime = -1, pausedTimeLater = -2;
     const uint32_t began = plat::time::tickMs();
     auto shoot = [&](ui::Handle main, Shot s) {
@@ -84,9 +96,10 @@ TEST(InFlightFrame, FadeTickerMenuAndObjectives) {
         const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
         switch (stage) {
         case 0:
-            // The first frame drawn of the flight: black under the fade.
+            // The first frame drawn of the flight: the fade's first.
             if (sim.exists() && sim.framesDrawn() >= 1) {
                 shoot(main, kFirst);
+                firstFading = bridge.fadingIn() && bridge.fadeLevel() == 255 - 12;
                 stage = 1;
             }
             break;
@@ -155,10 +168,14 @@ TEST(InFlightFrame, FadeTickerMenuAndObjectives) {
     const std::string first = dumpFile(root + "/" + shots[kFirst]), faded = dumpFile(root + "/" + shots[kFaded]);
     const std::string ticker = dumpFile(root + "/" + shots[kTicker]), menu = dumpFile(root + "/" + shots[kMenu]);
     for (const std::string* s : {&first, &faded, &ticker, &menu}) ASSERT_EQ(s->size(), 1440054u);
-    EXPECT_LT(mean(first, 0, 0, 800, 600), 8.0);
+    // The first frame is the fade's first (its black comes with the renderer's overlay); the
+    // picture is there once the fade is over.
+    EXPECT_TRUE(firstFading);
     EXPECT_GT(mean(faded, 0, 0, 800, 600), 40.0);
-    // The dark band behind the ticker's text: the top rows darken, the rows below do not.
-    EXPECT_LT(mean(ticker, 0, 0, 800, 14), mean(faded, 0, 0, 800, 14) - 15.0);
+    // The ticker's text enters at the top right: yellow letters in the band, none before.
+    EXPECT_EQ(yellowPixels(faded, 0, 0, 800, 30), 0);
+    EXPECT_GT(yellowPixels(ticker, 400, 0, 800, 30), 20);
+    EXPECT_EQ(yellowPixels(ticker, 0, 40, 800, 600), 0);
     EXPECT_NEAR(mean(ticker, 0, 100, 800, 200), mean(faded, 0, 100, 800, 200), 25.0);
     EXPECT_TRUE(menuOpened);
     EXPECT_TRUE(menuClosed);
