@@ -489,6 +489,51 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
     return true;
 }
 
+bool RenderBridge::renderMapView(plat::gfx2d::DC& dc, float x, float y, const int rect[4], float metres) {
+    CLTgenAPI* api = theCLTgenAPI;
+    if (!api || !api->isReady()) return true;
+    api->beginFrame();
+    const int offset[2] = {0, 0};
+    api->updateMapParameters(x, y, rect, offset, metres, 0.0f);
+    api->renderMap(unsigned(-1), 2);
+    api->flushScene();
+    api->endFrame();
+    if (plat::surf::Surface* back = api->getBackBuffer())
+        if (auto src = plat::gfx2d::getSurfaceDC(*back)) {
+            plat::gfx2d::bitBlt(dc, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1], *src, rect[0], rect[1],
+                                plat::gfx2d::SRCCOPY);
+            src->release();
+        }
+    return true;
+}
+
+bool RenderBridge::renderMapQuery(float x, float y, short& mapX, short& mapY) const {
+    return theCLTgenAPI && theCLTgenAPI->worldToMap(x, y, &mapX, &mapY);
+}
+
+void RenderBridge::mapToWorld(int mapX, int mapY, float& x, float& y) const {
+    if (theCLTgenAPI) theCLTgenAPI->mapToWorld(mapX, mapY, &x, &y);
+}
+
+void RenderBridge::getTerrainExtent(float& width, float& height) const {
+    if (theCLTgenAPI) theCLTgenAPI->getTerrainExtent(width, height);
+}
+
+bool RenderBridge::getTerrainFile2(char out[260]) const { return theCLTgenAPI && theCLTgenAPI->getTerrainFile2(out); }
+
+void RenderBridge::copyBackBufferToDC(plat::gfx2d::DC& dc, const int rect[4]) {
+    CLTgenAPI* api = theCLTgenAPI;
+    plat::surf::Surface* back = api && api->isReady() ? api->getBackBuffer() : nullptr;
+    if (!back || rect[2] <= 0 || rect[3] <= 0) return;
+    // Through a system-memory copy of the back buffer's corner, as the planning screens expect.
+    auto src = plat::gfx2d::getSurfaceDC(*back);
+    if (!src) return;
+    auto copy = plat::gfx2d::createMemoryDC(rect[2], rect[3]);
+    plat::gfx2d::bitBlt(*copy, 0, 0, rect[2], rect[3], *src, 0, 0, plat::gfx2d::SRCCOPY);
+    src->release();
+    plat::gfx2d::bitBlt(dc, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1], *copy, 0, 0, plat::gfx2d::SRCCOPY);
+}
+
 bool RenderBridge::present(void* window, bool forceFlip) {
     CLTgenAPI* api = theCLTgenAPI;
     if (!api || !api->isReady()) return false;

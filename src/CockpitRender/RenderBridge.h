@@ -10,6 +10,10 @@
 #include "CockpitRender/MessageTicker.h"
 #include "kernel/Pose.h"
 
+namespace plat::gfx2d {
+class DC;
+}
+
 class CEntity;
 class CockpitDisplayData;
 class IntervalTimer;
@@ -101,6 +105,16 @@ public:
     static GraphicObject* chooseLodGraphic(const EntityVisualSettings& settings, float distance);
     // A flip (null window or forced); else the back buffer's window area copied onto the window.
     bool present(void* window, bool forceFlip);
+    // The terrain's top-view map centred on (x, y), the rectangle's width covering that many
+    // metres, drawn on the back buffer and copied to the same place of the context. True.
+    bool renderMapView(plat::gfx2d::DC& dc, float x, float y, const int rect[4], float metres);
+    // The map of the last renderMapView: world to map and back.
+    bool renderMapQuery(float x, float y, short& mapX, short& mapY) const;
+    void mapToWorld(int mapX, int mapY, float& x, float& y) const;
+    void getTerrainExtent(float& width, float& height) const;
+    bool getTerrainFile2(char out[260]) const;
+    // The back buffer's (0, 0)-(right, bottom) copied to the rectangle's corner of the context.
+    void copyBackBufferToDC(plat::gfx2d::DC& dc, const int rect[4]);
     // The picture on the screen as "VEXAScreen%03d.bmp" in the program's folder, at the first
     // free number; false below 100 MB of free disk space or when nothing could be written.
     bool saveScreenshot();

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,14 +19,14 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
-#include "platform/log.h"
-#include "visuals/GraphicObject.h"
-#include "visuals/ModelRegistry.h"
-#include "visuals/ViewSet.h"
 #include "platform/ini.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "platform/video/gfx2d.h"
 #include "platform/video/surf.h"
+#include "visuals/GraphicObject.h"
+#include "visuals/ModelRegistry.h"
+#include "visuals/ViewSet.h"
 
 namespace {
 
@@ -292,6 +292,36 @@ TEST_F(RenderBridgeTest, FadeInFromBlackOver22Frames) {
     // Only the next activation brings the level back.
     bridge.activate(true);
     EXPECT_EQ(bridge.fadeLevel(), 255);
+}
+
+TEST_F(RenderBridgeTest, MapViewAndBackBufferCopies) {
+    RenderBridge bridge;
+    start(bridge);
+    // A red block at (10, 20)-(30, 40) of the back buffer.
+    {
+        auto dc = plat::gfx2d::getSurfaceDC(*api.back);
+        ASSERT_TRUE(dc);
+        dc->fillRect({10, 20, 30, 40}, plat::gfx2d::Brush{plat::gfx2d::rgb(255, 0, 0)});
+        dc->release();
+    }
+    auto target = plat::gfx2d::createMemoryDC(200, 200);
+    // The corner (0, 0)-(40, 50) lands at (100, 100).
+    const int rect[4] = {100, 100, 140, 150};
+    bridge.copyBackBufferToDC(*target, rect);
+    // The back buffer keeps 5-6-5 colours: red comes back a little below 255.
+    auto red = [](uint32_t c) { return (c & 0xFF) > 200 && ((c >> 8) & 0xFF) < 20 && ((c >> 16) & 0xFF) < 20; };
+    EXPECT_TRUE(red(target->getPixel(115, 125)));
+    EXPECT_EQ(target->getPixel(105, 105), 0u);
+    EXPECT_EQ(target->getPixel(15, 25), 0u);
+    // The map view is a frame of its own, copied to the same place.
+    api.calls.clear();
+    auto map = plat::gfx2d::createMemoryDC(200, 200);
+    const int mapRect[4] = {0, 0, 64, 64};
+    EXPECT_TRUE(bridge.renderMapView(*map, 1000.0f, 2000.0f, mapRect, 5000.0f));
+    const std::vector<std::string> expected = {"beginFrame", "endFrame"};
+    EXPECT_EQ(api.calls, expected);
+    EXPECT_TRUE(red(map->getPixel(15, 25)));
+    EXPECT_EQ(map->getPixel(100, 100), 0u);
 }
 
 class PlacedMotion : public MMotion {
