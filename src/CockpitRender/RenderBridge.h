@@ -167,6 +167,7 @@ public:
         uint32_t colour = 0;
     };
     const std::vector<TextLine>& textLines() const { return _textLines; }
+    void clearTextLines() { _textLines.clear(); }
     MessageTicker& ticker() { return *_ticker; }
     int frameTimeMs() const { return _frameTimeMs; }
     int framesRendered() const { return _frames; }

@@ -105,6 +105,8 @@ public:
 
 struct CockpitSession {
     CockpitSession() {
+        // The bridge keeps the last 16 lines across tests; a full record would hide new ones.
+        SimGlobals::instance().renderBridge().clearTextLines();
         plat::sys::setProgramPathOverride(std::string(VEXA_TEST_DATA) + "/MCockpit/vexa");
         plat::ini::clearCache();
         SimSettings::destroy();
