@@ -9,7 +9,7 @@
 
 class AircraftEngineSound;
 class DamageScaling;
-class EntityArticulation;
+class Articulation;
 class EntityCollision;
 class EntityDescriptor;
 class EntityGraphicObject;
@@ -68,7 +68,7 @@ public:
     EntityDescriptor* descriptor() const { return _descriptor; }
     MCockpit* cockpit() const { return _cockpit; }
     MMotion* motion() const { return _motion; }
-    EntityArticulation* articulation() const { return _articulation; }
+    Articulation* articulation() const { return _articulation; }
 
     // The slots, in deletion order. Every user tests a slot before using it.
     EntityVisualSettings* _visualSettings = nullptr;
@@ -85,7 +85,7 @@ public:
     EntityDescriptor* _descriptor = nullptr;
     MCockpit* _cockpit = nullptr;
     MMotion* _motion = nullptr;
-    EntityArticulation* _articulation = nullptr;
+    Articulation* _articulation = nullptr;
 
 protected:
     // Deletes the components in slot order; the kinds call it from their destructors so

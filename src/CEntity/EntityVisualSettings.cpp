@@ -15,6 +15,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimulationClock.h"
 #include "kernel/SimSettings.h"
+#include "visuals/AircraftArticulation.h"
 #include "visuals/EntityArticulation.h"
 #include "visuals/GraphicObject.h"
 #include "visuals/ModelRegistry.h"
@@ -64,7 +65,7 @@ EntityVisualSettings::~EntityVisualSettings() {
     if (_flipEvent && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_flipEvent);
     _flipEvent = 0;
     if (_dustEffect && theSimEffectManager) theSimEffectManager->destroyEffect(_dustEffect);
-    _dustEffect = nullptr;
+    _dustEffect = 0;
 }
 
 void EntityVisualSettings::cancelTimer(LightEntry& entry) {
@@ -93,6 +94,8 @@ void EntityVisualSettings::setModel(int index, int modelId, int slot) {
             if (index == 0) {
                 _models[0] = m;
                 _mainModelCount = 1;
+                if (auto* a = _owner ? dynamic_cast<AircraftArticulation*>(_owner->articulation()) : nullptr)
+                    a->refreshCanopyPositions();
                 lightsOn();
             }
             break;
@@ -130,16 +133,20 @@ void EntityVisualSettings::setModel(int index, int modelId, int slot) {
     }
 }
 
+const EffectRecord* EntityVisualSettings::dustEffect() const {
+    return theSimEffectManager ? theSimEffectManager->effect(_dustEffect) : nullptr;
+}
+
 void EntityVisualSettings::startDustEffect() {
     if (!theSimEffectManager) return;
     if (_dustEffect) theSimEffectManager->destroyEffect(_dustEffect);
-    _dustEffect = nullptr;
+    _dustEffect = 0;
     // The dust table's offsets are placements the effect classes resolve from the owner.
     switch (_dustLevel) {
-        case 1: _dustEffect = theSimEffectManager->createEffect(_owner, 3, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
-        case 2: _dustEffect = theSimEffectManager->createEffect(_owner, 5, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
-        case 10: _dustEffect = theSimEffectManager->createEffect(_owner, 4, nullptr, 0, 100.0f, 100.0f, 1.0f, 10.0f); break;
-        case 20: _dustEffect = theSimEffectManager->createEffect(_owner, 8, nullptr, 0.05f, 600.0f, 100.0f, 50.0f, 0); break;
+        case 1: _dustEffect = theSimEffectManager->createEffect(_owner, 3, nullptr, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
+        case 2: _dustEffect = theSimEffectManager->createEffect(_owner, 5, nullptr, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
+        case 10: _dustEffect = theSimEffectManager->createEffect(_owner, 4, nullptr, nullptr, 0, 100.0f, 100.0f, 1.0f, 10.0f); break;
+        case 20: _dustEffect = theSimEffectManager->createEffect(_owner, 8, nullptr, nullptr, 0.05f, 600.0f, 100.0f, 50.0f, 0); break;
         default: break;
     }
 }
@@ -162,7 +169,7 @@ void EntityVisualSettings::show() {
 void EntityVisualSettings::hide() {
     _visible = 0;
     if (_dustEffect && theSimEffectManager) theSimEffectManager->destroyEffect(_dustEffect);
-    _dustEffect = nullptr;
+    _dustEffect = 0;
     if (theSimGameEventHandler) {
         GameEventRecord record(kVisibilityEvent, _owner);
         record.value = 0;
@@ -240,8 +247,8 @@ void EntityVisualSettings::setLightState(int light, bool forced) {
             // startBlink may have grown the list: find the entry again.
             if ((e = findLight(light))) e->timer = timer;
         }
-        if (desc.rotatesAboutYaw() && _owner && _owner->articulation())
-            _owner->articulation()->startLightRotation(light, desc.rotationRate);
+        if (desc.rotates() && _owner && _owner->articulation())
+            _owner->articulation()->startLightRotation(light, desc.rotatesAboutYaw(), desc.rotationRate);
     } else {
         e->on = 0;
     }

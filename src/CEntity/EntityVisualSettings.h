@@ -11,7 +11,7 @@
 
 class CEntity;
 class GraphicObject;
-class SimEffect;
+struct EffectRecord;
 
 class EntityVisualSettings {
 public:
@@ -84,7 +84,8 @@ public:
     void setDustLevel(int level) { _dustLevel = level; }
     // (Re)starts the dust effect of the current level; none for a level without one.
     void startDustEffect();
-    SimEffect* dustEffect() const { return _dustEffect; }
+    // The dust effect's record while it lives, null otherwise.
+    const EffectRecord* dustEffect() const;
     uint32_t flipEvent() const { return _flipEvent; }
     // The daylight event that is running forgets its id before it switches again.
     void clearFlipEvent() { _flipEvent = 0; }
@@ -110,7 +111,7 @@ private:
     std::vector<LightEntry> _lights;
     std::set<int> _specialLights;
     int _dustLevel = 0;
-    SimEffect* _dustEffect = nullptr;
+    uint32_t _dustEffect = 0;
     uint32_t _flipEvent = 0;
 
     static float s_missileFlareDistance;

@@ -395,6 +395,19 @@ GraphicObject* RenderBridge::chooseLodGraphic(const EntityVisualSettings& settin
     return nullptr;
 }
 
+namespace {
+
+bool entityLightOn(const void* context, int light) {
+    const auto* e = static_cast<const EntityVisualSettings*>(context)->findLight(light);
+    return e && e->on;
+}
+
+int packedKey(CEntity* entity) {
+    return entity && entity->descriptor() ? int(entity->descriptor()->id.cachedPacked) : -1;
+}
+
+}  // namespace
+
 void RenderBridge::addEntityToView(ViewSet& view, CEntity* entity) {
     if (!entity || !entity->motion()) return;
     // The player's own aircraft is not drawn from inside its cockpit.
@@ -410,13 +423,26 @@ void RenderBridge::addEntityToView(ViewSet& view, CEntity* entity) {
                                                                         : 3;
     const GraphicObject* g = chooseLodGraphic(*settings, d);
     if (!g || g->drawKind() == 0 || !settings->isVisible()) return;
-    const int key = entity->descriptor() ? int(entity->descriptor()->id.cachedPacked) : -1;
     // A full list drops the rest; the frame says so once.
     if (view.modelCount >= ViewSet::kMaxEntries) {
         ++droppedThisFrame;
         return;
     }
-    g->addToView(key, p, view, level, 0);
+    EntityDrawState state;
+    state.articulation = entity->articulation();
+    state.lightOn = entityLightOn;
+    state.context = settings;
+    g->addToView(state, packedKey(entity), p, view.time, view, level, 0);
+}
+
+void RenderBridge::applyCameraEntity(ViewSet& view, CEntity* hide, CEntity* show) {
+    const int keyHide = hide ? packedKey(hide) : -1, keyShow = show ? packedKey(show) : -1;
+    bool shown = false;
+    for (int i = 0; i < view.modelCount; ++i) {
+        if (keyHide > 0 && view.models[i].objectId == keyHide) view.models[i].active = 0;
+        if (show && view.models[i].objectId == keyShow) shown = true;
+    }
+    if (!shown && show) addEntityToView(view, show);
 }
 
 void RenderBridge::scanVisibleObjects(const Vec3& origin, float minDistance2, float maxDistance2, float cosLimit,
@@ -470,6 +496,15 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
         const float cosLimit = std::cos(r.fov * 0.5f / kRadToDeg + 0.08726639f);
         view->clearPartList();
         scanVisibleObjects(origin, 1.0f, 625000000.0f, cosLimit, dir, *view);
+        if (theCameraManager) {
+            int shows = 0, hides = 0;
+            CEntity* const* show = theCameraManager->getCameraSecondTarget(shows, number);
+            for (int i = 0; i < shows && show; ++i) applyCameraEntity(*view, nullptr, show[i]);
+            // A cockpit camera keeps its own aircraft out; other cameras look at their targets.
+            CEntity* const* hide =
+                theCameraManager->isCockpitView(number) ? theCameraManager->getCameraTarget(hides, number) : nullptr;
+            for (int i = 0; i < hides && hide; ++i) applyCameraEntity(*view, hide[i], nullptr);
+        }
     }
     r.eye[0] = eye.position.x, r.eye[1] = eye.position.y, r.eye[2] = eye.position.z;
     r.eye[3] = eye.angles.pitch.value() * kRadToDeg;

@@ -97,9 +97,13 @@ public:
     // radius exceeds 10 km, added through addEntityToView.
     static void scanVisibleObjects(const Vec3& origin, float minDistance2, float maxDistance2, float cosLimit,
                                    const Vec3& direction, ViewSet& view);
-    // The entity's root entry at the view's time, unless it is the player seen from his cockpit,
-    // too far for its visual settings, or without a graphic.
+    // The entity's entries at the view's time (root; near: articulated parts and lights; middle:
+    // parts at rest and lights; stores for both), unless it is the player seen from his
+    // cockpit, too far for its visual settings, or without a graphic.
     static void addEntityToView(ViewSet& view, CEntity* entity);
+    // The camera's lists: every entry of the entity to hide gets visible 0; the entity to show
+    // is added unless list A already holds it.
+    static void applyCameraEntity(ViewSet& view, CEntity* hide, CEntity* show);
     // The graphic of the level-of-detail mode: mode 1 the intact model, modes 2 to 4 the damaged,
     // destroyed and fourth models; null (nothing drawn) otherwise.
     static GraphicObject* chooseLodGraphic(const EntityVisualSettings& settings, float distance);

@@ -149,7 +149,7 @@ void EngineComponent::startFire(int) {
     if (!_fireEffect && e && theSimEffectManager) {
         // The smoke starts at the aircraft's origin: the models name no engine parts yet.
         const Vec3 offset;
-        _fireEffect = theSimEffectManager->createEffect(e, kFireEffectType, &offset, 0.0f, -1.0f, -1.0f, -1.0f, -1.0f);
+        _fireEffect = theSimEffectManager->createEffect(e, kFireEffectType, nullptr, &offset, 0.0f, -1.0f, -1.0f, -1.0f, -1.0f);
     }
     if (!_owner || !_owner->isOwnPlayer()) return;
     if (_fireEvent == 0) _fireEvent = scheduleCockpitEvent(new IncreaseDamage(this), cockpitNow() + kFireInterval, 0.0);
@@ -178,14 +178,9 @@ bool EngineComponent::extinguish() {
 }
 
 void EngineComponent::stopFire() {
-    if (_fireEffect) {
-        // The effect pool may have been cleared and reused since the fire started: only the
-        // record that still smokes for this aircraft is ours to free.
-        CEntity* e = _owner ? _owner->entity() : nullptr;
-        if (theSimEffectManager && _fireEffect->inUse && e && e->descriptor() && _fireEffect->owner == e->descriptor()->id)
-            theSimEffectManager->destroyEffect(_fireEffect);
-        _fireEffect = nullptr;
-    }
+    // A handle outlived by its effect (the pool cleared and reused since) names nothing.
+    if (_fireEffect && theSimEffectManager) theSimEffectManager->destroyEffect(_fireEffect);
+    _fireEffect = 0;
     cancelCockpitEvent(_fireEvent);
     _fireStage = NoFire;
 }

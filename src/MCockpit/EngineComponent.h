@@ -6,7 +6,6 @@
 
 #include "MCockpit/CockpitComponent.h"
 
-class SimEffect;
 
 class EngineComponent : public CockpitComponent {
 public:
@@ -48,7 +47,7 @@ public:
     void progressFire();
     int fireStage() const { return _fireStage; }
     bool firePending() const { return _fireEvent != 0; }
-    bool hasFireEffect() const { return _fireEffect != nullptr; }
+    bool hasFireEffect() const { return _fireEffect != 0; }
     bool extinguisherAvailable() const { return _extinguisher != 0; }
 
 private:
@@ -64,6 +63,6 @@ private:
     int32_t _extinguisher = 1;
     int32_t _fuelLowArmed = 1;
     int32_t _bingoArmed = 1;
-    SimEffect* _fireEffect = nullptr;
+    uint32_t _fireEffect = 0;
     int32_t _fireStage = NoFire;
 };

@@ -451,6 +451,15 @@ float MMotion::getParameter(int id, const SimTime& time) {
     return _currentMotion->getParameter(id, time);
 }
 
+bool MMotion::isMoving(const SimTime& time) {
+    if (_slave) {
+        const Vec3 v = getVelocity(time);
+        // Any component away from 0: a velocity toward the south or west moves too.
+        return v.x != 0.0f || v.y != 0.0f || v.z != 0.0f;
+    }
+    return _currentMotion->inMotion(time);
+}
+
 int MMotion::currentMotionType() const { return _currentMotion->motionType(); }
 
 AircraftControls* MMotion::aircraftControls() const { return _currentMotion->aircraftInterface(); }

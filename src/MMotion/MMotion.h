@@ -99,6 +99,9 @@ public:
     // A flight parameter: the kinematic state's answer when slaved, else the current motion's.
     float getParameter(int id, const SimTime& time);
     virtual int currentMotionType() const;
+    // True while the entity moves: the current motion's answer, or for a slaved entity any
+    // component of its extrapolated velocity not 0.
+    bool isMoving(const SimTime& time);
     // Null unless the current motion is the flight model.
     AircraftControls* aircraftControls() const;
     Autopilot* autopilot() const { return _autopilot.get(); }

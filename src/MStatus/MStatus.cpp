@@ -105,7 +105,7 @@ MStatus::~MStatus() {
     if (_smokeTimer && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_smokeTimer);
     _smokeTimer = 0;
     if (_smoke && theSimEffectManager) theSimEffectManager->destroyEffect(_smoke);
-    _smoke = nullptr;
+    _smoke = 0;
     if (theSimObjectIndex) theSimObjectIndex->remove(_owner);
 }
 
@@ -184,11 +184,15 @@ void MStatus::removeTanker() {
     if (_owner->cockpit()) _owner->cockpit()->onTankerLost();
 }
 
+const EffectRecord* MStatus::smokeEffect() const {
+    return theSimEffectManager ? theSimEffectManager->effect(_smoke) : nullptr;
+}
+
 void MStatus::startSmoke(int kind) {
     endSmoke();
     if (!theSimEffectManager) return;
-    Vec3 at = smokePoint();
-    _smoke = theSimEffectManager->createEffect(_owner, kind, &at, 0, 0, 0, 0, 0);
+    // The trail starts at the owner's place and follows it; no speed or height limits.
+    _smoke = theSimEffectManager->createEffect(_owner, kind, nullptr, nullptr, 0, -1.0f, -1.0f, -1.0f, -1.0f);
 }
 
 Vec3 MStatus::smokePoint() const {
@@ -328,7 +332,7 @@ void MStatus::onSmokeTimer() {
 
 void MStatus::endSmoke() {
     if (_smoke && theSimEffectManager) theSimEffectManager->destroyEffect(_smoke);
-    _smoke = nullptr;
+    _smoke = 0;
     if (_smokeTimer && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_smokeTimer);
     _smokeTimer = 0;
 }

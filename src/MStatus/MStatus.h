@@ -8,7 +8,7 @@
 #include "kernel/Vec3.h"
 
 class CEntity;
-class SimEffect;
+struct EffectRecord;
 struct DamageRecord;
 
 class MStatus {
@@ -78,7 +78,8 @@ public:
     int passFailTerms() const { return _word2; }
     void setPassFailTerms(int terms) { _word2 = terms; }
     uint32_t smokeTimer() const { return _smokeTimer; }
-    SimEffect* smokeEffect() const { return _smoke; }
+    // The smoke trail's record while it lives, null otherwise.
+    const EffectRecord* smokeEffect() const;
     const Pose& lastPose() const { return _lastPose; }
     bool isAliveAndControlled() const {
         return _lifeStatus != DESTROYED && _lifeStatus != KILLED && _controlStatus != UNCONTROLLED;
@@ -125,7 +126,7 @@ private:
     uint32_t _smokeTimer = 0;
     Pose _lastPose;
     Vec3 _vector{0.0f, 1.0f, 0.0f};
-    SimEffect* _smoke = nullptr;
+    uint32_t _smoke = 0;
     uint8_t _ejected = 0;
 };
 

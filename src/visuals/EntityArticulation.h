@@ -1,28 +1,20 @@
 #pragma once
-// The moving parts of an entity's model: the current value of each part and the lights that
-// turn. The display asks it for the values each frame.
-#include <map>
+// The articulation of entities other than controlled aircraft: turrets, radars, launchers,
+// rotors, wheels and parachutes.
+#include "visuals/Articulation.h"
 
-class CEntity;
-
-class EntityArticulation {
+class EntityArticulation : public Articulation {
 public:
-    explicit EntityArticulation(CEntity* owner) : _owner(owner) {}
-    virtual ~EntityArticulation();
-    EntityArticulation(const EntityArticulation&) = delete;
-    EntityArticulation& operator=(const EntityArticulation&) = delete;
+    explicit EntityArticulation(CEntity* owner) : Articulation(owner) {}
+    ~EntityArticulation() override;
 
-    // Back to the rest position: every part still, no light turning.
-    virtual void reset();
-    // Turns the rotating part of a light at a rate in degrees per tick.
-    void startLightRotation(int light, float rate);
-    void stopLightRotation(int light);
-    // The rate of a turning light, 0 when it does not turn.
-    float lightRotationRate(int light) const;
+    void channelValues(double time, int code, int& visible, Vec3& position, ChannelValues& values, int& extra) override;
 
-    CEntity* owner() const { return _owner; }
-
-private:
-    CEntity* _owner;
-    std::map<int, float> _rotatingLights;
+    int missilePresent = 1;
+    // Degrees, set by the entity's owner code.
+    float turretAngle = 0.0f, carrierAngle = 0.0f, launcherAngle = 0.0f;
+    float radarAngle = 0.0f, radarLastStep = 0.0f;
+    float rotorAngle = 0.0f;
+    // 1 to 4 while the parachute opens.
+    int parachuteStage = 0;
 };

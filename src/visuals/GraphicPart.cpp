@@ -1,7 +1,3 @@
 #include "visuals/GraphicPart.h"
 
-#include "CEntity/EntityVisualSettings.h"
-
-bool GraphicPart::isVisibleAt(float distance) const {
-    return EntityVisualSettings::subpartNearDistance() <= distance && distance < EntityVisualSettings::subpartFarDistance();
-}
+bool GraphicPart::isVisibleAt(float distance) const { return _near <= distance && distance < _far; }

@@ -5,7 +5,9 @@
 
 #include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "kernel/FileHelpers.h"
 #include "kernel/SimSettings.h"
+#include "platform/log.h"
 #include "platform/crt.h"
 #include "visuals/GraphicObject.h"
 #include "visuals/GraphicRepRegistry.h"
@@ -32,9 +34,84 @@ std::pair<std::string, std::string> splitFolder(const std::string& path) {
 
 ModelRegistry* theModelRegistry = nullptr;
 
+namespace {
+
+// Codes from 1; a code named "" is not used (106 has no name).
+const char* const kNodeNames[] = {
+    "x3ds_AilerL", "x3ds_AilerR", "x3ds_CanarL", "x3ds_CanarR", "x3ds_RuddeL", "x3ds_Rudde", "x3ds_FlapL",
+    "x3ds_FlapR", "x3ds_FlapLa", "x3ds_FlapRa", "x3ds_SpdbrU", "x3ds_SpdbrD", "x3ds_SpdbrUa", "x3ds_SpdbrDa",
+    "x3ds_ElevaL", "x3ds_ElevaR", "x3ds_ElevoL", "x3ds_ElevoR", "x3ds_ElevaLD", "x3ds_ElevaRD", "x3ds_ElevoLRed",
+    "x3ds_ElevoRRed", "x3ds_LdgL", "x3ds_LdgR", "x3ds_LdgF", "x3ds_LdgDr", "x3ds_LdgDrRa", "x3ds_LdgDrRb",
+    "x3ds_LdgDrLa", "x3ds_LdgDrLb", "x3ds_LdgDrFa", "x3ds_Hook", "x3ds_pilot", "x3ds_pilotB", "x3ds_Turret",
+    "x3ds_Radar", "x3ds_Carrier", "x3ds_Launcher", "x3ds_Missile", "x3ds_RotorA", "x3ds_RotorB", "x3ds_RotorC",
+    "x3ds_RotorD", "x3ds_RotorAS", "x3ds_RotorBS", "x3ds_RotorCS", "x3ds_RotorDS", "x3ds_WheelsA", "x3ds_WheelsB",
+    "x3ds_WheelsC", "x3ds_WheelsD", "x3ds_WheelsE", "x3ds_WheelsF", "x3ds_Parach", "x3ds_Parach01",
+    "x3ds_Parach02", "x3ds_Parach03", "x3ds_Parach04", "x3ds_RuddeB", "x3ds_RuddeD", "x3ds_BlueColor2",
+    "x3ds_RedColor2", "x3ds_BlueColor3", "x3ds_RedColor3", "x3ds_BlueColor4", "x3ds_RedColor4",
+    "x3ds_refuel_hatch", "x3ds_Boom", "x3ds_BayDoorL", "x3ds_BayDoorR", "x3ds_LdGdrR", "x3ds_LdGdrL",
+    "x3ds_LdGdrF", "x3ds_LdgDrRc", "x3ds_LdgDrLc", "x3ds_LdgDrFc", "x3ds_ThrustvLup", "x3ds_ThrustvLdown",
+    "x3ds_ThrustvRup", "x3ds_ThrustvRdown", "x3ds_PipeA", "x3ds_PipeB", "x3ds_PipeC", "x3ds_PipeD", "x3ds_LdgLw",
+    "x3ds_WheelL", "x3ds_LdgRw", "x3ds_WheelR", "x3ds_LdgFw", "x3ds_WheelF", "x3ds_TL_UD_UP_MAX",
+    "x3ds_TL_UD_UP_MID", "x3ds_TL_UD_EXACT", "x3ds_TL_UD_DOWN_MID", "x3ds_TL_UD_DOWN_MAX", "x3ds_TL_FA_AFTER_MAX",
+    "x3ds_TL_FA_AFTER_MID", "x3ds_TL_FA_EXACT", "x3ds_TL_FA_FRONT_MID", "x3ds_TL_FA_FRONT_MAX",
+    "x3ds_TL_FUELTRANSFER", "x3ds_EngineL", "x3ds_EngineR", "x3ds_canopy", "x3ds_canopyB", "", "x3ds_EngineL1",
+    "x3ds_EngineR1", "x3ds_StationA", "x3ds_StationB", "x3ds_StationC", "x3ds_StationD", "x3ds_StationE",
+    "x3ds_StationF", "x3ds_StationG", "x3ds_StationH", "x3ds_StationI", "x3ds_StationJ", "x3ds_StationK",
+    "x3ds_StationGun", "x3ds_StationCha", "x3ds_StationFla", "x3ds_Pilon", "x3ds_Camera", "x3ds_EndWingL",
+    "x3ds_EndWingR", "x3ds_Height", "x3ds_refuel_point", "x3ds_BoomTip", "x3ds_LeftPylonCam",
+    "x3ds_RightPylonCam", "x3ds_GearCam", "x3ds_TailCam", "x3ds_GearCamD", "x3ds_TailCamD",
+    "x3ds_RightPylonCamD", "x3ds_LeftSmoke", "x3ds_SmokeTrail", "x3ds_LeftPylonCamD",
+};
+static_assert(sizeof kNodeNames / sizeof kNodeNames[0] == 139, "codes 1 to 139");
+
+}  // namespace
+
+RegistryModel::~RegistryModel() {
+    GraphicObject* fallback = defaultGraphicObject();
+    const bool shared = fallback && fallback != this && fallback->frame() == frame();
+    if (frame() && !shared && rendererUp()) theCLTgenAPI->removeObject(1, frame());
+    if (fallback == this) setDefaultGraphicObject(nullptr);
+}
+
+void RegistryModel::resetVariants() {
+    GraphicObject::resetVariants();
+    float x = 0, y = 0, z = 0;
+    setLarge(frame() && rendererUp() && theCLTgenAPI->getObjectDimensions(frame(), x, y, z) && (x >= 100.0f || y >= 100.0f));
+}
+
 ModelRegistry::ModelRegistry()
-    : _graphicReps(std::make_unique<GraphicRepRegistry>(*this)), _viewSets(std::make_unique<ViewSet[]>(kViewSetCount)) {
-    for (int i = 0; i < kViewSetCount; ++i) _viewSets[i].view = i;
+    : _nodeTable(CLTgenAPI::kModelNodeCapacity),
+      _cullEntries(std::make_unique<CullEntry[]>(kViewSetCount)),
+      _graphicReps(std::make_unique<GraphicRepRegistry>(*this)),
+      _viewSets(std::make_unique<ViewSet[]>(kViewSetCount)) {
+    for (int i = 0; i < kViewSetCount; ++i) {
+        _viewSets[i].view = i;
+        _cullEntries[i].viewDistance = 10.0f;
+    }
+    _cullEntries[0].viewSets = _viewSets.get();
+    for (int code = 1; code <= 139; ++code)
+        if (*kNodeNames[code - 1]) addNodeName(code, kNodeNames[code - 1]);
+    _backCockpitDistance = readSimSettingFloat("Camera", "BackCockpitDistance", 20.0f);
+}
+
+void ModelRegistry::addNodeName(int code, const std::string& name) {
+    _dictionary[name] = code;
+    if (code < 106)
+        for (int k = 1; k <= 8; ++k) _dictionary[name + char('0' + k)] = code + 143 + 106 * (k - 1);
+}
+
+int ModelRegistry::nodeCode(const std::string& name) const {
+    auto it = _dictionary.find(name);
+    return it == _dictionary.end() ? -1 : it->second;
+}
+
+CullEntry* ModelRegistry::cullEntry(int view) {
+    return view >= 0 && view < kViewSetCount ? &_cullEntries[view] : nullptr;
+}
+
+void ModelRegistry::setStoresVisible(bool on) {
+    _storesVisible = on;
+    if (GraphicObject* box = model(kRocketBoxId)) box->setStoresFlag(on);
 }
 
 ViewSet* ModelRegistry::viewSet(int view) {
@@ -57,6 +134,10 @@ void ModelRegistry::freeAll(std::map<int, GraphicObject*>& map) {
 
 void ModelRegistry::destroy(GraphicObject* object) {
     if (!object) return;
+    if (dynamic_cast<RegistryModel*>(object)) {
+        delete object;
+        return;
+    }
     ModelFrame* frame = object->frame();
     GraphicObject* fallback = defaultGraphicObject();
     const bool shared = fallback && fallback != object && fallback->frame() == frame;
@@ -67,14 +148,22 @@ void ModelRegistry::destroy(GraphicObject* object) {
 
 GraphicObject* ModelRegistry::loadFrame(const std::string& path, int id, float sizeFactor) {
     if (!rendererUp() || plat::crt::stricmp(extensionOf(path).c_str(), "P3D") != 0) return nullptr;
+    // Model paths come from mission data: they stay inside the objects folder.
+    if (resolveUnder(".", path).empty()) {
+        plat::log::warning("model \"%s\" refused: its path leaves the objects folder", path.c_str());
+        return nullptr;
+    }
     const auto [folder, file] = splitFolder(path);
-    std::vector<NodeTableEntry> nodes(CLTgenAPI::kModelNodeCapacity);
+    for (ModelNodeRecord& r : _nodeTable) r.name[0] = 0, r.frame = nullptr;
     int nodeCount = 0;
     ModelFrame* frame = theCLTgenAPI->create3DFrame(folder.empty() ? nullptr : folder.c_str(), file.c_str(), id,
-                                                     &nodeCount, nodes.data(), sizeFactor);
+                                                     &nodeCount, _nodeTable.data(), sizeFactor, int(_nodeTable.size()));
     if (!frame) return nullptr;
-    auto* object = new GraphicObject(id, 1);
-    object->setFrame(frame);
+    auto* object = new RegistryModel(frame, 1, id, 1, 1.0f, 5000.0f, &_dictionary, _nodeTable.data(), nodeCount);
+    object->resetVariants();
+    const size_t bc = path.find("_bc");
+    if (bc != std::string::npos && bc > 0) object->setLarge(true);
+    object->setName(path);
     return object;
 }
 
@@ -92,9 +181,10 @@ void ModelRegistry::loadModel(const std::string& path, int id, float sizeFactor)
     GraphicObject* object = loadFrame(path, id, sizeFactor);
     if (!object) {
         // A missing model is drawn as the default object.
-        object = new GraphicObject(id, 1);
+        object = new RegistryModel(id, 1);
         if (id != kDefaultObjectId)
             if (GraphicObject* fallback = model(kDefaultObjectId)) object->setFrame(fallback->frame());
+        object->setName(path);
     }
     _models[id] = object;
 }
@@ -114,7 +204,7 @@ void ModelRegistry::addModel(int id, GraphicObject* model) {
 
 void ModelRegistry::loadDefaults() {
     if (_defaults.count(kDefaultObjectId)) return;
-    auto loaded = [](const char* path, int id, float size) {
+    auto loaded = [this](const char* path, int id, float size) {
         GraphicObject* object = loadFrame(path, id, size);
         return object ? object : new GraphicObject(id);
     };

@@ -4,15 +4,31 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-class GraphicObject;
+#include "visuals/GraphicObject.h"
+
 class GraphicRepRegistry;
 struct ViewSet;
+struct CullEntry;
+
+// A model the registry loaded: it recomputes its large flag with its variants and takes its
+// frame out of the scene when it goes (unless the default object shares it).
+class RegistryModel : public GraphicObject {
+public:
+    using GraphicObject::GraphicObject;
+    ~RegistryModel() override;
+    void resetVariants() override;
+
+private:
+    int _word = 0;
+};
 
 class ModelRegistry {
 public:
     static constexpr int kDefaultObjectId = 30002;
     static constexpr int kViewSetCount = 4;
+    static constexpr int kRocketBoxId = 30013;
 
     ModelRegistry();
     ~ModelRegistry();
@@ -42,16 +58,31 @@ public:
     GraphicRepRegistry& graphicReps() { return *_graphicReps; }
     // The display lists of a view number, null outside 0..3.
     ViewSet* viewSet(int view);
-    // The graphics preference "External Stores": whether aircraft show their stores.
-    void setStoresVisible(bool on) { _storesVisible = on; }
+    // The graphics preference "External Stores": whether aircraft show their stores (also the
+    // rocket box's stores flag).
+    void setStoresVisible(bool on);
     bool storesVisible() const { return _storesVisible; }
+    // The camera record of a view number, null outside 0..3.
+    CullEntry* cullEntry(int view);
+    // The camera block of a view's set, null outside 0..3.
+    ViewSet* viewSlot(int view) { return viewSet(view); }
+    // The node-name dictionary (138 names, the axis-marker suffixes of the part codes).
+    const NodeNameDictionary& dictionary() const { return _dictionary; }
+    void addNodeName(int code, const std::string& name);
+    // The code of a node name, -1 when the dictionary lacks it.
+    int nodeCode(const std::string& name) const;
+    float backCockpitDistance() const { return _backCockpitDistance; }
 
 private:
     bool _storesVisible = true;
+    float _backCockpitDistance = 20.0f;
+    NodeNameDictionary _dictionary;
+    std::vector<ModelNodeRecord> _nodeTable;
+    std::unique_ptr<CullEntry[]> _cullEntries;
     // Frees every object of the map once (an object may stand under several ids).
     static void freeAll(std::map<int, GraphicObject*>& map);
     // A graphic object drawing the P3D file, or null when the renderer is down or it does not load.
-    static GraphicObject* loadFrame(const std::string& path, int id, float sizeFactor);
+    GraphicObject* loadFrame(const std::string& path, int id, float sizeFactor);
     // Frees the object and removes its frame from the renderer unless the default object
     // shares it.
     static void destroy(GraphicObject* object);

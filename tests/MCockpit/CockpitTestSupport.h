@@ -48,7 +48,9 @@ public:
     void handleInput(const MotionInput&) override {}
     Pose location(const SimTime& t) override { return placed ? pose : MotionModel::location(t); }
     Vec3 linVelocity(const SimTime& t) override { return placed ? velocity : MotionModel::linVelocity(t); }
+    bool inMotion(const SimTime&) override { return moving; }
     bool placed = false;
+    bool moving = false;
     Pose pose;
     Vec3 velocity;
     std::map<int, float> params;
