@@ -152,10 +152,8 @@ void EffectRecord::init(CEntity* o, int t, const Pose* pose, const Vec3* off, fl
     type = t;
     owner = o;
     trail = secondTrail = nullptr;
-    const Pose at = pose ? *pose : locationOf(o, simNow());
     offset = off ? *off : Vec3();
     hasOffset = offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f;
-    lastEmission = hasOffset ? bodyToWorld(at, offset) : at.position;
     lifetime = 10.0f, size = 10.0f, intensity = 1.0f;
     parameter = param;
     upperSpeed = upSpeed, upperHeight = upHeight, lowerSpeed = lowSpeed, lowerHeight = lowHeight;
@@ -171,6 +169,16 @@ void EffectRecord::init(CEntity* o, int t, const Pose* pose, const Vec3* off, fl
         case 7: kind = 0; break;
         default: kind = 0x200u; break;
     }
+    // Without a pose the owner's place is taken at its first update: an effect made while its
+    // owner is being built (dust, smoke) would otherwise fix the owner's motion cache at the
+    // time of creation, before the owner is placed.
+    placed = pose != nullptr;
+    if (placed) start(*pose);
+}
+
+void EffectRecord::start(const Pose& at) {
+    placed = true;
+    lastEmission = hasOffset ? bodyToWorld(at, offset) : at.position;
     if (isTrail() && theCLTgenAPI)
         trail = theCLTgenAPI->createTrail(int(kind), int(lastEmission.x), int(lastEmission.y), int(lastEmission.z));
 }
@@ -241,6 +249,10 @@ void EffectRecord::emit(const Vec3& point) {
 }
 
 void EffectRecord::update(double time) {
+    if (!placed) {
+        start(locationOf(owner, time));
+        return;
+    }
     Vec3 p = positionAt(time);
     if (shouldEmit(time, p)) emit(p);
 }

@@ -35,10 +35,13 @@ struct EffectRecord {
     float lifetime = 10.0f, size = 10.0f, intensity = 1.0f;
     // Render events and trail points made (for the frame's own checks and tests).
     int emissions = 0;
+    // False until the first point is known (an effect made without a pose).
+    bool placed = false;
 
     void init(CEntity* owner, int type, const Pose* pose, const Vec3* offset, float parameter, float upperSpeed,
               float upperHeight, float lowerSpeed, float lowerHeight);
     void update(double time);
+    void start(const Pose& at);
     Vec3 positionAt(double time) const;
     bool shouldEmit(double time, Vec3& point);
     void emit(const Vec3& point);

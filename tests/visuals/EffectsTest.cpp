@@ -81,6 +81,7 @@ TEST(Effects, EmissionRulesOfTheFormationAndDustTypes) {
         a->place(Vec3(x, 0, s.api.ground + c.height), Vec3(0, c.speed, 0));
         s.frame(10);
         const EffectHandle h = m.createEffect(a, 8, nullptr, nullptr, 0.05f, 600, 100, 50, 0);
+        m.update(s.now());  // the first update takes the owner's place
         x += 50;  // 10 m spacing passed
         a->place(Vec3(x, 0, s.api.ground + c.height), Vec3(0, c.speed, 0));
         s.frame(10);
@@ -95,6 +96,7 @@ TEST(Effects, EmissionRulesOfTheFormationAndDustTypes) {
     a->place(Vec3(x, 0, s.api.ground + 50), Vec3(0, 200, 0));
     s.frame(10);
     EffectHandle h = m.createEffect(a, 8, nullptr, nullptr, 0.05f, 600, 100, 50, 0);
+    m.update(s.now());
     a->place(Vec3(x + 50, 0, s.api.ground + 50), Vec3(0, 200, 0));
     s.frame(10);
     m.update(s.now());
@@ -105,6 +107,7 @@ TEST(Effects, EmissionRulesOfTheFormationAndDustTypes) {
     a->place(Vec3(0, 1000, s.api.ground + 10), Vec3(0, 200, 0));
     s.frame(10);
     h = m.createEffect(a, 4, nullptr, nullptr, 0, 100, 100, 1, 10);
+    m.update(s.now());
     a->place(Vec3(0, 1100, s.api.ground + 55), Vec3(0, 200, 0));
     s.frame(10);
     m.update(s.now());
