@@ -52,8 +52,14 @@ Vec3 bodyToWorld(const Pose& pose, const Vec3& offset) {
     return transformPoint(offset, m);
 }
 
+// The owner's place straight from its current motion: the motion component caches a location
+// per time stamp, and the effects step before the frame's motion steps, so a cached answer
+// would hold the pre-step place for every later query of that frame (the cameras' too).
 Pose locationOf(CEntity* e, double time) {
-    return e && e->motion() ? e->motion()->getLocation(SimTime(time)) : Pose();
+    MMotion* m = e ? e->motion() : nullptr;
+    if (!m) return Pose();
+    if (m->isSlave() || !m->currentMotion()) return m->getLocation(SimTime(time));
+    return m->currentMotion()->location(SimTime(time));
 }
 
 ModelFrame* frameOf(const CEntity* e) {
@@ -185,8 +191,8 @@ void EffectRecord::start(const Pose& at) {
 
 Vec3 EffectRecord::positionAt(double time) const {
     if (!owner || !owner->motion()) return lastEmission;
-    if (hasOffset) return bodyToWorld(owner->motion()->getLocation(SimTime(time)), offset);
-    return owner->motion()->getPosition(SimTime(time));
+    const Pose at = locationOf(owner, time);
+    return hasOffset ? bodyToWorld(at, offset) : at.position;
 }
 
 bool EffectRecord::shouldEmit(double time, Vec3& p) {
@@ -208,7 +214,9 @@ bool EffectRecord::shouldEmit(double time, Vec3& p) {
         if (type == 4) intensity = upperHeight == lowerHeight ? 1.0f : 1.0f - (h - lowerHeight) / (upperHeight - lowerHeight);
     }
     if (upperSpeed != -1.0f || lowerSpeed != -1.0f) {
-        const Vec3 v = owner && owner->motion() ? owner->motion()->getVelocity(SimTime(time)) : Vec3();
+        MMotion* m = owner ? owner->motion() : nullptr;
+        const Vec3 v = !m ? Vec3() : (m->isSlave() || !m->currentMotion()) ? m->getVelocity(SimTime(time))
+                                                                             : m->currentMotion()->linVelocity(SimTime(time));
         const float s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
         if ((upperSpeed != -1.0f && s >= upperSpeed) || (lowerSpeed != -1.0f && s <= lowerSpeed)) return false;
     }
