@@ -432,6 +432,7 @@ void RenderBridge::addEntityToView(ViewSet& view, CEntity* entity) {
     state.articulation = entity->articulation();
     state.lightOn = entityLightOn;
     state.context = settings;
+    state.stores = entity->cockpit() ? entity->cockpit()->getSms()->storeEntries() : nullptr;
     g->addToView(state, packedKey(entity), p, view.time, view, level, 0);
 }
 

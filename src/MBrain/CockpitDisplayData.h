@@ -4,6 +4,8 @@
 // read and unload clears its contents.
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "MCockpit/RadarContact.h"
 
@@ -110,6 +112,21 @@ public:
     void setRadarSweep(float position, float bar) { _radar.sweep = position, _radar.bar = bar; }
     void setHeadingDelta(float radians) { _radar.headingDelta = radians; }
     const RadarPicture& radarPicture() const { return _radar; }
+    // The stores page: the selected weapon's shown name (at most 20 characters), its subtype,
+    // count and readiness, the chaff and flare counts, the ripple settings and the station.
+    struct StoresPage {
+        char weapon[21] = {};
+        int32_t subtype = 0, count = 0, ready = 0, chaff = 0, flares = 0;
+        int32_t rippleQuantity = 0, rippleIntervalMs = 0, station = 0;
+    };
+    void setStoresPage(const std::string& weapon, int32_t subtype, int32_t count, bool ready, int32_t chaff,
+                       int32_t flares, int32_t rippleQuantity, int32_t rippleIntervalMs, int32_t station) {
+        StoresPage& p = _storesPage;
+        std::snprintf(p.weapon, sizeof p.weapon, "%s", weapon.c_str());
+        p.subtype = subtype, p.count = count, p.ready = ready ? 1 : 0, p.chaff = chaff, p.flares = flares;
+        p.rippleQuantity = rippleQuantity, p.rippleIntervalMs = rippleIntervalMs, p.station = station;
+    }
+    const StoresPage& storesPage() const { return _storesPage; }
 
     const EngineGauges& engine1() const { return _engine1; }
     const EngineGauges& engine2() const { return _engine2; }
@@ -145,6 +162,7 @@ public:
     int publishCount() const { return _publishes; }
 
 private:
+    StoresPage _storesPage;
     uint32_t _revision = 0;
     std::array<int32_t, kMalfunctionCount> _malfunctions{};
     int32_t _malfunctionWord = 0;

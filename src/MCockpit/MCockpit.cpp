@@ -84,7 +84,8 @@ float MCockpit::StickRamp::valueAt(double now) {
 MCockpit::MCockpit(CEntity* owner) : _entity(owner) {
     _owner = this;
     for (CockpitComponent* c : std::initializer_list<CockpitComponent*>{&_radar, &_malfunctions, &_emitterSeeker, &_lights,
-                                                                        &_switches, &_labels, &_engine, &_navigation, &_tracker})
+                                                                        &_switches, &_labels, &_engine, &_navigation, &_tracker,
+                                                                        &_sms})
         c->setOwner(this);
     _displayStyleIndex = s_processDisplayStyle;
 }
@@ -116,6 +117,7 @@ void MCockpit::init() {
     _labels.init();
     _engine.init();
     _navigation.init();
+    _sms.init();
     _selectedPageName.clear();
     _cockpitDebug = readSimSettingInt("Misc", "CockpitDebug", 0);
     if (cockpitSharedData) {
@@ -173,6 +175,8 @@ void MCockpit::start() {
     _labels.finish();
     _engine.start();
     _navigation.start();
+    _sms.start();
+    _sms.finish();
     _voiceHandles.fill(0);
     _eventHandles.fill(0);
     // Step 11: both update bodies once, then every 0.25 s and 2.0 s.
@@ -248,6 +252,7 @@ void MCockpit::stop() {
     _labels.stop();
     _engine.stop();
     _navigation.stop();
+    _sms.stop();
     cancelCockpitEvent(_quickUpdateHandle);
     cancelCockpitEvent(_slowUpdateHandle);
     _quickUpdateSwitch = 0;
@@ -282,6 +287,7 @@ void MCockpit::reset() {
     _labels.reset();
     _engine.reset();
     _navigation.reset();
+    _sms.reset();
     _tracker.reset();
     _selectedPageName.clear();
     _status = Ready;
@@ -310,6 +316,7 @@ bool MCockpit::update() {
     _engine.update();
     _navigation.update();
     _radar.update();
+    _sms.update();
     targetTracker()->update();
     publishDisplayData(now, nullptr);
     _labels.update();
@@ -472,13 +479,7 @@ void MCockpit::showScore(int kills, int deaths) {
 void MCockpit::loadStation(const StationRecord& record, int station) {
     if (station < 0 || station >= kMissionStationCount) return;
     _missionStations[size_t(station)] = record;
-    if (station < Sms::kStationCount) {
-        Sms::Station& s = _sms.station(station);
-        s.weight = record.weight;
-        s.drag = record.drag;
-        s.quantity = record.quantity;
-        s.typeCode = record.subType;
-    }
+    _sms.addStore(record, station);
 }
 
 StationRecord MCockpit::loadedStation(int station) const {

@@ -240,6 +240,10 @@ private:
     void viewSwitch(int id);
     void masterModeCycle();
     void selectPages();
+    // The weapon kind from the selected weapon (the gun variant: 3 instead of 2).
+    void updateWeaponKind(bool gunVariant);
+    void triggerCommand();
+    void weaponStepCommand(bool airToAir);
     void displayAssignmentCommand(int page);
     void pageOnDisplayCommand(int page, int display);
     void autopilotOff();

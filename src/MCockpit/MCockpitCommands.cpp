@@ -7,6 +7,8 @@
 #include "MBrain/EntityNetControl.h"
 #include "MCockpit/CockpitMessages.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/WeaponSubtype.h"
+#include "Weapons/MWeapon.h"
 #include "SimUnit/GameEvent.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
@@ -168,6 +170,57 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         if (cockpitSharedData) cockpitSharedData->setViewportsOption(_viewportsOption);
         click();
         notify(id, first, second);
+        break;
+    case GameEvent::SelectAgWeapon: weaponStepCommand(false); break;
+    case GameEvent::SelectAaWeapon: weaponStepCommand(true); break;
+    case GameEvent::FireSelectedWeapon: triggerCommand(); break;
+    case GameEvent::FireSelectedWeaponRelease: {
+        getSms()->endRelease();
+        const bool defa = _cockpitIndex == 9 || _cockpitIndex == 11 || _cockpitIndex == 13;
+        if (getSms()->selectedWeaponType() == 565 && theDirectInput)
+            defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
+        break;
+    }
+    case GameEvent::FireGun: {
+        if (_lights.isOn(kGearDownLight) && !_safetyFlag) break;
+        const bool started = getSms()->startGun(nullptr, 0) != 0;
+        const bool defa = _cockpitIndex == 9 || _cockpitIndex == 11 || _cockpitIndex == 13;
+        if (theDirectInput) {
+            if (started) defa ? theDirectInput->StartDefaGun() : theDirectInput->StartVulcanGun();
+            else defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
+        }
+        break;
+    }
+    case GameEvent::FireGunRelease: {
+        getSms()->stopGun(true);
+        const bool defa = _cockpitIndex == 9 || _cockpitIndex == 11 || _cockpitIndex == 13;
+        if (theDirectInput) defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
+        break;
+    }
+    case GameEvent::DeployChaff:
+    case GameEvent::DeployFlare:
+        if (_lights.isOn(kGearDownLight) || _malfunctions.isSet(33)) break;
+        notify(id, first, second);
+        getSms()->releaseStores(id == GameEvent::DeployChaff ? 540 : 550, nullptr, 0);
+        break;
+    case GameEvent::CockpitCommand79:
+        getSms()->setRipple(getSms()->rippleQuantity() + (first ? 1 : -1), getSms()->rippleIntervalMs());
+        click();
+        break;
+    case GameEvent::CockpitCommand80:
+        getSms()->setRipple(getSms()->rippleQuantity(), getSms()->rippleIntervalMs() + (first ? 10 : -10));
+        click();
+        break;
+    case GameEvent::CockpitCommand81:
+        // Stations outside 0..13 are ignored.
+        if (first < 0 || first >= StoresList::kStations) break;
+        if (getSms()->storesList().selectStation(int(first))) {
+            updateWeaponKind(MWeapon::stationClass(getSms()->storesList().getCurrentStation()) == 2);
+            selectPages();
+            notify(id, first, second);
+            click();
+            getSms()->finish();
+        }
         break;
     default: break;
     }
@@ -400,10 +453,69 @@ void MCockpit::viewSwitch(int id) {
 }
 
 void MCockpit::selectPages() {
-    // Weapon kinds other than none arrive with the stores management.
-    if (_weaponKind == 0) {
-        _currentPage = 0;
-        if (!isPageShown(0)) _displayAssignment[size_t(freeDisplaySlot())] = 0;
+    auto show = [&](int page) {
+        if (!isPageShown(page)) _displayAssignment[size_t(freeDisplaySlot())] = page;
+    };
+    // The display pages themselves come with the page set; the current page follows the kind.
+    switch (_weaponKind) {
+    case 0: _currentPage = 0, show(0); break;
+    case 1: _currentPage = 5, show(1); break;
+    case 2: _currentPage = 4, show(1); break;
+    case 3: _currentPage = 3, show(2); break;
+    case 4: {
+        const int32_t c = _sms.selectedWeaponType();
+        if (c == 570 || c == 580) _currentPage = 1;
+        else if (c == 590) _currentPage = 8;
+        else if (c == 600 || c == 610) _currentPage = 2, show(2);
+        break;
+    }
+    case 5: _currentPage = 5, show(1); break;
+    case 6: _currentPage = 7; break;
+    default: break;
+    }
+}
+
+void MCockpit::updateWeaponKind(bool gunVariant) {
+    _previousWeaponKind = _weaponKind;
+    switch (getSms()->selectedWeaponType()) {
+    case 500: case 510: case 520: case 560: case 655: _weaponKind = 1; break;
+    case 565: _weaponKind = gunVariant ? 3 : 2; break;
+    case 570: case 580: case 590: case 600: case 610: _weaponKind = 4; break;
+    case 635: case 640: _weaponKind = 6; break;
+    case 650: _weaponKind = 5; break;
+    default: break;
+    }
+}
+
+void MCockpit::weaponStepCommand(bool airToAir) {
+    Sms* sms = getSms();
+    const int32_t c = sms->selectedWeaponType();
+    const bool aaMissile = c == 570 || c == 580 || c == 600 || c == 610;
+    if (airToAir) {
+        if (!(_weaponKind == 0 && aaMissile)) sms->selectNextAirToAir();
+    } else {
+        const bool gunAsAa = c == 565 && _previousWeaponKind != 3;
+        if (!(_weaponKind == 0 && !aaMissile && c != 660 && !gunAsAa)) sms->selectNextAirToGround();
+    }
+    updateWeaponKind(airToAir);
+    // Without a weapon there is no page to bring up.
+    if (sms->selectedWeaponType() != 0) selectPages();
+    if (sms->storesList().currentStation()) notify(GameEvent::CockpitCommand81, sms->storesList().selected(), 0);
+    click();
+}
+
+void MCockpit::triggerCommand() {
+    if (_currentPage < 1 || _currentPage > 8) return;
+    Sms* sms = getSms();
+    const int32_t c = sms->selectedWeaponType();
+    if (_lights.isOn(kGearDownLight) && !(_safetyFlag && c == 565)) return;
+    const int cls = WeaponSubtype::weaponClass(c);
+    if (_malfunctions.isSet(33) || (cls == 2 && _malfunctions.isSet(25)) || (cls == 3 && _malfunctions.isSet(24))) return;
+    const int released = sms->requestRelease(nullptr, 0, true);
+    const bool defa = _cockpitIndex == 9 || _cockpitIndex == 11 || _cockpitIndex == 13;
+    if (c == 565 && theDirectInput) {
+        if (released) defa ? theDirectInput->StartDefaGun() : theDirectInput->StartVulcanGun();
+        else defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
     }
 }
 

@@ -1,57 +1,739 @@
 #include "MCockpit/Sms.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityVisualSettings.h"
+#include "MBrain/CockpitDisplayData.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/WeaponSubtype.h"
+#include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/SimEvent.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "Weapons/GameEventRecord.h"
+#include "Weapons/MWeapon.h"
+#include "app/CDirectInput.h"
+#include "kernel/AngleDegrees.h"
 #include "kernel/EntityDescriptor.h"
-#include "kernel/Pose.h"
+#include "kernel/GameplayOptions.h"
+#include "kernel/Matrix4.h"
+#include "kernel/SimHelpers.h"
+#include "mission/MissionLoader.h"
+#include "platform/log.h"
+#include "visuals/ModelRegistry.h"
 
 namespace {
-int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+constexpr const char* kEventsHeader = "GlobalSimIncludes/mcp.SmsEvents";
+constexpr double kGunTick = 0.2;
+constexpr float kGunAimDistance = 4635.0f;
+constexpr int kGunEventType = 18;
+
+bool g_releaseButtonHeld = false;
+
+double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+
+int32_t subtypeOf(const CEntity* w) { return w && w->descriptor() ? w->descriptor()->typeCode : 0; }
+
+bool isDead(const CEntity* e) { return e && e->status() && e->status()->lifeStatus() == MStatus::KILLED; }
+
+uint32_t schedule(SimEvent* e, double at, double interval) {
+    if (!theSimGameEventHandler) {
+        delete e;
+        return 0;
+    }
+    const uint32_t h = theSimGameEventHandler->scheduleEvent(e, at, interval);
+    if (!h) delete e;
+    return h;
+}
+
+void cancel(uint32_t& handle) {
+    if (handle && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(handle);
+    handle = 0;
+}
+
+// A body-frame point of the aircraft at a pose, in the world.
+Vec3 bodyToWorld(const Pose& pose, const Vec3& p) {
+    Matrix4 m;
+    m.translateLocal(pose.position);
+    m.rotateEuler(EulerAngles(pose.angles.pitch, pose.angles.roll, pose.angles.yaw.negated()));
+    return transformPoint(p, m);
+}
+
 }  // namespace
+
+// Every ripple tick: the next store of the selected weapon.
+class HandleBombUsingEvent : public SimEvent {
+public:
+    HandleBombUsingEvent(Sms* sms, CEntity* target, int aiRequest) : _sms(sms), _target(target), _ai(aiRequest) {}
+    int execute() override {
+        CEntity* w = _sms->storesList().getSelectedStation();
+        // A tick that finds no weapon (the selection emptied meanwhile) releases nothing.
+        if (!w || !w->descriptor()) return 1;
+        _sms->releaseStores(w->descriptor()->typeCode, _target, _ai);
+        return 1;
+    }
+    SimEvent* clone() const override { return new HandleBombUsingEvent(_sms, _target, _ai); }
+    std::string describe() const override {
+        return std::string("File: ") + kEventsHeader + " Class: HandleBombUsingEvent";
+    }
+
+private:
+    Sms* _sms;
+    CEntity* _target;
+    int _ai;
+};
+
+// Every 0.2 s of a burst: the next bullet.
+class HandleGunUsingEvent : public SimEvent {
+public:
+    HandleGunUsingEvent(Sms* sms, CEntity* target, int aiRequest) : _sms(sms), _target(target), _ai(aiRequest) {}
+    int execute() override {
+        _sms->fireGunBurst(_target, _ai);
+        return 1;
+    }
+    SimEvent* clone() const override { return new HandleGunUsingEvent(_sms, _target, _ai); }
+    std::string describe() const override {
+        return std::string("File: ") + kEventsHeader + " Class: HandleGunUsingEvent";
+    }
+
+private:
+    Sms* _sms;
+    CEntity* _target;
+    int _ai;
+};
+
+// The weapon bay: polls the doors open, asks the release, holds a second and closes them.
+class BayDoorEvent : public SimEvent {
+public:
+    BayDoorEvent(CEntity* aircraft, CEntity* target, uint8_t phase, int aiRequest)
+        : _aircraft(aircraft), _target(target), _phase(phase), _ai(aiRequest) {}
+    int execute() override {
+        MCockpit* cockpit = _aircraft ? _aircraft->cockpit() : nullptr;
+        if (!cockpit) return 1;
+        if (_phase == 1) {
+            GameEventPayload close;
+            cockpit->handleCommand(GameEvent::CockpitCommand22, &close, 1);
+            return 1;
+        }
+        float attitude[3] = {0, 0, 0};
+        int shown = 1;
+        Vec3 position;
+        if (_aircraft->motion())
+            _aircraft->motion()->callCurrentMotionRequest(SimTime(simNow()), 69, &shown, &position, attitude);
+        Sms* sms = cockpit->getSms();
+        if (attitude[1] * 57.29578f > 85.0f) {
+            const bool ripple = WeaponSubtype::isRippleWeapon(sms->selectedWeaponType());
+            if (_ai != 0 || !ripple || Sms::releaseButtonHeld()) sms->requestRelease(_target, _ai, false);
+            schedule(new BayDoorEvent(_aircraft, _target, 1, _ai), simNow() + 1.0, 0.0);
+        } else {
+            schedule(new BayDoorEvent(_aircraft, _target, 0, _ai), simNow() + 0.1, 0.0);
+        }
+        return 1;
+    }
+    SimEvent* clone() const override { return new BayDoorEvent(_aircraft, _target, _phase, _ai); }
+    std::string describe() const override { return "File: MCockpit/Sms Class: BayDoorEvent"; }
+
+private:
+    CEntity* _aircraft;
+    CEntity* _target;
+    uint8_t _phase;
+    int _ai;
+};
+
+Sms::~Sms() {
+    cancel(_rippleEvent);
+    _rippleLeft = _aiRippleLeft = 0;
+    _releasing = 0;
+    stopGun(false);
+}
+
+bool Sms::releaseButtonHeld() { return g_releaseButtonHeld; }
+
+CEntity* Sms::aircraft() const { return _owner ? _owner->entity() : nullptr; }
+
+bool Sms::isPlayer() const {
+    CEntity* a = aircraft();
+    return a && a->descriptor() && a->descriptor()->id == playerEntityId;
+}
+
+std::string Sms::displayedName(const std::string& name) { return name == "NAPLAM" ? "BLU-27" : name; }
+
+// --- Lifecycle ----------------------------------------------------------------------------------
+
+void Sms::start() {
+    if (_releasing) {
+        endRelease();
+        stopGun(false);
+    }
+    setUnlimitedWeapons(GameplayOptions::instance().unlimitedWeapon());
+    // Launches without a seeker lock stay allowed: the options record has no switch for it yet.
+    _lockFreeLaunch = 1;
+    g_releaseButtonHeld = false;
+    _status = Running;
+}
+
+void Sms::stop() {
+    if (_releasing || _gunFiring) {
+        endRelease();
+        stopGun(true);
+    }
+    setUnlimitedWeapons(false);
+    _lockFreeLaunch = 0;
+    _semiActiveMissiles.clear();
+    _status = Stopped;
+}
+
+void Sms::init() {
+    WeaponStation* gun = _stores.station(StoresList::kGun);
+    if (gun) {
+        const std::string name = gun->record().weaponName;
+        const int type = aircraft() && aircraft()->descriptor() ? aircraft()->descriptor()->typeCode : 0;
+        _fastGun = name.find("PGU28") != std::string::npos || name.find("M61") != std::string::npos || type == 217;
+    }
+    _ecmPresent = 0;
+    _status = Ready;
+}
+
+void Sms::reset() {
+    _unlimitedWeapons = 0;
+    _ecmOn = _ecmFailed = _ecmPresent = 0;
+    cancel(_rippleEvent);
+    _releasing = 0;
+    stopGun(false);
+    _gunFailed = _weaponsFailed = 0;
+    _tanksJettisoned = _bombsJettisoned = 0;
+    _lockFreeLaunch = 1;
+    _gunSound = -1;
+    _rippleQuantity = 2, _rippleIntervalMs = 10, _rippleInterval = 0.3f;
+    _rippleLeft = 0;
+    _lastReleaseEnd = 0.0;
+    reloadStores();
+    _status = Ready;
+}
+
+bool Sms::update() {
+    if (cockpitSharedData) {
+        CEntity* w = _stores.getSelectedStation();
+        const std::string name = w && w->descriptor() && w->descriptor()->name() ? w->descriptor()->name() : "";
+        const int32_t sub = subtypeOf(w);
+        const bool ready = !_weaponsFailed && !(_gunFailed && sub == WeaponSubtype::GunBullet);
+        cockpitSharedData->setStoresPage(displayedName(name), sub, _stores.selectedWeaponCount(), ready,
+                                         _stores.countWeapons(kChaff), _stores.countWeapons(kFlare), _rippleQuantity,
+                                         _rippleIntervalMs, _stores.currentStation() ? _stores.selected() : 0);
+    }
+    _status = Updated;
+    return true;
+}
+
+// --- Loading and weight -------------------------------------------------------------------------
+
+void Sms::addStore(const StationRecord& record, int stationIndex) {
+    // Stations outside 0..13 are ignored.
+    if (stationIndex < 0 || stationIndex >= StoresList::kStations) return;
+    if (record.subType == kExternalTank) _hasFuelTanks = 1;
+    if (isPlayer()) setUnlimitedWeapons(GameplayOptions::instance().unlimitedWeapon());
+    CEntity* a = aircraft();
+    _stores.addStation(record, a && a->descriptor() ? a->descriptor()->id : nullEntityId, stationIndex);
+    if (stationIndex < kStationCount) {
+        Station& s = _stations[size_t(stationIndex)];
+        s.weight = record.weight;
+        s.drag = record.drag;
+        s.quantity = record.quantity;
+        s.typeCode = record.subType;
+        if (WeaponStation* w = _stores.station(stationIndex)) s.pylon = w->attachPoint();
+    }
+}
 
 void Sms::computeStoresLoad() {
     _storesWeight = _storesDrag = _tankWeight = 0.0f;
     for (const Station& s : _stations) {
         const float weight = s.weight * float(s.quantity);
-        if (s.typeCode == kExternalTank)
-            _tankWeight += weight;
-        else
-            _storesWeight += weight;
+        if (s.typeCode == kExternalTank) _tankWeight += weight;
+        else _storesWeight += weight;
         _storesDrag += s.drag * float(s.quantity);
     }
     ++_computations;
 }
 
+const std::vector<StoreEntry>* Sms::storeEntries() {
+    _storeEntries.clear();
+    if (theModelRegistry && !theModelRegistry->storesVisible()) return &_storeEntries;
+    for (int i = 0; i < kStationCount; ++i) {
+        WeaponStation* s = _stores.station(i);
+        if (!s) continue;
+        s->refreshPlacement();
+        if (!s->storeModel()) continue;
+        const auto& rack = s->rackPositions();
+        for (int k = 0; k < s->count(); ++k) {
+            const Vec3 p = rack.empty() ? s->attachPoint() : rack[size_t(std::min(k, int(rack.size()) - 1))];
+            _storeEntries.push_back(StoreEntry{s->storeModel(), p});
+        }
+    }
+    return &_storeEntries;
+}
+
+void Sms::showStores(bool on) {
+    for (int i = 0; i < StoresList::kStations; ++i)
+        if (WeaponStation* s = _stores.station(i)) s->setVisible(on);
+}
+
+// --- Selection ----------------------------------------------------------------------------------
+
+void Sms::clampRipple(int& quantity, int& intervalMs, float& seconds) {
+    quantity = std::clamp(quantity, 1, 14);
+    intervalMs = std::clamp(intervalMs, 10, 200);
+    seconds = std::max(float(intervalMs) * 0.001f, 0.1f);
+}
+
+void Sms::setRipple(int quantity, int intervalMs) {
+    clampRipple(quantity, intervalMs, _rippleInterval);
+    _rippleQuantity = quantity;
+    _rippleIntervalMs = intervalMs;
+    _status = Changed;
+}
+
+int32_t Sms::selectedWeaponType() const { return subtypeOf(const_cast<StoresList&>(_stores).getSelectedStation()); }
+
+int Sms::selectNextOfClass(int weaponClass, int quantity, int intervalMs) {
+    if (_releasing) return 0;
+    clampRipple(quantity, intervalMs, _aiRippleInterval);
+    _aiRippleQuantity = quantity, _aiRippleIntervalMs = intervalMs;
+    _stores.selectNext(weaponClass, weaponClass == 0);
+    return _stores.selectedWeaponCount() > 0;
+}
+
+bool Sms::selectWeaponCategory(int code, int quantity, int intervalMs) {
+    if (_releasing) return false;
+    clampRipple(quantity, intervalMs, _aiRippleInterval);
+    _aiRippleQuantity = quantity, _aiRippleIntervalMs = intervalMs;
+    auto loaded = [&](int32_t c) { return _stores.countWeapons(c, nullptr) > 0; };
+    int32_t wanted = 0;
+    int cls = 3;
+    switch (code) {
+        case 350: wanted = loaded(600) ? 600 : 610, cls = 2; break;
+        case 360: wanted = loaded(570) ? 570 : 580, cls = 2; break;
+        case 365: wanted = 590; break;
+        case 367: wanted = 640; break;
+        case 368: wanted = 635; break;
+        case 370: wanted = 565, cls = 0; break;
+        case 380: {
+            wanted = 560;
+            for (int32_t c : {655, 500, 510, 520})
+                if (loaded(c)) {
+                    wanted = c;
+                    break;
+                }
+            break;
+        }
+        case 390: wanted = 650; break;
+        default: return false;
+    }
+    if (cls == 0) {
+        _stores.selectStation(StoresList::kGun);
+        return _stores.selectedWeaponCount() > 0;
+    }
+    for (int i = 0; i < 12; ++i) {
+        _stores.selectNext(cls, false);
+        const int32_t s = selectedWeaponType();
+        if ((s == wanted || (s == 580 && wanted == 570) || (s == 610 && wanted == 600)) &&
+            _stores.selectedWeaponCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+void Sms::selectNextAirToAir() {
+    if (_releasing || _gunFiring) return;
+    _stores.selectNextAirToAir(true);
+    _status = Changed;
+}
+
+void Sms::selectNextAirToGround() {
+    if (_releasing || _gunFiring) return;
+    _stores.selectNextAirToGround(true);
+    _status = Changed;
+}
+
+void Sms::setUnlimitedWeapons(bool on) {
+    if (on) {
+        _stores.setUnlimited(true);
+        _unlimitedWeapons = 1;
+        reloadStores();
+    } else {
+        _unlimitedWeapons = 0;
+    }
+    _status = Changed;
+}
+
+void Sms::reloadStores() {
+    if (_tanksJettisoned || _bombsJettisoned) return;
+    _stores.refill();
+    _status = Changed;
+}
+
+bool Sms::hasEcm() const {
+    if (_ecmPresent) return true;
+    for (int i = 0; i <= 10; ++i) {
+        WeaponStation* s = _stores.station(i);
+        if (s && s->record().subType == WeaponSubtype::EcmPod) return true;
+    }
+    const int type = aircraft() && aircraft()->descriptor() ? aircraft()->descriptor()->typeCode : 0;
+    return type == 100 || type == 140 || type == 215 || type == 216;
+}
+
+bool Sms::activateEcm() {
+    if (_ecmFailed || !hasEcm()) return false;
+    _ecmPresent = 1;
+    // The missiles launched at the aircraft lose their guidance with the weapons' guidance.
+    _ecmOn = 1;
+    return true;
+}
+
+void Sms::disableGun() {
+    stopGun(true);
+    _gunFailed = 1;
+    _status = Changed;
+}
+
+LaunchZone Sms::launchZone(const Pose& pose, const Vec3& velocity, CEntity* target) const {
+    CEntity* w = const_cast<StoresList&>(_stores).getCurrentStation();
+    if (!w || !w->motion() || !w->motion()->currentMotion()) return LaunchZone{};
+    const MotionLimits m = w->motion()->currentMotion()->launchEnvelope(pose, velocity, target);
+    return LaunchZone{m.maximum, 0.5f * (m.maximum + m.minimum), m.minimum};
+}
+
+// --- Release ------------------------------------------------------------------------------------
+
 void Sms::fireSelectedWeapon(CEntity* target) {
     ++_fireRequests;
     _lastFireTarget = target && target->descriptor() ? target->descriptor()->id : nullEntityId;
+    requestRelease(target, 1, true);
 }
 
-bool Sms::selectStation(int, int rippleSize, int rippleSpace) {
-    _rippleSize = clampInt(rippleSize, 1, 14);
-    _rippleSpace = clampInt(rippleSpace, 10, 200);
-    return false;
+int Sms::requestRelease(CEntity* target, int aiRequest, bool useBayDoors) {
+    g_releaseButtonHeld = true;
+    if (_weaponsFailed) return 0;
+    const int page = _owner ? _owner->currentPage() : 0;
+    if (aiRequest == 0 && (page < 1 || page > 8)) return 0;
+    if (_releasing || _stores.selectedWeaponCount() == 0) return 0;
+    CEntity* weapon = _stores.getSelectedStation();
+    if (!weapon) return 0;
+    const int32_t c = subtypeOf(weapon);
+    CEntity* a = aircraft();
+    if (useBayDoors && c != 565 && c != 540 && c != 550 && a) {
+        // Only a model with bay doors runs the door cycle: without them there is nothing to
+        // open, and waiting for doors that never open would hold every release.
+        const EntityVisualSettings* vs = a->visualSettings();
+        const GraphicObject* g = vs ? vs->model(EntityVisualSettings::INTACT) : nullptr;
+        const bool hasDoors = g && (g->nodeSlot(69) || g->nodeSlot(70));
+        if (hasDoors && _owner) {
+            float attitude[3] = {0, 0, 0};
+            int shown = 1;
+            Vec3 at;
+            if (a->motion()) a->motion()->callCurrentMotionRequest(SimTime(simNow()), 69, &shown, &at, attitude);
+            if (attitude[1] == 0.0f) {
+                GameEventPayload open;
+                open.word0 = 1;
+                _owner->handleCommand(GameEvent::CockpitCommand22, &open, 1);
+                schedule(new BayDoorEvent(a, target, 0, aiRequest), simNow() + 0.1, 0.0);
+                return 1;
+            }
+        }
+    }
+    _releasing = 1;
+    const double now = simNow();
+    if (WeaponSubtype::isRippleWeapon(c)) {
+        if (aiRequest == 0) {
+            if (page != 5 && page != 6) {
+                _releasing = 0;
+                return 0;
+            }
+            if (_rippleEvent) return 1;
+            _rippleLeft = (c == 650 || c == 655) ? 1 : _rippleQuantity;
+            _rippleEvent = schedule(new HandleBombUsingEvent(this, nullptr, 0), now, _rippleInterval);
+            return 1;
+        }
+        if (_rippleEvent) return 1;
+        _aiRippleLeft = _aiRippleQuantity;
+        _rippleEvent = schedule(new HandleBombUsingEvent(this, target, aiRequest), now, _aiRippleInterval);
+        return 1;
+    }
+    if (c == kChaff || c == kFlare) return releaseStores(c, target, aiRequest);
+    if (c == WeaponSubtype::GunBullet) return startGun(target, aiRequest);
+    if (c == 570 || c == 580 || c == 590 || c == 600 || c == 610 || c == 635 || c == 640) {
+        if (aiRequest == 0 && theDirectInput) theDirectInput->StartMissileForce();
+        releaseStores(c, target, aiRequest);
+        return 1;
+    }
+    // Other subtypes release nothing: the request is answered, but no release stays under way
+    // (left set, an AI aircraft could never select again).
+    _releasing = 0;
+    return 1;
 }
 
-bool Sms::selectWeaponCategory(int, int rippleSize, int rippleSpace) {
-    _rippleSize = clampInt(rippleSize, 1, 14);
-    _rippleSpace = clampInt(rippleSpace, 10, 200);
-    return false;
+Pose Sms::launchPose(const Vec3& storePosition, double time, Vec3& velocity) const {
+    CEntity* a = aircraft();
+    const Pose own = a && a->motion() ? a->motion()->getLocation(SimTime(time)) : Pose();
+    velocity = a && a->motion() ? a->motion()->getVelocity(SimTime(time)) : Vec3();
+    return Pose(bodyToWorld(own, storePosition), own.angles);
 }
 
-void Sms::releaseStores(int32_t code, CEntity*, int count) {
-    if (code == kChaff) _chaffReleases += count;
-    else if (code == kFlare) _flareReleases += count;
+int Sms::releaseStores(int32_t c, CEntity* target, int aiRequest) {
+    const double now = simNow();
+    if (c == kChaff) ++_chaffReleases;
+    if (c == kFlare) ++_flareReleases;
+    CEntity* weapon = nullptr;
+    int stationIndex = -1;
+    if (c == kChaff || c == kFlare) {
+        stationIndex = c == kChaff ? StoresList::kChaff : StoresList::kFlare;
+        WeaponStation* s = _stores.station(stationIndex);
+        if (!s) {
+            _releasing = 0;
+            return 0;
+        }
+        if (s->count() <= 0) return 0;
+        weapon = s->getWeaponEntity();
+    } else if (c == WeaponSubtype::Shell) {
+        _releasing = 0;
+        return 0;
+    } else {
+        if (_stores.selectedWeaponCount() == 0 || _weaponsFailed) {
+            if (WeaponSubtype::isRippleWeapon(c)) cancel(_rippleEvent);
+            _releasing = 0;
+            return 0;
+        }
+        weapon = _stores.getSelectedStation();
+        stationIndex = _stores.selected();
+    }
+    if (!weapon) {
+        _releasing = 0;
+        return 0;
+    }
+    if (isDead(weapon)) {
+        if (!_rippleEvent) _releasing = 0;
+        return 0;
+    }
+    prepareLaunch(weapon, target, aiRequest, now);
+    if (WeaponSubtype::isRippleWeapon(c)) {
+        int& left = aiRequest == 0 ? _rippleLeft : _aiRippleLeft;
+        if (--left <= 0) {
+            left = 0;
+            cancel(_rippleEvent);
+            _releasing = 0;
+        }
+    } else {
+        _releasing = 0;
+    }
+    if (_releasing && aiRequest == 0 && theDirectInput) theDirectInput->StartBombRelease();
+    WeaponStation* s = _stores.station(stationIndex);
+    s->refreshPlacement();
+    Vec3 velocity;
+    const Pose pose = launchPose(s->releasePosition(), now, velocity);
+    s->fire(now, pose, velocity);
+    _stores.markReleased(stationIndex == StoresList::kChaff || stationIndex == StoresList::kFlare ? stationIndex : -1);
+    afterRelease(stationIndex);
+    if (isPlayer())
+        plat::log::info("stores: %s released from station %d, %d left", weapon->descriptor()->name() ? weapon->descriptor()->name() : "?",
+                        stationIndex + 1, s->count());
+    _status = Changed;
+    return 1;
 }
 
-void Sms::dropFuelTanks() {
-    if (_tanksDropped) return;
+void Sms::afterRelease(int station) {
+    // The flight model's stores record follows the count.
+    if (station >= 0 && station < kStationCount)
+        if (WeaponStation* s = _stores.station(station)) _stations[size_t(station)].quantity = s->count();
+}
+
+WeaponAim Sms::defaultAim(CEntity*, double time) const {
+    WeaponAim aim;
+    CEntity* a = aircraft();
+    const Pose own = a && a->motion() ? a->motion()->getLocation(SimTime(time)) : Pose();
+    // The weapons' default aim offset (ahead of the aircraft) until their motion records carry it.
+    aim.pose.position = bodyToWorld(own, Vec3(0.0f, 1000.0f, 0.0f));
+    return aim;
+}
+
+Pose Sms::computeRipplePoints(const Vec3& aimPoint, int left, int quantity, int spacing, double time) {
+    quantity = std::clamp(quantity, 1, 21);
+    if (left == quantity) {
+        CEntity* a = aircraft();
+        const Pose own = a && a->motion() ? a->motion()->getLocation(SimTime(time)) : Pose();
+        const float h = AngleDegrees::fromRadians(own.angles.yaw.value()).toRadians().value();
+        const Vec3 dir(std::sin(h), std::cos(h), 0.0f);
+        const float s = float(spacing);
+        const float back = float(quantity / 2) * s;
+        const Vec3 start(aimPoint.x - back * dir.x, aimPoint.y - back * dir.y, aimPoint.z);
+        for (int i = 0; i < quantity; ++i) {
+            Vec3 p(start.x + float(i) * s * dir.x, start.y + float(i) * s * dir.y, 0.0f);
+            p.z = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(p.x, p.y) : 0.0f;
+            _ripplePoints[size_t(i)] = p;
+        }
+    }
+    const int i = std::clamp(quantity - left, 0, 20);
+    return Pose(_ripplePoints[size_t(i)], EulerAngles());
+}
+
+void Sms::decoyMissiles(CEntity* countermeasure, int32_t, double) {
+    // The missiles launched at the aircraft are decoyed once the weapons guide: the target
+    // tracker lists no launched missiles yet.
+    (void)countermeasure;
+}
+
+void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double time) {
+    WeaponAim aim = defaultAim(weapon, time);
+    const int32_t c = subtypeOf(weapon);
+    if (WeaponSubtype::isRippleWeapon(c) && c != 650 && c != 655) {
+        Vec3 point = aim.pose.position;
+        if (aiRequest != 0 && target && target->motion()) point = target->motion()->getPosition(SimTime(time));
+        point.z = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(point.x, point.y) : 0.0f;
+        aim.pose = aiRequest == 0 ? computeRipplePoints(point, _rippleLeft, _rippleQuantity, _rippleIntervalMs, time)
+                                  : computeRipplePoints(point, _aiRippleLeft, _aiRippleQuantity, _aiRippleIntervalMs, time);
+    } else if (c == kChaff || c == kFlare) {
+        decoyMissiles(weapon, c, time);
+    } else if (WeaponSubtype::isAirToAirOrAntiRadarMissile(c) || c == 635 || c == 640) {
+        if (target && target->motion()) {
+            aim.target = target;
+            aim.pose.position = target->motion()->getPosition(SimTime(time));
+        }
+    }
+    if (MWeapon* w = weapon->asWeapon()) w->setTarget(aim, time);
+    _status = Changed;
+}
+
+void Sms::endRelease() {
+    g_releaseButtonHeld = false;
+    if (WeaponSubtype::isRippleWeapon(selectedWeaponType())) {
+        cancel(_rippleEvent);
+        _rippleLeft = _aiRippleLeft = 0;
+    }
+    if (_releasing) _lastReleaseEnd = simNow();
+    _releasing = 0;
+    if (selectedWeaponType() == WeaponSubtype::GunBullet) stopGun(true);
+    _status = Changed;
+}
+
+void Sms::jettisonFuelTanks() {
+    if (_tanksJettisoned) return;
+    const bool unlimited = _unlimitedWeapons != 0;
+    if (unlimited) _stores.setUnlimited(false);
+    const double now = simNow();
+    for (int i = 0; i <= 10; ++i) {
+        WeaponStation* s = _stores.station(i);
+        if (!s || s->record().subType != kExternalTank || s->count() <= 0) continue;
+        CEntity* w = s->getWeaponEntity();
+        if (w)
+            if (MWeapon* mw = w->asWeapon()) mw->setTarget(defaultAim(w, now), now);
+        Vec3 velocity;
+        const Pose pose = launchPose(s->releasePosition(), now, velocity);
+        s->fire(now, pose, velocity);
+        _stores.markReleased(i);
+        afterRelease(i);
+    }
+    // The tank stations of the weight record go too (a tank whose station did not load).
     for (Station& s : _stations)
         if (s.typeCode == kExternalTank) s.quantity = 0;
-    _tanksDropped = true;
+    if (unlimited) _stores.setUnlimited(true);
+    _tanksJettisoned = 1;
     computeStoresLoad();
+    update();
 }
 
-LaunchZone Sms::launchZone(const Pose&, const Vec3&, CEntity*) const { return LaunchZone{}; }
+void Sms::jettisonBombs() {
+    if (_bombsJettisoned) return;
+    const bool unlimited = _unlimitedWeapons != 0;
+    if (unlimited) _stores.setUnlimited(false);
+    const double now = simNow();
+    for (int i = 0; i <= 10; ++i) {
+        WeaponStation* s = _stores.station(i);
+        if (!s || !WeaponSubtype::isRippleWeapon(s->record().subType) || s->record().subType == WeaponSubtype::Rocket)
+            continue;
+        while (s->count() >= 1) {
+            CEntity* w = s->getWeaponEntity();
+            if (w)
+                if (MWeapon* mw = w->asWeapon()) mw->setTarget(defaultAim(w, now), now);
+            Vec3 velocity;
+            const Pose pose = launchPose(s->releasePosition(), now, velocity);
+            s->fire(now, pose, velocity);
+            _stores.markReleased(i);
+        }
+        afterRelease(i);
+    }
+    if (unlimited) _stores.setUnlimited(true);
+    _bombsJettisoned = 1;
+    update();
+}
+
+// --- The gun ------------------------------------------------------------------------------------
+
+int Sms::startGun(CEntity* target, int aiRequest) {
+    CEntity* a = aircraft();
+    const int type = a && a->descriptor() ? a->descriptor()->typeCode : 0;
+    WeaponStation* gun = _stores.station(StoresList::kGun);
+    if (type == 215 || _weaponsFailed || _gunFailed || _gunFiring || !gun || gun->count() <= 0) return 0;
+    _gunFiring = 1;
+    if (aiRequest) _aiRippleLeft = _aiRippleQuantity;
+    if (!fireGunBurst(target, aiRequest)) return 0;
+    if (!_gunEvent) {
+        _gunEvent = schedule(new HandleGunUsingEvent(this, target, aiRequest), simNow() + kGunTick, kGunTick);
+        if (theSimGameEventHandler && a) {
+            GameEventRecord record(kGunEventType, a);
+            record.value = 1;
+            theSimGameEventHandler->notifyListeners(record);
+        }
+    }
+    return 1;
+}
+
+int Sms::fireGunBurst(CEntity* target, int aiRequest) {
+    const double now = simNow();
+    if (aiRequest) {
+        if (_aiRippleLeft == 0) {
+            stopGun(true);
+            _releasing = 0;
+            return 0;
+        }
+        _aiRippleLeft = std::max(_aiRippleLeft - 1, 0);
+    }
+    WeaponStation* gun = _stores.station(StoresList::kGun);
+    if (!gun || gun->count() <= 0) {
+        stopGun(true);
+        if (isPlayer() && theDirectInput) theDirectInput->StopVulcanGun();
+        return 0;
+    }
+    CEntity* bullet = gun->getWeaponEntity();
+    if (!bullet || isDead(bullet)) return 0;
+    CEntity* a = aircraft();
+    const Pose own = a && a->motion() ? a->motion()->getLocation(SimTime(now)) : Pose();
+    WeaponAim aim;
+    aim.pose.position = bodyToWorld(own, Vec3(0.0f, kGunAimDistance, 0.0f));
+    if (aiRequest && target) aim.target = target;
+    if (MWeapon* w = bullet->asWeapon()) w->setTarget(aim, now);
+    Vec3 velocity;
+    const Pose pose = launchPose(gun->attachPoint(), now, velocity);
+    gun->fire(now, pose, velocity);
+    gun->consume();
+    _status = Changed;
+    return 1;
+}
+
+void Sms::stopGun(bool notify) {
+    if (_gunEvent) {
+        cancel(_gunEvent);
+        _gunSound = -1;
+        CEntity* a = aircraft();
+        if (notify && theSimGameEventHandler && a) {
+            GameEventRecord record(kGunEventType, a);
+            record.value = 0;
+            theSimGameEventHandler->notifyListeners(record);
+        }
+    }
+    _gunFiring = 0;
+}
 
 bool StoresStation::isEmpty() const {
     if (!_sms || _sms->tanksDropped()) return true;

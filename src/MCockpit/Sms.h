@@ -1,12 +1,19 @@
 #pragma once
-// The stores management of a controlled aircraft: what hangs on its eleven stations and the
-// weight and drag they add.
+// The stores management of a controlled aircraft: its fourteen stations (StoresList), the
+// weapon the pilot or the brain asked for, the ripple settings, releases and gun bursts under
+// way, failures, countermeasures, jettison, and the weight the stores add. Releases and the gun
+// run on scheduled events (HandleBombUsingEvent, HandleGunUsingEvent, BayDoorEvent).
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "CEntity/EntityId.h"
+#include "MCockpit/CockpitComponent.h"
 #include "MCockpit/StoresList.h"
+#include "MCockpit/WeaponAim.h"
 #include "kernel/Vec3.h"
+#include "visuals/GraphicObject.h"
 
 class CEntity;
 class Pose;
@@ -18,13 +25,17 @@ struct LaunchZone {
     float minRange = 0.0f;
 };
 
-class Sms {
+class Sms : public CockpitComponent {
 public:
-    virtual ~Sms() = default;
+    Sms() = default;
+    ~Sms() override;
 
     static constexpr int kStationCount = 11;
     static constexpr int32_t kExternalTank = 670;
+    static constexpr int32_t kChaff = 540;
+    static constexpr int32_t kFlare = 550;
 
+    // The weight record of one pylon as the flight model takes it.
     struct Station {
         Vec3 pylon;  // sim body axes
         float weight = 0.0f;  // lb, per item
@@ -33,56 +44,103 @@ public:
         int32_t typeCode = 0;
     };
 
+    void start() override;
+    void stop() override;
+    void init() override;
+    void reset() override;
+    bool update() override;
+
+    // One loadout entry onto its station (the mission loader, through the cockpit).
+    void addStore(const StationRecord& record, int station);
     // Sums the weight and drag of the stores; external fuel tanks are counted apart.
     void computeStoresLoad();
 
-    // Fires the selected weapon at the target. The release itself belongs to the weapons; the
-    // stores management keeps the count and the last target asked for.
+    // The brain's and autopilot's release of the selected weapon at the target.
     virtual void fireSelectedWeapon(CEntity* target);
-
-    // The selections of the brain's weapon actions: the next station of a kind (2 air-to-air,
-    // 3 air-to-ground missile) or the station of a weapon category (350..390). Ripple size is
-    // kept to 1..14 and ripple space to 10..200 ms. True when the selected station holds stores;
-    // the weapon stations hold no weapon entities yet, so every selection fails.
-    virtual bool selectStation(int kind, int rippleSize, int rippleSpace);
-    virtual bool selectWeaponCategory(int category, int rippleSize, int rippleSpace);
-    int rippleSize() const { return _rippleSize; }
-    int rippleSpace() const { return _rippleSpace; }
-    // The type code of the selected weapon (565 gun, 580 tail-heat missile, ...), 0 when none.
-    virtual int32_t selectedWeaponType() const { return 0; }
-    // Releases stores of a weapon code (540 chaff, 550 flares).
-    virtual void releaseStores(int32_t code, CEntity* target, int count);
+    // 1 when accepted (the pilot passes aiRequest 0).
+    int requestRelease(CEntity* target, int aiRequest, bool useBayDoors);
+    // The pilot let go of the release button.
+    void endRelease();
+    // 1 when a store left its station. For chaff and flares count is the AI request value.
+    virtual int releaseStores(int32_t subtype, CEntity* target, int aiRequest);
     int releases(int32_t code) const { return code == kChaff ? _chaffReleases : code == kFlare ? _flareReleases : 0; }
+
+    // The brain's selections: the next station of a class (selectNextOfClass) or the station of
+    // a weapon category (350..390). Ripple quantity kept to 1..14 and interval to 10..200 ms.
+    virtual bool selectStation(int weaponClass, int quantity, int intervalMs) {
+        return selectNextOfClass(weaponClass, quantity, intervalMs) != 0;
+    }
+    int selectNextOfClass(int weaponClass, int quantity, int intervalMs);
+    virtual bool selectWeaponCategory(int category, int quantity, int intervalMs);
+    void selectNextAirToAir();
+    void selectNextAirToGround();
+    int rippleSize() const { return _aiRippleQuantity; }
+    int rippleSpace() const { return _aiRippleIntervalMs; }
+    // The pilot's ripple settings.
+    void setRipple(int quantity, int intervalMs);
+    static void clampRipple(int& quantity, int& intervalMs, float& seconds);
+    int rippleQuantity() const { return _rippleQuantity; }
+    int rippleIntervalMs() const { return _rippleIntervalMs; }
+    float rippleInterval() const { return _rippleInterval; }
+    int selectedWeaponCount() { return _stores.selectedWeaponCount(); }
+    // The type code of the selected weapon (565 gun, 580 tail-heat missile, ...), 0 when none.
+    virtual int32_t selectedWeaponType() const;
+
+    // The gun: the first bullet at once, then one every 0.2 s (an AI burst for its quantity).
+    int startGun(CEntity* target, int aiRequest);
+    void stopGun(bool notify);
+    int fireGunBurst(CEntity* target, int aiRequest);
+    bool gunFiring() const { return _gunFiring != 0; }
+    bool hasFastGun() const { return _fastGun != 0; }
+
+    void setUnlimitedWeapons(bool on);
+    void reloadStores();
     // Drops the external fuel tanks once.
-    virtual void dropFuelTanks();
-    bool tanksDropped() const { return _tanksDropped; }
+    virtual void dropFuelTanks() { jettisonFuelTanks(); }
+    void jettisonFuelTanks();
+    void jettisonBombs();
+    bool tanksDropped() const { return _tanksJettisoned != 0; }
+    bool fuelTanksGone() const { return _tanksJettisoned || !_hasFuelTanks; }
+    bool bombsJettisoned() const { return _bombsJettisoned != 0; }
     // The selected weapon's launch zone against the target; the defaults without a station.
     virtual LaunchZone launchZone(const Pose& pose, const Vec3& velocity, CEntity* target) const;
-    // The stations' weapon entities, and the fuel-tank station.
-    virtual StoresList& storesList() { return _storesList; }
+    virtual StoresList& storesList() { return _stores; }
     virtual StoresStation& fuelTankStation() { return _fuelTankStation; }
+    // The carried stores as the display draws them under the aircraft (pylons 0..10, one entry
+    // per store at its rack place), while the stores-visible preference is on.
+    const std::vector<StoreEntry>* storeEntries();
+    void showStores(bool on);
 
-    // The ECM, the gun and the weapons as damage leaves them; until the stores carry an ECM
-    // pod there is none.
-    virtual bool hasEcm() const { return false; }
+    // The ECM, the gun and the weapons as damage leaves them.
+    virtual bool hasEcm() const;
+    bool activateEcm();
+    void failEcm() {
+        _ecmFailed = 1;
+        _ecmOn = 0;
+    }
+    bool ecmFailed() const { return _ecmFailed != 0; }
+    bool ecmOn() const { return _ecmOn != 0; }
+    void switchEcmOff() {
+        if (!_ecmFailed) _ecmOn = 0;
+    }
+    void disableGun();
+    bool gunDisabled() const { return _gunFailed != 0; }
+    void disableWeapons() { _weaponsFailed = 1; }
+    bool weaponsDisabled() const { return _weaponsFailed != 0; }
+    // A release or a gun burst under way.
+    virtual bool isBusy() const { return _releasing != 0 || _gunFiring != 0; }
+    bool releasing() const { return _releasing != 0; }
+    int rippleLeft() const { return _rippleLeft; }
+    const Vec3& ripplePoint(int i) const { return _ripplePoints[size_t(i < 0 ? 0 : i > 20 ? 20 : i)]; }
+    // The impact point of the ripple store `left` of `quantity` (the first call lays the line).
+    Pose computeRipplePoints(const Vec3& aimPoint, int left, int quantity, int spacing, double time);
     // The radar's mode or target changed: every semi-active radar missile in flight loses its
     // guidance. Until the weapons guide on the radar there is nothing to drop; counted.
     virtual void dropMissileGuidance() { ++_guidanceDrops; }
     int guidanceDrops() const { return _guidanceDrops; }
-    void failEcm() { _ecmFailed = true; }
-    bool ecmFailed() const { return _ecmFailed; }
-    void disableGun() { _gunDisabled = true; }
-    bool gunDisabled() const { return _gunDisabled; }
-    void disableWeapons() { _weaponsDisabled = true; }
-    bool weaponsDisabled() const { return _weaponsDisabled; }
-    // A release or a bay-door movement under way.
-    virtual bool isBusy() const { return false; }
 
-    static constexpr int32_t kChaff = 540;
-    static constexpr int32_t kFlare = 550;
     int fireRequests() const { return _fireRequests; }
     const EntityId& lastFireTarget() const { return _lastFireTarget; }
-
     Station& station(int i) { return _stations[static_cast<size_t>(i < 0 ? 0 : (i >= kStationCount ? kStationCount - 1 : i))]; }
     const std::array<Station, kStationCount>& stations() const { return _stations; }
     float storesWeight() const { return _storesWeight; }
@@ -90,21 +148,44 @@ public:
     float tankWeight() const { return _tankWeight; }
     int loadComputations() const { return _computations; }
 
+    // The name the stores page shows for a weapon ("NAPLAM" is listed as "BLU-27").
+    static std::string displayedName(const std::string& weaponName);
+    // The shared release-button flag of every stores management.
+    static bool releaseButtonHeld();
+
 private:
+    CEntity* aircraft() const;
+    bool isPlayer() const;
+    void prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double time);
+    Pose launchPose(const Vec3& storePosition, double time, Vec3& velocity) const;
+    WeaponAim defaultAim(CEntity* weapon, double time) const;
+    void decoyMissiles(CEntity* countermeasure, int32_t subtype, double time);
+    void afterRelease(int station);
+
+    StoresList _stores;
+    int32_t _unlimitedWeapons = 0, _ecmFailed = 0, _gunFailed = 0, _weaponsFailed = 0;
+    int32_t _gunSound = -1;
+    int32_t _releasing = 0, _gunFiring = 0;
+    int32_t _lockFreeLaunch = 1;
+    int32_t _tanksJettisoned = 0, _bombsJettisoned = 0, _hasFuelTanks = 0, _fastGun = 0, _ecmOn = 0, _ecmPresent = 0;
+    int _rippleLeft = 0, _rippleQuantity = 2, _rippleIntervalMs = 10;
+    float _rippleInterval = 0.3f;
+    int _aiRippleLeft = 0, _aiRippleQuantity = 1, _aiRippleIntervalMs = 10;
+    float _aiRippleInterval = 0.1f;
+    std::array<Vec3, 21> _ripplePoints{};
+    double _lastReleaseEnd = 0.0;
+    double _lastGunScan = -1e9;
+    std::vector<EntityId> _semiActiveMissiles;
+    uint32_t _gunEvent = 0, _rippleEvent = 0;
+
     std::array<Station, kStationCount> _stations{};
     float _storesWeight = 0.0f, _storesDrag = 0.0f, _tankWeight = 0.0f;
     int _computations = 0;
     int _fireRequests = 0;
     EntityId _lastFireTarget = nullEntityId;
-    int _rippleSize = 1;
-    int _rippleSpace = 10;
     int _chaffReleases = 0;
     int _flareReleases = 0;
     int _guidanceDrops = 0;
-    bool _tanksDropped = false;
-    bool _ecmFailed = false;
-    bool _gunDisabled = false;
-    bool _weaponsDisabled = false;
-    StoresList _storesList;
+    std::vector<StoreEntry> _storeEntries;
     StoresStation _fuelTankStation{this};
 };

@@ -1,6 +1,9 @@
 #include "Weapons/MWeapon.h"
 
+#include "MCockpit/WeaponAim.h"
+#include "MCockpit/WeaponSubtype.h"
 #include "MMotion/MMotion.h"
+#include "kernel/EntityDescriptor.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 
@@ -36,4 +39,25 @@ void MWeapon::explode(double time, const Pose& pose, int, uint8_t) {
     _state = 0;
     _pose = pose;
     _stateTime = time;
+}
+
+void MWeapon::setTarget(const WeaponAim& aim, double) {
+    _aimPose = aim.pose;
+    _aimQuality = aim.quality;
+    _target = aim.target && aim.target->descriptor() ? EntityRef(aim.target->descriptor()->id) : EntityRef();
+}
+
+void MWeapon::fire(double time, const Pose& pose, const Vec3& velocity, int, int) {
+    _fired = 1;
+    _inFlight = 1;
+    _state = 1;
+    _stateTime = time;
+    _pose = pose;
+    _velocity = velocity;
+    // The fire message to the other players comes with the weapons' network messages.
+}
+
+int MWeapon::stationClass(const CEntity* weapon) {
+    if (!weapon || !weapon->descriptor()) return 5;
+    return WeaponSubtype::weaponClass(weapon->descriptor()->typeCode, weapon->descriptor()->getFlag() != 0);
 }
