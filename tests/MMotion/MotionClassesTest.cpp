@@ -70,7 +70,7 @@ TEST(MotionClasses, DestructionTimeIsDrawnFromTheReseededGenerator) {
     plat::time::setVirtualWallSeconds(0);
     DestructionMotion d(2, nullptr);
     d.setMotionParams(5.0, 8.0);
-    EXPECT_NEAR(d.duration, 5.0034791, 1e-6);  // the first draw after seeding with 0 is 38
+    EXPECT_NEAR(d.state.fallDuration.seconds(), 5.0034791, 1e-6);  // the first draw after seeding with 0 is 38
     plat::time::useVirtualClock(false);
     int answer = 7;
     d.motionRequest(SimTime(0.0), 54, &answer, nullptr, nullptr);

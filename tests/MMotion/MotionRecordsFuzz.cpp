@@ -7,11 +7,14 @@
 #include <memory>
 
 #include "MMotion/AccelerateMotion.h"
+#include "MMotion/ControlledInputState.h"
+#include "MMotion/DestructionMotion.h"
 #include "MMotion/FlightMotionState.h"
 #include "MMotion/HeightChangeMotion.h"
 #include "MMotion/IntermediatePointProfile.h"
 #include "MMotion/Path.h"
 #include "MMotion/PathMotion.h"
+#include "MMotion/RateRamp.h"
 #include "MMotion/SpeedControl.h"
 #include "MMotion/SpeedProfile.h"
 #include "MMotion/YawMotion.h"
@@ -55,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     if (size == 0) return 0;
     // The first byte picks the reader the stream starts with; the rest is the stream.
-    const int first = data[0] % 8;
+    constexpr int kReaders = 11;
+    const int first = data[0] % kReaders;
     DataStream s;
     s.writeBytes(data + 1, size - 1 < DataStream::kCapacity ? size - 1 : DataStream::kCapacity);
 
@@ -71,9 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     follow.startModelMotion(SimTime(0.0), Pose(), Vec3());
     AccelerateMotion accelerate(2, nullptr);
     HeightChangeMotion climb(2, nullptr);
+    DestructionMotion fall(3, nullptr);
+    ControlledInputState hover(1);
+    RateRamp ramp(0.0f, 0.0f, 0.0f, 0.0f, 0.348f, 0.0f, 0, 0.0035f);
 
-    for (int k = 0; k < 8; ++k) {
-        switch ((first + k) % 8) {
+    for (int k = 0; k < kReaders; ++k) {
+        switch ((first + k) % kReaders) {
             case 0: readOrKeep(s, [&](DataStream& d) { return control.read(d); }, [&](DataStream& d) { control.write(d); }); break;
             case 1: readOrKeep(s, [&](DataStream& d) { return point.read(d); }, [&](DataStream& d) { point.write(d); }); break;
             case 2: readOrKeep(s, [&](DataStream& d) { return height.read(d); }, [&](DataStream& d) { height.write(d); }); break;
@@ -81,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4: readOrKeep(s, [&](DataStream& d) { return yaw.readState(d); }, [&](DataStream& d) { yaw.writeState(d); }); break;
             case 5: readOrKeep(s, [&](DataStream& d) { return follow.readState(d); }, [&](DataStream& d) { follow.writeState(d); }); break;
             case 6: readOrKeep(s, [&](DataStream& d) { return accelerate.readState(d); }, [&](DataStream& d) { accelerate.writeState(d); }); break;
-            default: readOrKeep(s, [&](DataStream& d) { return climb.readState(d); }, [&](DataStream& d) { climb.writeState(d); }); break;
+            case 7: readOrKeep(s, [&](DataStream& d) { return climb.readState(d); }, [&](DataStream& d) { climb.writeState(d); }); break;
+            case 8: readOrKeep(s, [&](DataStream& d) { return fall.readState(d); }, [&](DataStream& d) { fall.writeState(d); }); break;
+            case 9: readOrKeep(s, [&](DataStream& d) { return hover.read(d); }, [&](DataStream& d) { hover.write(d); }); break;
+            default: readOrKeep(s, [&](DataStream& d) { return ramp.read(d); }, [&](DataStream& d) { ramp.write(d); }); break;
         }
     }
     volatile float sink = 0.0f;
@@ -90,10 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sink = sink + control.currentSpeed(at) + control.rateAt(at) + control.distanceCovered(at);
         sink = sink + point.getCurrentPoint(at) + point.rateAt(at) + height.distanceAt(at) + height.speedAt(at);
         sink = sink + plan.positionAt(at).x + plan.headingAt(at) + plan.currentRadius(at) + plan.velocityAt(at).y;
+        sink = sink + hover.positionAt(at).x + hover.headingAt(at) + hover.velocityAt(at).y + ramp.valueAt(float(t));
     }
     query(yaw);
     query(follow);
     query(accelerate);
     query(climb);
+    query(fall);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "CEntity/CEntity.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionModel.h"
+#include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "Weapons/GameEventRecord.h"
@@ -27,8 +28,10 @@ public:
 
 class MotionEntity : public CEntity {
 public:
-    explicit MotionEntity(int objectType, int sequence = 1) {
+    // withStatus: a status component too, for motions that damage their owner.
+    explicit MotionEntity(int objectType, int sequence = 1, bool withStatus = false) {
         _descriptor = new EntityDescriptor(this, EntityId(objectType, sequence));
+        if (withStatus) _status = new MStatus(this, MStatus::ALIVE);
         _motion = probe = new ProbeMMotion(this, 3);
         _motion->setCategoryFromObjectType();
     }
@@ -97,8 +100,9 @@ struct MotionSession {
     MotionSession(const MotionSession&) = delete;
     MotionSession& operator=(const MotionSession&) = delete;
 
-    MotionEntity* add(int objectType) {
-        entities.push_back(std::make_unique<MotionEntity>(objectType, static_cast<int>(entities.size()) + 1));
+    MotionEntity* add(int objectType, bool withStatus = false) {
+        entities.push_back(
+            std::make_unique<MotionEntity>(objectType, static_cast<int>(entities.size()) + 1, withStatus));
         return entities.back().get();
     }
     void frame(uint32_t ms) {
