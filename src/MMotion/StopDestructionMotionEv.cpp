@@ -9,5 +9,5 @@ int StopDestructionMotionEv::execute() {
 }
 
 std::string StopDestructionMotionEv::describe() const {
-    return "File: ..\\GlobalSimIncludes\\mmt.DestructionMotion Class: StopDestructionMotionEv";
+    return "File: MMotion\\DestructionMotion Class: StopDestructionMotionEv";
 }
