@@ -255,6 +255,8 @@ void Channel::streamThread() {
         if (waitAny(wake, 2, kForever) != 0) break;
         {
             std::lock_guard<std::mutex> g(_lock);
+            // A stop that came before this thread woke has taken the start back.
+            if (!_startPending) continue;
             _threadPlaying = true;
             _running.set();
             _startPending = false;
@@ -508,7 +510,13 @@ bool Channel::stop(int fadeMs) {
         _stopRequested = false;
         _stopped.set();
     }
-    _start.reset();
+    {
+        // A start the stream thread has not taken yet is taken back here, so a stop right after
+        // a play does not wait for a thread that will never run this batch.
+        std::lock_guard<std::mutex> g(_lock);
+        _start.reset();
+        _startPending = false;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while ((_running.isSet() || _startPending) && _thread.joinable()) {
         if (std::chrono::steady_clock::now() > deadline) {
