@@ -31,7 +31,7 @@ TEST(Sndgen, RecipesParseAndBadLinesNameTheirLine) {
         const char* line;
         const char* says;
     } bad[] = {
-        {"x/y tone 440 1", "name"},      {"A hum 1 2", "unknown kind"},  {"A tone 440", "count"},
+        {"x/y/z tone 440 1", "name"},    {"A hum 1 2", "unknown kind"},  {"A tone 440", "count"},
         {"A tone 440 x", "range"},       {"A tone 440 60", "length"},    {"A speak ...", "nothing"},
         {"..\\A tone 440 1", "name"},
     };
@@ -117,4 +117,27 @@ TEST(Sndgen, SampleDataCoversEveryWaveTheSoundsName) {
     parseSoundProperties(dataFile("SoundProp.trx"), props, "SoundProp.trx");
     ASSERT_GT(props.size(), 30u);
     for (const auto& [id, p] : props) EXPECT_TRUE(made.count(p.wave)) << p.wave;
+    // An entity's engine slot starts as its object type's id (category 16, group = the type):
+    // the helicopters, aircraft, vehicles and controlled aircraft of the missions are heard.
+    for (uint32_t type : {2u, 3u, 5u, 6u, 28u}) EXPECT_TRUE(props.count(16u << 24 | type << 12)) << type;
+}
+
+TEST(Sndgen, MenuSoundsCoverTheFrontEndAndThemesRunPastTheirLoopStart) {
+    std::string text;
+    ASSERT_TRUE(plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/menu-sounds.txt", text));
+    std::vector<sndgen::Effect> fx;
+    std::string error;
+    ASSERT_TRUE(sndgen::parseEffects(text, fx, error)) << error;
+    std::unordered_map<std::string, size_t> samples;
+    for (const sndgen::Effect& e : fx) samples[e.name] = sndgen::synthesize(e).size();
+    for (const char* name : {"ButtonIn", "ButtonOut", "Sfx/1", "Sfx/2", "Sfx/3", "Sfx/4", "Sfx/5", "Sfx/6", "Sfx/7", "Sfx/8"})
+        EXPECT_GT(samples[name], 0u) << name;
+    // A theme loops back to its time value, so it must be longer than that.
+    EXPECT_GT(samples["Gen"], size_t(19.759 * sndgen::kEffectRate));
+    EXPECT_GT(samples["GC"], size_t(9.577 * sndgen::kEffectRate));
+    // One folder may lead a name; nothing that climbs out or starts at the root.
+    for (const char* bad : {"../x tone 440 0.1", "/x tone 440 0.1", "a/b/c tone 440 0.1", "Sfx/ tone 440 0.1"}) {
+        std::vector<sndgen::Effect> none;
+        EXPECT_FALSE(sndgen::parseEffects(bad, none, error)) << bad;
+    }
 }
