@@ -1,5 +1,8 @@
 #include "app/SoundParams.h"
 
+#include "app/CSimApp.h"
+#include "platform/fs.h"
+
 namespace {
 PlaybackParams makeParams() {
     PlaybackParams p;
@@ -8,7 +11,15 @@ PlaybackParams makeParams() {
 }
 PlaybackParams button = makeParams();
 PlaybackParams menuSfx = makeParams();
-int theme = -1;
+// The theme files and the point each loops back to (seconds); 5 resumes the last, 6 only stops.
+struct Theme {
+    const char* file;
+    float loopStart;
+};
+constexpr Theme kThemes[5] = {{"\\Wav\\Gen.wav", 19.759f}, {"\\Wav\\Germ.wav", 14.883f}, {"\\Wav\\GC.wav", 9.577f},
+                              {"\\Wav\\Viet.wav", 10.545f}, {"\\Wav\\DS.wav", 7.921f}};
+int currentStream = -1;
+int lastTheme = 6;
 }  // namespace
 
 PlaybackParams& buttonPlayParams() { return button; }
@@ -20,11 +31,27 @@ void setFrontEndVolumes(float background, float sfx) {
     menuSfx.volume = sfx;
 }
 
-int playMenuMusic(int t, int) {
-    theme = t;
-    return 0;
+int playMenuMusic(int t, int fadeMs) {
+    SoundUnit* unit = theSoundUnit;
+    if ((t < 5 && t == lastTheme) || t == 5)
+        if (unit && currentStream > 0 && unit->isPlaying(currentStream)) return currentStream;
+    const int stopped = unit && currentStream > 0 ? int(unit->stop(currentStream, fadeMs)) : 0;
+    currentStream = -1;
+    if (t == 6) return stopped;
+    if (t < 5) lastTheme = t;
+    if (lastTheme > 4) return stopped;
+    const Theme& theme = kThemes[lastTheme];
+    const std::string file = appPaths().dataPath + theme.file;
+    if (!unit || !plat::fs::exists(file)) return -1;
+    PlaybackParams p;
+    p.once = 0, p.loopStart = theme.loopStart, p.volume = appVolumes().background, p.frequencyFactor = 1.0f;
+    p.threeD = 0, p.minDistance = 50.0f, p.maxDistance = 500.0f, p.bufferMode = 0;
+    const int handle = unit->playFile(file, &p, nullptr);
+    currentStream = handle > 0 ? handle : -1;
+    return currentStream;
 }
 
-int lastMenuTheme() { return theme; }
+int lastMenuTheme() { return lastTheme; }
+int menuMusicHandle() { return currentStream; }
 
 void playIntroMovies(void*) {}

@@ -21,8 +21,9 @@ struct Kind {
 };
 // tone: Hz, seconds. beeps: Hz, seconds on, seconds off, count. noise: seconds, brightness 0..1,
 // decay per second (0 holds, a loop). sweep: Hz from, Hz to, seconds. engine: base Hz, seconds,
-// noise share 0..1 (a seamless loop).
-constexpr Kind kKinds[] = {{"tone", 2, 2}, {"beeps", 4, 4}, {"noise", 3, 3}, {"sweep", 3, 3}, {"engine", 3, 3}};
+// noise share 0..1 (a seamless loop). melody: seconds a note, then the notes in Hz (0 rests).
+constexpr Kind kKinds[] = {{"tone", 2, 2},   {"beeps", 4, 4},  {"noise", 3, 3},
+                           {"sweep", 3, 3},  {"engine", 3, 3}, {"melody", 3, 64}};
 
 // The wingman's voice folder holds these words; the others fall back to the common ones.
 constexpr const char* kWingmanWords[] = {"1", "2", "3", "4", "COPY", "NEGATIVE", "AFFIRMATIVE"};
@@ -91,6 +92,12 @@ bool plainName(const std::string& name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+bool effectName(const std::string& name) {
+    const size_t slash = name.find('/');
+    if (slash == std::string::npos) return plainName(name);
+    return plainName(name.substr(0, slash)) && plainName(name.substr(slash + 1));
+}
+
 bool parseEffects(const std::string& text, std::vector<Effect>& out, std::string& error) {
     size_t at = 0;
     int lineNo = 0;
@@ -110,7 +117,7 @@ bool parseEffects(const std::string& text, std::vector<Effect>& out, std::string
             error = plat::crt::format("effects line %d (%s): %s", lineNo, e.name.c_str(), why);
             return false;
         };
-        if (!plainName(e.name)) return bad("the name must be letters, digits and _");
+        if (!effectName(e.name)) return bad("the name must be letters, digits and _ (one folder may lead, as Sfx/1)");
         e.kind = t.next();
         if (e.kind == "speak") {
             t.skipBlanks();
@@ -131,10 +138,13 @@ bool parseEffects(const std::string& text, std::vector<Effect>& out, std::string
         }
         if (e.numbers.size() < kind->minNumbers || e.numbers.size() > kind->maxNumbers) return bad("wrong count of numbers");
         // Lengths: a sound of 20 ms to 10 s.
+        // Lengths: a sound of 20 ms to 10 s; a melody (the menu music) up to 30 s.
         const float seconds = e.kind == "tone" ? e.numbers[1] : e.kind == "noise" ? e.numbers[0]
-                              : e.kind == "beeps" ? (e.numbers[1] + e.numbers[2]) * e.numbers[3]
-                                                  : e.numbers[e.kind == "engine" ? 1 : 2];
-        if (seconds < 0.02f || seconds > 10.0f) return bad("its length must lie between 0.02 and 10 s");
+                              : e.kind == "beeps"  ? (e.numbers[1] + e.numbers[2]) * e.numbers[3]
+                              : e.kind == "melody" ? e.numbers[0] * float(e.numbers.size() - 1)
+                                                   : e.numbers[e.kind == "engine" ? 1 : 2];
+        const float longest = e.kind == "melody" ? 30.0f : 10.0f;
+        if (seconds < 0.02f || seconds > longest) return bad("its length must lie between 0.02 and 10 s (a melody 30 s)");
         out.push_back(e);
     }
     return true;
@@ -220,6 +230,19 @@ std::vector<int16_t> synthesize(const Effect& e) {
             v[i] = float(std::sin(phase) + 0.25 * std::sin(2.0 * phase));
         }
         fadeEnds(v, rate);
+    } else if (e.kind == "melody") {
+        // Soft plucked notes with a fifth below, each fading out before the next; a rest is 0 Hz.
+        const size_t note = size_t(n[0] * rate);
+        for (size_t k = 1; k < n.size(); ++k) {
+            std::vector<float> tone(note, 0.0f);
+            for (size_t i = 0; n[k] > 0.0f && i < note; ++i) {
+                const double t = double(i) / rate;
+                tone[i] = float((std::sin(2.0 * kPi * n[k] * t) + 0.35 * std::sin(2.0 * kPi * n[k] * 0.667 * t)) *
+                                std::exp(-2.5 * t / n[0]));
+            }
+            fadeEnds(tone, rate);
+            v.insert(v.end(), tone.begin(), tone.end());
+        }
     } else if (e.kind == "engine") {
         // Every partial makes a whole number of cycles over the loop, so it repeats seamlessly:
         // harmonics of the base (the turbine's whine and rumble) and a band of random partials

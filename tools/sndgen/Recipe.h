@@ -13,7 +13,7 @@ constexpr int kWordRate = 11025;
 
 struct Effect {
     std::string name;  // the wave's name in the sound folder, without ".wav"
-    std::string kind;  // tone, beeps, noise, sweep, engine, speak
+    std::string kind;  // tone, beeps, noise, sweep, engine, melody, speak
     std::vector<float> numbers;
     std::string text;  // speak: what is said
 };
@@ -48,5 +48,7 @@ std::string waveFile8(const std::vector<uint8_t>& samples, int rate);
 bool readWave16(const std::string& path, std::vector<int16_t>& out, int& rate);
 
 bool plainName(const std::string& name);
+// A plain name, or one plain folder, "/" and a plain name.
+bool effectName(const std::string& name);
 
 }  // namespace sndgen

@@ -12,7 +12,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: sndgen list <effects> <particles>                 what espeak-ng must say: name, voice, text\n"
+                 "usage: sndgen list <effects> <particles>                 what espeak-ng must say: name, voice, text (particles -: none)\n"
                  "       sndgen write <effects> <particles> <spoken> <out>  writes every wave below out (spoken: espeak-ng's\n"
                  "                                                          output, 22050 Hz 16-bit; a word missing there is a tone)\n");
     return 2;
@@ -29,7 +29,8 @@ bool load(const std::string& effectsPath, const std::string& particlesPath, std:
         std::fprintf(stderr, "sndgen: %s: %s\n", effectsPath.c_str(), error.c_str());
         return false;
     }
-    if (!plat::fs::readFile(particlesPath, particles)) {
+    // "-": no radio words (the menu's sounds).
+    if (particlesPath != "-" && !plat::fs::readFile(particlesPath, particles)) {
         std::fprintf(stderr, "sndgen: cannot read %s\n", particlesPath.c_str());
         return false;
     }

@@ -1,8 +1,12 @@
 # Run-tree step: espeak-ng says every word and spoken line the generator lists, then the generator
 # writes every wave of the sound folder. Without espeak-ng the words become tones, and the step
-# says so. Inputs: SNDGEN, ESPEAK (empty when missing), EFFECTS, PARTICLES, WORK, OUT.
+# says so. Inputs: SNDGEN, ESPEAK (empty when missing), EFFECTS, PARTICLES (- for none), WORK, OUT.
 set(stamp ${OUT}/.sndgen-stamp)
-if(EXISTS ${stamp} AND NOT ${EFFECTS} IS_NEWER_THAN ${stamp} AND NOT ${PARTICLES} IS_NEWER_THAN ${stamp}
+set(particles_newer FALSE)
+if(NOT PARTICLES STREQUAL "-" AND ${PARTICLES} IS_NEWER_THAN ${stamp})
+  set(particles_newer TRUE)
+endif()
+if(EXISTS ${stamp} AND NOT ${EFFECTS} IS_NEWER_THAN ${stamp} AND NOT particles_newer
    AND NOT ${SNDGEN} IS_NEWER_THAN ${stamp})
   return()
 endif()
