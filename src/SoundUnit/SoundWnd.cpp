@@ -1,0 +1,97 @@
+#include "SoundUnit/SoundWnd.h"
+
+#include <cmath>
+
+#include "SoundUnit/SoundUnit.h"
+#include "app/CSimApp.h"
+#include "app/SoundParams.h"
+#include "mission/MissionLoader.h"
+
+SoundWnd::SoundWnd() : PrefPageWnd("SoundWnd", kDialogId) {
+    for (int i = 0; i < 5; ++i) {
+        _sliders[i] = std::make_unique<SkinSlider>(this);
+        bind(Master + i, _sliders[i].get());
+    }
+    _mute = std::make_unique<SkinButton>();
+    _disable = std::make_unique<SkinButton>();
+    bind(Mute, _mute.get());
+    bind(DisableProcessing, _disable.get());
+    _master = twoDecimals(getMasterVolume());
+    _masterPos = int(_master * 100.0f + 0.5f);
+}
+
+SoundWnd::~SoundWnd() = default;
+
+float SoundWnd::twoDecimals(float v) { return std::round(v * 100.0f) / 100.0f; }
+
+SkinSlider& SoundWnd::slider(Item i) { return *_sliders[i >= Master && i <= Speech ? i - Master : 0]; }
+SkinButton& SoundWnd::box(Item i) { return i == DisableProcessing ? *_disable : *_mute; }
+
+void SoundWnd::load() { PreferencesManager::instance().getSoundPrefs(_prefs, -1); }
+
+void SoundWnd::reset() {
+    PreferencesManager::instance().getSoundPrefs(_prefs, 0);
+    _masterPos = 50;
+    _master = 0.5f;
+}
+
+void SoundWnd::controlsToValues() {
+    if (_locked) return;
+    _masterPos = slider(Master).pos();
+    _master = float(_masterPos) / 100.0f;
+    _prefs.backgroundMusic = float(slider(Music).pos()) / 100.0f;
+    _prefs.engineVolume = float(slider(Engine).pos()) / 100.0f;
+    _prefs.specialFx = float(slider(Effects).pos()) / 100.0f;
+    _prefs.speechVolume = float(slider(Speech).pos()) / 100.0f;
+    _prefs.mute = _mute->isChecked();
+    _prefs.disableProcessing = _disable->isChecked();
+}
+
+void SoundWnd::valuesToControls() {
+    // Setting a slider notifies the page as a drag would; the block already holds the values.
+    const bool locked = _locked;
+    _locked = true;
+    slider(Master).setPos(_masterPos);
+    slider(Music).setPos(int(_prefs.backgroundMusic * 100.0f));
+    slider(Engine).setPos(int(_prefs.engineVolume * 100.0f));
+    slider(Effects).setPos(int(_prefs.specialFx * 100.0f));
+    slider(Speech).setPos(int(_prefs.speechVolume * 100.0f));
+    _locked = locked;
+    if (theSoundUnit && menuMusicHandle() > 0) theSoundUnit->setVolume(menuMusicHandle(), _prefs.backgroundMusic);
+    appVolumes().menuSfx = _prefs.specialFx;
+    menuSfxPlayParams().volume = _prefs.specialFx;
+    _mute->setCheck(_prefs.mute, true);
+    _disable->setCheck(_prefs.disableProcessing, true);
+    _disable->enable(theMissionLoader && theMissionLoader->missionLoaded());
+}
+
+void SoundWnd::takeSnapshot() {
+    _snapshot = {_prefs.backgroundMusic, _prefs.engineVolume, twoDecimals(getMasterVolume()), _prefs.mute,
+                 _prefs.specialFx,       _prefs.speechVolume, _prefs.disableProcessing};
+}
+
+bool SoundWnd::isModified() const {
+    if (_locked) return false;
+    const Snapshot& s = _snapshot;
+    return s.music != _prefs.backgroundMusic || s.engine != _prefs.engineVolume || s.master != _master ||
+           s.mute != _prefs.mute || s.effects != _prefs.specialFx || s.speech != _prefs.speechVolume ||
+           s.disableProcessing != _prefs.disableProcessing;
+}
+
+intptr_t SoundWnd::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message != SkinSlider::kNotifyMessage || (wParam & 0xFFFF) != SkinSlider::kThumbReleased) return 0;
+    if (_locked) return 1;
+    const int position = int((wParam >> 16) & 0xFFFF);
+    const uintptr_t sender = uintptr_t(lParam) & 0xFFFF;
+    if (sender == (slider(Master).handle() & 0xFFFF)) {
+        _masterPos = position;
+        _master = float(position) / 100.0f;
+        setMasterVolume(_master);
+    } else if (sender == (slider(Music).handle() & 0xFFFF)) {
+        _prefs.backgroundMusic = float(position) / 100.0f;
+        if (theSoundUnit && menuMusicHandle() > 0) theSoundUnit->setVolume(menuMusicHandle(), _prefs.backgroundMusic);
+    } else if (sender == (slider(Effects).handle() & 0xFFFF)) {
+        _prefs.specialFx = float(position) * 0.01f;
+    }
+    return 1;
+}

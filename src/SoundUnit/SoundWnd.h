@@ -1,0 +1,56 @@
+#pragma once
+// The sound page of the preferences: master, music, engine, effects and speech sliders and the
+// mute and processing boxes. Dragging the master slider sets the speakers' volume at once and
+// the music slider the playing menu music; the rest waits for the preferences to be applied.
+#include <memory>
+
+#include "gamedb/PreferencesManager.h"
+#include "ui/PrefPageWnd.h"
+
+class SoundWnd : public PrefPageWnd {
+public:
+    static constexpr int kDialogId = 1005;
+    enum Item { Master = 1018, Music = 1019, Engine = 1020, Effects = 1021, Speech = 1022, Mute = 1023,
+                DisableProcessing = 1057 };
+
+    SoundWnd();
+    ~SoundWnd() override;
+
+    // The current preferences (level -1).
+    void load();
+    // The default preferences (level 0), master at 50.
+    void reset();
+    // Unless locked: the block from the controls.
+    void controlsToValues();
+    // The controls from the block; the menu music and the front end's effects follow.
+    void valuesToControls();
+    void takeSnapshot();
+    // Unless locked: anything differs from the snapshot (the master read fresh).
+    bool isModified() const;
+    intptr_t onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+    void setLocked(bool on) { _locked = on; }
+    const SoundPrefs& values() const { return _prefs; }
+    SoundPrefs& values() { return _prefs; }
+    float masterVolume() const { return _master; }
+    int masterPosition() const { return _masterPos; }
+    SkinSlider& slider(Item i);
+    SkinButton& box(Item i);
+
+private:
+    struct Snapshot {
+        float music, engine, master;
+        bool mute;
+        float effects, speech;
+        bool disableProcessing;
+    };
+    static float twoDecimals(float v);
+
+    SoundPrefs _prefs;
+    float _master = 0.5f;
+    int _masterPos = 50;
+    bool _locked = false;
+    Snapshot _snapshot{};
+    std::unique_ptr<SkinSlider> _sliders[5];
+    std::unique_ptr<SkinButton> _mute, _disable;
+};
