@@ -1,22 +1,328 @@
 #include "radio/MissionSoundsManager.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "CEntity/CEntity.h"
+#include "MCockpit/MCockpit.h"
+#include "MStatus/MStatus.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SoundUnit/AircraftEngineSound.h"
+#include "SoundUnit/PhraseDictionaries.h"
+#include "SoundUnit/SpeechManager.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/FileHelpers.h"
+#include "kernel/SimSettings.h"
+#include "kernel/StringHelpers.h"
+#include "mission/MissionLoader.h"
+#include "platform/ini.h"
+#include "platform/log.h"
+
+namespace {
+// The keywords answer nothing until their handlers are built.
+class SilentVariable : public PhraseVariable {
+public:
+    std::string& evaluate(std::string& result, CEntity*) override {
+        result.clear();
+        return result;
+    }
+};
+class SilentFunction : public PhraseFunction {
+public:
+    std::string& call(std::string& result, CEntity*, const std::vector<std::string>&) override {
+        result.clear();
+        return result;
+    }
+};
+SilentVariable silentVariable;
+SilentFunction silentFunction;
+
+struct Keyword {
+    const char* name;
+    bool function;
+};
+constexpr Keyword kKeywords[43] = {
+    {"FORMATION_WITH_POSITION", false}, {"FORMATION", false}, {"SPLASHED", false}, {"SPLASHING", false},
+    {"SUBTYPE", false}, {"SHOOTING_ENTITY", false}, {"LOCKED_ON_ENTITY", false}, {"THIS", false},
+    {"CONTROLLED_AIRCRAFT", false}, {"FIRE_TYPE", false}, {"GET_ENTITY_FORMATION", true},
+    {"GET_ENTITY_FORMATION_WITH_POS", true}, {"GET_ENTITY_HEADING", true}, {"GET_ENTITY_DISTANCE", true},
+    {"GET_ENTITY_HEIGHT", true}, {"IF", true}, {"DIRECTION_AS_HOURS", true}, {"ABS_DIRECTION_AS_DEGREES", true},
+    {"INVOKE_PHRASE", true}, {"IS_TWO_SEATER", true}, {"FOX_FIRE_TYPE", false}, {"IS", true},
+    {"TALLY_ENTITY", false}, {"RADAR_MISSILE_COUNT", false}, {"HEAT_MISSILE_COUNT", false}, {"FUEL_LOAD", false},
+    {"TOWER_NAME", false}, {"RANDOM_VALUE", true}, {"FLIGHT_CONTROLLER_NAME", false},
+    {"PLANE_FORMATION_POS", false}, {"WIND", false}, {"TANKER_ENTITY", false}, {"UP_DOWN_BOOMER", false},
+    {"WAYPOINT", false}, {"SPEAKER_IS", true}, {"STR_CONCAT", true}, {"STR_CONTAINS", true},
+    {"STR_LENGTH", true}, {"GET_VAR", true}, {"SET_VAR", true}, {"RELATIVE_ALTITUDE", true},
+    {"ENGAGED_TYPE", false}, {"FRIENDLY_FIRE_TYPE", false},
+};
+
+bool isDelimiter(char c) { return c == ' ' || c == ','; }
+
+std::vector<size_t> tokenStarts(const std::string& w) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < w.size(); ++i)
+        if (!isDelimiter(w[i]) && (i == 0 || isDelimiter(w[i - 1]))) starts.push_back(i);
+    return starts;
+}
+
+const char* entityName(const CEntity* e) {
+    const char* n = e && e->descriptor() ? e->descriptor()->name() : nullptr;
+    return n ? n : "";
+}
+
+std::string voiceOf(const CEntity* e) {
+    return e && e->engineSound() ? e->engineSound()->voicePrefix() : std::string();
+}
+
+double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+}  // namespace
+
 MissionSoundsManager& MissionSoundsManager::instance() {
     static MissionSoundsManager manager;
+    // The registry lives with the session, made after the phrase tables are read: a new one
+    // gets the keywords, and the phrase names and gates are read again.
+    if (thePhraseKeywordRegistry && manager._registered != thePhraseKeywordRegistry) {
+        registerRadioKeywords(*thePhraseKeywordRegistry);
+        manager.readPhraseProperties();
+        manager._registered = thePhraseKeywordRegistry;
+    }
     return manager;
 }
 
-void MissionSoundsManager::playPhrase(const char* phrase, CEntity*, int, int, int) {
-    if (!phrase) return;
-    // The queue keeps the latest phrases only.
-    if (_phrases.size() >= 64) _phrases.erase(_phrases.begin());
-    _phrases.emplace_back(phrase);
+MissionSoundsManager::MissionSoundsManager() {
+    setPhraseExpander(this);
+    readPhraseProperties();
 }
 
-void MissionSoundsManager::playPhrase(const char* phrase, CEntity* speaker, const char* text, int a, int b) {
-    if (!phrase) return;
-    _lastText = text ? text : "";
-    playPhrase(phrase, speaker, 0, a, b);
+MissionSoundsManager::~MissionSoundsManager() {
+    if (phraseExpander() == this) setPhraseExpander(nullptr);
 }
+
+void MissionSoundsManager::registerRadioKeywords(PhraseKeywordRegistry& registry) {
+    for (const Keyword& k : kKeywords) {
+        if (k.function)
+            registry.registerFunction(k.name, &silentFunction);
+        else
+            registry.registerVariable(k.name, &silentVariable);
+    }
+}
+
+void MissionSoundsManager::readPhraseProperties() {
+    _phraseGates.clear();
+    const int count = phraseTemplateCount();
+    std::vector<std::string> names(size_t(std::max(count, 0)));
+    int listed = count;
+    if (count > 0 && !getPhraseTemplates(names.data(), listed)) listed = 0;
+    const std::string path =
+        readSimSettingString("Sound", "PhraseProperties", "resource\\SoundFiles\\PhraseProperties.trx");
+    const plat::ini::View properties(path);
+    for (int i = 0; i < listed; ++i) {
+        const int seconds = int(properties.getInt("GateTimes", names[size_t(i)].c_str(), 0));
+        _phraseGates[names[size_t(i)]] = seconds >= 1 ? std::make_unique<IntervalTimer>(0.0f, float(seconds), 0) : nullptr;
+    }
+    _newPhrases = readSimSettingBool("Sound", "NewPhrases", true);
+}
+
+void MissionSoundsManager::record(const char* phrase) {
+    _recent[_recentNext].assign(phrase);
+    _recentNext = (_recentNext + 1) % _recent.size();
+    _recentCount = std::min(_recentCount + 1, _recent.size());
+}
+
+std::vector<std::string> MissionSoundsManager::phrases() const {
+    std::vector<std::string> out;
+    out.reserve(_recentCount);
+    for (size_t i = 0; i < _recentCount; ++i) out.push_back(_recent[(_recentNext + _recent.size() - _recentCount + i) % _recent.size()]);
+    return out;
+}
+
+int MissionSoundsManager::playPhrase(const char* phrase, CEntity* speaker, const char* voiceFolder, bool force,
+                                     int display) {
+    if (phrase) record(phrase);
+    if (!_active || !speaker) return -1;
+    if (!force) {
+        const int life = speaker->status() ? speaker->status()->lifeStatus() : MStatus::ALIVE;
+        if (life == MStatus::DESTROYED || life == MStatus::KILLED || life == MStatus::NOT_ACTIVE || !playerEntity)
+            return -1;
+    }
+    if (!phrase || phrase[0] == '@' || !_newPhrases) return -1;
+    if (!theSimGameEventHandler || theSimGameEventHandler->runState() != SimGameEventHandler::Running) return -1;
+    auto gate = _phraseGates.find(std::string_view(phrase));
+    if (gate == _phraseGates.end()) gate = _phraseGates.emplace(phrase, nullptr).first;
+    if (gate->second && gate->second->isWaiting(simNow())) return -1;
+    if (isAllOutWarGame()) return playAllOutWarPhrase(phrase, speaker);
+    const std::string text = expandedText(phrase, speaker);
+    if (text.empty() || text.find('@') != std::string::npos) return -1;
+    std::string voice = voiceFolder ? voiceFolder : "";
+    if (voice.empty()) voice = voiceOf(speaker);
+    if (voice.empty()) voice = voiceOf(playerEntity);
+    return speak(text, voice, display, speaker, phrase);
+}
+
+std::string MissionSoundsManager::expandedText(const std::string& templateName, CEntity* speaker) {
+    std::string out;
+    expand(out, getPhraseTemplate(templateName), speaker);
+    return removeChars(collapseSpacesCopy(out, ','), "()");
+}
+
+int MissionSoundsManager::speak(const std::string& text, const std::string& voice, int display, CEntity* speaker,
+                                const char* phrase) {
+    // A voice folder comes from data or the network: it must stay inside the sound folder.
+    const std::string folder = theSpeechManager ? theSpeechManager->soundFolder() : std::string(".\\");
+    if (!voice.empty() && resolveUnder(folder, voice + "x").empty()) {
+        plat::log::warning("radio: voice \"%s\" leaves the sound folder; %s not spoken", voice.c_str(), phrase);
+        return -1;
+    }
+    if (!thePhraseKeywordRegistry) return -1;
+    thePhraseKeywordRegistry->queueWords(toUpperCopy(text));
+    std::string shown;
+    const int result = thePhraseKeywordRegistry->playQueuedWords(nullptr, shown, voice);
+    if (voice.empty())
+        plat::log::info("radio: %s %s", entityName(speaker), phrase);
+    else
+        plat::log::info("radio: %s %s in \"%s\"", entityName(speaker), phrase, voice.c_str());
+    if (playerCockpit) {
+        if (display != 0)
+            playerCockpit->displayTextMessage(shown.c_str(), 3, 1, display);
+        else
+            playerCockpit->displayTextMessage(shown.c_str(), 0, 0, 0);
+    }
+    return result;
+}
+
+int MissionSoundsManager::playAllOutWarPhrase(const char* phrase, CEntity* speaker) {
+    if (!speaker || !playerEntity) return -1;
+    const std::string upper = toUpperCopy(phrase);
+    const bool splash = upper.rfind("SPLASH_MESSAGE", 0) == 0;
+    if (upper.rfind("RADAR_LOCK_MESSAGE", 0) != 0 && upper.rfind("WEAPON_FIRE_MESSAGE", 0) != 0 && !splash) return -1;
+    if (splash && speaker != playerEntity) return -1;
+    const std::string text = expandedText(std::string("AOW_") + phrase, speaker);
+    if (text.empty() || text.find('@') != std::string::npos) return -1;
+    return speak(text, "Stitched\\Austin\\pa_", 0, speaker, phrase);
+}
+
+// --- the phrase template language ---------------------------------------------------------------
+
+bool MissionSoundsManager::isFunctionCallToken(std::string_view text) {
+    const size_t open = text.find('(');
+    if (open == std::string_view::npos) return false;
+    size_t limit = text.find(' ');
+    if (limit != std::string_view::npos) limit = std::min(limit, text.find(','));
+    return limit == std::string_view::npos || open < limit;
+}
+
+size_t MissionSoundsManager::callTextLength(std::string_view text) {
+    const size_t open = text.find('(');
+    if (open == std::string_view::npos) return text.size();
+    int depth = 1;
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '(') ++depth;
+        if (text[i] == ')' && --depth == 0) return i + 1;
+    }
+    return text.size();
+}
+
+std::string MissionSoundsManager::evaluateVariable(const std::string& name, CEntity* speaker) {
+    std::string result;
+    if (thePhraseKeywordRegistry)
+        thePhraseKeywordRegistry->evaluateVariable(result, speaker, !name.empty() && name[0] == '%' ? name.substr(1) : name);
+    return result;
+}
+
+std::string MissionSoundsManager::evaluateFunctionCall(const std::string& name, const std::vector<std::string>& args,
+                                                       CEntity* speaker) {
+    std::string result;
+    if (thePhraseKeywordRegistry) thePhraseKeywordRegistry->callFunction(result, speaker, name, args);
+    return result;
+}
+
+void MissionSoundsManager::expand(std::string& out, const std::string& source, CEntity* speaker) {
+    // Handlers expand texts of their own through here: the depth counts across them, so a
+    // template naming itself, directly or through calls, ends at the limit with nothing.
+    if (_depth >= kMaxDepth) {
+        if (!_overflowed)
+            plat::log::warning("radio: phrase \"%s\" nests deeper than %d levels; not spoken", source.c_str(), kMaxDepth);
+        _overflowed = true;
+        out.clear();
+        return;
+    }
+    ++_depth;
+    expandAt(out, source, speaker, _depth);
+    --_depth;
+    if (_depth == 0 && _overflowed) {
+        _overflowed = false;
+        out.clear();
+    }
+}
+
+void MissionSoundsManager::expandAt(std::string& out, const std::string& source, CEntity* speaker, int) {
+    out.clear();
+    const std::string bare = removeChars(source, " ,()");
+    if (bare.empty()) return;
+    if (_phraseGates.find(bare) != _phraseGates.end()) {
+        expand(out, getPhraseTemplate(bare), speaker);
+        return;
+    }
+    std::string w = source;
+    collapseSpacesAround(w, ',');
+    const std::vector<size_t> starts = tokenStarts(w);
+    const size_t n = starts.size();
+    std::string result;
+    size_t k = 0;
+    while (k < n) {
+        const size_t q = starts[k];
+        const size_t next = k + 1 < n ? starts[k + 1] : w.size();
+        if (w[q] == '%') {
+            result += ' ';
+            result += evaluateVariable(removeChars(w.substr(q + 1, next - q - 1), " ,()"), speaker);
+            ++k;
+            continue;
+        }
+        const std::string_view rest = std::string_view(w).substr(q);
+        if (!isFunctionCallToken(rest)) {
+            result += ' ';
+            result.append(w, q, next - q);
+            ++k;
+            continue;
+        }
+        const size_t length = callTextLength(rest);
+        const std::string_view call = rest.substr(0, length);
+        const size_t open = call.find('(');
+        const std::string name(call.substr(0, open));
+        // Token positions from here on are counted from the call's start.
+        size_t j = k + 1;
+        auto rel = [&](size_t i) { return starts[i] - q; };
+        size_t x = open + 1;
+        if (j < n && rel(j) < x) x = rel(j);
+        std::vector<std::string> args;
+        size_t a = x;
+        while (x < length) {
+            const std::string_view from = call.substr(x);
+            if (isFunctionCallToken(from)) {
+                a = x + callTextLength(from);
+                while (j < n && rel(j) < a) ++j;
+            } else if (j >= n) {
+                a = length - 1;
+            } else {
+                a = std::min(length - 1, rel(j));
+                if (rel(j) < length) ++j;
+            }
+            a = std::max(a, x);
+            std::string arg(call.substr(x, a - x));
+            args.push_back(collapseSpacesAround(arg, ','));
+            if (j >= n || rel(j) >= length) break;
+            x = a;
+        }
+        if (a < length - 1) args.emplace_back(call.substr(a));
+        result += ' ';
+        result += evaluateFunctionCall(name, args, speaker);
+        while (j < n && rel(j) < length) ++j;
+        k = j;
+    }
+    out = collapseSpacesCopy(result, ',');
+}
+
+// --- combat calls ---------------------------------------------------------------------------------
 
 void MissionSoundsManager::onFriendlyFire(CEntity*, CEntity*) {}
 

@@ -1,37 +1,82 @@
 #pragma once
-// The mission radio manager: speaks the radio phrases of mission events. Created on first use
-// and kept for the rest of the program.
+// The mission radio: every radio call of the running mission names a phrase and its speaker
+// here. The manager decides whether the phrase may be spoken now (activity, speaker, per-phrase
+// gate), expands its template through the phrase template language, hands the words to the
+// word player and shows the text line. Created on first use and kept for the rest of the program.
+#include <array>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "kernel/IntervalTimer.h"
+#include "radio/PhraseKeywordRegistry.h"
 
 class CEntity;
 
-class MissionSoundsManager {
+class MissionSoundsManager : public PhraseExpander {
 public:
-    static MissionSoundsManager& instance();
+    // Nesting of phrase names and calls deeper than this expands to nothing (and is logged).
+    static constexpr int kMaxDepth = 16;
 
-    // Plays a radio phrase for the speaking entity.
-    void playPhrase(const char* phrase, CEntity* speaker, int argument, int, int);
-    // A phrase that speaks a text (a name); the text is kept beside the phrase.
-    void playPhrase(const char* phrase, CEntity* speaker, const char* text, int, int);
-    const std::string& lastPhraseText() const { return _lastText; }
+    static MissionSoundsManager& instance();
+    ~MissionSoundsManager() override;
+
+    // Speaks the named phrase for the speaker in the voice folder (empty: the speaker's voice,
+    // else the player's); force skips the speaker checks; display (0 none) shows the text line
+    // as a highlighted message. The word player's result, or -1 when refused.
+    int playPhrase(const char* phrase, CEntity* speaker, const char* voiceFolder = "", bool force = false,
+                   int display = 0);
     // The radio report of an entity's new target.
     void playPhraseTemplate(CEntity* speaker, CEntity* target);
     int targetReports() const { return _targetReports; }
     // A shot of the player's that hit a friend.
     void onFriendlyFire(CEntity* shooter, CEntity* target);
-    // The phrases asked for, oldest first (the radio's queue).
-    const std::vector<std::string>& phrases() const { return _phrases; }
-    void clearPhrases() { _phrases.clear(); }
+    // The phrases asked for, oldest first, whether spoken or refused (the latest 64).
+    std::vector<std::string> phrases() const;
+    void clearPhrases() { _recentCount = _recentNext = 0; }
 
-    // Phrase activity: no radio phrase starts while it is clear.
+    // Phrase activity: no radio phrase starts while it is clear. Set 10 s after a mission start;
+    // nothing clears it again.
     void setActive(bool on) { _active = on; }
     bool isActive() const { return _active; }
 
+    // The phrase template language.
+    void expand(std::string& out, const std::string& source, CEntity* speaker) override;
+    std::string evaluateVariable(const std::string& name, CEntity* speaker);
+    std::string evaluateFunctionCall(const std::string& name, const std::vector<std::string>& args, CEntity* speaker);
+    static bool isVariableToken(const std::string& text) { return !text.empty() && text[0] == '%'; }
+    static bool isFunctionCallToken(std::string_view text);
+    static size_t callTextLength(std::string_view text);
+
+    // The 43 keywords of the template language in their order, each answering an empty text
+    // until its handler is built (a later registration replaces it).
+    static void registerRadioKeywords(PhraseKeywordRegistry& registry);
+    // Reads the phrase names and their gate times again (tests, and a mission whose phrase
+    // files changed).
+    void readPhraseProperties();
+    // Whether a name is a known phrase (a template or a name asked for).
+    bool isPhraseName(const std::string& name) const { return _phraseGates.find(name) != _phraseGates.end(); }
+
 private:
-    MissionSoundsManager() = default;
+    MissionSoundsManager();
+    void expandAt(std::string& out, const std::string& source, CEntity* speaker, int depth);
+    std::string expandedText(const std::string& templateName, CEntity* speaker);
+    int speak(const std::string& text, const std::string& voice, int display, CEntity* speaker, const char* phrase);
+    int playAllOutWarPhrase(const char* phrase, CEntity* speaker);
+    void record(const char* phrase);
+
+    // Looked up by the caller's text as it is: a refusal at a gate allocates nothing.
+    std::map<std::string, std::unique_ptr<IntervalTimer>, std::less<>> _phraseGates;
+    IntervalTimer _friendlyFireGate{10.0f};
+    IntervalTimer _tankerGate{3.0f};
+    bool _newPhrases = true;
     bool _active = false;
+    int _depth = 0;
+    bool _overflowed = false;
     int _targetReports = 0;
-    std::vector<std::string> _phrases;
-    std::string _lastText;
+    std::array<std::string, 64> _recent;  // a ring whose strings keep their storage
+    size_t _recentNext = 0, _recentCount = 0;
+    PhraseKeywordRegistry* _registered = nullptr;
 };

@@ -4,15 +4,30 @@
 #include "CEntity/EntityRegistry.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
+#include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/AircraftEngineSound.h"
+#include "SoundUnit/PhraseArgs.h"
+#include "SoundUnit/PhraseBuilder.h"
 #include "SoundUnit/SpeechManager.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Matrix4.h"
 #include "kernel/SimObjectIndex.h"
+#include "kernel/StringHelpers.h"
 #include "mission/MissionLoader.h"
+#include "multiplayer/MissionRecorder.h"
 
 PhraseKeywordRegistry* thePhraseKeywordRegistry = nullptr;
+
+namespace {
+PhraseExpander* theExpander = nullptr;
+}  // namespace
+
+PhraseFunction::~PhraseFunction() = default;
+PhraseVariable::~PhraseVariable() = default;
+PhraseExpander::~PhraseExpander() = default;
+PhraseExpander* phraseExpander() { return theExpander; }
+void setPhraseExpander(PhraseExpander* expander) { theExpander = expander; }
 
 namespace {
 // The sounds' view of the live entities and the camera.
@@ -159,7 +174,79 @@ void PhraseKeywordRegistry::updateListener(double simTime) {
     AircraftEngineSound::latchInsideView();
 }
 
-bool PhraseKeywordRegistry::playFile(const std::string& path, int reserved, int slot) {
+bool PhraseKeywordRegistry::playingBack() {
+    const MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    return r && r->state() == MissionRecorder::Playing;
+}
+
+void PhraseKeywordRegistry::announce(const std::string& wave, int slot) {
+    if (theSimGameEventHandler) theSimGameEventHandler->notifyListeners(SpeechAnnouncementRecord(wave, slot));
+}
+
+uint32_t PhraseKeywordRegistry::playFile(const std::string& path, int reserved, int slot) {
+    if (playingBack()) return 0;
     _lastFile = path;
-    return theSpeechManager && theSpeechManager->playSpeechFile(path, reserved, slot) != 0;
+    announce(path, slot);
+    return theSpeechManager ? theSpeechManager->playSpeechFile(path, reserved, slot) : 0;
+}
+
+void PhraseKeywordRegistry::registerFunction(const std::string& name, PhraseFunction* handler) {
+    _functions[toUpperCopy(name)] = handler;
+}
+
+void PhraseKeywordRegistry::registerVariable(const std::string& name, PhraseVariable* handler) {
+    _variables[toUpperCopy(name)] = handler;
+}
+
+std::string& PhraseKeywordRegistry::callFunction(std::string& result, CEntity* speaker, const std::string& name,
+                                                 const std::vector<std::string>& args) {
+    auto it = _functions.find(toUpperCopy(name));
+    if (it == _functions.end() || !it->second) {
+        result.clear();
+        return result;
+    }
+    return it->second->call(result, speaker, args);
+}
+
+std::string& PhraseKeywordRegistry::evaluateVariable(std::string& result, CEntity* speaker, const std::string& name) {
+    auto it = _variables.find(toUpperCopy(name));
+    if (it == _variables.end() || !it->second) {
+        result.clear();
+        return result;
+    }
+    return it->second->evaluate(result, speaker);
+}
+
+int PhraseKeywordRegistry::queueWords(const std::string& text) {
+    if (!_queued) _queued = std::make_unique<PhraseArgs>();
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t start = text.find_first_not_of(' ', at);
+        if (start == std::string::npos) break;
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        _queued->addText(text.substr(start, end - start));
+        at = end;
+    }
+    return 0;
+}
+
+int PhraseKeywordRegistry::playQueuedWords(const char* templateKey, std::string& textOut, const std::string& voicePrefix) {
+    if (!_queued) _queued = std::make_unique<PhraseArgs>();
+    PhraseBuilder builder;
+    if (templateKey) {
+        builder.build(templateKey, *_queued);
+    } else {
+        for (int i = 0; i < _queued->textCount; ++i) builder.addParticle(_queued->texts[i]);
+    }
+    textOut = builder.text();
+    const int result = playBuiltPhrase(builder, voicePrefix, 0);
+    _queued->clear();
+    return result;
+}
+
+int PhraseKeywordRegistry::playBuiltPhrase(const PhraseBuilder& phrase, const std::string& voicePrefix, int slot) {
+    if (playingBack()) return 0;
+    for (int i = 0; i < phrase.count(); ++i) announce(voicePrefix + phrase.particle(i), slot);
+    return theSpeechManager ? int(theSpeechManager->playPhrase(phrase, voicePrefix, slot)) : 0;
 }
