@@ -125,9 +125,12 @@ int GearEvent::execute() {
 std::string GearEvent::describe() const { return describeAs("mcp.MCockpitEvents", "Gear Event"); }
 
 int RequestLandingEvent::execute() {
-    if (!theTowersManager || !playerEntity || !playerEntity->motion()) return 0;
-    if (AirbaseTower* tower = theTowersManager->nearestTower(playerEntity->motion()->getPosition(SimTime(cockpitNow()))))
+    if (!theTowersManager) return 0;
+    // The dialogue's current tower answers; without one the towers manager answers alone.
+    if (AirbaseTower* tower = theTowersManager->currentTower())
         tower->handleLandingRequest();
+    else
+        theTowersManager->handleLandingRequest();
     return 1;
 }
 std::string RequestLandingEvent::describe() const { return describeAs("scl.TowersManager", "RequestLandingEvent"); }

@@ -268,9 +268,11 @@ void SimGameEventHandler::dispatchTableEvent(int id, const GameEventPayload& pay
         if (playerEntity && playerEntity->cockpit()) playerEntity->cockpit()->stepGunPageScale(w0 >= 0);
         break;
     case GameEvent::ContactTower:
-        if (theTowersManager && playerEntity && playerEntity->motion()) {
-            if (AirbaseTower* tower = theTowersManager->nearestTower(playerEntity->motion()->getPosition(getSimTime())))
+        if (theTowersManager) {
+            if (AirbaseTower* tower = theTowersManager->currentTower())
                 tower->handleLandingRequest();
+            else
+                theTowersManager->handleLandingRequest();
         }
         break;
     case GameEvent::WingmanCommand:

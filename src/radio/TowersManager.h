@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "kernel/Pose.h"
+#include "kernel/SphereGridVolume.h"
 #include "kernel/Vec3.h"
+
+class CEntity;
 
 // One airbase tower: its positions, runway, taxi and hangar points, and its dialogue.
 class AirbaseTower {
@@ -20,9 +23,15 @@ public:
     AirbaseTower() = default;
     explicit AirbaseTower(const Vec3& position) { setPosition(position); }
 
-    // Answers the player's landing request (game event 118).
-    void handleLandingRequest() { ++_landingRequests; }
+    // The player's landing request (game event 118, the cockpit's command): the towers manager
+    // answers it on its current tower.
+    void handleLandingRequest();
     int landingRequests() const { return _landingRequests; }
+    // Dialogue message n (0..15, the table of the tower dialogue): pilot messages in the player's
+    // voice, tower messages in the tower's; 15 says nothing. False for other numbers.
+    bool sendMessage(int n);
+    // The tower's voice folder and word prefix ("Stitched\Tower_Nellis\tn_").
+    const std::string& voicePrefix() const { return _voice; }
 
     // The tower location; the tower height follows it (6 m above).
     void setPosition(const Vec3& p) {
@@ -42,7 +51,8 @@ public:
     // The terrain file the airbase lies on ("terrainFile").
     const std::string& terrainName() const { return _terrain; }
     void setTerrainName(const std::string& name) { _terrain = name; }
-    void setName(const std::string& name) { _name = name; }
+    // Also chooses the tower's voice: [Sound] <name with blanks as "_">, "_" appended.
+    void setName(const std::string& name);
     const std::string& getName() const { return _name; }
     bool isBusy() const { return _busy; }
     void setBusy(bool on) { _busy = on; }
@@ -105,7 +115,26 @@ private:
     int _hangarCount = 0;
     std::array<int, kMaxPoints> _occupied{};
     std::string _terrain = "lasvegas";
+    std::string _voice;
     int _landingRequests = 0;
+};
+
+// What the tower dialogue reads of the world: the player's aircraft and the entities on a
+// runway. The scene's own answers by default; tests give their own.
+class TowerWorld {
+public:
+    struct Aircraft {
+        Vec3 position;
+        float heading = 0.0f;  // degrees
+        float speed = 0.0f;
+        bool onGround = false;
+        bool gearDown = false;
+    };
+    virtual ~TowerWorld();
+    // False when there is no player aircraft.
+    virtual bool player(double t, Aircraft& out) const;
+    virtual std::vector<CEntity*> inside(const BoundingVolume& volume) const;
+    virtual float speedOf(CEntity* entity, double t) const;
 };
 
 class TowersManager {
@@ -124,7 +153,7 @@ public:
     // finite takes the default and a count outside 0..10 is limited (both logged).
     static void loadTower(AirbaseTower& tower, const char* section);
 
-    // Mission start: dialogue mode 0, state 15, a timer period of 1 s.
+    // Mission start: dialogue mode 0, state 15, the timer every 1 s.
     void start();
     // Cancels the towers timer and frees every hangar (mission load and unload, the
     // multiplayer game).
@@ -132,8 +161,6 @@ public:
 
     // Takes ownership; the tower joins the table after the fourteen.
     AirbaseTower* addTower(std::unique_ptr<AirbaseTower> tower);
-    // The tower nearest to the position (squared distance to the tower location).
-    AirbaseTower* nearestTower(const Vec3& position) const;
     // Among the towers on the terrain (the mission's when the name is empty; letter case
     // ignored), the one whose line-up point is nearest (squared distance; ties keep the
     // earlier); the first tower ("Nellis") when none lies on it. Without a mission terrain
@@ -142,22 +169,54 @@ public:
     int towerCount() const { return static_cast<int>(_towers.size()); }
     AirbaseTower* tower(int i) const { return i >= 0 && i < towerCount() ? _towers[size_t(i)].get() : nullptr; }
 
-    // The wind of the towers' radio reports (speed, direction in radians).
-    void setWind(int speed, float direction) { _windSpeed = speed; _windDirection = direction; }
+    // The mission's wind (speed, direction in radians) into every tower's reports, in knots
+    // and degrees; a value that falls outside 0..30 or 0..360 leaves that tower's value.
+    void setWind(float speed, float direction);
+    // The wind last given (its raw values).
     int windSpeed() const { return _windSpeed; }
     float windDirection() const { return _windDirection; }
+    // The line-up point and runway heading of the tower nearest the player's aircraft (x, y).
+    bool getNearestRunway(Vec3& position, int& heading) const;
+
+    // The tower dialogue: one step of the timer.
+    void update();
+    // The landing request on the current tower.
+    void handleLandingRequest();
+    // The player's aircraft lies in the tower's runway corridor / area with a heading within 45
+    // degrees of the runway's; both refresh the runway-clear flag.
+    bool checkCorridor(int tower);
+    bool checkRunwayArea(int tower);
+    // The period of the repeating dialogue timer: the running timer is replaced.
+    void setTimerPeriod(double seconds);
+
+    int currentTowerIndex() const { return _current; }
+    AirbaseTower* currentTower() const { return tower(_current); }
     int mode() const { return _mode; }
     int dialogueState() const { return _dialogueState; }
     double timerPeriod() const { return _timerPeriod; }
+    bool runwayClear() const { return _runwayClear; }
+    // Null restores the scene's answers; the manager does not own the world.
+    void setWorld(const TowerWorld* world);
 
 private:
+    void send(int message);
+    void groundStep(double now, const TowerWorld::Aircraft* a);
+    void approachStep(double now, const TowerWorld::Aircraft* a);
+    bool checkVolume(int tower, const SphereGridVolume& volume, float slowerThan);
+    void recordPeriod(double seconds) { _timerPeriod = seconds; }
+
+    int _current = 0;
+    std::vector<SphereGridVolume> _corridors, _areas;
     int _mode = 0;
     int _dialogueState = 0;
     uint32_t _timerId = 0;
     double _timerPeriod = 0.0;
+    bool _runwayClear = true;
     int _windSpeed = 0;
     float _windDirection = 0.0f;
+    double _lastMovement = 0.0;
     std::vector<std::unique_ptr<AirbaseTower>> _towers;
+    const TowerWorld* _world;
 };
 
 extern TowersManager* theTowersManager;

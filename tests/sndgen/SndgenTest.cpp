@@ -103,14 +103,16 @@ TEST(Sndgen, SampleDataCoversEveryWaveTheSoundsName) {
     const std::vector<sndgen::Utterance> said = sndgen::utterances(fx, dataFile("PhraseParticalsData.trx"));
     std::set<std::string> made;
     for (const sndgen::Effect& e : fx) made.insert(e.name);
-    int wingman = 0;
+    int wingman = 0, tower = 0;
     for (const sndgen::Utterance& u : said) {
         made.insert(u.name);
         wingman += u.name.rfind("Stitched/Wingman_1/p1_", 0) == 0 ? 1 : 0;
+        tower += u.name.rfind("Stitched/Tower_Nellis/tn_", 0) == 0 ? 1 : 0;
         EXPECT_FALSE(u.text.empty()) << u.name;
         EXPECT_EQ(u.text.find_first_of(";\t"), std::string::npos) << u.name;
     }
     EXPECT_GT(wingman, 0);
+    EXPECT_EQ(tower, 3);
     EXPECT_TRUE(made.count("n12"));
     EXPECT_TRUE(made.count("takeoff"));
     std::unordered_map<uint32_t, SoundProperties> props;

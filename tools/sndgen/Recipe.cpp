@@ -25,9 +25,17 @@ struct Kind {
 constexpr Kind kKinds[] = {{"tone", 2, 2},   {"beeps", 4, 4},  {"noise", 3, 3},
                            {"sweep", 3, 3},  {"engine", 3, 3}, {"melody", 3, 64}};
 
-// The wingman's voice folder holds these words; the others fall back to the common ones.
-constexpr const char* kWingmanWords[] = {"1", "2", "3", "4", "COPY", "NEGATIVE", "AFFIRMATIVE"};
-constexpr const char* kWingmanFolder = "Stitched/Wingman_1/p1_";
+// The voice folders hold these words in a voice of their own; the others fall back to the
+// common ones.
+struct VoiceFolder {
+    const char* folder;
+    const char* voice;
+    std::vector<const char*> words;
+};
+const VoiceFolder kVoiceFolders[] = {
+    {"Stitched/Wingman_1/p1_", "en-us+m3", {"1", "2", "3", "4", "COPY", "NEGATIVE", "AFFIRMATIVE"}},
+    {"Stitched/Tower_Nellis/tn_", "en-us+f2", {"TAXI_TO_RUNWAY", "CLEARED_FOR_TAKEOFF", "CLEARED_TO_LAND"}},
+};
 
 std::vector<int16_t> toPcm(const std::vector<float>& v, float peak = 0.8f) {
     float top = 1e-6f;
@@ -173,8 +181,9 @@ std::vector<Utterance> utterances(const std::vector<Effect>& effects, const std:
         if (known) continue;
         const std::string said = cleanText(p->text);
         out.push_back({p->wave, "en-us", said, true});
-        for (const char* w : kWingmanWords)
-            if (key == w) out.push_back({std::string(kWingmanFolder) + p->wave, "en-us+m3", said, true});
+        for (const VoiceFolder& f : kVoiceFolders)
+            for (const char* w : f.words)
+                if (key == w) out.push_back({std::string(f.folder) + p->wave, f.voice, said, true});
     }
     return out;
 }
