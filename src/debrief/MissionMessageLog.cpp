@@ -1,6 +1,8 @@
 #include "debrief/MissionMessageLog.h"
 
 #include "debrief/MissionMessage.h"
+#include "debrief/StatusMessages.h"
+#include "radio/MissionSoundsManager.h"
 
 MissionMessageLog::MissionMessageLog() = default;
 
@@ -11,6 +13,9 @@ MissionMessageLog::~MissionMessageLog() {
 void MissionMessageLog::post(MissionMessage* message) {
     if (!message) return;
     _messages.push_back(message);
+    // Splashes and losses are the radio's calls too.
+    if (auto* m = dynamic_cast<EntityMissionMessage*>(message); m && (m->type() == 6 || m->type() == 8))
+        MissionSoundsManager::instance().onMissionMessage(m->type(), m->entity(0), m->entity(1));
 }
 
 MissionMessage* MissionMessageLog::at(int index) const {

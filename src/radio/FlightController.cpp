@@ -5,6 +5,9 @@
 #include "kernel/EntityDescriptor.h"
 
 #include "SimUnit/SimGameEventHandler.h"
+#include "kernel/SimSettings.h"
+#include "mission/MissionLoader.h"
+#include "radio/MissionSoundsManager.h"
 
 namespace {
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
@@ -19,6 +22,9 @@ FlightController::~FlightController() = default;
 int FlightController::activate() {
     if (!theSimGameEventHandler) return 0;
     _active = true;
+    const std::string key = (theMissionLoader ? theMissionLoader->missionName() : std::string()) + " Voice";
+    _controllerVoice = std::string(readSimSettingString("Sound", key.c_str(), "Stitched\\Controller_US\\rd")) + "_";
+    _refuelVoice = std::string(readSimSettingString("Sound", "Refuel", "Stitched\\Refuel\\tp")) + "_";
     return 1;
 }
 
@@ -84,6 +90,7 @@ int FlightController::reportWaypoint(CEntity* entity, int waypoint, int kind) {
     r.waypoint = waypoint;
     r.waypointKind = kind;
     keep(r);
+    MissionSoundsManager::instance().playWaypointReport(entity, waypoint, kind);
     return 1;
 }
 

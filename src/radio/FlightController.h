@@ -2,6 +2,7 @@
 // The flight controller of the player's flight: its radio calls run from a scheduled timer
 // between activation at mission start and deactivation at unload.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CEntity/EntityId.h"
@@ -22,6 +23,10 @@ public:
     void deactivate();
 
     bool isActive() const { return _active; }
+    // The controller's and the tanker's voice folders with their word prefix, read at
+    // activation: [Sound] "<mission> Voice" and "Refuel"; empty before.
+    const std::string& controllerVoicePrefix() const { return _controllerVoice; }
+    const std::string& refuelVoicePrefix() const { return _refuelVoice; }
 
     // A kill report reaching the controller; it says nothing of kills.
     void onReport() {}
@@ -42,7 +47,8 @@ public:
     static constexpr size_t kKeptReports = 256;
     void onReport(CEntity* entity, int kind);
     // A friendly aircraft started a new waypoint: 0 for an aircraft not on the player's side
-    // (when there is a player); otherwise the index becomes the current one.
+    // (when there is a player); otherwise the index becomes the current one and the radio
+    // reports it.
     int reportWaypoint(CEntity* entity, int waypoint, int kind);
     int currentWaypoint() const { return _currentWaypoint; }
     void setCurrentWaypoint(int w) { _currentWaypoint = w; }
@@ -57,6 +63,7 @@ private:
     int _crashReports = 0;
     int _currentWaypoint = 0;
     std::vector<ReportRecord> _reports;
+    std::string _controllerVoice, _refuelVoice;
 };
 
 // Scheduled 5 s after a kill: hands the kill to the flight controller.

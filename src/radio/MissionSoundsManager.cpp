@@ -4,8 +4,12 @@
 #include <string_view>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
+#include "MBrain/Formation.h"
+#include "MBrain/FormationMembership.h"
 #include "MCockpit/MCockpit.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/AircraftEngineSound.h"
 #include "SoundUnit/PhraseDictionaries.h"
@@ -17,6 +21,7 @@
 #include "mission/MissionLoader.h"
 #include "platform/ini.h"
 #include "platform/log.h"
+#include "radio/FlightController.h"
 
 namespace {
 // The keywords answer nothing until their handlers are built.
@@ -324,7 +329,97 @@ void MissionSoundsManager::expandAt(std::string& out, const std::string& source,
 
 // --- combat calls ---------------------------------------------------------------------------------
 
-void MissionSoundsManager::onFriendlyFire(CEntity*, CEntity*) {}
+namespace {
+const EntityId& idOf(const CEntity* e) { return e && e->descriptor() ? e->descriptor()->id : nullEntityId; }
+
+bool sameSide(const CEntity* a, const CEntity* b) {
+    return a && b && a->descriptor() && b->descriptor() && isSameIdAndNotSuspended(a->descriptor()->side, b->descriptor()->side);
+}
+
+std::string controllerVoice() { return theFlightController ? theFlightController->controllerVoicePrefix() : std::string(); }
+
+// Runs once, 2 s after a kill; holds the entities by id, so one deleted meanwhile ends it.
+class DelayedSplashPhraseEvent : public SimEvent {
+public:
+    DelayedSplashPhraseEvent(const EntityId& shooter, const EntityId& victim) : _shooter(shooter), _victim(victim) {}
+    int execute() override {
+        MissionSoundsManager::instance().sayDelayedSplash(_shooter, _victim);
+        return 1;
+    }
+    SimEvent* clone() const override { return nullptr; }
+    std::string describe() const override { return "Delayed Splash Phrase"; }
+    bool rescheduleFromNow() const override { return true; }
+
+private:
+    EntityId _shooter, _victim;
+};
+}  // namespace
+
+bool MissionSoundsManager::isFriendlyFlightMember(const CEntity* e) {
+    if (!e || !e->descriptor() || !e->descriptor()->formation || !e->descriptor()->formation->formation) return false;
+    const int callsign = e->descriptor()->formation->formation->getCallsign();
+    if (callsign < 1 || callsign > 4) return false;
+    return !playerEntity || sameSide(e, playerEntity);
+}
+
+CEntity* MissionSoundsManager::getLastShooter() const { return EntityRegistry::findById(_lastShooter); }
+CEntity* MissionSoundsManager::getLastVictim() const { return EntityRegistry::findById(_lastVictim); }
+
+void MissionSoundsManager::onFriendlyFire(CEntity* shooter, CEntity* victim) {
+    if (!shooter || !playerEntity || !(idOf(shooter) == idOf(playerEntity))) return;
+    if (_friendlyFireGate.isWaiting(simNow())) return;
+    if (sameSide(victim, shooter)) playPhrase("SHOOTING_FRIENDLY_MESSGAGE", victim, "Stitched\\General\\", false, 0);
+}
+
+int MissionSoundsManager::onMissionMessage(int type, CEntity* first, CEntity* second) {
+    if (type == 6) {
+        onSplash(first, second);
+        return -1;
+    }
+    if (type == 8 && isFriendlyFlightMember(first))
+        return playPhrase("WINGMAN_CRASH_MESSAGE", first, controllerVoice().c_str(), true, 0);
+    return -1;
+}
+
+void MissionSoundsManager::onSplash(CEntity* shooter, CEntity* victim) {
+    if (!shooter || !victim) return;
+    if (isFriendlyFlightMember(victim)) {
+        _lastShooter = idOf(shooter);
+        _lastVictim = idOf(victim);
+        playPhrase("WINGMAN_DOWN_MESSAGE", victim, controllerVoice().c_str(), true, 0);
+        return;
+    }
+    if (!isFriendlyFlightMember(shooter) && !(isAllOutWarGame() && shooter == playerEntity)) return;
+    const uint32_t s = idOf(shooter).packed(), v = idOf(victim).packed();
+    const double now = simNow();
+    auto window = _splashWindowEnds.find(s);
+    _splashVictims[s] = v;
+    if (window != _splashWindowEnds.end() && window->second > now) return;
+    _splashWindowEnds[s] = now + 10.0;
+    if (theSimGameEventHandler) {
+        auto* event = new DelayedSplashPhraseEvent(idOf(shooter), idOf(victim));
+        if (!theSimGameEventHandler->scheduleEvent(event, now + 2.0, 0.0)) delete event;
+    }
+}
+
+void MissionSoundsManager::sayDelayedSplash(const EntityId& shooterId, const EntityId& victimId) {
+    CEntity* shooter = EntityRegistry::findById(shooterId);
+    CEntity* victim = EntityRegistry::findById(victimId);
+    if (!shooter || !victim) return;
+    const uint32_t s = shooterId.packed();
+    const bool single = _splashVictims[s] == victimId.packed();
+    if (single) _splashWindowEnds[s] = simNow();
+    _lastShooter = shooterId;
+    _lastVictim = victimId;
+    playPhrase(single ? "SPLASH_MESSAGE" : "MULTIPLE_SPLASH_MESSAGE", shooter, voiceOf(shooter).c_str(), false, 0);
+}
+
+int MissionSoundsManager::playWaypointReport(CEntity* entity, int, int waypointKind) {
+    if (!isFriendlyFlightMember(entity)) return -1;
+    const std::string voice = voiceOf(entity);
+    if (waypointKind == 11) return playPhrase("IP_WAYPOINT_MESSAGE", entity, voice.c_str(), false, 1500);
+    return playPhrase("PASSING_WAYPOINT_MESSAGE", entity, voice.c_str(), false, 0);
+}
 
 void MissionSoundsManager::playPhraseTemplate(CEntity* speaker, CEntity* target) {
     if (speaker && target) ++_targetReports;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CEntity/EntityId.h"
 #include "kernel/IntervalTimer.h"
 #include "radio/PhraseKeywordRegistry.h"
 
@@ -31,8 +32,24 @@ public:
     // The radio report of an entity's new target.
     void playPhraseTemplate(CEntity* speaker, CEntity* target);
     int targetReports() const { return _targetReports; }
-    // A shot of the player's that hit a friend.
+    // A shot of the player's that hit something: a friend complains, at most once in 10 s.
     void onFriendlyFire(CEntity* shooter, CEntity* target);
+    // The mission message log's hook: a splash (type 6: shooter, victim) or a wingman down
+    // (type 8: the entity lost). The wingman-down call's result; -1 otherwise.
+    int onMissionMessage(int type, CEntity* first, CEntity* second);
+    // A kill: a wingman lost is called at once, a friendly flight's kills 2 s later, several
+    // within the shooter's 10 s window as one.
+    void onSplash(CEntity* shooter, CEntity* victim);
+    // The entities of the last splash or wingman-down call; null when gone.
+    CEntity* getLastShooter() const;
+    CEntity* getLastVictim() const;
+    // A friendly flight member passed a waypoint (kind 11: the initial point).
+    int playWaypointReport(CEntity* entity, int unused, int waypointKind);
+    // Belongs to a flight called Austin, Buick, Corvette or Dodge, on the player's side.
+    static bool isFriendlyFlightMember(const CEntity* entity);
+    // The delayed splash call: its victim is still the shooter's latest (SPLASH_MESSAGE), or
+    // another came in the window (MULTIPLE_SPLASH_MESSAGE).
+    void sayDelayedSplash(const EntityId& shooter, const EntityId& victim);
     // The phrases asked for, oldest first, whether spoken or refused (the latest 64).
     std::vector<std::string> phrases() const;
     void clearPhrases() { _recentCount = _recentNext = 0; }
@@ -76,6 +93,9 @@ private:
     int _depth = 0;
     bool _overflowed = false;
     int _targetReports = 0;
+    EntityId _lastShooter, _lastVictim;
+    std::map<uint32_t, uint32_t> _splashVictims;      // packed shooter -> packed latest victim
+    std::map<uint32_t, double> _splashWindowEnds;     // packed shooter -> end of its window
     std::array<std::string, 64> _recent;  // a ring whose strings keep their storage
     size_t _recentNext = 0, _recentCount = 0;
     PhraseKeywordRegistry* _registered = nullptr;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "../life/LifeTestSupport.h"
+#include "MBrain/Formation.h"
+#include "MBrain/FormationMembership.h"
 #include "SimUnit/SimListenerRegistry.h"
 #include "SoundUnit/PhraseDictionaries.h"
 #include "SoundUnit/PhraseArgs.h"
@@ -214,4 +216,51 @@ TEST(RadioPhrases, GatesSpeakersAndVetoes) {
     MissionSoundsManager::instance().setActive(false);
     EXPECT_EQ(s.say("SPLASH_MESSAGE"), -1);
     MissionSoundsManager::instance().setActive(true);
+}
+
+TEST(RadioPhrases, SplashCallsGatherKillsInTheirWindow) {
+    RadioSession s;
+    loadPhrases("SPLASH_MESSAGE SPLASH_ONE\nMULTIPLE_SPLASH_MESSAGE SPLASH 2\nSHOOTING_FRIENDLY_MESSGAGE CEASE_FIRE\n", "");
+    Formation austin(1, 1, "Alpha");
+    CEntity* wingman = s.add(28, 2);
+    wingman->descriptor()->formation->formation = &austin;
+    std::vector<CEntity*> bandits;
+    for (int i = 0; i < 4; ++i) {
+        bandits.push_back(s.add(28, 20 + i));
+        bandits.back()->descriptor()->side = 2;
+    }
+    MissionSoundsManager& m = MissionSoundsManager::instance();
+    auto said = [&](int ms) {
+        m.clearPhrases();
+        for (int t = 0; t < ms; t += 100) s.frame(100);
+        return m.phrases();
+    };
+    using Said = std::vector<std::string>;
+    // Two kills 1 s apart: one call for both, 2 s after the first.
+    m.onSplash(wingman, bandits[0]);
+    EXPECT_EQ(said(1000), Said{});
+    m.onSplash(wingman, bandits[1]);
+    EXPECT_EQ(said(900), Said{});
+    EXPECT_EQ(said(300), Said{"MULTIPLE_SPLASH_MESSAGE"});
+    EXPECT_EQ(m.getLastShooter(), wingman);
+    EXPECT_EQ(m.getLastVictim(), bandits[0]);
+    // The window stays open ten seconds after the first kill: a kill at 8 s is not called, one
+    // at 12 s is, alone.
+    EXPECT_EQ(said(5800), Said{});
+    m.onSplash(wingman, bandits[2]);
+    EXPECT_EQ(said(4000), Said{});
+    m.onSplash(wingman, bandits[3]);
+    EXPECT_EQ(said(2100), Said{"SPLASH_MESSAGE"});
+    // A kill by the other side, or by a flight that is not ours, is not called.
+    m.onSplash(bandits[0], s.player);
+    EXPECT_EQ(said(3000), Said{});
+    // The player hitting a friend twice within 10 s: one complaint; an enemy hit: none.
+    m.clearPhrases();
+    m.onFriendlyFire(s.player, wingman);
+    m.onFriendlyFire(s.player, wingman);
+    EXPECT_EQ(m.phrases(), Said{"SHOOTING_FRIENDLY_MESSGAGE"});
+    said(10100);
+    m.onFriendlyFire(s.player, bandits[0]);
+    EXPECT_EQ(m.phrases(), Said{});
+    wingman->descriptor()->formation->formation = nullptr;
 }
