@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "CtmWriter.h"
+#include "ImageWriter.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
 #include "RendererTestSupport.h"
@@ -104,46 +106,40 @@ namespace {
 
 // 16 x 16 blocks of 1024 m: ground images of one block each (quality 3) everywhere, of half a
 // block (quality 2) over the 2 x 2 blocks south-west of (4096, 4096), and elevations of 128 m.
-constexpr const char* kGrid = R"(name Grid
-file Resource\Terrain\Grid.ctm
-version 02.00
-base 300
-max 2000
-blend 500
-hill 9000 9000 5000 900
-pad 3000 3000 1500 300
-band 1 elevation 128 1
-layer Elevation0 0 0 128 128 0 8 4
-band 0 image 1 0
-layer Image6 6 0 16384 16384 0 128
-layer Image3 3 0 16384 16384 0 128
-layer Image2 2 2048 4096 4096 2048 128
-fallback Resource\Terrain\Grid.dem 16 16 1024
-)";
+// A scale of 8 makes it the sample terrain's 8192 m blocks, the hill and the pad scaled alike.
+std::string gridDescription(int scale) {
+    const auto m = [scale](int metres) { return std::to_string(metres * scale); };
+    return "name Grid\nfile Resource\\Terrain\\Grid.ctm\nversion 02.00\nbase 300\nmax 2000\nblend " + m(500) +
+           "\nhill " + m(9000) + " " + m(9000) + " " + m(5000) + " 900\npad " + m(3000) + " " + m(3000) + " " + m(1500) +
+           " 300\nband 1 elevation " + m(128) +
+           " 1\nlayer Elevation0 0 0 128 128 0 8 4\nband 0 image " + std::to_string(scale) +
+           " 0\nlayer Image6 6 0 16384 16384 0 128\nlayer Image3 3 0 16384 16384 0 128\n"
+           "layer Image2 2 2048 4096 4096 2048 128\nfallback Resource\\Terrain\\Grid.dem 16 16 " + m(1024) + "\n";
+}
 
-// The database is written once for the whole binary.
-const std::string& gridFolder() {
-    static const std::string folder = [] {
-        char tmpl[] = "/tmp/terrain_grid_XXXXXX";
-        const std::string dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
-        TerrainDescription t;
-        std::string error;
-        CtmFile f;
-        if (!parseTerrainDescription(kGrid, t, error) || !buildTerrainCtm(t, f, error) ||
-            !writeCtm(f, dir + "/Grid.ctm", error))
-            ADD_FAILURE() << "grid database: " << error;
-        std::ofstream(dir + "/Grid.dem", std::ios::binary) << fallbackHeightMap(t);
-        return dir;
-    }();
-    return folder;
+// Each database is written once for the whole binary.
+const std::string& gridFolder(int scale = 1) {
+    static std::map<int, std::string> folders;
+    auto it = folders.find(scale);
+    if (it != folders.end()) return it->second;
+    char tmpl[] = "/tmp/terrain_grid_XXXXXX";
+    const std::string dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+    TerrainDescription t;
+    std::string error;
+    CtmFile f;
+    if (!parseTerrainDescription(gridDescription(scale), t, error) || !buildTerrainCtm(t, f, error) ||
+        !writeCtm(f, dir + "/Grid.ctm", error))
+        ADD_FAILURE() << "grid database: " << error;
+    std::ofstream(dir + "/Grid.dem", std::ios::binary) << fallbackHeightMap(t);
+    return folders[scale] = dir;
 }
 
 class StreamedDrawTest : public TerrainDrawTest {
 protected:
-    bool open(int streamDem = 1) {
-        write("CTM_DB.ini", "[CTM0]\r\nName=Grid\r\nFile0=" + gridFolder() + "/Grid.ctm\r\nDEMFallback=" + gridFolder() +
-                                "/Grid.dem\r\n");
-        if (!startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nStreamDEM=" +
+    bool open(int streamDem = 1, const std::string& render = "", int scale = 1) {
+        const std::string& dir = gridFolder(scale);
+        write("CTM_DB.ini", "[CTM0]\r\nName=Grid\r\nFile0=" + dir + "/Grid.ctm\r\nDEMFallback=" + dir + "/Grid.dem\r\n");
+        if (!startRenderer("[Render]\r\nWriteLog=1\r\n" + render + "[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nStreamDEM=" +
                            std::to_string(streamDem) + "\r\n"))
             return false;
         if (!api->openTerrain("Grid")) return false;
@@ -217,6 +213,53 @@ TEST_F(StreamedDrawTest, TheRowWalkAndTheNearBlocks) {
     frame();
     EXPECT_EQ(t->frameStats().nearBlocks, 0);
     EXPECT_GT(t->drawCount(), 0);
+}
+
+TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerKeepsItsNoise) {
+    imggen::ArgbImage grain;
+    grain.width = grain.height = 8;
+    grain.pixels.assign(64, 0x80808080u);
+    plat::fs::makeDirs(path("objects"));
+    write("objects/Noise.tga", imggen::encodeTga32(grain));
+    ASSERT_TRUE(open(1, "3DObjectsDir=objects\r\n", 8)) << read("error.c");
+    const auto alphaModulation = CLDevice::profile.alphaModulation;
+    CLDevice::profile.alphaModulation = 1;
+    RenderDetailSettings detail = api->detailSettings();
+    detail.terrainBlend = 1;
+    ASSERT_TRUE(api->setDetailSettings(detail));
+    CLTerrainCtm* t = terrain();
+    ASSERT_NE(t->noiseTexture(), nullptr);
+    ASSERT_EQ(CLDevice::profile.dualTexture, 0);
+    // High enough for no near blocks: the walk's first rows, 8 km blocks, reach under the camera.
+    look(48000.0f, 20000.0f, 2500.0f, -15.0f, 45.0f, 60000.0f);
+    settle();
+    detail.terrainBlend = 0;
+    api->setDetailSettings(detail);
+    CLDevice::profile.alphaModulation = alphaModulation;
+    ASSERT_EQ(t->frameStats().cellDraws, 0);
+    ASSERT_GT(t->frameStats().secondDraws, 0);
+
+    // The recorded block draws in order, each with whether a noise pass followed it.
+    std::vector<bool> noisy;
+    for (const std::string& l : plat::d3d::recorded()) {
+        if (l.rfind("draw ", 0) != 0) continue;
+        if (l.find("fvf=0x1C4") == std::string::npos) noisy.push_back(false);
+        else if (!noisy.empty()) noisy.back() = true;
+    }
+    size_t next = 0;
+    int checked = 0;
+    for (int i = 0; i < t->drawCount(); ++i) {
+        const CLTerrainCtm::TerrainDrawEntry& e = t->drawEntry(i);
+        if (e.row < 0) continue;
+        ASSERT_LT(next, noisy.size());
+        const bool first = noisy[next++];
+        if (!(e.levelChanged && e.data && e.meshLevel < 6)) continue;
+        ASSERT_LT(next, noisy.size());
+        EXPECT_EQ(noisy[next++], first) << "entry " << i;
+        checked += first;
+    }
+    EXPECT_EQ(next, noisy.size());
+    EXPECT_GT(checked, 0) << "no re-drawn block lies within the noise's reach";
 }
 
 TEST_F(StreamedDrawTest, WithoutStreamedElevationsEveryBlockIsItsFourCorners) {

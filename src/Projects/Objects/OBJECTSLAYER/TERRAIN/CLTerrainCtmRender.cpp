@@ -394,10 +394,13 @@ void CLTerrainCtm::renderStreamed() {
                 if (req.texture) e.imageLevel = int16_t(std::clamp(req.quality, 3, 30));
             }
             CLDevice::bindTexture(texture);
-            drawEntry(e, e.meshLevel, dual, noise && !dual && e.distance < 4.0f * bs + _fadeDistance);
+            const bool overlay = noise && !dual && e.distance < 4.0f * bs + _fadeDistance;
+            drawEntry(e, e.meshLevel, dual, overlay);
             ++_stats.blockDraws;
             if (e.levelChanged && e.data && e.meshLevel < 6) {
-                drawEntry(e, e.meshLevel + 1, dual, false);
+                // The finer copy that closes the cracks to the previous row wins the depth test
+                // in bands over the first copy: without its own noise it would stripe it.
+                drawEntry(e, e.meshLevel + 1, dual, overlay);
                 ++_stats.secondDraws;
             }
         }
