@@ -167,9 +167,9 @@ double otherThreadsCpuSeconds() {
     return seconds;
 }
 
-// With nothing queued the thread sleeps on its queue's event: it spends less than a millisecond
-// of processor time a second (a poll every millisecond spent about 23), and it still wakes for
-// the next key.
+// With nothing queued the thread sleeps on its queue's event: a poll every millisecond spent
+// about 23 ms of processor time a second; the bound of 5 catches that with room for a loaded
+// machine's scheduling, and the thread still wakes for the next key.
 TEST_F(ReadingThreadTest, AnIdleThreadSpendsNothingAndWakesForTheNextKey) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer's own thread runs beside it";
@@ -185,7 +185,7 @@ TEST_F(ReadingThreadTest, AnIdleThreadSpendsNothingAndWakesForTheNextKey) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const double cpu = otherThreadsCpuSeconds() - before;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    EXPECT_LT(cpu / wall, 0.001) << cpu << " CPU-s in " << wall << " s";
+    EXPECT_LT(cpu / wall, 0.005) << cpu << " CPU-s in " << wall << " s";
     const uint64_t key = BlockKey::make(2, 2, 0);
     queue({key});
     EXPECT_TRUE(within5s([&] { return cache().slotOf(key) >= 0; }));

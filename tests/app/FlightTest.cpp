@@ -128,7 +128,10 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
             return false;
         }
         ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        if (stage == 0 && theSimGameEventHandler && theSimGameEventHandler->getSimTime() >= 2.0) {
+        // Frames as well as sim time: on a loaded machine 2 s of sim time may pass in a few frames,
+        // before the sky and the clouds have settled into the picture.
+        if (stage == 0 && theSimGameEventHandler && theSimGameEventHandler->getSimTime() >= 2.0 &&
+            bridge.framesRendered() >= 30) {
             // Below 100 MB of free disk space no picture is taken and the number stays free.
             const int32_t low = 100 * 1024 - 1;
             plat::sys::setFreeDiskKBOverride(&low);

@@ -88,6 +88,7 @@ TEST(StoresFlight, RollDeflectsTheAileronsAndATriggerReleasesAMissile) {
     ASSERT_TRUE(app.InitInstance());
     int stage = 0;
     double mark = 0;
+    int markFrames = 0;
     PlayerParts atStart, rolled, afterRelease;
     std::string before, after;
     const uint32_t start = plat::time::tickMs();
@@ -102,15 +103,21 @@ TEST(StoresFlight, RollDeflectsTheAileronsAndATriggerReleasesAMissile) {
         }
         const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
         RenderBridge& bridge = SimGlobals::instance().renderBridge();
+        // Each step waits for frames as well as sim time: the model's parts move in the frame,
+        // and on a loaded machine one idle pass may cover a second of sim time.
+        const bool framed = bridge.framesRendered() >= markFrames + 3;
+        if (stage > 0 && !framed) return more;
         if (stage == 0 && t >= 2.0 && theCameraManager && playerEntity && bridge.framesRendered() > 5) {
             post(33, 6, 0);  // the chase view: the jet in the picture
             mark = t;
+            markFrames = bridge.framesRendered();
             stage = 1;
         } else if (stage == 1 && t >= mark + 1.0) {
             atStart = partsOfPlayer();
             if (bridge.saveScreenshot()) before = readFile(root + "/" + bridge.lastScreenshot());
             post(1, 100, 0);  // full roll stick
             mark = t;
+            markFrames = bridge.framesRendered();
             stage = 2;
         } else if (stage == 2 && t >= mark + 1.0) {
             rolled = partsOfPlayer();
@@ -118,11 +125,13 @@ TEST(StoresFlight, RollDeflectsTheAileronsAndATriggerReleasesAMissile) {
             post(67);  // AIM-120
             post(67);  // the second AIM-9M
             mark = t;
+            markFrames = bridge.framesRendered();
             stage = 3;
         } else if (stage == 3 && t >= mark + 0.3) {
             post(69);
             post(70);
             mark = t;
+            markFrames = bridge.framesRendered();
             stage = 4;
         } else if (stage == 4 && t >= mark + 0.5) {
             afterRelease = partsOfPlayer();
