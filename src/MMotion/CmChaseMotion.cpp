@@ -116,7 +116,6 @@ void CmChaseMotionBase::startModelMotion(const SimTime& time, const Vec3& positi
     guidanceEventId = MotionStepEvent::schedule(this, chaseGuidance, "..\\GlobalSimIncludes\\mmt.CmChaseMotion",
                                                 "cmChaseStateUpdateEvent", time.seconds() + kGuidanceStep,
                                                 kGuidanceStep);
-    guidanceStep(time);
 }
 
 void CmChaseMotionBase::guidanceStep(const SimTime& now) {
