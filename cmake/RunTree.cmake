@@ -3,6 +3,8 @@
 # source changes.
 file(MAKE_DIRECTORY ${VEXA_RUN_DIR})
 file(GLOB VEXA_SETTINGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/settings/*)
+# Weapons.ibx lives in Resource\WeaponsMotion, stamped (tools/stamp).
+list(FILTER VEXA_SETTINGS EXCLUDE REGEX "/Weapons\\.ibx$")
 set(settings_stamps)
 foreach(s ${VEXA_SETTINGS})
   get_filename_component(n ${s} NAME)

@@ -31,7 +31,8 @@ namespace {
 constexpr int kKindMotionCategory = 3;
 constexpr float kInitialCapacity = 1.0f;
 constexpr float kCapacity = 10.0f;
-constexpr int kWeaponHandlerMode = 2;
+// The mission loader gives an armed object at most its first two weapons.
+constexpr int kWeaponHandlerStations = 2;
 // The aircraft's period is the single-precision 0.4 widened.
 constexpr double kAircraftShapePeriod = static_cast<double>(0.4f);
 
@@ -125,7 +126,7 @@ ArmedObject::ArmedObject(const EntityId& description) {
     _motion = new (std::nothrow) MMotion(this, kKindMotionCategory);
     _status = new (std::nothrow) MStatus(this, MStatus::NOT_ACTIVE);
     _scenarioSensor = new (std::nothrow) ScenarioSensor(this);
-    _weaponHandler = new (std::nothrow) MWeaponHandler(this, description, kWeaponHandlerMode);
+    _weaponHandler = new (std::nothrow) MWeaponHandler(this, description, kWeaponHandlerStations);
     _collision = new (std::nothrow) EntityCollision(this);
     _engineSound = new (std::nothrow) AircraftEngineSound(this);
     _netControl = new (std::nothrow) EntityNetControl(this);

@@ -40,7 +40,7 @@ void BActionStartCombat::execute(CEntity* entity) {
         debugLog() << entityName(entity) << " - Entity with no weapon handler attempts to enter combat" << debugEndl;
         return;
     }
-    if (weapons->currentState(now()) == MWeaponHandler::Safe) {
+    if (weapons->currentStateNow() == MWeaponHandler::Safe) {
         debugLog() << entityName(entity) << " - Entity in SAFE mode - not entering combat" << debugEndl;
         return;
     }

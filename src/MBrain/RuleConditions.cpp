@@ -112,7 +112,7 @@ bool inLaunchZone(CEntity* owner, CEntity* target) {
     Sms* sms = owner->cockpit()->getSms();
     CEntity* weapon = sms->storesList().getCurrentStation();
     if (weapon && weapon->descriptor() && weapon->descriptor()->getTypeCode() == kGunBullet) {
-        if (d > WeaponMotionParams::lookup(kGunBullet, 0).maxRange) return false;
+        if (d > WeaponMotionParams::lookup(kGunBullet, 0).limitDist) return false;
         if (!owner->descriptor() || owner->descriptor()->id.objectType != OT_CONTROLLED_AIRCRAFT) return true;
         const Autopilot* ap = owner->motion()->autopilot();
         return ap && ap->activeLoopReport(t) != 0;

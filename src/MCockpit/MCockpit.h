@@ -133,6 +133,9 @@ public:
     // Another stores management in place of the cockpit's own (not owned; null restores it).
     void replaceSms(Sms* sms) { _smsReplacement = sms; }
     TargetTracker* targetTracker() { return _trackerReplacement ? _trackerReplacement : &_tracker; }
+    // A missile launched at this aircraft, and gone (exploded) again: the missile warning's list.
+    void onMissileLaunched(CEntity* launcher, CEntity* weapon, int) { targetTracker()->onMissileLaunched(launcher, weapon); }
+    void onMissileGone(CEntity* launcher, CEntity* weapon, int) { targetTracker()->onMissileGone(launcher, weapon); }
     void replaceTargetTracker(TargetTracker* tracker) { _trackerReplacement = tracker; }
     MalfunctionFlags& malfunctions() { return _malfunctions; }
     WarningLights& warningLights() { return _lights; }

@@ -549,13 +549,26 @@ void Sms::afterRelease(int station) {
         if (WeaponStation* s = _stores.station(station)) _stations[size_t(station)].quantity = s->count();
 }
 
-WeaponAim Sms::defaultAim(CEntity*, double time) const {
+WeaponAim Sms::defaultAim(CEntity* weapon, double time) const {
     WeaponAim aim;
     CEntity* a = aircraft();
     const Pose own = a && a->motion() ? a->motion()->getLocation(SimTime(time)) : Pose();
-    // The weapons' default aim offset (ahead of the aircraft) until their motion records carry it.
-    aim.pose.position = bodyToWorld(own, Vec3(0.0f, 1000.0f, 0.0f));
+    // The weapon's aim offset from its motion parameters, in aircraft axes; a type whose record
+    // sets none aims 1000 m ahead.
+    const MWeapon* w = weapon ? weapon->asWeapon() : nullptr;
+    Vec3 offset = w ? w->fireEndVector() : Vec3();
+    if (offset.equals(Vec3())) offset = Vec3(0.0f, 1000.0f, 0.0f);
+    aim.pose.position = bodyToWorld(own, offset);
     return aim;
+}
+
+int Sms::missileLaunchQuality(WeaponAim& aim, int, double time) const {
+    CEntity* target = _owner ? _owner->lockedTargetEntity() : nullptr;
+    if (!target || !target->motion()) return 0;
+    aim.target = target;
+    aim.pose = Pose(target->motion()->getPosition(SimTime(time)), EulerAngles());
+    aim.quality = 1.0f;
+    return 1;
 }
 
 Pose Sms::computeRipplePoints(const Vec3& aimPoint, int left, int quantity, int spacing, double time) {
@@ -595,6 +608,10 @@ void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double 
                                   : computeRipplePoints(point, _aiRippleLeft, _aiRippleQuantity, _aiRippleIntervalMs, time);
     } else if (c == kChaff || c == kFlare) {
         decoyMissiles(weapon, c, time);
+    } else if (WeaponSubtype::isAirToAirOrAntiRadarMissile(c) && aiRequest == 0) {
+        const int page = _owner ? _owner->currentPage() : 0;
+        WeaponAim locked = aim;
+        if ((page == 1 || page == 2 || page == 8) && missileLaunchQuality(locked, page, time)) aim = locked;
     } else if (WeaponSubtype::isAirToAirOrAntiRadarMissile(c) || c == 635 || c == 640) {
         if (target && target->motion()) {
             aim.target = target;

@@ -159,6 +159,9 @@ private:
     void prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double time);
     Pose launchPose(const Vec3& storePosition, double time, Vec3& velocity) const;
     WeaponAim defaultAim(CEntity* weapon, double time) const;
+    // The pilot's missile: 1 with the aim on the cockpit's locked target (its place at the
+    // time), 0 without a lock (the missile then takes the default aim).
+    int missileLaunchQuality(WeaponAim& aim, int page, double time) const;
     void decoyMissiles(CEntity* countermeasure, int32_t subtype, double time);
     void afterRelease(int station);
 

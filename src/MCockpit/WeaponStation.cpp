@@ -59,8 +59,15 @@ void WeaponStation::load(const StationRecord& record, const EntityId& ownerId, i
     int visible = record.quantity <= 6 ? record.quantity : 0;
     if (GameplayOptions::instance().unlimitedWeapon() && _owner && _owner->descriptor() && _owner->descriptor()->side == 1)
         visible = 0;
-    _launchers->build(ownerId, record.objectType, subtype, record.weaponName, counter, visible);
-    _launchers->rewind();
+    WeaponLaunchRecord launch;
+    launch.pressure = record.pressure;
+    launch.radius = record.radius;
+    launch.weight = record.weight;
+    launch.drag = record.drag;
+    launch.maxRange = record.maxRange;
+    launch.penetrationFactor = record.penetrationFactor;
+    launch.graphicRep = record.graphicRep;
+    _launchers->buildAndLaunch(ownerId, record.objectType, subtype, record.weaponName, counter, visible, launch, nullptr);
     _weapon = _launchers->next();
     _weaponStale = 0;
 

@@ -5,6 +5,8 @@
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionStepEvent.h"
 #include "MMotion/WeaponFlightMotion.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "Weapons/MWeapon.h"
 #include "kernel/DataStream.h"
 
 void BallisticFlightState::write(DataStream& s) const {
@@ -73,7 +75,37 @@ void BallisticMotion::startModelMotion(const SimTime& time, const Vec3& position
     n.acceleration = _acceleration.equals(Vec3()) ? Vec3(0.0f, 0.0f, -kGravity) : _acceleration;
     n.flightEndTime = SimTime(kSimTimeNever);
     n.stopped = 0;
+    if (ownerTag) {
+        // The fall ends at the ground under the aim point (under the release without one); a
+        // release below that ground ends at once.
+        const Vec3 under = _hasAim ? _aim : position;
+        const float ground = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(under.x, under.y) : 0.0f;
+        const float a = -n.acceleration.z, vz = velocity.z, h = position.z - ground;
+        double fall = 0.0;
+        if (a > 0.0f) {
+            const float disc = vz * vz + 2.0f * a * h;
+            fall = disc > 0.0f && h > 0.0f ? (vz + std::sqrt(disc)) / a : 0.0;
+        } else if (vz < 0.0f && h > 0.0f) {
+            fall = h / -vz;
+        }
+        n.flightEndTime = SimTime(time.seconds() + fall);
+    }
     commit();
+    if (ownerTag) {
+        MotionStepEvent::cancel(updateEventId);
+        updateEventId = MotionStepEvent::schedule(
+            this, [](MotionModel& m, const SimTime& now) { static_cast<BallisticMotion&>(m).impactStep(now); },
+            "..\\GlobalSimIncludes\\mmt.BallisticMotion", "BallisticStateUpdateEvent",
+            current().flightEndTime.seconds(), 0.0);
+    }
+}
+
+void BallisticMotion::impactStep(const SimTime& now) {
+    // A one-shot event: its id is spent once it runs.
+    updateEventId = 0;
+    if (!ownerTag || current().stopped) return;
+    const SimTime t = current().flightEndTime.seconds() < now.seconds() ? current().flightEndTime : now;
+    ownerTag->explode(t.seconds(), location(t), 0, 0);
 }
 
 void BallisticMotion::freezeMotion(const SimTime& time) {

@@ -25,6 +25,8 @@ class BallisticMotionParams : public MotionParams {
 public:
     // The acceleration of the path (gravity when zero).
     virtual void setMotionParams(const Vec3& acceleration) = 0;
+    // The weapon's operation 1: the aim point (its ground height ends the fall).
+    virtual void setAimPoint(const Vec3& aim) = 0;
 };
 
 class BallisticMotionBase : public MotionModel {
@@ -69,6 +71,12 @@ public:
 
     MotionParams* paramsInterface() override { return static_cast<BallisticMotionParams*>(this); }
     void setMotionParams(const Vec3& acceleration) override { _acceleration = acceleration; }
+    void setAimPoint(const Vec3& aim) override {
+        _aim = aim;
+        _hasAim = true;
+    }
+    // A weapon's fall ends at its impact: it detonates there.
+    void impactStep(const SimTime& now);
     void startModelMotion(const SimTime& time) override;
     void startModelMotion(const SimTime& time, const Pose& pose, const Vec3& velocity) override {
         startModelMotion(time, pose.position, pose.angles, velocity);
@@ -82,4 +90,6 @@ public:
 
 private:
     Vec3 _acceleration;
+    Vec3 _aim;
+    bool _hasAim = false;
 };

@@ -2,6 +2,7 @@
 // Kind 26 (type 23): a countermeasure guided to an aim point; stopped near it, it sits on it.
 #include <cstdint>
 
+#include "CEntity/EntityId.h"
 #include "MMotion/ChaseMotion.h"
 
 class MWeapon;
@@ -13,6 +14,9 @@ public:
     virtual void setMode(int mode) = 0;
     virtual void setTarget(CEntity*, const Vec3&) {}
     virtual void setEndTime(const SimTime& end) = 0;
+    // The weapon's operations: 2 the mode (0 far, 1 near, 2 final), 3 the target and request.
+    virtual int guidanceMode() const = 0;
+    virtual void setGuidedTarget(CEntity* target, const Vec3& aim) = 0;
 };
 
 class CmGuidedMotionBase : public ChaseMotion, public CmGuidedMotionParams {
@@ -26,6 +30,12 @@ public:
     }
     void setMode(int m) override { mode = m; }
     void setEndTime(const SimTime& end) override { endTime = end; }
+    int guidanceMode() const override { return mode; }
+    void setGuidedTarget(CEntity* target, const Vec3& aim) override;
+    // A weapon flies straight at its aim point at its speed limit and detonates on arrival.
+    void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
+                          const Vec3& velocity) override;
+    void arrivalStep(const SimTime& now);
 
     void startModelMotion(const SimTime& time) override;
     using ChaseMotion::startModelMotion;
@@ -48,6 +58,7 @@ public:
     SimTime freezeTime = 0.0;
     uint32_t updateEventId = 0;
     MWeapon* ownerTag = nullptr;
+    EntityId guidedTarget;
 };
 
 class CmGuidedMotion : public CmGuidedMotionBase {

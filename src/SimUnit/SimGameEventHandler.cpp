@@ -13,6 +13,8 @@
 #include "kernel/SimObjectIndex.h"
 #include "SimUnit/SlaveSimulationClock.h"
 #include "SoundUnit/SpeechManager.h"
+#include "Weapons/MWeapon.h"
+#include "Weapons/MWeaponHandler.h"
 #include "app/CDirectInput.h"
 #include "app/RealTimeClock.h"
 #include "camera/CameraManager.h"
@@ -232,6 +234,9 @@ void SimGameEventHandler::onMissionStart(const GameEventPayload& payload) {
     if (thePhraseKeywordRegistry) thePhraseKeywordRegistry->startEntitySounds();
     if (startPaused && theSpeechManager) theSpeechManager->pauseAll();
     if (theMissionLoader) theMissionLoader->onMissionStart();
+    // Each mission's first gun burst starts the radio's 30 s and draws a new miss mode.
+    MWeapon::resetGunCallTime();
+    MWeaponHandler::resetMissRule();
     run();
     if (theNetMessageRouter) theNetMessageRouter->replayDeferred();
     if (startPaused) pause();

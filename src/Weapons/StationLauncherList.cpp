@@ -1,49 +1,76 @@
 #include "Weapons/StationLauncherList.h"
 
-#include <algorithm>
-
+#include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
-#include "CEntity/ObjectType.h"
-#include "Weapons/WeaponEntity.h"
+#include "SoundUnit/AircraftEngineSound.h"
+#include "Weapons/MWeapon.h"
 #include "kernel/EntityDescriptor.h"
 
-// The mission's end deletes every registered entity, the weapons among them: only an entity
-// still registered as itself is deleted here (by its id: a deleted one is not dereferenced).
-StationLauncherList::~StationLauncherList() {
-    for (size_t i = 0; i < _entities.size(); ++i)
-        if (EntityRegistry::findById(_ids[i]) == _entities[i]) delete _entities[i];
+StationLauncherList::~StationLauncherList() { release(); }
+
+void StationLauncherList::release() {
+    // Only an entity still registered as itself is deleted (by its id: a deleted one is not
+    // dereferenced).
+    for (size_t i = 0; i < _entries.size(); ++i)
+        if (_entries[i] && EntityRegistry::findById(_ids[i]) == _entries[i]) delete _entries[i];
+    _entries.clear();
+    _ids.clear();
+    _count = 0;
+    _index = 0;
 }
 
-void StationLauncherList::build(const EntityId& owner, int32_t objectType, int32_t subtype, const std::string& name,
-                                int32_t* counter, int visible) {
-    for (size_t i = 0; i < _entities.size(); ++i)
-        if (EntityRegistry::findById(_ids[i]) == _entities[i]) delete _entities[i];
-    _entities.clear();
-    _ids.clear();
-    _next = 0;
-    const int n = std::max(visible, 1);
-    for (int i = 0; i < n; ++i) {
-        const int32_t sequence = counter ? ++*counter : i + 1;
-        const EntityId id(objectType, sequence, owner.objectType, owner.sequence);
-        WeaponEntity* w = nullptr;
-        switch (objectType) {
-            case OT_FIXED_WEAPON: w = new FixedWeapon(id); break;
-            case OT_HOMING_WEAPON: w = new HomingWeapon(id); break;
-            case OT_GUIDED_WEAPON: w = new GuidedWeapon(id); break;
-            case OT_MINE_WEAPON: w = new MineWeapon(id); break;
-            default: w = new BallisticWeapon(id); break;
-        }
-        if (EntityDescriptor* d = w->descriptor()) {
-            d->typeCode = subtype;
-            d->setName(name.c_str(), int(name.size()));
-        }
-        _entities.push_back(w);
-        _ids.push_back(id);
+CEntity* StationLauncherList::make(const EntityId& launcher, int32_t objectType, int32_t sequence, int32_t subtype,
+                                   const std::string& name) {
+    const EntityId id(objectType, sequence, launcher.objectType, launcher.sequence);
+    CEntity* w = CEntity::create(id, 0);
+    if (!w) return nullptr;
+    if (EntityDescriptor* d = w->descriptor()) {
+        d->typeCode = subtype;
+        d->setName(name.c_str(), int(name.size() > 19 ? 19 : name.size()));
+        d->setText3(name.c_str());
     }
+    if (w->engineSound()) w->engineSound()->initEngineSoundId();
+    return w;
+}
+
+void StationLauncherList::build(const EntityId& launcher, int32_t objectType, int32_t subtype, const std::string& name,
+                                int32_t* counter, int wanted) {
+    release();
+    const int32_t base = counter ? *counter : 0;
+    CEntity* first = make(launcher, objectType, base + 1, subtype, name);
+    if (!first) return;
+    int n = wanted;
+    if (n <= 0) {
+        const MWeapon* w = first->asWeapon();
+        n = w ? w->maxNumInAir() : 1;
+        if (n < 1) n = 1;
+    }
+    _entries.reserve(size_t(n));
+    _entries.push_back(first);
+    _ids.push_back(first->descriptor() ? first->descriptor()->id : EntityId());
+    for (int i = 1; i < n; ++i) {
+        CEntity* w = make(launcher, objectType, base + 1 + i, subtype, name);
+        _entries.push_back(w);
+        _ids.push_back(w && w->descriptor() ? w->descriptor()->id : EntityId());
+    }
+    _count = unsigned(n);
+    if (counter) *counter = base + n;
+}
+
+void StationLauncherList::buildAndLaunch(const EntityId& launcher, int32_t objectType, int32_t subtype,
+                                         const std::string& name, int32_t* counter, int wanted,
+                                         const WeaponLaunchRecord& record, WeaponExplosionListener* listener) {
+    build(launcher, objectType, subtype, name, counter, wanted);
+    next();
+    for (unsigned i = 0; i < _count; ++i)
+        if (CEntity* e = next())
+            if (MWeapon* w = e->asWeapon()) w->launch(record, listener);
+    setIndex(0);
 }
 
 CEntity* StationLauncherList::next() {
-    if (_entities.empty()) return nullptr;
-    if (_next >= _entities.size()) _next = 0;
-    return _entities[_next++];
+    if (_count == 0) return nullptr;
+    CEntity* e = _entries[_index];
+    _index = (_index + 1) % _count;
+    return e;
 }

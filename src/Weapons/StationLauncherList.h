@@ -1,6 +1,8 @@
 #pragma once
-// The weapon entities that stand for a station's visible stores, handed out in turn. A station
-// with more stores than it shows (or none shown) still gets one entity, fired again for each.
+// A launch station's fixed ring of weapon entities, made once when the mission is set up (or
+// the cockpit's stores are rebuilt). Firing takes the next entity in turn; an exploded weapon
+// is fired again when its turn comes round, so the ring's length is how many of the type can be
+// in the air from the station at once.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,26 +10,44 @@
 #include "CEntity/EntityId.h"
 
 class CEntity;
+class WeaponExplosionListener;
+struct WeaponLaunchRecord;
 
 class StationLauncherList {
 public:
     StationLauncherList() = default;
+    // The ring's entities belong to the registry; the ones still registered as themselves when
+    // the station goes are deleted with it (the mission's end deletes the others).
     ~StationLauncherList();
     StationLauncherList(const StationLauncherList&) = delete;
     StationLauncherList& operator=(const StationLauncherList&) = delete;
 
-    // Weapon entities of the subtype under the owner: max(visible, 1) of them, named after the
-    // weapon, each with its own running number from the counter.
-    void build(const EntityId& owner, int32_t objectType, int32_t subtype, const std::string& name,
-               int32_t* counter, int visible);
-    // The next entity in turn (wrapping), null when the list is empty.
+    // A new ring under the launcher: `wanted` entities (0: the type's "_maxNumInAir"), numbered
+    // from the owner's shared counter, which advances by the count.
+    void build(const EntityId& launcher, int32_t objectType, int32_t subtype, const std::string& name,
+               int32_t* counter, int wanted);
+    // Builds the ring and loads every weapon once with the record and listener, the first last;
+    // the index is then 0.
+    void buildAndLaunch(const EntityId& launcher, int32_t objectType, int32_t subtype, const std::string& name,
+                        int32_t* counter, int wanted, const WeaponLaunchRecord& record,
+                        WeaponExplosionListener* listener);
+    // entries[index], the index moving on (wrapping); null without a ring.
     CEntity* next();
-    void rewind() { _next = 0; }
-    int count() const { return int(_entities.size()); }
-    CEntity* at(int i) const { return i >= 0 && i < count() ? _entities[size_t(i)] : nullptr; }
+    // index = i when i < count.
+    void setIndex(unsigned i) {
+        if (i < _count) _index = i;
+    }
+    unsigned index() const { return _index; }
+    int count() const { return int(_count); }
+    CEntity* at(int i) const { return i >= 0 && unsigned(i) < _count ? _entries[size_t(i)] : nullptr; }
 
 private:
-    std::vector<CEntity*> _entities;
+    void release();
+    CEntity* make(const EntityId& launcher, int32_t objectType, int32_t sequence, int32_t subtype,
+                  const std::string& name);
+
+    std::vector<CEntity*> _entries;
     std::vector<EntityId> _ids;
-    size_t _next = 0;
+    unsigned _count = 0;
+    unsigned _index = 0;
 };

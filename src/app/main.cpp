@@ -23,6 +23,7 @@
 #include "TerrainStream/StreamApi.h"
 #include "SimUnit/SimulationClock.h"
 #include "Weapons/MWeaponHandler.h"
+#include "Weapons/WeaponMotionParams.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "app/CMainWindow.h"
 #include "CockpitRender/RenderBridge.h"
@@ -107,7 +108,7 @@ void reportEntities(MissionLoader& loader) {
         int stores = 0;
         if (e->cockpit())
             for (int s = 0; s < kMissionStationCount; ++s) stores += e->cockpit()->loadedStation(s).quantity > 0;
-        if (e->weaponHandler()) stores += int(e->weaponHandler()->weapons().size());
+        if (e->weaponHandler()) stores += e->weaponHandler()->stationsBuilt();
         const int control = e->status() ? e->status()->controlStatus() : 0;
         const BrainRuleList* rules = e->brain() ? e->brain()->rules() : nullptr;
         const std::string ruleText = rules ? std::to_string(rules->count()) : std::string("none");
@@ -214,6 +215,12 @@ int main(int argc, char** argv) {
     reportTables();
     reportAircraftTables();
     reportTerrainDatabases();
+    if (WeaponMotionParams::load())
+        std::printf("weapons: %s%s\n", WeaponMotionParams::filePath().c_str(),
+                    WeaponMotionParams::isVerified() ? "" : " (not stamped)");
+    else
+        plat::log::warning("start-up: %s not found; every weapon takes the default parameters",
+                           WeaponMotionParams::filePath().c_str());
 
     // The mission's report when the flight starts.
     CMainWindow::setFlightStartHook([] {

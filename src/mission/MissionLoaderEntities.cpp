@@ -372,10 +372,7 @@ void MissionLoader::applyEntityLoadout(CEntity* entity, const BaseObjectRecord& 
         } else {
             if (counted == 3) break;
             if (!handler) continue;
-            MWeaponHandler::Weapon h;
-            h.objectType = weaponObjectTypeForCode(unsigned(x.subType));
-            h.subType = x.subType;
-            h.name = x.name;
+            WeaponLaunchRecord h;
             h.pressure = x.pressure;
             h.radius = x.radius;
             h.weight = x.weight;
@@ -383,7 +380,7 @@ void MissionLoader::applyEntityLoadout(CEntity* entity, const BaseObjectRecord& 
             h.maxRange = x.maxRange;
             h.penetrationFactor = x.penetrationFactor;
             h.graphicRep = x.graphicRep;
-            handler->addStation(h);
+            handler->addStation(weaponObjectTypeForCode(unsigned(x.subType)), x.subType, x.name, h);
         }
     }
     if (cockpit) {

@@ -52,6 +52,9 @@ public:
         _motion = m;
     }
     ~StationWeapon() override { deleteComponents(); }
+    void onFire(double) override {}
+    void setFireRequest(const FireRequest& r) override { _fireRequest = r; }
+    void collectVictims(std::vector<CEntity*>&) override {}
 };
 
 class OneStation : public StoresList {
@@ -391,25 +394,24 @@ TEST_F(BrainActionsTest, CombatEntryAndExit) {
     EXPECT_FALSE(b.inCombat());
     me->status()->setLifeStatus(MStatus::ALIVE);
     // Safe weapons: in combat without arming or manoeuvring.
-    ai.weaponHandler()->setArmState(MWeaponHandler::Safe);
+    ai.weaponHandler()->setArmSafe(MWeaponHandler::AlwaysSafe, 10.0f, 10.0f, 0.0f);
     startCombat.execute(&ai);
     EXPECT_TRUE(b.inCombat());
-    EXPECT_EQ(ai.weaponHandler()->currentArmState(), MWeaponHandler::Safe);
+    EXPECT_EQ(ai.weaponHandler()->combatState(), MWeaponHandler::Safe);
     EXPECT_NE(ai.motion()->currentMotionType(), 18);
     stopCombat.execute(&ai);  // the class is used in this cycle
     EXPECT_TRUE(b.inCombat());
     b.clearClassesUsed();
-    ai.weaponHandler()->setArmState(MWeaponHandler::Armed);
+    ai.weaponHandler()->setArmSafe(MWeaponHandler::AlwaysArmed, 10.0f, 10.0f, 0.0f);
     startCombat.execute(&ai);  // in combat already: nothing until it stops
     EXPECT_NE(ai.motion()->currentMotionType(), 18);
     stopCombat.execute(&ai);
     EXPECT_FALSE(b.inCombat());
-    EXPECT_EQ(ai.weaponHandler()->currentArmState(), MWeaponHandler::Safe);
+    EXPECT_EQ(ai.weaponHandler()->combatState(), MWeaponHandler::Safe);
     b.clearClassesUsed();
-    ai.weaponHandler()->setArmState(MWeaponHandler::Armed);
     startCombat.execute(&ai);
     EXPECT_TRUE(b.inCombat());
-    EXPECT_EQ(ai.weaponHandler()->currentArmState(), MWeaponHandler::Armed);
+    EXPECT_EQ(ai.weaponHandler()->currentStateNow(), MWeaponHandler::Armed);
     EXPECT_EQ(ai.motion()->currentMotionType(), 18);
     // The player's warning receiver hears the track until combat ends.
     EXPECT_TRUE(me->cockpit()->targetTracker()->isTracking());

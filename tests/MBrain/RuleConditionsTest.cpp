@@ -371,11 +371,14 @@ TEST_F(RuleConditionsTest, LaunchZoneOfTheCurrentWeapon) {
     CEntity* gun = truck(3, Vec3());
     gun->descriptor()->typeCode = 565;
     sms.list.current = gun;
-    WeaponMotionParams::setRecord(565, 0, WeaponMotionParams::Record{1000.0f});
+    WeaponMotionParams::Record gunParams;
+    gunParams.limitDist = 1000.0f;
+    WeaponMotionParams::setRecord(565, gunParams);
     EXPECT_FALSE(holds(dlz, owner));  // 1500 m
-    WeaponMotionParams::setRecord(565, 0, WeaponMotionParams::Record{2000.0f});
+    gunParams.limitDist = 2000.0f;
+    WeaponMotionParams::setRecord(565, gunParams);
     EXPECT_FALSE(holds(dlz, owner));  // in range, but no attack loop has its nose on the target
-    WeaponMotionParams::setRecord(565, 0, WeaponMotionParams::Record{});
+    WeaponMotionParams::clear();
     owner->cockpit()->replaceSms(nullptr);
 }
 

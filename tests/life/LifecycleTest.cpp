@@ -164,7 +164,9 @@ TEST(Lifecycle, WeaponFollowReturnsAfterTheTargetDelay) {
     CEntity* target = r.add(5, 9);
     r.entities.push_back(std::make_unique<HomingWeapon>(EntityId(24, 5, 28, 1)));
     auto* near = static_cast<HomingWeapon*>(r.entities.back().get());
-    near->setTarget(idOf(target));
+    FireRequest request;
+    request.target = EntityRef(idOf(target));
+    near->setFireRequest(request);
     player->motion()->setPose(Pose(Vec3(0, 0, 1000), EulerAngles()));
     target->motion()->setPose(Pose(Vec3(0, 0, 1000), EulerAngles()));
     near->motion()->setPose(Pose(Vec3(0, 500, 1000), EulerAngles()));

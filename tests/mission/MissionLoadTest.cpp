@@ -675,10 +675,10 @@ TEST_F(ContentTest, EquipmentFuelAndStations) {
     EXPECT_EQ(half->loadedStation(11).subType, 565);
     EXPECT_EQ(logCount("unknown weapon \"NoSuchWeapon\""), 1);
     EXPECT_FLOAT_EQ(entity("Empty")->cockpit()->engine().getCachedLevel(), 8000.0f);
-    const auto& guns = entity("Gun")->weaponHandler()->weapons();
-    ASSERT_EQ(guns.size(), 2u);
-    EXPECT_EQ(guns[0].name, "Shell");
-    EXPECT_EQ(guns[1].name, "SAM");
+    const MWeaponHandler* guns = entity("Gun")->weaponHandler();
+    ASSERT_EQ(guns->stationsBuilt(), 2);
+    EXPECT_STREQ(guns->station(0)->at(0)->descriptor()->name(), "Shell");
+    EXPECT_STREQ(guns->station(1)->at(0)->descriptor()->name(), "SAM");
 }
 
 TEST_F(ContentTest, GunOnlyMissionsAndEmptyBaseFuel) {
