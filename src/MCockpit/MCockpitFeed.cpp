@@ -12,12 +12,13 @@
 #include "MCockpit/WeaponSubtype.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/SimGlobals.h"
 #include "SimUnit/SimulationClock.h"
 #include "SoundUnit/SpeechManager.h"
 #include "app/CDirectInput.h"
 #include "camera/CameraManager.h"
 #include "camera/CockpitCamera.h"
-#include "kernel/AngleDegrees.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/IntervalTimer.h"
@@ -35,10 +36,12 @@ IntervalTimer shakeTimer(10.0f);
 // The afterburner effect starts once per rise of the flight model's afterburner flag.
 bool burnerWasOn = false;
 
+// Projected through the main view's scene.
 bool screenPoint(const Vec3& at, int32_t& x, int32_t& y) {
     int sx = 0, sy = 0;
     float depth = 0.0f;
-    const bool ok = theCLTgenAPI && theCLTgenAPI->worldToScreen(0, at.x, at.y, at.z, sx, sy, depth);
+    const int scene = SimGlobals::instance().renderBridge().viewport(0).scene;
+    const bool ok = theCLTgenAPI && scene >= 0 && theCLTgenAPI->worldToScreen(scene, at.x, at.y, at.z, sx, sy, depth);
     x = sx, y = sy;
     return ok;
 }
@@ -113,13 +116,10 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
         marker = pose.position +
                  Vec3(std::sin(heading) * std::cos(pitch), std::cos(heading) * std::cos(pitch), std::sin(pitch)) * 20000.0f;
     }
+    // The render bridge places viewport 0's scene camera at view slot 0's eye every frame, so
+    // the marker is projected through the camera of the frame drawn last.
     Pose eye;
     if (theCameraManager) theCameraManager->getCameraPlacement(eye, 0);
-    if (!_slewFlag && theCLTgenAPI && theCameraManager)
-        theCLTgenAPI->setSceneCamera(0, eye.position.x, eye.position.y, eye.position.z,
-                                     AngleDegrees(eye.angles.pitch.value() * kDegreesPerRadian).value(),
-                                     AngleDegrees(eye.angles.yaw.value() * kDegreesPerRadian).value(),
-                                     AngleDegrees(eye.angles.roll.value() * kDegreesPerRadian).value());
     int32_t mx = 0, my = 0;
     const bool markerShown = screenPoint(marker, mx, my);
     const float state[6] = {pose.position.x, pose.position.y, pose.position.z,
