@@ -2,6 +2,7 @@
 // The record the brains and the cockpit publish for the cockpit displays. One static record
 // serves the program; the mission context points the shared pointer at it and every mission
 // read and unload clears its contents.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -81,6 +82,9 @@ public:
     void setEmitterPicture(int count, int lock, float scanWidth, int empty) {
         _emitterCount = count, _emitterLock = lock, _emitterScanWidth = scanWidth, _emitterEmpty = empty;
     }
+    // The emitters the seeker lists (at most 40 kept) and the anti-radiation missile's flag.
+    void setEmitterContacts(const RadarContact* contacts, int count);
+    void setShrikeFlag(int32_t on) { _shrikeFlag = on; }
     void setEmitterHeadingDelta(float radians) { _emitterHeadingDelta = radians; }
     void setEmitterPitchDelta(float radians) { _emitterPitchDelta = radians; }
     void setLabels(const Label* labels, int count);
@@ -128,6 +132,74 @@ public:
     }
     const StoresPage& storesPage() const { return _storesPage; }
 
+    // The flight values the cockpit publishes once a frame for its subject (the own aircraft,
+    // or the designated entity): what the head-up display and the panel draw.
+    struct FlightFeed {
+        float x = 0.0f, y = 0.0f, z = 0.0f;               // m
+        float pitch = 0.0f, roll = 0.0f, heading = 0.0f;  // radians
+        float groundHeight = 0.0f;                        // terrain under the subject, m
+        float heightFeet = 0.0f;                          // above the ground; below 1 ft shown as 0
+        int32_t markerX = 0, markerY = 0;                 // velocity marker on viewport 0
+        int32_t markerShown = 0;
+        float graphicScale = 1.0f;
+        // Knots: true airspeed, ground speed, vertical speed and indicated airspeed.
+        float airspeed = 0.0f, groundSpeed = 0.0f, climbSpeed = 0.0f, indicatedSpeed = 0.0f;
+        float verticalSpeedFpm = 0.0f;
+        float cleared = 0.0f;
+        float sideslip = 0.0f, sideslipMarker = 0.0f, angleOfAttack = 0.0f;  // radians, 0 on the ground
+        float gLoad = 0.0f;
+        int32_t autopilotMode = 0;
+        int32_t cue = 0;  // altitude, dive or in-range cue
+        float cockpitAngle = 0.0f, gEffectLevel = 0.0f, eyeReserved = 0.0f;
+        int32_t secondTargetX = 0, secondTargetY = 0;
+        int32_t spotX = 0, spotY = 0, spotShown = 0, spotPage = 0;
+        double time = 0.0;
+        float clockRate = 1.0f;
+        int32_t bulletStream = 0;
+        float eye[6] = {};            // view slot 0: x, y, z, pitch, roll, heading (radians)
+        float cockpitPose[6] = {};    // the cockpit camera's records
+        float headOffsetPose[6] = {};
+        int32_t smokeTrails = 0;
+        int32_t guidance = 0;
+        int32_t publishes = 0;        // frames published since the mission began
+    };
+    // Own place and terrain; the height above ground is kept in feet (below 1 ft: 0).
+    void setOwnState(const float pose[6], float groundHeight, float offset);
+    void setVelocityMarker(int32_t x, int32_t y, bool shown, float graphicScale) {
+        _flight.markerX = x, _flight.markerY = y, _flight.markerShown = shown ? 1 : 0, _flight.graphicScale = graphicScale;
+    }
+    // Speeds in m/s, kept in knots; the third also as feet per minute.
+    void setSpeeds(float a, float b, float c, float d, float cleared);
+    void setFlightAngles(float sideslip, float sideslipMarker, float angleOfAttack) {
+        _flight.sideslip = sideslip, _flight.sideslipMarker = sideslipMarker, _flight.angleOfAttack = angleOfAttack;
+    }
+    void setCue(int32_t cue) { _flight.cue = cue; }
+    void setWeaponKind(int32_t kind) { _weaponKind = kind; }
+    void setDisplayAssignment(const int32_t pages[3]) { std::copy(pages, pages + 3, _displayAssignment.begin()); }
+    void setCockpitAngle(float angle, float gEffectLevel, float reserved) {
+        _flight.cockpitAngle = angle, _flight.gEffectLevel = gEffectLevel, _flight.eyeReserved = reserved;
+    }
+    void setSecondTargetPoint(int32_t x, int32_t y) { _flight.secondTargetX = x, _flight.secondTargetY = y; }
+    void setLoad(float g, int32_t autopilotMode) { _flight.gLoad = g, _flight.autopilotMode = autopilotMode; }
+    // The time and the selected page's name (at most 20 characters).
+    void setClock(double time, const char* pageName);
+    void setSpotPoint(int32_t x, int32_t y, bool shown) { _flight.spotX = x, _flight.spotY = y, _flight.spotShown = shown ? 1 : 0; }
+    void setClockRate(float rate, int32_t spotPage) { _flight.clockRate = rate, _flight.spotPage = spotPage; }
+    void setBulletStream(int32_t on) { _flight.bulletStream = on; }
+    void setViewPoses(const float eye[6], const float cockpitPose[6], const float headOffsetPose[6], int32_t smokeTrails);
+    void setGuidance(int32_t value) { _flight.guidance = value; }
+    // The camera manager's view name and, in camera type 19, its mode's text.
+    void setCameraTexts(const std::string& viewName, const std::string& modeText) {
+        _viewName = viewName, _cameraModeText = modeText;
+    }
+    const FlightFeed& flight() const { return _flight; }
+    int32_t weaponKind() const { return _weaponKind; }
+    const std::array<int32_t, 3>& displayAssignment() const { return _displayAssignment; }
+    int32_t designatedByte() const { return _designatedByte; }
+    const char* pageName() const { return _pageName; }
+    const std::string& viewName() const { return _viewName; }
+    const std::string& cameraModeText() const { return _cameraModeText; }
+
     const EngineGauges& engine1() const { return _engine1; }
     const EngineGauges& engine2() const { return _engine2; }
     int32_t afterburnerState() const { return _afterburnerState; }
@@ -145,6 +217,10 @@ public:
     const std::array<int32_t, kIndicatorCount>& specialIndicators() const { return _indicators; }
     int emitterCount() const { return _emitterCount; }
     int emitterEmpty() const { return _emitterEmpty; }
+    int emitterLock() const { return _emitterLock; }
+    float emitterHeadingDelta() const { return _emitterHeadingDelta; }
+    const std::array<RadarContact, kRadarContactCount>& emitterContacts() const { return _emitterContacts; }
+    int32_t shrikeFlag() const { return _shrikeFlag; }
     int labelCount() const { return _labelCount; }
     const std::array<Label, kLabelCount>& labels() const { return _labels; }
     int32_t displayStyle() const { return _displayStyle; }
@@ -170,6 +246,8 @@ private:
     std::array<int32_t, kIndicatorCount> _indicators{};
     int _emitterCount = 0, _emitterLock = 0, _emitterEmpty = 1;
     float _emitterScanWidth = 0.0f, _emitterHeadingDelta = 0.0f, _emitterPitchDelta = 0.0f;
+    std::array<RadarContact, kRadarContactCount> _emitterContacts{};
+    int32_t _shrikeFlag = 0;
     std::array<Label, kLabelCount> _labels{};
     int _labelCount = 0;
     int32_t _displayStyle = 0, _cockpitDebug = 0, _cockpitIndex = 0, _engineCount = 0;
@@ -185,6 +263,11 @@ private:
     char _targetName[kTargetNameLength + 1] = {};
     float _targetAspect = 0.0f, _targetClosure = 0.0f, _airspeed = 0.0f;
     RadarPicture _radar;
+    FlightFeed _flight;
+    int32_t _weaponKind = 0;
+    std::array<int32_t, 3> _displayAssignment{};
+    char _pageName[kTargetNameLength + 1] = {};
+    std::string _viewName, _cameraModeText;
 };
 
 extern CockpitDisplayData* cockpitSharedData;

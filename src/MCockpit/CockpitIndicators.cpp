@@ -1,7 +1,8 @@
 #include "MCockpit/CockpitIndicators.h"
 
-#include <algorithm>
+#include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CEntity/CEntity.h"
@@ -18,6 +19,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "MStatus/MStatus.h"
 #include "MMotion/MMotion.h"
+#include "MCockpit/Sms.h"
 #include "CEntity/EntityVisualSettings.h"
 
 // --- MalfunctionFlags -------------------------------------------------------------------------
@@ -248,43 +250,130 @@ bool TargetLabels::update() {
 // --- EmitterSeeker ----------------------------------------------------------------------------
 
 namespace {
-constexpr float kBeamHalfAngle = 15.0f * 3.14159265f / 180.0f;
-float scanWidth() { return 2.0f * std::acos(std::cos(kBeamHalfAngle)); }
+constexpr float kSeekerHalfAngle = 15.0f;
+// The aircraft's heading and pitch when the seeker's picture was last published.
+struct SeekerAngles {
+    bool set = false;
+    float heading = 0.0f, pitch = 0.0f;
+};
+SeekerAngles& seekerAngles() {
+    static SeekerAngles angles;
+    return angles;
+}
+float wrapToPi(float a) {
+    constexpr float kTwoPi = 6.2831853f;
+    a = std::fmod(a, kTwoPi);
+    if (a > 3.14159265f) a -= kTwoPi;
+    if (a <= -3.14159265f) a += kTwoPi;
+    return a;
+}
 }  // namespace
 
+EmitterSeeker::EmitterSeeker(int rangeSteps, int maxRangeNm) : RadarMode(nullptr, 15, false) {
+    _rangeScales = rangeSteps;
+    _rangeStep = rangeSteps;
+    _maxRange = maxRangeNm;
+    _beamCosine = beamCosineOf(kSeekerHalfAngle);
+}
+
+void EmitterSeeker::resetRememberedAngles() { seekerAngles() = SeekerAngles(); }
+
+bool EmitterSeeker::acceptsTarget(CEntity* target) const {
+    if (!target || !target->descriptor()) return false;
+    const int32_t code = target->descriptor()->getTypeCode();
+    return (code >= 342 && code <= 349) || code == 360 || code == 365;
+}
+
+void EmitterSeeker::bindEntity() {
+    if (!_entity && CockpitComponent::owner()) setEntity(CockpitComponent::owner()->entity());
+}
+
+void EmitterSeeker::stepRange(bool up) {
+    if (_off) return;
+    RadarMode::stepRange(up);
+    scan();
+    _status = Changed;
+}
+
+void EmitterSeeker::stepTarget(bool forward) {
+    if (_off) return;
+    RadarMode::stepTarget(forward);
+    _status = Changed;
+}
+
 void EmitterSeeker::publishEmpty() {
-    if (cockpitSharedData) cockpitSharedData->setEmitterPicture(0, 0, scanWidth(), 1);
+    if (!cockpitSharedData) return;
+    cockpitSharedData->setEmitterContacts(nullptr, 0);
+    cockpitSharedData->setEmitterPicture(0, 0, scanWidth(), 1);
 }
 
 void EmitterSeeker::start() {
+    bindEntity();
     if (_off) return;
+    clearTrack();
     _status = Running;
     scanGround();
 }
 
 void EmitterSeeker::stop() {
     if (_status == Stopped) return;
+    if (!_off) clearContacts();
     publishEmpty();
     _status = Stopped;
 }
 
 void EmitterSeeker::init() {
-    _airFlag = 0;
+    bindEntity();
+    _air = 0;
     _status = Ready;
 }
 
 bool EmitterSeeker::update() {
     if (_off) return false;
+    MCockpit* cockpit = CockpitComponent::owner();
+    // Only the player's own display shows the seeker.
+    if (!cockpit || !cockpit->isPlayerCockpit() || !cockpitSharedData) return false;
+    CockpitDisplayData& d = *cockpitSharedData;
+    const bool rounds = cockpit->getSms()->selectedWeaponCount() > 0;
+    if (!rounds) {
+        publishEmpty();
+        return false;
+    }
+    float heading = 0.0f, pitch = 0.0f;
+    if (_entity && _entity->motion()) {
+        const Pose p = _entity->motion()->getLocation(SimTime(cockpitNow()));
+        heading = p.angles.yaw.value(), pitch = p.angles.pitch.value();
+    }
+    SeekerAngles& remembered = seekerAngles();
+    if (!remembered.set) remembered = {true, heading, pitch};
+    d.setEmitterHeadingDelta(wrapToPi(remembered.heading - heading));
+    d.setEmitterPitchDelta(wrapToPi(remembered.pitch - pitch));
     if (_status != Changed) return false;
-    publishEmpty();
+    const RadarContact* contacts = nullptr;
+    const int count = getContacts(&contacts);
+    d.setEmitterContacts(contacts, count);
+    d.setEmitterPicture(count, hasLock() ? 1 : 0, scanWidth(), 0);
+    d.setEmitterHeadingDelta(0.0f);
+    d.setEmitterPitchDelta(0.0f);
+    remembered.heading = heading, remembered.pitch = pitch;
+    CEntity* weapon = cockpit->getSms()->storesList().getCurrentStation();
+    const char* name = weapon && weapon->descriptor() ? weapon->descriptor()->name() : nullptr;
+    d.setShrikeFlag(name && strcasecmp(name, "AGM45") == 0 ? 1 : 0);
     _status = Updated;
     return true;
+}
+
+bool EmitterSeeker::designate(uint32_t packedId) {
+    if (_off) return false;
+    _status = Changed;
+    return lockById(packedId, 0);
 }
 
 void EmitterSeeker::switchOn() {
     if (!_off || _failed) return;
     _off = 0;
     start();
+    scanGround();
 }
 
 void EmitterSeeker::switchOff() {
@@ -295,6 +384,9 @@ void EmitterSeeker::switchOff() {
 }
 
 void EmitterSeeker::scanGround() {
-    _airFlag = 0;
+    bindEntity();
+    _air = 0;
+    scan();
     _status = Changed;
 }
+

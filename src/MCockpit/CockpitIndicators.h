@@ -9,6 +9,7 @@
 
 #include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/CockpitComponent.h"
+#include "MCockpit/RadarMode.h"
 
 class CEntity;
 
@@ -98,9 +99,19 @@ private:
 
 // The component part of the anti-radiation missile's emitter seeker. Its radar mode and its
 // contacts belong to the radar; until the radar is built its list stays empty.
-class EmitterSeeker : public CockpitComponent {
+// The anti-radiation missile's seeker: a radar mode (9) that searches the radar emitters ahead
+// (type codes 342 to 349, 360 and 365) within 20 nm, with a component part that publishes its
+// picture while the seeker is on.
+class EmitterSeeker : public RadarMode, public CockpitComponent {
 public:
-    EmitterSeeker(int rangeSteps, int maxRangeNm) : _rangeSteps(rangeSteps), _maxRangeNm(maxRangeNm) {}
+    EmitterSeeker(int rangeSteps, int maxRangeNm);
+    // Mode part.
+    int modeNumber() const override { return kMap; }
+    bool hasLock() const override { return !_off && _current; }
+    bool acceptsTarget(CEntity* target) const override;
+    void stepRange(bool up) override;
+    void stepTarget(bool forward) override;
+    // Component part.
     void start() override;
     void stop() override;
     void init() override;
@@ -108,16 +119,22 @@ public:
     void switchOn();
     void switchOff();
     void scanGround();
+    // Marks the contact of the packed id as the target; false while off or when it is not listed.
+    bool designate(uint32_t packedId);
+    CEntity* targetEntity() const { return _off ? nullptr : currentEntity(); }
+    RadarContact* currentContact() const { return _off ? nullptr : _current; }
+    int contactCount() const { return _off ? 0 : _list->count(); }
     bool isOff() const { return _off != 0; }
-    int contactCount() const { return 0; }
-    int rangeSteps() const { return _rangeSteps; }
-    int maxRangeNm() const { return _maxRangeNm; }
+    bool failed() const { return _failed != 0; }
+    void setFailed(bool on) { _failed = on ? 1 : 0; }
+    int rangeSteps() const { return _rangeScales; }
+    int maxRangeNm() const { return _maxRange; }
+    // The remembered heading and pitch start again at the next update.
+    static void resetRememberedAngles();
 
 private:
+    void bindEntity();
     void publishEmpty();
-    int _rangeSteps;
-    int _maxRangeNm;
     int32_t _off = 0;
     int32_t _failed = 0;
-    int32_t _airFlag = 0;
 };

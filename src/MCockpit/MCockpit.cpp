@@ -30,9 +30,6 @@ bool isMultiplayerGameRunning() {
     return isMultiplayerSession() && theMultiplayerGameManager && theMultiplayerGameManager->isGameActive();
 }
 
-// Cockpit angle value read from [CockpitAngles] (used by the display feed).
-float processCockpitAngle = 0.03f;
-
 // The aircraft-type table: cockpit index, twin engines, avionics, two-seater and the keys of
 // [GunAngles] and [CockpitAngles]; a null gun key gives a gun angle of 1.0.
 struct TypeRow {
@@ -106,7 +103,7 @@ void MCockpit::init() {
         _description.twoSeater = uint8_t(row.twoSeater);
         _description.name = row.gunKey ? row.gunKey : row.angleKey;
         _gunAngle = row.gunKey ? readSimSettingFloat("GunAngles", row.gunKey, 0.5f) : 1.0f;
-        processCockpitAngle = readSimSettingFloat("CockpitAngles", row.angleKey, 0.03f);
+        s_cockpitAngleLimit = readSimSettingFloat("CockpitAngles", row.angleKey, 0.03f);
         break;
     }
     _radar.init();
@@ -225,7 +222,7 @@ void MCockpit::start() {
     _viewportsOption = 0;
     _remoteSpot = 0;
     _safetyFlag = 0;
-    processCockpitAngle = 0.0f;
+    s_cockpitAngle = 0.0f;
     _status = Running;
     if (isPlayerCockpit())
         plat::log::info("cockpit start: %s index %d, %d displays", _description.name.c_str(), int(_cockpitIndex),
@@ -298,7 +295,7 @@ void MCockpit::reset() {
     } else {
         for (int i = 0; i < 2 && !_radar.airMaster(); ++i) _radar.toggleMasterMode();
     }
-    processCockpitAngle = 0.0f;
+    s_cockpitAngle = 0.0f;
     showGearParts(false);
 }
 
@@ -308,18 +305,19 @@ bool MCockpit::update() {
     const double now = cockpitNow();
     if (!_ramps[0].finished || !_ramps[1].finished) publishRamps(now);
     if (_status != Running && _status != Updated && _status != Changed) return false;
-    if (!_designated.isNull()) return true;
+    CEntity* designated = designatedEntity();
+    publishDisplayData(now, designated);
+    if (designated) return true;
+    _navigation.update();
+    _sms.update();
+    _radar.update();
+    targetTracker()->update();
     _emitterSeeker.update();
+    _engine.update();
+    publishCameraTexts();
     _malfunctions.update();
     _switches.update();
     _lights.update();
-    _engine.update();
-    _navigation.update();
-    _radar.update();
-    _sms.update();
-    targetTracker()->update();
-    publishDisplayData(now, nullptr);
-    _labels.update();
     _status = Updated;
     return true;
 }

@@ -159,6 +159,21 @@ public:
     void publishDisplayData(double time, CEntity* designated);
     // (target velocity - own velocity) along the line from the aircraft to the target.
     float closureRate(CEntity* target) const;
+    // The aircraft's pose at the time (0: now).
+    Pose ownPosition(double time) const;
+    // The unit vector along the aircraft's nose now.
+    Vec3 noseDirection() const;
+    // The lock lights follow the tracker's dangerous threats; each display update.
+    void refreshLockWarnings();
+    // The camera manager's view name and the type-19 text for the displays.
+    void publishCameraTexts();
+    // The 2D cockpit's tilt towards the instruments (0 after start and reset), its limit from
+    // [CockpitAngles] and the flag command 117 toggles; one for the process.
+    static float cockpitAngle() { return s_cockpitAngle; }
+    static float cockpitAngleLimit() { return s_cockpitAngleLimit; }
+    static bool cockpitAngleFlag() { return s_cockpitAngleFlag; }
+    // The low-altitude shake starts afresh (a new flight).
+    static void resetShakeTimer();
     // The name the displays show: the player's name for a player's aircraft, else the first
     // description text, or the second when the first is empty or "[None]".
     static std::string targetNameOf(const CEntity* target);
@@ -250,6 +265,12 @@ private:
     void displayAssignmentCommand(int page);
     void pageOnDisplayCommand(int page, int display);
     void autopilotOff();
+    // Commands 38 to 55: the radar's range, modes, targets, locks and designations.
+    void radarCommand(int id, intptr_t first, intptr_t second);
+    // The radar page on the free display when no display shows it.
+    void showRadarPage();
+    // The target camera follows a new live, visible radar target and names it.
+    void targetCamera();
     // Common endings.
     void click();
     void relay(int id, int value, int second, int relayed);
@@ -274,6 +295,11 @@ private:
 
     // The display style carries over to later cockpits.
     static int32_t s_processDisplayStyle;
+    static float s_cockpitAngle;
+    static float s_cockpitAngleLimit;
+    static bool s_cockpitAngleFlag;
+    // The altitude, dive and in-range cue of the display feed, with their voice events.
+    int32_t warningCue(const Pose& pose, float ground, double time);
 
     CEntity* _entity;
     int32_t _cockpitIndex = 6;

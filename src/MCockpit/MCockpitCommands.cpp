@@ -22,6 +22,9 @@
 #include "camera/CameraManager.h"
 #include "camera/CockpitCamera.h"
 #include "kernel/EntityDescriptor.h"
+#include "CEntity/EntityRegistry.h"
+#include "CEntity/EntityVisualSettings.h"
+#include "kernel/SimSettings.h"
 
 namespace {
 constexpr float kOneDegree = 0.017453292f;
@@ -29,7 +32,6 @@ constexpr int kFlapsSwitch = 3;
 constexpr double kFlapsTime = 2.0;
 // Toggled by command 116 and published to the cockpit display.
 int32_t displayOption = 0;
-bool cockpitAngleFlag = false;
 
 int32_t clampTo01(intptr_t v) { return v != 0 ? 1 : 0; }
 }  // namespace
@@ -148,8 +150,8 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         break;
     case GameEvent::Toggle2DCockpitPosition:
         // The cockpit-angle flag: the 2D cockpit scrolls down to the instruments and back.
-        cockpitAngleFlag = !cockpitAngleFlag;
-        if (theCameraManager) theCameraManager->getCockpitCamera().setScrollMode(cockpitAngleFlag, cockpitNow());
+        s_cockpitAngleFlag = !s_cockpitAngleFlag;
+        if (theCameraManager) theCameraManager->getCockpitCamera().setScrollMode(s_cockpitAngleFlag, cockpitNow());
         click();
         break;
     case GameEvent::MissionStart: start(); break;
@@ -209,6 +211,37 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         break;
     case GameEvent::CockpitCommand80:
         getSms()->setRipple(getSms()->rippleQuantity(), getSms()->rippleIntervalMs() + (first ? 10 : -10));
+        click();
+        break;
+    case GameEvent::IncreaseRadarRange:
+    case GameEvent::DecreaseRadarRange:
+    case GameEvent::CockpitCommand40:
+    case GameEvent::ToggleRadarMode:
+    case GameEvent::CockpitCommand42:
+    case GameEvent::NextRadarTarget:
+    case GameEvent::PreviousRadarTarget:
+    case GameEvent::CockpitCommand45:
+    case GameEvent::LockedTargetLost:
+    case GameEvent::CockpitCommand47:
+    case GameEvent::RadarOn:
+    case GameEvent::RadarStandby:
+    case GameEvent::RadarBoresight:
+    case GameEvent::RadarBoresightRelease:
+    case GameEvent::CockpitCommand52:
+    case GameEvent::CockpitCommand53:
+    case GameEvent::DeselectRadarTarget:
+    case GameEvent::CockpitCommand55: radarCommand(id, words.word0, words.word1); break;
+    case GameEvent::NextHarmTarget:
+        // On the anti-radar page the seeker steps through its emitters (a designation object
+        // would take the laser and TV pages' turn).
+        if (_currentPage == 8 && _emitterSeeker.contactCount() >= 2) _emitterSeeker.stepTarget(true);
+        break;
+    case GameEvent::CockpitCommand57:
+        _emitterSeeker.stepTarget(false);
+        click();
+        break;
+    case GameEvent::CockpitCommand60:
+        _emitterSeeker.designate(uint32_t(words.word0));
         click();
         break;
     case GameEvent::CockpitCommand81:
@@ -599,6 +632,98 @@ void MCockpit::pageOnDisplayCommand(int t, int display) {
     _displayAssignment[size_t(display)] = t;
     notify(96, t, display);
     click();
+}
+
+// --- Radar ------------------------------------------------------------------------------------
+
+void MCockpit::showRadarPage() {
+    if (!isPageShown(2)) _displayAssignment[size_t(freeDisplaySlot())] = 2;
+}
+
+void MCockpit::radarCommand(int id, intptr_t first, intptr_t second) {
+    switch (id) {
+    case GameEvent::IncreaseRadarRange:
+    case GameEvent::DecreaseRadarRange:
+        _radar.stepRange(id == GameEvent::IncreaseRadarRange);
+        showRadarPage();
+        break;
+    case GameEvent::CockpitCommand40: _radar.setMode(int(first)); break;
+    case GameEvent::ToggleRadarMode:
+    case GameEvent::CockpitCommand42:
+        if (id == GameEvent::ToggleRadarMode)
+            _radar.nextMode();
+        else
+            _radar.previousMode();
+        showRadarPage();
+        break;
+    case GameEvent::NextRadarTarget:
+    case GameEvent::PreviousRadarTarget: {
+        _radar.stepTarget(id == GameEvent::NextRadarTarget);
+        const EntityId locked = getLockedTarget();
+        if (!locked.isNull()) _namedTarget = locked;
+        targetCamera();
+        // The listeners hear it as the lock of the new target.
+        notify(GameEvent::CockpitCommand47, intptr_t(locked.packed()), 0);
+        click();
+        return;
+    }
+    case GameEvent::CockpitCommand45:
+        _radar.modeAction();
+        notify(id, first, second);
+        return;
+    case GameEvent::LockedTargetLost:
+        _radar.refresh();
+        _emitterSeeker.finish();
+        return;
+    case GameEvent::CockpitCommand47: {
+        _radar.lockContact(uint32_t(first));
+        CEntity* named = _namedTarget.isNull() ? nullptr : EntityRegistry::findById(_namedTarget);
+        if ((lockedTargetEntity() || named) && theCameraManager && theCameraManager->getCameraType(0) == 13)
+            theCameraManager->switchCamera(13, CameraTargets(_entity, named), cockpitNow(), 0, 0, true);
+        break;
+    }
+    case GameEvent::RadarOn:
+        if (isPageShown(2))
+            _radar.toggleMasterMode();
+        else
+            showRadarPage();
+        break;
+    case GameEvent::RadarStandby:
+        showRadarPage();
+        _radar.standby();
+        break;
+    case GameEvent::RadarBoresight:
+        showRadarPage();
+        if (!_radar.airMaster()) return;
+        _radar.enterBoresight();
+        break;
+    case GameEvent::RadarBoresightRelease:
+        if (!_radar.airMaster()) return;
+        _radar.leaveBoresight();
+        break;
+    case GameEvent::CockpitCommand52: _radar.designateGroundPoint(int32_t(first), int32_t(second)); break;
+    case GameEvent::CockpitCommand53: _radar.toggleDesignationView(); break;
+    case GameEvent::DeselectRadarTarget: _radar.breakLock(); break;
+    case GameEvent::CockpitCommand55: _radar.designateContact(uint32_t(first)); break;
+    default: return;
+    }
+    notify(id, first, second);
+    click();
+}
+
+void MCockpit::targetCamera() {
+    if (!theCameraManager) return;
+    CEntity* target = lockedTargetEntity();
+    const MStatus* status = target ? target->status() : nullptr;
+    if (!target || !status || status->lifeStatus() == MStatus::DESTROYED || status->lifeStatus() == MStatus::KILLED) return;
+    if (target->visualSettings() && !target->visualSettings()->isVisible()) return;
+    if (theCameraManager->getCameraType(0) != 13) return;
+    theCameraManager->switchCamera(13, target, cockpitNow(), 0, 0, true);
+    theCameraManager->setViewName(1, 0);
+    const EntityDescriptor* d = target->descriptor();
+    std::string name = d ? d->getText1() : std::string();
+    if (d && (name == "[None]" || readSimSettingInt("Misc", "TargetName", 0) != 0)) name = d->getText2();
+    theCameraManager->appendViewName(name.c_str(), 0);
 }
 
 // --- Common endings ---------------------------------------------------------------------------

@@ -1,20 +1,57 @@
-// The display feed: the flight and sensor values the cockpit renderer draws, published once a frame.
+// The display feed: the flight and sensor values the cockpit renderer draws, published once a
+// frame, with the warnings that follow the same values.
+#include <cmath>
 #include <string>
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
+#include "CEntity/EntityVisualSettings.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/MCockpitEvents.h"
+#include "MCockpit/WeaponSubtype.h"
 #include "MMotion/MMotion.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/SimGlobals.h"
+#include "SimUnit/SimulationClock.h"
+#include "SoundUnit/SpeechManager.h"
+#include "app/CDirectInput.h"
+#include "camera/CameraManager.h"
+#include "camera/CockpitCamera.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
+#include "kernel/IntervalTimer.h"
+#include "kernel/SimHelpers.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
 namespace {
 constexpr float kKnotsPerMetrePerSecond = 1.9427955f;
 constexpr float kGearLimitKnots = 450.0f;
+constexpr float kShakeHeight = 152.39256f;  // 500 ft
+constexpr float kFeetPerMetre = 3.281f;
+constexpr float kDegreesPerRadian = 57.29578f;
+// The low-altitude shake: one timer for the process, re-armed by the height each time it shakes.
+IntervalTimer shakeTimer(10.0f);
+// The afterburner effect starts once per rise of the flight model's afterburner flag.
+bool burnerWasOn = false;
+
+// Projected through the main view's scene.
+bool screenPoint(const Vec3& at, int32_t& x, int32_t& y) {
+    int sx = 0, sy = 0;
+    float depth = 0.0f;
+    const int scene = SimGlobals::instance().renderBridge().viewport(0).scene;
+    const bool ok = theCLTgenAPI && scene >= 0 && theCLTgenAPI->worldToScreen(scene, at.x, at.y, at.z, sx, sy, depth);
+    x = sx, y = sy;
+    return ok;
+}
 }  // namespace
+
+float MCockpit::s_cockpitAngle = 0.0f;
+float MCockpit::s_cockpitAngleLimit = 0.03f;
+bool MCockpit::s_cockpitAngleFlag = false;
+
+void MCockpit::resetShakeTimer() { shakeTimer = IntervalTimer(10.0f); }
 
 std::string MCockpit::targetNameOf(const CEntity* target) {
     if (!target || !target->descriptor()) return std::string();
@@ -27,29 +64,262 @@ std::string MCockpit::targetNameOf(const CEntity* target) {
     return name;
 }
 
+Pose MCockpit::ownPosition(double time) const {
+    if (!_entity || !_entity->motion()) return Pose();
+    return _entity->motion()->getLocation(SimTime(time > 0.0 ? time : cockpitNow()));
+}
+
+Vec3 MCockpit::noseDirection() const {
+    const Pose p = ownPosition(0.0);
+    const float pitch = p.angles.pitch.value(), heading = p.angles.yaw.value();
+    return Vec3(std::sin(heading) * std::cos(pitch), std::cos(heading) * std::cos(pitch), std::sin(pitch));
+}
+
 void MCockpit::publishDisplayData(double time, CEntity* designated) {
     if (!cockpitSharedData || !isPlayerCockpit()) return;
+    CockpitDisplayData& d = *cockpitSharedData;
     CEntity* subject = designated ? designated : _entity;
     if (!subject || !subject->motion()) return;
-    // Target name, cut to the display's 20 characters.
+    const SimTime at(time);
+    MMotion& motion = *subject->motion();
+    // 1. Target name, cut to the display's 20 characters.
     CEntity* named = _namedTarget.isNull() ? nullptr : EntityRegistry::findById(_namedTarget);
     const bool showName = named && (isMultiplayerSession() || GameplayOptions::instance().isOn(GameplayOptions::DisplayObjectName));
-    cockpitSharedData->setTargetName(showName ? targetNameOf(named).c_str() : "");
+    d.setTargetName(showName ? targetNameOf(named).c_str() : "");
 
-    // Overspeed with the gear down.
-    const float knots = subject->motion()->getParameter(5, SimTime(time)) * kKnotsPerMetrePerSecond;
+    // 2. Subject pose and the ground under it.
+    const Pose pose = motion.getLocation(at);
+    const float ground = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(pose.position.x, pose.position.y) : 0.0f;
+    const float height = pose.position.z - ground;
+    const bool airborne = motion.getParameter(27, at) == 0.0f;
+
+    // 3. Low-altitude shake: the lower, the harder and the more often.
+    if (height < kShakeHeight && theCameraManager && theCameraManager->isCockpitView(0) && airborne &&
+        shakeTimer.isDue(time)) {
+        const float fraction = height / kShakeHeight;
+        theCameraManager->getCockpitCamera().startShake((1.0f - fraction) * 0.115f, time);
+        float next = fraction * 10.0f;
+        if (next >= 2.0f)
+            next *= float(simRandom()) / 32767.0f < 0.5f ? 1.5f : 0.75f;
+        else
+            next = 2.0f;
+        shakeTimer.setInterval(next);
+    }
+
+    // 4. Velocity marker: 200 s ahead along the velocity, or far along the nose when slow.
+    const Vec3 v = motion.getVelocity(at);
+    Vec3 marker;
+    if (v.length() > 25.0f) {
+        marker = pose.position + v * 200.0f;
+    } else {
+        const float pitch = pose.angles.pitch.value(), heading = pose.angles.yaw.value();
+        marker = pose.position +
+                 Vec3(std::sin(heading) * std::cos(pitch), std::cos(heading) * std::cos(pitch), std::sin(pitch)) * 20000.0f;
+    }
+    // The render bridge places viewport 0's scene camera at view slot 0's eye every frame, so
+    // the marker is projected through the camera of the frame drawn last.
+    Pose eye;
+    if (theCameraManager) theCameraManager->getCameraPlacement(eye, 0);
+    int32_t mx = 0, my = 0;
+    const bool markerShown = screenPoint(marker, mx, my);
+    const float state[6] = {pose.position.x, pose.position.y, pose.position.z,
+                            pose.angles.pitch.value(), pose.angles.roll.value(), pose.angles.yaw.value()};
+    d.setOwnState(state, ground, 0.0f);
+    d.setVelocityMarker(mx, my, markerShown, subject->visualSettings() ? subject->visualSettings()->modelScale() : 1.0f);
+
+    // 5. Overspeed with the gear down.
+    const float knots = motion.getParameter(5, at) * kKnotsPerMetrePerSecond;
     if (knots > kGearLimitKnots && !GameplayOptions::instance().invulnerable() && _lights.isOn(kGearDownLight) &&
         !_malfunctions.isSet(10) && _switches.state(1) == 2)
         applyDamage(10);
-    cockpitSharedData->setAirspeed(knots);
-    if (designated) return;
+    // 6, 7. Speeds, and the flight angles (0 while rolling slowly on the ground).
+    d.setAirspeed(knots);
+    d.setSpeeds(motion.getParameter(5, at), motion.getParameter(6, at), motion.getParameter(7, at),
+                motion.getParameter(16, at), 0.0f);
+    const bool slowOnGround = knots < 50.0f && !airborne;
+    const float sideslip = slowOnGround ? 0.0f : motion.getParameter(8, at);
+    d.setFlightAngles(sideslip, sideslip, slowOnGround ? 0.0f : motion.getParameter(4, at));
+
+    // 8. A designated entity shows only its flight values.
+    if (designated) {
+        d.setDisplayMode(5);
+        d.setWeaponKind(0);
+        d.setCockpitAngle(0.0f, 0.0f, 0.0f);
+        d.setTargetGeometry(0.0f, 0.0f);
+        d.setCue(0);
+        d.setDesignatedByte(1);
+        return;
+    }
+    // 9. The locked target's aspect and closure.
+    CEntity* locked = lockedTargetEntity();
+    if (locked && locked->descriptor()) _namedTarget = locked->descriptor()->id;
+    d.setTargetGeometry(locked ? relativeGeometryTo(locked) : 0.0f, locked ? closureRate(locked) : 0.0f);
+
+    // 10. Stall warning and the afterburner effect.
+    if (motion.getParameter(30, at) != 0.0f && airborne) {
+        if (_voiceHandles[kStallVoice] == 0) {
+            keepVoice(kStallVoice, SoundId(26, 17, 0));
+            if (theDirectInput && isOwnPlayer()) theDirectInput->StartStallShake();
+        }
+    } else if (_voiceHandles[kStallVoice] != 0) {
+        stopVoiceRole(kStallVoice);
+        if (theDirectInput && isOwnPlayer()) theDirectInput->StopStallShake();
+    }
+    const bool burner = motion.getParameter(21, at) != 0.0f;
+    if (burner && !burnerWasOn && theDirectInput && isOwnPlayer()) theDirectInput->StartBurner();
+    burnerWasOn = burner;
+
+    // 11. The cue, the display assignment and the weapon kind.
+    d.setCue(warningCue(pose, ground, time));
+    d.setDisplayAssignment(_displayAssignment.data());
+    d.setWeaponKind(_weaponKind);
+
+    // 12. The slew stays with the sensor pages (no designation object keeps it otherwise).
+    if (_slewFlag && !isPageShown(3) && !isPageShown(6)) _slewFlag = 0;
+
+    // 13. Display mode by the view.
+    const bool cockpitView = theCameraManager && theCameraManager->isCockpitView(0);
+    const int cameraType = theCameraManager ? theCameraManager->getCameraType(0) : 0;
+    int32_t displayMode = 0;
+    if (_slewFlag)
+        displayMode = 13;
+    else if (cockpitView)
+        displayMode = cameraType == 11 ? 5 : cameraType == 2 ? 24 : 1;
+    else
+        displayMode = cameraType == 20 ? 7 : 21;
+    d.setDisplayMode(displayMode);
+    if (cockpitView) {
+        _cockpitViewWord = 1;
+        d.setCockpitViewFlag(d.cockpitViewFlag());
+    }
+
+    // 14. The 2D cockpit's tilt down to the instruments and back.
+    if (s_cockpitAngleFlag && s_cockpitAngle < s_cockpitAngleLimit)
+        s_cockpitAngle = std::fmin(s_cockpitAngle + 0.005f, s_cockpitAngleLimit);
+    else if (!s_cockpitAngleFlag && s_cockpitAngle > 0.0f)
+        s_cockpitAngle = std::fmax(s_cockpitAngle - 0.005f, 0.0f);
+    const Placement* placement = theCameraManager ? theCameraManager->getEyePlacement(0) : nullptr;
+    d.setCockpitAngle(s_cockpitAngle, cockpitView && placement ? placement->gEffect : 0.0f,
+                      cockpitView && placement ? placement->reserved : 0.0f);
+
+    // 15. The second target on screen in camera type 2.
+    if (cameraType == 2) {
+        CEntity* second = _secondTarget.isNull() ? nullptr : EntityRegistry::findById(_secondTarget);
+        int32_t sx = 0, sy = 0;
+        if (second && second->motion()) screenPoint(second->motion()->getPosition(at), sx, sy);
+        d.setSecondTargetPoint(sx, sy);
+    }
+
+    // 16. Load, autopilot, the G voices and the speed-brake noise.
+    const float g = motion.getParameter(0, at);
+    d.setLoad(g, _autopilotMode);
+    if (motion.getParameter(28, at) < g && _avionics && _timers[3].isDue(time)) playCockpitSound(SoundId(49, 9, 0));
+    if (g > 6.0f && _timers[4].isDue(time)) playCockpitSound(SoundId(21, 0, 0));
+    if (_lights.isOn(kSpeedBrakeLight)) {
+        if (!airborne)
+            stopVoiceRole(kSpeedBrakeVoice);
+        else if (_voiceHandles[kSpeedBrakeVoice] == 0)
+            keepVoice(kSpeedBrakeVoice, SoundId(30, 0, 0));
+    }
+
+    // 17. Time, page name and labels; without threats the lock lights go off.
+    d.setClock(time, _selectedPageName.c_str());
+    if (_quickUpdateSwitch) _labels.update();
     if (!targetTracker()->isTracking()) {
         _lights.turnOff(kSurfaceLockLight);
         _lights.turnOff(kAirLockLight);
     }
-    CEntity* locked = lockedTargetEntity();
-    if (locked && locked->descriptor()) _namedTarget = locked->descriptor()->id;
-    cockpitSharedData->setTargetGeometry(locked ? relativeGeometryTo(locked) : 0.0f, locked ? closureRate(locked) : 0.0f);
+
+    // 18. The laser spot on the laser page.
+    const bool spotPage = _currentPage == 0 || (_currentPage >= 4 && _currentPage <= 8);
+    if (isPageShown(6) && _remoteSpot && spotPage) {
+        CEntity* onEntity = _spot.entity.isNull() ? nullptr : EntityRegistry::findById(_spot.entity);
+        const Vec3 spotAt = onEntity && onEntity->motion() ? onEntity->motion()->getPosition(at) : _spot.pose.position;
+        int32_t sx = 0, sy = 0;
+        screenPoint(spotAt, sx, sy);
+        d.setSpotPoint(sx, sy, true);
+    } else {
+        d.setSpotPoint(0, 0, false);
+    }
+
+    // 19. Clock rate, lock warnings, the views' poses.
+    d.setClockRate(theSimulationClock ? float(theSimulationClock->getScale()) : 1.0f, spotPage ? 1 : 0);
+    refreshLockWarnings();
+    d.setBulletStream(0);
+    const float eyeWords[6] = {eye.position.x, eye.position.y, eye.position.z,
+                               eye.angles.pitch.value(), eye.angles.roll.value(), eye.angles.yaw.value()};
+    static const float kNone[6] = {0, 0, 0, 0, 0, 0};
+    const CockpitCamera* cockpitCamera = theCameraManager ? &theCameraManager->getCockpitCamera() : nullptr;
+    d.setViewPoses(eyeWords, cockpitCamera ? cockpitCamera->cockpitPose : kNone,
+                   cockpitCamera ? cockpitCamera->headOffsetPose : kNone,
+                   GameplayOptions::instance().isOn(GameplayOptions::SmokeTrails) ? 1 : 0);
+    // 20. No designation object guides anything.
+    d.setGuidance(0);
+}
+
+int32_t MCockpit::warningCue(const Pose& pose, float ground, double time) {
+    int32_t cue = 0;
+    const float feet = (pose.position.z - ground) * kFeetPerMetre;
+    const bool gearUp = !_lights.isOn(kGearDownLight);
+    uint32_t& altitudeEvent = _eventHandles[kAltitudeWarningEvent];
+    uint32_t& diveEvent = _eventHandles[kDiveWarningEvent];
+    if (feet < 100.0f && gearUp) {
+        if (_avionics && altitudeEvent == 0)
+            altitudeEvent = scheduleCockpitEvent(new MCockpitSoundEvent(this, SoundId(49, 1, 0)), time, 4.0);
+        cancelCockpitEvent(diveEvent);
+    } else {
+        cancelCockpitEvent(altitudeEvent);
+        const float pitch = pose.angles.pitch.value();
+        const bool diving = pitch < 0.0f && std::fabs(pitch * kDegreesPerRadian) > feet * 0.01f;
+        if (diving && (_currentPage == 4 || _currentPage == 5 || _currentPage == 6)) {
+            cue = 1;
+            if (gearUp && _avionics && diveEvent == 0)
+                diveEvent = scheduleCockpitEvent(new MCockpitSoundEvent(this, SoundId(49, 10, 0)), time, 4.0);
+        } else {
+            cancelCockpitEvent(diveEvent);
+        }
+    }
+    // In range: the radar holds the target and it lies inside the selected missile's reach.
+    CEntity* target = _radar.getLockedTarget();
+    if (target && _radar.hasLock() && lockedTargetEntity() == target && _currentPage != 3 && _currentPage != 4 &&
+        target->motion()) {
+        if (_timers[0].isDue(time) && WeaponSubtype::isAirToAirOrAntiRadarMissile(getSms()->selectedWeaponType()) && _entity->motion()) {
+            const LaunchZone zone = getSms()->launchZone(pose, _entity->motion()->getVelocity(SimTime(time)), target);
+            _launchZone = {int32_t(zone.minRange), int32_t(zone.optimumRange), int32_t(zone.maxRange)};
+        }
+        const float range = (target->motion()->getPosition(SimTime(time)) - pose.position).length();
+        cue = range < float(_launchZone[2]) ? 1 : 0;
+    }
+    return cue;
+}
+
+void MCockpit::refreshLockWarnings() {
+    TargetTracker* tracker = targetTracker();
+    if (!tracker->isTracking()) {
+        _lights.turnOff(kSurfaceLockLight);
+        _lights.turnOff(kAirLockLight);
+        return;
+    }
+    const bool surface = tracker->anySurfaceDanger();
+    const bool air = tracker->firstAirDanger() >= 0;
+    if (tracker->anyDangerous()) {
+        if (surface && !_lights.isOn(kSurfaceLockLight)) {
+            _lights.turnOn(kSurfaceLockLight);
+            if (_timers[2].isDue(cockpitNow())) playCockpitSound(SoundId(26, 2, 0));
+        }
+        if (air && !_lights.isOn(kAirLockLight)) {
+            _lights.turnOn(kAirLockLight);
+            if (_timers[2].isDue(cockpitNow())) playCockpitSound(SoundId(26, 2, 0));
+        }
+    }
+    if (!surface) _lights.turnOff(kSurfaceLockLight);
+    if (!air) _lights.turnOff(kAirLockLight);
+}
+
+void MCockpit::publishCameraTexts() {
+    if (!cockpitSharedData || !theCameraManager) return;
+    // The cameras keep no text of their own for type 19 yet: its line stays empty.
+    cockpitSharedData->setCameraTexts(theCameraManager->getViewName(0), std::string());
 }
 
 float MCockpit::closureRate(CEntity* target) const {

@@ -13,6 +13,7 @@
 #include "MBrain/FormationsManager.h"
 #include "MBrain/MBrain.h"
 #include "MBrain/ScenarioSensor.h"
+#include "MCockpit/BrainFireControl.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
@@ -169,9 +170,36 @@ public:
                         e->descriptor()->name() ? e->descriptor()->name() : "", b->updateInterval(),
                         b->updateEventId() ? "" : " (not scanning)", kSpan, commands.empty() ? "none" : commands.c_str());
         }
+        reportSensors(entities);
         return 0;
     }
     std::string describe() const override { return "File: app/main Class: BrainReport"; }
+
+    // What each aircraft's sensors hold: an AI's search radar with its best target, the
+    // player's radar mode, contacts, threats and fuel.
+    static void reportSensors(const std::vector<CEntity*>& entities) {
+        auto nameOf = [](const CEntity* e) {
+            return e && e->descriptor() && e->descriptor()->name() ? e->descriptor()->name() : "none";
+        };
+        for (CEntity* e : entities) {
+            if (e == playerEntity) {
+                MCockpit* c = e->cockpit();
+                if (!c) continue;
+                const RadarMode* m = c->radar().current();
+                std::printf("sensors of %s: radar %s, %d contacts, threats %d, fuel %.0f %%\n", nameOf(e),
+                            Radar::modeName(c->radarMode()), m ? m->contacts().count() : 0,
+                            c->targetTracker()->threatCount(), c->fuelLeft());
+                continue;
+            }
+            const MBrain* b = e->brain();
+            const BrainFireControl* radar = b ? b->fireControl() : nullptr;
+            if (!radar) continue;
+            const CEntity* best = radar->currentEntity();
+            if (!best) best = b->target();
+            std::printf("sensors of %s: mode %d, %d contacts, best %s\n", nameOf(e), radar->modeNumber(),
+                        radar->contacts().count(), nameOf(best));
+        }
+    }
 
 private:
     double _start;

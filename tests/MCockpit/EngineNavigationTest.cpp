@@ -6,6 +6,8 @@
 #include "CockpitTestSupport.h"
 #include "MCockpit/SoundId.h"
 #include "kernel/GameplayOptions.h"
+#include "camera/CameraManager.h"
+#include "camera/CockpitCamera.h"
 #include "radio/FlightController.h"
 
 namespace {
@@ -241,6 +243,114 @@ TEST(DisplayFeed, GearOverspeedAndTargetName) {
     c.publishDisplayData(s.now(), nullptr);
     EXPECT_STREQ(s.display.targetName(), "A name longer than t");
     GameplayOptions::instance().set(GameplayOptions::DisplayObjectName, false);
+}
+
+// The player's F16 in the air; slot 0 shows the camera type asked.
+struct FeedFixture {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    MCockpit& c = a->cp();
+    FeedFixture() {
+        MCockpit::resetShakeTimer();
+        S::command(a, 126);
+    }
+    void fly(float height, int cameraType = 6) {
+        a->place(Vec3(1000, 2000, height), Vec3(0, 200, 0));
+        // The padlocked cockpit view (2) needs something to look at.
+        CockpitAircraft* other = nullptr;
+        if (cameraType == 2) {
+            other = s.add(180, false);
+            other->place(Vec3(1000, 4000, height));
+        }
+        theCameraManager->switchCamera(cameraType, CameraTargets(a, other), s.now(), 0, 0, false);
+        s.advance(0.01);
+    }
+    const CockpitDisplayData::FlightFeed& feed() { return s.display.flight(); }
+};
+
+TEST(DisplayFeed, ShakeBelow500FeetAndFlightValues) {
+    FeedFixture f;
+    CockpitCamera& camera = theCameraManager->getCockpitCamera();
+    f.fly(152.39256f);
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    EXPECT_FALSE(camera.shakeActive());
+    EXPECT_NEAR(f.feed().heightFeet, 152.39256f * 3.281f, 0.01f);
+    EXPECT_EQ(f.s.display.displayMode(), 1);
+    // Outside the cockpit view nothing shakes, low as it is.
+    f.fly(50.0f, 20);
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    EXPECT_FALSE(camera.shakeActive());
+    EXPECT_EQ(f.s.display.displayMode(), 7);
+    f.fly(50.0f);
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    EXPECT_TRUE(camera.shakeActive());
+    // Speeds reach the display in knots, the climb also in feet per minute; on the ground
+    // below 50 kt the flight angles read 0.
+    f.a->setParam(5, 100.0f), f.a->setParam(7, 10.0f), f.a->setParam(8, 0.1f), f.a->setParam(4, 0.2f);
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    EXPECT_NEAR(f.feed().airspeed, 194.27955f, 1e-3f);
+    EXPECT_NEAR(f.feed().verticalSpeedFpm, 1968.48f, 1e-2f);
+    EXPECT_FLOAT_EQ(f.feed().angleOfAttack, 0.2f);
+    f.a->setParam(5, 20.0f), f.a->setParam(27, 1.0f);
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    EXPECT_EQ(f.feed().sideslip, 0.0f);
+    EXPECT_EQ(f.feed().angleOfAttack, 0.0f);
+}
+
+TEST(DisplayFeed, DisplayModeByViewAndTheCockpitTilt) {
+    struct Case {
+        int cameraType;
+        int32_t mode;
+    } cases[] = {{6, 1}, {11, 5}, {2, 24}, {20, 7}, {15, 21}};
+    for (const Case& k : cases) {
+        FeedFixture f;
+        f.fly(3000.0f, k.cameraType);
+        ASSERT_EQ(theCameraManager->getCameraType(0), k.cameraType);
+        f.c.publishDisplayData(f.s.now(), nullptr);
+        EXPECT_EQ(f.s.display.displayMode(), k.mode) << k.cameraType;
+    }
+    // Command 117 tilts the 2D cockpit by 0.005 a frame up to its limit, and back to 0.
+    FeedFixture f;
+    f.fly(3000.0f);
+    S::command(f.a, 117);
+    const float limit = MCockpit::cockpitAngleLimit();
+    ASSERT_GT(limit, 0.005f);
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    EXPECT_FLOAT_EQ(f.feed().cockpitAngle, 0.005f);
+    for (int i = 0; i < 100; ++i) f.c.publishDisplayData(f.s.now(), nullptr);
+    EXPECT_FLOAT_EQ(f.feed().cockpitAngle, limit);
+    S::command(f.a, 117);
+    for (int i = 0; i < 100; ++i) f.c.publishDisplayData(f.s.now(), nullptr);
+    EXPECT_EQ(f.feed().cockpitAngle, 0.0f);
+    // A designated entity shows its own flight values in mode 5 and nothing of the weapons.
+    CockpitAircraft* other = f.s.add(180, false);
+    other->place(Vec3(5000, 5000, 800));
+    f.s.advance(0.01);
+    f.c.publishDisplayData(f.s.now(), other);
+    EXPECT_EQ(f.s.display.displayMode(), 5);
+    EXPECT_EQ(f.s.display.designatedByte(), 1);
+    EXPECT_FLOAT_EQ(f.feed().z, 800.0f);
+}
+
+TEST(DisplayFeed, AltitudeWarningRepeatsBelow100FeetWithTheGearUp) {
+    FeedFixture f;
+    constexpr uint32_t kPullUp = SoundId(49, 1, 0);
+    f.fly(20.0f);  // 65.6 ft
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    f.s.advance(8.1);
+    const int played = f.s.voiceCount(kPullUp);
+    EXPECT_GE(played, 3);  // at once, then every 4 s
+    EXPECT_EQ(f.feed().cue, 0);
+    f.fly(40.0f);  // 131 ft: the warning stops
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    f.s.advance(8.0);
+    EXPECT_EQ(f.s.voiceCount(kPullUp), played);
+    // With the gear down the low pass is a landing.
+    f.c.warningLights().turnOn(MCockpit::kGearDownLight);
+    f.fly(20.0f);
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    f.s.advance(8.0);
+    EXPECT_EQ(f.s.voiceCount(kPullUp), played);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "CockpitTestSupport.h"
 #include "MCockpit/BrainFireControl.h"
+#include "MCockpit/Sms.h"
+#include "MCockpit/WeaponStation.h"
 #include "MCockpit/Radar.h"
 #include "MCockpit/RadarMode.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -15,6 +17,7 @@
 
 namespace {
 
+using S = CockpitSession;
 constexpr float kNm = 1854.0f;
 
 // Flat ground at a height; a ridge along a northing hides what lies beyond it.
@@ -394,6 +397,116 @@ TEST(RadarPicture, PlayerCockpitPublishesItsRadar) {
     EXPECT_EQ(p.mode, 1);
     EXPECT_EQ(p.count, 0);
     EXPECT_EQ(w.own->cp().radar().getLockedTarget(), nullptr);
+}
+
+// --- Pilot commands ------------------------------------------------------------------------------
+
+TEST(RadarCommands, RangeModesLockBreakAndStandby) {
+    RadarWorld w;
+    CockpitAircraft* t = w.enemy(8000.0f);
+    w.s.advance(0.02);
+    S::command(w.own, 126);  // airborne: the radar comes up in its first air-to-air mode
+    MCockpit& c = w.own->cp();
+    Radar& r = c.radar();
+    ASSERT_EQ(c.radarMode(), RadarMode::kLrs);
+    const int step = r.current()->rangeStep();
+    // The range steps show the radar page on a free display when none shows it.
+    S::command(w.own, 96, 0, 0);
+    ASSERT_FALSE(c.isPageShown(2));
+    S::command(w.own, 39);
+    EXPECT_EQ(r.current()->rangeStep(), step - 1);
+    EXPECT_TRUE(c.isPageShown(2));
+    S::command(w.own, 38);
+    EXPECT_EQ(r.current()->rangeStep(), step);
+    S::command(w.own, 41);
+    EXPECT_EQ(c.radarMode(), RadarMode::kTws);
+    S::command(w.own, 42);
+    EXPECT_EQ(c.radarMode(), RadarMode::kLrs);
+    S::command(w.own, 40, RadarMode::kTws);
+    ASSERT_EQ(c.radarMode(), RadarMode::kTws);
+    r.refresh();
+    // A lock picked from the TWS picture goes to the single-target track.
+    S::command(w.own, 47, intptr_t(w.id(t)));
+    EXPECT_EQ(c.radarMode(), RadarMode::kStt);
+    EXPECT_EQ(c.getLockedTarget().packed(), w.id(t));
+    S::command(w.own, 54);
+    EXPECT_FALSE(r.hasLock());
+    // Boresight only in the air-to-air master mode; standby ends it all.
+    S::command(w.own, 50);
+    EXPECT_EQ(c.radarMode(), RadarMode::kBore);
+    S::command(w.own, 51);
+    EXPECT_NE(c.radarMode(), RadarMode::kBore);
+    S::command(w.own, 49);
+    EXPECT_EQ(c.radarMode(), RadarMode::kStandby);
+    EXPECT_EQ(w.s.display.radarPicture().count, 0);
+}
+
+TEST(RadarCommands, TargetStepsNameTheTarget) {
+    RadarWorld w;
+    CockpitAircraft* near = w.enemy(6000.0f);
+    CockpitAircraft* far = w.enemy(12000.0f);
+    near->descriptor()->setText1("Near one");
+    far->descriptor()->setText1("Far one");
+    w.s.advance(0.02);
+    S::command(w.own, 126);
+    MCockpit& c = w.own->cp();
+    c.radar().refresh();
+    GameplayOptions::instance().set(GameplayOptions::DisplayObjectName, true);
+    S::command(w.own, 43);
+    const EntityId first = c.getLockedTarget();
+    ASSERT_FALSE(first.isNull());
+    S::command(w.own, 43);
+    const EntityId second = c.getLockedTarget();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(first.packed(), second.packed());
+    c.publishDisplayData(w.s.now(), nullptr);
+    EXPECT_STREQ(w.s.display.targetName(), second.packed() == w.id(far) ? "Far one" : "Near one");
+    GameplayOptions::instance().set(GameplayOptions::DisplayObjectName, false);
+}
+
+// --- Emitter seeker --------------------------------------------------------------------------------
+
+TEST(EmitterSeeker, ListsEmittersAheadWhileRoundsAreLeft) {
+    RadarWorld w;
+    auto site = [&](int typeCode, float north) {
+        CockpitAircraft* a = w.s.add(typeCode, false);
+        a->descriptor()->side = 2;
+        w.place(a, Vec3(110000, 116000 + north, 0));
+        return a;
+    };
+    CockpitAircraft* emitter = site(342, 10000.0f);
+    site(300, 9000.0f);    // not a radar emitter
+    site(345, -10000.0f);  // behind
+    site(360, 45000.0f);   // beyond 20 nm
+    MCockpit& c = w.own->cp();
+    StationRecord agm;
+    agm.objectType = 24, agm.subType = 590, agm.quantity = 2, agm.weaponName = "agm45", agm.weight = 100.0f;
+    c.loadStation(agm, 2);
+    c.init();
+    w.s.advance(0.02);
+    S::command(w.own, 126);
+    S::command(w.own, 81, 2);
+    EmitterSeeker& seeker = c.emitterSeeker();
+    seeker.scanGround();
+    ASSERT_EQ(seeker.contactCount(), 1);
+    c.update();
+    EXPECT_EQ(w.s.display.emitterEmpty(), 0);
+    ASSERT_EQ(w.s.display.emitterCount(), 1);
+    EXPECT_EQ(w.s.display.emitterContacts()[0].packedId, w.id(emitter));
+    EXPECT_EQ(w.s.display.shrikeFlag(), 1);  // "agm45" in any case
+    EXPECT_TRUE(seeker.designate(w.id(emitter)));
+    EXPECT_EQ(seeker.targetEntity(), emitter);
+    // Without rounds the picture blanks.
+    c.getSms()->storesList().station(2)->setCount(0);
+    seeker.scanGround();
+    c.update();
+    EXPECT_EQ(w.s.display.emitterEmpty(), 1);
+    EXPECT_EQ(w.s.display.emitterCount(), 0);
+    // Switched off it answers nothing.
+    seeker.switchOff();
+    EXPECT_EQ(seeker.contactCount(), 0);
+    EXPECT_EQ(seeker.targetEntity(), nullptr);
+    EXPECT_FALSE(seeker.designate(w.id(emitter)));
 }
 
 // --- Labels ----------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Fuzz target: bytes build a small world (type, side, place, height, radar return and life of
 // each entity) around the player's aircraft, then a script of radar, threat-tracker, navigation
-// and AI search-radar calls. No crash; every contact list holds at most its capacity, nearest
-// first; the published picture and the tracker's table hold finite values; stepping ends.
+// and AI search-radar calls, the pilot's radar commands, the emitter seeker and the display
+// feed. No crash; every contact list holds at most its capacity, nearest first; the published
+// picture, the feed and the tracker's table hold finite values; stepping ends.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +72,14 @@ void checkRadar(const Radar& r, const CockpitDisplayData& display) {
     if (!std::isfinite(p.scanWidth) || !std::isfinite(p.sweep) || !std::isfinite(p.headingDelta)) fail();
 }
 
+void checkFeed(const CockpitDisplayData& display) {
+    const CockpitDisplayData::FlightFeed& f = display.flight();
+    for (float v : {f.x, f.y, f.z, f.heightFeet, f.airspeed, f.verticalSpeedFpm, f.cockpitAngle, f.gLoad})
+        if (!std::isfinite(v)) fail();
+    if (display.emitterCount() < 0 || display.emitterCount() > CockpitDisplayData::kRadarContactCount) fail();
+    if (!std::isfinite(display.targetAspect()) || !std::isfinite(display.targetClosure())) fail();
+}
+
 const int kTypes[] = {1, 2, 3, 5, 6, 8, 9, 10, 11, 13, 15, 16, 28, 29, 30, 22};
 const int kLives[] = {MStatus::ALIVE, MStatus::DAMAGED, MStatus::DESTROYED, MStatus::KILLED};
 }  // namespace
@@ -111,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         e->descriptor()->side = side;
         e->descriptor()->kind = rcs;
+        if (type == 8) e->descriptor()->typeCode = 342 + i % 8;  // radar emitters for the seeker
         e->status()->setLifeStatus(life);
         index(e, at);
     }
@@ -122,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto entityOf = [&](uint8_t b) -> CEntity* { return all.empty() ? nullptr : all[b % all.size()]; };
     for (int steps = 0; in.more() && steps < 200; ++steps) {
         const uint8_t op = in.byte(), arg = in.byte();
-        switch (op % 24) {
+        switch (op % 28) {
         case 0: r.toggleMasterMode(); break;
         case 1: r.nextMode(); break;
         case 2: r.previousMode(); break;
@@ -152,10 +162,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 22:
             if (CEntity* e = entityOf(arg)) e->status()->setLifeStatus(kLives[arg % 4]);
             break;
+        case 23: {
+            // Commands 38 to 57 and 60, with an entity's packed id where one is taken.
+            int id = 38 + arg % 21;
+            if (id == 58) id = 60;
+            CEntity* e = entityOf(arg);
+            CockpitSession::command(own, id, e ? intptr_t(e->descriptor()->id.packed()) : intptr_t(arg), arg);
+            break;
+        }
+        case 24: {
+            EmitterSeeker& seeker = own->cp().emitterSeeker();
+            if (arg % 3 == 0) seeker.scanGround();
+            else if (arg % 3 == 1) seeker.switchOn();
+            else seeker.switchOff();
+            break;
+        }
+        case 25:
+            if (CEntity* e = entityOf(arg)) own->cp().emitterSeeker().designate(e->descriptor()->id.packed());
+            break;
+        case 26: own->cp().publishDisplayData(session->now(), arg & 1 ? entityOf(arg) : nullptr); break;
         default: session->advance(0.01 * double(arg % 50)); break;
         }
         checkRadar(r, session->display);
         checkList(search.contacts());
+        checkList(own->cp().emitterSeeker().contacts());
+        checkFeed(session->display);
     }
     own->cp().update();
     checkRadar(r, session->display);

@@ -14,7 +14,7 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     ReplacementWatch pilots(out.file("Pilots"));
     TablesGenerator gen;
     ASSERT_TRUE(gen.generate(VEXA_SOURCE_DIR "/data/tables", out.file(""))) << gen.error();
-    EXPECT_EQ(gen.written().size(), 7u);  // with the sample mission's Single1.pms
+    EXPECT_EQ(gen.written().size(), 8u);  // with the sample missions Single1.pms and Radar1.pms
     EXPECT_EQ(pilots.counts()["Demo.ini"], 1);  // a stamped file is written once, stamp included
 
     LogCapture log;
@@ -45,6 +45,82 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     TablesGenerator again;
     ASSERT_TRUE(again.generate(VEXA_SOURCE_DIR "/data/tables", out.file("")));
     EXPECT_TRUE(again.written().empty());
+}
+
+// The radar sample: the player's F16 head on to a MiG-29 6 km north, a radar site 20 km north.
+TEST(TablesGenerator, RadarSampleMission) {
+    ScratchDir out("tblgen_radar");
+    ASSERT_TRUE(std::filesystem::create_directories(out.file("Pilots")));
+    TablesGenerator gen;
+    ASSERT_TRUE(gen.generate(VEXA_SOURCE_DIR "/data/tables", out.file(""))) << gen.error();
+    LogCapture log;
+    TablesManager tm(out.file("Resource/Missions/TablesStruct.ini"));
+    ASSERT_TRUE(tm.loadData(out.file("Resource/Missions/Simulation.ini")));
+    ASSERT_TRUE(tm.loadData(out.file("Resource/Missions/Radar1.pms")));
+    EXPECT_FALSE(log.contains("WARNING")) << (log.lines().empty() ? "" : log.lines().front());
+    const int32_t h = tm.openTable("Entity");
+    for (const char* c : {"Name", "BaseObjectPtr", "BrainPtr", "X", "Y", "Z", "Heading", "BrainControlled"})
+        tm.addColumn(h, c);
+    ASSERT_EQ(tm.loadRecords(h), 3);
+    struct Row {
+        const char* name;
+        const char* base;
+        const char* brain;
+        float x, y, z, heading;
+        bool brainControlled;
+    } rows[] = {{"Austin1", "F16", "CAP", 110000, 116000, 3000, 0, false},
+                {"Fulcrum1", "MiG29", "CAP", 110000, 122000, 3000, 180, true},
+                {"FanSong", "SA-2", "none", 110000, 136000, 0, 0, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int32_t v = -1;
+        for (int32_t i = 0; i < 3; ++i) {
+            std::string name;
+            if (tm.getStringByName(h, "Name", i, name) && name == r.name) v = i;
+        }
+        ASSERT_GE(v, 0);
+        std::string base, brain;
+        float x = 0, y = 0, z = 0, heading = -1;
+        bool controlled = !r.brainControlled;
+        EXPECT_TRUE(tm.getStringByName(h, "BaseObjectPtr", v, base));
+        EXPECT_TRUE(tm.getStringByName(h, "BrainPtr", v, brain));
+        EXPECT_TRUE(tm.getFloatByName(h, "X", v, x));
+        EXPECT_TRUE(tm.getFloatByName(h, "Y", v, y));
+        EXPECT_TRUE(tm.getFloatByName(h, "Z", v, z));
+        EXPECT_TRUE(tm.getFloatByName(h, "Heading", v, heading));
+        EXPECT_TRUE(tm.getBoolByName(h, "BrainControlled", v, controlled));
+        EXPECT_EQ(base, r.base);
+        EXPECT_EQ(brain, r.brain);
+        EXPECT_FLOAT_EQ(x, r.x);
+        EXPECT_FLOAT_EQ(y, r.y);
+        EXPECT_FLOAT_EQ(z, r.z);
+        EXPECT_FLOAT_EQ(heading, r.heading);
+        EXPECT_EQ(controlled, r.brainControlled);
+    }
+    // The site is a radar SAM of type code 342; the player starts with 3000 fuel; the mission list
+    // names the file.
+    auto cell = [&tm](const char* table, const char* keyColumn, const char* key, const char* column) {
+        const int32_t t = tm.openTable(table);
+        tm.addColumn(t, keyColumn);
+        tm.addColumn(t, column);
+        const int32_t n = tm.loadRecords(t);
+        std::string value = "?";
+        for (int32_t i = 0; i < n; ++i) {
+            std::string k;
+            if (tm.getStringByName(t, keyColumn, i, k) && k == key) {
+                int32_t number = 0;
+                if (!tm.getStringByName(t, column, i, value) && tm.getLongByName(t, column, i, number))
+                    value = std::to_string(number);
+            }
+        }
+        tm.closeHandle(t);
+        return value;
+    };
+    EXPECT_EQ(cell("BaseObject", "Name", "SA-2", "ObjectType"), "RadarSam");
+    EXPECT_EQ(cell("BaseObject", "Name", "SA-2", "ObjectSubType"), "SA2Radar");
+    EXPECT_EQ(cell("Loadout", "EntityName", "Austin1", "Fuel"), "3000");
+    ASSERT_TRUE(tm.loadData(out.file("Resource/Missions/admin.ini")));
+    EXPECT_EQ(cell("MissionList", "Name", "Radar1", "MissionFileName"), "Radar1.pms");
 }
 
 TEST(TablesGenerator, SchemaMistakesAreRefused) {
