@@ -15,6 +15,13 @@
 #include "camera/RefuelCamera.h"
 #include "camera/SnapInHudCamera.h"
 #include "camera/TVCamera.h"
+#include "camera/ArcadeChaseCamera.h"
+#include "camera/Chase2Camera.h"
+#include "camera/FlyByCamera.h"
+#include "camera/HeadingCamera.h"
+#include "camera/SmartViewDirector.h"
+#include "camera/TargetChaseCamera.h"
+#include "camera/TurnAroundCamera.h"
 #include "camera/ViewControllers.h"
 #include "kernel/AngleDegrees.h"
 #include "platform/log.h"
@@ -63,6 +70,8 @@ struct CameraModeSet {
     HeadingCamera headingCamera;
     ArcadeChaseCamera arcadeCamera;
     HudCamera hudCamera;
+
+    SmartViewDirector director;
 };
 
 namespace {
@@ -110,6 +119,7 @@ CameraManager::CameraManager() : _set(new CameraModeSet) {
         &s.headingCamera, &s.arcadeCamera, &s.hudCamera};
     std::memcpy(_modes, modes, sizeof modes);
     std::memcpy(_controllers, controllers, sizeof controllers);
+    s.director.reset();
     reset();
     char name[kViewNameLength + 1];
     for (int i = 1; i < kViewNameCount; ++i) {
@@ -137,7 +147,7 @@ void CameraManager::reset() {
     _panning = 0;
     _mouseView = 1;
     _lastViewCommand = 0;
-    for (int i = 0; i < kSlotCount; ++i) _viewCommand[i] = 0, _weaponView[i] = 0;
+    for (int i = 0; i < kSlotCount; ++i) _weaponView[i] = 0;
 }
 
 int CameraManager::switchCamera(int type, const CameraTargets& targets, double time, int slotIndex, int callbackValue,
@@ -208,11 +218,10 @@ void CameraManager::closeView(int slot) {
     _slots[slot].active = 0;
     _slots[slot].type = 6;
     _slots[slot].callbackValue = 0;
-    _viewCommand[slot] = 0;
 }
 
 int CameraManager::showObjectOverhead(double time, CEntity* entity, float distance, bool notify) {
-    _set->targetChaseCamera.setViewpoint(-80.0f, 0.0f, -distance, 0.0f);
+    _set->targetChaseCamera.setViewpoint(-80.0f, 0.0f, -distance, false);
     return switchCamera(14, entity, time, 0, 0, notify);
 }
 
@@ -379,17 +388,21 @@ void CameraManager::markSmartView(int slot) {
     setViewName(12, slot);
 }
 
-bool CameraManager::showView(int slot, int command) {
-    if (!validSlot(slot) || command < 1 || command > 34) return false;
-    _viewCommand[slot] = command;
-    // View command 6 in the main view: the chase camera on the watched entity.
-    if (slot == 0 && command == 6) {
-        CEntity* watched = cameraTarget(0);
-        if (!watched) watched = playerEntity;
-        switchCamera(15, watched, simNow(), 0, 0, true);
-    }
-    return true;
+void CameraManager::startSmartView(const CameraTargets& targets, double, int slot) {
+    _set->director.start(targets, slot);
 }
+
+void CameraManager::chooseSmartView(const CameraTargets& targets, double) { _set->director.choose(targets); }
+
+void CameraManager::notifySmartView(const CameraTargets& targets, int code) {
+    if (isSmartView(_set->director.slot())) _set->director.notify(targets, code);
+}
+
+SmartViewDirector& CameraManager::smartViewDirector() { return _set->director; }
+Chase2Camera& CameraManager::chaseCamera() { return _set->chaseCamera; }
+FlyByCamera& CameraManager::flyByCamera() { return _set->flyByCamera; }
+TargetChaseCamera& CameraManager::targetChaseCamera() { return _set->targetChaseCamera; }
+ArcadeChaseCamera& CameraManager::arcadeCamera() { return _set->arcadeCamera; }
 
 void CameraManager::setWeaponView(int slot, bool on) {
     if (!validSlot(slot)) return;

@@ -22,6 +22,11 @@ class DualMode;
 class EjectMode;
 class TVMode;
 class ChaseMode;
+class Chase2Camera;
+class FlyByCamera;
+class TargetChaseCamera;
+class ArcadeChaseCamera;
+class SmartViewDirector;
 struct CameraModeSet;
 
 struct ViewSlot {
@@ -122,7 +127,19 @@ public:
 
     // --- Smart view ---------------------------------------------------------------------------
     bool isSmartView(int slot) const { return validSlot(slot) && _slots[slot].smartView; }
+    // Marks the slot as driven by the smart view and names it "autoViewName".
     void markSmartView(int slot);
+    void startSmartView(const CameraTargets& targets, double time, int slot);
+    void chooseSmartView(const CameraTargets& targets, double time);
+    // Only while the director's slot is in smart view.
+    void notifySmartView(const CameraTargets& targets, int code);
+    SmartViewDirector& smartViewDirector();
+
+    // The outside-view controllers the view choices set up before they switch.
+    Chase2Camera& chaseCamera();
+    FlyByCamera& flyByCamera();
+    TargetChaseCamera& targetChaseCamera();
+    ArcadeChaseCamera& arcadeCamera();
 
     // --- Running and mouse ---------------------------------------------------------------------
     void setRunning(bool on) { _running = on ? 1 : 0; }
@@ -134,10 +151,7 @@ public:
     void setRenderMode(bool on) { _renderMode = on; }
     bool renderMode() const { return _renderMode; }
 
-    // --- View commands and weapon views (the view chooser's least form) -----------------------
-    // A view command (1 to 34) shown in a slot; command 6 in slot 0 is the chase view.
-    bool showView(int slot, int viewCommand);
-    int viewCommand(int slot) const { return validSlot(slot) ? _viewCommand[slot] : 0; }
+    // --- Weapon views ---------------------------------------------------------------------------
     bool isWeaponView(int slot) const { return validSlot(slot) && _weaponView[slot] != 0; }
     void setWeaponView(int slot, bool on);
     int weaponViewChoices(int slot) const { return validSlot(slot) ? _weaponViewChoices[slot] : 0; }
@@ -172,7 +186,6 @@ private:
     ViewSlot _slots[kSlotCount];
     std::string _viewNames[kViewNameCount];
 
-    int _viewCommand[kSlotCount] = {};
     unsigned char _weaponView[kSlotCount] = {};
     int _weaponViewChoices[kSlotCount] = {};
     unsigned char _ejectionView = 0;

@@ -15,6 +15,9 @@ public:
     static constexpr int kCountMin = 1, kCountMax = 600;
     static constexpr int kFlagMin = 0, kFlagMax = 1;
     static constexpr int kLengthMin = -100000, kLengthMax = 100000;     // world units or hundredths
+    static constexpr int kDistanceMin = 1, kDistanceMax = 100000;       // world units
+    static constexpr int kVelocityMin = 0, kVelocityMax = 1000;         // per update or per second
+    static constexpr int kWeightMin = 0, kWeightMax = 100;
 
     // ".\camera.ini" in the working folder unless a test points elsewhere.
     static const std::string& file();
@@ -26,6 +29,18 @@ public:
     }
     static int readTenthAngle(const char* section, const char* key, int def) {
         return readInt(section, key, def, kTenthAngleMin, kTenthAngleMax);
+    }
+    static int readDistance(const char* section, const char* key, int def) {
+        return readInt(section, key, def, kDistanceMin, kDistanceMax);
+    }
+    static int readVelocity(const char* section, const char* key, int def) {
+        return readInt(section, key, def, kVelocityMin, kVelocityMax);
+    }
+    static int readSeconds(const char* section, const char* key, int def) {
+        return readInt(section, key, def, kSecondsMin, kSecondsMax);
+    }
+    static int readTenthSeconds(const char* section, const char* key, int def) {
+        return readInt(section, key, def, kTenthSecondsMin, kTenthSecondsMax);
     }
     static bool readFlag(const char* section, const char* key, int def) {
         return readInt(section, key, def, kFlagMin, kFlagMax) != 0;

@@ -1,5 +1,7 @@
 #include "camera/ExtraViewWindows.h"
 
+#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/SimGlobals.h"
 #include "camera/CameraManager.h"
 
 ExtraViewWindows::ExtraViewWindows() {
@@ -15,7 +17,7 @@ bool ExtraViewWindows::isOpen(int window) const { return valid(window) && _windo
 int ExtraViewWindows::windowCommand(int window) const { return valid(window) ? _windows[window].viewCommand : 0; }
 
 bool ExtraViewWindows::chooseView(int slot, int viewCommand) {
-    return theCameraManager && theCameraManager->showView(slot, viewCommand);
+    return _chooser.chooseView(slot, viewCommand);
 }
 
 int ExtraViewWindows::findWindow(int viewCommand) {
@@ -32,15 +34,24 @@ int ExtraViewWindows::findWindow(int viewCommand) {
 
 int ExtraViewWindows::openWindow(int window) {
     if (!valid(window) || _windows[window].open) return 0;
-    _windows[window].open = 1;
+    Window& w = _windows[window];
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    w.windowId = bridge.addViewport(w.cameraSlot, &window);
+    w.open = 1;
     _shown = 1;
+    _chooser.setWindowId(w.cameraSlot, w.windowId);
+    const char* name = theCameraManager ? theCameraManager->getViewName(w.cameraSlot).c_str() : "";
+    if (w.windowId >= 0) bridge.setViewportLabel(w.windowId, 2, name);
     return 0;
 }
 
 bool ExtraViewWindows::close(int window) {
     Window& w = _windows[window];
     if (!w.open) return false;
+    if (w.windowId >= 0) SimGlobals::instance().renderBridge().removeViewport(w.windowId);
     if (theCameraManager) theCameraManager->closeView(w.cameraSlot);
+    _chooser.setWindowId(w.cameraSlot, -1);
+    w.windowId = -1;
     w.open = 0;
     return true;
 }
@@ -59,7 +70,6 @@ int ExtraViewWindows::onViewCommand(int show, int viewCommand) {
     for (int i = 0; i < kWindowCount; ++i) {
         if (_windows[i].viewCommand != viewCommand) continue;
         if (close(i)) _windows[i].assigned = 0;
-        _windows[i].viewCommand = 0;
     }
     chooseView(0, viewCommand);
     return 0;

@@ -1,6 +1,9 @@
 #pragma once
 // The floating view windows beside the main 3D view; created and deleted by the game-event
-// handler. Windows 0 and 1 are usable, each showing one of the camera manager's slots 2 and 3.
+// handler. Windows 0 and 1 are usable, each showing one of the camera manager's slots 2 and 3
+// in a renderer viewport; the view chooser decides which camera a view command means.
+#include "camera/ViewChooser.h"
+
 class ExtraViewWindows {
 public:
     static constexpr int kWindowCount = 3;
@@ -25,11 +28,14 @@ public:
     bool isOpen(int window) const;
     int windowCommand(int window) const;
     bool shown() const { return _shown != 0; }
+    int windowId(int window) const { return valid(window) ? _windows[window].windowId : -1; }
+    ViewChooser& chooser() { return _chooser; }
 
 private:
     struct Window {
         int viewCommand = 0;
         int cameraSlot = -1;
+        int windowId = -1;
         unsigned char open = 0;
         unsigned char assigned = 0;
         unsigned char usable = 0;
@@ -40,6 +46,7 @@ private:
     bool chooseView(int slot, int viewCommand);
 
     unsigned char _shown = 1;
+    ViewChooser _chooser;
     int _cursor = 0;
     Window _windows[kWindowCount];
 };

@@ -70,20 +70,3 @@ void FixedViewController::update(int, const CameraTargetState* s, Placement& p, 
     }
     _eye[0] = p.x, _eye[1] = p.y, _eye[2] = p.z;
 }
-
-void Chase2Camera::update(int, const CameraTargetState* s, Placement& p, double) {
-    _restart = 0;
-    if (!s) return;
-    const Pose& at = static_cast<const ChaseState*>(s)->location;
-    // Behind along the heading, raised by the elevation, turned to look at the entity.
-    const float yaw = at.angles.yaw.value();
-    const float up = kElevationDegrees * 0.017453292f;
-    const float back = kDistance * std::cos(up);
-    p.x = at.position.x - back * std::sin(yaw);
-    p.y = at.position.y - back * std::cos(yaw);
-    p.z = at.position.z + kDistance * std::sin(up);
-    p.pitch = -kElevationDegrees;
-    p.heading = cameraDegrees(yaw);
-    p.roll = 0.0f;
-    _eye[0] = p.x, _eye[1] = p.y, _eye[2] = p.z;
-}

@@ -1,7 +1,6 @@
 #pragma once
 // The view controllers of the outside views in their least form: each keeps the eye at the
-// first location of its mode's record. The chase view starts behind and above the entity,
-// looking at it.
+// first location of its mode's record.
 #include "camera/ViewController.h"
 
 class Pose;
@@ -25,10 +24,6 @@ class ObjectCamera : public FixedViewController {
 public:
     ObjectCamera() : FixedViewController(3) {}
 };
-class FlyByCamera : public FixedViewController {
-public:
-    FlyByCamera() : FixedViewController(4) {}
-};
 class DualViewCamera : public FixedViewController {
 public:
     DualViewCamera() : FixedViewController(5) {}
@@ -47,40 +42,9 @@ class MountPointCamera : public FixedViewController {
 public:
     MountPointCamera() : FixedViewController(9) {}
 };
-class TurnAroundCamera : public FixedViewController {
-public:
-    TurnAroundCamera() : FixedViewController(12) {}
-    void setViewpoint(float elevation, float radius) {
-        _elevation = elevation;
-        _radius = radius;
-    }
-    float elevation() const { return _elevation; }
-    float radius() const { return _radius; }
-
-private:
-    float _elevation = 0.0f, _radius = 0.0f;
-};
 class TargCamera : public FixedViewController {
 public:
     TargCamera() : FixedViewController(13) {}
-};
-class TargetChaseCamera : public FixedViewController {
-public:
-    TargetChaseCamera() : FixedViewController(14) {}
-    void setViewpoint(float elevation, float azimuth, float radius, float height) {
-        _viewpoint[0] = elevation, _viewpoint[1] = azimuth, _viewpoint[2] = radius, _viewpoint[3] = height;
-    }
-    const float* viewpoint() const { return _viewpoint; }
-
-private:
-    float _viewpoint[4] = {0, 0, 0, 0};
-};
-// The chase view's start until its own controller lands.
-class Chase2Camera : public ViewController {
-public:
-    static constexpr float kDistance = 300.0f;
-    static constexpr float kElevationDegrees = 15.0f;
-    void update(int look, const CameraTargetState* state, Placement& placement, double time) override;
 };
 class ChaseMissileCamera : public FixedViewController {
 public:
@@ -94,16 +58,4 @@ class EjectCamera : public FixedViewController {
 public:
     EjectCamera() : FixedViewController(18) {}
     void handEntity(CEntity*) {}
-};
-class HeadingCamera : public FixedViewController {
-public:
-    HeadingCamera() : FixedViewController(19) {}
-    const char* orbitLabel() const { return _label; }
-
-private:
-    char _label[64] = {};
-};
-class ArcadeChaseCamera : public FixedViewController {
-public:
-    ArcadeChaseCamera() : FixedViewController(20) {}
 };

@@ -137,14 +137,17 @@ TEST(GameEventTable, LookZoomAndPanCodes) {
 TEST(GameEventTable, FloatingViewWindows) {
     LifeSession s;
     ExtraViewWindows* windows = s.handler->viewWindows();
-    s.event(33, 11, 1);
+    playerEntity = s.addPlayer();
+    s.event(33, 8, 1);
     EXPECT_TRUE(windows->isOpen(0));
-    EXPECT_EQ(windows->windowCommand(0), 11);
-    s.event(33, 11, 0);
+    EXPECT_EQ(windows->windowCommand(0), 8);
+    EXPECT_EQ(theCameraManager->getCameraType(2), 15);
+    s.event(33, 8, 0);
     EXPECT_FALSE(windows->isOpen(0));
-    EXPECT_EQ(theCameraManager->viewCommand(0), 11);
+    EXPECT_EQ(theCameraManager->lastViewCommand(), 8);
+    EXPECT_EQ(theCameraManager->getCameraType(0), 15);
     // Hide all, show all: the remembered window comes back.
-    s.event(33, 6, 1);
+    s.event(33, 33, 1);
     s.event(157, 99);
     EXPECT_FALSE(windows->isOpen(0));
     s.event(157, 99);
