@@ -18,6 +18,8 @@ public:
     int init(DataStream& record);
 
     virtual void setPose(double time, const Pose& pose);
+    // A motion's report of where it starts the aircraft: kept as the cached pose.
+    void reportPose(double time, const Pose& pose) { setPose(time, pose); }
     // The pose at the time through the motion component, stored in the cache.
     virtual void updatePose(double time);
     // The cached pose, or a computed one (not stored) more than 0.2 s after the cached time.

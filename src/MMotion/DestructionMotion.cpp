@@ -239,7 +239,12 @@ void DestructionMotion::check(const SimTime& now, uint32_t& checkId) {
     } else {
         if (h > kGroundMargin) return;
         stopModelMotion(now);
-        if (theSimEffectManager) theSimEffectManager->createExplosion(entity, p, 0.0f);
+        // The kill that finishes the fall makes the status explode the wreck; one explosion
+        // per crash, so the motion makes it only when the status will not.
+        MStatus* status = entity ? entity->status() : nullptr;
+        const int life = status ? status->lifeStatus() : 0;
+        const bool statusExplodes = checkId != 0 && (life == MStatus::ALIVE || life == MStatus::DAMAGED);
+        if (!statusExplodes && theSimEffectManager) theSimEffectManager->createExplosion(entity, p, 0.0f);
     }
     finish(checkId);
 }

@@ -274,6 +274,17 @@ Vec3 FlightMotionState::velocityAt(const SimTime& time) const {
     return Vec3(std::sin(psi), std::cos(psi), 0.0f) * speedAt(time);
 }
 
+float FlightMotionState::headingOnLegs(const SimTime& time) const {
+    double into;
+    const int i = stageAt(time.seconds() - planStartTime, into);
+    return stageHeading(i, into);
+}
+
+void FlightMotionState::poseAt(const SimTime& time, Pose& pose) const {
+    pose.position = positionAt(time);
+    pose.angles.yaw = Angle(headingAt(time));
+}
+
 Pose FlightMotionState::poseAt(const SimTime& time) const {
     return Pose(positionAt(time), EulerAngles(Angle(0.0f), Angle(0.0f), Angle(headingAt(time))));
 }

@@ -31,6 +31,21 @@ public:
     Vec3 velocityAt(const SimTime& time) const;
     Pose poseAt(const SimTime& time) const;
 
+    // The helicopter motions' view of the same track. The leg flown at a time and the time
+    // spent in it (a time before the start is on leg 0, with a negative time in it).
+    int legAt(const SimTime& time, double& timeInLeg) const { return stageAt(time.seconds() - planStartTime, timeInLeg); }
+    float turnRateAt(const SimTime& time) const { return headingRateAt(time); }
+    // 0 on a straight leg and for turn rates up to 0.005 in magnitude.
+    float turnRadiusAt(const SimTime& time) const { return currentRadius(time); }
+    float headingOnLegs(const SimTime& time) const;
+    // Writes the position and the heading (yaw) into the pose; pitch and roll stay.
+    void poseAt(const SimTime& time, Pose& pose) const;
+    // plan() from the pose's position and heading.
+    void planFromPose(const SimTime& time, const Pose& pose, float r1, float r2, float startSpeed, float lowSpeed,
+                      float highSpeed, float speedRate, float duration) {
+        plan(time, pose.position, pose.angles.yaw.value(), r1, r2, startSpeed, lowSpeed, highSpeed, speedRate, duration);
+    }
+
     // The plan's inputs; a read plans again from them (the final speed as both end speeds) and a
     // read that fails keeps the plan.
     void write(DataStream& s) const;

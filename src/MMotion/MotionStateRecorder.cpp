@@ -7,6 +7,7 @@
 #include "MMotion/ChaseMotion.h"
 #include "MMotion/DestructionMotion.h"
 #include "MMotion/MMotion.h"
+#include "MMotion/RealFlightMotion.h"
 #include "MMotion/TvMissileMotion.h"
 #include "MMotion/WeaponFlightMotion.h"
 #include "MMotion/YawMotion.h"
@@ -20,6 +21,9 @@ void MotionStateRecorder::writeState(DataStream& s) {
     switch (type) {
         case 9:
             if (auto* y = dynamic_cast<YawMotion*>(m)) y->writeState(s);
+            break;
+        case 17:
+            if (auto* r = dynamic_cast<RealFlightMotion*>(m)) r->writeState(s);
             break;
         case 18:
             if (auto* c = dynamic_cast<ChaseBehaviourMotion*>(m)) c->writeState(s);
@@ -39,6 +43,28 @@ void MotionStateRecorder::writeState(DataStream& s) {
             break;
         case 27:
             if (auto* t = dynamic_cast<TvMissileMotion*>(m)) t->writeState(s);
+            break;
+        default:
+            break;
+    }
+}
+
+void MotionStateRecorder::readState(DataStream& s) {
+    MotionModel* m = _motion ? _motion->currentMotion() : nullptr;
+    const int type = s.readInt();
+    if (!m || s.readFailed() || type != m->motionType()) return;
+    switch (type) {
+        case 9:
+            if (auto* y = dynamic_cast<YawMotion*>(m)) y->readState(s);
+            break;
+        case 17:
+            if (auto* r = dynamic_cast<RealFlightMotion*>(m)) r->readState(s);
+            break;
+        case 18:
+            if (auto* c = dynamic_cast<ChaseBehaviourMotion*>(m)) c->readState(s);
+            break;
+        case 20:
+            if (auto* d = dynamic_cast<DestructionMotion*>(m)) d->readState(s);
             break;
         default:
             break;

@@ -13,7 +13,9 @@ public:
     bool isActive() const override { return true; }
     bool stateChanged() const override { return false; }
     void writeState(DataStream& stream) override;
-    void readState(DataStream&) override {}
+    // The type, then its block into the current motion when it is of that type and has a
+    // reader; a record that does not fit is refused by the motion's reader.
+    void readState(DataStream& stream) override;
     EntityNetControl* netControl() const override;
     // True when the entity's state comes from another machine (its network control is not local).
     bool isRecordable() const;

@@ -130,6 +130,11 @@ int32_t DataStream::readBytes(size_t n) {
     return int32_t(v);
 }
 
+uint8_t DataStream::readChar() {
+    if (!take(kTagByte, 1)) return 0;
+    return buf_[readPos_++];
+}
+
 int32_t DataStream::readInt() {
     if (!take(kTagInt, 4)) return 0;
     int32_t v = int32_t(plat::le::get32(buf_ + readPos_));

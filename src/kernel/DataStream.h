@@ -58,6 +58,8 @@ public:
     // n raw bytes (1..4), little-endian, as an integer.
     int32_t readBytes(size_t n);
     int32_t readInt();
+    // A tagged byte (writeChar).
+    uint8_t readChar();
     float readFloat();
     double readDouble();
     Vec3 readVec3();

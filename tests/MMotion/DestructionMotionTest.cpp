@@ -86,11 +86,14 @@ TEST(DestructionFall, TheGroundCheckKillsTheEntityOnce) {
     MotionEntity* jet = s.add(3, true);
     jet->status()->setLifeStatus(MStatus::DAMAGED);
     auto damage = s.listen(19);
+    const int explosions = theSimEffectManager->explosions();
     DestructionMotion* d = fall(jet, s.now(), Pose(Vec3(0, 0, 30), EulerAngles()), Vec3(0, 100, 0));
     ASSERT_NE(d, nullptr);
     for (int i = 0; i < 50; ++i) s.frame(100);
     EXPECT_EQ(jet->status()->lifeStatus(), MStatus::KILLED);
     EXPECT_EQ(damage->size(), 1u);
+    // The kill explodes the wreck; the motion adds none of its own.
+    EXPECT_EQ(theSimEffectManager->explosions(), explosions + 1);
 
     // Already killed when it reaches the ground: no further damage.
     MotionEntity* dead = s.add(3, true);
@@ -98,6 +101,7 @@ TEST(DestructionFall, TheGroundCheckKillsTheEntityOnce) {
     fall(dead, s.now(), Pose(Vec3(0, 0, 30), EulerAngles()), Vec3(0, 100, 0));
     for (int i = 0; i < 50; ++i) s.frame(100);
     EXPECT_EQ(damage->size(), 1u);
+    EXPECT_EQ(theSimEffectManager->explosions(), explosions + 2);  // this one the motion's
 }
 
 TEST(DestructionFall, PitchEpsilonSetsTheDiveAndStaysForLaterFalls) {

@@ -9,12 +9,14 @@
 #include "MMotion/AccelerateMotion.h"
 #include "MMotion/ControlledInputState.h"
 #include "MMotion/DestructionMotion.h"
+#include "MMotion/DogFightMotion.h"
 #include "MMotion/FlightMotionState.h"
 #include "MMotion/HeightChangeMotion.h"
 #include "MMotion/IntermediatePointProfile.h"
 #include "MMotion/Path.h"
 #include "MMotion/PathMotion.h"
 #include "MMotion/RateRamp.h"
+#include "MMotion/RealFlightMotion.h"
 #include "MMotion/SpeedControl.h"
 #include "MMotion/SpeedProfile.h"
 #include "MMotion/YawMotion.h"
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     if (size == 0) return 0;
     // The first byte picks the reader the stream starts with; the rest is the stream.
-    constexpr int kReaders = 11;
+    constexpr int kReaders = 13;
     const int first = data[0] % kReaders;
     DataStream s;
     s.writeBytes(data + 1, size - 1 < DataStream::kCapacity ? size - 1 : DataStream::kCapacity);
@@ -78,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DestructionMotion fall(3, nullptr);
     ControlledInputState hover(1);
     RateRamp ramp(0.0f, 0.0f, 0.0f, 0.0f, 0.348f, 0.0f, 0, 0.0035f);
+    DogFightMotion fight(2, nullptr);
+    RealFlightMotion heli(3, nullptr);
 
     for (int k = 0; k < kReaders; ++k) {
         switch ((first + k) % kReaders) {
@@ -91,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 7: readOrKeep(s, [&](DataStream& d) { return climb.readState(d); }, [&](DataStream& d) { climb.writeState(d); }); break;
             case 8: readOrKeep(s, [&](DataStream& d) { return fall.readState(d); }, [&](DataStream& d) { fall.writeState(d); }); break;
             case 9: readOrKeep(s, [&](DataStream& d) { return hover.read(d); }, [&](DataStream& d) { hover.write(d); }); break;
-            default: readOrKeep(s, [&](DataStream& d) { return ramp.read(d); }, [&](DataStream& d) { ramp.write(d); }); break;
+            case 10: readOrKeep(s, [&](DataStream& d) { return ramp.read(d); }, [&](DataStream& d) { ramp.write(d); }); break;
+            case 11: readOrKeep(s, [&](DataStream& d) { return fight.readState(d); }, [&](DataStream& d) { fight.writeState(d); }); break;
+            default: readOrKeep(s, [&](DataStream& d) { return heli.readState(d); }, [&](DataStream& d) { heli.writeState(d); }); break;
         }
     }
     volatile float sink = 0.0f;
@@ -107,5 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     query(accelerate);
     query(climb);
     query(fall);
+    query(fight);
+    query(heli);
     return 0;
 }

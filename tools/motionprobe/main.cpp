@@ -3,13 +3,16 @@
 //   motionprobe --kind K [--category C] [--from x,y,z] [--heading DEG] [--speed V]
 //               [--seconds S] [--step DT] [kind options]
 //   motionprobe --scenario nellis4
+//   motionprobe --scenario dogfight|shootdown [--seed N]
 // Each kind takes the options its table row lists, those outside brackets required; anything
 // else, or a required option left out, prints the usage (exit 2).
 // Kind 30 flies an aircraft type's flight model under a flight command instead, from the run
 // tree (its tables under Resource/MD), a line a second:
 //   motionprobe --kind 30 --type 100 --alt 3000 --speed 200 --bank 10 --command 16 --seconds 120
 // The scenario flies four aircraft from the airfield through their autopilots and prints its
-// events (run it in the run tree, whose sim.ibx it reads); exit 1 when a check fails.
+// events (run it in the run tree, whose sim.ibx it reads); exit 1 when a check fails. The
+// combat scenarios fly an F16 against a MiG29 in the dogfight motion (CombatScenario.h).
+// --seed sets the wall clock from which the motions reseed the generator.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +24,14 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/AccelerateMotion.h"
+#include "MMotion/DestructionMotion.h"
+#include "MMotion/DogFightMotion.h"
 #include "MMotion/HeightChangeMotion.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/Path.h"
 #include "MMotion/PathMotion.h"
+#include "MMotion/RealFlightMotion.h"
+#include "MMotion/SmartChaseEntity.h"
 #include "MMotion/SteerMotion.h"
 #include "MMotion/TurnMotion.h"
 #include "MMotion/TurnToHeadingMotion.h"
@@ -36,30 +43,60 @@
 #include "autopilot/ControlLoop.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
+#include "mission/MissionLoader.h"
+#include "CombatScenario.h"
 #include "Nellis4Scenario.h"
 #include "platform/time.h"
 
 namespace {
 
+bool toNumberText(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
 constexpr double kDegrees = 180.0 / 3.14159265358979;
 constexpr long kMaxLines = 100000;
 
-// Terrain at height 0 everywhere, level.
+// Level terrain at a height (0 unless --terrain flat:H), or a ramp rising northward (+y) from
+// height 0 at y = 0 at a slope in percent (--terrain ramp:S).
 class FlatTerrain : public CLTgenAPI {
 public:
-    FlatTerrain() {
+    explicit FlatTerrain(float height = 0.0f, float slopePercent = 0.0f) : _height(height), _slope(slopePercent / 100.0f) {
         _objectsLayerUp = true;
         theCLTgenAPI = this;
     }
     ~FlatTerrain() override { theCLTgenAPI = nullptr; }
-    float getTerrainHeight(float, float) override { return 0.0f; }
-    bool getTerrainInfo(float, float, int, float& h, float& nx, float& ny, float& nz) override {
-        h = 0.0f;
-        nx = ny = 0.0f;
-        nz = 1.0f;
+    float getTerrainHeight(float, float y) override { return _height + (y > 0.0f ? _slope * y : 0.0f); }
+    bool getTerrainInfo(float x, float y, int, float& h, float& nx, float& ny, float& nz) override {
+        h = getTerrainHeight(x, y);
+        const float s = y > 0.0f ? _slope : 0.0f, n = std::sqrt(1.0f + s * s);
+        nx = 0.0f;
+        ny = -s / n;
+        nz = 1.0f / n;
         return true;
     }
+
+private:
+    float _height, _slope;
 };
+
+// --terrain flat:H or ramp:S; false for anything else.
+bool parseTerrain(const std::string& text, float& height, float& slope) {
+    double v = 0.0;
+    height = slope = 0.0f;
+    if (text.compare(0, 5, "flat:") == 0 && toNumberText(text.substr(5), v) && std::fabs(v) < 1e5) {
+        height = float(v);
+        return true;
+    }
+    if (text.compare(0, 5, "ramp:") == 0 && toNumberText(text.substr(5), v) && std::fabs(v) <= 100.0) {
+        slope = float(v);
+        return true;
+    }
+    return false;
+}
 
 // An entity with a motion component of the asked category.
 class ProbeEntity : public CEntity {
@@ -79,12 +116,7 @@ int objectTypeOf(int category) {
 
 using Options = std::map<std::string, std::string>;
 
-bool toNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
-}
+bool toNumber(const std::string& text, double& out) { return toNumberText(text, out); }
 
 bool toVec3(const std::string& text, Vec3& out) {
     double v[3];
@@ -157,6 +189,80 @@ bool yawToTarget(MotionModel& m, Reader& in, Scene& scene, double now) {
     m.auxParams<YawToTargetCommand>()->setTarget(scene.target.get());
     return true;
 }
+// An aircraft flying straight at a constant velocity, the target of the chasing kinds.
+bool makeTarget(Reader& in, Scene& scene, double now) {
+    const Vec3 from = in.vec("target", Vec3(0.0f, 3000.0f, 1000.0f));
+    const Vec3 velocity = in.vec("target-velocity", Vec3(0.0f, 150.0f, 0.0f));
+    if (!in.ok) return false;
+    scene.target = std::make_unique<ProbeEntity>(3, 2, 2);
+    MMotion& tm = *scene.target->motion();
+    tm.createMotion(AccelerateMotion::kType);
+    tm.pendingMotion()->params<AccelerateMotionParams>()->setMotionParams(0.0, velocity.length());
+    const float heading = safeAtan2(velocity.x, velocity.y);
+    tm.switchMotionAt(SimTime(now), Pose(from, EulerAngles(Angle(0.0f), Angle(0.0f), Angle(heading))), velocity);
+    return true;
+}
+bool smartChase(MotionModel& m, Reader& in, Scene& scene, double now) {
+    if (!makeTarget(in, scene, now)) return false;
+    m.params<SmartChaseEntityParams>()->setMotionParams(scene.target.get(), 10.0f, 200.0f, 500.0f);
+    return true;
+}
+bool dogfight(MotionModel& m, Reader& in, Scene& scene, double now) {
+    if (!makeTarget(in, scene, now)) return false;
+    m.params<DogFightMotionParams>()->setMotionParams(scene.target.get());
+    return true;
+}
+bool destruction(MotionModel& m, Reader& in, Scene&, double) {
+    m.params<DestructionMotionParams>()->setMotionParams(in.number("duration", 2.0), in.number("duration", 6.0));
+    return in.ok;
+}
+bool realFlight(MotionModel& m, Reader&, Scene&, double) {
+    m.params<RealFlightMotionParams>()->setMotionParams();
+    return true;
+}
+
+// "t:joy a,b; t:throttle v; t:hover; t:pedals v" in time order.
+struct TimedInput {
+    double time;
+    MotionInput input;
+};
+bool parseInputs(const std::string& text, std::vector<TimedInput>& out) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        std::string item = text.substr(start, end - start);
+        start = end + 1;
+        const size_t first = item.find_first_not_of(' '), last = item.find_last_not_of(' ');
+        if (first == std::string::npos) continue;
+        item = item.substr(first, last - first + 1);
+        const size_t colon = item.find(':');
+        double t = 0.0, a = 0.0, b = 0.0;
+        if (colon == std::string::npos || !toNumber(item.substr(0, colon), t) || t < 0.0) return false;
+        if (!out.empty() && t < out.back().time) return false;
+        const std::string rest = item.substr(colon + 1);
+        const size_t space = rest.find(' ');
+        const std::string verb = rest.substr(0, space), args = space == std::string::npos ? "" : rest.substr(space + 1);
+        MotionInput in;
+        if (verb == "joy") {
+            const size_t comma = args.find(',');
+            if (comma == std::string::npos || !toNumber(args.substr(0, comma), a) || !toNumber(args.substr(comma + 1), b))
+                return false;
+            in = MotionInput::joystick(float(a), float(b));
+        } else if (verb == "throttle" && toNumber(args, a)) {
+            in = MotionInput::throttle(float(a));
+        } else if (verb == "pedals" && toNumber(args, a)) {
+            in = MotionInput::pedals(float(a));
+        } else if (verb == "hover" && args.empty()) {
+            in.type = MotionInput::StartHover;
+        } else {
+            return false;
+        }
+        out.push_back({t, in});
+    }
+    return true;
+}
+
 bool steer(MotionModel& m, Reader& in, Scene&, double) {
     m.params<SteerMotionParams>()->setMotionParams(float(in.number("rate", 10.0)), in.vec("to", Vec3(1000.0f, 0.0f, 0.0f)));
     return in.ok;
@@ -202,9 +308,13 @@ const KindEntry kKinds[] = {
     {5, "turn", "[--rate RAD_S]", turn},
     {7, "yaw to azimuth", "--turn-to DEG [--rate DEG_S]", yawToAzimuth},
     {9, "yaw to a target on a line", "--to x,y,z [--target-velocity vx,vy,vz]", yawToTarget},
+    {11, "smart chase of a target on a line", "--target x,y,z [--target-velocity vx,vy,vz] [--seed N]", smartChase},
     {12, "steer", "--to x,y,z [--rate RAD_S]", steer},
     {13, "accelerate", "--final-speed V [--duration S]", accelerate},
     {14, "path", "--path \"x,y,z;x,y,z;...\" [--duration S] [--backward]", pathMotion},
+    {17, "real flight of the player's aircraft", "[--inputs \"t:joy a,b; t:throttle v; t:hover; t:pedals v\"] [--terrain flat:H|ramp:S]", realFlight},
+    {18, "dogfight against a target on a line", "--target x,y,z [--target-velocity vx,vy,vz] [--seed N]", dogfight},
+    {20, "destruction (fall by category)", "[--duration S]", destruction},
     {30, "flight model under a command", "--type T --command C [--alt M] [--bank DEG] [--throttle 0..1]", nullptr},
 };
 
@@ -239,6 +349,7 @@ int usage(const char* why) {
                  "usage: motionprobe --kind K [--category 1..7] [--from x,y,z] [--heading DEG] [--speed V]\n"
                  "                   [--seconds S] [--step DT] [kind options]\n"
                  "       motionprobe --scenario nellis4\n"
+                 "       motionprobe --scenario dogfight|shootdown [--seed N]\n"
                  "kinds:\n");
     for (const KindEntry& k : kKinds) std::fprintf(stderr, "  %2d %-26s %s\n", k.kind, k.name, k.options);
     return 2;
@@ -311,6 +422,40 @@ int flyAircraft(Reader& in, SimGameEventHandler& handler, double seconds) {
     return 0;
 }
 
+// The stick-driven kinds fly the player's aircraft (only it gets the touchdown test), take the
+// timed inputs and print the hover flag and the motion mode besides the pose.
+int flyHelicopter(MMotion& m, ProbeEntity& entity, const std::vector<TimedInput>& inputs, SimGameEventHandler& handler,
+                  double t0, double seconds, double step) {
+    auto* flight = dynamic_cast<RealFlightMotion*>(m.currentMotion());
+    std::printf("t,x,y,z,pitch_deg,roll_deg,heading_deg,speed,hover,mode\n");
+    const long lines = long(std::floor(seconds / step + 1e-9));
+    constexpr long kFrameMs = 50;
+    long elapsedMs = 0;
+    size_t next = 0;
+    for (long k = 0; k <= lines; ++k) {
+        const long dueMs = std::lround(k * step * 1000.0);
+        while (elapsedMs < dueMs) {
+            const long ms = std::min(kFrameMs, dueMs - elapsedMs);
+            plat::time::advanceVirtualMs(uint32_t(ms));
+            elapsedMs += ms;
+            handler.stepFrame();
+            for (; next < inputs.size() && inputs[next].time * 1000.0 <= double(elapsedMs); ++next) {
+                MotionInput in = inputs[next].input;
+                m.handleMotionInput(in);
+            }
+        }
+        const SimTime now(handler.getSimTime());
+        const Pose p = m.getLocation(now);
+        double compass = p.angles.yaw.value() * kDegrees;
+        if (compass < 0.0) compass += 360.0;
+        std::printf("%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d\n", now.seconds() - t0, p.position.x, p.position.y,
+                    p.position.z, p.angles.pitch.value() * kDegrees, p.angles.roll.value() * kDegrees, compass,
+                    m.speed(now), m.currentMotion()->isInHover(now) ? 1 : 0, flight ? flight->committed().motionMode : 0);
+    }
+    (void)entity;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -329,26 +474,41 @@ int main(int argc, char** argv) {
     static const char* const kKnown[] = {"kind", "category", "from", "heading", "speed", "seconds", "step",
                                          "height", "duration", "rate", "turn-to", "to", "target-velocity",
                                          "final-speed", "path", "backward", "type", "alt", "bank", "command", "throttle",
-                                         "scenario"};
+                                         "scenario", "target", "seed", "inputs", "terrain"};
     for (const auto& [key, value] : options) {
         bool known = false;
         for (const char* k : kKnown) known = known || key == k;
         if (!known) return usage(("unknown option --" + key).c_str());
     }
-    if (auto it = options.find("scenario"); it != options.end()) {
-        if (options.size() != 1 || it->second != "nellis4") return usage("the one scenario is nellis4, alone");
-        const int result = runNellis4Scenario(stdout);
-        plat::time::useVirtualClock(false);
-        return result;
-    }
     Reader in{options};
+    const double seed = in.number("seed", 1.0);
+    if (!in.ok || seed != std::floor(seed) || seed < 0 || seed > 2147483647.0) return usage("--seed must be a whole number");
+    if (auto it = options.find("scenario"); it != options.end()) {
+        const std::string& name = it->second;
+        if (name == "nellis4") {
+            if (options.size() != 1) return usage("the nellis4 scenario takes no options");
+            const int result = runNellis4Scenario(stdout);
+            plat::time::useVirtualClock(false);
+            return result;
+        }
+        if (name != "dogfight" && name != "shootdown") return usage("the scenarios are nellis4, dogfight and shootdown");
+        if (options.size() != (in.has("seed") ? 2u : 1u)) return usage("a combat scenario takes only --seed");
+        return runCombatScenario(name.c_str(), int(seed), stdout);
+    }
     if (!in.has("kind")) return usage("--kind is required");
     const double kindNumber = in.number("kind", 0.0);
     const KindEntry* kind = (in.ok && kindNumber == std::floor(kindNumber) && std::fabs(kindNumber) < 1000.0) ? findKind(int(kindNumber)) : nullptr;
     if (!kind) return usage("no such kind");
     if (const std::string missing = missingRequired(*kind, in); !missing.empty())
         return usage(("kind " + std::to_string(kind->kind) + " needs " + missing).c_str());
-    const double category = in.number("category", 1.0);
+    const bool stickKind = kind->kind == RealFlightMotion::kType;
+    const double category = in.number("category", stickKind ? 3.0 : 1.0);
+    float groundHeight = 0.0f, groundSlope = 0.0f;
+    if (in.has("terrain") && !parseTerrain(options["terrain"], groundHeight, groundSlope))
+        return usage("--terrain is flat:H or ramp:S");
+    std::vector<TimedInput> inputs;
+    if (in.has("inputs") && (!stickKind || !parseInputs(options["inputs"], inputs)))
+        return usage("--inputs is \"t:joy a,b; t:throttle v; t:hover; t:pedals v\" in time order, for kind 17");
     const Vec3 from = in.vec("from", Vec3());
     const double heading = in.number("heading", 0.0);
     const double speed = in.number("speed", 0.0);
@@ -361,17 +521,22 @@ int main(int argc, char** argv) {
     plat::time::useVirtualClock(true);
     int rc = 0;
     {
-        FlatTerrain terrain;
+        FlatTerrain terrain(groundHeight, groundSlope);
         SimSession session;
         SimGameEventHandler* handler = theSimGameEventHandler;
         handler->run();
         plat::time::advanceVirtualMs(1000);
         handler->stepFrame();
+        plat::time::setVirtualWallSeconds(int64_t(seed));
         const double t0 = handler->getSimTime();
         const int cat = int(category);
         Scene scene;
         ProbeEntity entity(objectTypeOf(cat), 1, cat);
         MMotion& m = *entity.motion();
+        if (stickKind) {
+            playerEntityId = entity.descriptor()->id;
+            playerEntity = &entity;
+        }
         MotionModel* motion = kind->configure ? m.createMotion(kind->kind) : nullptr;
         if (!kind->configure) {
             rc = flyAircraft(in, *handler, seconds);
@@ -381,6 +546,10 @@ int main(int argc, char** argv) {
             const float h = float(heading / kDegrees);
             const Vec3 velocity(float(speed) * std::sin(h), float(speed) * std::cos(h), 0.0f);
             m.switchMotionAt(SimTime(t0), Pose(from, EulerAngles(Angle(0.0f), Angle(0.0f), Angle(h))), velocity);
+        }
+        if (motion && stickKind && rc == 0) {
+            rc = flyHelicopter(m, entity, inputs, *handler, t0, seconds, step);
+        } else if (motion && kind->configure && rc == 0) {
             std::printf("t,x,y,z,pitch_deg,roll_deg,heading_deg,speed\n");
             const long lines = long(std::floor(seconds / step + 1e-9));
             long elapsedMs = 0;
@@ -399,6 +568,10 @@ int main(int argc, char** argv) {
                             p.position.z, p.angles.pitch.value() * kDegrees, p.angles.roll.value() * kDegrees, compass,
                             m.speed(now));
             }
+        }
+        if (stickKind) {
+            playerEntity = nullptr;
+            playerEntityId = EntityId();
         }
     }
     plat::time::useVirtualClock(false);

@@ -1,0 +1,542 @@
+#include "MMotion/RealFlightMotion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "CEntity/CEntity.h"
+#include "CEntity/ControlledAircraft.h"
+#include "MMotion/MMotion.h"
+#include "MMotion/MotionGeometry.h"
+#include "kernel/DataStream.h"
+#include "kernel/EntityDescriptor.h"
+#include "mission/MissionLoader.h"
+#include "platform/dbg.h"
+
+namespace {
+constexpr float kHalfPi = kmath::kHalfPi;
+constexpr float kNever = 1e8f;
+constexpr float kGroundLift = 5.0f;
+constexpr float kNeutralCollective = 70.0f;
+constexpr float kRaisedCollective = 70.00001f;
+constexpr float kPitchPerStep = 0.10466f;
+constexpr float kPitchPerSpeed = 0.1309f;
+constexpr float kPitchPerAcceleration = 1.04718f;
+constexpr float kHoverEntrySpeed = 0.2f;
+constexpr float kStartHoverSpeedSquared = 26.46f;
+constexpr double kEarlyStartHover = 5.0;
+constexpr float kBelowGround = 0.1f;
+constexpr float kRadiusThreshold = 0.01f;
+const char* const kSource = "..\\GlobalSimIncludes\\mmt.RealFlightMotion";
+
+float wrap(float a) { return Angle(a).value(); }
+
+void cyclicStep(MotionModel& m, const SimTime& now) { static_cast<RealFlightMotion&>(m).cyclicUpdate(now); }
+
+void log(const char* text, double time) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%s%.3f\n", text, time);
+    plat::dbg::debugOut(line);
+}
+
+bool isPlayerAircraft(const MMotion* owner) {
+    const CEntity* e = owner ? owner->owner() : nullptr;
+    return e && e->descriptor() && !playerEntityId.isNull() && e->descriptor()->id.packed() == playerEntityId.packed();
+}
+}  // namespace
+
+int stickPosition(float value) {
+    if (!(value == value)) return 0;
+    return int(std::clamp(value, -1.0f, 1.0f) * 5.0f);
+}
+
+RealFlightState::RealFlightState()
+    : course(kHalfPi),
+      altitude(0, 0, 0, 0, 0, 0, 0, 0, 70.0f, 350.0f, -0.1f, 70.0f, 0.5f, 0.15f, 0.01f, 0.00214f),
+      pitch(0, 0, 0, 1.5f, 1.5f, 0.5f, 0.785398f, -0.785398f, 0.01f),
+      yawOffset(0, 0, 0, 0, 0.348f, 0, 0, 0.0035f) {
+    roll.set(0.0f, 0.0f, SimTime(0.0), 20.0f, 1.0471976f, -1.0471976f, 0.01f);
+}
+
+RealFlightMotion::RealFlightMotion(int category, MMotion* owner) : HoverFlightMotion(kType, category, owner) {}
+
+void RealFlightMotion::setMotionParams() {
+    RealFlightState& w = working();
+    w.speedDeadband = 0.0f;
+    w.maxSpeed = 100.00009f;
+    w.minTurnRadius = 50.0f;
+}
+
+// --- Lifecycle ------------------------------------------------------------------------------
+
+void RealFlightMotion::start(const SimTime& t, const Pose& pose, const Vec3& v, bool fromSplitPose) {
+    RealFlightState& w = working();
+    w.pose = pose;
+    const float g = terrainHeightUnderPoint(w.pose.position);
+    if (w.pose.position.z - g <= 0.0f) w.pose.position.z = g + kGroundLift;
+    w.lastStickA = w.lastStickB = w.yawDirection = 0;
+    w.acceleration = 0.0f;
+    w.timeToTargetSpeed = kNever;
+    if (fromSplitPose) w.freezeTime = 0.0;
+    w.altitude.set(t, w.pose.position.z, kNeutralCollective);
+    w.roll.setSpeeds(t, -pose.angles.roll.value(), 0.0f);
+    w.hoverMode = 0;
+    w.motionMode = Airborne;
+    w.time = t.seconds();
+    const float pitchScale = kPitchPerSpeed / committed().maxSpeed;
+    // The pose-and-velocity start sets the pitch from the speed the record held before.
+    if (!fromSplitPose) w.pitch.set(t, pose.angles.pitch.value(), 0.0f, -pitchScale * w.speed, w.timeToTargetSpeed);
+    w.speed = std::min(v.length(), w.targetSpeed);
+    w.flightPathAngle = safeAtan2(v.z, std::sqrt(v.x * v.x + v.y * v.y));
+    w.course = kHalfPi - pose.angles.yaw.value();
+    w.hover.rebase(t);
+    w.hover.stopInputs(t);
+    if (fromSplitPose) w.pitch.set(t, pose.angles.pitch.value(), 0.0f, -pitchScale * w.speed, w.timeToTargetSpeed);
+    w.track.planFromPose(t, w.pose, 0.0f, 0.0f, w.speed, 0.0f, w.targetSpeed, 0.0f, w.timeToTargetSpeed);
+    if (isPlayerAircraft(_owner)) {
+        scheduleCyclic(t, cyclicStep, kSource, "CyclicRealUpdateEvent");
+        if (_cyclicUpdateEventId == 0)
+            plat::dbg::debugOut("RealFlightMotion::startModelMotion() - ERROR can't create simEvntPtr \n");
+        if (auto* player = dynamic_cast<ControlledAircraft*>(playerEntity)) player->reportPose(t.seconds(), w.pose);
+    }
+    wasAirborne = 0;
+    stateChanged = 1;
+    handleStateChanged();
+}
+
+void RealFlightMotion::startModelMotion(const SimTime& t, const Vec3& position, const EulerAngles& attitude,
+                                        const Vec3& velocity) {
+    start(t, Pose(position, attitude), velocity, true);
+}
+
+void RealFlightMotion::startModelMotion(const SimTime& t, const Pose& pose, const Vec3& velocity) {
+    start(t, pose, velocity, false);
+}
+
+void RealFlightMotion::startModelMotion(const SimTime& t) {
+    updateToTime(t, 0);
+    wasAirborne = 0;
+    stateChanged = 1;
+    handleStateChanged();
+}
+
+void RealFlightMotion::stopModelMotion(const SimTime& t) {
+    updateToTime(t, 0);
+    RealFlightState& w = working();
+    w.acceleration = 0.0f;
+    w.speed = 0.0f;
+    w.altitude.stop(t);
+    w.roll.setSpeeds(t, w.pose.angles.roll.value(), w.pose.angles.roll.value());
+    const float p = w.pose.angles.pitch.value();
+    w.pitch.set(t, p, p, p, kNever);
+    // A stopped aircraft stays where it is: the track stops with it.
+    w.track.planFromPose(t, w.pose, 0.0f, 0.0f, 0.0f, 0.0f, w.targetSpeed, 0.0f, w.timeToTargetSpeed);
+    if (_cyclicUpdateEventId != 0)
+        cancelCyclic();
+    else
+        plat::dbg::debugOut("RealFlightMotion::stopModelmotion() - ERROR: no _cyclicUpdateEventId\n");
+    commitState();
+}
+
+void RealFlightMotion::freezeMotion(const SimTime& t) {
+    working().freezeTime = t.seconds();
+    const bool checked = _cyclicUpdateEventId != 0;
+    stopModelMotion(t);
+    _checkedBeforeFreeze = checked;
+}
+
+void RealFlightMotion::resumeMotion(const SimTime& t) {
+    RealFlightState& w = working();
+    if (w.freezeTime != 0.0) {
+        w.time = t.seconds() - w.freezeTime + w.time;
+        w.freezeTime = 0.0;
+    }
+    startModelMotion(t);
+    if (_checkedBeforeFreeze) scheduleCyclic(t, cyclicStep, kSource, "CyclicRealUpdateEvent");
+    _checkedBeforeFreeze = false;
+}
+
+void RealFlightMotion::handleStateChanged() {
+    if (!stateChanged) return;
+    log("RealFlightMotion::handleStateChanged() - Time: ", working().time);
+    commitState();
+    if (_owner) _owner->recordStateQuery();
+    stateChanged = 0;
+}
+
+void RealFlightMotion::cyclicUpdate(const SimTime& t) {
+    RealFlightState& w = working();
+    if (w.motionMode == Airborne && w.collectiveLevel <= kNeutralCollective) {
+        const int m = calcAircraftMotionMode(t);
+        if (m != Airborne) {
+            touchdownReaction(t);
+            working().motionMode = m;
+            stateChanged = 1;
+        }
+    }
+    handleStateChanged();
+}
+
+// --- Inputs ---------------------------------------------------------------------------------
+
+void RealFlightMotion::handleInput(const MotionInput& in) {
+    switch (in.type) {
+        case MotionInput::Joystick: handleJoystickChange(in.time, stickPosition(in.value), stickPosition(in.value2)); break;
+        case MotionInput::Throttle: setCollective(in.time, in.value); break;
+        case MotionInput::ThrottleUp: increaseCollective(in.time); break;
+        case MotionInput::ThrottleDown: decreaseCollective(in.time); break;
+        case MotionInput::StartHover: startHover(in.time); break;
+        default: break;
+    }
+}
+
+void RealFlightMotion::handleJoystickChange(const SimTime& t, int a, int b) {
+    log("handleJoystickChange() - START.", t.seconds());
+    applyStick(t, a, b);
+    handleStateChanged();
+}
+
+float RealFlightMotion::bankFor(int b) const {
+    const float m = workingState().maxBank;
+    if (b > 5) return -m;
+    if (b < -5) return m;
+    return -float(b) * m / 5.0f;
+}
+
+float RealFlightMotion::pitchCommandFor(int a) const {
+    if (a < -5 || a > 5) return -float(workingState().lastStickA) * kPitchPerStep;
+    return -float(a) * kPitchPerStep;
+}
+
+float RealFlightMotion::targetSpeedFor(float c, float height, int b) const {
+    if (c < 0.0f) return -c * (height * 0.0002f + 1.6f);
+    if (c > 0.0f) return b != 0 ? 5.0f : 0.0f;
+    return workingState().speed;
+}
+
+float RealFlightMotion::speedRateFor(const SimTime& t, float x) {
+    const RealFlightState& w = working();
+    if (w.hoverMode != 0) return 0.0f;
+    const float k = 0.2f * x;
+    if (x >= 0.0f) {
+        if (w.speed == 0.0f || x == 0.0f) return 0.0f;
+        return calcAircraftMotionMode(t) == Airborne ? -(k + 10.0f) : -1000.0f;
+    }
+    if (w.targetSpeed > w.speed) return -k;
+    if (w.targetSpeed < w.speed) return -(k + 10.0f);
+    return 0.0f;
+}
+
+float RealFlightMotion::turnRadiusFor(float x, int b) const {
+    const RealFlightState& w = workingState();
+    if (w.hoverMode != 0 || b == 0) return 0.0f;
+    if (w.targetSpeed > 0.0f && w.targetSpeed < 40.0f) return turnRadiusForStep(b, w.targetSpeed);
+    if (x == 0.0f) return 0.0f;
+    float r = w.targetSpeed * w.targetSpeed / (0.2f * x) * 0.75f;
+    if (r > 0.0f && r < w.minTurnRadius) r = w.minTurnRadius;
+    if (r < 0.0f && r > -w.minTurnRadius) r = -w.minTurnRadius;
+    return r;
+}
+
+// The speed law and the track from a pitch command, a roll target and a collective level.
+void RealFlightMotion::planForward(const SimTime& t, float p, float rollTarget, float level, int a, int b) {
+    RealFlightState& w = working();
+    w.targetSpeed = targetSpeedFor(std::sin(p) * 100.0f, w.pose.position.z, b);
+    w.acceleration = speedRateFor(t, std::sin(p) * level);
+    w.timeToTargetSpeed = w.acceleration == 0.0f ? kNever : (w.targetSpeed - w.speed) / w.acceleration;
+    const float radius = turnRadiusFor(std::sin(rollTarget) * level, b);
+    const float lowest = a < 0 ? w.targetSpeed : 0.0f;
+    const float manoeuvre = b == 0 ? 0.5f : 0.85f * w.timeToTargetSpeed;
+    w.track.planFromPose(t, w.pose, w.track.turnRadiusAt(t), -radius, w.speed, lowest, w.maxSpeed, w.acceleration,
+                         manoeuvre);
+}
+
+void RealFlightMotion::applyStick(const SimTime& t, int a, int b) {
+    stateChanged = 1;
+    RealFlightState& w = working();
+    int a1 = a, b1 = b + w.yawDirection;
+    if (std::abs(a) < 2)
+        a1 = 0;
+    else if (a < -1 && std::abs(b) < 3)
+        b1 = 0;
+    if (a1 == w.lastStickA && b1 == w.lastStickB) return;
+    if (w.motionMode != Airborne) return;
+    updateToTime(t, a1);
+    float bank = bankFor(b1);
+    if (w.hoverMode > 0) bank /= 2.0f;
+    w.roll.setTargetSpeed(t, bank);
+    const float rollTarget = w.roll.target();
+    const float p = pitchCommandFor(a1);
+    const float k = std::cos(std::fabs(p) * std::fabs(rollTarget));
+    const float g = terrainHeightUnder(w.pose.position);
+    const float c = k * w.collectiveLevel;
+    if (w.pose.position.z <= g && c <= kNeutralCollective) w.altitude.set(t, g, kNeutralCollective);
+    w.altitude.setCommand(t, c);
+    const RealFlightState& cs = committed();
+    if (w.hoverMode == 0) {
+        planForward(t, p, rollTarget, w.collectiveLevel, a1, b1);
+        const float steady = -(kPitchPerSpeed / cs.maxSpeed) * w.targetSpeed;
+        const float transient = (b1 > -3 && b1 < 3) || a1 >= 0 ? -(kPitchPerAcceleration / cs.maxAcceleration) * w.acceleration
+                                                               : -(kPitchPerSpeed / cs.maxSpeed) * w.speed;
+        w.pitch.retarget(t, transient, steady, w.timeToTargetSpeed);
+    } else {
+        w.hover.handleJoystickChange(t, a1, b1, w.yawDirection);
+        if (w.hover.isTurning()) w.hoverMode = 2;
+        const float m = w.hover.accelerationMagnitudeAt(t), s = w.hover.speedAt(t);
+        w.pitch.retarget(t, kPitchPerAcceleration / cs.maxAcceleration * 1.25f * m, kPitchPerSpeed / cs.maxSpeed * 2.5f * s,
+                         0.5f);
+    }
+    w.lastStickB = b1;
+    w.lastStickA = a1;
+}
+
+void RealFlightMotion::updateToTime(const SimTime& t, int a) {
+    RealFlightState& w = working();
+    const float dt = float(t.seconds() - w.time);
+    w.pose.angles.roll = Angle(w.roll.currentSpeed(t));
+    w.pose.angles.pitch = Angle(w.pitch.getCurrentPoint(t));
+    if (w.hoverMode == 0) {
+        w.speed = dt <= w.timeToTargetSpeed ? w.speed + dt * w.acceleration : w.targetSpeed;
+        w.track.poseAt(t, w.pose);
+        const float r = w.yawOffset.valueAt(float(t.seconds()));
+        if (w.speed == 0.0f) {
+            w.pose.angles.yaw = Angle(w.pose.angles.yaw.value() + r);
+            w.course -= r;
+            w.yawOffset.set(float(t.seconds()), 0.0f, 0.0f, 0.0f, 0);
+        } else {
+            w.yawOffset.retune(float(t.seconds()), w.speed, w.targetSpeed);
+        }
+        w.course = w.track.headingAt(t);
+        if (a < 1 && w.speed < kHoverEntrySpeed) {
+            w.hoverMode = 1;
+            w.acceleration = w.targetSpeed = w.speed = 0.0f;
+            w.timeToTargetSpeed = kNever;
+            w.hover.takeOverPose(t, w.pose);
+        }
+    } else {
+        w.pose = w.hover.poseAt(t, w.pose);
+        w.course = w.hover.headingAt(t);
+        w.hover.rebase(t);
+        if (a > 0) {
+            w.hoverMode = 0;
+            plat::dbg::debugOut(" handlejoystick:change mode motion to NO HOVER\n");
+            w.hover.rebase(t);
+            w.hover.stopInputs(t);
+        }
+    }
+    w.pose.position.z = w.altitude.distanceAt(t);
+    w.time = t.seconds();
+}
+
+void RealFlightMotion::setCollective(const SimTime& t, float v) {
+    if (v > -1.0f) {
+        _collective.setLevel(t, v);
+        return;
+    }
+    internalSetCollective(t, _collective.level());
+    plat::dbg::debugOut("setCollective() - Collective handled.\n");
+    handleStateChanged();
+}
+
+void RealFlightMotion::increaseCollective(const SimTime& t) {
+    if (_collective.level() <= 98.0f) setCollective(t, _collective.level() + 2.0f);
+}
+
+void RealFlightMotion::decreaseCollective(const SimTime& t) {
+    if (_collective.level() >= 12.0f) setCollective(t, _collective.level() - 2.0f);
+}
+
+void RealFlightMotion::internalSetCollective(const SimTime& t, float v) {
+    stateChanged = 1;
+    RealFlightState& w = working();
+    updateToTime(t, w.lastStickA);
+    const float pf = w.pitch.finalPoint(), rt = w.roll.target();
+    const float k = std::cos(std::fabs(pf) * std::fabs(rt));
+    w.collectiveLevel = v;
+    const float g = terrainHeightUnder(w.pose.position);
+    if (w.pose.position.z > g || v > kNeutralCollective) {
+        w.altitude.setCommand(t, k * v);
+        plat::dbg::debugOut("internalSetCollective() Collective handled.\n");
+    } else {
+        w.altitude.set(t, g, kNeutralCollective);
+        plat::dbg::debugOut("internalSetCollective() rezav is under the ground, and low collective.\n");
+    }
+    if (w.hoverMode == 0) planForward(t, pf, rt, v, w.lastStickA, w.lastStickB);
+    if (v > kRaisedCollective) w.motionMode = Airborne;
+}
+
+void RealFlightMotion::enterHover(const SimTime& t) {
+    RealFlightState& w = working();
+    if (w.hoverMode == 0) {
+        const Vec3 v = linVelocity(t);
+        if (v.x * v.x + v.y * v.y > kStartHoverSpeedSquared) return;
+        if (t.seconds() > kEarlyStartHover)
+            applyStick(t, -5, w.lastStickB);
+        else
+            applyStick(t, 0, 0);
+    } else if (w.lastStickA != 0 || w.lastStickB != 0) {
+        applyStick(t, 0, 0);
+    }
+    internalSetCollective(t, kNeutralCollective);
+    _collective.setLevel(t, kNeutralCollective);
+    working().roll.setTargetSpeed(t, 0.0f);
+    working().motionMode = calcAircraftMotionMode(t);
+    stateChanged = 1;
+}
+
+void RealFlightMotion::startHover(const SimTime& t) {
+    enterHover(t);
+    handleStateChanged();
+}
+
+void RealFlightMotion::touchdownReaction(const SimTime& t) {
+    const RealFlightState& w = working();
+    const int a = w.hoverMode != 0 ? 0 : (w.lastStickA == -5 ? -6 : -5);
+    applyStick(t, a, 0);
+    stateChanged = 1;
+    working().roll.setTargetSpeed(t, 0.0f);
+}
+
+// --- Queries --------------------------------------------------------------------------------
+
+Pose RealFlightMotion::location(const SimTime& t) {
+    const RealFlightState& c = committed();
+    Pose l = c.pose;
+    if (c.hoverMode != 0)
+        l = c.hover.poseAt(t, l);
+    else
+        c.track.poseAt(t, l);
+    l.angles.roll = Angle(-c.roll.currentSpeed(t));
+    l.angles.pitch = Angle(c.pitch.getCurrentPoint(t));
+    l.angles.yaw = Angle(l.angles.yaw.value() + c.yawOffset.valueAt(float(t.seconds())));
+    l.position.z = c.altitude.distanceAt(t);
+    const float g = terrainHeightUnderPoint(l.position);
+    if (l.position.z < g - kBelowGround) l.position.z = g - kBelowGround;
+    return l;
+}
+
+Vec3 RealFlightMotion::linVelocity(const SimTime& t) {
+    const RealFlightState& c = committed();
+    Vec3 v = c.hoverMode != 0 ? c.hover.velocityAt(t) : c.track.velocityAt(t);
+    v.z = c.altitude.speedAt(t);
+    return v;
+}
+
+float RealFlightMotion::absVelocity(const SimTime& t) {
+    const RealFlightState& c = committed();
+    return c.hoverMode != 0 ? c.hover.speedAt(t) : c.track.speedAt(t);
+}
+
+EulerAngles RealFlightMotion::angVelocity(const SimTime& t) {
+    const RealFlightState& c = committed();
+    const float heading = c.hoverMode != 0 ? c.hover.turnRateAt(t) : c.track.turnRateAt(t);
+    return EulerAngles(Angle(heading), Angle(c.roll.rateAt(t)), Angle(c.pitch.rateAt(t)));
+}
+
+Vec3 RealFlightMotion::linAcceleration(const SimTime& t) {
+    const RealFlightState& c = committed();
+    if (c.hoverMode != 0) return c.hover.localAcceleration(t);
+    if (c.freezeTime != 0.0) return Vec3();
+    const float h = c.track.headingAt(t), a = c.acceleration, v = c.track.speedAt(t), r = c.track.turnRadiusAt(t);
+    const float centripetal = std::fabs(r) > kRadiusThreshold ? v * v / r : 0.0f;
+    return Vec3(std::cos(h) * a + centripetal * std::sin(h), std::sin(h) * a + centripetal * std::cos(h), a);
+}
+
+EulerAngles RealFlightMotion::angAcceleration(const SimTime& t) {
+    const RealFlightState& c = committed();
+    const float r = c.track.turnRadiusAt(t);
+    if (c.hoverMode != 0 || c.freezeTime != 0.0 || !(t.seconds() - c.time > c.timeToTargetSpeed) ||
+        !(std::fabs(r) > kRadiusThreshold))
+        return EulerAngles();
+    return EulerAngles(Angle(0.0f), Angle(0.0f), Angle(c.acceleration / r));
+}
+
+bool RealFlightMotion::inMotion(const SimTime& t) {
+    const RealFlightState& c = committed();
+    if (c.freezeTime != 0.0) return false;
+    const double dt = t.seconds() - c.time;
+    float v;
+    if (dt > c.timeToTargetSpeed)
+        v = c.targetSpeed;
+    else if (c.speed >= -c.speedDeadband && c.speed <= c.speedDeadband)
+        v = 0.0f;
+    else
+        v = c.speed + float(dt) * c.acceleration;
+    return v != 0.0f && c.roll.isSettled(t);
+}
+
+SimTime RealFlightMotion::timeToPass(const SimTime& t, float d) {
+    if (!inMotion(t)) return SimTime(kSimTimeNever);
+    return timeToCoverDistance(absVelocity(t), 0.0f, d);
+}
+
+int RealFlightMotion::calcAircraftMotionMode(const SimTime& t) {
+    const RealFlightState& c = committed();
+    const float roll = wrap(-c.roll.currentSpeed(t));
+    // The ground under the player's aircraft: the only aircraft this test runs for.
+    CEntity* player = playerEntity;
+    const Vec3 at = player && player->motion() ? player->motion()->getLocation(t).position : location(t).position;
+    const float g = terrainHeightUnder(at);
+    const float hat = c.altitude.distanceAt(t) - g;
+    const int m = classifyTouchdown(hat, g, linVelocity(t), roll);
+    if (m == Crashed) plat::dbg::debugOut("The Rezav has crashed.\n");
+    if (m == Drowned) plat::dbg::debugOut("The Rezav has drounded.\n");
+    return m;
+}
+
+// --- Records --------------------------------------------------------------------------------
+
+void RealFlightState::write(DataStream& s) const {
+    s.writeDouble(time).writeDouble(freezeTime).writePose(pose).writeChar(uint8_t(yawDirection));
+    s.writeFloat(course).writeFloat(flightPathAngle).writeFloat(speed).writeChar(uint8_t(hoverMode));
+    s.writeFloat(acceleration);
+    track.write(s);
+    hover.write(s);
+    s.writeFloat(targetSpeed);
+    altitude.write(s);
+    roll.write(s);
+    pitch.write(s);
+    s.writeFloat(collectiveLevel).writeFloat(spare);
+    yawOffset.write(s);
+    s.writeChar(uint8_t(motionMode)).writeFloat(timeToTargetSpeed);
+    s.writeChar(uint8_t(lastStickA)).writeChar(uint8_t(lastStickB));
+}
+
+bool RealFlightState::read(DataStream& s) {
+    RealFlightState r;
+    r.time = s.readDouble();
+    r.freezeTime = s.readDouble();
+    r.pose = s.readPose();
+    r.yawDirection = int8_t(s.readChar());
+    r.course = s.readFloat();
+    r.flightPathAngle = s.readFloat();
+    r.speed = s.readFloat();
+    r.hoverMode = int8_t(s.readChar());
+    r.acceleration = s.readFloat();
+    bool channels = r.track.read(s) && r.hover.read(s);
+    r.targetSpeed = s.readFloat();
+    channels = channels && r.altitude.read(s) && r.roll.read(s) && r.pitch.read(s);
+    r.collectiveLevel = s.readFloat();
+    r.spare = s.readFloat();
+    channels = channels && r.yawOffset.read(s);
+    r.motionMode = int8_t(s.readChar());
+    r.timeToTargetSpeed = s.readFloat();
+    r.lastStickA = int8_t(s.readChar());
+    r.lastStickB = int8_t(s.readChar());
+    const bool inRange = std::isfinite(r.time) && std::isfinite(r.freezeTime) && r.hoverMode >= 0 &&
+                         r.hoverMode <= 2 && r.motionMode >= 1 && r.motionMode <= 4;
+    if (s.readFailed() || !channels || !inRange) {
+        plat::dbg::debugOut("RealFlightState: a recorded flight state was short, mistagged or out of range; kept.\n");
+        return false;
+    }
+    *this = r;
+    return true;
+}
+
+bool RealFlightMotion::readState(DataStream& s) {
+    RealFlightState r = committed();
+    if (!r.read(s)) return false;
+    _states[_committedIndex] = r;
+    working() = committed();
+    return true;
+}
