@@ -128,6 +128,32 @@ public:
     }
     const StoresPage& storesPage() const { return _storesPage; }
 
+    // The head-up display's and the view's values, published by the player's cockpit every
+    // update. Angles in radians, speeds in knots, altitudes in metres unless said feet.
+    struct Hud {
+        float x = 0, y = 0, altitude = 0;
+        float pitch = 0, roll = 0, heading = 0;
+        int32_t markerX = 0, markerY = 0;  // flight path marker on the screen
+        float radarAltitudeFeet = 0, sideslip = 0, angleOfAttack = 0, verticalSpeedFpm = 0;
+        float steerBearing = 0;  // radians, to the current steerpoint
+        float tSpeed = 0, groundSpeed = 0, airspeed = 0, loadFactor = 1;
+        float commandedAltitudeFeet = 0, commandedSpeed = 0;
+        int32_t masterMode = 0, autopilotMode = 0, refuelling = 0, refuelState = 0;
+        int32_t targetValid = 0;
+        float targetBearing = 0, targetRangeNm = 0;
+        int32_t viewMode = 0;  // 1, 20, 24 panel views; 5, 7 views without panel; 13 one page
+        float viewAzimuth = 0, viewElevation = 0, shakeX = 0, shakeY = 0;
+        int32_t hudOff = 0, hud3DOff = 0, nightLighting = 0, panelLighting = 0, hideCornerPages = 0;
+        float timeAcceleration = 1;
+        char status[2][81] = {};
+    };
+    void setHud(const Hud& hud) { _hud = hud; }
+    const Hud& hud() const { return _hud; }
+    // The only value a display writes: the altitude in feet the head-up display shows, which
+    // the panel's altitude gauge reads.
+    void setAltitudeFeet(float feet) { _altitudeFeet = feet; }
+    float altitudeFeet() const { return _altitudeFeet; }
+
     const EngineGauges& engine1() const { return _engine1; }
     const EngineGauges& engine2() const { return _engine2; }
     int32_t afterburnerState() const { return _afterburnerState; }
@@ -185,6 +211,8 @@ private:
     char _targetName[kTargetNameLength + 1] = {};
     float _targetAspect = 0.0f, _targetClosure = 0.0f, _airspeed = 0.0f;
     RadarPicture _radar;
+    Hud _hud;
+    float _altitudeFeet = 0.0f;
 };
 
 extern CockpitDisplayData* cockpitSharedData;

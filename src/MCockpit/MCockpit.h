@@ -154,6 +154,7 @@ public:
     void setNavigationWaypoint(int index) { _navigation.setCurrentWaypoint(index); }
     // The display feed's per-frame pass for the subject (the designated entity, else the aircraft).
     void publishDisplayData(double time, CEntity* designated);
+    void publishHud(double time, float knots);
     // (target velocity - own velocity) along the line from the aircraft to the target.
     float closureRate(CEntity* target) const;
     // The name the displays show: the player's name for a player's aircraft, else the first
