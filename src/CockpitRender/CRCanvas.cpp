@@ -29,19 +29,28 @@ bool rowEmpty(const uint8_t* p, size_t n) {
 bool CRCanvas::create(int width, int height) {
     release();
     if (!CRUtils::directDraw || width <= 0 || height <= 0) return false;
-    surf::SurfaceDesc d;
-    d.width = width, d.height = height;
-    d.caps = surf::DDSCAPS_TEXTURE | surf::DDSCAPS_SYSTEMMEMORY;
-    d.format = surf::formatX888();
-    d.formatGiven = true;
-    if (!CRUtils::checkResult(CRUtils::directDraw->createSurface(d, _surface), kSource, __LINE__)) {
+    auto make = [&](int w, int h, std::shared_ptr<surf::Surface>& out) {
+        surf::SurfaceDesc d;
+        d.width = w, d.height = h;
+        d.caps = surf::DDSCAPS_TEXTURE | surf::DDSCAPS_SYSTEMMEMORY;
+        d.format = surf::formatX888();
+        d.formatGiven = true;
+        if (!CRUtils::checkResult(CRUtils::directDraw->createSurface(d, out), kSource, __LINE__)) return false;
+        out->setColorKey(0, 0);
+        return true;
+    };
+    if (!make(width, height, _surface)) {
         _surface.reset();
         return false;
     }
-    _surface->setColorKey(0, 0);
-    if (!CRUtils::checkResult(d3d::queryTexture(_surface, _texture), kSource, __LINE__)) {
-        _surface.reset();
-        return false;
+    for (int top = 0; top < height; top += kBandRows) {
+        Band b;
+        b.top = top, b.rows = std::min(kBandRows, height - top);
+        if (!make(width, b.rows, b.surface) || !CRUtils::checkResult(d3d::queryTexture(b.surface, b.texture), kSource, __LINE__)) {
+            release();
+            return false;
+        }
+        _bands.push_back(std::move(b));
     }
     _width = width, _height = height;
     _bitmap = std::make_shared<plat::gfx2d::Bitmap>(width, height, 24);
@@ -53,7 +62,7 @@ bool CRCanvas::create(int width, int height) {
 void CRCanvas::release() {
     _dc.reset();
     _bitmap.reset();
-    _texture.reset();
+    _bands.clear();
     _surface.reset();
     _rowUsed.clear();
     _width = _height = 0;
@@ -104,9 +113,37 @@ void CRCanvas::touchRows(int top, int bottom) {
 }
 
 void CRCanvas::draw(d3d::Device* device) {
-    if (!device || !_texture || !_drawnThisFrame) return;
+    _uploads = 0;
+    if (!_surface || !_drawnThisFrame) return;
     _drawnThisFrame = false;
-    CRUtils::checkResult(_texture->load(*_surface), kSource, __LINE__);
+    // Each band takes the sheet's rows; its texture goes to the device again only when they changed.
+    surf::LockInfo sheet;
+    if (!CRUtils::checkResult(_surface->lock(sheet, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY), kSource, __LINE__)) return;
+    const size_t bytes = size_t(_width) * 4;
+    for (Band& b : _bands) {
+        bool used = false;
+        for (int y = b.top; y < b.top + b.rows && !used; ++y) used = _rowUsed[size_t(y)] != 0;
+        if (!used && !b.shown) continue;
+        surf::LockInfo li;
+        if (!CRUtils::checkResult(b.surface->lock(li, surf::DDLOCK_WAIT), kSource, __LINE__)) continue;
+        bool changed = false;
+        for (int r = 0; r < b.rows; ++r) {
+            const uint8_t* from = sheet.pixels + ptrdiff_t(b.top + r) * sheet.pitch;
+            uint8_t* to = li.pixels + ptrdiff_t(r) * li.pitch;
+            if (std::memcmp(from, to, bytes) != 0) {
+                std::memcpy(to, from, bytes);
+                changed = true;
+            }
+        }
+        b.surface->unlock();
+        if (changed) {
+            CRUtils::checkResult(b.texture->load(*b.surface), kSource, __LINE__);
+            ++_uploads;
+        }
+        b.shown = used;
+    }
+    _surface->unlock();
+    if (!device) return;
     uint32_t key = 0, mag = 0, min = 0;
     device->getRenderState(d3d::D3DRENDERSTATE_COLORKEYENABLE, key);
     device->getTextureStageState(0, d3d::D3DTSS_MAGFILTER, mag);
@@ -114,16 +151,20 @@ void CRCanvas::draw(d3d::Device* device) {
     device->setRenderState(d3d::D3DRENDERSTATE_COLORKEYENABLE, 1);
     device->setTextureStageState(0, d3d::D3DTSS_MAGFILTER, d3d::D3DTFG_POINT);
     device->setTextureStageState(0, d3d::D3DTSS_MINFILTER, d3d::D3DTFN_POINT);
-    device->setTexture(0, _texture.get());
-    const float w = float(_width), h = float(_height);
-    const d3d::TLVertex v[4] = {
-        {0, 0, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 0, 0},
-        {w, 0, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 1, 0},
-        {w, h, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 1, 1},
-        {0, h, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 0, 1},
-    };
-    CRUtils::checkResult(device->drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, v, 4, 0), kSource,
-                         __LINE__);
+    const float w = float(_width);
+    for (const Band& b : _bands) {
+        if (!b.shown) continue;
+        device->setTexture(0, b.texture.get());
+        const float t = float(b.top), bottom = float(b.top + b.rows);
+        const d3d::TLVertex v[4] = {
+            {0, t, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 0, 0},
+            {w, t, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 1, 0},
+            {w, bottom, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 1, 1},
+            {0, bottom, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 0, 1},
+        };
+        CRUtils::checkResult(device->drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, v, 4, 0), kSource,
+                             __LINE__);
+    }
     device->setRenderState(d3d::D3DRENDERSTATE_COLORKEYENABLE, key);
     device->setTextureStageState(0, d3d::D3DTSS_MAGFILTER, mag);
     device->setTextureStageState(0, d3d::D3DTSS_MINFILTER, min);

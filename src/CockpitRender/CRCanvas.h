@@ -1,8 +1,10 @@
 #pragma once
 // The cockpit's drawing sheet for everything drawn in 2D over the 3D picture: the
 // device-context pass draws into a screen-sized bitmap, the surface pass blits onto its
-// texture surface, and the sheet is shown as one keyed screen quad. Only rows that hold
-// drawing, now or in the last frame, are cleared and converted, so an idle sheet costs little.
+// surface, and the sheet is shown as keyed screen quads, one per band of 32 rows that holds
+// drawing. Only rows that hold drawing, now or in the last frame, are cleared and converted,
+// and a band's texture is handed to the device again only when its rows changed, so an idle
+// sheet costs little and a HUD uploads only the bands it covers.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,13 +40,23 @@ public:
     plat::surf::Surface* surface() const { return _surface.get(); }
     // Rows that held drawing at the last conversion (tests and the benchmark).
     int usedRows() const { return _usedRows; }
+    // Bands handed to the device at the last draw.
+    int uploads() const { return _uploads; }
 
 private:
     int _width = 0, _height = 0;
     std::shared_ptr<plat::gfx2d::Bitmap> _bitmap;
     std::unique_ptr<plat::gfx2d::DC> _dc;
     std::shared_ptr<plat::surf::Surface> _surface;
-    std::shared_ptr<plat::d3d::Texture> _texture;
+    struct Band {
+        int top = 0, rows = 0;
+        std::shared_ptr<plat::surf::Surface> surface;
+        std::shared_ptr<plat::d3d::Texture> texture;
+        bool shown = false;
+    };
+    static constexpr int kBandRows = 32;
+    std::vector<Band> _bands;
+    int _uploads = 0;
     std::vector<uint8_t> _rowUsed;  // the surface row holds drawing
     int _usedRows = 0;
     bool _drawnThisFrame = false;

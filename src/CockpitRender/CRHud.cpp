@@ -50,7 +50,9 @@ bool CRHud::load(const CockpitPanelConfig& config) {
     setColorIndex(_colourIndex);
     _cueFont = gfx2d::Font::create(40, 100, false, "ARIAL");
     _text = std::make_unique<CRText>();
+    // The cockpit's own font, else the one the cockpits share.
     _text->open(config.cockpitFolder + "text.bmp");
+    if (_text->sizeCount() == 0) _text->open(config.cockpitsFolder + "text.bmp");
     _fontWidth = _fontHeightFor = -1;
     _loaded = true;
     return true;
@@ -113,7 +115,8 @@ bool CRHud::layout(int x, int y, int w, int h) {
     }
     _marker = CRPoint{_bore.x + _markerOffset.x, _bore.y + _markerOffset.y};
     makeFonts(w, h);
-    if (_text) _text->selectSize(std::clamp(int(_yFactor * _xFactor) + 1, 1, CRText::kSizes));
+    _textSize = std::clamp(int(_yFactor * _xFactor) + 1, 1, CRText::kSizes);
+    if (_text) _text->selectSize(_textSize);
     // Blink clocks advance with the frame time.
     const int elapsed = _lastBlinkTime == 0 ? 0 : int(_frameTime - _lastBlinkTime);
     _lastBlinkTime = _frameTime;
@@ -236,7 +239,8 @@ bool CRHud::drawDC(gfx2d::DC* dc) {
 bool CRHud::drawSurface(plat::surf::Surface* surface) {
     if (!_loaded) return false;
     if (!visible() || !surface || !_text) return true;
-    _text->matchTarget(surface);
+    // Strips made again for this surface come back at the layout's size.
+    if (_text->matchTarget(surface) || _text->currentSize() < 0) _text->selectSize(_textSize);
     if (_s == 1) drawDataBlockSurface(surface);
     drawSurfaceLabels(surface);
     return true;

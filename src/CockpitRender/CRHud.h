@@ -59,6 +59,11 @@ public:
     int sizeFactor() const { return _s; }
     int fontHeight() const { return _fontHeight; }
     const std::string& line(int i) const { return _lines[size_t(i)]; }
+    // What the last device-context pass drew (tests).
+    const std::string& altitudeText() const { return _altitudeText; }
+    int speedCaretOffset() const { return _speedCaret; }
+    const CRRect& targetBox() const { return _targetBox; }
+    bool locatorLine() const { return _locatorLine; }
 
     // Pieces of the drawing, also used by the tests.
     static std::string headingText(float headingRadians);
@@ -110,6 +115,7 @@ private:
     plat::gfx2d::Pen _pen1, _pen2;
     plat::gfx2d::FontPtr _font, _cueFont;
     int _fontWidth = -1, _fontHeightFor = -1, _fontHeight = 12;
+    int _textSize = 1;
     std::unique_ptr<CRText> _text;
     std::array<std::string, kLines> _lines;
 
@@ -129,4 +135,8 @@ private:
     int _labelCount = 0;
     void addLabel(int x, int y, const char* text, bool right);
     CRRect _altitudeBox, _speedBox, _headingBox;
+    std::string _altitudeText;
+    int _speedCaret = 0;
+    CRRect _targetBox;
+    bool _locatorLine = false;
 };

@@ -114,7 +114,7 @@ void CRHud::drawAltitude(gfx2d::DC& dc) {
     } else {
         value = int(baro);
     }
-    const_cast<CockpitDisplayData*>(_data)->setAltitudeFeet(hd.altitude * kFeet);
+    if (cockpitSharedData == _data) cockpitSharedData->setAltitudeFeet(hd.altitude * kFeet);
     const int ax = _rect.right + int(float(_cfg.altitudeOffsetX) * _xs);
     const int ay = _cy + int(float(_cfg.altitudeOffsetY) * _ys);
     const gfx2d::Size five = dc.textExtent("00000");
@@ -127,6 +127,7 @@ void CRHud::drawAltitude(gfx2d::DC& dc) {
     dc.lineTo(box.left, box.top);
     char text[16];
     std::snprintf(text, sizeof text, "%5d %s", value, suffix);
+    _altitudeText = text;
     plat::ui::Rect tr{box.left, box.top, box.right + dc.textExtent("00").cx - 2, box.bottom};
     dc.drawText(text, tr, gfx2d::DT_RIGHT | gfx2d::DT_VCENTER | gfx2d::DT_SINGLELINE | gfx2d::DT_NOCLIP);
     if (!_showScales) return;
@@ -201,6 +202,7 @@ void CRHud::drawSpeed(gfx2d::DC& dc) {
     if (mode != 3) {
         const float f = std::clamp((hd.commandedSpeed - float(value)) * float(R) * 0.1f, -float(L / 2), float(L / 2));
         const int F = int(f);
+        _speedCaret = F;
         dc.moveTo(sx + 4, sy - F - 3);
         dc.lineTo(sx + 1, sy - F);
         dc.lineTo(sx + 5, sy - F + 4);
@@ -283,7 +285,24 @@ void CRHud::drawLadder(gfx2d::DC& dc) {
     }
 }
 
-void CRHud::drawSteeringCircle(gfx2d::DC&) {}
+void CRHud::drawSteeringCircle(gfx2d::DC& dc) {
+    const CockpitDisplayData::Hud& hd = _data->hud();
+    if (hd.breakCue) return;
+    float radius = hd.steeringCircleDeg * _unitsPerDegree;
+    if (hd.viewMode == 5 || hd.viewMode == 7) radius *= 2.0f;
+    const int r = std::min(std::max(10, int(radius)), std::min(_rect.width(), _rect.height()) / 2);
+    if (!circleFits(_cx + r, _cy + r)) return;
+    dc.ellipse(plat::ui::Rect{_cx - r, _cy - r, _cx + r, _cy + r});
+    if (!hd.targetValid) return;
+    // The triangle on the rim points at the target, clockwise from 12 o'clock.
+    const float a = hd.targetBearing + 3.14159265f;
+    const float sx = std::sin(a), cy = -std::cos(a);
+    const int tx = _cx + int(float(r) * sx), ty = _cy + int(float(r) * cy);
+    const int bx = _cx + int(float(r + 4) * sx), by = _cy + int(float(r + 4) * cy);
+    const int px = int(2.0f * -cy), py = int(2.0f * sx);
+    const plat::ui::Point tri[3] = {{tx, ty}, {bx + px, by + py}, {bx - px, by - py}};
+    dc.polygon(tri, 3);
+}
 
 void CRHud::drawRangeScale(gfx2d::DC& dc) {
     const CockpitDisplayData::Hud& hd = _data->hud();
@@ -307,7 +326,42 @@ void CRHud::drawRangeScale(gfx2d::DC& dc) {
     dc.lineTo(x - 8, top + p + 3);
 }
 
-void CRHud::drawTargetBox(gfx2d::DC&) {}
+void CRHud::drawTargetBox(gfx2d::DC& dc) {
+    const CockpitDisplayData::Hud& hd = _data->hud();
+    _targetBox = CRRect{};
+    _locatorLine = false;
+    const int radar = _data->radarPicture().mode;
+    if (radar < 2 || radar > 10 || !(hd.targetValid || hd.targetTracked)) return;
+    const int z = int((radar >= 8 ? 10.0f : 15.0f) * _yFactor);
+    CRPoint p{hd.targetBoxX, hd.targetBoxY};
+    const bool moved = clampTargetPoint(p, z);
+    const int h = z / 2;
+    _targetBox = CRRect{p.x - h, p.y - h, p.x - h + z, p.y - h + z};
+    if (moved) {
+        // From 35 units out of the centre toward the box, up to its edge.
+        const float dx = float(p.x - _cx), dy = float(p.y - _cy);
+        const float len = std::sqrt(dx * dx + dy * dy);
+        if (len > 35.0f + float(h)) {
+            const float ux = dx / len, uy = dy / len;
+            const float edge = len - float(h) / std::max(std::fabs(ux), std::fabs(uy));
+            line(dc, _cx + int(35.0f * ux), _cy + int(35.0f * uy), _cx + int(edge * ux), _cy + int(edge * uy));
+            _locatorLine = true;
+        }
+    }
+    dc.moveTo(_targetBox.left, _targetBox.top);
+    dc.lineTo(_targetBox.right, _targetBox.top);
+    dc.lineTo(_targetBox.right, _targetBox.bottom);
+    dc.lineTo(_targetBox.left, _targetBox.bottom);
+    dc.lineTo(_targetBox.left, _targetBox.top);
+    if (hd.targetMarked) {
+        line(dc, _targetBox.left, _targetBox.top, _targetBox.right, _targetBox.bottom);
+        line(dc, _targetBox.right, _targetBox.top, _targetBox.left, _targetBox.bottom);
+    }
+    if (const char* name = _data->targetName(); name && *name) {
+        plat::ui::Rect r{p.x - 100, _targetBox.top - 40, p.x + 100, _targetBox.top - 2};
+        dc.drawText(name, r, gfx2d::DT_CENTER | gfx2d::DT_BOTTOM | gfx2d::DT_SINGLELINE | gfx2d::DT_NOCLIP);
+    }
+}
 
 void CRHud::drawModeSymbols(gfx2d::DC& dc) {
     const int mode = _data->hud().masterMode;
@@ -322,6 +376,15 @@ void CRHud::drawCommonSymbols(gfx2d::DC& dc) {
     if (hd.viewMode != 7 && !_variant3D && !gear) {
         line(dc, _gunCross.x - 4, _gunCross.y, _gunCross.x + 5, _gunCross.y);
         line(dc, _gunCross.x, _gunCross.y - 5, _gunCross.x, _gunCross.y + 10);
+    }
+    if (hd.breakCue) {
+        line(dc, _cx - 30 * _s, _cy - 30 * _s, _cx + 30 * _s, _cy + 30 * _s);
+        line(dc, _cx + 30 * _s, _cy - 30 * _s, _cx - 30 * _s, _cy + 30 * _s);
+    }
+    if (hd.viewMode == 7 && hd.shootCue && _cueFont) {
+        dc.selectFont(_cueFont);
+        textAt(dc, CRUtils::screenWidth / 2, int(float(CRUtils::screenHeight) * 0.9f), "SHOOT !!!", gfx2d::TA_CENTER | gfx2d::TA_BOTTOM);
+        dc.selectFont(_font);
     }
     if (_data->radarPicture().mode == 3) {
         line(dc, _cx - 30 * _s, _cy, _cx + 30 * _s, _cy);

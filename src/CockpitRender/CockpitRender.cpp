@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CockpitRender/CRMfdItem.h"
 #include "CockpitRender/CRSurfaceRegistry.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "platform/ini.h"
@@ -13,7 +14,14 @@ CockpitRender::CockpitRender()
       _panel(std::make_unique<CRPanel>()),
       _mouse(std::make_unique<CRMouse>()),
       _hud(std::make_unique<CRHud>()),
-      _centreHud(std::make_unique<CRHud>()) {
+      _centreHud(std::make_unique<CRHud>()),
+      _pages(std::make_unique<CRMfdPageSet>()),
+      _mfdsHandler(std::make_unique<CRMfdsHandler>()),
+      _panelMfds(std::make_unique<CRPanelMfds>(_mfdsHandler.get(), _mouse.get())),
+      _lights(std::make_unique<CRPanelIndicatorLights>(_panel.get(), _mouse.get())),
+      _horizon(std::make_unique<CRPanelHorizon>(_panel.get())),
+      _fullScreen(std::make_unique<CRMfdFullScreen>(_mfdsHandler.get(), _mouse.get())) {
+    _pages->create();
     _hudClickArea.cursorKind = 2;
     _hudClickArea.setHelpId("IDHelpHUD");
 }
@@ -55,11 +63,16 @@ bool CockpitRender::load(int index, int highResolution, int timeMs, int width, i
     _cockpitIndex = index;
     _highResolution = highResolution != 0;
     if (_settings->load(_cockpitDir, index, _highResolution ? 1 : 0) != 1) return false;
+    CRMfdItem::loadSharedResources(*_settings);
+    _mfdsHandler->begin();
+    _pages->loadAll(*_settings);
     _mouse->load(*_settings, false);
     _hud->load(*_settings);
-    _centreHud->setVariant3D(false);
     _centreHud->load(*_settings);
     _panel->loadFromSettings(*_settings);
+    _panelMfds->load(*_settings);
+    _horizon->load(*_settings);
+    _lights->load(*_settings);
     _canvas.create(_width, _height);
     _textFont = plat::gfx2d::Font::create(13, 400, false, "ARIAL");
     _digitFont = CRUtils::createFittedFont(int(float(_width) * 0.0125f), int(float(_height) * 0.025f), 1, 400,
@@ -75,11 +88,17 @@ bool CockpitRender::load(int index, int highResolution, int timeMs, int width, i
 
 void CockpitRender::unload() {
     if (!_loaded) return;
-    if (_areasShown) _mouse->removeArea(&_hudClickArea);
-    _areasShown = false;
+    showPanelAreas(false);
+    _fullScreen->unload();
     _panel->unload();
+    _panelMfds->unload();
+    _horizon->unload();
+    _lights->unload();
     _hud->unload();
     _centreHud->unload();
+    _mfdsHandler->reset();
+    _pages->unloadAll();
+    CRMfdItem::releaseSharedResources();
     _mouse->unload();
     _canvas.release();
     _loaded = false;
@@ -89,7 +108,35 @@ void CockpitRender::unload() {
 
 void CockpitRender::releaseComponents() {
     unload();
+    _pages->destroyAll();
     _data = nullptr;
+}
+
+void CockpitRender::showPanelAreas(bool on) {
+    if (on == _areasShown) return;
+    if (on) {
+        _mouse->addArea(&_hudClickArea);
+        _panelMfds->registerAreas();
+        _lights->registerAreas();
+    } else {
+        _mouse->removeArea(&_hudClickArea);
+        _panelMfds->unregisterAreas();
+        _lights->unregisterAreas();
+    }
+    _areasShown = on;
+}
+
+int CockpitRender::fullScreenDisplay(const int pages[3]) {
+    for (int d = 2; d >= 0; --d)
+        if (pages[d] == CRMfdPageSet::kElectroOptical || pages[d] == CRMfdPageSet::kFlirPod) return d;
+    for (int d = 2; d >= 0; --d)
+        if (pages[d] == CRMfdPageSet::kTactical) return d;
+    return 0;
+}
+
+CRRect CockpitRender::cornerRect(int display) const {
+    const int s = int(0.20625f * float(_width));
+    return display == 0 ? CRRect{0, _height - s, s, _height} : CRRect{_width - s, _height - s, _width, _height};
 }
 
 void CockpitRender::updateState(const CockpitDisplayData& data) {
@@ -110,6 +157,19 @@ void CockpitRender::updateState(const CockpitDisplayData& data) {
         _panelScrollX = _panelScrollY = 0;
         _viewHeight = _height;
     }
+    // The full-screen page comes and goes with its view mode.
+    if (h.viewMode == 13 && _previousMode != 13) {
+        const int display = fullScreenDisplay(h.displayPages);
+        _fullScreen->setFolder(_cockpitDir);
+        _fullScreen->load(display);
+    } else if (h.viewMode != 13 && _previousMode == 13) {
+        _fullScreen->unload();
+    }
+    _lights->setData(&data);
+    _horizon->setData(&data);
+    _lights->setFrameTime(uint32_t(_frameTimeMs));
+    _mfdsHandler->refreshDisplayTextures(*_pages, h.displayPages, data.radarPicture().mode, _panelRedraw);
+    _mfdsHandler->refresh(false);
 }
 
 bool CockpitRender::getViewportRect(int record, int rect[4]) {
@@ -133,7 +193,8 @@ bool CockpitRender::hudColour(uint32_t& colour) const {
 
 std::string CockpitRender::helpId() const { return _mouse->helpId(); }
 
-void CockpitRender::mouseUp(int, int, int) {
+void CockpitRender::mouseUp(int, int x, int y) {
+    _mouse->mouseMove(x, y);
     _mouse->click();
     _buttonDown = false;
 }
@@ -171,13 +232,12 @@ void CockpitRender::draw(int timeMs, int cursorX, int cursorY) {
     const int mode = viewMode();
     // The head-up display's area takes clicks only while the panel shows.
     const bool panel = isPanelMode(mode);
-    if (panel && !_areasShown) _mouse->addArea(&_hudClickArea);
-    if (!panel && _areasShown) _mouse->removeArea(&_hudClickArea);
-    _areasShown = panel;
+    showPanelAreas(panel);
     plat::d3d::Device* device = CRUtils::device;
     const bool opened = device && !device->inScene() && device->beginScene() == plat::surf::D3D_OK;
     if (panel) drawPanelMode();
     else if (mode == 5 || mode == 7) drawHudMode(mode);
+    else if (mode == 13) drawFullScreen();
     else drawOutsideView();
     if (opened) device->endScene();
     _messageLines = nullptr;

@@ -11,8 +11,14 @@
 
 #include "CockpitRender/CRCanvas.h"
 #include "CockpitRender/CRHud.h"
+#include "CockpitRender/CRMfdFullScreen.h"
+#include "CockpitRender/CRMfdPageSet.h"
+#include "CockpitRender/CRMfdsHandler.h"
 #include "CockpitRender/CRMouse.h"
 #include "CockpitRender/CRPanel.h"
+#include "CockpitRender/CRPanelHorizon.h"
+#include "CockpitRender/CRPanelIndicatorLights.h"
+#include "CockpitRender/CRPanelMfds.h"
 #include "CockpitRender/ClickArea.h"
 #include "CockpitRender/CockpitPanelConfig.h"
 #include "CockpitRender/RenderBridge.h"
@@ -42,7 +48,8 @@ public:
     bool updateCursor(bool) override { return false; }
     std::string helpId() const override;
     void mouseDown(int, int, int) override { _buttonDown = _data != nullptr; }
-    void mouseUp(int, int, int) override;
+    // The click goes to the area under the point released at.
+    void mouseUp(int flags, int x, int y) override;
     // Index -1 keeps the current cockpit; false when its settings cannot be read.
     bool load(int cockpitIndex, int highResolution, int timeMs, int width, int height) override;
     void unload();
@@ -65,6 +72,15 @@ public:
     const CockpitPanelConfig& settings() const { return *_settings; }
     const CRPanel& panel() const { return *_panel; }
     const CRMouse& mouse() const { return *_mouse; }
+    const CRPanelIndicatorLights& lights() const { return *_lights; }
+    const CRPanelMfds& panelMfds() const { return *_panelMfds; }
+    const CRMfdsHandler& mfdsHandler() const { return *_mfdsHandler; }
+    const CRMfdFullScreen& fullScreenPage() const { return *_fullScreen; }
+    // The corner pages of the views without panel: 132 x 132 on a 640-wide screen.
+    CRRect cornerRect(int display) const;
+    // The display whose page fills the screen in the full-screen view: the last showing a
+    // sensor picture (pages 5, 6), else the last showing the tactical page, else the first.
+    static int fullScreenDisplay(const int pages[3]);
     // The frame-rate text drawn last ("" before the first).
     const std::string& frameRateText() const { return _frameRateText; }
     // Lines the last overlay pass drew (tests).
@@ -83,6 +99,10 @@ private:
     void drawPanelMode();
     void drawHudMode(int mode);
     void drawOutsideView();
+    void drawFullScreen();
+    void showPanelAreas(bool on);
+    void drawCornerPages3D();
+    void drawCornerPagesDC(plat::gfx2d::DC& dc);
     bool beginSheet(plat::gfx2d::DC*& dc);
     void endSheet();
     int viewMode() const { return _data ? _data->hud().viewMode : 0; }
@@ -110,6 +130,12 @@ private:
     std::unique_ptr<CRPanel> _panel;
     std::unique_ptr<CRMouse> _mouse;
     std::unique_ptr<CRHud> _hud, _centreHud;
+    std::unique_ptr<CRMfdPageSet> _pages;
+    std::unique_ptr<CRMfdsHandler> _mfdsHandler;
+    std::unique_ptr<CRPanelMfds> _panelMfds;
+    std::unique_ptr<CRPanelIndicatorLights> _lights;
+    std::unique_ptr<CRPanelHorizon> _horizon;
+    std::unique_ptr<CRMfdFullScreen> _fullScreen;
     ClickArea _hudClickArea;
     CRCanvas _canvas;
     plat::gfx2d::FontPtr _textFont, _digitFont;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CockpitRender/CockpitRender.h"
+#include "CockpitRender/CRMfdPage.h"
 
 namespace gfx2d = plat::gfx2d;
 
@@ -43,27 +44,40 @@ void CockpitRender::drawPanelMode() {
         _centreHud->prepare(nullptr, 0, 0);
         _centreHud->layout(centre.left, centre.top, cw, ch);
     }
+    _panelMfds->layout(_panelScrollX, _panelScrollY, W, H);
+    _horizon->layout(_panelScrollX, _panelScrollY, W, H);
+    _lights->layout(_panelScrollX, _panelScrollY, W, H);
     plat::d3d::Device* device = CRUtils::device;
     const bool overlay = CRUtils::beginOverlay();
+    _horizon->draw3D(device);
     _hud->draw3D(device);
     if (_hudOffScreen) _centreHud->draw3D(device);
     if (_panel->loaded() && device) {
         if (_panelRedraw || _forceRedraw) _panel->queueRedrawRect(CRRectF{0, 0, float(W), float(H)});
-        _panel->draw(device, _data->hud().nightLighting != 0, uint32_t(_frameTimeMs));
+        _panel->draw(device, _data->hud().nightLighting != 0, CRUtils::timeOfDayMs);
     }
+    _lights->draw3D(device);
+    _panelMfds->draw3D(device);
     gfx2d::DC* dc = nullptr;
     if (beginSheet(dc)) {
         drawFrameRate(*dc, 90, 0);
+        _panelMfds->drawDC(dc);
         _hud->drawDC(dc);
         if (_hudOffScreen) {
             _centreHud->drawDC(dc);
             drawDirectionArrow(*dc);
         }
+        _lights->drawDC(dc);
         dc->selectFont(_textFont);
         dc->setTextColour(_hud->currentColor());
         drawMessageLines(*dc);
         if (plat::surf::Surface* sheet = _canvas.toSurface()) {
             _hud->drawSurface(sheet);
+            _panelMfds->drawSurface(sheet);
+            for (int i = 0; i < _panelMfds->slotCount(); ++i) {
+                const CRRect r = _panelMfds->slotRect(i);
+                _canvas.touchRows(r.top, r.bottom);
+            }
             _canvas.touchRows(_hud->rect().top - 20, _hud->rect().bottom + 20);
             if (_hudOffScreen) {
                 _centreHud->drawSurface(sheet);
@@ -94,16 +108,14 @@ void CockpitRender::drawHudMode(int mode) {
     _hud->prepare(nullptr, 0, 0);
     _hud->layout(x0, y0, w, h);
     const bool overlay = CRUtils::beginOverlay();
-    const int s = int(0.20625f * float(W));
-    if (mode == 7 || !_data->hud().hideCornerPages) {
-        CRUtils::drawColoredQuad(CRRect{0, H - s, s, H}, 0x80323732u);
-        CRUtils::drawColoredQuad(CRRect{W - s, H - s, W, H}, 0x80323732u);
-    }
+    const bool corners = mode == 7 || !_data->hud().hideCornerPages;
+    if (corners) drawCornerPages3D();
     _hud->draw3D(CRUtils::device);
     gfx2d::DC* dc = nullptr;
     if (beginSheet(dc)) {
         drawFrameRate(*dc, 590, 0);
         drawMessageLines(*dc);
+        if (corners) drawCornerPagesDC(*dc);
         _hud->drawDC(dc);
         if (plat::surf::Surface* sheet = _canvas.toSurface()) {
             _hud->drawSurface(sheet);
@@ -137,4 +149,52 @@ void CockpitRender::drawOutsideView() {
         endSheet();
     }
     if (overlay) CRUtils::endOverlay();
+}
+
+void CockpitRender::drawCornerPages3D() {
+    // The pages of displays 0 and 1 over a dark translucent square each.
+    for (int d = 0; d < 2; ++d) {
+        CRRect r;
+        if (!_panelMfds->findRectByPageId(d, r)) continue;
+        const CRRect c = cornerRect(d);
+        for (int i = 0; i < _panelMfds->slotCount(); ++i) {
+            const CRPanelMfds::Slot& s = _panelMfds->slot(i);
+            if (s.pageId != d || s.target < 0) continue;
+            CRMfdPage* page = _mfdsHandler->page(s.target);
+            if (!page) continue;
+            page->layout(c.left, c.top, c.width(), c.height());
+            CRUtils::drawColoredQuad(c, 0x80323732u);
+            page->draw3D(CRUtils::device);
+            CRUtils::drawTexturedQuad(s.texture, 0, 0, 1, 1, c, 0xFFFFFFFFu);
+        }
+    }
+}
+
+void CockpitRender::drawCornerPagesDC(gfx2d::DC& dc) {
+    for (int i = 0; i < _panelMfds->slotCount(); ++i) {
+        const CRPanelMfds::Slot& s = _panelMfds->slot(i);
+        if (s.pageId > 1 || s.target < 0) continue;
+        if (CRMfdPage* page = _mfdsHandler->page(s.target)) {
+            const CRRect c = cornerRect(s.pageId);
+            page->layout(c.left, c.top, c.width(), c.height());
+            page->drawDC(&dc);
+        }
+    }
+}
+
+void CockpitRender::drawFullScreen() {
+    const bool overlay = CRUtils::beginOverlay();
+    _fullScreen->draw3D(CRUtils::device, _data->hud().nightLighting != 0);
+    gfx2d::DC* dc = nullptr;
+    if (beginSheet(dc)) {
+        _fullScreen->drawDC(dc);
+        drawFrameRate(*dc, 590, 0);
+        if (plat::surf::Surface* sheet = _canvas.toSurface()) {
+            _fullScreen->drawSurface(sheet);
+            _canvas.touchRows(_fullScreen->viewRect().top, _fullScreen->viewRect().bottom);
+        }
+        endSheet();
+    }
+    if (overlay) CRUtils::endOverlay();
+    _panelRedraw = _forceRedraw = false;
 }

@@ -1,7 +1,9 @@
 // The cockpit's text overlays: message lines with the typing cursor, scores and the time
 // factor; the frame-rate counter with the debug page; the direction arrow.
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "CockpitRender/CockpitRender.h"
 #include "app/ChatEditLine.h"
@@ -30,6 +32,19 @@ void CockpitRender::drawMessageLines(gfx2d::DC& dc) {
         }
     }
     _drawnScoreLines = 0;
+    if (_data) {
+        dc.setTextAlign(gfx2d::TA_RIGHT | gfx2d::TA_TOP);
+        const int n = std::min(_data->scoreCount(), kMaxScoreLines);
+        for (int i = 0; i < n; ++i) {
+            const CockpitDisplayData::Score& sc = _data->score(i);
+            const int y = y0 + i * lineHeight;
+            dc.textOut(_width - 90, y, std::string(sc.name, strnlen(sc.name, sizeof sc.name)));
+            char t[32];
+            std::snprintf(t, sizeof t, "%d : %d", sc.kills, sc.losses);
+            dc.textOut(_width - 10, y, t);
+            ++_drawnScoreLines;
+        }
+    }
     _timeFactorText.clear();
     if (_data && _data->hud().timeAcceleration > 1.0f) {
         char t[16];

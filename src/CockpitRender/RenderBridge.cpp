@@ -348,6 +348,7 @@ bool RenderBridge::renderFrame(bool forceCockpitRedraw) {
     // The simulation's seconds: a pause stops the ticker; the sky follows the time of day.
     _frameTimeMs = int(simTime() * 1000.0);
     api->setTime(uint32_t(timeOfDay() * 1000.0));
+    CRUtils::timeOfDayMs = uint32_t(timeOfDay() * 1000.0);
     updateCockpitState();
     for (int i = 0; i < 2; ++i) {
         ViewportRecord& r = _viewports[i];

@@ -131,6 +131,7 @@ void MCockpit::publishHud(double time, float knots) {
     if (theCameraManager) theCameraManager->getHeadAngles(headPitch, headYaw);
     h.viewAzimuth = headYaw, h.viewElevation = headPitch;
     h.timeAcceleration = 1.0f;
+    for (int d = 0; d < 3; ++d) h.displayPages[d] = displayPage(d);
     // What the outside views print at the bottom of the screen.
     int degrees = int(h.heading * kRadiansToDegrees) % 360;
     if (degrees < 0) degrees += 360;
