@@ -10,12 +10,15 @@
 
 #include "AllocationCount.h"
 #include "BenchGoal.h"
+#include "CockpitRender/CRHud.h"
 #include "CockpitRender/CRMfdPageSet.h"
 #include "CockpitRender/CRMfdsHandler.h"
 #include "CockpitRender/CRPanel.h"
 #include "CockpitRender/CRSurfaceRegistry.h"
 #include "CockpitRender/CRUtils.h"
 #include "CockpitRender/CockpitPanelConfig.h"
+#include "CockpitRender/CockpitRender.h"
+#include "MBrain/CockpitDisplayData.h"
 #include "platform/video/gfx2d.h"
 #include "platform/video/surf.h"
 
@@ -116,6 +119,84 @@ void BM_MfdRefresh128(benchmark::State& state) {
     BenchGoals(state).atMost("ms_per_refresh", ms, 0.2, "ms");
 }
 BENCHMARK(BM_MfdRefresh128);
+
+// The whole cockpit of a small folder on CPU surfaces without a device: the drawing sheet, the
+// HUD and the panel elements. Goals: a panel-view frame within 1.0 ms, a HUD-only view within
+// 0.5 ms, the HUD's device-context pass within 0.3 ms; 0 allocations a frame after the first.
+struct CockpitFolder : Folder {
+    CockpitFolder() {
+        std::ofstream(root + "/Cockpits.ibx") << "[COCKPITS]\nCockpit000=Test\n";
+        std::filesystem::create_directories(root + "/Test");
+        std::ofstream(root + "/Test/cockpit.ibx")
+            << "[PANEL]\nWidth=640\nHeight=480\n[HUD]\nleft=220\ntop=40\nright=420\nbottom=190\n";
+    }
+};
+
+void cockpitFrames(benchmark::State& state, int mode, int width, int height, double goal) {
+    CockpitFolder f;
+    CRUtils::device = nullptr;
+    CockpitRender cockpit;
+    cockpit.setCockpitDir(f.root);
+    cockpit.setScreenSize(width, height);
+    cockpit.load(0, 0, 0, width, height);
+    CockpitDisplayData data;
+    data.setDisplayStyle(4);
+    CockpitDisplayData::Hud hud;
+    hud.viewMode = mode, hud.tSpeed = 350, hud.altitude = 3000, hud.heading = 1.0f, hud.pitch = 0.05f;
+    int time = 0;
+    auto one = [&] {
+        hud.heading += 0.001f;
+        data.setHud(hud);
+        cockpit.updateState(data);
+        cockpit.draw(time += 16, 0, 0);
+    };
+    one();
+    one();
+    const long before = allocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) one();
+    const double n = double(std::max<int64_t>(1, state.iterations()));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
+    const double allocs = double(allocationCount() - before) / n;
+    cockpit.releaseComponents();
+    BenchGoals(state).atMost("ms_per_frame", ms, goal, "ms").atMost("allocs_per_frame", allocs, 0, "");
+}
+void BM_CockpitPanel640(benchmark::State& s) { cockpitFrames(s, 1, 640, 480, 1.0); }
+void BM_CockpitPanel1024(benchmark::State& s) { cockpitFrames(s, 1, 1024, 768, 1.0); }
+void BM_CockpitHud640(benchmark::State& s) { cockpitFrames(s, 5, 640, 480, 0.5); }
+void BM_CockpitHud1024(benchmark::State& s) { cockpitFrames(s, 5, 1024, 768, 0.5); }
+void BM_CockpitArcade640(benchmark::State& s) { cockpitFrames(s, 7, 640, 480, 0.5); }
+void BM_CockpitArcade1024(benchmark::State& s) { cockpitFrames(s, 7, 1024, 768, 0.5); }
+BENCHMARK(BM_CockpitPanel640);
+BENCHMARK(BM_CockpitPanel1024);
+BENCHMARK(BM_CockpitHud640);
+BENCHMARK(BM_CockpitHud1024);
+BENCHMARK(BM_CockpitArcade640);
+BENCHMARK(BM_CockpitArcade1024);
+
+void BM_HudDrawDC(benchmark::State& state) {
+    CRUtils::screenWidth = 640, CRUtils::screenHeight = 480;
+    CockpitPanelConfig config;
+    CRHud hud;
+    hud.load(config);
+    CockpitDisplayData data;
+    data.setDisplayStyle(4);
+    CockpitDisplayData::Hud h;
+    h.viewMode = 1, h.tSpeed = 350, h.altitude = 3000, h.heading = 1.0f;
+    data.setHud(h);
+    hud.setData(&data);
+    auto dc = plat::gfx2d::createMemoryDC(640, 480);
+    hud.layout(220, 165, 200, 150);
+    hud.drawDC(dc.get());
+    const long before = allocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(hud.drawDC(dc.get()));
+    const double n = double(std::max<int64_t>(1, state.iterations()));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
+    const double allocs = double(allocationCount() - before) / n;
+    BenchGoals(state).atMost("ms_per_draw", ms, 0.3, "ms").atMost("allocs_per_frame", allocs, 0, "");
+}
+BENCHMARK(BM_HudDrawDC);
 
 }  // namespace
 

@@ -49,6 +49,8 @@ public:
     static inline int screenWidth = 640, screenHeight = 480;
     static inline int mouseX = 0, mouseY = 0;
     static inline uint32_t frameTimeMs = 0;
+    // The mission's time of day, for the night lighting of the instruments (noon until set).
+    static inline uint32_t timeOfDayMs = 43200000;
     static inline int64_t videoBudget = kVideoBudget;
     static inline bool allInSystemMemory = false;
     static inline TextureCacheEntry* currentTexture = nullptr;

@@ -1,6 +1,7 @@
 #include "CockpitRender/RenderBridge.h"
 
 #include "MCockpit/MCockpit.h"
+#include "CockpitRender/CockpitRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,10 @@ RenderBridge::RenderBridge() : _ticker(std::make_unique<MessageTicker>()) {
 }
 RenderBridge::~RenderBridge() = default;
 
+void RenderBridge::releaseCockpitRender() {
+    if (_ownCockpit) _ownCockpit->releaseComponents();
+}
+
 bool RenderBridge::init(void* window, int width, int height) {
     plat::dbg::debugOut("RenderBridge::init()\n");
     _hwnd = window;
@@ -96,10 +101,13 @@ bool RenderBridge::init(void* window, int width, int height) {
     }
     if (_viewports[1].scene >= 0) api->setSceneOption(_viewports[1].scene, 1);
     _screenWidth = width, _screenHeight = height;
-    // The cockpit renderer comes with its own issue; it is handed in through setCockpitRender.
     char dir[260] = {};
     plat::ini::getString("Render", "CockpitDir", "NULL", dir, sizeof dir, rendererSettings().c_str());
     _cockpitDir = dir;
+    if (!_ownCockpit) _ownCockpit = std::make_unique<CockpitRender>();
+    _ownCockpit->setCockpitDir(_cockpitDir);
+    _ownCockpit->setScreenSize(width, height);
+    _cockpitRender = _ownCockpit.get();
     _ticker->init(width, height, kTickerSpeed, nullptr, 0);
     _initialized = true;
     return true;
@@ -169,6 +177,7 @@ void RenderBridge::placeExtraViewport(ViewportRecord& r) const {
 
 void RenderBridge::setScreenSize(int width, int height) {
     _screenWidth = width, _screenHeight = height;
+    if (_ownCockpit) _ownCockpit->setScreenSize(width, height);
     if (cockpitSharedData) {
         const int highResolution = preferredGraphics().cockpitWidth > 640 ? 1 : 0;
         if (_cockpitRender)
@@ -339,6 +348,7 @@ bool RenderBridge::renderFrame(bool forceCockpitRedraw) {
     // The simulation's seconds: a pause stops the ticker; the sky follows the time of day.
     _frameTimeMs = int(simTime() * 1000.0);
     api->setTime(uint32_t(timeOfDay() * 1000.0));
+    CRUtils::timeOfDayMs = uint32_t(timeOfDay() * 1000.0);
     updateCockpitState();
     for (int i = 0; i < 2; ++i) {
         ViewportRecord& r = _viewports[i];

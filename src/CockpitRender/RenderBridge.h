@@ -15,6 +15,7 @@ class DC;
 }
 
 class CEntity;
+class CockpitRender;
 class CockpitDisplayData;
 class IntervalTimer;
 class MessageLines;
@@ -124,7 +125,9 @@ public:
     bool saveScreenshot();
     const std::string& lastScreenshot() const { return _lastScreenshot; }
     // The cockpit renderer is released by the main window's destruction.
-    void releaseCockpitRender() {}
+    void releaseCockpitRender();
+    // The bridge's own cockpit renderer, made by init (null before).
+    CockpitRender* ownCockpitRender() const { return _ownCockpit.get(); }
     // [Render] "CockpitDir" of the renderer settings, for the cockpit renderer.
     const std::string& cockpitDir() const { return _cockpitDir; }
     // The cockpit renderer the frame draws (the bridge does not own it); null: none.
@@ -197,6 +200,7 @@ private:
 
     void* _hwnd = nullptr;
     CockpitRenderHook* _cockpitRender = nullptr;
+    std::unique_ptr<CockpitRender> _ownCockpit;
     int _screenWidth = 0, _screenHeight = 0;
     int _frameTimeMs = 0;
     ViewportRecord _viewports[kViewportCount];

@@ -200,6 +200,48 @@ public:
     const std::string& viewName() const { return _viewName; }
     const std::string& cameraModeText() const { return _cameraModeText; }
 
+    // The head-up display's and the view's values, published by the player's cockpit every
+    // update. Angles in radians, speeds in knots, altitudes in metres unless said feet.
+    struct Hud {
+        float x = 0, y = 0, altitude = 0;
+        float pitch = 0, roll = 0, heading = 0;
+        int32_t markerX = 0, markerY = 0;  // flight path marker on the screen
+        float radarAltitudeFeet = 0, sideslip = 0, angleOfAttack = 0, verticalSpeedFpm = 0;
+        float steerBearing = 0;  // radians, to the current steerpoint
+        float tSpeed = 0, groundSpeed = 0, airspeed = 0, loadFactor = 1;
+        float commandedAltitudeFeet = 0, commandedSpeed = 0;
+        int32_t masterMode = 0, autopilotMode = 0, refuelling = 0, refuelState = 0;
+        int32_t targetValid = 0, targetTracked = 0, targetMarked = 0;
+        float targetBearing = 0, targetRangeNm = 0, closureRate = 0;
+        int32_t targetBoxX = 0, targetBoxY = 0;  // the target on the screen
+        int32_t fullScreenBoxes = 0, breakCue = 0, shootCue = 0;
+        float steeringCircleDeg = 0;
+        int32_t viewMode = 0;  // 1, 20, 24 panel views; 5, 7 views without panel; 13 one page
+        float viewAzimuth = 0, viewElevation = 0, shakeX = 0, shakeY = 0;
+        int32_t hudOff = 0, hud3DOff = 0, nightLighting = 0, panelLighting = 0, hideCornerPages = 0;
+        float timeAcceleration = 1;
+        int32_t displayPages[3] = {2, 3, 9};  // the page on the left, right and middle display
+        char status[2][81] = {};
+    };
+    void setHud(const Hud& hud) { _hud = hud; }
+    // The score list of a multiplayer game.
+    struct Score {
+        char name[21] = {};
+        int32_t kills = 0, losses = 0;
+    };
+    static constexpr int kScoreCount = 20;
+    void setScores(const Score* scores, int count) {
+        _scoreCount = count < 0 ? 0 : count > kScoreCount ? kScoreCount : count;
+        for (int i = 0; i < _scoreCount; ++i) _scores[size_t(i)] = scores[i];
+    }
+    int scoreCount() const { return _scoreCount; }
+    const Score& score(int i) const { return _scores[size_t(i)]; }
+    const Hud& hud() const { return _hud; }
+    // The only value a display writes: the altitude in feet the head-up display shows, which
+    // the panel's altitude gauge reads.
+    void setAltitudeFeet(float feet) { _altitudeFeet = feet; }
+    float altitudeFeet() const { return _altitudeFeet; }
+
     const EngineGauges& engine1() const { return _engine1; }
     const EngineGauges& engine2() const { return _engine2; }
     int32_t afterburnerState() const { return _afterburnerState; }
@@ -268,6 +310,11 @@ private:
     std::array<int32_t, 3> _displayAssignment{};
     char _pageName[kTargetNameLength + 1] = {};
     std::string _viewName, _cameraModeText;
+
+    Hud _hud;
+    std::array<Score, kScoreCount> _scores{};
+    int _scoreCount = 0;
+    float _altitudeFeet = 0.0f;
 };
 
 extern CockpitDisplayData* cockpitSharedData;

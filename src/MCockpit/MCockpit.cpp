@@ -55,7 +55,8 @@ constexpr TypeRow kTypeTable[] = {
 
 }  // namespace
 
-int32_t MCockpit::s_processDisplayStyle = 0;
+// The HUD's own starting colour (green 0x008800): index 0 is its darkest green.
+int32_t MCockpit::s_processDisplayStyle = 4;
 
 // --- Stick ramps ------------------------------------------------------------------------------
 

@@ -157,6 +157,7 @@ public:
     void setNavigationWaypoint(int index) { _navigation.setCurrentWaypoint(index); }
     // The display feed's per-frame pass for the subject (the designated entity, else the aircraft).
     void publishDisplayData(double time, CEntity* designated);
+    void publishHud(double time, float knots);
     // (target velocity - own velocity) along the line from the aircraft to the target.
     float closureRate(CEntity* target) const;
     // The aircraft's pose at the time (0: now).

@@ -1,6 +1,7 @@
 // The display feed: the flight and sensor values the cockpit renderer draws, published once a
 // frame, with the warnings that follow the same values.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "CEntity/CEntity.h"
@@ -31,6 +32,21 @@ constexpr float kGearLimitKnots = 450.0f;
 constexpr float kShakeHeight = 152.39256f;  // 500 ft
 constexpr float kFeetPerMetre = 3.281f;
 constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kRadiansToDegrees = kDegreesPerRadian;
+// Screen units per degree of the HUD on the 640-wide reference screen.
+constexpr float kHudUnitsPerDegree = 640.0f / 55.0f;
+
+// The cockpit displays' layout for a camera type: the panel views, the views through the HUD
+// without a panel, and every outside view.
+int32_t viewModeOf(int cameraType) {
+    switch (cameraType) {
+    case 2:
+    case 6: return 1;
+    case 11:
+    case 21: return 5;
+    default: return 0;
+    }
+}
 // The low-altitude shake: one timer for the process, re-armed by the height each time it shakes.
 IntervalTimer shakeTimer(10.0f);
 // The afterburner effect starts once per rise of the flight model's afterburner flag.
@@ -150,6 +166,7 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
         d.setDesignatedByte(1);
         return;
     }
+    publishHud(time, knots);
     // 9. The locked target's aspect and closure.
     CEntity* locked = lockedTargetEntity();
     if (locked && locked->descriptor()) _namedTarget = locked->descriptor()->id;
@@ -330,4 +347,61 @@ float MCockpit::closureRate(CEntity* target) const {
     if (range <= 0.0f) return 0.0f;
     const Vec3 relative = target->motion()->getVelocity(now) - _entity->motion()->getVelocity(now);
     return (relative.x * los.x + relative.y * los.y + relative.z * los.z) / range;
+}
+void MCockpit::publishHud(double time, float knots) {
+    MMotion* m = _entity ? _entity->motion() : nullptr;
+    if (!m) return;
+    const SimTime now(time);
+    const Pose pose = m->getLocation(now);
+    const Vec3 v = m->getVelocity(now);
+    CockpitDisplayData::Hud h = cockpitSharedData->hud();
+    h.x = pose.position.x, h.y = pose.position.y, h.altitude = pose.position.z;
+    h.pitch = pose.angles.pitch.value(), h.roll = pose.angles.roll.value(), h.heading = pose.angles.yaw.value();
+    h.tSpeed = h.airspeed = knots;
+    h.groundSpeed = std::sqrt(v.x * v.x + v.y * v.y) * kKnotsPerMetrePerSecond;
+    h.loadFactor = m->getParameter(0, now);
+    h.angleOfAttack = m->getParameter(4, now);
+    h.sideslip = m->getParameter(8, now);
+    h.verticalSpeedFpm = v.z * kFeetPerMetre * 60.0f;
+    h.radarAltitudeFeet = h.altitude * kFeetPerMetre;
+    // The flight path marker: where the velocity points, off the nose, in reference units.
+    const float horizontal = std::sqrt(v.x * v.x + v.y * v.y);
+    if (horizontal > 1.0f) {
+        const float track = std::atan2(v.x, v.y);
+        float drift = track - h.heading;
+        while (drift > 3.14159265f) drift -= 6.2831853f;
+        while (drift < -3.14159265f) drift += 6.2831853f;
+        const float climb = std::atan2(v.z, horizontal);
+        h.markerX = int32_t(drift * kRadiansToDegrees * kHudUnitsPerDegree);
+        h.markerY = int32_t(-(climb - h.pitch) * kRadiansToDegrees * kHudUnitsPerDegree);
+    } else {
+        h.markerX = h.markerY = 0;
+    }
+    const CockpitDisplayData::Navigation& nav = cockpitSharedData->navigation();
+    h.steerBearing = nav.bearing;
+    h.masterMode = _masterMode;
+    h.autopilotMode = _autopilotMode;
+    h.refuelling = refuelingActive() ? 1 : 0;
+    CEntity* locked = lockedTargetEntity();
+    h.targetValid = locked && locked->motion() ? 1 : 0;
+    if (h.targetValid) {
+        const Vec3 d = locked->motion()->getPosition(now) - pose.position;
+        float b = std::atan2(d.x, d.y) - h.heading;
+        while (b < 0.0f) b += 6.2831853f;
+        h.targetBearing = b;
+        h.targetRangeNm = d.length() / 1854.0f;
+    }
+    const int cameraType = theCameraManager ? theCameraManager->getCameraType(0) : 6;
+    h.viewMode = _viewMode != 0 ? _viewMode : viewModeOf(cameraType);
+    float headPitch = 0.0f, headYaw = 0.0f;
+    if (theCameraManager) theCameraManager->getHeadAngles(headPitch, headYaw);
+    h.viewAzimuth = headYaw, h.viewElevation = headPitch;
+    h.timeAcceleration = 1.0f;
+    for (int d = 0; d < 3; ++d) h.displayPages[d] = displayPage(d);
+    // What the outside views print at the bottom of the screen.
+    int degrees = int(h.heading * kRadiansToDegrees) % 360;
+    if (degrees < 0) degrees += 360;
+    std::snprintf(h.status[0], sizeof h.status[0], "%d KTS  %d FT", int(knots), int(h.altitude * kFeetPerMetre));
+    std::snprintf(h.status[1], sizeof h.status[1], "HDG %03d", degrees);
+    cockpitSharedData->setHud(h);
 }

@@ -44,4 +44,41 @@ TEST(CockpitShot, PanelStraightAhead) { compareCockpit("panel_ahead", "", 640); 
 
 TEST(CockpitShot, PanelShiftsLeftLookingRight) { compareCockpit("panel_right", "--azimuth 0.2", 640 - 82); }
 
+// The whole cockpit from a display-data fixture in each layout. Above the panel only the HUD's
+// green counts (the scene there may change); the panel, the pages and the full-screen view are
+// compared whole.
+void compareHud(const std::string& name, int mode, int panelTop) {
+    const std::string picture = "/tmp/vexa_cockpitshot_" + std::to_string(::getpid()) + "_" + name + ".png";
+    const std::string out = run("--data " + std::string(VEXA_SOURCE_DIR) + "/tests/data/CockpitRender/nav.cdd --mode " +
+                                    std::to_string(mode),
+                                picture);
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(plat::png::read(picture, w, h, px)) << out;
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    int green = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& p = px[size_t(y) * w + x];
+            const bool hud = std::abs(int(p >> 16 & 0xFF)) <= 3 && std::abs(int(p >> 8 & 0xFF) - 0x88) <= 3 &&
+                             std::abs(int(p & 0xFF)) <= 3;
+            green += hud;
+            if (y < panelTop) p = hud ? 0x008800u : 0u;
+        }
+    if (mode != 13) {
+        EXPECT_GT(green, 150) << name;
+    }
+    expectMatchesGolden(std::string(VEXA_SOURCE_DIR) + "/tests/data/CockpitRender/" + name + ".png",
+                        picture + ".actual.png", w, h, px);
+    std::remove(picture.c_str());
+    std::remove((picture + ".log").c_str());
+}
+
+TEST(CockpitShot, HudInThePanelView) { compareHud("hud_mode1", 1, 300); }
+TEST(CockpitShot, HudWithCornerPages) { compareHud("hud_mode5", 5, 480); }
+TEST(CockpitShot, WideHudWithCornerPages) { compareHud("hud_mode7", 7, 480); }
+TEST(CockpitShot, FullScreenPage) { compareHud("hud_mode13", 13, 0); }
+TEST(CockpitShot, OutsideViewStatusTexts) { compareHud("hud_outside", 0, 480); }
+
 }  // namespace

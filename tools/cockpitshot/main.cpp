@@ -1,6 +1,7 @@
 // cockpitshot: draws a scene file with the renderer down to the cockpit panel's top line, then
 // the Generic cockpit's panel and a page in each of its MFDs, without a display, into a PNG.
-//   vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] <picture.png>
+// With a display-data file the whole cockpit draws as in flight, in the view mode given.
+//   vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] [--data <file.cdd> --mode <n>] <picture.png>
 // The run dir is the program folder (settings and Resource\ of the generated run tree).
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +17,10 @@
 #include "CockpitRender/CRPanel.h"
 #include "CockpitRender/CRSurfaceRegistry.h"
 #include "CockpitRender/CRUtils.h"
+#include "CockpitRender/CockpitDataFile.h"
 #include "CockpitRender/CockpitPanelConfig.h"
+#include "CockpitRender/CockpitRender.h"
+#include "MBrain/CockpitDisplayData.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SceneFile.h"
@@ -95,20 +99,45 @@ struct Cockpit {
 
 }  // namespace
 
+// Frames drawn before the picture is read: the MFD handler redraws one display a frame.
+constexpr int kCockpitFrames = 5;
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     float azimuth = 0;
-    for (size_t i = 0; i + 1 < args.size(); ++i)
+    std::string dataFile;
+    int mode = -1;
+    for (size_t i = 0; i + 1 < args.size();) {
+        char* end = nullptr;
         if (args[i] == "--azimuth") {
-            char* end = nullptr;
             azimuth = std::strtof(args[i + 1].c_str(), &end);
             if (!end || *end) return fail("--azimuth takes an angle in radians");
-            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-            break;
+        } else if (args[i] == "--data") {
+            dataFile = args[i + 1];
+        } else if (args[i] == "--mode") {
+            mode = int(std::strtol(args[i + 1].c_str(), &end, 10));
+            if (!end || *end || mode < 0) return fail("--mode takes a view mode number");
+        } else {
+            ++i;
+            continue;
         }
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] <picture.png>\n");
+        args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+    }
+    if (args.size() != 3 || (mode >= 0 && dataFile.empty())) {
+        std::fprintf(stderr,
+                     "usage: vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] [--data <file.cdd> --mode <n>] "
+                     "<picture.png>\n");
         return 2;
+    }
+    CockpitDisplayData data;
+    if (!dataFile.empty()) {
+        std::string why;
+        if (!readCockpitDataFile(std::filesystem::absolute(dataFile).string(), data, why)) return fail(why);
+        if (mode >= 0) {
+            CockpitDisplayData::Hud h = data.hud();
+            h.viewMode = mode;
+            data.setHud(h);
+        }
     }
     std::error_code ec;
     const std::string runDir = std::filesystem::absolute(args[0], ec).string();
@@ -153,7 +182,38 @@ int main(int argc, char** argv) {
             int w = 0, h = 0;
             std::vector<uint32_t> pixels;
             plat::d3d::Device* device = nullptr;
-            if (!cockpit.load(std::string(dir) + "\\", azimuth)) result = fail("the cockpit panel does not load");
+            if (!dataFile.empty()) {
+                // The whole cockpit as in flight.
+                CockpitRender render;
+                CRUtils::timeOfDayMs = scene.timeOfDay;
+                render.setCockpitDir(dir);
+                render.setScreenSize(scene.width, scene.height);
+                if (!render.load(data.cockpitIndex(), 0, int(scene.timeOfDay), scene.width, scene.height))
+                    result = fail("the cockpit does not load");
+                else if (!runner.prepare(api, scene, error)) result = fail(error);
+                else if (!(device = api.objectsLayerDevice())) result = fail("no 3D device");
+                else {
+                    runner.buildObjects();
+                    for (int f = 0; f < kCockpitFrames; ++f) {
+                        render.updateState(data);
+                        int rect[4];
+                        api.beginFrame();
+                        api.setTime(scene.timeOfDay);
+                        if (render.getViewportRect(0, rect)) {
+                            api.setSceneViewport(runner.scene(), rect[0], rect[1], rect[2], rect[3]);
+                            api.buildDisplayList(runner.scene(), int(runner.roots().size()), runner.roots().data(),
+                                                 int(runner.children().size()), runner.children().data());
+                            api.render(runner.scene());
+                        }
+                        render.draw(int(scene.timeOfDay) + f * 33, -1, -1);
+                        api.endFrame();
+                    }
+                    if (!scenefile::readBackBuffer(api, w, h, pixels)) result = fail("the picture cannot be read");
+                    else if (!plat::png::write(picture, w, h, pixels)) result = fail("cannot write " + picture);
+                    else std::printf("%s: %dx%d\n", picture.c_str(), w, h);
+                }
+                render.releaseComponents();
+            } else if (!cockpit.load(std::string(dir) + "\\", azimuth)) result = fail("the cockpit panel does not load");
             else if (!runner.prepare(api, scene, error)) result = fail(error);
             else if (!(device = api.objectsLayerDevice())) result = fail("no 3D device");
             else {

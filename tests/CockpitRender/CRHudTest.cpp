@@ -1,0 +1,204 @@
+// The head-up display: its data block, symbol geometry and layout factors, drawn into a
+// memory context from a display-data record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CockpitRender/CRHud.h"
+#include "CockpitRender/CRUtils.h"
+#include "CockpitRender/CockpitPanelConfig.h"
+#include "MBrain/CockpitDisplayData.h"
+#include "platform/video/gfx2d.h"
+
+namespace gfx2d = plat::gfx2d;
+
+namespace {
+
+constexpr float kRad = 3.14159265f / 180.0f;
+
+struct Hud : ::testing::Test {
+    void SetUp() override {
+        CRUtils::screenWidth = 640, CRUtils::screenHeight = 480;
+        config.panel.width = 640, config.panel.height = 480;
+        ASSERT_TRUE(hud.load(config));
+        hud.setData(&data);
+        data.setDisplayStyle(4);
+    }
+    // Lays the HUD out at its reference size (the panel filling the 640 x 480 screen).
+    void layOut() { hud.layout(220, 165, 195, 138); }
+    // Draws the device-context pass into a fresh 640 x 480 bitmap; the pixels of the HUD colour.
+    int draw() {
+        bitmap = std::make_shared<gfx2d::Bitmap>(640, 480, 24);
+        auto dc = gfx2d::DC::forBitmap(bitmap);
+        layOut();
+        hud.drawDC(dc.get());
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) n += bitmap->colourAt(x, y) == hud.currentColor();
+        return n;
+    }
+    CockpitDisplayData::Hud& h() { return flight; }
+    void publish() { data.setHud(flight); }
+
+    CockpitPanelConfig config;
+    CockpitDisplayData data;
+    CockpitDisplayData::Hud flight;
+    CRHud hud;
+    std::shared_ptr<gfx2d::Bitmap> bitmap;
+};
+
+TEST_F(Hud, DataBlockLines) {
+    struct Case {
+        const char* what;
+        int line;
+        const char* expected;
+        void (*set)(CockpitDisplayData&, CockpitDisplayData::Hud&);
+    };
+    const Case cases[] = {
+        {"throttle without afterburner", 0, "T 085",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) {
+             CockpitDisplayData::EngineGauges e;
+             e.throttle = 0.855f;
+             d.setEngine1(e);
+         }},
+        {"afterburner stage", 0, "AB 2", [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setAfterburnerState(2); }},
+        {"navigation autopilot", 1, "AP NAV", [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.autopilotMode = 2; }},
+        {"load factor", 1, "+1.0G", [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.loadFactor = 1.0f; }},
+        {"negative load factor", 1, "-2.5G", [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.loadFactor = -2.5f; }},
+        {"bearing 195", 4, "17L",
+         [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.masterMode = 3, h.targetValid = 1, h.targetBearing = 195 * kRad; }},
+        {"bearing 185", 4, "18R",
+         [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.masterMode = 3, h.targetValid = 1, h.targetBearing = 185 * kRad; }},
+        {"bearing 175", 4, "17R",
+         [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.masterMode = 3, h.targetValid = 1, h.targetBearing = 175 * kRad; }},
+        {"refuelling with 30 minutes to go", 5, "30.0 MIN",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
+             h.masterMode = 0, h.refuelling = 1, h.refuelState = 2;
+             CockpitDisplayData::Navigation n;
+             n.minutesToGo = 30.0;
+             d.setNavigation(n);
+         }},
+        {"refuelling state", 5, "R CNT",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
+             h.masterMode = 0, h.refuelling = 1, h.refuelState = 2;
+             CockpitDisplayData::Navigation n;
+             n.minutesToGo = 75.0;
+             d.setNavigation(n);
+         }},
+        {"an hour to go, not refuelling", 5, "",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
+             h.masterMode = 0;
+             CockpitDisplayData::Navigation n;
+             n.minutesToGo = 60.0;
+             d.setNavigation(n);
+         }},
+    };
+    for (const Case& c : cases) {
+        data.clear();
+        data.setDisplayStyle(4);
+        flight = CockpitDisplayData::Hud{};
+        c.set(data, flight);
+        publish();
+        layOut();
+        EXPECT_EQ(hud.line(c.line), c.expected) << c.what;
+    }
+    EXPECT_EQ(CRHud::bearingText(false, 0), "00");
+}
+
+TEST_F(Hud, ColourRequestsAboveTheTableTakeTheLast) {
+    data.setDisplayStyle(15);
+    layOut();
+    EXPECT_EQ(hud.colorIndex(), 10);
+    EXPECT_EQ(hud.currentColor(), 0x00BCF8u);
+    data.setDisplayStyle(4);
+    layOut();
+    EXPECT_EQ(hud.currentColor(), 0x008800u);
+}
+
+TEST_F(Hud, HeadingsTruncateBeforeTheyWrap) {
+    EXPECT_EQ(CRHud::headingText(359.6f * kRad), "359");
+    EXPECT_EQ(CRHud::headingText(-0.5f * kRad), "000");
+    EXPECT_EQ(CRHud::headingText(-1.5f * kRad), "359");
+}
+
+TEST_F(Hud, SteeringBeyondTheTapeShowsChevrons) {
+    int chevrons = 0;
+    CRHud::steeringOffset(100.0f, 10, 114, chevrons);
+    EXPECT_EQ(chevrons, 1);
+    CRHud::steeringOffset(-100.0f, 10, 114, chevrons);
+    EXPECT_EQ(chevrons, -1);
+    EXPECT_EQ(CRHud::steeringOffset(20.0f, 10, 114, chevrons), 40);
+    EXPECT_EQ(chevrons, 0);
+    // Differences wrap into the half turn either side.
+    EXPECT_EQ(CRHud::steeringOffset(350.0f, 10, 114, chevrons), -20);
+}
+
+TEST_F(Hud, ReferenceSizeLayoutHasUnitFactors) {
+    layOut();
+    EXPECT_FLOAT_EQ(hud.xFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(hud.yFactor(), 1.0f);
+    EXPECT_EQ(hud.fontHeight(), 12);
+    EXPECT_EQ(hud.sizeFactor(), 1);
+}
+
+TEST_F(Hud, NegativeRadarAltitudeShowsZero) {
+    h().masterMode = 0, h().radarAltitudeFeet = -3.0f;
+    publish();
+    draw();
+    EXPECT_EQ(hud.altitudeText(), "    0 R");
+    h().masterMode = 1, h().altitude = 1000.0f;
+    publish();
+    draw();
+    EXPECT_EQ(hud.altitudeText(), " 3280 B");
+}
+
+TEST_F(Hud, CommandedSpeedFarAboveStopsAtTheScaleEnd) {
+    h().masterMode = 4, h().tSpeed = 300, h().commandedSpeed = 400;
+    publish();
+    draw();
+    // The speed scale's half length in the default layout: 102 units at one unit per unit.
+    EXPECT_EQ(hud.speedCaretOffset(), 51);
+    h().commandedSpeed = 310;
+    publish();
+    draw();
+    EXPECT_EQ(hud.speedCaretOffset(), 6);
+}
+
+TEST_F(Hud, TargetOutsideGetsABoxOnTheBorderAndALocatorLine) {
+    data.setRadarPicture(nullptr, 0, 2, 3, 0, 0, 1, 0);
+    h().targetValid = 1, h().targetBoxX = 600, h().targetBoxY = 230;
+    publish();
+    draw();
+    const CRRect box = hud.targetBox();
+    EXPECT_TRUE(hud.locatorLine());
+    EXPECT_EQ((box.left + box.right) / 2, hud.rect().right);
+    h().targetBoxX = 330;
+    publish();
+    draw();
+    EXPECT_FALSE(hud.locatorLine());
+    EXPECT_EQ((hud.targetBox().left + hud.targetBox().right) / 2, 330);
+}
+
+TEST_F(Hud, HudOffDrawsNothing) {
+    publish();
+    EXPECT_GT(draw(), 150);
+    h().hudOff = 1;
+    publish();
+    EXPECT_EQ(draw(), 0);
+}
+
+TEST_F(Hud, EmptyRectangleLoadsNoHud) {
+    CockpitPanelConfig bad = config;
+    bad.hud.right = bad.hud.left;
+    CRHud other;
+    EXPECT_FALSE(other.load(bad));
+    EXPECT_FALSE(other.loaded());
+}
+
+TEST_F(Hud, CirclesPastTheSixteenBitLimitAreSkipped) {
+    EXPECT_TRUE(CRHud::circleFits(100, 100));
+    EXPECT_FALSE(CRHud::circleFits(16000, 500));
+    EXPECT_FALSE(CRHud::circleFits(16380, 0));
+}
+
+}  // namespace
