@@ -1,5 +1,7 @@
 #include "camera/CameraMode.h"
 
+#include "visuals/GraphicObject.h"
+
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
@@ -49,7 +51,13 @@ float size(CEntity* e) {
     float m = d.x > d.y ? d.x : d.y;
     return m > d.z ? m : d.z;
 }
-Vec3 subPartPoint(CEntity*, int) { return Vec3(); }
+Vec3 subPartPoint(CEntity* e, int code) {
+    if (!e || !e->visualSettings()) return Vec3();
+    const GraphicObject* g = e->visualSettings()->model(EntityVisualSettings::INTACT);
+    if (!g) return Vec3();
+    const ModelNodeRecord r = g->findNodeRecord(code);
+    return r.frame ? Vec3(r.position[0], r.position[1], r.position[2]) : Vec3();
+}
 int typeCode(const CEntity* e) { return e && e->descriptor() ? e->descriptor()->getTypeCode() : 0; }
 bool alive(const CEntity* e) {
     if (!e || !e->status()) return e != nullptr;

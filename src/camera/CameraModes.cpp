@@ -1,5 +1,9 @@
 #include "camera/CameraModes.h"
 
+#include "MBrain/Formation.h"
+#include "MBrain/FormationsManager.h"
+#include "Weapons/MWeapon.h"
+
 #include "CEntity/CEntity.h"
 #include "MCockpit/MCockpit.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -194,6 +198,14 @@ bool GroupMode::update(double t) {
     if (!a) return false;
     _state.count = 1;
     _state.locations[0] = location(a, t);
+    Formation* f = theFormationsManager ? theFormationsManager->getFormationOf(a) : nullptr;
+    if (!f) return true;
+    const int n = f->firstFreeSlot();
+    for (int i = 1; i < n && _state.count < GroupState::kMaxLocations; ++i) {
+        CEntity* m = f->getMember(i);
+        if (!m || m == a || !alive(m) || !hasMotion(m)) continue;
+        _state.locations[_state.count++] = location(m, t);
+    }
     return true;
 }
 
@@ -389,6 +401,12 @@ bool LaunchMode::update(double t) {
     _state.followedLocation = location(followed, t);
     _state.followedAttitude = _state.followedLocation.angles;
     _state.followedVelocity = velocity(followed, t);
+    _state.weapon = w;
+    _state.targetLink = nullptr;
+    if (MWeapon* weapon = w->asWeapon()) {
+        _state.aimPoint = weapon->aimPose();
+        _state.targetLink = weapon->targetEntity();
+    }
     return true;
 }
 
@@ -415,5 +433,6 @@ bool EjectMode::update(double t) {
     _state.positionB = location(b, t).position;
     _state.attitudeA = la.angles;
     _state.velocityA = velocity(a, t);
+    _state.entityA = a, _state.entityB = b;
     return true;
 }

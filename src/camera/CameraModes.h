@@ -295,6 +295,9 @@ struct LaunchState : CameraTargetState {
     unsigned char launched = 0;
     Pose aimPoint;
     double launchTime = 0.0;
+    // This frame's weapon and the entity it flies at (resolved by the mode each update).
+    CEntity* weapon = nullptr;
+    CEntity* targetLink = nullptr;
 };
 class LaunchMode : public CameraMode {
 public:
@@ -314,6 +317,9 @@ struct EjectState : CameraTargetState {
     Vec3 velocityA;
     float size = 0.0f;
     int objectType = 0;
+    // This frame's first and second targets (resolved by the mode each update).
+    CEntity* entityA = nullptr;
+    CEntity* entityB = nullptr;
 };
 class EjectMode : public CameraMode {
 public:

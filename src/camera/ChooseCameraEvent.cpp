@@ -3,6 +3,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "camera/CameraManager.h"
+#include "camera/ViewTargets.h"
 #include "kernel/EntityDescriptor.h"
 
 namespace {
@@ -13,12 +14,23 @@ ChooseCameraEvent::ChooseCameraEvent(int cameraType, CEntity* entity, CEntity* w
     : _cameraType(cameraType), _entity(idOf(entity)), _watched(idOf(watched)) {}
 
 int ChooseCameraEvent::execute() {
+    if (!theCameraManager) return 0;
+    int type = 0;
+    CEntity *first = nullptr, *second = nullptr;
+    theCameraManager->getCurrentCamera(type, first, second);
+    // A watched weapon that is gone is no longer in flight.
+    CEntity* watched = _watched.isNull() ? nullptr : EntityRegistry::findById(_watched);
+    const bool done = _watched.isNull() || (watched && watched == first) || !view_targets::weaponInFlight(watched);
+    // The weapon-follow views the game-event handler schedules its return from (14, 16) end
+    // as the weapon view does.
+    const bool following = type == 14 || type == 16 || type == 17;
+    if (type != 12 && !(following && done)) return 0;
     CEntity* entity = _entity.isNull() ? nullptr : EntityRegistry::findById(_entity);
-    if (!entity || !theCameraManager) return 0;
+    if (!entity) return 0;
     theCameraManager->switchCamera(_cameraType, entity, currentSimTime(), 0, 0, true);
     return 0;
 }
 
 SimEvent* ChooseCameraEvent::clone() const { return new ChooseCameraEvent(_cameraType, _entity, _watched); }
 
-std::string ChooseCameraEvent::describe() const { return "File: " __FILE__ " Class: ChooseCameraEvent"; }
+std::string ChooseCameraEvent::describe() const { return "Choose Camera event."; }

@@ -1,6 +1,7 @@
 #pragma once
-// Switches slot 0 back to a camera type on an entity when it runs: the end of a weapon-follow
-// view. Entities are kept by identity; one that is gone leaves the camera as it is.
+// Switches slot 0 to a camera type on an entity when it runs, but only out of the turn-around
+// view, or out of a weapon-follow view once its weapon is no longer in flight. Entities are kept by
+// identity; a target that is gone leaves the camera as it is.
 #include "CEntity/EntityId.h"
 #include "SimUnit/SimEvent.h"
 

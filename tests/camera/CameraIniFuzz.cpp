@@ -1,5 +1,7 @@
 // camera.ini from outside bytes: the manager is built from them and the cameras of types 6, 2,
-// 10, 11 and 7 run 100 updates each on an aircraft; every placement must stay finite.
+// 10, 11 and 7 run 100 updates each on an aircraft, then every outside view 200 updates over a
+// manoeuvring aircraft with look codes drawn from the input; every placement must stay finite
+// and the chase view's yaw queue within its bound.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "app/SimSession.h"
 #include "camera/CameraManager.h"
 #include "camera/CameraSettings.h"
+#include "camera/Chase2Camera.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
 #include "platform/ini.h"
@@ -32,6 +35,9 @@ public:
         _cockpit = new MCockpit(this);
         _motion->setPose(Pose(at, EulerAngles(Angle(0.1f), Angle(0.2f), Angle(1.0f))));
     }
+    void setPose(const Vec3& at, float pitch, float roll, float yaw) {
+        _motion->setPose(Pose(at, EulerAngles(Angle(pitch), Angle(roll), Angle(yaw))));
+    }
     ~Aircraft() override { deleteComponents(); }
 };
 
@@ -44,6 +50,14 @@ SimGameEventHandler* session() {
 
 void abortUnless(bool ok) {
     if (!ok) std::abort();
+}
+
+void abortUnlessFinite(CameraManager& cameras, int slot) {
+    Pose eye;
+    cameras.getCameraPlacement(eye, slot);
+    abortUnless(std::isfinite(eye.position.x) && std::isfinite(eye.position.y) && std::isfinite(eye.position.z) &&
+                std::isfinite(eye.angles.yaw.value()) && std::isfinite(eye.angles.pitch.value()) &&
+                std::isfinite(eye.angles.roll.value()));
 }
 }  // namespace
 
@@ -77,6 +91,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             std::isfinite(eye.position.z) && std::isfinite(eye.angles.yaw.value()) &&
                             std::isfinite(eye.angles.pitch.value()) && std::isfinite(eye.angles.roll.value()));
             }
+        }
+        // The outside views over an aircraft that climbs, rolls and turns; look codes from the input.
+        const int outside[] = {1, 3, 4, 5, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+        size_t at = 0;
+        for (int type : outside) {
+            cameras.switchCamera(type, CameraTargets(&a, &b), t, 0, 0, false);
+            for (int i = 0; i < 200; ++i) {
+                t += 0.05;
+                const float s = float(i) * 0.05f;
+                a.setPose(Vec3(100 + 200 * s, 200 + 50 * s, 3000 + 30 * s), 0.03f * float(i), 0.05f * float(i), 0.02f * float(i));
+                const int look = size ? int(data[at++ % size] % 24) : i % 24;
+                cameras.setLookDirection(look, false);
+                cameras.update(t);
+                abortUnlessFinite(cameras, 0);
+            }
+            abortUnless(cameras.chaseCamera().yawQueueSize() <= Chase2Camera::kMaxYawQueue);
         }
         theCameraManager = saved;
     }

@@ -38,6 +38,11 @@ TEST(CameraSettings, ValuesAreSignedAndClamped) {
         {"RefuelCamera", "deltaT1", 2, 0, CameraSettings::kSecondsMax, 600},
         {"RefuelCamera", "deltaT2", 2, 0, CameraSettings::kSecondsMax, 2},
         {"F117", "tiltAngleScroll2D", 0, -3600, 3600, 50},
+        {"Chase2Camera", "initialRadius", 300, CameraSettings::kDistanceMin, CameraSettings::kDistanceMax, 1},
+        {"Chase2Camera", "zoomOutTime", 15, 0, CameraSettings::kTenthSecondsMax, CameraSettings::kTenthSecondsMax},
+        {"Chase2Camera", "maxZoomVelocity", 20, 0, CameraSettings::kVelocityMax, CameraSettings::kVelocityMax},
+        {"GroupCamera", "leaderWeight", 2, CameraSettings::kWeightMin, CameraSettings::kWeightMax, 0},
+        {"FlyBy", "dollySpeed", 700, 0, CameraSettings::kVelocityMax, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + " " + c.key);

@@ -5,6 +5,13 @@
 
 #include "MBrain/FormationsManager.h"
 #include "camera/ArcadeChaseCamera.h"
+#include "camera/ChaseMissileCamera.h"
+#include "camera/ChooseCameraEvent.h"
+#include "camera/DualViewCamera.h"
+#include "camera/EjectCamera.h"
+#include "camera/GroupCamera.h"
+#include "camera/LaunchCamera.h"
+#include "camera/MountPointCamera.h"
 #include "camera/CameraModes.h"
 #include "camera/Chase2Camera.h"
 #include "camera/ExtraViewWindows.h"
@@ -491,6 +498,210 @@ TEST(ExtraViewWindows, WindowsReusedHiddenShownAndForgotten) {
     w.onViewCommand(0, 8);
     EXPECT_FALSE(w.isOpen(0));
     EXPECT_EQ(c.getCameraType(0), 15);
+}
+
+
+TEST(ChaseMissileCamera, WithoutATargetFifteenDegreesOffTheMissilesHeading) {
+    CameraSession s;
+    ChaseMissileCamera cam;
+    MissileChaseState m;
+    m.positionA = Vec3(0, 0, 1000);
+    m.attitudeA = EulerAngles(Angle(0), Angle(0), Angle(60 * kDeg));
+    m.size = 4;
+    Placement p;
+    cam.restart();
+    double time = 1.0;
+    cam.update(0, &m, p, time);
+    for (int i = 0; i < 40; ++i) cam.update(0, &m, p, time += 0.05);
+    EXPECT_FALSE(cam.userControl());
+    EXPECT_NEAR(cam.steering().azimuth / kDeg, 75.0f, 1e-3);
+    EXPECT_NEAR(p.heading, 75.0f, 0.01);
+    EXPECT_NEAR(cam.steering().radius, -100.0f, 1e-3);
+}
+
+TEST(ChaseMissileCamera, FromTheEjectViewAheadOfTheMissileThenBackingAndClimbing) {
+    ChooserSession s;
+    CameraManager& c = *s.cameras;
+    CameraTestEntity* missile = s.add(40, 1);
+    missile->place(Vec3(0, 100, 1000), 0, 0, 0.5f);
+    ASSERT_EQ(c.switchCamera(18, CameraTargets(s.player, s.player), 1.0, 0, 0, false), CameraManager::Switched);
+    ASSERT_EQ(c.switchCamera(16, missile, 1.05, 0, 0, false), CameraManager::Switched);
+    const auto& cam = *static_cast<ChaseMissileCamera*>(c.controller(16));
+    Pose eye;
+    c.getCameraPlacement(eye, 0);
+    const Vec3 d = eye.position - Vec3(0, 100, 1000);
+    EXPECT_NEAR(d.length(), 15.0f, 1e-3);
+    EXPECT_NEAR(std::asin(d.z / d.length()) / kDeg, 25.0f, 1e-3);
+    EXPECT_NEAR(std::atan2(d.x, d.y), 0.5f, 1e-4);  // ahead, along the missile's heading
+    const float r = cam.steering().radius, e = cam.steering().elevation;
+    c.update(1.1);
+    EXPECT_NEAR(cam.steering().radius, r - 0.1f, 1e-4);
+    EXPECT_NEAR((cam.steering().elevation - e) / kDeg, -0.3f, 1e-4);
+    EXPECT_GT(cam.steering().azimuthRate, 0.0f);  // orbiting
+}
+
+TEST(LaunchCamera, ReleaseEasesFromThePylonViewInAFifthOfASecond) {
+    CameraSession s;
+    LaunchCamera cam;
+    LaunchState w;
+    w.followedLocation = Pose(Vec3(0, 0, 1000), EulerAngles());
+    w.followedAttitude = w.followedLocation.angles;
+    Placement p;
+    cam.restart();
+    cam.update(0, &w, p, 1.0);
+    EXPECT_NEAR(p.y, 100.0f, 1e-3);  // ahead of the pylon, looking back
+    EXPECT_NEAR(std::fabs(p.heading), 180.0f, 1e-2);
+    w.launched = 1;
+    cam.update(0, &w, p, 1.1);
+    const float half = cam.steering().azimuth;
+    cam.update(0, &w, p, 1.3);
+    EXPECT_NEAR(cam.steering().azimuth / kDeg, 15.0f, 1e-3);
+    EXPECT_NEAR(cam.steering().elevation / kDeg, -8.0f, 1e-3);
+    EXPECT_NEAR(cam.steering().radius, -100.0f, 1e-3);
+    // Halfway through, the ease is at half the turn from behind the pylon view to the goal.
+    EXPECT_GT(std::fabs(half / kDeg), 15.0f);
+    EXPECT_LT(std::fabs(half / kDeg), 180.0f);
+}
+
+TEST(EjectCamera, BeforeTheUserSteersTheEyeStaysEightDegreesUp) {
+    CameraSession s;
+    EjectCamera cam;
+    EjectState e;
+    e.objectType = 40;
+    e.positionA = Vec3(0, 0, 1000);
+    Placement p;
+    // The aircraft far above and far below the seat: the elevation never rises over -8 degrees.
+    for (float bz : {3000.0f, 100.0f}) {
+        e.positionB = Vec3(0, 500, bz);
+        cam.restart();
+        double time = 1.0;
+        for (int i = 0; i < 60; ++i) {
+            cam.update(0, &e, p, time += 0.05);
+            ASSERT_LE(cam.steering().elevation / kDeg, -8.0f + 1e-4);
+        }
+        EXPECT_NEAR(cam.steering().radius, -400.0f, 1e-3);
+        EXPECT_GT(p.z, 985.0f);
+    }
+    EXPECT_FALSE(cam.userControl());
+    cam.update(3, &e, p, 10.0);
+    EXPECT_TRUE(cam.userControl());
+}
+
+TEST(GroupCamera, WeightedCentreAndTheLoneLeader) {
+    struct Case {
+        const char* ini;
+        int count;
+        Vec3 eye;
+    } cases[] = {
+        {"", 3, Vec3(-80, -10, 0)},
+        {"", 1, Vec3(40, 55, 40)},
+        {"[GroupCamera]\nleaderWeight=0\n", 1, Vec3(40, 55, 40)},
+        {"[GroupCamera]\nleaderWeight=-4\n", 1, Vec3(40, 55, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        CameraSession s(c.ini);
+        GroupCamera cam;
+        GroupState g;
+        g.count = c.count;
+        for (int i = 0; i < 3; ++i) g.locations[i].position = Vec3(10.0f * float(i), 0, 0);
+        Placement p;
+        cam.update(0, &g, p, 1.0);
+        EXPECT_NEAR(p.x, c.eye.x, 1e-3);
+        EXPECT_NEAR(p.y, c.eye.y, 1e-3);
+        EXPECT_NEAR(p.z, c.eye.z, 1e-3);
+        EXPECT_TRUE(std::isfinite(p.pitch) && std::isfinite(p.heading));
+    }
+    // With leader weight 2 the centre is at 7.5: the eye looks back east at the group.
+    CameraSession s;
+    GroupCamera cam;
+    GroupState g;
+    g.count = 3;
+    for (int i = 0; i < 3; ++i) g.locations[i].position = Vec3(10.0f * float(i), 0, 0);
+    Placement p;
+    cam.update(0, &g, p, 1.0);
+    EXPECT_NEAR(p.heading, 90.0f, 1e-3);
+}
+
+TEST(DualViewCamera, StretchGrowsWithTheFirstObjectsSize) {
+    CameraSession s;
+    struct Case {
+        float size, stretch;
+    } cases[] = {{200, 3.5f}, {80, 2.0f}, {40, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        DualViewCamera cam;
+        DualState d;
+        d.locationA.position = Vec3(0, 0, 1000);
+        d.locationB.position = Vec3(0, 1000, 1000);
+        d.spread = c.size;
+        Placement p;
+        cam.clearOpeningZoom();
+        cam.restart();
+        cam.update(0, &d, p, 1.0);
+        EXPECT_NEAR(p.y, -100.0f * c.stretch, 1e-3);
+        EXPECT_NEAR(p.x, 50.0f, 1e-3);
+        EXPECT_TRUE(cam.openingZoom());
+    }
+}
+
+TEST(ObjectCamera, FliesInToHalfTheSizeThenTheCockpit) {
+    ChooserSession s;
+    CameraManager& c = *s.cameras;
+    ASSERT_EQ(c.switchCamera(3, s.player, 1.0, 0, 0, false), CameraManager::Switched);
+    ViewController& cam = *c.controller(3);
+    ObjectTrackingState t = trackedTarget(40, Vec3(0, 200, 0));
+    t.subject = s.player;
+    Placement p;
+    cam.restart();
+    cam.update(0, &t, p, 1.0);
+    EXPECT_NEAR((eyeOf(p) - t.location.position).length(), 2000.0f, 1e-1);
+    cam.update(0, &t, p, 2.99999);
+    const Vec3 d = eyeOf(p) - t.location.position;
+    EXPECT_NEAR(d.length(), 20.0f, 0.1f);
+    EXPECT_NEAR(std::asin(d.z / d.length()) / kDeg, 5.0f, 0.05f);
+    EXPECT_EQ(c.getCameraType(0), 3);
+    cam.update(0, &t, p, 3.0);
+    EXPECT_EQ(c.getCameraType(0), 6);
+}
+
+TEST(MountPointCamera, LookCodesStepRoundTheFourViewpoints) {
+    ChooserSession s;
+    CameraManager& c = *s.cameras;
+    MountPointCamera& cam = *static_cast<MountPointCamera*>(c.controller(9));
+    MountPointState m;
+    m.position = Vec3(0, 0, 1000);
+    for (int i = 0; i < 4; ++i) m.eyePoints[i] = Vec3(float(i + 1), 0, 0), m.lookPoints[i] = Vec3(float(i + 1), 10, 0);
+    Placement p;
+    cam.restart();
+    cam.update(0, &m, p, 1.0);
+    EXPECT_EQ(cam.viewIndex(), 0);
+    EXPECT_EQ(c.getViewName(0), c.viewNameText(8));
+    const int codes[] = {22, 22, 23, 22, 23};
+    const int index[] = {1, 1, 2, 3, 0};
+    for (int i = 0; i < 5; ++i) {
+        cam.update(codes[i], &m, p, 1.0 + 0.05 * (i + 1));
+        EXPECT_EQ(cam.viewIndex(), index[i]) << i;
+        EXPECT_EQ(c.getViewName(0), c.viewNameText(8 + index[i]));
+        EXPECT_NEAR(p.x, float(index[i] + 1), 1e-4);
+    }
+}
+
+TEST(ChooseCameraEvent, ReturnsFromTheWeaponViewOnlyOnceTheWeaponIsDone) {
+    ChooserSession s;
+    CameraManager& c = *s.cameras;
+    CameraTestEntity* weapon = s.add(40, 1);
+    weapon->place(Vec3(0, 100, 1000));
+    ASSERT_EQ(c.switchCamera(15, s.player, 1.0, 0, 0, false), CameraManager::Switched);
+    ChooseCameraEvent(6, s.player, weapon).execute();
+    EXPECT_EQ(c.getCameraType(0), 15);
+    ASSERT_EQ(c.switchCamera(17, CameraTargets(weapon, s.player), 1.0, 0, 0, false), CameraManager::Switched);
+    ChooseCameraEvent(6, s.player, weapon).execute();
+    EXPECT_EQ(c.getCameraType(0), 6);
+    ASSERT_EQ(c.switchCamera(12, s.player, 2.0, 0, 0, false), CameraManager::Switched);
+    ChooseCameraEvent(6, s.player, nullptr).execute();
+    EXPECT_EQ(c.getCameraType(0), 6);
+    EXPECT_EQ(ChooseCameraEvent(6, s.player, nullptr).describe(), "Choose Camera event.");
 }
 
 }  // namespace
