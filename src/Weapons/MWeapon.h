@@ -124,6 +124,7 @@ public:
     CEntity* launcher() const { return _launcher.get(); }
     bool launchedByPlayer() const;
     Vec3 aimPosition() const { return _fireRequest.aim.position; }
+    const Pose& aimPose() const { return _fireRequest.aim; }
     const FireRequest& fireRequest() const { return _fireRequest; }
     CEntity* targetEntity() const { return _fireRequest.target.get(); }
     const Pose& pose() const { return _pose; }
