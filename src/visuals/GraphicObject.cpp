@@ -22,7 +22,12 @@ void removeNode(ModelFrame* node) {
     if (node && rendererUp()) theCLTgenAPI->removeObject(1, node);
 }
 
-Vec3 positionOf(const ModelNodeRecord& r) { return Vec3(r.position[0], r.position[1], r.position[2]); }
+// A model file's numbers are not trusted: a position that is not finite reads as the origin.
+Vec3 positionOf(const ModelNodeRecord& r) {
+    for (float v : r.position)
+        if (!std::isfinite(v)) return Vec3();
+    return Vec3(r.position[0], r.position[1], r.position[2]);
+}
 
 bool lightName(const char* name) {
     static const char kPrefix[] = "X3DS_LT_";
