@@ -53,6 +53,7 @@ bool CRHud::load(const CockpitPanelConfig& config) {
     // The cockpit's own font, else the one the cockpits share.
     _text->open(config.cockpitFolder + "text.bmp");
     if (_text->sizeCount() == 0) _text->open(config.cockpitsFolder + "text.bmp");
+    _text->setColour(currentColor());
     _fontWidth = _fontHeightFor = -1;
     _loaded = true;
     return true;
@@ -74,6 +75,7 @@ void CRHud::setColorIndex(int index) {
     _colourIndex = std::clamp(index, 0, kColourCount - 1);
     _pen1 = gfx2d::Pen{currentColor(), 1, false};
     _pen2 = gfx2d::Pen{currentColor(), 2, false};
+    if (_text) _text->setColour(currentColor());
 }
 
 bool CRHud::visible() const {

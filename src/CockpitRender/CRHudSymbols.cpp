@@ -96,7 +96,9 @@ void CRHud::drawHeading(gfx2d::DC& dc) {
         if (w % 10 == 0 && !_variant3D) {
             char l[12];
             std::snprintf(l, sizeof l, "%02d", w / 10);
-            addLabel(x + lh + 1, hy - lh - 2, l, true);
+            // A label is skipped where any of it would cover the heading box.
+            const int labelRight = x + lh + 1, labelLeft = labelRight - 2 * (_text ? _text->cellWidth() : 8);
+            if (labelRight < box.left || labelLeft > box.right) addLabel(labelRight, hy - lh - 2, l, true);
         }
     }
 }

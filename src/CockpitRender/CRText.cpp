@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "CockpitRender/CRUtils.h"
 #include "platform/fs.h"
@@ -29,13 +30,52 @@ void CRText::load(bool converting) {
         int w = 0, h = 0;
         _strips[i].surface = CRUtils::loadBitmapSurface(file, w, h, converting ? 0xFFFF00u : 0u, false);
         if (!_strips[i].surface) continue;
+        if (_tinted) tint(*_strips[i].surface);
         _strips[i].cellWidth = w / kCells;
         _strips[i].height = h;
+        // The sizes count up to the largest strip found, so that a folder without any reads as
+        // empty and the caller can fall back to the shared font.
+        _count = i + 1;
     }
-    _count = kSizes;
     _remembered = -1;
     _current = -1;
     selectSize(1);
+}
+
+void CRText::setColour(uint32_t colourRef) {
+    if (_tinted && colourRef == _colourRef) return;
+    _tinted = true, _colourRef = colourRef;
+    for (Strip& s : _strips)
+        if (s.surface) tint(*s.surface);
+}
+
+void CRText::tint(surf::Surface& strip) const {
+    uint32_t keyLow = 0, keyHigh = 0;
+    if (!strip.colorKey(keyLow, keyHigh)) keyLow = keyHigh = 0;
+    const surf::PixelFormat& f = strip.desc().format;
+    if (f.bits != 16 && f.bits != 32) return;
+    const uint32_t rgb = (_colourRef & 0xFF) << 16 | (_colourRef & 0xFF00) | (_colourRef >> 16 & 0xFF);
+    const uint32_t raw = surf::packColour(f, 0xFF000000u | rgb);
+    surf::LockInfo li;
+    if (strip.lock(li, surf::DDLOCK_WAIT) != surf::DD_OK) return;
+    for (int y = 0; y < strip.height(); ++y) {
+        uint8_t* row = li.pixels + y * li.pitch;
+        for (int x = 0; x < strip.width(); ++x) {
+            if (f.bits == 16) {
+                uint16_t v;
+                std::memcpy(&v, row + x * 2, 2);
+                if (v >= keyLow && v <= keyHigh) continue;
+                const uint16_t w = uint16_t(raw);
+                std::memcpy(row + x * 2, &w, 2);
+            } else {
+                uint32_t v;
+                std::memcpy(&v, row + x * 4, 4);
+                if ((v & ~f.aMask) >= (keyLow & ~f.aMask) && (v & ~f.aMask) <= (keyHigh & ~f.aMask)) continue;
+                std::memcpy(row + x * 4, &raw, 4);
+            }
+        }
+    }
+    strip.unlock();
 }
 
 void CRText::release() {

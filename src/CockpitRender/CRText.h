@@ -30,6 +30,9 @@ public:
     int drawLeft(plat::surf::Surface* target, int x, int y, const char* text, int length);
     int drawRight(plat::surf::Surface* target, int x, int y, const char* text, int length);
     void reapplySize(int size);
+    // Every lit pixel of the strips takes this colour (0x00BBGGRR), now and after a reload, so
+    // the HUD's texts follow its colour index.
+    void setColour(uint32_t colourRef);
     // Reloads the strips when they could not be blitted onto the target as they are.
     bool matchTarget(plat::surf::Surface* target);
 
@@ -48,6 +51,7 @@ private:
     void load(bool converting);
     void buildGlyphs();
     void blitGlyph(plat::surf::Surface* target, unsigned char c, int x, int y);
+    void tint(plat::surf::Surface& strip) const;
 
     uint16_t _glyphs[256] = {};
     std::string _folder, _base, _ext;
@@ -57,4 +61,6 @@ private:
     int _cellWidth = 0, _cellHeight = 0;
     plat::surf::Surface* _strip = nullptr;
     int _remembered = -1;
+    bool _tinted = false;
+    uint32_t _colourRef = 0;
 };

@@ -75,6 +75,13 @@ TEST_F(Font, SizeSelectionFallsBackToPresentStrips) {
     text.selectSize(9);
     EXPECT_EQ(text.currentSize(), 2);
     EXPECT_EQ(text.cellHeight(), 12);
+    // A folder without any strip reads as empty, so the HUD can fall back to the shared font
+    // instead of drawing its data block with no strip at all.
+    CRText none;
+    none.open(files.root() + "/elsewhere/text.bmp");
+    EXPECT_EQ(none.sizeCount(), 0);
+    EXPECT_FALSE(none.selectSize(1));
+    EXPECT_EQ(none.currentSize(), -1);
 }
 
 TEST_F(Font, DrawRightEndsAtItsX) {
@@ -98,6 +105,23 @@ TEST_F(Font, DrawRightEndsAtItsX) {
     // Drawn left from 190, the third cell runs off the surface and is cut.
     EXPECT_EQ(text.drawLeft(target.get(), 190, 0, "XYZ", 3), 10);
     EXPECT_EQ(pixel(*target, 199, 0), 0xFFFF);
+
+    // The HUD's colour reaches the glyphs, the key stays clear, and a reload keeps the colour:
+    // every cell lit in its left half only.
+    auto bmp = std::make_shared<plat::gfx2d::Bitmap>(10 * CRText::kCells, 10, 24);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10 * CRText::kCells; ++x) bmp->setColourAt(x, y, x % 10 < 5 ? 0xFFFFFF : 0);
+    files.writeBitmap("text00.bmp", *bmp);
+    text.open(files.root() + "/text.bmp");
+    text.setColour(0x008800);
+    target->blt(nullptr, nullptr, nullptr, surf::DDBLT_COLORFILL, 0x1234);
+    text.drawLeft(target.get(), 0, 0, "A", 1);
+    EXPECT_EQ(pixel(*target, 3, 3), 0x0440);
+    EXPECT_EQ(pixel(*target, 7, 3), 0x1234);
+    text.open(files.root() + "/text.bmp");
+    text.drawLeft(target.get(), 20, 0, "A", 1);
+    EXPECT_EQ(pixel(*target, 23, 3), 0x0440);
+    EXPECT_EQ(pixel(*target, 27, 3), 0x1234);
 }
 
 }  // namespace
