@@ -183,6 +183,7 @@ const char* renderStateName(uint32_t s) {
         case D3DRENDERSTATE_FOGTABLEEND: return "FOGTABLEEND";
         case D3DRENDERSTATE_COLORKEYENABLE: return "COLORKEYENABLE";
         case D3DRENDERSTATE_MIPMAPLODBIAS: return "MIPMAPLODBIAS";
+        case D3DRENDERSTATE_ZBIAS: return "ZBIAS";
     }
     return "STATE";
 }

@@ -81,7 +81,7 @@ void CRHud::drawHeading(gfx2d::DC& dc) {
         dc.lineTo(hx + B + 4, hy + 5);
     }
     const CockpitDisplayData::Navigation& nav = _data->navigation();
-    char wp[12];
+    char wp[16];
     std::snprintf(wp, sizeof wp, "W%d", nav.waypoint + 1);
     plat::ui::Rect wr{hx + B - 100, hy + 7, hx + B + 100, hy + 107};
     dc.drawText(wp, wr, gfx2d::DT_CENTER | gfx2d::DT_TOP | gfx2d::DT_SINGLELINE | gfx2d::DT_NOCLIP);

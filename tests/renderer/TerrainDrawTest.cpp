@@ -215,7 +215,7 @@ TEST_F(StreamedDrawTest, TheRowWalkAndTheNearBlocks) {
     EXPECT_GT(t->drawCount(), 0);
 }
 
-TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerKeepsItsNoise) {
+TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerLiesBehindAndKeepsItsNoise) {
     imggen::ArgbImage grain;
     grain.width = grain.height = 8;
     grain.pixels.assign(64, 0x80808080u);
@@ -239,11 +239,14 @@ TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerKeepsItsNoise) {
     ASSERT_EQ(t->frameStats().cellDraws, 0);
     ASSERT_GT(t->frameStats().secondDraws, 0);
 
-    // The recorded block draws in order, each with whether a noise pass followed it.
-    std::vector<bool> noisy;
+    // The recorded block draws in order, each with whether a noise pass followed it and whether
+    // it was pushed behind what is already drawn.
+    std::vector<bool> noisy, behind;
+    bool biased = false;
     for (const std::string& l : plat::d3d::recorded()) {
+        if (l.rfind("rs ZBIAS ", 0) == 0) biased = l != "rs ZBIAS 0x00000000";
         if (l.rfind("draw ", 0) != 0) continue;
-        if (l.find("fvf=0x1C4") == std::string::npos) noisy.push_back(false);
+        if (l.find("fvf=0x1C4") == std::string::npos) noisy.push_back(false), behind.push_back(biased);
         else if (!noisy.empty()) noisy.back() = true;
     }
     size_t next = 0;
@@ -252,9 +255,13 @@ TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerKeepsItsNoise) {
         const CLTerrainCtm::TerrainDrawEntry& e = t->drawEntry(i);
         if (e.row < 0) continue;
         ASSERT_LT(next, noisy.size());
+        EXPECT_FALSE(behind[next]) << "entry " << i;
         const bool first = noisy[next++];
         if (!(e.levelChanged && e.data && e.meshLevel < 6)) continue;
         ASSERT_LT(next, noisy.size());
+        // The copy that closes the cracks must lose the depth test to the first copy, or the
+        // two fight in bands and their noise darkens the ground twice.
+        EXPECT_TRUE(behind[next]) << "entry " << i;
         EXPECT_EQ(noisy[next++], first) << "entry " << i;
         checked += first;
     }

@@ -588,6 +588,13 @@ public:
             glDisable(GL_DEPTH_TEST);
         }
         glDepthMask(s.rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+        // Slope-scaled too, so that the bias holds at grazing angles where depths crowd.
+        if (const auto bias = int32_t(s.rs[D3DRENDERSTATE_ZBIAS]); bias != 0) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-float(bias), -float(bias));
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
         if (s.rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
             glEnable(GL_BLEND);
             glBlendFunc(blendFactor(s.rs[D3DRENDERSTATE_SRCBLEND]), blendFactor(s.rs[D3DRENDERSTATE_DESTBLEND]));

@@ -34,6 +34,7 @@ constexpr uint32_t kDualFvf = d3d::D3DFVF_XYZ | d3d::D3DFVF_DIFFUSE | d3d::D3DFV
 constexpr int kMinSideSteps = 8;
 constexpr int kMaxSideSteps = 4096;
 constexpr float kOverlayDepthBias = 1.0f / 65536.0f;
+constexpr int32_t kCrackCopyDepthBias = 8;
 
 float frac(float v) { return v - std::floor(v); }
 
@@ -398,9 +399,12 @@ void CLTerrainCtm::renderStreamed() {
             drawEntry(e, e.meshLevel, dual, overlay);
             ++_stats.blockDraws;
             if (e.levelChanged && e.data && e.meshLevel < 6) {
-                // The finer copy that closes the cracks to the previous row wins the depth test
-                // in bands over the first copy: without its own noise it would stripe it.
+                // The finer copy only closes the cracks to the previous row: it is drawn behind
+                // the first copy, or it would win the depth test over it in bands at low angles
+                // (and its noise darken the ground twice). It keeps its noise for where it shows.
+                CLDevice::device()->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, uint32_t(-kCrackCopyDepthBias));
                 drawEntry(e, e.meshLevel + 1, dual, overlay);
+                CLDevice::device()->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, 0);
                 ++_stats.secondDraws;
             }
         }
