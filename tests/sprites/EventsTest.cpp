@@ -7,6 +7,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDisplayList.h"
 #include "Projects/Objects/OBJECTSLAYER/CLEventList.h"
+#include "Projects/Objects/OBJECTSLAYER/CLGun.h"
 #include "Projects/Objects/OBJECTSLAYER/CLLights.h"
 #include "SpriteTestSupport.h"
 #include "platform/crt.h"
@@ -420,4 +421,80 @@ TEST_F(EventsTest, AShockRingStopsAfterItsStripTimeAndTheEventEnds) {
     // Drawn while its age is below half a second, then only the ground bit is left.
     EXPECT_EQ(drawn, 14);
     EXPECT_EQ(events->count(), 0);
+}
+
+TEST_F(EventsTest, FlakShellsClimbAsTracersBurstInFlashesAndLeaveDriftingSmoke) {
+    bind(1, 4, 2.0f, 10);
+    for (const char* name : {"gunBullet.pal", "gunHaze.pal"}) strip(name, 16, 16);
+    CLGun gun(sprites.get());
+    gun.setCamera(camera, offset);
+    gun.setBulletAnimation(sprites->loadAnimation(nullptr, "gunBullet.pal", 256, 1, 0));
+    gun.setHazeAnimation(sprites->loadAnimation(nullptr, "gunHaze.pal", 257, 1, 0));
+    events->setParts(sprites.get(), camera, offset, &gun, wind);
+    theRenderOptions.effectsDetailLevel = 2;
+    RenderEventRequest r = at(TG_EV_FLAK);
+    r.scale = 0.1f, r.extent = 200.0f, r.lifetime = 20.0f;
+    ASSERT_TRUE(events->addEvent(r));
+    RenderEvent* flak = events->first();
+    ASSERT_EQ(flak->buffer.size(), 4u);
+    // Another at the same point within 1.2 s fires nothing; at detail 0 none fires at all.
+    ASSERT_TRUE(events->addEvent(r));
+    EXPECT_EQ(events->first()->flags, 0u);
+    theRenderOptions.effectsDetailLevel = 0;
+    ASSERT_TRUE(events->addEvent(at(TG_EV_FLAK, 40)));
+    EXPECT_EQ(events->first()->flags, 0u);
+    theRenderOptions.effectsDetailLevel = 2;
+    const int before = events->requests();
+    int tracers = 0, frames = 0;
+    for (; frames < 450 && (flak->flags & TG_EV_FLAK); ++frames) {
+        plat::d3d::clearRecorded();
+        frame();
+        tracers += draws();
+    }
+    ASSERT_FALSE(flak->flags & TG_EV_FLAK) << "after " << frames << " frames";
+    EXPECT_GT(tracers, 0);
+    // Each shell burst in a flash; the last one leaves a puff of drifting smoke.
+    EXPECT_EQ(events->requests() - before, 4 + 1);
+    EXPECT_TRUE(events->first()->flags & TG_EV_DRIFTING_SMOKE);
+}
+
+// The sprite components one at a time: how many sprites a frame of each shows early in its life,
+// and when it is over (its bit gone, or the event with its lifetime).
+TEST_F(EventsTest, SpriteComponentsShowTheirParticlesAndEndOnTime) {
+    theRenderOptions.effectsDetailLevel = 3;
+    bind(1, 4, 0.5f, 4);
+    bind(2, 4, 1.0f, 4);
+    bind(13, 4, 1.0f, 4);
+    bind(21, 4, 0.5f, 4);  // a rate: the segment lasts two seconds
+    struct Case {
+        uint32_t flags;
+        float extent;
+        int frame;    // the frame counted (1 = the first)
+        int sprites;  // drawn in that frame
+        int endsBy;   // the event is gone by this frame
+    } cases[] = {
+        {TG_EV_SMOKE_PUFF, 0, 2, 1, 32},
+        {TG_EV_SMOKE_SEGMENT_1, 0, 2, 1, 62},
+        {TG_EV_RISING_SMOKE, 0, 15, 4, 46},     // four puffs a tenth of a second apart; 1.5 s
+        {TG_EV_DUST_RING, 10, 60, 15, 302},      // the request's 10 s
+        {TG_EV_SPRAY_RING, 0, 60, 15, 197},     // after half the splash time; 13 spray times
+    };
+    for (const Case& c : cases) {
+        events->removeAllEvents();
+        RenderEventRequest r = at(c.flags, 0, 40);  // near enough for the rings' small puffs
+        r.extent = c.extent;
+        ASSERT_TRUE(events->addEvent(r));
+        ASSERT_EQ(events->first()->flags, c.flags) << std::hex << c.flags;
+        int shown = -1, gone = 0;
+        for (int f = 1; f <= 400 && !gone; ++f) {
+            plat::d3d::clearRecorded();
+            frame();
+            if (f == c.frame) shown = draws();
+            if (events->count() == 0) gone = f;
+        }
+        EXPECT_EQ(shown, c.sprites) << std::hex << c.flags;
+        EXPECT_GT(gone, 0) << std::hex << c.flags;
+        EXPECT_LE(gone, c.endsBy) << std::hex << c.flags;
+        EXPECT_GE(gone, c.endsBy - 3) << std::hex << c.flags;
+    }
 }
