@@ -308,13 +308,15 @@ protected:
         std::vector<p3dgen::Model> list;
         std::string error;
         ASSERT_TRUE(p3dgen::parseDescription("model seven.p3d\nobject S\ncylinder 0 0 0 1 2 7\n"
-                                             "model six.p3d\nobject X\ncylinder 0 0 0 1 2 6\n",
+                                             "model six.p3d\nobject X\ncylinder 0 0 0 1 2 6\n"
+                                             "model UL_dome.P3D\nobject D\nbox 0 0.5 0 2 1 2\n",
                                              list, error))
             << error;
         for (const p3dgen::Model& m : list)
             for (const std::string& p : m.paths) write("models/" + p, p3dgen::writeText(m));
         seven = load("seven.p3d");
         six = load("six.p3d");
+        dome = load("UL_dome.P3D");
         ASSERT_NE(seven, nullptr);
         ASSERT_NE(six, nullptr);
     }
@@ -332,6 +334,7 @@ protected:
     NodeTableEntry nodes[16];
     ModelFrame* seven = nullptr;
     ModelFrame* six = nullptr;
+    ModelFrame* dome = nullptr;
 };
 
 TEST_F(ExplosionTest, PiecesOfPolygonsWithMoreThanSixVerticesBurnAndLeaveSmokeEveryFourthDrawing) {
@@ -497,4 +500,29 @@ TEST_F(EventsTest, SpriteComponentsShowTheirParticlesAndEndOnTime) {
         EXPECT_LE(gone, c.endsBy) << std::hex << c.flags;
         EXPECT_GE(gone, c.endsBy - 3) << std::hex << c.flags;
     }
+}
+
+TEST_F(ExplosionTest, NapalmDomesGrowAcrossAndRiseByTheExtent) {
+    ASSERT_NE(dome, nullptr);
+    bind(28, 4, 1.4f, 1);
+    // Without the dome the component cannot be drawn: its bit goes.
+    ASSERT_TRUE(events->addEvent(at(TG_EV_NAPALM)));
+    EXPECT_EQ(events->first()->flags, 0u);
+    events->setDome(dome);
+    for (float extent : {0.0f, 2.0f}) {
+        events->removeAllEvents();
+        RenderEventRequest r = at(TG_EV_NAPALM);
+        r.extent = extent;
+        ASSERT_TRUE(events->addEvent(r));
+        plat::d3d::clearRecorded();
+        for (int i = 0; i < 15; ++i) frame();  // half a second
+        EXPECT_EQ(draws(), 2 * 15);
+        // The second dome's placement: 10.5 × scale × age across, times the extent upward.
+        plat::d3d::Matrix m;
+        ASSERT_EQ(CLDevice::device()->getTransform(plat::d3d::D3DTRANSFORMSTATE_WORLD, m), plat::surf::D3D_OK);
+        const float age = events->first()->age, across = 10.5f * age;
+        EXPECT_NEAR(std::hypot(m[0], m[1], m[2]), across, 1e-3f);
+        EXPECT_NEAR(std::hypot(m[4], m[5], m[6]), across * extent, 1e-3f) << "extent " << extent;
+    }
+    events->setDome(nullptr);
 }
