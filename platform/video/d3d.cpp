@@ -27,7 +27,8 @@ bool fails(const char* call, int32_t& result) {
     return true;
 }
 
-bool recording() { return plat::rec::enabled(); }
+// Whether the recording device writes its lines down.
+bool recording() { return plat::rec::logging(); }
 
 std::atomic<uint64_t> g_textureIds{1};
 
@@ -591,7 +592,7 @@ int32_t Direct3D::createDevice(const Guid& guid, std::shared_ptr<Surface> target
     d->_target = std::move(target);
     d->_entry = entry;
     d->_hardware = entry.hw.colorModel != 0;
-    if (recording() || !d->_target->gpu()) d->_backend = makeRecordingBackend();
+    if (plat::rec::enabled() || !d->_target->gpu()) d->_backend = makeRecordingBackend();
     else d->_backend = makeGlBackend();
     // The platform's initial states.
     d->_state.rs[D3DRENDERSTATE_ZENABLE] = 1;

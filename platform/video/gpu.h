@@ -41,5 +41,7 @@ namespace plat::rec {
 // The recording device's log: one line per state change, draw and present.
 void record(const std::string& line);
 bool enabled();
+// The recording device is on and writes its lines down.
+bool logging();
 
 }  // namespace plat::rec

@@ -13,5 +13,8 @@ struct RecordedVertex {
 // lines are cleared (off by default: long recordings would hold every vertex).
 void keepRecordedVertices(bool on);
 const std::vector<std::vector<RecordedVertex>>& recordedDraws();
+// While off, nothing is written down (on by default): a benchmark then measures the drawing
+// without the recorder's own work and allocations.
+void keepRecordedLines(bool on);
 
 }  // namespace plat::d3d

@@ -158,7 +158,7 @@ void Surface::setPixel(int x, int y, uint32_t v) {
 bool Surface::present(Surface& from, const ui::Rect& src, ui::Point dstOrigin) {
     using plat::profile::Profile;
     const Profile prof = plat::profile::current();
-    if (prof == Profile::Test) {
+    if (plat::rec::logging()) {
         plat::rec::record("present " + std::to_string(src.width()) + "x" + std::to_string(src.height()) + " at " +
                           std::to_string(dstOrigin.x) + "," + std::to_string(dstOrigin.y));
     }

@@ -1,11 +1,13 @@
 // The sky on the recording device: the colour bands over a horizon, the star field, the sun's
 // disc, flare and veil, and the colours under the night-vision view.
 #include <cmath>
+#include <set>
 
 #include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/CLSprite.h"
 #include "Projects/Objects/OBJECTSLAYER/CloudPuffLayers.h"
+#include "ImageWriter.h"
 #include "RendererTestSupport.h"
 #include "platform/crt.h"
 #include "platform/video/recording.h"
@@ -252,6 +254,141 @@ TEST_F(AtmosphereTest, RainDrawsABatchOfStreaksPerStepOfItsLevel) {
     ASSERT_TRUE(sky->drawAfterTerrain(true));
     EXPECT_TRUE(draws().empty());
     CLDevice::frameSeconds = 0.0f;
+}
+
+// The cloud ceiling, the veil and the snow over cloud strips of known density: the variants of
+// a coverage in "clouds", each a flat alpha so that the density map tells which one loaded.
+class CloudsTest : public AtmosphereTest {
+protected:
+    void SetUp() override {
+        AtmosphereTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::filesystem::create_directories(path("obj/clouds"));
+        // Coverage 1: two variants; 2: three; 3: one, its name in other letters; 4: none.
+        const struct {
+            const char* name;
+            uint32_t alpha;
+        } files[] = {{"cloud1_1.pal", 0x80}, {"cloud1_2.pal", 0xF0}, {"cloud2_1.pal", 0x10},
+                     {"cloud2_2.pal", 0x20}, {"cloud2_3.pal", 0x30}, {"CLOUD3_1.PAL", 0xA0}};
+        for (const auto& f : files) {
+            imggen::ArgbImage img;
+            img.width = img.height = 16;
+            img.pixels.assign(16 * 16, f.alpha << 24 | 0xFFFFFFu);
+            write(std::string("obj/clouds/") + f.name, imggen::encodePal(img));
+        }
+        sprites = std::make_unique<CLSprite>(path("obj") + "\\");
+        clouds = std::make_unique<CLAtmosphere>(sprites.get(), layer->camera());
+        ASSERT_TRUE(clouds->loadCloudTextures("clouds", "Cloud.tga", 252));
+        theRenderOptions.cloudsHeight = 2000.0f;
+    }
+    void TearDown() override {
+        clouds.reset();
+        sprites.reset();
+        AtmosphereTest::TearDown();
+    }
+    // The density under the camera's texture point: which variant is loaded.
+    int density() const { return clouds->densityAt(0.5, 0.5); }
+
+    std::unique_ptr<CLSprite> sprites;
+    std::unique_ptr<CLAtmosphere> clouds;
+};
+
+TEST_F(CloudsTest, VariantsAreCountedFromOneAndTheLastIsTakenOnlyWhenAlone) {
+    EXPECT_EQ(clouds->variantCount(1), 2);
+    EXPECT_EQ(clouds->variantCount(2), 3);
+    EXPECT_EQ(clouds->variantCount(3), 1);
+    EXPECT_EQ(clouds->variantCount(4), 0);
+    std::set<int> seen1, seen2;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(clouds->selectCloudTexture(1));
+        seen1.insert(density());
+        ASSERT_TRUE(clouds->selectCloudTexture(2));
+        seen2.insert(density());
+    }
+    // Two variants: always the first; three: the first two, never the third.
+    EXPECT_EQ(seen1, (std::set<int>{0x80}));
+    EXPECT_EQ(seen2, (std::set<int>{0x10, 0x20}));
+    ASSERT_TRUE(clouds->selectCloudTexture(3));
+    EXPECT_EQ(density(), 0xA0);
+    // The same coverage keeps its texture; one without variants leaves the sky clear.
+    EXPECT_TRUE(clouds->selectCloudTexture(3));
+    EXPECT_EQ(clouds->coverageIndex(), 3);
+    EXPECT_FALSE(clouds->selectCloudTexture(4));
+    EXPECT_EQ(clouds->coverageIndex(), 3);
+    plat::d3d::clearRecorded();
+    theRenderOptions.cloudCoverage = 4;
+    EXPECT_TRUE(clouds->drawCloudDome(false));
+    EXPECT_TRUE(draws().empty());
+}
+
+TEST_F(CloudsTest, TheDensityMapIsSampledInsideItselfForAnyCoordinate) {
+    ASSERT_TRUE(clouds->selectCloudTexture(1));
+    for (double u : {0.0, 0.999999, 1.0, -0.25, -12345.678, 9.9e8, -9.9e8})
+        for (double v : {0.0, 0.5, -1.0, 77777.7, -3.3e9}) EXPECT_EQ(clouds->densityAt(u, v), 0x80) << u << " " << v;
+}
+
+TEST_F(CloudsTest, TheCeilingOpensAsTheCameraReachesIt) {
+    ASSERT_TRUE(clouds->selectCloudTexture(1));
+    theRenderOptions.cloudCoverage = 1;
+    struct Case {
+        float below;  // metres under the cloud height
+        uint32_t centreAlpha;
+    } cases[] = {{40.0f, 145}, {0.0f, 0}, {500.0f, 255}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(layer->setCamera(0, 0, 0, 2000.0f - c.below, 0, 0, 0, 0, 0, 0));
+        plat::d3d::clearRecorded();
+        ASSERT_TRUE(clouds->drawCloudDome(false));
+        const auto& d = recordedDraws();
+        ASSERT_EQ(d.size(), 16u) << c.below;
+        // Ring 1's inner edge stands over the camera.
+        EXPECT_EQ(d[0][0].diffuse >> 24, c.centreAlpha) << c.below;
+        EXPECT_EQ(d[1][0].diffuse >> 24, 255u) << c.below;
+        for (const auto& ring : d) EXPECT_EQ(ring.size(), 64u);
+    }
+    // Coverage 0 draws neither ceiling nor veil.
+    theRenderOptions.cloudCoverage = 0;
+    plat::d3d::clearRecorded();
+    EXPECT_TRUE(clouds->drawCloudDome(true));
+    EXPECT_TRUE(clouds->drawAfterTerrain(true));
+    EXPECT_TRUE(draws().empty());
+}
+
+TEST_F(CloudsTest, TheVeilThickensInsideTheLayerAndThinsOutsideIt) {
+    ASSERT_TRUE(clouds->selectCloudTexture(1));
+    theRenderOptions.cloudCoverage = 1;
+    ASSERT_TRUE(layer->setCamera(0, 0, 0, 2000.0f, 0, 0, 0, 0, 0, 0));
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(clouds->drawAfterTerrain(true));
+        EXPECT_EQ(clouds->veilAlpha(), i);
+    }
+    plat::d3d::clearRecorded();
+    ASSERT_TRUE(clouds->drawAfterTerrain(true));
+    ASSERT_EQ(draws(), (std::vector<std::string>{"draw TRIANGLEFAN fvf=0x1C4 vertices=4"}));
+    EXPECT_EQ(recordedDraws()[0][0].diffuse >> 24, 4u);
+    // Far below the layer it thins by one step a frame.
+    ASSERT_TRUE(layer->setCamera(0, 0, 0, 100.0f, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(clouds->drawAfterTerrain(true));
+    EXPECT_EQ(clouds->veilAlpha(), 3);
+}
+
+TEST_F(CloudsTest, SnowKeepsItsShareOfParticlesInsideTheBox) {
+    SpriteAnimation* snow = sprites->loadAnimation("clouds", "\\cloud1_1.pal", 213, 1.0f, 0);
+    ASSERT_NE(snow, nullptr);
+    ASSERT_TRUE(sprites->associate(snow, 25, 0.8f, 1.0f));
+    theRenderOptions.snowLevel = 0.5;
+    ASSERT_TRUE(layer->setCamera(0, 0, 0, 300.0f, 0, 0, 0, 0, 0, 0));
+    CLDevice::frameSeconds = 1.0f / 30.0f;
+    ASSERT_TRUE(clouds->drawAfterTerrain(false));
+    CLDevice::frameSeconds = 0.0f;
+    EXPECT_EQ(clouds->particleCount(), 3000);
+    // Every particle left its start far outside and was placed anew in the 50 m box.
+    for (int i = 0; i < 3000; ++i) {
+        const float* p = clouds->particle(i);
+        EXPECT_LE(std::fabs(p[0]), 25.0f);
+        EXPECT_LE(std::fabs(p[1] - 300.0f), 25.0f);
+        EXPECT_LE(std::fabs(p[2]), 25.0f);
+    }
+    EXPECT_EQ(clouds->particle(3000)[0], -9999.0f);
 }
 
 TEST(CloudPuffLayers, CoverageSetsTheLayersAndTheirCells) {

@@ -97,3 +97,69 @@ TEST_F(SceneGoldenTest, TheMorningSunShinesWhereItProjects) {
 }
 
 TEST_F(SceneGoldenTest, AMostlyCloudyMorning) { shoot("clouds", 10u * 3600u * 1000u); }
+
+// Fire, smoke, a ground flame, a splash, a trail, an afterburner and tracers, half a second on.
+TEST_F(SceneGoldenTest, EffectsOverTheAirfield) { shoot("effects", 12u * 3600u * 1000u); }
+
+// The same morning sun behind a hangar: its disc is drawn but hidden, so the picture behind it
+// is dark and neither the flare ghosts nor the veil follow.
+TEST_F(SceneGoldenTest, AHangarBeforeTheSunTakesItsGlare) {
+    shoot("sunhangar", 8u * 3600u * 1000u);
+    if (HasFatalFailure() || IsSkipped()) return;
+    CLAtmosphere* sky = api->objectsLayer()->atmosphere();
+    ASSERT_TRUE(sky->sunOnScreen());
+    ASSERT_TRUE(sky->sunDrawn());
+    EXPECT_LT(sky->sampleSunBrightness(), 0.8f);
+    const float sx = kW / 2 + sky->sunOffsetX(), sy = kH / 2 + sky->sunOffsetY();
+    int white = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t p = actual[size_t(y) * kW + x];
+            if (std::hypot(x - sx, y - sy) <= 30.0f && std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) >= 230) ++white;
+        }
+    EXPECT_LT(white, 10);
+}
+
+TEST(SceneFile, EffectLinesReadAndBadOnesSayWhy) {
+    scenefile::Scene s;
+    std::string error;
+    ASSERT_TRUE(scenefile::parse("object a.p3d 1 2 3\nafterburner 120 0.5 0 -6.8 0 90\n"
+                                 "event 0x800010 10 20 30 1.5 4 6\nevent 16 0 0 0 0 0 0\n"
+                                 "trail 0 1 2 3 4 5 6\nadvance 0.5\n",
+                                 s, error))
+        << error;
+    ASSERT_EQ(s.items.size(), 1u);
+    ASSERT_EQ(s.items[0].afterburners.size(), 1u);
+    EXPECT_EQ(s.items[0].afterburners[0].throttle, 120);
+    EXPECT_FLOAT_EQ(s.items[0].afterburners[0].y, -6.8f);
+    EXPECT_FLOAT_EQ(s.items[0].afterburners[0].heading, 90.0f);
+    ASSERT_EQ(s.events.size(), 2u);
+    EXPECT_EQ(s.events[0].flags, 0x800010u);
+    EXPECT_FLOAT_EQ(s.events[0].lifetime, 6.0f);
+    EXPECT_EQ(s.events[1].flags, 16u);
+    ASSERT_EQ(s.trails.size(), 1u);
+    EXPECT_EQ(s.trails[0].points, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FLOAT_EQ(s.advance, 0.5f);
+
+    const struct {
+        const char* text;
+        const char* why;
+    } bad[] = {
+        {"afterburner 120 0.5 0 0 0", "an afterburner belongs to an object"},
+        {"object a.p3d 0 0 0\nafterburner 300 0.5 0 0 0", "a throttle is 0 to 255"},
+        {"event 0x10 1 2 3", "event wants flags, x, y, height, scale, extent and lifetime"},
+        {"event -1 0 0 0 0 0 0", "event flags are a 32-bit number"},
+        {"event 0x1FFFFFFFF 0 0 0 0 0 0", "event flags are a 32-bit number"},
+        {"event 0x10 nan 0 0 0 0 0", "event wants flags, x, y, height, scale, extent and lifetime"},
+        {"trail 25 0 0 0", "a trail type is 0 to 24"},
+        {"trail 0 1 2", "trail wants x, y and height of each point"},
+        {"trail 0", "trail wants x, y and height of each point"},
+        {"trail 1 0 0 inf", "trail points are numbers"},
+        {"advance 61", "advance wants 0 to 60 seconds"},
+        {"advance -1", "advance wants 0 to 60 seconds"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(scenefile::parse(b.text, s, error)) << b.text;
+        EXPECT_NE(error.find(b.why), std::string::npos) << b.text << ": " << error;
+    }
+}

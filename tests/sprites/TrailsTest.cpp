@@ -145,7 +145,9 @@ TEST_F(TrailsTest, TheRibbonRunsFromTheHeadBackWideningAndFading) {
     plat::d3d::clearRecorded();
     ASSERT_TRUE(trails->drawTrails());
     const auto& d = plat::d3d::recordedDraws();
-    ASSERT_EQ(d.size(), 2u);
+    // Both segments show the animation's first frame: one draw of two quad pairs.
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].size(), 16u);
     // The first quad pair spans the newest segment: its flat band starts at the head, 2 wide.
     EXPECT_NEAR(d[0][0].z, 120, 1e-3);
     EXPECT_NEAR(std::fabs(d[0][0].x - d[0][1].x), 4.0f, 1e-3);
@@ -153,10 +155,17 @@ TEST_F(TrailsTest, TheRibbonRunsFromTheHeadBackWideningAndFading) {
     // The upright band rises and falls by the width at the same point.
     EXPECT_NEAR(d[0][4].y - d[0][5].y, 4.0f, 1e-3);
     // The second pair reaches the oldest point, narrower, its alpha lower.
-    EXPECT_NEAR(d[1][2].z, 100, 1e-3);
-    EXPECT_NEAR(std::fabs(d[1][2].x - d[1][3].x), 3.0f, 1e-3);
+    EXPECT_NEAR(d[0][10].z, 100, 1e-3);
+    EXPECT_NEAR(std::fabs(d[0][10].x - d[0][11].x), 3.0f, 1e-3);
     EXPECT_EQ(d[0][0].diffuse >> 24, 255u);
-    EXPECT_EQ(d[1][0].diffuse >> 24, 130u);
+    EXPECT_EQ(d[0][8].diffuse >> 24, 130u);
+    // Older points show later frames: a segment of another frame is a draw of its own.
+    t->points[size_t(t->oldest + 1)].age = 0.9f;
+    plat::d3d::clearRecorded();
+    ASSERT_TRUE(trails->drawTrails());
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].size(), 8u);
+    EXPECT_NEAR(d[1][2].z, 100, 1e-3);
     // Without trails nothing is drawn.
     trails->releaseTrail(nullptr);
     EXPECT_FALSE(trails->drawTrails());

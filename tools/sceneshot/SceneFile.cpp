@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
+#include "Projects/Objects/OBJECTSLAYER/CLEventList.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/CLSprite.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr size_t kMaxItems = 2000;
 constexpr size_t kMaxLights = 16;
+constexpr size_t kMaxEffects = 200;
+constexpr size_t kMaxTrailPoints = 4096;
 
 bool number(std::istringstream& in, float& v) {
     std::string word;
@@ -132,6 +135,48 @@ bool parse(const std::string& text, Scene& out, std::string& error) {
             l.intensity = int(intensity);
             l.halo = halo != 0;
             out.items.back().lights.push_back(l);
+        } else if (word == "afterburner") {
+            if (out.items.empty() || out.items.back().kind != Item::Model) return fail("an afterburner belongs to an object");
+            if (out.items.back().afterburners.size() >= kMaxLights) return fail("too many afterburners on one object");
+            Afterburner a;
+            float throttle = 0;
+            if (!number(in, throttle) || !number(in, a.radius) || !number(in, a.x) || !number(in, a.y) ||
+                !number(in, a.z) || !optionalNumber(in, a.heading))
+                return fail("afterburner wants a throttle, a radius, x, y and height");
+            if (throttle < 0 || throttle > 255) return fail("a throttle is 0 to 255");
+            a.throttle = int(throttle);
+            out.items.back().afterburners.push_back(a);
+        } else if (word == "event") {
+            if (out.events.size() >= kMaxEffects) return fail("too many events");
+            Event e;
+            std::string flags;
+            char* end = nullptr;
+            if (!(in >> flags)) return fail("event wants flags");
+            const unsigned long f = std::strtoul(flags.c_str(), &end, 0);
+            if (!end || *end || flags[0] == '-' || f > 0xFFFFFFFFul) return fail("event flags are a 32-bit number");
+            e.flags = uint32_t(f);
+            if (!number(in, e.x) || !number(in, e.y) || !number(in, e.z) || !number(in, e.scale) ||
+                !number(in, e.extent) || !number(in, e.lifetime))
+                return fail("event wants flags, x, y, height, scale, extent and lifetime");
+            out.events.push_back(e);
+        } else if (word == "trail") {
+            if (out.trails.size() >= kMaxEffects) return fail("too many trails");
+            TrailLine t;
+            float type = 0, v = 0;
+            if (!number(in, type) || type < 0 || type > 24 || type != std::floor(type)) return fail("a trail type is 0 to 24");
+            t.type = int(type);
+            std::string rest;
+            while (in >> rest) {
+                char* end = nullptr;
+                v = std::strtof(rest.c_str(), &end);
+                if (!end || *end || !std::isfinite(v)) return fail("trail points are numbers");
+                if (t.points.size() >= 3 * kMaxTrailPoints) return fail("too many trail points");
+                t.points.push_back(v);
+            }
+            if (t.points.empty() || t.points.size() % 3) return fail("trail wants x, y and height of each point");
+            out.trails.push_back(std::move(t));
+        } else if (word == "advance") {
+            if (!number(in, out.advance) || out.advance < 0 || out.advance > 60) return fail("advance wants 0 to 60 seconds");
         } else {
             return fail(("unknown word \"" + word + "\"").c_str());
         }
@@ -216,6 +261,7 @@ void SceneRunner::release() {
     _loaded.clear();
     _roots.clear();
     _children.clear();
+    _started = false;
 }
 
 void SceneRunner::buildObjects() {
@@ -254,11 +300,51 @@ void SceneRunner::buildObjects() {
             c.active = 1;
             _children.push_back(c);
         }
+        for (const Afterburner& a : item.afterburners) {
+            DisplayObject c;
+            c.kind = 9;
+            c.x = a.x, c.y = a.y, c.z = a.z;
+            c.heading = a.heading * kDegrees;
+            c.unused8 = uint8_t(a.throttle);
+            c.unusedFloat = a.radius;
+            c.parentId = o.objectId;
+            c.active = 1;
+            _children.push_back(c);
+        }
+    }
+}
+
+void SceneRunner::startEffects() {
+    for (const Event& e : _description.events) {
+        RenderEventRequest r;
+        r.flags = e.flags;
+        r.x = e.x, r.y = e.y, r.z = e.z;
+        r.scale = e.scale, r.extent = e.extent, r.lifetime = e.lifetime;
+        _api->addEvent(r);
+    }
+    for (const TrailLine& t : _description.trails) {
+        const std::vector<float>& p = t.points;
+        Trail* trail = _api->createTrail(t.type, int(p[0]), int(p[1]), int(p[2]));
+        for (size_t i = 3; trail && i + 2 < p.size(); i += 3) _api->addTrailPoint(trail, int(p[i]), int(p[i + 1]), int(p[i + 2]));
     }
 }
 
 bool SceneRunner::drawFrame(uint32_t time) {
     if (!_api || _scene < 0) return false;
+    if (!_started) {
+        _started = true;
+        startEffects();
+        // Frames of 1/30 s up to the asked time, so that the effects have aged as far.
+        const int frames = int(std::lround(_description.advance * 30.0f));
+        for (int k = frames; k > 0; --k) {
+            const uint32_t back = uint32_t(std::lround(k * 1000.0 / 30.0));
+            if (!drawOne(time > back ? time - back : 0)) return false;
+        }
+    }
+    return drawOne(time);
+}
+
+bool SceneRunner::drawOne(uint32_t time) {
     buildObjects();
     _api->beginFrame();
     _api->setTime(time);

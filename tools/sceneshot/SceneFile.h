@@ -11,6 +11,12 @@
 //   sprite <animation id> <x> <y> <height> [frame]      a sprite animation loaded at start
 //   light <x> <y> <height> <colour AARRGGBB> <intensity> [halo]   a point light of the last
 //                                                      object, in its own axes (x right, y forward)
+//   afterburner <throttle> <radius> <x> <y> <height> [heading]   an engine nozzle of the last
+//                                                      object, in its own axes; throttle 0..255
+//   event <flags> <x> <y> <height> <scale> <extent> <lifetime>   a render event (flags 0x... or
+//                                                      decimal), added before the first frame
+//   trail <type> <x> <y> <height> [<x> <y> <height> ...]   a trail of 0..24 and its points, oldest first
+//   advance <seconds>                                  frames of 1/30 s drawn before the shot (0..60)
 // Scene readers, tools and tests share this code.
 #include <cstdint>
 #include <string>
@@ -30,6 +36,24 @@ struct Light {
     bool halo = true;
 };
 
+struct Afterburner {
+    int throttle = 0;
+    float radius = 0;
+    float x = 0, y = 0, z = 0;
+    float heading = 0;  // degrees
+};
+
+struct Event {
+    uint32_t flags = 0;
+    float x = 0, y = 0, z = 0;
+    float scale = 0, extent = 0, lifetime = 0;
+};
+
+struct TrailLine {
+    int type = 0;
+    std::vector<float> points;  // x, y, height of each point
+};
+
 struct Item {
     enum Kind { Model, Sprite } kind = Model;
     std::string model;
@@ -37,6 +61,7 @@ struct Item {
     float x = 0, y = 0, z = 0;
     float heading = 0, pitch = 0, roll = 0;  // degrees
     std::vector<Light> lights;
+    std::vector<Afterburner> afterburners;
 };
 
 struct Scene {
@@ -49,6 +74,9 @@ struct Scene {
     int coverage = 0;
     float cloudsHeight = 7000.0f, rain = 0, snow = 0, hail = 0;
     std::vector<Item> items;
+    std::vector<Event> events;
+    std::vector<TrailLine> trails;
+    float advance = 0;  // seconds
 };
 
 // False with the line and reason in `error` for a line that does not read.
@@ -63,7 +91,8 @@ public:
     void release();
     // Loads every model and finds every animation; false with the reason when one is missing.
     bool prepare(CLTgenAPI& api, const Scene& scene, std::string& error);
-    // One frame of the prepared scene at `time` (ms); true when it was drawn.
+    // The prepared scene at `time` (ms): the first call adds the events and trails and draws
+    // the advance frames before it; true when the last frame was drawn.
     bool drawFrame(uint32_t time);
     int scene() const { return _scene; }
     std::vector<DisplayObject>& roots() { return _roots; }
@@ -80,8 +109,12 @@ private:
     CLTgenAPI* _api = nullptr;
     Scene _description;
     std::vector<Loaded> _loaded;
+    bool drawOne(uint32_t time);
+    void startEffects();
+
     std::vector<DisplayObject> _roots, _children;
     int _scene = -1;
+    bool _started = false;
 };
 
 // The back buffer, read through its lock, as 0x00RRGGBB pixels.

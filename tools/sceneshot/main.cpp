@@ -1,13 +1,17 @@
 // sceneshot: draws a scene file with the renderer, without a display, into a PNG.
-//   vexa_sceneshot <run dir> <scene file> <picture.png>
-// The run dir is the program folder (settings and Resource\ of the generated run tree).
+//   vexa_sceneshot <run dir> <scene file> <picture.png> [--expect-sun]
+// The run dir is the program folder (settings and Resource\ of the generated run tree). With
+// --expect-sun the shot must show the sun: at least 50 near-white pixels within 30 pixels of
+// where it projects, and a bright upper half (mean of at least 120).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SceneFile.h"
@@ -23,11 +27,31 @@ int fail(const std::string& why) {
     return 1;
 }
 
+// The sun as a player sees it in the shot; empty when it shows, else why not.
+std::string sunShown(const CLAtmosphere* sky, int w, int h, const std::vector<uint32_t>& pixels) {
+    if (!sky || !sky->sunOnScreen()) return "the sun is not on screen";
+    const double sx = w / 2 + sky->sunOffsetX(), sy = h / 2 + sky->sunOffsetY();
+    int white = 0;
+    double upper = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            if (y < h / 2) upper += (r + g + b) / 3.0;
+            if (std::hypot(x - sx, y - sy) <= 30.0 && std::min({r, g, b}) >= 230) ++white;
+        }
+    upper /= double(w) * (h / 2);
+    if (white < 50) return std::to_string(white) + " white pixels at the sun, 50 wanted";
+    if (upper < 120.0) return "the upper half has a mean of " + std::to_string(upper) + ", 120 wanted";
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vexa_sceneshot <run dir> <scene file> <picture.png>\n");
+    const bool expectSun = argc == 5 && std::string(argv[4]) == "--expect-sun";
+    if (argc != 4 && !expectSun) {
+        std::fprintf(stderr, "usage: vexa_sceneshot <run dir> <scene file> <picture.png> [--expect-sun]\n");
         return 2;
     }
     std::error_code ec;
@@ -76,6 +100,10 @@ int main(int argc, char** argv) {
             else if (!scenefile::readBackBuffer(api, w, h, pixels)) result = fail("the picture cannot be read");
             else if (!plat::png::write(picture, w, h, pixels)) result = fail("cannot write " + picture);
             else std::printf("%s: %dx%d\n", picture.c_str(), w, h);
+            if (result == 0 && expectSun) {
+                const std::string why = sunShown(api.objectsLayer()->atmosphere(), w, h, pixels);
+                if (!why.empty()) result = fail(why);
+            }
         }
         api.close();
         theCLTgenAPI = nullptr;

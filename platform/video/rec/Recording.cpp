@@ -24,9 +24,14 @@ bool& keepVertices() {
     static bool on = false;
     return on;
 }
+bool& keepLines() {
+    static bool on = true;
+    return on;
+}
 
 void record(const std::string& line) { lines().push_back(line); }
 bool enabled() { return plat::profile::current() == plat::profile::Profile::Test; }
+bool logging() { return enabled() && keepLines(); }
 
 }  // namespace plat::rec
 
@@ -39,6 +44,7 @@ void clearRecorded() {
 }
 const std::vector<std::vector<RecordedVertex>>& recordedDraws() { return plat::rec::draws(); }
 void keepRecordedVertices(bool on) { plat::rec::keepVertices() = on; }
+void keepRecordedLines(bool on) { plat::rec::keepLines() = on; }
 std::string recordedText() {
     std::string s;
     for (const auto& l : plat::rec::lines()) s += l + "\n";
@@ -73,6 +79,7 @@ void applyReadBack(Surface& target) {
 class RecordingBackend : public Backend {
 public:
     void draw(Surface& target, const DrawCall& c) override {
+        if (!plat::rec::logging()) return applyReadBack(target);
         char buf[128];
         std::snprintf(buf, sizeof buf, "draw %s fvf=0x%03X vertices=%zu indices=%zu", primitiveName(c.type), c.fvf,
                       c.vertices.size(), c.indices.size());
@@ -85,10 +92,13 @@ public:
         applyReadBack(target);
     }
     void clear(Surface& target, const std::vector<ui::Rect>& rects, uint32_t flags, uint32_t colour, float) override {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "clear%s%s rects=%zu colour=0x%08X", (flags & D3DCLEAR_TARGET) ? " target" : "",
-                      (flags & D3DCLEAR_ZBUFFER) ? " depth" : "", rects.size(), colour);
-        plat::rec::record(buf);
+        if (plat::rec::logging()) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "clear%s%s rects=%zu colour=0x%08X",
+                          (flags & D3DCLEAR_TARGET) ? " target" : "", (flags & D3DCLEAR_ZBUFFER) ? " depth" : "",
+                          rects.size(), colour);
+            plat::rec::record(buf);
+        }
         if (flags & D3DCLEAR_TARGET) {
             const uint32_t raw = surf::packColour(target.desc().format, colour);
             for (ui::Rect r : rects) {

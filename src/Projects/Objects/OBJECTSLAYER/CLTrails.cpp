@@ -47,7 +47,10 @@ CLTrails::CLTrails(const std::string& settingsFile) {
     }
     try {
         _segments.resize(size_t(_maxPoints));
+        _batch.resize(size_t(_maxPoints) * 8);
+        _batchIndices.resize(size_t(_maxPoints) * 24);
     } catch (const std::bad_alloc&) {
+        _segments.clear(), _batch.clear(), _batchIndices.clear();
         logError(theErrorLog(), kSource, __LINE__, "trail segments buffer memory allocation failed");
     }
     const float uv[8][2] = {{0.02f, 0.98f}, {0.02f, 0.02f}, {0.98f, 0.02f}, {0.98f, 0.98f},
@@ -304,7 +307,8 @@ int CLTrails::createTrailSegments(const Trail& t) {
 bool CLTrails::drawTrailSegments(const Trail& t, int n) {
     d3d::Device* dev = device();
     const TrailType& type = _types[t.type];
-    if (!dev || n <= 0 || !type.animation) return false;
+    if (!dev || n <= 0 || !type.animation || type.animation->frameCount <= 0 || size_t(n) * 8 > _batch.size())
+        return false;
     const RenderOptions& o = opts();
     const float L = o.daylightLevel;
     uint32_t rgb;
@@ -329,6 +333,20 @@ bool CLTrails::drawTrailSegments(const Trail& t, int n) {
         u[1][0] = p[0], u[1][1] = p[1], u[1][2] = p[2] - width;
     };
     edges(head, v, w, prevH, prevV);
+    const int lastFrame = std::max<int>(type.animation->frameCount - 1, 0);
+    int quads = 0, batchFrame = -1;
+    // The quads gathered so far share one frame: one draw for all of them.
+    auto flush = [&]() -> bool {
+        if (quads == 0) return true;
+        CLTextureCache::setCurrentTexture(type.animation->frames[batchFrame]);
+        const int32_t r = dev->drawIndexedPrimitive(d3d::D3DPT_TRIANGLELIST, d3d::D3DFVF_LVERTEX, _batch.data(),
+                                                    uint32_t(quads * 8), _batchIndices.data(), uint32_t(quads * 24), 0);
+        primitiveCount += 24 * quads;
+        quads = 0;
+        if (r == plat::surf::D3D_OK) return true;
+        logDirect3DError(r, kSource, __LINE__);
+        return false;
+    };
     for (int K = n - 1; K >= 0; --K) {
         const float phi = heading(segs[K > 0 ? K - 1 : 0]);
         float m = (v + phi) / 2.0f;
@@ -342,20 +360,18 @@ bool CLTrails::drawTrailSegments(const Trail& t, int n) {
             x.x = p[i][0], x.y = p[i][2], x.z = p[i][1];
             x.diffuse = colour;
         }
-        const int frame = std::clamp(segs[K].frame, 0, std::max<int>(type.animation->frameCount - 1, 0));
-        CLTextureCache::setCurrentTexture(type.animation->frames[frame]);
-        const int32_t r = dev->drawIndexedPrimitive(d3d::D3DPT_TRIANGLELIST, d3d::D3DFVF_LVERTEX, _vertices, 8,
-                                                    _indices, 24, 0);
-        if (r != plat::surf::D3D_OK) {
-            logDirect3DError(r, kSource, __LINE__);
-            return false;
-        }
-        primitiveCount += 24;
+        const int frame = std::clamp(segs[K].frame, 0, lastFrame);
+        if (frame != batchFrame && !flush()) return false;
+        batchFrame = frame;
+        std::copy(_vertices, _vertices + 8, _batch.begin() + 8 * quads);
+        for (int i = 0; i < 24; ++i) _batchIndices[size_t(24 * quads + i)] = uint16_t(8 * quads + _indices[i]);
+        ++quads;
         w += (type.endWidth - type.startWidth) / float(n);
         if (type.fade) a -= 250.0f / float(n);
         v = phi;
         std::copy(&newH[0][0], &newH[0][0] + 6, &prevH[0][0]);
         std::copy(&newV[0][0], &newV[0][0] + 6, &prevV[0][0]);
     }
+    if (!flush()) return false;
     return true;
 }

@@ -83,6 +83,7 @@ public:
     // The vertices of the last ribbon quad pair drawn.
     const plat::d3d::LVertex* vertices() const { return _vertices; }
 
+
 private:
     void drawMissileSmokeTrail(const Trail& trail);
     bool drawTrailSegments(const Trail& trail, int n);
@@ -93,6 +94,9 @@ private:
     int _count = 0;
     int _maxPoints = kDefaultMaxPoints;
     std::vector<TrailSegment> _segments;
+    // A run of segments showing the same frame of the animation goes to the device as one draw.
+    std::vector<plat::d3d::LVertex> _batch;  // 8 per segment
+    std::vector<uint16_t> _batchIndices;     // 24 per segment
     uint16_t _indices[24] = {0, 1, 2, 2, 3, 0, 2, 1, 0, 0, 3, 2, 4, 5, 6, 6, 7, 4, 6, 5, 4, 4, 7, 6};
     plat::d3d::LVertex _vertices[8] = {};
     CLSprite* _sprites = nullptr;
