@@ -1,12 +1,20 @@
 // Weapon flight laws on the virtual clock over flat terrain at 100 m: bombs fall onto their
-// aim points, homing missiles steer by pursuit or collision course and end on the ground, on
-// their chase point or on a near miss.
+// aim points; homing missiles steer by pursuit or collision course and end on the ground, on
+// their chase point or on a near miss; guided bombs push off, loft and snap onto their aim;
+// TV missiles fly their programme under the stick.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "MMotion/BallisticMotion.h"
 #include "MMotion/CmChaseMotion.h"
+#include "MMotion/CmGuidedMotion.h"
+#include "MMotion/TvMissileMotion.h"
+#include "camera/CameraManager.h"
+#include "camera/TVCamera.h"
+#include "kernel/DataStream.h"
 #include "WeaponsTestSupport.h"
 
 namespace {
@@ -299,3 +307,238 @@ TEST(HomingFlight, ATargetAbeamOrBehindGivesNoLaunchZone) {
 }
 
 }  // namespace
+
+// --- Guided weapons ---------------------------------------------------------------------------
+
+namespace guided {
+
+// A glide bomb: climb gain 20, pitch gain 0.5, top pitch 0.5 rad, near modes within 1 km.
+void record(float minFlight = 0.0f, float maxFlight = 100.0f) {
+    WeaponMotionParams::Record r;
+    r.timeConstVel = 1000.0f * 1000.0f;
+    r.timeDecceleration = 20.0f;
+    r.spiralAccelBeta = 0.5f;
+    r.rollRate = 0.5f;
+    r.timeConstOrientation = minFlight;
+    r.spiralAccel = maxFlight;
+    WeaponMotionParams::setRecord(650, r);
+}
+
+}  // namespace guided
+
+TEST(GuidedFlight, PushedDownForTheEjectionThenClimbingUnderTheLoftCeiling) {
+    FlightWorld w;
+    guided::record();
+    CmGuidedMotion bomb(nullptr);
+    bomb.setMotionParams(nullptr, 650, 0, Vec3(0, 20000, kGround));
+    bomb.startModelMotion(SimTime(w.now()), Vec3(0, 0, 3000), EulerAngles(), Vec3(0, 200, 0));
+    EXPECT_EQ(bomb.guidanceMode(), 0);
+    const Vec3 push = bomb.segmentAcceleration;
+    EXPECT_NEAR(push.z, -30.3f, 1e-4f);
+    EXPECT_NEAR(push.x * push.x + push.y * push.y, 0.0f, 1e-6f);
+    w.advance(0.55);
+    // Far from the point: the pitch term is capped at 40 degrees times the climb gain, and
+    // gravity pulls.
+    EXPECT_NEAR(bomb.segmentAcceleration.z, 0.6981317f * 20.0f - 9.806f, 1e-3f);
+    EXPECT_NEAR(bomb.segmentAcceleration.x, 0.0f, 1e-3f);
+}
+
+TEST(GuidedFlight, TheFinalModeIgnoresNewAimPointsAndTheEndSnapsOntoTheAim) {
+    FlightWorld w;
+    guided::record(0.0f, 0.2f);
+    WeaponMotionParams::setValue(14, 300.0f);
+    WeaponMotionParams::setValue(13, 150.0f);
+    CmGuidedMotion bomb(nullptr);
+    const Vec3 aim(0, 100, kGround);
+    bomb.setMotionParams(nullptr, 650, 0, aim);
+    bomb.startModelMotion(SimTime(w.now()), Vec3(0, 0, kGround + 100.0f), EulerAngles(), Vec3(0, 50, 0));
+    EXPECT_EQ(bomb.guidanceMode(), 2);
+    bomb.setAimPoint(500, 500, 0);
+    EXPECT_TRUE(bomb.state.aimPoint.equals(aim));
+    ASSERT_TRUE(w.runUntil(1.0, [&] { return bomb.state.ended != 0; }));
+    EXPECT_TRUE(bomb.location(SimTime(w.now() + 10.0)).position.equals(aim));
+}
+
+TEST(GuidedFlight, OnTheGroundNoAccelerationAndTheEndWaitsForTheMinimumFlightTime) {
+    FlightWorld w;
+    guided::record(1.2f, 100.0f);
+    CmGuidedMotion bomb(nullptr);
+    bomb.setMotionParams(nullptr, 650, 0, Vec3(0, 20000, kGround));
+    const double t0 = w.now();
+    bomb.startModelMotion(SimTime(t0), Vec3(0, 0, kGround + 1.0f), EulerAngles(), Vec3(0, 0, 0));
+    EXPECT_TRUE(bomb.segmentAcceleration.equals(Vec3()));
+    w.advance(1.1);
+    EXPECT_EQ(bomb.state.ended, 0);
+    ASSERT_TRUE(w.runUntil(1.0, [&] { return bomb.state.ended != 0; }));
+    EXPECT_GE(w.now() - t0, 1.2);
+}
+
+TEST(GuidedFlight, TimeLeftIsCappedAndTheLaunchWindowNeedsADivingLineOfSight) {
+    FlightWorld w;
+    guided::record();
+    WeaponMotionParams::Record r = WeaponMotionParams::lookup(650, 0);
+    r.absAcceleration = 10.0f;
+    r.timeAcceleration = 5.0f;
+    WeaponMotionParams::setRecord(650, r);
+    CmGuidedMotion bomb(nullptr);
+    bomb.setMotionParams(nullptr, 650, 0, Vec3(0, 1e6f, kGround));
+    EXPECT_DOUBLE_EQ(bomb.timeLeftToUse(SimTime(0.0)).seconds(), 280.0);  // at rest
+    bomb.ChaseMotion::startModelMotion(SimTime(0.0), Vec3(0, 0, 3000), EulerAngles(), Vec3(0, 100, 0));
+    EXPECT_DOUBLE_EQ(bomb.timeLeftToUse(SimTime(0.0)).seconds(), 280.0);
+
+    const Pose launcher(Vec3(0, 0, kGround + 2000.0f), EulerAngles());
+    const Vec3 north(0, 200, 0);
+    WeaponMotionParams::setValue(11, 0.0f);
+    EXPECT_EQ(bomb.launchEnvelope(launcher, north, nullptr).maximum, 0.0f);  // no fall time
+    WeaponMotionParams::setValue(11, 9.806f);
+    const float range = bomb.launchEnvelope(launcher, north, nullptr).maximum;
+    EXPECT_GT(range, 1000.0f);
+    struct Case {
+        Vec3 target;
+        float maximum;
+    };
+    // 30 degrees below ahead: twice the range; 60 degrees below, or behind: none.
+    for (const Case& k : {Case{Vec3(0, 3464, kGround), 2.0f * range}, Case{Vec3(0, 1155, kGround), 0.0f},
+                          Case{Vec3(0, -3464, kGround), 0.0f}}) {
+        TargetJet* t = w.addTarget(2, k.target);
+        EXPECT_NEAR(bomb.launchEnvelope(launcher, north, t).maximum, k.maximum, 1.0f);
+    }
+}
+
+// --- TV-guided missiles -----------------------------------------------------------------------
+
+TEST(TvMissileFlight, TheSpeedProgrammeItsDistanceAndTheEndWithoutAnAim) {
+    FlightWorld w;
+    TvMissileMotion m(5, nullptr);
+    const double t0 = w.now();
+    m.startModelMotion(SimTime(t0), Vec3(0, 0, 3000), EulerAngles(), Vec3(0, 250, 0));
+    struct Case {
+        double at;
+        float speed;
+    };
+    for (const Case& k : {Case{0.0, 250.0f}, Case{5.0, 350.0f}, Case{60.0, 350.0f}, Case{91.0, 320.0f}})
+        EXPECT_FLOAT_EQ(m.speedAt(k.at), k.speed) << k.at;
+    EXPECT_FLOAT_EQ(m.distanceAt(91.0), 31510.0f);
+    EXPECT_FLOAT_EQ(m.distanceAt(200.0), 31510.0f);
+    const MotionLimits l = m.launchEnvelope(Pose(), Vec3(0, 250, 0), nullptr);
+    EXPECT_FLOAT_EQ(l.maximum, 3.281f * 31510.0f);
+    EXPECT_FLOAT_EQ(l.second, 3.281f * 31510.0f);
+    EXPECT_FLOAT_EQ(l.minimum, 3.281f * 260.0f);
+    // Level, with nothing to aim at, it flies the whole programme.
+    ASSERT_TRUE(w.runUntil(95.0, [&] { return m.state.finished != 0; }));
+    EXPECT_NEAR(w.now() - t0, 91.0, 0.51);
+    EXPECT_NEAR(m.location(SimTime(w.now())).position.y, 31510.0f, 200.0f);
+    EXPECT_FALSE(m.inMotion(SimTime(w.now())));
+}
+
+TEST(TvMissileFlight, StickStepsGiveTurnRatesThatShrinkAsTheCameraZoomsOut) {
+    FlightWorld w;
+    ASSERT_NE(theCameraManager, nullptr);
+    const float k = 0.6981317f / theCameraManager->getTVCamera().getZoomAngle();
+    TvMissileMotion m(5, nullptr);
+    const double t0 = w.now();
+    m.startModelMotion(SimTime(t0), Vec3(0, 0, 3000), EulerAngles(), Vec3(0, 250, 0));
+    struct Case {
+        int y, x;
+        float yawRate, pitchRate;
+    };
+    const Case cases[] = {
+        {0, 2, k / 12.0f, 0.0f},  {0, 5, k / 2.0f, 0.0f},  {0, 9, k / 2.0f, 0.0f},  {0, -5, -k / 2.0f, 0.0f},
+        {2, 0, 0.0f, -k / 24.0f}, {-5, 0, 0.0f, k / 4.0f}, {1, 1, 0.0f, 0.0f},      {-1, 1, 0.0f, 0.0f},
+    };
+    double t = t0;
+    for (const Case& c : cases) {
+        m.steer(SimTime(t += 0.1), c.y, c.x);
+        EXPECT_FLOAT_EQ(m.yawRate, c.yawRate) << c.y << "," << c.x;
+        EXPECT_FLOAT_EQ(m.pitchRate, c.pitchRate) << c.y << "," << c.x;
+    }
+    // The command integrates the rates and keeps the pitch within -90..20 degrees.
+    m.steer(SimTime(t), -5, 0);
+    float yaw = 0, pitch = 0;
+    m.steeringAt(SimTime(t + 1000.0), yaw, pitch);
+    EXPECT_FLOAT_EQ(pitch, 0.34906585f);
+    m.steer(SimTime(t), 5, 0);
+    m.steeringPitch = -1.5f;  // nose well down already
+    m.steeringAt(SimTime(t + 1000.0), yaw, pitch);
+    EXPECT_FLOAT_EQ(pitch, -1.5707964f);
+    // Within 2 s of the end the stick is not read and the command is that of the end time.
+    m.steer(SimTime(t), 0, 0);
+    const double end = m.state.endTime.seconds();
+    m.steer(SimTime(end - 1.0), 0, 5);
+    EXPECT_FLOAT_EQ(m.yawRate, 0.0f);
+    float atEnd = 0, later = 0;
+    m.steeringAt(SimTime(end), yaw, atEnd);
+    m.steeringAt(SimTime(end - 1.0), yaw, later);
+    EXPECT_FLOAT_EQ(atEnd, later);
+}
+
+TEST(TvMissileFlight, AnAimPointBehindEndsTheFlightAtTheClosestPointOfTheLastStep) {
+    FlightWorld w;
+    TvMissileMotion m(5, nullptr);
+    m.setMotionParams(Vec3(50, 600, 3000));
+    m.startModelMotion(SimTime(w.now()), Vec3(0, 0, 3000), EulerAngles(), Vec3(0, 250, 0));
+    ASSERT_TRUE(w.runUntil(5.0, [&] { return m.state.finished != 0; }));
+    const Vec3 at = m.location(SimTime(w.now() + 1.0)).position;
+    EXPECT_NEAR(at.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 600.0f, 1e-2f);
+    EXPECT_NEAR(at.z, 3000.0f, 1e-3f);
+    EXPECT_FALSE(m.inMotion(SimTime(w.now())));
+
+    // Into the ground with nothing aimed at: held no deeper than 1 m below the terrain.
+    TvMissileMotion dive(5, nullptr);
+    const EulerAngles down(Angle(-0.7853982f), Angle(0.0f), Angle(0.0f));
+    dive.startModelMotion(SimTime(w.now()), Vec3(0, 0, kGround + 300.0f), down, Vec3(0, 250, 0));
+    ASSERT_TRUE(w.runUntil(5.0, [&] { return dive.state.finished != 0; }));
+    const float z = dive.location(SimTime(w.now())).position.z;
+    EXPECT_LE(z, kGround);
+    EXPECT_GE(z, kGround - 1.0f);
+}
+
+template <class M>
+std::vector<uint8_t> recordOf(const M& m) {
+    DataStream s;
+    m.writeState(s);
+    return std::vector<uint8_t>(s.data(), s.data() + s.writePosition());
+}
+
+TEST(GuidedFlight, RecordsRoundTripAndNonFiniteOnesAreRefused) {
+    CmGuidedMotion m(nullptr);
+    m.ChaseMotion::startModelMotion(SimTime(3.0), Vec3(10, 20, 3000), EulerAngles(), Vec3(0, 200, -5));
+    m.state.aimPoint = Vec3(100, 5000, 100);
+    m.state.mode = 1;
+    DataStream s;
+    m.writeState(s);
+    CmGuidedMotion back(nullptr);
+    ASSERT_TRUE(back.readState(s));
+    EXPECT_EQ(recordOf(back), recordOf(m));
+    // A NaN in the aim point: refused, the state kept.
+    CmGuidedMotion nan(nullptr);
+    nan.state.aimPoint = Vec3(std::nanf(""), 0, 0);
+    DataStream bad;
+    nan.writeState(bad);
+    EXPECT_FALSE(back.readState(bad));
+    EXPECT_EQ(recordOf(back), recordOf(m));
+}
+
+TEST(TvMissileFlight, RecordsRoundTripAndBadOnesAreRefused) {
+    TvMissileMotion m(5, nullptr);
+    m.setMotionParams(Vec3(50, 600, 3000));
+    m.state.position = Vec3(1, 2, 3);
+    m.state.impactTime = 12.5;
+    m.state.finished = 1;
+    DataStream s;
+    m.writeState(s);
+    TvMissileMotion back(5, nullptr);
+    ASSERT_TRUE(back.readState(s));
+    DataStream again;
+    back.writeState(again);
+    ASSERT_EQ(again.writePosition(), s.writePosition());
+    EXPECT_EQ(std::memcmp(again.data(), s.data(), s.writePosition()), 0);
+
+    // Cut short: refused, the state kept.
+    DataStream shortRecord;
+    shortRecord.writeBytes(s.data(), s.writePosition() - 3);
+    TvMissileMotion kept(5, nullptr);
+    EXPECT_FALSE(kept.readState(shortRecord));
+    EXPECT_TRUE(kept.state.position.equals(Vec3()));
+}
