@@ -12,6 +12,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
+#include "Weapons/CraterManager.h"
 #include "app/DownloadThreads.h"
 #include "debrief/MissionDebrief.h"
 #include "gamedb/MissionDllCharacter.h"
@@ -182,6 +183,7 @@ void MissionLoader::unloadMission() {
     theFormationsManager = nullptr;
     if (theTowersManager) theTowersManager->reset();
     if (theFlightController) theFlightController->deactivate();
+    CraterManager::destroyInstance();
     if (theCollisionManager) theCollisionManager->clear();
     _graphicReps.clear();
     if (_missionLibrary) _missionLibrary->unload();
