@@ -13,6 +13,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "Weapons/CraterManager.h"
+#include "Weapons/EjectionManager.h"
 #include "app/DownloadThreads.h"
 #include "debrief/MissionDebrief.h"
 #include "gamedb/MissionDllCharacter.h"
@@ -184,6 +185,7 @@ void MissionLoader::unloadMission() {
     if (theTowersManager) theTowersManager->reset();
     if (theFlightController) theFlightController->deactivate();
     CraterManager::destroyInstance();
+    EjectionManager::destroyInstance();
     if (theCollisionManager) theCollisionManager->clear();
     _graphicReps.clear();
     if (_missionLibrary) _missionLibrary->unload();
