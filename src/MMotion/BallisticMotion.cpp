@@ -133,8 +133,8 @@ void BallisticMotion::solveTrajectory(BallisticFlightState& s) const {
 }
 
 void BallisticMotion::update(const SimTime& now) {
-    updateEventId = 0;
-    // A check that runs late (the frame after its due time) judges the impact where it was due.
+    // A check after the impact time judges the fall where it met the aim height, so a bomb
+    // detonates over its aim point rather than up to half a second beyond it.
     SimTime time = now;
     const double impact = current().impactTime.seconds();
     if (impact > current().startTime.seconds() && impact < now.seconds()) time = current().impactTime;
@@ -160,15 +160,14 @@ void BallisticMotion::update(const SimTime& now) {
         n.attitude = at.angles;
         // The state is complete before the weapon's explosion stops the motion.
         commit();
+        MotionStepEvent::cancel(updateEventId);
         if (ownerTag) ownerTag->explode(time.seconds(), at, 0, 0);
         return;
     }
-    // The check after the next falls at the impact time when that comes first, so a bomb
-    // detonates over its aim point rather than up to half a second past it.
-    double due = time.seconds() + kUpdatePeriod;
-    if (n.impactTime.seconds() > time.seconds() && n.impactTime.seconds() < due) due = n.impactTime.seconds();
-    updateEventId = MotionStepEvent::schedule(this, ballisticStep, "..\\GlobalSimIncludes\\mmt.BallisticMotion.h",
-                                              "BallisticStateUpdateEvent", due, 0.0);
+    // One repeating check every 0.5 s from the start (no allocation per check).
+    if (updateEventId == 0)
+        updateEventId = MotionStepEvent::schedule(this, ballisticStep, "..\\GlobalSimIncludes\\mmt.BallisticMotion.h",
+                                                  "BallisticStateUpdateEvent", time.seconds() + kUpdatePeriod, kUpdatePeriod);
     commit();
 }
 

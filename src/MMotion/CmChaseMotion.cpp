@@ -268,7 +268,6 @@ Vec3 CmChaseMotion::nearestOnPath(const Vec3& from, const Vec3& to, const Vec3& 
 
 void CmChaseMotion::cyclicStateUpdate(const SimTime& time) {
     bool grounded = false, terminal = false;
-    updateEventId = 0;
     const double elapsed = time.seconds() - startTime.seconds();
     const Vec3 v = linVelocity(time);
     const Pose chase = chasePose(time);
@@ -370,10 +369,13 @@ void CmChaseMotion::cyclicStateUpdate(const SimTime& time) {
     }
 
     if (!ended) {
-        updateEventId = MotionStepEvent::schedule(this, chaseStep, "..\\GlobalSimIncludes\\mmt.CmChaseMotion.h",
-                                                  "cmChaseStateUpdateEvent", time.seconds() + kUpdatePeriod, 0.0);
+        // One repeating event drives the updates (no allocation per update).
+        if (updateEventId == 0)
+            updateEventId = MotionStepEvent::schedule(this, chaseStep, "..\\GlobalSimIncludes\\mmt.CmChaseMotion.h",
+                                                      "cmChaseStateUpdateEvent", time.seconds() + kUpdatePeriod,
+                                                      kUpdatePeriod);
     } else if (end) {
-        updateEventId = 0;
+        MotionStepEvent::cancel(updateEventId);
         if (ownerTag) ownerTag->explode(time.seconds(), pose, 0, 0);
         if (_owner) _owner->forwardToShape(time, chase);
     }

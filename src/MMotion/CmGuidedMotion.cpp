@@ -125,7 +125,6 @@ SimTime CmGuidedMotion::timeLeftToUse(const SimTime& time) {
 }
 
 void CmGuidedMotion::update(const SimTime& time) {
-    updateEventId = 0;
     const double elapsed = time.seconds() - state.startTime.seconds();
     const Vec3 v = linVelocity(time);
     state.pose = location(time);
@@ -196,10 +195,12 @@ void CmGuidedMotion::update(const SimTime& time) {
 
     if (!state.ended) {
         if (_owner && _owner->owner() && _owner->owner()->shape()) _owner->owner()->shape()->update(time.seconds(), 0);
-        updateEventId = MotionStepEvent::schedule(this, guidedStep, "..\\GlobalSimIncludes\\mmt.CmGuidedMotion.h",
-                                                  "cmGuideStateUpdateEvent", time.seconds() + kUpdatePeriod, 0.0);
+        if (updateEventId == 0)
+            updateEventId = MotionStepEvent::schedule(this, guidedStep, "..\\GlobalSimIncludes\\mmt.CmGuidedMotion.h",
+                                                      "cmGuideStateUpdateEvent", time.seconds() + kUpdatePeriod,
+                                                      kUpdatePeriod);
     } else {
-        updateEventId = 0;
+        MotionStepEvent::cancel(updateEventId);
         if ((state.pose.position - state.aimPoint).length() < WeaponMotionParams::value(13))
             state.pose.position = state.aimPoint;
         if (ownerTag) ownerTag->explode(time.seconds(), state.pose, 0, 0);

@@ -287,9 +287,11 @@ void TvMissileMotion::steer(const SimTime& time, int yStep, int xStep) {
 // --- State update -----------------------------------------------------------------------------
 
 void TvMissileMotion::updateState(const SimTime& time) {
-    updateEventId = 0;
     TvMissileState& s = state;
-    if (s.finished) return;
+    if (s.finished) {
+        MotionStepEvent::cancel(updateEventId);
+        return;
+    }
     const double e = elapsed(time);
     const Vec3 oldPosition = s.position;
     s.position = location(time).position;
@@ -354,8 +356,9 @@ void TvMissileMotion::updateState(const SimTime& time) {
     s.attitude = commanded;
     if (!s.finished) {
         s.endTime = SimTime(s.startTime.seconds() + s.impactTime.seconds() + 2.0);
-        updateEventId = MotionStepEvent::schedule(this, tvStep, "GlobalSimIncludes/mmt.TvMissileMotion",
-                                                  "TvStateUpdateEvent", time.seconds() + kUpdatePeriod, 0.0);
+        if (updateEventId == 0)
+            updateEventId = MotionStepEvent::schedule(this, tvStep, "GlobalSimIncludes/mmt.TvMissileMotion",
+                                                      "TvStateUpdateEvent", time.seconds() + kUpdatePeriod, kUpdatePeriod);
     }
     if (endsNow) {
         const Pose at(s.position, s.attitude);
