@@ -17,6 +17,7 @@
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SpeechManager.h"
+#include "Weapons/EjectionManager.h"
 #include "Weapons/GameEventRecord.h"
 #include "app/CDirectInput.h"
 #include "camera/CameraManager.h"
@@ -67,7 +68,7 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
     case GameEvent::SpeedBrakes: speedBrakeCommand(first, relayed); break;
     case GameEvent::WheelBrakes: sendState(9, clampTo01(words.word0)); break;
     case GameEvent::Eject:
-        // The ejection belongs to the weapons and ejection subsystem.
+        EjectionManager::instance().onEjectKey(_entity);
         break;
     case GameEvent::LandingParachute: {
         MotionInput in;

@@ -1,6 +1,7 @@
 #pragma once
-// Kind 23: a countermeasure that chases its target (or flies its own line), spinning, for a
-// limited lifetime.
+// Kind 23: the homing weapons (heat and radar missiles, HARM, SAMs, Maverick). A release
+// phase, a thrust and drag law, pure pursuit or a collision course, and end rules checked by
+// an update every 0.1 s that re-plans the chase base's constant-acceleration segment.
 #include <cstdint>
 
 #include "CEntity/EntityId.h"
@@ -8,90 +9,110 @@
 
 class MWeapon;
 
+// The values of the fifth parameter operation, from the weapon's parameter record.
+struct CmChaseValues {
+    int chaseType = 1;
+    int endType = 1;
+    int highAngleTurn = 0;
+    float absAcceleration = 0.0f;
+    float absDeceleration = 0.0f;
+    double timeAcceleration = 0.0;
+    double timeConstVel = 0.0;
+    double timeConstOrientation = 0.0;
+    double timeDecceleration = 0.0;
+    Vec3 aimPoint;
+    float rollRate = 0.0f;
+    float spiralAccel = 0.0f;
+    float spiralAccelBeta = 0.0f;
+    float absReleaseAcceleration = 0.0f;
+    double timeRelease = 0.0;
+};
+
 class CmChaseMotionParams : public MotionParams {
 public:
-    // Marks the motion as commanded.
-    virtual void setMotionParams() = 0;
-    // Lifetime, spin rate and whether the attitude follows the target.
-    virtual void setChase(double lifetime, float spin, bool follow) = 0;
-    virtual void setTarget(CEntity*, const Vec3&) {}
-    virtual void setLauncher(CEntity*, const Vec3&) {}
-    virtual void setEndTime(const SimTime& end) = 0;
-    // The homing weapon's operations: 1 stop steering, 2 a new target in flight, 3 the target
-    // and quality before the launch, 4 an aim point without a target.
+    // 1: stop steering; the missile flies on along its velocity.
     virtual void dropTarget() = 0;
-    virtual void newTarget(CEntity* target) = 0;
-    virtual void setHomingTarget(CEntity* target, float quality) = 0;
-    virtual void setAimPoint(CEntity* none, float x, float y, float z) = 0;
-    // The weapon's release phase (its motor lights after it), seconds.
+    // 2: chase this entity (none: the aim point).
+    virtual void setTargetEntity(CEntity* target) = 0;
+    // 3: the weapon's parameters for a target and a lock quality.
+    virtual void setTarget(CEntity* target, float quality) = 0;
+    // 4: the weapon's parameters for an aim point.
+    virtual void setTargetAt(CEntity* target, float x, float y, float z) = 0;
+    // 5: every value, and the target.
+    virtual void setMotionParams(CEntity* target, const CmChaseValues& values) = 0;
+    // The release phase (the motor lights after it), seconds.
     virtual float timeRelease() const = 0;
 };
 
-class CmChaseMotionBase : public ChaseMotion, public CmChaseMotionParams {
+class CmChaseMotion : public ChaseMotion, public CmChaseMotionParams {
 public:
-    CmChaseMotionBase(MMotion* owner);
-    ~CmChaseMotionBase() override;
+    static constexpr double kUpdatePeriod = 0.1;
+    static constexpr float kArrivalDistance = 1.5f;
+    // The flight ends at the latest this long after the motor's total time.
+    static constexpr double kEndMargin = 6.0;
+
+    explicit CmChaseMotion(MMotion* owner);
+    ~CmChaseMotion() override;
 
     MotionParams* paramsInterface() override { return static_cast<CmChaseMotionParams*>(this); }
-    void setMotionParams() override { commanded = 1; }
-    void setChase(double life, float spin, bool follow) override {
-        lifetime = life;
-        spinRate = spin;
-        followTarget = follow;
-    }
-    void setEndTime(const SimTime& end) override { endTime = end; }
+    void dropTarget() override { targetLost = 1; }
+    void setTargetEntity(CEntity* target) override;
+    void setTarget(CEntity* target, float quality) override;
+    void setTargetAt(CEntity* target, float x, float y, float z) override;
+    void setMotionParams(CEntity* target, const CmChaseValues& values) override;
+    float timeRelease() const override { return float(values.timeRelease); }
+    // The same lookup the weapon's operations make, for a subtype and variant.
+    void setParamsFor(CEntity* target, int subtype, int variant, const Vec3& aim, float quality, bool scaled);
 
-    void startModelMotion(const SimTime& time) override;
     using ChaseMotion::startModelMotion;
-    void initNonStateMemebers() override {}
+    void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
+                          const Vec3& velocity) override;
+    void initNonStateMemebers() override;
     void freezeMotion(const SimTime& time) override;
     void resumeMotion(const SimTime& time) override;
     void stopModelMotion(const SimTime& time) override;
-    void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
-                          const Vec3& velocity) override;
-    bool inMotion(const SimTime& t) override { return t.seconds() < endTime.seconds(); }
+
     Vec3 position(const SimTime& t) override;
     EulerAngles attitude(const SimTime& t) override;
-    float getParameter(int id, const SimTime&) override { return id == 21 ? 1.0f : 0.0f; }
+    bool inMotion(const SimTime& t) override { return t.seconds() < endTime.seconds(); }
     SimTime lastTimeToUse() override { return endTime; }
     SimTime timeLeftToUse(const SimTime& t) override;
-    // Looks the target up again (it may have gone).
-    void paramsChanged() override;
-    virtual void clearTarget() { targetMotion = nullptr; }
+    SimTime timeToPass(const SimTime& time, float distance) override;
+    MotionLimits launchEnvelope(const Pose& launcher, const Vec3& velocity, CEntity* target) override;
 
-    void dropTarget() override { steering = false; }
-    void newTarget(CEntity* target) override;
-    void setHomingTarget(CEntity* target, float quality) override;
-    void setAimPoint(CEntity* none, float x, float y, float z) override;
-    float timeRelease() const override;
-    // One guidance step of a weapon: straight at the target's place (or the aim point) at the
-    // weapon's speed limit; it detonates when it would pass its target within the step or its
-    // flight time is over.
-    void guidanceStep(const SimTime& now);
-    static constexpr double kGuidanceStep = 0.1;
+    // Chase this point from now on, without a target.
+    virtual void setAimPoint(const SimTime& time, const Vec3& point);
+    // The distance flown in t seconds from the speed under the thrust less its drag share.
+    float distanceIn(float speed, double t) const;
+    // Guidance and end rules; run by the start, setAimPoint and every update event.
+    void cyclicStateUpdate(const SimTime& time);
+    // The target's motion component, looked up again each time (null when it has gone).
+    MMotion* targetMotion() const;
 
-    SimTime chaseStartTime = 0.0;
+    SimTime startTime = 0.0;
     EntityId targetId;
-    bool followTarget = false;
-    float spinRate = 0.0f;
-    double lifetime = kSimTimeNever;
+    int hasTarget = 0;
+    CmChaseValues values;
+    Vec3 releaseDirection;
+    Pose pose;
+    double burnTime = 0.0;
+    double totalTime = 0.0;
     SimTime endTime = kSimTimeNever;
-    bool holdPose = false;
-    Pose heldPose;
-    SimTime freezeTime = 0.0;
-    float cleared = 0.0f;
+    int ended = 0;
+    SimTime endedAt = kSimTimeNever;
+    float closingRate = 0.0f;
+    double expectedArrival = 0.0;
+    int targetLost = 0;
     uint32_t updateEventId = 0;
-    MMotion* targetMotion = nullptr;
+    SimTime freezeTime = 0.0;
     MWeapon* ownerTag = nullptr;
-    int commanded = 0;
-    EntityId homingTarget;
-    float quality = 1.0f;
-    Vec3 aimPoint;
-    bool steering = true;
-    uint32_t guidanceEventId = 0;
-};
 
-class CmChaseMotion : public CmChaseMotionBase {
-public:
-    explicit CmChaseMotion(MMotion* owner);
+private:
+    // The chase pose at the time: the target's location, or the aim point.
+    Pose chasePose(const SimTime& time) const;
+    // The point the line of sight runs to: the aim offset in the target's frame, or the aim point.
+    Vec3 chasePosition(const Pose& chase) const;
+    // The point of the step's path nearest the chase point, on a ground target or kept no
+    // deeper than 1 m below the terrain.
+    static Vec3 nearestOnPath(const Vec3& from, const Vec3& to, const Vec3& chase);
 };

@@ -1,67 +1,90 @@
 #pragma once
-// Kind 26 (type 23): a countermeasure guided to an aim point; stopped near it, it sits on it.
+// Kind 26: the guided weapons (TV missile, laser bomb, JDAM) steered to an aim point: pushed
+// off along the body's down axis for 0.3 s, then steered in heading and pitch with a loft far
+// from the point and a direct pitch law near it, boost thrust, a speed rule and a ground test.
+// An update every 0.5 s re-plans the chase base's segment.
 #include <cstdint>
 
-#include "CEntity/EntityId.h"
 #include "MMotion/ChaseMotion.h"
 
+class DataStream;
 class MWeapon;
+
+// The guided motion's own values; most come from keys named after the homing motion.
+struct GuidedMotionState {
+    SimTime startTime = 0.0;
+    int32_t mode = 0;           // 0 far, 1 near, 2 final
+    float modeRadius2 = 0.0f;   // "_timeConstVel": squared horizontal distance of the near modes
+    float boostAccel = 0.0f;    // "_absAcceleration"
+    float turnGain = 0.0f;      // "_absDeceleration"
+    float ejectAccel = 30.3f;
+    double boostTime = 0.0;     // "_timeAcceleration"
+    double steerDelay = 0.3;
+    double minFlightTime = 0.0; // "_timeConstOrientation"
+    double climbGain = 0.0;     // "_timeDecceleration"
+    double pitchGain = 0.0;     // "_spiralAccelBeta"
+    Vec3 aimPoint;
+    Vec3 ejectDirection;
+    float maxPitch = 0.0f;      // "_rollRate", radians
+    Vec3 forward;
+    Pose pose;
+    SimTime lastUpdate = kSimTimeNever;
+    int32_t ended = 0;
+    float maxFlightTime = 0.0f; // "_spiralAccel"
+    float speedGain = 0.0f;     // "_timeRelease"
+    float speedLimit = 0.0f;    // "_absReleaseAcceleration"
+};
 
 class CmGuidedMotionParams : public MotionParams {
 public:
-    // The aim point, unless the motion's mode is 2.
-    virtual void setMotionParams(float x, float y, float z) = 0;
-    virtual void setMode(int mode) = 0;
-    virtual void setTarget(CEntity*, const Vec3&) {}
-    virtual void setEndTime(const SimTime& end) = 0;
-    // The weapon's operations: 2 the mode (0 far, 1 near, 2 final), 3 the target and request.
+    // 1: the aim point, unless the motion is in its final mode.
+    virtual void setAimPoint(float x, float y, float z) = 0;
+    // 2: the mode (0 far, 1 near, 2 final).
     virtual int guidanceMode() const = 0;
-    virtual void setGuidedTarget(CEntity* target, const Vec3& aim) = 0;
+    // 3: the weapon's parameters for a target (none: the request's aim point).
+    virtual void setTarget(CEntity* target, const Vec3& aim) = 0;
 };
 
-class CmGuidedMotionBase : public ChaseMotion, public CmGuidedMotionParams {
+class CmGuidedMotion : public ChaseMotion, public CmGuidedMotionParams {
 public:
-    explicit CmGuidedMotionBase(MMotion* owner);
-    ~CmGuidedMotionBase() override;
+    static constexpr double kUpdatePeriod = 0.5;
+    static constexpr double kTimeLeftCap = 280.0;
+
+    explicit CmGuidedMotion(MMotion* owner);
+    ~CmGuidedMotion() override;
 
     MotionParams* paramsInterface() override { return static_cast<CmGuidedMotionParams*>(this); }
-    void setMotionParams(float x, float y, float z) override {
-        if (mode != 2) aimPoint = Vec3(x, y, z);
+    void setAimPoint(float x, float y, float z) override {
+        if (state.mode != 2) state.aimPoint = Vec3(x, y, z);
     }
-    void setMode(int m) override { mode = m; }
-    void setEndTime(const SimTime& end) override { endTime = end; }
-    int guidanceMode() const override { return mode; }
-    void setGuidedTarget(CEntity* target, const Vec3& aim) override;
-    // A weapon flies straight at its aim point at its speed limit and detonates on arrival.
+    int guidanceMode() const override { return state.mode; }
+    void setTarget(CEntity* target, const Vec3& aim) override;
+    // 4: every value from a parameter record of the subtype and variant, and the aim.
+    void setMotionParams(CEntity* target, int subtype, int variant, const Vec3& aim);
+
+    using ChaseMotion::startModelMotion;
     void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
                           const Vec3& velocity) override;
-    void arrivalStep(const SimTime& now);
-
-    void startModelMotion(const SimTime& time) override;
-    using ChaseMotion::startModelMotion;
-    void initNonStateMemebers() override {}
-    void freezeMotion(const SimTime& time) override;
-    void resumeMotion(const SimTime& time) override;
-    // Holds the pose reached; within the snap distance of the aim point, the aim point.
     void stopModelMotion(const SimTime& time) override;
-    bool inMotion(const SimTime& t) override { return t.seconds() < endTime.seconds(); }
-    Vec3 position(const SimTime& t) override { return holdPose ? heldPose.position : ChaseMotion::position(t); }
+    void initNonStateMemebers() override;
+    Vec3 position(const SimTime& t) override { return state.ended ? state.pose.position : ChaseMotion::position(t); }
+    // Along the flight path, so the steering errors are those of the path itself.
     EulerAngles attitude(const SimTime& t) override;
-    void paramsChanged() override {}
+    bool inMotion(const SimTime& t) override { return t.seconds() < state.lastUpdate.seconds(); }
+    MotionLimits launchEnvelope(const Pose& launcher, const Vec3& velocity, CEntity* target) override;
+    SimTime lastTimeToUse() override { return SimTime(0.0); }
+    SimTime timeToPass(const SimTime&, float) override { return SimTime(0.0); }
+    SimTime timeLeftToUse(const SimTime& time) override;
 
-    SimTime chaseStartTime = 0.0;
-    int mode = 0;
-    Vec3 aimPoint;
-    SimTime endTime = kSimTimeNever;
-    bool holdPose = false;
-    Pose heldPose;
-    SimTime freezeTime = 0.0;
+    void update(const SimTime& time);
+
+    // The recorded state: the chase base's segment, then the guided values in member order.
+    void writeState(DataStream& stream) const;
+    // Takes a whole record or keeps the state (false, one log line): short, mistagged or
+    // non-finite records are refused.
+    bool readState(DataStream& stream);
+
+    GuidedMotionState state;
     uint32_t updateEventId = 0;
     MWeapon* ownerTag = nullptr;
-    EntityId guidedTarget;
-};
-
-class CmGuidedMotion : public CmGuidedMotionBase {
-public:
-    explicit CmGuidedMotion(MMotion* owner) : CmGuidedMotionBase(owner) { setTarget(nullptr, Vec3()); }
 };

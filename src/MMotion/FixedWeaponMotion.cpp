@@ -11,9 +11,6 @@
 #include "kernel/GameplayOptions.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
-FixedWeaponMotion::BulletUpdate FixedWeaponMotion::bulletUpdate = nullptr;
-FixedWeaponMotion::AlternativeLocation FixedWeaponMotion::alternativeLocation = nullptr;
-
 namespace {
 void gunBulletStep(MotionModel& m, const SimTime& now) { static_cast<FixedWeaponMotion&>(m).updateStep(now); }
 }  // namespace
@@ -54,13 +51,8 @@ void FixedWeaponMotion::stopModelMotion(const SimTime& time) {
 }
 
 Pose FixedWeaponMotion::location(const SimTime& t) {
-    if (useAlternativeLocation && alternativeLocation) return alternativeLocation(*this, t, alternativeArgument);
+    if (useAlternativeLocation && hitFlag) return targetLocation(t, hitTarget);
     return WeaponFlightMotion::location(t);
-}
-
-void FixedWeaponMotion::updateStep(const SimTime& now) {
-    if (bulletUpdate) bulletUpdate(*this, now);
-    else checkHits(now);
 }
 
 // --- Targets and hits ------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // Kind 24: gun rounds, rockets, chaff and flares. The weapon flight towards the aim point, with
 // a periodic bullet update (GunBulletUpdateEvent) that tests the round against its targets and
-// the ground, and an alternative location the weapons layer may supply.
+// the ground; with the alternative location selected the round answers the place of the
+// target it hit.
 #include <cstdint>
 
 #include "CEntity/EntityId.h"
@@ -29,11 +30,6 @@ public:
 class FixedWeaponMotion : public WeaponFlightMotion, public FixedWeaponMotionParams {
 public:
     static constexpr int kType = 24;
-    // The weapons layer's bullet update and alternative location; unset until it installs them.
-    using BulletUpdate = void (*)(FixedWeaponMotion& motion, const SimTime& now);
-    using AlternativeLocation = Pose (*)(FixedWeaponMotion& motion, const SimTime& t, void* argument);
-    static BulletUpdate bulletUpdate;
-    static AlternativeLocation alternativeLocation;
 
     FixedWeaponMotion(int kind, MMotion* owner);
     ~FixedWeaponMotion() override;
@@ -63,8 +59,8 @@ public:
     void* alternativeLocationArgument() const override { return alternativeArgument; }
     int furtherWord() const override { return further; }
 
-    // The bullet update at now: the weapons layer's step.
-    void updateStep(const SimTime& now);
+    // The bullet update at now: the hit test.
+    void updateStep(const SimTime& now) { checkHits(now); }
 
     int kind;
     EntityId slots[10];

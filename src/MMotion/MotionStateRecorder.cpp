@@ -5,6 +5,7 @@
 #include "MMotion/BallisticMotion.h"
 #include "MMotion/ChaseBehaviourMotion.h"
 #include "MMotion/ChaseMotion.h"
+#include "MMotion/CmGuidedMotion.h"
 #include "MMotion/DestructionMotion.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/RealFlightMotion.h"
@@ -32,14 +33,17 @@ void MotionStateRecorder::writeState(DataStream& s) {
             if (auto* d = dynamic_cast<DestructionMotion*>(m)) d->writeState(s);
             break;
         case 23:
-            if (auto* c = dynamic_cast<ChaseMotion*>(m)) c->writeState(s);
+            if (auto* g = dynamic_cast<CmGuidedMotion*>(m))
+                g->writeState(s);
+            else if (auto* c = dynamic_cast<ChaseMotion*>(m))
+                c->writeState(s);
             break;
         case 24:
             if (auto* w = dynamic_cast<WeaponFlightMotion*>(m)) w->current().write(s);
             break;
         case 25:
         case 28:
-            if (auto* b = dynamic_cast<BallisticMotionBase*>(m)) b->current().write(s);
+            if (auto* b = dynamic_cast<BallisticMotion*>(m)) b->current().write(s);
             break;
         case 27:
             if (auto* t = dynamic_cast<TvMissileMotion*>(m)) t->writeState(s);
@@ -65,6 +69,9 @@ void MotionStateRecorder::readState(DataStream& s) {
             break;
         case 20:
             if (auto* d = dynamic_cast<DestructionMotion*>(m)) d->readState(s);
+            break;
+        case 23:
+            if (auto* g = dynamic_cast<CmGuidedMotion*>(m)) g->readState(s);
             break;
         default:
             break;

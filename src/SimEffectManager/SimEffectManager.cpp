@@ -102,7 +102,7 @@ class CreateCraterEv : public SimEvent {
 public:
     CreateCraterEv(float x, float y) : _x(x), _y(y) {}
     int execute() override {
-        CraterManager::instance().addCrater(_x, _y);
+        CraterManager::instance().createCraterOnTerrain(_x, _y);
         return 1;
     }
     SimEvent* clone() const override { return new CreateCraterEv(_x, _y); }

@@ -138,6 +138,9 @@ public:
     int fired() const { return _fired; }
     float radius() const { return _radius; }
     float maxRange() const { return _maxRange; }
+    // The point the pilot designates for the weapon, which a TV-guided missile takes as its aim.
+    const Vec3& designatedPoint() const { return _designatedPoint; }
+    void setDesignatedPoint(const Vec3& point) { _designatedPoint = point; }
     float searchRadius() const { return _searchRadius; }
     WeaponExplosionListener* listener() const { return _listener; }
     const Vec3& launchVelocity() const { return _velocity; }
@@ -174,6 +177,7 @@ protected:
     float _searchRadius = kSearchMargin;
     Vec3 _searchCentre;
     Pose _launchPose;
+    Vec3 _designatedPoint;
     double _launchTime = 0.0;
     EntityId _weaponId;
     EntityRef _launcher;

@@ -55,7 +55,7 @@ void BallisticWeapon::onExplode(float) { unregisterFromCollision(); }
 void BallisticWeapon::setFireRequest(const FireRequest& request) {
     if (_inFlight) return;
     _fireRequest = request;
-    if (auto* p = paramsOf<BallisticMotionParams>(_motion)) p->setAimPoint(request.aim.position);
+    if (auto* p = paramsOf<BallisticMotionParams>(_motion)) p->setFireRequest(request);
 }
 
 void BallisticWeapon::collectVictims(std::vector<CEntity*>& list) {
@@ -71,7 +71,7 @@ void BallisticWeapon::collectVictims(std::vector<CEntity*>& list) {
 void MineWeapon::setFireRequest(const FireRequest& request) {
     if (_inFlight) return;
     _fireRequest = request;
-    if (auto* p = paramsOf<BallisticMotionParams>(_motion)) p->setAimPoint(request.aim.position);
+    if (auto* p = paramsOf<BallisticMotionParams>(_motion)) p->setFireRequest(request);
 }
 
 void MineWeapon::collectVictims(std::vector<CEntity*>& list) { addOnce(list, _fireRequest.target.get()); }
@@ -178,9 +178,9 @@ void HomingWeapon::setFireRequest(const FireRequest& request) {
     auto* p = paramsOf<CmChaseMotionParams>(_motion);
     if (!p) return;
     if (CEntity* t = request.target.get())
-        p->setHomingTarget(t, request.quality);
+        p->setTarget(t, request.quality);
     else
-        p->setAimPoint(nullptr, request.aim.position.x, request.aim.position.y, request.aim.position.z);
+        p->setTargetAt(nullptr, request.aim.position.x, request.aim.position.y, request.aim.position.z);
 }
 
 void HomingWeapon::setTarget(const WeaponAim& aim, double time) {
@@ -204,7 +204,7 @@ bool HomingWeapon::isDecoyed() const {
 void HomingWeapon::retarget(const FireRequest& request) {
     if (_explodeMode == Kill) return;
     _fireRequest = request;
-    if (auto* p = paramsOf<CmChaseMotionParams>(_motion)) p->newTarget(request.target.get());
+    if (auto* p = paramsOf<CmChaseMotionParams>(_motion)) p->setTargetEntity(request.target.get());
 }
 
 void HomingWeapon::dropTarget() {
@@ -248,11 +248,11 @@ void HomingWeapon::collectVictims(std::vector<CEntity*>& list) {
 void GuidedWeapon::setFireRequest(const FireRequest& request) {
     _fireRequest = request;
     if (_inFlight) return;
-    if (auto* p = paramsOf<CmGuidedMotionParams>(_motion)) p->setGuidedTarget(request.target.get(), request.aim.position);
+    if (auto* p = paramsOf<CmGuidedMotionParams>(_motion)) p->setTarget(request.target.get(), request.aim.position);
 }
 
 void GuidedWeapon::setAimPoint(float x, float y, float z) {
-    if (auto* p = paramsOf<CmGuidedMotionParams>(_motion)) p->setMotionParams(x, y, z);
+    if (auto* p = paramsOf<CmGuidedMotionParams>(_motion)) p->setAimPoint(x, y, z);
 }
 
 int GuidedWeapon::guidanceState() {

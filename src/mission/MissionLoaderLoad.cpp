@@ -12,6 +12,8 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
+#include "Weapons/CraterManager.h"
+#include "Weapons/EjectionManager.h"
 #include "app/DownloadThreads.h"
 #include "debrief/MissionDebrief.h"
 #include "gamedb/MissionDllCharacter.h"
@@ -182,6 +184,8 @@ void MissionLoader::unloadMission() {
     theFormationsManager = nullptr;
     if (theTowersManager) theTowersManager->reset();
     if (theFlightController) theFlightController->deactivate();
+    CraterManager::destroyInstance();
+    EjectionManager::destroyInstance();
     if (theCollisionManager) theCollisionManager->clear();
     _graphicReps.clear();
     if (_missionLibrary) _missionLibrary->unload();

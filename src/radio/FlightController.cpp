@@ -62,6 +62,18 @@ int FlightControllerCrashedReport::execute() {
 
 std::string FlightControllerCrashedReport::describe() const { return "File: " __FILE__ " Class: FlightControllerCrashedReport"; }
 
+FlightControllerEjectReport::FlightControllerEjectReport(CEntity* entity) : _entity(idOf(entity)) {}
+
+int FlightControllerEjectReport::execute() {
+    CEntity* e = _entity.isNull() ? nullptr : EntityRegistry::findById(_entity);
+    if (e && theFlightController) theFlightController->onEjectReport(e);
+    return 0;
+}
+
+std::string FlightControllerEjectReport::describe() const {
+    return "File: GlobalSimIncludes\\scl.FlightController Class: FlightControllerEjectReport";
+}
+
 void FlightController::keep(const ReportRecord& r) {
     if (_reports.size() >= kKeptReports) _reports.erase(_reports.begin());
     _reports.push_back(r);

@@ -30,6 +30,8 @@ public:
 
     // A kill report reaching the controller; it says nothing of kills.
     void onReport() {}
+    // An aircraft's crew ejected; the controller says nothing of it.
+    void onEjectReport(CEntity*) {}
     // An aircraft of the mission crashed without a shooter.
     void onAircraftReport(CEntity* entity);
     int crashReports() const { return _crashReports; }
@@ -129,6 +131,18 @@ public:
 private:
     int _waypoint;
     int _kind;
+    EntityId _entity;
+};
+
+// Scheduled 4.5 s after an ejection: the aircraft's report to the controller.
+class FlightControllerEjectReport : public SimEvent {
+public:
+    SimEvent* clone() const override { return new FlightControllerEjectReport(*this); }
+    explicit FlightControllerEjectReport(CEntity* entity);
+    int execute() override;
+    std::string describe() const override;
+
+private:
     EntityId _entity;
 };
 

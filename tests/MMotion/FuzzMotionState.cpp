@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chase.segmentAcceleration = f.vec();
     chase.segmentAttitude = EulerAngles::fromVector(f.vec());
     chase.segmentAngularRate = EulerAngles::fromVector(f.vec());
-    chase.spinRate = f.next();
+    chase.values.rollRate = f.next();
     for (double t : {-1.0, 0.0, 1.5, 1e4, double(f.next())}) {
         queryAll(bullet, t);
         queryAll(chase, t);

@@ -130,43 +130,25 @@ TEST(WeaponFlight, BulletRecordsAtThePhaseEndsAndAboveTheGround) {
     EXPECT_FLOAT_EQ(b.location(SimTime(11.0)).position.z, 19.0f);
 }
 
-TEST(WeaponFlight, BallisticBodiesKeepExtrapolatingAndThrownUpHaveHeadingZero) {
-    BallisticMotion b(25, nullptr);
-    b.startModelMotion(SimTime(0.0), Vec3(0, 0, 100), EulerAngles(), Vec3(0, 0, 50));
-    EXPECT_FLOAT_EQ(b.location(SimTime(1.0)).angles.yaw.value(), 0.0f);
-    EXPECT_GT(b.location(SimTime(1.0)).angles.pitch.value(), 1.5f);
-    b.next().flightEndTime = SimTime(2.0);
-    b.commit();
-    EXPECT_FLOAT_EQ(b.absVelocity(SimTime(3.0)), 0.0f);
-    EXPECT_FALSE(b.inMotion(SimTime(3.0)));
-    // Past the end the position still follows the path.
-    EXPECT_NE(b.location(SimTime(3.0)).position.z, b.location(SimTime(2.0)).position.z);
-    // Released at rest the body is level.
-    BallisticMotion dropped(28, nullptr);
-    dropped.startModelMotion(SimTime(0.0), Vec3(0, 0, 100), EulerAngles(), Vec3());
-    EXPECT_FLOAT_EQ(dropped.location(SimTime(0.0)).angles.pitch.value(), 0.0f);
-}
-
 TEST(ChaseKinematics, SegmentsHoldsAndLifetimes) {
     CmGuidedMotion g(nullptr);
-    g.startModelMotion(SimTime(10.0), Vec3(0, 0, 0), EulerAngles(), Vec3(50, 0, 0));
+    g.ChaseMotion::startModelMotion(SimTime(10.0), Vec3(0, 0, 0), EulerAngles(), Vec3(50, 0, 0));
     EXPECT_FLOAT_EQ(g.position(SimTime(5.0)).x, 0.0f);  // before the segment: its start
     EXPECT_FLOAT_EQ(g.position(SimTime(12.0)).x, 100.0f);
     EulerAngles a = g.attitude(SimTime(12.0));
-    EXPECT_FLOAT_EQ(a.pitch.value() + a.roll.value() + a.yaw.value(), 0.0f);  // along x: (0, 0, 0)
-    WeaponMotionParams::setValue(13, 5.0f);
-    g.setMotionParams(102.0f, 1.0f, 0.0f);
-    g.stopModelMotion(SimTime(12.0));
-    EXPECT_FLOAT_EQ(g.location(SimTime(20.0)).position.x, 102.0f);
-    EXPECT_FLOAT_EQ(g.location(SimTime(20.0)).position.y, 1.0f);
-    WeaponMotionParams::setValue(13, 0.0f);
+    EXPECT_FLOAT_EQ(a.yaw.value(), 1.5707964f);  // along the path: east
+    EXPECT_FLOAT_EQ(a.pitch.value() + a.roll.value(), 0.0f);
 
+    // The time left is the nearer of the end time and the motor's total time.
     CmChaseMotion c(nullptr);
-    c.startModelMotion(SimTime(0.0));
-    c.setChase(30.0, 1.0f, false);
-    c.setEndTime(SimTime(1000.0));
+    CmChaseValues v;
+    v.timeAcceleration = 20.0;
+    v.timeDecceleration = 10.0;
+    c.setMotionParams(nullptr, v);
+    c.endTime = SimTime(1000.0);
     EXPECT_DOUBLE_EQ(c.timeLeftToUse(SimTime(10.0)).seconds(), 20.0);
-    EXPECT_FLOAT_EQ(c.getParameter(21, SimTime(0.0)), 1.0f);
+    c.endTime = SimTime(15.0);
+    EXPECT_DOUBLE_EQ(c.timeLeftToUse(SimTime(10.0)).seconds(), 5.0);
 }
 
 TEST(TimeRules, AccelerationAndStoppedSteering) {

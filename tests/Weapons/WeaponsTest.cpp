@@ -36,7 +36,7 @@ MWeapon* weaponOn(CockpitAircraft* a, int station) {
 
 TEST(WeaponFlight, ThePlayersMissileFliesToTheLockedJetAndDamagesIt) {
     WeaponsSession s;
-    WeaponsSession::params(570, 800.0f, 18000.0f);
+    WeaponsSession::missile(570, 800.0f, 18000.0f);
     CockpitAircraft* me = s.add(100, true);
     me->descriptor()->side = 1;
     me->place(Vec3(10000, 10000, 3000), Vec3(0, 200, 0));
@@ -55,12 +55,12 @@ TEST(WeaponFlight, ThePlayersMissileFliesToTheLockedJetAndDamagesIt) {
     EXPECT_EQ(missile->state(), MWeapon::InAir);
     EXPECT_EQ(missile->targetEntity(), bandit);
     EXPECT_EQ(s.count(WeaponEventRecord::kFired), 1);
-    // 3 km at 800 m/s: the missile is there within 4 s.
+    // 3 km from 200 m/s under thrust: the missile is there within 5 s.
     s.advance(1.0);
     const Vec3 flying = missile->motion()->getPosition(SimTime(s.now()));
-    EXPECT_GT(flying.y, 10500.0f);
+    EXPECT_GT(flying.y, 10300.0f);
     EXPECT_LT(flying.y, 13000.0f);
-    s.advance(3.0);
+    s.advance(4.0);
     EXPECT_EQ(missile->state(), MWeapon::AtRest);
     EXPECT_EQ(s.count(WeaponEventRecord::kExploded), 1);
     // 0.6, less the enemy's share at the session's skill level.
@@ -350,7 +350,7 @@ TEST(WeaponHandler, CombatFireRepeatsBySkillAndStopsWithoutATarget) {
 
 TEST(WeaponHandler, ARingOfOneInTheAirRefusesAndScenarioFireWithoutKillDamagesNothing) {
     WeaponsSession s;
-    WeaponsSession::params(630, 700.0f, 12000.0f, 1);
+    WeaponsSession::missile(630, 700.0f, 12000.0f, 1);
     CockpitAircraft* me = s.add(100, true);
     me->descriptor()->side = 1;
     me->place(Vec3(5000, 5000, 5000));
@@ -365,7 +365,7 @@ TEST(WeaponHandler, ARingOfOneInTheAirRefusesAndScenarioFireWithoutKillDamagesNo
     EXPECT_EQ(missile->asWeapon()->state(), MWeapon::InAir);
     sa8.weapons().scenarioFireAtTarget(drone->descriptor()->id, false);  // still flying: refused
     EXPECT_EQ(sa8.weapons().shotCount(), 1);
-    s.advance(3.0);
+    s.advance(4.0);
     EXPECT_EQ(missile->asWeapon()->state(), MWeapon::AtRest);
     EXPECT_EQ(s.count(WeaponEventRecord::kExploded), 1);
     EXPECT_FLOAT_EQ(drone->damage(), 0.0f);
@@ -373,7 +373,7 @@ TEST(WeaponHandler, ARingOfOneInTheAirRefusesAndScenarioFireWithoutKillDamagesNo
     // With the kill flag the same shot destroys the target.
     sa8.weapons().scenarioFireAtTarget(drone->descriptor()->id, true);
     EXPECT_EQ(sa8.weapons().shotCount(), 2);
-    s.advance(3.0);
+    s.advance(4.0);
     EXPECT_GE(drone->status()->lifeStatus(), MStatus::DESTROYED);
 }
 

@@ -122,6 +122,25 @@ struct WeaponsSession : CockpitSession {
         WeaponMotionParams::setRecord(key, r);
     }
 
+    // A homing missile's record: 400 m/s^2 of thrust against a drag that holds it at 1600 m/s,
+    // pure pursuit; slow launches leave at 50 m/s and a pass within 150 m (a step at speed) is a
+    // near miss.
+    static void missile(int key, float limitVel, float limitDist, int maxNumInAir = 2) {
+        WeaponMotionParams::Record r;
+        r.limitVel = limitVel;
+        r.limitDist = limitDist;
+        r.maxNumInAir = maxNumInAir;
+        r.absAcceleration = 400.0f;
+        r.spiralAccelBeta = 0.25f;
+        r.spiralAccel = 4.0f;
+        r.timeAcceleration = 3.0f;
+        r.timeConstVel = 10.0f;
+        r.timeDecceleration = 10.0f;
+        WeaponMotionParams::setRecord(key, r);
+        WeaponMotionParams::setValue(0, 50.0f);
+        WeaponMotionParams::setValue(1, 150.0f);
+    }
+
     std::vector<WeaponRecords::Entry> records;
     std::vector<int> ids;
     std::vector<std::unique_ptr<TargetJet>> targets;

@@ -4,6 +4,7 @@
 //               [--seconds S] [--step DT] [kind options]
 //   motionprobe --scenario nellis4
 //   motionprobe --scenario dogfight|shootdown [--seed N]
+//   motionprobe --scenario weapons
 // Each kind takes the options its table row lists, those outside brackets required; anything
 // else, or a required option left out, prints the usage (exit 2).
 // Kind 30 flies an aircraft type's flight model under a flight command instead, from the run
@@ -45,6 +46,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
 #include "CombatScenario.h"
+#include "WeaponsScenario.h"
 #include "Nellis4Scenario.h"
 #include "platform/time.h"
 
@@ -350,6 +352,7 @@ int usage(const char* why) {
                  "                   [--seconds S] [--step DT] [kind options]\n"
                  "       motionprobe --scenario nellis4\n"
                  "       motionprobe --scenario dogfight|shootdown [--seed N]\n"
+                 "       motionprobe --scenario weapons\n"
                  "kinds:\n");
     for (const KindEntry& k : kKinds) std::fprintf(stderr, "  %2d %-26s %s\n", k.kind, k.name, k.options);
     return 2;
@@ -491,7 +494,14 @@ int main(int argc, char** argv) {
             plat::time::useVirtualClock(false);
             return result;
         }
-        if (name != "dogfight" && name != "shootdown") return usage("the scenarios are nellis4, dogfight and shootdown");
+        if (name == "weapons") {
+            if (options.size() != 1) return usage("the weapons scenario takes no options");
+            const int result = runWeaponsScenario(stdout);
+            plat::time::useVirtualClock(false);
+            return result;
+        }
+        if (name != "dogfight" && name != "shootdown")
+            return usage("the scenarios are nellis4, dogfight, shootdown and weapons");
         if (options.size() != (in.has("seed") ? 2u : 1u)) return usage("a combat scenario takes only --seed");
         return runCombatScenario(name.c_str(), int(seed), stdout);
     }
