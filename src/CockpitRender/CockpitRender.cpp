@@ -110,6 +110,7 @@ void CockpitRender::releaseComponents() {
     unload();
     _pages->destroyAll();
     _data = nullptr;
+    CRMfdItem::context().data = nullptr;
 }
 
 void CockpitRender::showPanelAreas(bool on) {
@@ -168,6 +169,11 @@ void CockpitRender::updateState(const CockpitDisplayData& data) {
     _lights->setData(&data);
     _horizon->setData(&data);
     _lights->setFrameTime(uint32_t(_frameTimeMs));
+    CRMfdItem::Context& pages = CRMfdItem::context();
+    pages.data = &data;
+    pages.attitude.update(h.roll, h.pitch, h.heading, data.radarPicture().rangeStep);
+    pages.buttonDown = _buttonDown;
+    pages.fullScreenPage = false;
     _mfdsHandler->refreshDisplayTextures(*_pages, h.displayPages, data.radarPicture().mode, _panelRedraw);
     _mfdsHandler->refresh(false);
 }
@@ -235,6 +241,8 @@ void CockpitRender::draw(int timeMs, int cursorX, int cursorY) {
     showPanelAreas(panel);
     plat::d3d::Device* device = CRUtils::device;
     const bool opened = device && !device->inScene() && device->beginScene() == plat::surf::D3D_OK;
+    // The pages draw as enlarged overlays in the views without panel and the full-screen view.
+    CRMfdItem::context().fullScreenPage = mode == 5 || mode == 7 || mode == 13;
     if (panel) drawPanelMode();
     else if (mode == 5 || mode == 7) drawHudMode(mode);
     else if (mode == 13) drawFullScreen();
