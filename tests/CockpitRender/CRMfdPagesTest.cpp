@@ -18,6 +18,7 @@
 #include "CockpitRender/CRMfdRwr.h"
 #include "CockpitRender/CRMfdStatus.h"
 #include "CockpitRender/CRMfdStorage.h"
+#include "CockpitRender/CRMfdTactical.h"
 #include "CockpitRender/CRSurfaceRegistry.h"
 #include "CockpitRender/CRUtils.h"
 #include "CockpitRender/CockpitDataFile.h"
@@ -184,6 +185,9 @@ TEST_F(Pages, ButtonsPostTheirGameEvents) {
         {CRMfdPageSet::kFlirPod, 4, {{37, 0, 13}}},
         {CRMfdPageSet::kFlirPod, 2, {{111, 0, 0}}},
         {CRMfdPageSet::kElectroOptical, 11, {{26, 0, 13}}},
+        {CRMfdPageSet::kTactical, 10, {{86, 1, 0}}},
+        {CRMfdPageSet::kTactical, 11, {{86, -1, 0}}},
+        {CRMfdPageSet::kTactical, 15, {}},  // an option toggle stays on the page
     };
     for (const Case& c : cases) {
         events.clear();
@@ -358,6 +362,25 @@ TEST_F(Pages, HarmPickIsSentOnceUntilTheCockpitFlagsIt) {
     EXPECT_STREQ(CRMfdHarm::label(1), "0");
 }
 
+TEST_F(Pages, TacticalWithoutDataLinkShowsNoAirOrGround) {
+    CRMfdTactical& tact = *static_cast<CRMfdTactical*>(page(CRMfdPageSet::kTactical));
+    // The background drops the options the cockpit lacks; the next layout projects without them.
+    draw(&tact);
+    draw(&tact);
+    ASSERT_EQ(tact.contactCount(), 1);
+    EXPECT_EQ(tact.contact(0).category, 3);
+    // A site's 20000 m threat radius at 40 nm on a 132-unit page: 20000 / (1853 / 112 x 40).
+    EXPECT_EQ(int(tact.contact(0).value), int(20000 / (1853.0f / 112 * 40)));
+    EXPECT_EQ(tact.routeCount(), 5);
+    click(&tact, 16);
+    tact.layout(0, 0, 132, 132);
+    EXPECT_EQ(tact.routeCount(), 0);
+    config.jtidsAvailable = 1;
+    tact.load(config);
+    draw(&tact);
+    EXPECT_EQ(tact.contactCount(), 4);
+}
+
 TEST_F(Pages, EveryPageAgainstItsGolden) {
     golden("navigation", page(CRMfdPageSet::kNavigation));
     golden("stores", page(CRMfdPageSet::kStores));
@@ -368,6 +391,10 @@ TEST_F(Pages, EveryPageAgainstItsGolden) {
     golden("harm", page(CRMfdPageSet::kHarm));
     golden("flir", page(CRMfdPageSet::kFlirPod));
     golden("tv", page(CRMfdPageSet::kElectroOptical));
+    config.jtidsAvailable = 1;
+    page(CRMfdPageSet::kTactical)->load(config);
+    draw(page(CRMfdPageSet::kTactical));  // the projection follows the first layout
+    golden("tactical", page(CRMfdPageSet::kTactical));
     auto& rp = const_cast<CockpitDisplayData::RadarPicture&>(data.radarPicture());
     for (auto [mode, name] : {std::pair{CRMfdRadar::kTws, "radar_tws"}, std::pair{CRMfdRadar::kLrs, "radar_lrs"},
                               std::pair{CRMfdRadar::kMap, "radar_map"}}) {
