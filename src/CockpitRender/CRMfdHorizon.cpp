@@ -106,8 +106,10 @@ bool CRMfdHorizon::draw3D(plat::d3d::Device*) {
 bool CRMfdHorizon::drawDC(plat::gfx2d::DC* dc) {
     if (!dc) return false;
     const CockpitDisplayData& d = data();
-    auto f = plat::gfx2d::Font::create(int(13 * _scaleY), 100, false, "ARIAL");
-    dc->selectFont(f);
+    // The font follows the page's size; made again only when that changes.
+    if (!_font || _fontHeight != int(13 * _scaleY))
+        _fontHeight = int(13 * _scaleY), _font = plat::gfx2d::Font::create(_fontHeight, 100, false, "ARIAL");
+    dc->selectFont(_font);
     dc->setTextColour(0xFFFFFF);
     dc->setBkMode(1);
     dc->setTextAlign(plat::gfx2d::TA_RIGHT | plat::gfx2d::TA_BOTTOM);

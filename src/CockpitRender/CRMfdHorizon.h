@@ -31,6 +31,8 @@ private:
     void drawBall(plat::gfx2d::DC* dc) const;
 
     CR2DBackRotate _ball;
+    plat::gfx2d::FontPtr _font;
+    int _fontHeight = 0;
     int _radius = 40;
     float _ballScale = 1;
     plat::gfx2d::Pen _white{0xFFFFFF, 1};

@@ -113,9 +113,10 @@ bool CRMfdNPLD::drawDC(gfx::DC* dc) {
     dc->setTextColour(0x00FF00);
     dc->selectPen(&greenPen());
     dc->selectBrush(nullptr);
-    auto font = CRUtils::createFittedFont(std::max(int(48.125f * s), 20), std::max(int(16.041666f * t), 12), 3, 400,
-                                          "ARIAL");
-    dc->selectFont(font);
+    const int fw = std::max(int(48.125f * s), 20), fh = std::max(int(16.041666f * t), 12);
+    if (!_font || fw != _fontWidth || fh != _fontHeight)
+        _fontWidth = fw, _fontHeight = fh, _font = CRUtils::createFittedFont(fw, fh, 3, 400, "ARIAL");
+    dc->selectFont(_font);
     if (isLarge()) drawTexts([&](float a, float b, const char* text) { dc->textOut(px(a), py(b), text); });
     const plat::ui::Rect clip{_x + int(31 * s), _y + int(31 * t), _x + _width - int(31 * s), _y + _height - int(31 * t)};
     dc->selectClipRect(&clip);

@@ -35,4 +35,6 @@ private:
     void drawSteerpoint(plat::gfx2d::DC* dc, int cx, int cy) const;
 
     bool _tv;
+    plat::gfx2d::FontPtr _font;
+    int _fontWidth = 0, _fontHeight = 0;
 };

@@ -154,7 +154,9 @@ bool CRMfdTactical::drawDC(gfx::DC* dc) {
     dc->selectPen(&greenPen());
     dc->selectBrush(nullptr);
     if (isLarge()) {
-        dc->selectFont(CRUtils::createFittedFont(int(16.5f * _scaleX), int(5.5f * _scaleY), 3, 400, "ARIAL"));
+        if (!_font || _fontScale != _scaleX)
+            _fontScale = _scaleX, _font = CRUtils::createFittedFont(int(16.5f * _scaleX), int(5.5f * _scaleY), 3, 400, "ARIAL");
+        dc->selectFont(_font);
         drawTexts([&](float a, float b, const char* s) { dc->textOut(px(a), py(b), s); });
     }
     for (int i = 0; i < (_jtids ? 5 : 3); ++i) {

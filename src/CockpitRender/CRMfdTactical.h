@@ -63,4 +63,6 @@ private:
     float _metresPerUnit = 1;
     TextureCacheEntry* _symbols = nullptr;
     std::shared_ptr<plat::surf::Surface> _symbolSurface;
+    plat::gfx2d::FontPtr _font;
+    float _fontScale = 0;
 };
