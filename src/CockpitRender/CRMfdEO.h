@@ -1,8 +1,10 @@
 #pragma once
-// The electro-optical (TV) page: its picture and help area; the live layers draw nothing yet.
-#include "CockpitRender/CRMfdPage.h"
+// The electro-optical (TV) page: the FLIR pod page's symbology with the TV's differences: a
+// crosshair whose gap widens over terrain, line-of-sight ticks instead of the filled cue, no
+// corner brackets, the selected weapon and the time value instead of the range and laser.
+#include "CockpitRender/CRMfdNPLD.h"
 
-class CRMfdEO : public CRMfdPage {
+class CRMfdEO : public CRMfdNPLD {
 public:
-    CRMfdEO() : CRMfdPage("eoMfd", 385) {}
+    CRMfdEO() : CRMfdNPLD("eoMfd", true) {}
 };

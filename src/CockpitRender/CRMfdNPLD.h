@@ -1,8 +1,40 @@
 #pragma once
-// The FLIR pod page: its picture and help area; the live layers draw nothing yet.
+// The FLIR pod page: the symbology over the pod's picture, which the cockpit renderer draws
+// into the display: crosshair, corner brackets, line-of-sight cue, the current steerpoint with
+// its number, boxes round the targets the pod sees, the attitude cue and the status texts.
+// Drawn in the 385-unit design frame; a page bigger than 264 px writes its texts with GDI.
+#include <string>
+
 #include "CockpitRender/CRMfdPage.h"
 
 class CRMfdNPLD : public CRMfdPage {
 public:
-    CRMfdNPLD() : CRMfdPage("flirMfd", 385) {}
+    CRMfdNPLD() : CRMfdNPLD("flirMfd", false) {}
+
+    bool drawBackground(plat::surf::Surface* target, bool noFill, int pageNumber) override;
+    bool drawSurface(plat::surf::Surface* target) override;
+    bool draw3D(plat::d3d::Device* device) override;
+    bool drawDC(plat::gfx2d::DC* dc) override;
+    bool hasDCLayer() const override { return true; }
+
+    // The slant range in nautical miles ("%3.1f"), "XXX.X" from 20 up.
+    static std::string rangeText(float metres);
+    // Whole seconds ("%3d SEC"), "XXX SEC" from 250 up.
+    static std::string timeText(float seconds);
+    // The status word of a status value; the TV page says "NO SRC" for none.
+    static const char* statusText(int status, bool tv);
+
+protected:
+    CRMfdNPLD(const char* picture, bool tv) : CRMfdPage(picture, kPodDesignFrame), _tv(tv) {}
+    void buildButtons(const CockpitPanelConfig& config) override;
+
+private:
+    // The texts at design points, through the bitmap font or GDI.
+    template <class Text>
+    void drawTexts(Text&& text) const;
+    void drawSteerpoint(plat::gfx2d::DC* dc, int cx, int cy) const;
+
+    bool _tv;
+    plat::gfx2d::FontPtr _font;
+    int _fontWidth = 0, _fontHeight = 0;
 };

@@ -23,14 +23,20 @@ void CRMfdPage::addHelpArea() {
     _areas.push_back(help);
 }
 
+std::shared_ptr<plat::surf::Surface> CRMfdPage::loadPicture(const CockpitPanelConfig& config, const std::string& name,
+                                                             uint16_t& width, uint16_t& height) {
+    int w = 0, h = 0;
+    auto s = CRUtils::loadBitmapSurface(config.cockpitsFolder + name + ".bmp", w, h, 0xFFFF00u, true);
+    width = s ? uint16_t(w) : 0, height = s ? uint16_t(h) : 0;
+    return s;
+}
+
 bool CRMfdPage::load(const CockpitPanelConfig& config) {
     unload();
+    buildButtons(config);
     addHelpArea();
-    int w = 0, h = 0;
-    _picture = CRUtils::loadBitmapSurface(config.cockpitsFolder + _pictureName + ".bmp", w, h, 0xFFFF00u, true);
-    if (!_picture) return false;
-    _pictureWidth = uint16_t(w), _pictureHeight = uint16_t(h);
-    return true;
+    _picture = loadPicture(config, _pictureName, _pictureWidth, _pictureHeight);
+    return _picture != nullptr;
 }
 
 bool CRMfdPage::unload() {

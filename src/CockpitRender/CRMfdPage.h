@@ -36,6 +36,11 @@ public:
 protected:
     // The help area over the whole page that most pages end their buttons with.
     void addHelpArea();
+    // The page's own buttons, made by the base load before the help area.
+    virtual void buildButtons(const CockpitPanelConfig&) {}
+    // A picture of the cockpits folder ("name.bmp"); null when it cannot be read.
+    static std::shared_ptr<plat::surf::Surface> loadPicture(const CockpitPanelConfig& config, const std::string& name,
+                                                            uint16_t& width, uint16_t& height);
 
     std::string _pictureName;
     int _frame;

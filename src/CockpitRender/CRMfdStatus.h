@@ -1,8 +1,19 @@
 #pragma once
-// The status page: its picture and help area; the live layers draw nothing yet.
+// The status ("damage") page: a two-column GO/NOGO list of the aircraft's systems, read from
+// the fault indicators of the display data.
+#include <string>
+
 #include "CockpitRender/CRMfdPage.h"
+
+class CockpitDisplayData;
 
 class CRMfdStatus : public CRMfdPage {
 public:
-    CRMfdStatus() : CRMfdPage("statusMfd", 132) {}
+    static constexpr int kLines = 22;
+
+    CRMfdStatus() : CRMfdPage("menuMfd", 132) {}
+
+    bool drawSurface(plat::surf::Surface* target) override;
+    // Status line i ("ENG  GO", ...) for the record.
+    static std::string lineText(const CockpitDisplayData& data, int i);
 };

@@ -319,6 +319,7 @@ void CRUtils::drawColoredQuad(const CRRect& rect, uint32_t argb) {
 }
 
 void CRUtils::postCockpitEvent(int eventId, intptr_t value, intptr_t userData) {
+    if (eventObserver) eventObserver(eventId, value, userData);
     const GameEventPayload payload{value, userData};
     postGameEventCallback(eventId, &payload);
 }

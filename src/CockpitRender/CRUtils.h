@@ -109,6 +109,8 @@ public:
                                  uint32_t argb);
     static void drawColoredQuad(const CRRect& rect, uint32_t argb);
     static void postCockpitEvent(int eventId, intptr_t value, intptr_t userData);
+    // Sees every event posted above before it goes out (tests and the cockpit log).
+    static inline void (*eventObserver)(int eventId, intptr_t value, intptr_t userData) = nullptr;
 
     static bool blitKeyed(plat::surf::Surface* dst, const CRRect& dstRect, plat::surf::Surface* src,
                           const CRRect& srcRect);

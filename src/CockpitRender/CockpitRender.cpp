@@ -73,6 +73,8 @@ bool CockpitRender::load(int index, int highResolution, int timeMs, int width, i
     _panelMfds->load(*_settings);
     _horizon->load(*_settings);
     _lights->load(*_settings);
+    _cockpit3D->load(*_settings);
+    _locator->load(*_settings);
     _canvas.create(_width, _height);
     _textFont = plat::gfx2d::Font::create(13, 400, false, "ARIAL");
     _digitFont = CRUtils::createFittedFont(int(float(_width) * 0.0125f), int(float(_height) * 0.025f), 1, 400,
@@ -96,6 +98,8 @@ void CockpitRender::unload() {
     _lights->unload();
     _hud->unload();
     _centreHud->unload();
+    _cockpit3D->clear();
+    _locator->clear();
     _mfdsHandler->reset();
     _pages->unloadAll();
     CRMfdItem::releaseSharedResources();
@@ -110,6 +114,7 @@ void CockpitRender::releaseComponents() {
     unload();
     _pages->destroyAll();
     _data = nullptr;
+    CRMfdItem::context().data = nullptr;
 }
 
 void CockpitRender::showPanelAreas(bool on) {
@@ -168,8 +173,18 @@ void CockpitRender::updateState(const CockpitDisplayData& data) {
     _lights->setData(&data);
     _horizon->setData(&data);
     _lights->setFrameTime(uint32_t(_frameTimeMs));
+    CRMfdItem::Context& pages = CRMfdItem::context();
+    pages.data = &data;
+    pages.attitude.update(h.roll, h.pitch, h.heading, data.radarPicture().rangeStep);
+    pages.buttonDown = _buttonDown;
+    pages.fullScreenPage = false;
     _mfdsHandler->refreshDisplayTextures(*_pages, h.displayPages, data.radarPicture().mode, _panelRedraw);
     _mfdsHandler->refresh(false);
+    // The 3D cockpit's screens and counters, drawn onto the model's textures.
+    if (_cockpit3D->loaded() && _cockpit3D->mfds().targetCount() > 0) {
+        _cockpit3D->mfds().refreshDisplayTextures(*_pages, h.displayPages, data.radarPicture().mode, _panelRedraw);
+        _cockpit3D->mfds().refresh(false);
+    }
 }
 
 bool CockpitRender::getViewportRect(int record, int rect[4]) {
@@ -235,6 +250,8 @@ void CockpitRender::draw(int timeMs, int cursorX, int cursorY) {
     showPanelAreas(panel);
     plat::d3d::Device* device = CRUtils::device;
     const bool opened = device && !device->inScene() && device->beginScene() == plat::surf::D3D_OK;
+    // The pages draw as enlarged overlays in the views without panel and the full-screen view.
+    CRMfdItem::context().fullScreenPage = mode == 5 || mode == 7 || mode == 13;
     if (panel) drawPanelMode();
     else if (mode == 5 || mode == 7) drawHudMode(mode);
     else if (mode == 13) drawFullScreen();

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "CockpitRender/CR3DCockpit.h"
 #include "CockpitRender/CRCanvas.h"
 #include "CockpitRender/CRHud.h"
+#include "CockpitRender/CRLocator.h"
 #include "CockpitRender/CRMfdFullScreen.h"
 #include "CockpitRender/CRMfdPageSet.h"
 #include "CockpitRender/CRMfdsHandler.h"
@@ -76,6 +78,8 @@ public:
     const CRPanelMfds& panelMfds() const { return *_panelMfds; }
     const CRMfdsHandler& mfdsHandler() const { return *_mfdsHandler; }
     const CRMfdFullScreen& fullScreenPage() const { return *_fullScreen; }
+    CR3DCockpit& cockpit3D() { return *_cockpit3D; }
+    const CRLocator& locator() const { return *_locator; }
     // The corner pages of the views without panel: 132 x 132 on a 640-wide screen.
     CRRect cornerRect(int display) const;
     // The display whose page fills the screen in the full-screen view: the last showing a
@@ -136,6 +140,8 @@ private:
     std::unique_ptr<CRPanelIndicatorLights> _lights;
     std::unique_ptr<CRPanelHorizon> _horizon;
     std::unique_ptr<CRMfdFullScreen> _fullScreen;
+    std::unique_ptr<CR3DCockpit> _cockpit3D = std::make_unique<CR3DCockpit>();
+    std::unique_ptr<CRLocator> _locator = std::make_unique<CRLocator>();
     ClickArea _hudClickArea;
     CRCanvas _canvas;
     plat::gfx2d::FontPtr _textFont, _digitFont;

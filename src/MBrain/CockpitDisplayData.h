@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "MBrain/MfdFeed.h"
 #include "MCockpit/RadarContact.h"
 
 class CockpitDisplayData {
@@ -279,7 +280,17 @@ public:
     // Counts the publications of lights and flags, so a test can tell a publish from none.
     int publishCount() const { return _publishes; }
 
+    // The MFD pages' and the 3D cockpit's own fields.
+    const MfdFeed& mfd() const { return _mfd; }
+    MfdFeed& mfd() { return _mfd; }
+    // Status word 22 to 60 (the fault indicators the status page lists), 0 outside.
+    int32_t faultIndicator(int word) const {
+        const int k = word - 22;
+        return k >= 0 && k < kMalfunctionCount ? _malfunctions[size_t(k)] : 0;
+    }
+
 private:
+    MfdFeed _mfd;
     StoresPage _storesPage;
     uint32_t _revision = 0;
     std::array<int32_t, kMalfunctionCount> _malfunctions{};

@@ -1,6 +1,10 @@
 #include "MCockpit/NavigationComponent.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "CEntity/CEntity.h"
 #include "MBrain/CockpitDisplayData.h"
@@ -194,7 +198,23 @@ bool NavigationComponent::update() {
     r.fuelMargin = float(margin);
     r.flight = f;
     r.waypoint = _currentIndex;
-    if (cockpitSharedData && _owner && _owner->isPlayerCockpit()) cockpitSharedData->setNavigation(r);
+    if (cockpitSharedData && _owner && _owner->isPlayerCockpit()) {
+        cockpitSharedData->setNavigation(r);
+        // The navigation page's route: every waypoint with its bearing and distance from here.
+        std::array<MfdFeed::Waypoint, MfdFeed::kWaypoints> route{};
+        const int n = f ? std::min(f->getWaypointCount(), MfdFeed::kWaypoints) : 0;
+        for (int i = 0; i < n; ++i) {
+            const FormationWaypoint w = f->getWaypoint(i);
+            MfdFeed::Waypoint& o = route[size_t(i)];
+            o.x = w.x, o.y = w.y, o.z = w.z, o.kind = w.stage;
+            MfdFeed::setName(o.name, std::string(w.name, strnlen(w.name, sizeof w.name)).c_str());
+            o.bearing = std::atan2(w.x - p.x, w.y - p.y);
+            o.distance = horizontal(w.x - p.x, w.y - p.y);
+        }
+        MfdFeed& m = cockpitSharedData->mfd();
+        m.setRoute(route.data(), n, _currentIndex, toGo);
+        m.steerX = _waypoint.x, m.steerY = _waypoint.y, m.steerZ = _waypoint.z;
+    }
     _status = Updated;
     return true;
 }

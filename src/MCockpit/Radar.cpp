@@ -300,6 +300,7 @@ void Radar::stepRange(bool up) {
     current()->stepRange(up);
     _status = Changed;
     refresh();
+    plat::log::info("cockpit: radar range %d", current()->rangeStep());
 }
 
 void Radar::stepTarget(bool forward) {

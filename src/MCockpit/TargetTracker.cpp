@@ -243,6 +243,12 @@ void TargetTracker::publish(bool empty) {
             out[i].dangerous = t.dangerous;
         }
     cockpitSharedData->setThreats(out.data(), empty ? 0 : _count);
+    // The radar warning page's emitters: the used threats, a locking one blinking.
+    std::array<MfdFeed::RwrEmitter, MfdFeed::kRwrEmitters> rwr{};
+    int n = 0;
+    for (const CockpitDisplayData::Threat& t : out)
+        if (t.used && n < MfdFeed::kRwrEmitters) rwr[size_t(n++)] = {t.typeCode, t.x, t.y, 0, t.dangerous, 0};
+    cockpitSharedData->mfd().setRwr(rwr.data(), n);
 }
 
 void TargetTracker::clearDisplay() {

@@ -92,8 +92,9 @@ TEST_F(Mfd, FontSizeScalesAndPageLookup) {
     pages.loadAll(none);
     EXPECT_TRUE(pages.loaded());
     EXPECT_EQ(pages.pageFor(8)->picture(), nullptr);
-    EXPECT_EQ(pages.pageFor(8)->areas().size(), 1u);
-    EXPECT_STREQ(pages.pageFor(8)->areas()[0].helpId, "IDHelpMFD");
+    // The menu's nine buttons, then the help area.
+    EXPECT_EQ(pages.pageFor(8)->areas().size(), 10u);
+    EXPECT_STREQ(pages.pageFor(8)->areas().back().helpId, "IDHelpMFD");
     pages.unloadAll();
     EXPECT_EQ(CRMfdPage::bezelRect(0), (CRRect{19, -15, 29, -5}));
     EXPECT_EQ(CRMfdPage::bezelRect(9), (CRRect{103, 137, 113, 147}));
