@@ -1,6 +1,7 @@
 // The panel MFDs end to end, on a real window: flying Single1 from the cockpit view, a click
 // on the left display's bezel button 10 (the radar page's range up) reaches the cockpit, whose
-// radar logs its range one step up, and that display's picture changes.
+// radar logs its range one step up, and that display's picture changes; the cockpit's load has
+// loaded the 3D cockpit model with its parts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -120,6 +121,10 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
     const std::string want = "cockpit: radar range " + std::to_string(rangeBefore + 1);
     bool logged = false;
     for (const std::string& l : lines) logged = logged || l.find(want) != std::string::npos;
+    // The cockpit load also loaded the sample 3D cockpit with all its parts and its light.
+    bool cockpit3D = false;
+    for (const std::string& l : lines) cockpit3D = cockpit3D || l.find("3d cockpit: parts 16, light x3ds_lt_c_w") != std::string::npos;
+    EXPECT_TRUE(cockpit3D);
     EXPECT_TRUE(logged) << want;
     const std::string a = region(readFile(before), display), b = region(readFile(after), display);
     ASSERT_FALSE(a.empty());
