@@ -123,11 +123,13 @@ void BM_TwoHundredMissilesFiveHundredShells(benchmark::State& state) {
         const double t0 = nowUs();
         for (int frame = 0; frame < 5000; ++frame) s.frame(10);
         const double ms = (nowUs() - t0) / 1000.0 / 5000.0;
+        // Read before the goals are stated: their counters allocate.
+        const double allocs = double(allocationCount() - before) / updates;
         int flying = 0;
         for (const auto& m : missiles) flying += m->ended ? 0 : 1;
         BenchGoals(state)
             .atMost("ms_per_frame", ms, 1, "ms")
-            .atMost("allocs_per_update", double(allocationCount() - before) / updates, 0, "allocations")
+            .atMost("allocs_per_update", allocs, 0, "allocations")
             .atLeast("missiles_flying", double(flying), 200, "missiles");
     }
 }

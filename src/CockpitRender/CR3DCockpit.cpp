@@ -11,11 +11,31 @@
 #include "Projects/Objects/OBJECTSLAYER/TextureListItem.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "kernel/FileHelpers.h"
+#include "platform/ini.h"
 #include "platform/log.h"
 
 namespace {
 
 constexpr int kModelId = 101;
+
+// The renderer reads models under its own models folder; the cockpit's folder is given from the
+// program folder, so the renderer gets it as a path back out of the models folder.
+std::string fromModelsFolder(const std::string& folder) {
+    char models[260];
+    plat::ini::getString("Render", "3DObjectsDir", "Resource\\3DObjects", models, sizeof models, "tgen.ini");
+    std::string up;
+    std::string part;
+    for (const char* c = models;; ++c) {
+        if (*c == '\\' || *c == '/' || *c == 0) {
+            if (!part.empty() && part != ".") up += "..\\";
+            part.clear();
+            if (!*c) break;
+        } else {
+            part.push_back(*c);
+        }
+    }
+    return up + folder;
+}
 
 bool endsWithX(const std::string& path) {
     return path.size() >= 2 && strcasecmp(path.c_str() + path.size() - 2, ".x") == 0;
@@ -32,7 +52,8 @@ bool CR3DCockpit::load(const CockpitPanelConfig& config) {
     const std::string folder = slash == std::string::npos ? std::string() : model.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? model : model.substr(slash + 1);
     _config.read(folder + "cockpit.ibx");
-    CLTgenAPI* api = CRUtils::renderer();
+    // The program's renderer: gone (with its objects) when the window closed first.
+    CLTgenAPI* api = theCLTgenAPI;
     if (model.empty()) {
         plat::log::warning("3d cockpit: the model \"%s\" lies outside %s; no 3D cockpit", config.cockpit3DModel.c_str(),
                            config.cockpitFolder.c_str());
@@ -42,7 +63,8 @@ bool CR3DCockpit::load(const CockpitPanelConfig& config) {
         std::array<NodeTableEntry, kMaxParts> nodes{};
         std::array<TextureListItem, kMaxTextures> textures{};
         int nodeCount = 0, textureCount = 0;
-        ModelFrame* frame = api->objectsLayer()->create3DFrameWithParts(folder.c_str(), file.c_str(), &nodeCount,
+        const std::string from = fromModelsFolder(folder);
+        ModelFrame* frame = api->objectsLayer()->create3DFrameWithParts(from.c_str(), file.c_str(), &nodeCount,
                                                                        nodes.data(), kMaxParts, &textureCount,
                                                                        textures.data(), kMaxTextures, config.cockpit3DScale);
         if (frame) {
@@ -111,7 +133,8 @@ void CR3DCockpit::adopt(void* model, const NodeTableEntry* nodes, int nodeCount,
 }
 
 void CR3DCockpit::clear() {
-    CLTgenAPI* api = CRUtils::renderer();
+    // The program's renderer: gone (with its objects) when the window closed first.
+    CLTgenAPI* api = theCLTgenAPI;
     if (api) {
         for (int i = 0; i < _modelCount; ++i) api->removeObject(1, _models[size_t(i)].object);
         for (int i = 0; i < _partCount; ++i)

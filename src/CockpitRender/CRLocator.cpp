@@ -7,7 +7,7 @@
 
 bool CRLocator::load(const CockpitPanelConfig& config) {
     if (_loaded) clear();
-    CLTgenAPI* api = CRUtils::renderer();
+    CLTgenAPI* api = theCLTgenAPI;
     if (!api || config.cockpitFolder.empty()) return false;
     int nodes = 0;
     ModelFrame* frame = api->create3DFrame(config.cockpitFolder.c_str(), "locator.p3d", 102, &nodes, nullptr, 0.5f, 0);
@@ -20,7 +20,7 @@ bool CRLocator::load(const CockpitPanelConfig& config) {
 }
 
 void CRLocator::clear() {
-    if (CLTgenAPI* api = CRUtils::renderer())
+    if (CLTgenAPI* api = theCLTgenAPI)
         for (int i = 0; i < _count; ++i) api->removeObject(1, _objects[size_t(i)].object);
     _count = 0;
     _loaded = false;

@@ -175,3 +175,35 @@ void CRMfdItem::drawHorizon(plat::gfx2d::DC* dc, int outer, int hook, int inner,
         dc->polyline(pts, 3);
     }
 }
+
+namespace {
+// Where a range value (m) falls on the scale, or false outside it.
+bool rangeScaleY(float value, float rangeScale, int top, int length, int& y) {
+    const float range = rangeScale * 1853.0f;
+    if (!(range > 0)) return false;
+    y = top + length - int(float(length) * value / range);
+    return y > top && y < top + length;
+}
+}  // namespace
+
+void CRMfdItem::drawRangeScale(plat::gfx2d::DC* dc, float value, int offset) const {
+    if (!dc) return;
+    const int x = _x + int(122 * _scaleX) + offset, top = _y + int(11 * _scaleY), length = int(111 * _scaleY);
+    dc->moveTo(x, top), dc->lineTo(x, top + length);
+    int y = 0;
+    if (!rangeScaleY(value, context().attitude.rangeScale, top, length, y)) return;
+    y += int(7 * _scaleY);
+    const plat::ui::Point caret[4] = {{x - 1, y}, {x - 5, y - 3}, {x - 5, y + 3}, {x - 1, y}};
+    dc->polyline(caret, 4);
+}
+
+void CRMfdItem::drawRangeTexts(plat::surf::Surface* s, float value, float closure) const {
+    CRText* f = font();
+    if (!f || closure <= 0) return;
+    const int x = _x + int(122 * _scaleX), top = _y + int(11 * _scaleY), length = int(111 * _scaleY);
+    int y = 0;
+    if (!rangeScaleY(value, context().attitude.rangeScale, top, length, y)) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%3dK", int(closure));
+    f->drawRight(s, x - 6, y + int(7 * _scaleY) - f->cellHeight() / 2, text, 16);
+}

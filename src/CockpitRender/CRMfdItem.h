@@ -79,6 +79,10 @@ protected:
     // The attitude symbol: two half-bars rotated by the roll about the page centre and moved by
     // the pitch; a pitch held at its limit blinks with a 600 ms period.
     void drawHorizon(plat::gfx2d::DC* dc, int outer, int hook, int inner, int pitchLimit, float pitchScale);
+    // The vertical range scale right of the scope over the radar range, with a caret at the
+    // value (m); and the closure ("%3dK") beside that caret when positive.
+    void drawRangeScale(plat::gfx2d::DC* dc, float value, int offset) const;
+    void drawRangeTexts(plat::surf::Surface* s, float value, float closure) const;
     // A button on bezel rectangle n with the page's click callback.
     void addBezelButton(int n, ClickArea::Callback callback, intptr_t userData, int32_t value);
 

@@ -305,6 +305,7 @@ void CRMfdRadar::drawScope(gfx::DC* dc, uint32_t mode) {
             bCaret();
             horizon();
             drawScanMarks(dc, -10, -10);
+            if (_locked) drawRangeScale(dc, r.contacts[size_t(_lockedIndex)].distance, 0);
             drawFrameTicks(dc, !_locked);
             break;
         }
@@ -527,6 +528,7 @@ bool CRMfdRadar::drawSurface(plat::surf::Surface* target) {
         const RadarContact& c = r.contacts[size_t(_lockedIndex)];
         aspectText(c.heading, text, sizeof text);
         textLeft(target, mode == kTws ? 62 : 49, 3, text);
+        if (mode == kTws) drawRangeTexts(target, c.distance, m.radarTracks[size_t(_lockedIndex)].speed);
         if (mode == kAa) {
             std::snprintf(text, sizeof text, "%3dK", int(m.radarTracks[size_t(_lockedIndex)].speed));
             textLeft(target, 100, 3, text);
@@ -552,6 +554,7 @@ bool CRMfdRadar::drawSurface(plat::surf::Surface* target) {
             if (!c.selected) continue;
             aspectText(c.heading, text, sizeof text);
             textLeft(target, 62, 3, text);
+            drawRangeTexts(target, c.distance, m.radarTracks[size_t(i)].speed);
             break;
         }
     }

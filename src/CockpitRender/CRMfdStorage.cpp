@@ -94,7 +94,7 @@ bool CRMfdStorage::drawSurface(plat::surf::Surface* target) {
     textRight(target, 130, 92, text);
     std::snprintf(text, sizeof text, "gun %03d", m.gunRounds);
     textRight(target, 80, 80, text);
-    std::snprintf(text, sizeof text, "Fuel : %5dLB", int(m.fuelPounds));
+    std::snprintf(text, sizeof text, "Fuel : %5dLB", int(d.engine1().fuel));
     textLeft(target, 55, 121, text);
     for (int b = 0; b < 3; ++b)
         if (m.bays[size_t(b)] == 1) textLeft(target, kBays[b][0], kBays[b][1] + 20, "BAY");

@@ -257,7 +257,6 @@ bool parseCockpitData(const std::string& text, CockpitDisplayData& d, std::strin
     d.setSpecialIndicators(indicators);
     d.setStoresPage(weapon, 0, weaponCount, weaponReady != 0, chaff, flares, 0, 0, 0);
     MfdFeed& m = d.mfd();
-    m.fuelPounds = e1.fuel;
     m.setRwr(pages.rwr.data(), clamped(pages.rwr, MfdFeed::kRwrEmitters, "radar-warning emitters"));
     m.setStores(pages.stores.data(), clamped(pages.stores, MfdFeed::kStoresEntries, "stores entries"));
     m.setRoute(pages.route.data(), clamped(pages.route, MfdFeed::kWaypoints, "waypoints"), m.currentWaypoint,

@@ -88,7 +88,6 @@ struct MfdFeed {
     int selectedStore = 0;
     std::array<int32_t, 3> bays{};
     int32_t gunRounds = 0;
-    float fuelPounds = 0;
     int32_t releaseQuantity = 1, releaseInterval = 0;
     std::array<Waypoint, kWaypoints> route{};
     int routeCount = 0, currentWaypoint = 0;

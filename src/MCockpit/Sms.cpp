@@ -1,5 +1,7 @@
 #include "MCockpit/Sms.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 
@@ -224,6 +226,22 @@ bool Sms::update() {
         cockpitSharedData->setStoresPage(displayedName(name), sub, _stores.selectedWeaponCount(), ready,
                                          _stores.countWeapons(kChaff), _stores.countWeapons(kFlare), _rippleQuantity,
                                          _rippleIntervalMs, _stores.currentStation() ? _stores.selected() : 0);
+        // The stores page's entries: one per station, the weapon pylons 0 to 9 in the category
+        // of their bezel place; gun, chaff and flares have their own read-outs.
+        std::array<MfdFeed::StoresEntry, MfdFeed::kStoresEntries> entries{};
+        for (int i = 0; i < MfdFeed::kStoresEntries; ++i) {
+            WeaponStation* st = _stores.station(i);
+            if (!st || st->count() <= 0) continue;
+            MfdFeed::StoresEntry& e = entries[size_t(i)];
+            e.subtype = st->subtype(), e.count = st->count();
+            e.category = i < 10 ? i : -1;
+            MfdFeed::setName(e.name, displayedName(st->record().weaponName).c_str());
+        }
+        MfdFeed& m = cockpitSharedData->mfd();
+        m.setStores(entries.data(), MfdFeed::kStoresEntries);
+        m.selectedStore = _stores.selected();
+        m.releaseQuantity = _rippleQuantity, m.releaseInterval = _rippleIntervalMs;
+        if (WeaponStation* gun = _stores.station(StoresList::kGun)) m.gunRounds = gun->count();
     }
     _status = Updated;
     return true;

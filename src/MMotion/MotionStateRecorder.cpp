@@ -73,6 +73,9 @@ void MotionStateRecorder::readState(DataStream& s) {
         case 23:
             if (auto* g = dynamic_cast<CmGuidedMotion*>(m)) g->readState(s);
             break;
+        case 27:
+            if (auto* t = dynamic_cast<TvMissileMotion*>(m)) t->readState(s);
+            break;
         default:
             break;
     }

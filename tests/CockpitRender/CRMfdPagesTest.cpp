@@ -311,6 +311,12 @@ TEST_F(Pages, RadarScanMarkSwingsAndHistoryIsTakenOncePerSecond) {
     data.mfd().steerX = data.hud().x + 1000 * std::sin(40 * 0.0174533f);
     data.mfd().steerY = data.hud().y + 1000 * std::cos(40 * 0.0174533f);
     EXPECT_TRUE(radar.steerCaret(x, y));
+    // Past the last mode: no picture (its frame at the left edge stays black) and no title.
+    rp.mode = CRMfdRadar::kTws;
+    EXPECT_NE(draw(&radar)[60 * 132], 0xFF000000u);
+    rp.mode = 11;
+    EXPECT_EQ(draw(&radar)[60 * 132], 0xFF000000u);
+    EXPECT_STREQ(CRMfdRadar::title(11), "");
 }
 
 TEST_F(Pages, RadarDesignatesAHoveredContactOnce) {

@@ -165,6 +165,14 @@ TEST(Stores, PilotReleasesAMissileChaffAndARippleOfBombs) {
     s.frame(10);
     // The start selects the first air-to-air weapon: its page lets the trigger fire.
     EXPECT_EQ(sms.selectedWeaponType(), 570);
+    // The stores page lists the pylons by their place; chaff has its own read-out.
+    sms.update();
+    const MfdFeed& page = s.display.mfd();
+    EXPECT_EQ(page.stores[4].category, 4);
+    EXPECT_STREQ(page.stores[4].name, "MK82");
+    EXPECT_EQ(page.stores[4].count, 4);
+    EXPECT_EQ(page.stores[8].subtype, 570);
+    EXPECT_EQ(page.stores[12].category, -1);
     CEntity* first = sms.storesList().getSelectedStation();
     CockpitSession::command(a, GameEvent::FireSelectedWeapon);
     CockpitSession::command(a, GameEvent::FireSelectedWeaponRelease);

@@ -520,6 +520,26 @@ TEST(GuidedFlight, RecordsRoundTripAndNonFiniteOnesAreRefused) {
     EXPECT_EQ(recordOf(back), recordOf(m));
 }
 
+TEST(TvMissileFlight, TheRecorderWritesTheStateAndReadsItBackIntoAnotherMissile) {
+    FlightWorld w;
+    TargetJet* a = w.addTarget(1, Vec3(0, 0, 3000), Vec3(0, 250, 0));
+    TargetJet* b = w.addTarget(1, Vec3(0, 0, 3000));
+    for (TargetJet* j : {a, b}) {
+        j->motion->install(new TvMissileMotion(5, j->motion));
+        j->motion->switchMotion(SimTime(w.now()));
+    }
+    w.advance(2.0);
+    DataStream s;
+    a->motion->stateRecorder().writeState(s);
+    b->motion->stateRecorder().readState(s);
+    auto* from = dynamic_cast<TvMissileMotion*>(a->motion->currentMotion());
+    auto* to = dynamic_cast<TvMissileMotion*>(b->motion->currentMotion());
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    EXPECT_GT(from->state.launchSpeed, 0.0f);
+    EXPECT_EQ(recordOf(*to), recordOf(*from));
+}
+
 TEST(TvMissileFlight, RecordsRoundTripAndBadOnesAreRefused) {
     TvMissileMotion m(5, nullptr);
     m.setMotionParams(Vec3(50, 600, 3000));
