@@ -1,0 +1,174 @@
+// Air refuelling: the tanker's stations and break-away points for its queue, the fuel
+// transfer, the receiver's approach checks and the pilot director lights.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "MCockpit/AircraftRefuelingComponent.h"
+#include "MCockpit/NavigationPage.h"
+#include "MCockpit/TankerRefuelingComponent.h"
+#include "RadarWorld.h"
+#include "SimUnit/GameEvent.h"
+#include "radio/MissionSoundsManager.h"
+
+namespace {
+
+// A tanker and receivers around it; each receiver records the notices it is sent.
+struct TankerWorld {
+    TankerWorld() {
+        MissionSoundsManager::instance().clearTankerMessages();
+        tanker = s.add(150, false, 40);
+        tanker->descriptor()->tanker = 1;
+        tanker->cp().init();
+        tanker->place(Vec3(110000, 130000, 6000), Vec3(0, 150, 0));
+        theFormationsManager->getTankers().add(tanker);
+    }
+    ~TankerWorld() { theFormationsManager->getTankers().remove(tanker); }
+    TankerRefuelingComponent& tankerSide() { return *static_cast<TankerRefuelingComponent*>(tanker->cp().refueling()); }
+    CockpitAircraft* receiver(int sequence, float behind) {
+        CockpitAircraft* r = s.add(100, false, sequence);
+        r->place(Vec3(110000, 130000 - behind, 5900), Vec3(0, 150, 0));
+        return r;
+    }
+    CockpitSession s;
+    CockpitAircraft* tanker = nullptr;
+};
+
+}  // namespace
+
+TEST(Refueling, StationsAndBreakAwayPointsOfAQueue) {
+    TankerWorld w;
+    TankerRefuelingComponent& t = w.tankerSide();
+    std::vector<CockpitAircraft*> r;
+    for (int i = 0; i < 3; ++i) r.push_back(w.receiver(i + 1, 3000.0f));
+    w.s.frame(10);
+    for (CockpitAircraft* a : r) t.addReceiver(a);
+    EXPECT_EQ(t.stage(), 2);
+    EXPECT_TRUE(t.serving());
+    const Vec3 stations[3] = {{200, -200, 0}, {400, -400, 0}, {600, -600, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 s = t.waitingStation(r[size_t(i)]->descriptor()->id);
+        EXPECT_FLOAT_EQ(s.x, stations[i].x);
+        EXPECT_FLOAT_EQ(s.y, stations[i].y);
+    }
+    // The first released: the others move up, it breaks away to (-200, -200).
+    t.changeStage(10, Vec3());
+    EXPECT_EQ(t.queued(), 2);
+    EXPECT_FLOAT_EQ(t.waitingStation(r[1]->descriptor()->id).x, 200.0f);
+    EXPECT_FLOAT_EQ(t.waitingStation(r[2]->descriptor()->id).y, -400.0f);
+    EXPECT_FLOAT_EQ(t.breakAway().x, -200.0f);
+    EXPECT_FLOAT_EQ(t.breakAway().y, -200.0f);
+    t.changeStage(10, Vec3());
+    EXPECT_FLOAT_EQ(t.breakAway().x, -400.0f);
+    // Within one service the tenth break-away point is (-2000, -2000), the eleventh wraps.
+    for (int i = 0; i < 9; ++i) t.addReceiver(w.receiver(10 + i, 3000.0f));
+    for (int released = 3; released <= 10; ++released) t.changeStage(10, Vec3());
+    EXPECT_FLOAT_EQ(t.breakAway().x, -2000.0f);
+    EXPECT_FLOAT_EQ(t.breakAway().y, -2000.0f);
+    t.changeStage(10, Vec3());
+    EXPECT_FLOAT_EQ(t.breakAway().x, -200.0f);
+    EXPECT_FLOAT_EQ(t.breakAway().y, -200.0f);
+    t.stop();
+    EXPECT_EQ(t.queued(), 0);
+    EXPECT_EQ(t.stage(), 0);
+    EXPECT_FALSE(t.serving());
+}
+
+TEST(Refueling, FuelTransferInSteps) {
+    TankerWorld w;
+    CockpitAircraft* r = w.receiver(1, 20.0f);
+    r->cp().engine().setCapacity(3000.0f);
+    r->cp().engine().setFuel(2550.0f);  // 450 missing
+    w.s.frame(10);
+    TankerRefuelingComponent& t = w.tankerSide();
+    t.addReceiver(r);
+    t.changeStage(6, Vec3());
+    std::vector<float> given;
+    for (int i = 0; i < 3 && t.stage() == 6; ++i) {
+        t.checkStage(6);
+        const MotionInput* in = r->motion->last(26);
+        ASSERT_NE(in, nullptr);
+        given.push_back(in->value - r->cp().engine().getCachedLevel());
+        r->cp().engine().setFuel(in->value);
+    }
+    EXPECT_EQ(given, (std::vector<float>{200.0f, 200.0f, 50.0f}));
+    EXPECT_EQ(t.stage(), 7);
+    t.stop();
+}
+
+TEST(Refueling, ReceiverRequestAndItsFirstCheck) {
+    TankerWorld w;
+    CockpitAircraft* far = w.receiver(1, 6000.0f);
+    far->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
+    w.s.frame(10);
+    auto& receiver = *static_cast<AircraftRefuelingComponent*>(far->cp().refueling());
+    ASSERT_TRUE(receiver.requestRefueling());
+    EXPECT_FALSE(receiver.requestRefueling());  // already under way
+    EXPECT_EQ(receiver.stage(), 1);
+    EXPECT_EQ(receiver.tanker(), w.tanker);
+    EXPECT_EQ(far->motion->last(28)->state, 1);
+    EXPECT_EQ(MissionSoundsManager::instance().tankerMessages(), (std::vector<int>{3, 4}));
+    // 6 km away without a lock it waits.
+    receiver.checkRefuelingStage();
+    EXPECT_EQ(receiver.stage(), 1);
+    EXPECT_EQ(w.tankerSide().queued(), 0);
+    // With the tanker locked on the radar it proceeds from there: the tanker serves it at its
+    // station.
+    far->cp().setLockedTarget(w.tanker->descriptor()->id);
+    receiver.checkRefuelingStage();
+    EXPECT_EQ(w.tankerSide().queued(), 1);
+    EXPECT_EQ(receiver.stage(), 2);
+    EXPECT_EQ(MissionSoundsManager::instance().tankerMessages().back(), 7);
+    // Within 1000 m the tanker's check moves both to positioning.
+    far->place(Vec3(110000, 130000 - 900, 5900), Vec3(0, 150, 0));
+    w.s.advance(1.1);
+    EXPECT_EQ(w.tankerSide().stage(), 3);
+    EXPECT_EQ(receiver.stage(), 3);
+    // The toggle ends it: the stage returns to 0 and the tanker keeps serving nobody else.
+    CockpitSession::command(far, GameEvent::RefuelingMode, 0, 0, 1);
+    EXPECT_EQ(receiver.stage(), 0);
+    EXPECT_EQ(far->motion->last(28)->state, 0);
+    w.tankerSide().stop();
+}
+
+TEST(Refueling, NoTankerRefusesTheRequest) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, false);
+    MissionSoundsManager::instance().clearTankerMessages();
+    EXPECT_FALSE(a->cp().requestRefueling());
+    EXPECT_EQ(a->cp().refuelStage(), 0);
+    EXPECT_EQ(MissionSoundsManager::instance().tankerMessages(), (std::vector<int>{3, 0}));
+}
+
+TEST(Refueling, ContactWindowAndDirectorLights) {
+    // Contact needs the offset strictly below 1.524 m from a local tanker.
+    EXPECT_FALSE(Vec3(0.0f, -1.524f, 0.0f).length() < AircraftRefuelingComponent::kLocalContact);
+    EXPECT_TRUE(AircraftRefuelingComponent::inPreContactWindow(Vec3(-15.0f, -45.0f, -30.0f)));
+    EXPECT_FALSE(AircraftRefuelingComponent::inPreContactWindow(Vec3(0.0f, 1.0f, -5.0f)));
+    EXPECT_FALSE(AircraftRefuelingComponent::inPreContactWindow(Vec3(15.5f, -10.0f, -5.0f)));
+    const float A = 1.524f, B = 7.62f, e = 0.01f;
+    const struct {
+        int id;
+        Vec3 offset;
+        bool lit;
+    } cases[] = {{91, {0, 0, B + e}, true},   {91, {0, 0, B - e}, false}, {92, {0, 0, B - e}, true},
+                 {92, {0, 0, A + e}, true},   {92, {0, 0, A - e}, false}, {93, {0, 0, A - e}, true},
+                 {93, {0, 0, -A + e}, true},  {93, {0, 0, A}, false},     {94, {0, 0, -A - e}, true},
+                 {95, {0, 0, -B - e}, true},  {95, {0, 0, -B + e}, false}, {96, {0, -B - e, 0}, true},
+                 {97, {0, -B + e, 0}, true},  {97, {0, -A + e, 0}, false}, {98, {0, A - e, 0}, true},
+                 {99, {0, A + e, 0}, true},   {100, {0, B + e, 0}, true},  {100, {0, B - e, 0}, false},
+                 {90, {0, 0, 0}, false},      {101, {0, 0, 0}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TankerRefuelingComponent::directorLightFor(c.id, c.offset), c.lit)
+            << c.id << " (" << c.offset.y << ", " << c.offset.z << ")";
+}
+
+TEST(Refueling, ANetworkStageMovesOnlyARemoteTankerOfItsSender) {
+    TankerWorld w;
+    CockpitAircraft* r = w.receiver(1, 900.0f);
+    w.s.frame(10);
+    // The tanker is flown here: a stage from the network does not move it.
+    EXPECT_FALSE(w.tankerSide().applyRemoteStage(2, r, 2));
+    EXPECT_EQ(w.tankerSide().queued(), 0);
+    EXPECT_EQ(w.tankerSide().stage(), 0);
+}
