@@ -10,6 +10,10 @@
 #include "RadarWorld.h"
 #include "SimUnit/GameEvent.h"
 #include "radio/MissionSoundsManager.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "Weapons/SimRegistration.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -171,4 +175,90 @@ TEST(Refueling, ANetworkStageMovesOnlyARemoteTankerOfItsSender) {
     EXPECT_FALSE(w.tankerSide().applyRemoteStage(2, r, 2));
     EXPECT_EQ(w.tankerSide().queued(), 0);
     EXPECT_EQ(w.tankerSide().stage(), 0);
+}
+
+namespace {
+
+// Records every notice to a receiver: who, which stage, which point.
+struct NoticeRecorder : public RegistrationAction {
+    struct Notice {
+        EntityId to;
+        int stage;
+        Vec3 point;
+    };
+    explicit NoticeRecorder(std::vector<Notice>* log) : log(log) {}
+    void run(const GameEventRecord& e) override {
+        if (const auto* n = dynamic_cast<const RefuelingNotice*>(&e)) log->push_back({n->addressee, n->stage, n->point});
+    }
+    RegistrationAction* clone() const override { return new NoticeRecorder(log); }
+    std::vector<Notice>* log;
+};
+
+}  // namespace
+
+// Three receivers on scripted motions that hold the points they are told (the station or the
+// break-away point, relative to the tanker flying north), each taking 450 units of fuel.
+TEST(Refueling, ThreeShipsToBreakAway) {
+    TankerWorld w;
+    std::vector<NoticeRecorder::Notice> log;
+    SimRegistration registration(RefuelingNotice::kToReceiver);
+    registration.setAction(new NoticeRecorder(&log));
+    const int listener = theSimGameEventHandler->addListener(registration);
+    std::vector<CockpitAircraft*> r;
+    for (int i = 0; i < 3; ++i) {
+        r.push_back(w.receiver(i + 1, 3000.0f + 500.0f * float(i)));
+        r.back()->cp().engine().setCapacity(3000.0f);
+        r.back()->cp().engine().setFuel(2550.0f);
+    }
+    w.s.frame(10);
+    for (CockpitAircraft* a : r) ASSERT_TRUE(a->cp().requestRefueling());
+    std::vector<std::vector<int>> stages(3);
+    std::vector<std::vector<float>> given(3);
+    size_t seen = 0;
+    for (int frame = 0; frame < 12000; ++frame) {
+        w.s.frame(10);
+        const Vec3 tanker = w.tanker->flight->pose.position + Vec3(0, 1.5f, 0);
+        w.tanker->flight->pose.position = tanker;
+        for (; seen < log.size(); ++seen) {
+            for (size_t i = 0; i < 3; ++i) {
+                if (log[seen].to != r[i]->descriptor()->id) continue;
+                stages[i].push_back(log[seen].stage);
+                // The station and break-away points; from positioning on, at the boom.
+                const Vec3 p = log[seen].stage == 2 || log[seen].stage == 10 ? log[seen].point : Vec3();
+                r[i]->place(tanker + Vec3(p.x, p.y, -10.0f), Vec3(0, 150, 0));
+            }
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            const MotionInput* in = r[i]->motion->last(26);
+            if (!in) continue;
+            const float before = r[i]->cp().engine().getCachedLevel();
+            if (in->value != before) {
+                given[i].push_back(in->value - before);
+                r[i]->cp().engine().setFuel(in->value);
+            }
+        }
+        if (w.tankerSide().stage() == 0 && frame > 100) break;
+    }
+    theSimGameEventHandler->removeListener(listener);
+    auto points = [&](size_t i, int stage) {
+        std::vector<std::pair<float, float>> out;
+        for (const auto& n : log)
+            if (n.to == r[i]->descriptor()->id && n.stage == stage) out.emplace_back(n.point.x, n.point.y);
+        return out;
+    };
+    using P = std::vector<std::pair<float, float>>;
+    EXPECT_EQ(points(0, 2), (P{{200, -200}}));
+    EXPECT_EQ(points(1, 2), (P{{400, -400}, {200, -200}, {200, -200}}));
+    EXPECT_EQ(points(2, 2), (P{{600, -600}, {400, -400}, {200, -200}, {200, -200}}));
+    EXPECT_EQ(points(0, 10), (P{{-200, -200}}));
+    EXPECT_EQ(points(1, 10), (P{{-400, -400}}));
+    EXPECT_EQ(points(2, 10), (P{{-600, -600}}));
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(given[i], (std::vector<float>{200.0f, 200.0f, 50.0f}));
+        EXPECT_NE(std::find(stages[i].begin(), stages[i].end(), 7), stages[i].end());
+        EXPECT_EQ(r[i]->cp().refuelStage(), 0);  // released and back to idle
+    }
+    EXPECT_EQ(w.tankerSide().stage(), 0);
+    EXPECT_FALSE(w.tankerSide().serving());
 }
