@@ -21,6 +21,7 @@
 #include "kernel/Matrix4.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "platform/log.h"
 #include "radio/MissionSoundsManager.h"
 
 namespace {
@@ -161,7 +162,13 @@ bool AircraftRefuelingComponent::changeStage(int stage, const Vec3& point) {
     default: break;
     }
     // A notice answered within this call has already moved the stage on.
-    if (changes == _changes) setStageValue(stage);
+    if (changes == _changes) {
+        setStageValue(stage);
+        char own[20] = {}, named[20] = {};
+        _owner->descriptor()->copyName(own, sizeof own);
+        if (t->descriptor()) t->descriptor()->copyName(named, sizeof named);
+        plat::log::info("refuel %s: stage %d, tanker %s", own, stage, named);
+    }
     return true;
 }
 
