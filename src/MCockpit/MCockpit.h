@@ -430,4 +430,6 @@ private:
     std::unique_ptr<RefuelingComponent> _refueling;
     void buildPages();
     void buildRefueling();
+    // A refuelling malfunction: the cue goes off and refuelling stops.
+    void endRefuelingByFailure();
 };

@@ -280,6 +280,14 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
 }
 
 void MCockpit::refuelToggle(int kind) {
+    // The parameter is also the weapon kind (0..6; others leave the pages as they are). The
+    // pages are chosen first: entering the navigation page clears its cue, which would
+    // otherwise never show.
+    if (kind >= 0 && kind <= 6) {
+        _previousWeaponKind = _weaponKind;
+        _weaponKind = kind;
+        selectPages();
+    }
     auto* nav = static_cast<NavigationPage*>(page(0));
     if (refuelStage() == 0) {
         nav->setRefuelCue(true);
@@ -287,12 +295,6 @@ void MCockpit::refuelToggle(int kind) {
     } else {
         nav->setRefuelCue(false);
         stopRefueling();
-    }
-    // The parameter is also the weapon kind (0..6; others leave the pages as they are).
-    if (kind >= 0 && kind <= 6) {
-        _previousWeaponKind = _weaponKind;
-        _weaponKind = kind;
-        selectPages();
     }
 }
 
@@ -408,7 +410,7 @@ void MCockpit::speedBrakeCommand(int value, int relayed) {
 
 void MCockpit::autopilotCycle(int relayed) {
     if (onGround()) _autopilotMode = 2;
-    if (_refuelingActive) {
+    if (refuelingActive()) {
         if (_autopilotMode == 0 || relayed) {
             _autopilotMode = 3;
             _lights.turnOn(kAutopilotLight);
@@ -477,7 +479,7 @@ void MCockpit::gearCommand(int value, int relayed) {
     const EntityId id = _entity && _entity->descriptor() ? _entity->descriptor()->id : nullEntityId;
     if (g) {
         _lights.turnOff(kGearDownLight);
-        if (!_refuelingActive) _lights.turnOff(kGearTransitLight);
+        if (!refuelingActive()) _lights.turnOff(kGearTransitLight);
         sendState(31, 1);
         scheduleCockpitEvent(new GearEvent(id, false, GearEvent::kFirstPhase), now + 0.2, 0.0);
     } else {

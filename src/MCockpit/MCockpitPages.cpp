@@ -172,3 +172,8 @@ void MCockpit::onTankerLost() {
     if (theFormationsManager) theFormationsManager->getTankers().remove(_entity);
     stopRefueling();
 }
+
+void MCockpit::endRefuelingByFailure() {
+    static_cast<NavigationPage*>(page(0))->setRefuelCue(false);
+    if (refuelStage() != 0) stopRefueling();
+}

@@ -262,3 +262,16 @@ TEST(Refueling, ThreeShipsToBreakAway) {
     EXPECT_EQ(w.tankerSide().stage(), 0);
     EXPECT_FALSE(w.tankerSide().serving());
 }
+
+TEST(Refueling, BoomMalfunctionEndsIt) {
+    TankerWorld w;
+    CockpitAircraft* r = w.receiver(1, 3000.0f);
+    r->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
+    w.s.frame(10);
+    CockpitSession::command(r, GameEvent::RefuelingMode, 0, 0, 1);
+    ASSERT_EQ(r->cp().refuelStage(), 1);
+    EXPECT_TRUE(static_cast<NavigationPage*>(r->cp().page(0))->refuelCue());
+    r->cp().applyDamage(29);
+    EXPECT_EQ(r->cp().refuelStage(), 0);
+    EXPECT_FALSE(static_cast<NavigationPage*>(r->cp().page(0))->refuelCue());
+}
