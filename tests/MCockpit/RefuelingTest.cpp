@@ -275,3 +275,38 @@ TEST(Refueling, BoomMalfunctionEndsIt) {
     EXPECT_EQ(r->cp().refuelStage(), 0);
     EXPECT_FALSE(static_cast<NavigationPage*>(r->cp().page(0))->refuelCue());
 }
+
+TEST(Refueling, ADeletedReceiverLeavesTheQueue) {
+    TankerWorld w;
+    CockpitAircraft* first = w.receiver(1, 900.0f);
+    CockpitAircraft* second = w.receiver(2, 900.0f);
+    w.s.frame(10);
+    TankerRefuelingComponent& t = w.tankerSide();
+    t.addReceiver(first);
+    t.addReceiver(second);
+    ASSERT_EQ(t.currentReceiver(), first);
+    for (auto it = w.s.aircraft.begin(); it != w.s.aircraft.end(); ++it)
+        if (it->get() == first) {
+            w.s.aircraft.erase(it);
+            break;
+        }
+    t.changeStage(3, Vec3());
+    EXPECT_EQ(t.queued(), 1);
+    EXPECT_EQ(t.currentReceiver(), second);
+    t.stop();
+}
+
+TEST(Refueling, ToggleKindOutsideTheRangeKeepsThePages) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, true);
+    const int32_t kind = a->cp().weaponKind();
+    const int page = a->cp().currentPage();
+    for (int bad : {7, -1, 1000}) {
+        CockpitSession::command(a, GameEvent::RefuelingMode, bad);
+        EXPECT_EQ(a->cp().weaponKind(), kind) << bad;
+        EXPECT_EQ(a->cp().currentPage(), page) << bad;
+    }
+    CockpitSession::command(a, GameEvent::RefuelingMode, 3);  // in range: the air-to-air gun page
+    EXPECT_EQ(a->cp().weaponKind(), 3);
+    EXPECT_EQ(a->cp().currentPage(), 3);
+}
