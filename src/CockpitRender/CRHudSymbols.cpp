@@ -369,6 +369,47 @@ void CRHud::drawModeSymbols(gfx2d::DC& dc) {
     const int mode = _data->hud().masterMode;
     if (mode >= 1 && mode <= 4) drawRangeScale(dc);
     if (mode == 1 || mode == 2) drawSteeringCircle(dc);
+    // The current weapon page's aiming symbol: the gun pipper (pages of kind 3 and 4) and the
+    // bomb's impact point or release cue (kind 5), in screen units clamped into the HUD.
+    const CockpitDisplayData::Pages& pg = _data->pages();
+    if (_variant3D || _rect.width() <= 0 || _rect.height() <= 0) return;
+    auto clampIn = [&](int& x, int& y) {
+        x = std::clamp(x, _rect.left, _rect.right);
+        y = std::clamp(y, _rect.top, _rect.bottom);
+    };
+    if (pg.pageKind == 3 || pg.pageKind == 4) {
+        int x = pg.pageKind == 3 ? int(pg.gunPipperX) : pg.groundGunX;
+        int y = pg.pageKind == 3 ? int(pg.gunPipperY) : pg.groundGunY;
+        clampIn(x, y);
+        const int r = int(12.0f * _yFactor);
+        if (!circleFits(x + r + 6, y + r + 6)) return;
+        line(dc, x, y, x + 1, y);
+        dc.ellipse(plat::ui::Rect{x - r, y - r, x + r, y + r});
+        for (int i = 0; i < 12; ++i) {
+            const float a = float(i) * 0.5235988f;
+            const float sx = std::sin(a), cy = -std::cos(a);
+            line(dc, x + int(float(r + 1) * sx), y + int(float(r + 1) * cy), x + int(float(r + 6) * sx), y + int(float(r + 6) * cy));
+        }
+    } else if (pg.pageKind == 5 && _data->hud().viewMode != 7) {
+        if (pg.blink && (_frameTime / uint32_t(kBlinkMs)) % 2 != 0) return;
+        int x = pg.bombX, y = pg.bombY;
+        clampIn(x, y);
+        const int c = int(8.0f * _yFactor);
+        const CRPoint origin{_bore.x + _markerOffset.x, _bore.y + _markerOffset.y};
+        if (!circleFits(x + c, y + c)) return;
+        dc.ellipse(plat::ui::Rect{x - c, y - c, x + c, y + c});
+        line(dc, x, y, x + 1, y);
+        const float dx = float(origin.x - x), dy = float(origin.y - y);
+        const float len = std::sqrt(dx * dx + dy * dy);
+        if (len > float(c + 1)) line(dc, x + int(dx / len * float(c + 1)), y + int(dy / len * float(c + 1)), origin.x, origin.y);
+        if (pg.bombMode == 1 && len > 0.0f) {
+            // The release bar along the line: at the origin with 10 s to go, on the cue at 0.
+            const float f = std::clamp(float(10.0 - pg.timeToGo) * 0.1f, 0.0f, 1.0f);
+            const int bx = origin.x - int(dx * f), by = origin.y - int(dy * f);
+            const int px = int(-dy / len * 10.0f), py = int(dx / len * 10.0f);
+            line(dc, bx - px, by - py, bx + px, by + py);
+        }
+    }
 }
 
 void CRHud::drawCommonSymbols(gfx2d::DC& dc) {

@@ -220,6 +220,26 @@ float RenderBridge::getScaledViewWidth() const {
     return float(r.rect[2] - r.rect[0]) / r.fov;
 }
 
+bool RenderBridge::getCockpitExtent(int16_t& x, int16_t& y) const {
+    const ViewportRecord& r = _viewports[0];
+    x = y = 0;
+    if (r.rect[2] <= r.rect[0] || r.rect[3] <= r.rect[1]) return false;
+    x = int16_t((r.rect[0] + r.rect[2]) / 2);
+    y = int16_t((r.rect[1] + r.rect[3]) / 2);
+    return true;
+}
+
+bool RenderBridge::getCockpitWindow(int& left, int& top, int& right, int& bottom) const {
+    const ViewportRecord& r = _viewports[0];
+    left = top = right = bottom = 0;
+    const int w = r.rect[2] - r.rect[0], h = r.rect[3] - r.rect[1];
+    if (w <= 0 || h <= 0) return false;
+    const int cx = (r.rect[0] + r.rect[2]) / 2, cy = (r.rect[1] + r.rect[3]) / 2;
+    const int hw = int(float(w) * 30.0f / 385.0f), hh = int(float(h) * 30.0f / 382.0f);
+    left = cx - hw, right = cx + hw, top = cy - hh, bottom = cy + hh;
+    return true;
+}
+
 int RenderBridge::addViewport(int viewId, const int* kind) {
     for (ViewportRecord& r : _viewports) {
         if (r.active) continue;

@@ -142,6 +142,12 @@ public:
     int getSensorScene() const { return _viewports[1].scene; }
     // Screen columns per degree of the main view.
     float getScaledViewWidth() const;
+    // The head-up display's centre point: the centre of the main view; zeros and false while
+    // the main view has no rectangle.
+    bool getCockpitExtent(int16_t& x, int16_t& y) const;
+    // The cockpit window: a box around the main view's centre, half 30/385 of its width and
+    // 30/382 of its height (each half truncated); zeros and false while it has no rectangle.
+    bool getCockpitWindow(int& left, int& top, int& right, int& bottom) const;
     // Opens an extra view of the camera slot at the reference corner of the kind (1 top right,
     // 2 bottom centre, anything else top left); its handle, -1 when all are open.
     int addViewport(int viewId, const int* kind);

@@ -291,6 +291,120 @@ public:
 
 private:
     MfdFeed _mfd;
+
+public:
+    // What the current weapon page computes each update: the designator and marker, the
+    // approach and refuelling cues, the gun pippers and bullet stream, the bombing solution, the
+    // seeker symbol and launch envelope, the designation target list and the sensor read-outs.
+    static constexpr int kStreamPoints = 6;
+    static constexpr int kDesignationRecords = 24;
+    struct DesignationRecord {
+        uint8_t highlight = 0;  // 1 for other aircraft's designations and flagged objects
+        int32_t x = 0, y = 0;
+        int32_t left = 0, top = 0, right = 0, bottom = 0;  // relative to the point
+    };
+    struct Pages {
+        int32_t pageKind = 0;
+        int32_t designatorX = 0, designatorY = 0, friendly = 0;
+        float markerPoint[3] = {};
+        float approachLateral = 0.0f, approachVertical = 0.0f;  // radians
+        int32_t refuelCode = 0, refuelFlag = 0;
+        float gunPipperX = 0.0f, gunPipperY = 0.0f;
+        float lead[4] = {};  // (h, v) of the 1 g and the 9 g solution
+        int32_t streamX[kStreamPoints] = {}, streamY[kStreamPoints] = {};
+        float streamSize[kStreamPoints] = {};
+        int32_t streamPipperX = 0, streamPipperY = 0;
+        int32_t groundGunX = 0, groundGunY = 0;
+        int32_t tvMarkerX = 0, tvMarkerY = 0, tvMarkerWeapon = 0;
+        // Bombing: 0 continuous impact point, 1 release cue.
+        int32_t bombMode = 0, bombX = 0, bombY = 0;
+        double timeToGo = 0.0;  // s, at most 1000
+        int32_t released = 0, blink = 0, bombConstant = 0, guidedBomb = 0;
+        float impactPoint[3] = {};
+        float impactMarkerSize = 200.0f;
+        int32_t rangeCue = 0;  // guided bombs: 1 in range, 3 out
+        // Seeker pages.
+        float envelope[3] = {};  // maximum, middle, minimum range (m)
+        float currentRange = 0.0f;
+        int32_t shootCue = 0;
+        int32_t seekerX = 0, seekerY = 0, seekerTargetX = 0, seekerTargetY = 0;
+        float seekerCone = 0.0f, seekerRange = 0.0f;
+        int32_t seekerWeapon = 0;
+        int32_t harmX = 0, harmY = 0, harmFlag = 0;
+        // Guided weapons.
+        std::array<DesignationRecord, kDesignationRecords> targets{};
+        int32_t targetCount = 0;
+        uint8_t foreignDesignations = 0;
+        float tvZoom = 0.0f, tvEye[2] = {};
+        uint32_t tvTarget = 0;
+        int32_t tvStatus = 0;
+        float tvWeaponValue = 0.0f;
+        float podEye = 0.0f;
+        int32_t podDesignating = 0, podStatus = 0, laserSwitch = 0;
+        float podRange = 0.0f;
+    };
+    const Pages& pages() const { return _pages; }
+    void setPageKind(int32_t kind) { _pages.pageKind = kind; }
+    void setDesignator(int32_t x, int32_t y, int32_t friendly) {
+        _pages.designatorX = x, _pages.designatorY = y, _pages.friendly = friendly;
+    }
+    void setMarkerPoint(const float p[3]) { std::copy(p, p + 3, _pages.markerPoint); }
+    void setApproachCue(float lateral, float vertical) { _pages.approachLateral = lateral, _pages.approachVertical = vertical; }
+    void setRefuelCue(int32_t code, int32_t flag) { _pages.refuelCode = code, _pages.refuelFlag = flag; }
+    void setGunPipper(float x, float y) { _pages.gunPipperX = x, _pages.gunPipperY = y; }
+    void setLeadSolutions(const float lead[4]) { std::copy(lead, lead + 4, _pages.lead); }
+    void setStreamPoint(int i, int32_t x, int32_t y, float size) {
+        if (i < 0 || i >= kStreamPoints) return;
+        _pages.streamX[i] = x, _pages.streamY[i] = y, _pages.streamSize[i] = size;
+    }
+    void setStreamPipper(int32_t x, int32_t y) { _pages.streamPipperX = x, _pages.streamPipperY = y; }
+    void setGroundGunImpact(int32_t x, int32_t y) { _pages.groundGunX = x, _pages.groundGunY = y; }
+    void setTvMarker(int32_t x, int32_t y, int32_t weapon) { _pages.tvMarkerX = x, _pages.tvMarkerY = y, _pages.tvMarkerWeapon = weapon; }
+    // Times to go above 1000 s are kept as 1000 (and one that is not a number as well).
+    void setBombing(int32_t mode, int32_t x, int32_t y, double timeToGo, int32_t released, int32_t blink, int32_t constant,
+                    int32_t guided) {
+        _pages.bombMode = mode, _pages.bombX = x, _pages.bombY = y;
+        _pages.timeToGo = timeToGo <= 1000.0 ? timeToGo : 1000.0;
+        _pages.released = released, _pages.blink = blink, _pages.bombConstant = constant, _pages.guidedBomb = guided;
+    }
+    void setImpactPoint(const float p[3], float markerSize) {
+        std::copy(p, p + 3, _pages.impactPoint);
+        _pages.impactMarkerSize = markerSize;
+    }
+    void setRangeCue(int32_t cue) { _pages.rangeCue = cue; }
+    void setEnvelope(const float ranges[3], float current, int32_t shootCue) {
+        std::copy(ranges, ranges + 3, _pages.envelope);
+        _pages.currentRange = current, _pages.shootCue = shootCue;
+    }
+    void setSeekerSymbol(int32_t x, int32_t y, int32_t targetX, int32_t targetY) {
+        _pages.seekerX = x, _pages.seekerY = y, _pages.seekerTargetX = targetX, _pages.seekerTargetY = targetY;
+    }
+    void setSeekerLevel(float coneCosine, float maximumRange, int32_t weapon) {
+        _pages.seekerCone = coneCosine, _pages.seekerRange = maximumRange, _pages.seekerWeapon = weapon;
+    }
+    void setHarmTarget(int32_t x, int32_t y, int32_t flag) { _pages.harmX = x, _pages.harmY = y, _pages.harmFlag = flag; }
+    void clearDesignationTargets() {
+        _pages.targets = {};
+        _pages.targetCount = 0;
+    }
+    // False once the list holds its 24 records.
+    bool addDesignationTarget(const DesignationRecord& r) {
+        if (_pages.targetCount >= kDesignationRecords) return false;
+        _pages.targets[size_t(_pages.targetCount++)] = r;
+        return true;
+    }
+    void setForeignDesignations(uint8_t on) { _pages.foreignDesignations = on; }
+    void setTvPage(float zoom, float eyeX, float eyeY, uint32_t target, int32_t status, float weaponValue) {
+        _pages.tvZoom = zoom, _pages.tvEye[0] = eyeX, _pages.tvEye[1] = eyeY;
+        _pages.tvTarget = target, _pages.tvStatus = status, _pages.tvWeaponValue = weaponValue;
+    }
+    void setLaserPod(float eye, int32_t designating, int32_t status, float range, int32_t laserSwitch) {
+        _pages.podEye = eye, _pages.podDesignating = designating, _pages.podStatus = status;
+        _pages.podRange = range, _pages.laserSwitch = laserSwitch;
+    }
+
+private:
+    Pages _pages;
     StoresPage _storesPage;
     uint32_t _revision = 0;
     std::array<int32_t, kMalfunctionCount> _malfunctions{};

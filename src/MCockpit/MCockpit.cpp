@@ -6,6 +6,12 @@
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MBrain/EntityNetControl.h"
+#include "MCockpit/AirGunPage.h"
+#include "MCockpit/BombingPage.h"
+#include "MCockpit/CockpitPage.h"
+#include "MCockpit/RefuelingComponent.h"
+#include "MCockpit/LaserDesignation.h"
+#include "MCockpit/TvDesignation.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
@@ -86,6 +92,7 @@ MCockpit::MCockpit(CEntity* owner) : _entity(owner) {
                                                                         &_sms})
         c->setOwner(this);
     _displayStyleIndex = s_processDisplayStyle;
+    buildPages();
 }
 
 MCockpit::~MCockpit() {
@@ -116,6 +123,12 @@ void MCockpit::init() {
     _engine.init();
     _navigation.init();
     _sms.init();
+    for (auto& p : _pages) p->init();
+    _tv->init();
+    _laser->init();
+    buildRefueling();
+    // The types whose gun sight draws the bullet stream.
+    static_cast<AirGunPage*>(_pages[3].get())->setBulletStream(type == 100 || type == 110 || type == 140 || type == 214 || type == 216);
     _selectedPageName.clear();
     _cockpitDebug = readSimSettingInt("Misc", "CockpitDebug", 0);
     if (cockpitSharedData) {
@@ -175,6 +188,9 @@ void MCockpit::start() {
     _navigation.start();
     _sms.start();
     _sms.finish();
+    for (auto& p : _pages) p->start();
+    _tv->start();
+    _laser->start();
     _voiceHandles.fill(0);
     _eventHandles.fill(0);
     // Step 11: both update bodies once, then every 0.25 s and 2.0 s.
@@ -251,6 +267,10 @@ void MCockpit::stop() {
     _engine.stop();
     _navigation.stop();
     _sms.stop();
+    for (auto& p : _pages) p->stop();
+    _tv->stop();
+    _laser->stop();
+    stopRefueling();
     cancelCockpitEvent(_quickUpdateHandle);
     cancelCockpitEvent(_slowUpdateHandle);
     _quickUpdateSwitch = 0;
@@ -311,6 +331,11 @@ bool MCockpit::update() {
     if (designated) return true;
     _navigation.update();
     _sms.update();
+    if (CockpitPage* p = currentPageObject()) p->update();
+    if (DesignationObject* d = activeDesignation()) {
+        d->finish();
+        d->update();
+    }
     _radar.update();
     targetTracker()->update();
     _emitterSeeker.update();

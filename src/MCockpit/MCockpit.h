@@ -5,6 +5,7 @@
 // players. Sounds, texts and the display feed act only for the local player's own aircraft.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,13 @@
 #include "kernel/Pose.h"
 #include "kernel/Vec3.h"
 
+class BombingPage;
 class CEntity;
+class DesignationObject;
+class LaserDesignation;
+class RefuelingComponent;
+class TvDesignation;
+class CockpitPage;
 struct GameEventPayload;
 struct MotionInput;
 
@@ -179,7 +186,7 @@ public:
     // description text, or the second when the first is empty or "[None]".
     static std::string targetNameOf(const CEntity* target);
     // Set while an air refuelling is under way (the refuelling component's stage is not 0).
-    bool refuelingActive() const { return _refuelingActive != 0; }
+    bool refuelingActive() const { return _refuelingActive != 0 || refuelStage() != 0; }
     void setRefuelingActive(bool on) { _refuelingActive = on ? 1 : 0; }
     uint8_t twoSeat() const { return _description.twoSeater; }
     void setTwoSeat(uint8_t on) { _description.twoSeater = on; }
@@ -203,7 +210,10 @@ public:
     int cockpitViewActive() const { return _cockpitViewWord; }
     virtual void notifyLinkedUnits() {}
     virtual void restartSubComponent() {}
-    virtual void onTankerLost() {}
+    // This tanker was lost: its receivers are released.
+    virtual void onTankerLost();
+    // The refuelling component (a tanker's or a receiver's); made by init.
+    RefuelingComponent* refueling() const { return _refueling.get(); }
     void setViewMode(int32_t mode) { _viewMode = mode; }
     int32_t viewMode() const { return _viewMode; }
     // 0 while the aircraft is on the ground, 1 airborne.
@@ -248,6 +258,47 @@ public:
     // Process-wide: the text-messages flag (cheat 28) and the display style for later cockpits.
     static bool textMessagesOn();
 
+    // The display pages (index 0..9) and the current one; null outside 0..9.
+    static constexpr int kPageCount = 10;
+    CockpitPage* page(int index) const;
+    CockpitPage* currentPageObject() const { return page(_currentPage); }
+    // The bombing page when page 5 or 6 is current, else null.
+    BombingPage* currentBombingPage() const;
+    int32_t guidanceIndex() const { return _guidanceIndex; }
+    int32_t previousWeaponKind() const { return _previousWeaponKind; }
+    // The locked target's position, else the radar's designated ground point, else zero.
+    Vec3 radarTargetPosition() const;
+    // The point the laser and the television marker use: 100 km ahead along the view.
+    Vec3 boresightLaserSpot() const;
+    bool laserOn() const { return _laserFlag != 0; }
+    // The entity the laser spot names, or null.
+    CEntity* laserSpotEntity() const;
+    // A screen point lies inside the cockpit viewport (the main view).
+    bool isPointInCockpitViewport(int32_t x, int32_t y) const;
+    // The terrain point seen at the centre of the cockpit viewport; false when none.
+    bool centreTerrainPoint(Vec3& out) const;
+    // The refuelling component's stage (0 idle).
+    int refuelStage() const;
+    // The receiver's request for a tanker, and the end of refuelling (stage 0).
+    bool requestRefueling();
+    void stopRefueling();
+
+    // The designation objects (1 television, 2 laser) and the active one (guidance index).
+    DesignationObject* designation(int index) const;
+    DesignationObject* activeDesignation() const { return designation(_guidanceIndex); }
+    LaserDesignation& laserDesignation() const { return *_laser; }
+    TvDesignation& tvDesignation() const { return *_tv; }
+    // Whether the cockpit holds a designation (its laser is on), and the point it designates
+    // with the entity there, if any.
+    bool designatedPoint(Vec3& point, CEntity*& entity) const;
+    // The point the television camera is slaved to.
+    void assignCameraTarget(const Vec3& point) { _cameraTarget = point; }
+    const Vec3& cameraTarget() const { return _cameraTarget; }
+    // The radar's named target (the last one locked or stepped to), or null.
+    CEntity* namedTarget() const;
+    // The guided weapon the aircraft released last, or null.
+    CEntity* lastReleasedWeapon() const;
+
 private:
     // Command rows.
     void stickCommand(int x, int y);
@@ -259,6 +310,8 @@ private:
     void viewSwitch(int id);
     void masterModeCycle();
     void selectPages();
+    // Command 113: refuelling on or off, and the weapon kind of its parameter.
+    void refuelToggle(int kind);
     // The weapon kind from the selected weapon (the gun variant: 3 instead of 2).
     void updateWeaponKind(bool gunVariant);
     void triggerCommand();
@@ -370,4 +423,13 @@ private:
     EntityId _lockedTarget;
     int32_t _viewMode = 0;
     int _quickRuns = 0, _slowRuns = 0;
+    std::array<std::unique_ptr<CockpitPage>, kPageCount> _pages;
+    std::unique_ptr<TvDesignation> _tv;
+    std::unique_ptr<LaserDesignation> _laser;
+    Vec3 _cameraTarget;
+    std::unique_ptr<RefuelingComponent> _refueling;
+    void buildPages();
+    void buildRefueling();
+    // A refuelling malfunction: the cue goes off and refuelling stops.
+    void endRefuelingByFailure();
 };

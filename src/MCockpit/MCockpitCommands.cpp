@@ -7,6 +7,9 @@
 #include "MBrain/EntityNetControl.h"
 #include "MCockpit/CockpitMessages.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/AirGunPage.h"
+#include "MCockpit/LaserDesignation.h"
+#include "MCockpit/NavigationPage.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "Weapons/MWeapon.h"
 #include "SimUnit/GameEvent.h"
@@ -256,7 +259,43 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
             getSms()->finish();
         }
         break;
+    case GameEvent::CockpitCommand37:
+        laserDesignation().toggleLaser();
+        _laserFlag = laserDesignation().laserSwitch() ? 1 : 0;
+        click();
+        break;
+    case GameEvent::PadlockNearestObject:
+        if (DesignationObject* d = activeDesignation())
+            if (CEntity* e = d->designateUnderBoresight()) d->designateEntity(e);
+        break;
+    case GameEvent::CockpitCommand112: {
+        auto* gun = static_cast<AirGunPage*>(page(3));
+        gun->setBulletStream(!gun->bulletStream());
+        if (cockpitSharedData) cockpitSharedData->setBulletStream(gun->bulletStream() ? 1 : 0);
+        click();
+        break;
+    }
+    case GameEvent::RefuelingMode: refuelToggle(first); break;
     default: break;
+    }
+}
+
+void MCockpit::refuelToggle(int kind) {
+    // The parameter is also the weapon kind (0..6; others leave the pages as they are). The
+    // pages are chosen first: entering the navigation page clears its cue, which would
+    // otherwise never show.
+    if (kind >= 0 && kind <= 6) {
+        _previousWeaponKind = _weaponKind;
+        _weaponKind = kind;
+        selectPages();
+    }
+    auto* nav = static_cast<NavigationPage*>(page(0));
+    if (refuelStage() == 0) {
+        nav->setRefuelCue(true);
+        requestRefueling();
+    } else {
+        nav->setRefuelCue(false);
+        stopRefueling();
     }
 }
 
@@ -372,7 +411,7 @@ void MCockpit::speedBrakeCommand(int value, int relayed) {
 
 void MCockpit::autopilotCycle(int relayed) {
     if (onGround()) _autopilotMode = 2;
-    if (_refuelingActive) {
+    if (refuelingActive()) {
         if (_autopilotMode == 0 || relayed) {
             _autopilotMode = 3;
             _lights.turnOn(kAutopilotLight);
@@ -441,7 +480,7 @@ void MCockpit::gearCommand(int value, int relayed) {
     const EntityId id = _entity && _entity->descriptor() ? _entity->descriptor()->id : nullEntityId;
     if (g) {
         _lights.turnOff(kGearDownLight);
-        if (!_refuelingActive) _lights.turnOff(kGearTransitLight);
+        if (!refuelingActive()) _lights.turnOff(kGearTransitLight);
         sendState(31, 1);
         scheduleCockpitEvent(new GearEvent(id, false, GearEvent::kFirstPhase), now + 0.2, 0.0);
     } else {
@@ -484,29 +523,6 @@ void MCockpit::viewSwitch(int id) {
     if (!flagKept && cockpitSharedData) cockpitSharedData->setCockpitViewFlag(id == 114 ? 1 : 0);
     if (theCameraManager) theCameraManager->switchCamera(chosen, _entity, cockpitNow(), 0, 0, true);
     _cockpitViewWord = id == 114 ? 1 : 0;
-}
-
-void MCockpit::selectPages() {
-    auto show = [&](int page) {
-        if (!isPageShown(page)) _displayAssignment[size_t(freeDisplaySlot())] = page;
-    };
-    // The display pages themselves come with the page set; the current page follows the kind.
-    switch (_weaponKind) {
-    case 0: _currentPage = 0, show(0); break;
-    case 1: _currentPage = 5, show(1); break;
-    case 2: _currentPage = 4, show(1); break;
-    case 3: _currentPage = 3, show(2); break;
-    case 4: {
-        const int32_t c = _sms.selectedWeaponType();
-        if (c == 570 || c == 580) _currentPage = 1;
-        else if (c == 590) _currentPage = 8;
-        else if (c == 600 || c == 610) _currentPage = 2, show(2);
-        break;
-    }
-    case 5: _currentPage = 5, show(1); break;
-    case 6: _currentPage = 7; break;
-    default: break;
-    }
 }
 
 void MCockpit::updateWeaponKind(bool gunVariant) {

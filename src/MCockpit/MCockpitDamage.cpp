@@ -263,10 +263,14 @@ void MCockpit::applyDamage(int type) {
         _radar.fail();
         damageText("Radardamage");
         break;
-    case 29: fail(7), damageText("RefuelBoomMalfunction"); break;
+    case 29:
+        fail(7), damageText("RefuelBoomMalfunction");
+        endRefuelingByFailure();
+        break;
     case 30:
         fail(8);
-        if (_refuelingActive && !_lights.isOn(kGearDownLight)) _lights.turnOff(kGearTransitLight);
+        endRefuelingByFailure();
+        if (refuelingActive() && !_lights.isOn(kGearDownLight)) _lights.turnOff(kGearTransitLight);
         damageText("RefuelHatchMalfunction");
         break;
     case 31: fail(14), damageText("HydraulicControl"); break;

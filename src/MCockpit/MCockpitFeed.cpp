@@ -382,6 +382,10 @@ void MCockpit::publishHud(double time, float knots) {
     h.masterMode = _masterMode;
     h.autopilotMode = _autopilotMode;
     h.refuelling = refuelingActive() ? 1 : 0;
+    // The cues of the current weapon page: the seeker pages' shoot cue, the refuelling cue code.
+    const CockpitDisplayData::Pages& pages = cockpitSharedData->pages();
+    h.shootCue = pages.pageKind == 1 || pages.pageKind == 2 ? pages.shootCue : 0;
+    h.refuelState = pages.refuelFlag ? pages.refuelCode : 0;
     CEntity* locked = lockedTargetEntity();
     h.targetValid = locked && locked->motion() ? 1 : 0;
     if (h.targetValid) {

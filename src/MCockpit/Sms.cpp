@@ -1,13 +1,14 @@
 #include "MCockpit/Sms.h"
 
-#include <array>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "MBrain/CockpitDisplayData.h"
+#include "MCockpit/BombingPage.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "MMotion/MMotion.h"
@@ -473,6 +474,7 @@ int Sms::requestRelease(CEntity* target, int aiRequest, bool useBayDoors) {
             if (_rippleEvent) return 1;
             _rippleLeft = (c == 650 || c == 655) ? 1 : _rippleQuantity;
             _rippleEvent = schedule(new HandleBombUsingEvent(this, nullptr, 0), now, _rippleInterval);
+            if (BombingPage* bombing = _owner ? _owner->currentBombingPage() : nullptr) bombing->onReleaseStart(now);
             return 1;
         }
         if (_rippleEvent) return 1;
@@ -520,7 +522,10 @@ int Sms::releaseStores(int32_t c, CEntity* target, int aiRequest) {
         return 0;
     } else {
         if (_stores.selectedWeaponCount() == 0 || _weaponsFailed) {
-            if (WeaponSubtype::isRippleWeapon(c)) cancel(_rippleEvent);
+            if (WeaponSubtype::isRippleWeapon(c)) {
+                if (aiRequest == 0 && _rippleEvent) pilotRippleEnded(false);
+                cancel(_rippleEvent);
+            }
             _releasing = 0;
             return 0;
         }
@@ -536,12 +541,14 @@ int Sms::releaseStores(int32_t c, CEntity* target, int aiRequest) {
         return 0;
     }
     prepareLaunch(weapon, target, aiRequest, now);
+    if (c != kChaff && c != kFlare && weapon->descriptor()) _lastReleased = weapon->descriptor()->id;
     if (WeaponSubtype::isRippleWeapon(c)) {
         int& left = aiRequest == 0 ? _rippleLeft : _aiRippleLeft;
         if (--left <= 0) {
             left = 0;
             cancel(_rippleEvent);
             _releasing = 0;
+            if (aiRequest == 0) pilotRippleEnded(false);
         }
     } else {
         _releasing = 0;
@@ -640,9 +647,16 @@ void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double 
     _status = Changed;
 }
 
+CEntity* Sms::lastReleasedWeapon() const { return _lastReleased.isNull() ? nullptr : EntityRegistry::findById(_lastReleased); }
+
+void Sms::pilotRippleEnded(bool triggerLetGo) {
+    if (BombingPage* bombing = _owner ? _owner->currentBombingPage() : nullptr) bombing->onReleaseEnd(triggerLetGo);
+}
+
 void Sms::endRelease() {
     g_releaseButtonHeld = false;
     if (WeaponSubtype::isRippleWeapon(selectedWeaponType())) {
+        pilotRippleEnded(true);
         cancel(_rippleEvent);
         _rippleLeft = _aiRippleLeft = 0;
     }

@@ -139,6 +139,8 @@ public:
     virtual void dropMissileGuidance() { ++_guidanceDrops; }
     int guidanceDrops() const { return _guidanceDrops; }
 
+    // The weapon released last (not chaff, flares or the gun), or null.
+    CEntity* lastReleasedWeapon() const;
     int fireRequests() const { return _fireRequests; }
     const EntityId& lastFireTarget() const { return _lastFireTarget; }
     Station& station(int i) { return _stations[static_cast<size_t>(i < 0 ? 0 : (i >= kStationCount ? kStationCount - 1 : i))]; }
@@ -164,6 +166,8 @@ private:
     int missileLaunchQuality(WeaponAim& aim, int page, double time) const;
     void decoyMissiles(CEntity* countermeasure, int32_t subtype, double time);
     void afterRelease(int station);
+    // The pilot's ripple of bombs ended: the bombing page's released flag and blink.
+    void pilotRippleEnded(bool triggerLetGo);
 
     StoresList _stores;
     int32_t _unlimitedWeapons = 0, _ecmFailed = 0, _gunFailed = 0, _weaponsFailed = 0;
@@ -186,6 +190,7 @@ private:
     int _computations = 0;
     int _fireRequests = 0;
     EntityId _lastFireTarget = nullEntityId;
+    EntityId _lastReleased;
     int _chaffReleases = 0;
     int _flareReleases = 0;
     int _guidanceDrops = 0;

@@ -2,6 +2,7 @@
 // True when the selected weapon released now would fall within a radius of the target point,
 // or when the aircraft is within 1000 m of it. Each of the two tests that holds asks the
 // firing aircraft's brain to fire, the impact test first, so one test can release twice.
+// The impact point is the cockpit's bomb prediction over the terrain.
 #include "autopilot/ListenerCondition.h"
 
 class MMotion;
@@ -12,6 +13,3 @@ public:
     MMotion* motion = nullptr;  // of the firing aircraft
     float radius = 600.0f;      // m
 };
-
-// Where a bomb released now falls at a height: a vacuum path from the position and velocity.
-Vec3 predictedImpactPoint(const Vec3& position, const Vec3& velocity, float groundHeight);

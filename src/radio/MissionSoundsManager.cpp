@@ -134,6 +134,39 @@ void MissionSoundsManager::record(const char* phrase) {
     _recentCount = std::min(_recentCount + 1, _recent.size());
 }
 
+void MissionSoundsManager::playTankerMessage(CEntity* tanker, CEntity* receiver, int type) {
+    static const struct {
+        int type;
+        const char* first;
+        const char* second;
+    } kPhrases[] = {{0, "NO_AVAILABLE_TANKER_MESSAGE", nullptr},
+                    {1, "NO_CLEARENCE_TO_TANKER_MESSAGE", nullptr},
+                    {3, "REQUEST_VECTOR_TO_TANKER_MESSAGE", nullptr},
+                    {6, "VECTOR_TO_TANKER_MESSAGE", nullptr},
+                    {7, "REQUEST_TO_JOIN_TANKER_MESSAGE", "CLEAR_TO_JOIN_TANKER_MESSAGE"},
+                    {8, "CONNECTED_TO_TANKER_MESSAGE", nullptr},
+                    {10, "CLEAR_DISCONNECT_TANKER_MESSAGE", nullptr},
+                    {14, "CLEAR_PRE_CONTACT_TANKER_MESSAGE", nullptr},
+                    {15, "CLEAR_CONTACT_TANKER_MESSAGE", nullptr}};
+    (void)tanker;
+    if (_tankerMessages.size() >= 256) _tankerMessages.erase(_tankerMessages.begin());
+    _tankerMessages.push_back(type);
+    char name[20] = {};
+    if (receiver && receiver->descriptor()) receiver->descriptor()->copyName(name, sizeof name);
+    plat::log::info("radio: tanker message %d for %s", type, name);
+    for (const auto& p : kPhrases) {
+        if (p.type != type) continue;
+        record(p.first);
+        if (p.second) record(p.second);
+    }
+}
+
+void MissionSoundsManager::playBoomerDirections(const Vec3& offset, CEntity*) {
+    _boomerOffset = offset;
+    ++_boomerCalls;
+    record("BOOMER_DIRECTION_MESSAGE");
+}
+
 std::vector<std::string> MissionSoundsManager::phrases() const {
     std::vector<std::string> out;
     out.reserve(_recentCount);

@@ -12,6 +12,7 @@
 
 #include "CEntity/EntityId.h"
 #include "kernel/IntervalTimer.h"
+#include "kernel/Vec3.h"
 #include "radio/PhraseKeywordRegistry.h"
 
 class CEntity;
@@ -50,6 +51,19 @@ public:
     // The delayed splash call: its victim is still the shooter's latest (SPLASH_MESSAGE), or
     // another came in the window (MULTIPLE_SPLASH_MESSAGE).
     void sayDelayedSplash(const EntityId& shooter, const EntityId& victim);
+    // The tanker dialogue of a receiver (type 0 no tanker, 3 request vector, 4 tanker chosen,
+    // 6 vector, 7 join, 8 connected, 10 disconnect, 14 and 15 pre-contact, ...): its phrase names
+    // join the phrases asked for and the types are kept in order; the voices come with the radio.
+    void playTankerMessage(CEntity* tanker, CEntity* receiver, int type);
+    // The boom operator's direction call for the receiver's offset from the boom tip.
+    void playBoomerDirections(const Vec3& offset, CEntity* tanker);
+    const std::vector<int>& tankerMessages() const { return _tankerMessages; }
+    int boomerCalls() const { return _boomerCalls; }
+    const Vec3& boomerOffset() const { return _boomerOffset; }
+    void clearTankerMessages() {
+        _tankerMessages.clear();
+        _boomerCalls = 0;
+    }
     // The phrases asked for, oldest first, whether spoken or refused (the latest 64).
     std::vector<std::string> phrases() const;
     void clearPhrases() { _recentCount = _recentNext = 0; }
@@ -99,4 +113,7 @@ private:
     std::array<std::string, 64> _recent;  // a ring whose strings keep their storage
     size_t _recentNext = 0, _recentCount = 0;
     PhraseKeywordRegistry* _registered = nullptr;
+    std::vector<int> _tankerMessages;
+    int _boomerCalls = 0;
+    Vec3 _boomerOffset;
 };

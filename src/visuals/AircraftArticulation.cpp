@@ -5,6 +5,7 @@
 #include "CEntity/EntityId.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/TankerRefuelingComponent.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimulationClock.h"
 #include "camera/CameraManager.h"
@@ -104,11 +105,13 @@ void AircraftArticulation::channelValues(double time, int code, int& visible, Ve
             return;
         }
         default:
-            // Codes 91 to 101, the refuelling director lights, stay dark until the receiver
-            // reports them; codes 27 to 105 without a rule of their own and every other code
-            // take the flight model's answer.
+            // Codes 91 to 100, the tanker's pilot director lights, show what its refuelling
+            // component lights for the receiver's offset (101 stays dark); codes 27 to 105
+            // without a rule of their own and every other code take the flight model's answer.
             if (code >= 91 && code <= 101) {
-                visible = 0;
+                const MCockpit* cockpit = self ? self->cockpit() : nullptr;
+                const auto* tanker = cockpit ? dynamic_cast<const TankerRefuelingComponent*>(cockpit->refueling()) : nullptr;
+                visible = tanker && tanker->directorLight(code) ? 1 : 0;
                 return;
             }
             values.push(request(code));

@@ -62,7 +62,7 @@ TEST_F(FrameGoldenTest, TheF16SampleFrame) {
     NodeTableEntry table[200];
     ModelFrame* f16 = api->create3DFrame("Aircraft\\F16\\", "F16.p3d", 0, &nodes, table, 1.0f);
     ASSERT_NE(f16, nullptr);
-    EXPECT_EQ(nodes, 72);
+    EXPECT_EQ(nodes, 73);  // the jet's named parts, its seat marker and refuelling point among them
     int textured = 0;  // the skin loaded from beside the model
     for (const FrameGroup& g : f16->groups) textured += g.texture != nullptr;
     EXPECT_EQ(textured, 5) << read("error.c");

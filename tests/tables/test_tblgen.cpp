@@ -14,7 +14,7 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     ReplacementWatch pilots(out.file("Pilots"));
     TablesGenerator gen;
     ASSERT_TRUE(gen.generate(VEXA_SOURCE_DIR "/data/tables", out.file(""))) << gen.error();
-    EXPECT_EQ(gen.written().size(), 8u);  // with the sample missions Single1.pms and Radar1.pms
+    EXPECT_EQ(gen.written().size(), 9u);  // with the sample missions Single1.pms, Radar1.pms and Tanker1.pms
     EXPECT_EQ(pilots.counts()["Demo.ini"], 1);  // a stamped file is written once, stamp included
 
     LogCapture log;

@@ -1,0 +1,107 @@
+// The guided-weapon designation: who may be listed, the sight limits, cycling through the list,
+// a selection kept over a refresh, and the laser's own designation in mode 0.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MCockpit/DesignationObject.h"
+#include "MCockpit/LaserDesignation.h"
+#include "MCockpit/TvDesignation.h"
+#include "RadarWorld.h"
+#include "SimUnit/GameEvent.h"
+
+namespace {
+constexpr float kDegree = 0.017453292f;
+}
+
+TEST(Designation, RangeLimitOfTheList) {
+    RadarWorld w;
+    DesignationObject& tv = w.own->cp().tvDesignation();
+    const struct {
+        float north;
+        bool eligible;
+    } cases[] = {{22248.0f, true}, {22249.0f, false}, {5000.0f, true}};
+    for (const auto& c : cases) {
+        CockpitAircraft* t = w.enemy(c.north);
+        w.s.frame(10);
+        Vec3 point;
+        EXPECT_EQ(tv.eligible(t, DesignationEntry::Candidate, point), c.eligible) << c.north;
+        // The aircraft itself is listed only as a designating aircraft.
+        EXPECT_FALSE(tv.eligible(w.own, DesignationEntry::Candidate, point));
+    }
+    // Behind the ridge the terrain hides it.
+    CockpitAircraft* hidden = w.enemy(9000.0f);
+    w.terrain.ridge = true;
+    w.terrain.ridgeY = 116000 + 8000;
+    w.s.frame(10);
+    Vec3 point;
+    EXPECT_FALSE(tv.eligible(hidden, DesignationEntry::Candidate, point));
+}
+
+TEST(Designation, SightLimits) {
+    const Pose pose(Vec3(0, 0, 1000), EulerAngles());
+    const float d = 5000.0f;
+    auto at = [&](float elevationDeg, float bearingDeg) {
+        const float e = elevationDeg * kDegree, b = bearingDeg * kDegree;
+        return Vec3(d * std::cos(e) * std::sin(b), d * std::cos(e) * std::cos(b), 1000.0f + d * std::sin(e));
+    };
+    const struct {
+        float elevation, bearing;
+        bool pass;
+    } cases[] = {{-70.0f, 0.0f, false}, {-70.0f, 90.0f, false}, {70.0f, 0.0f, true}, {0.0f, 66.0f, false},
+                 {0.0f, -66.0f, false}, {0.0f, 64.0f, true}, {-60.0f, 10.0f, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DesignationObject::withinSightLimits(pose, at(c.elevation, c.bearing)), c.pass)
+            << c.elevation << " " << c.bearing;
+}
+
+TEST(Designation, NextTargetWrapsAndASelectionSurvivesARefresh) {
+    RadarWorld w;
+    DesignationObject& tv = w.own->cp().tvDesignation();
+    CockpitAircraft* only = w.enemy(4000.0f);
+    w.s.frame(10);
+    ASSERT_TRUE(tv.refreshTargetList(true));
+    EXPECT_TRUE(tv.nextTarget());  // the first listed entry
+    EXPECT_EQ(tv.selection()->resolve(), only);
+    EXPECT_FALSE(tv.nextTarget());  // the only one: nothing changes
+
+    w.enemy(5000.0f, 3000.0f, 0, 500.0f);
+    w.enemy(6000.0f, 3000.0f, 0, -500.0f);
+    w.s.frame(10);
+    ASSERT_TRUE(tv.refreshTargetList(true));
+    ASSERT_EQ(tv.poolA().count(), 3);
+    // The kind-1 selection is found again in the new list.
+    ASSERT_NE(tv.selection(), nullptr);
+    EXPECT_EQ(tv.selection()->resolve(), only);
+    EXPECT_EQ(tv.selection()->kind, DesignationEntry::Candidate);
+    std::vector<CEntity*> seen;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(tv.nextTarget());
+        seen.push_back(tv.selection()->resolve());
+    }
+    EXPECT_EQ(seen.back(), only);  // wrapped round to where it began
+    EXPECT_NE(seen[0], seen[1]);
+    // The display lists them.
+    EXPECT_EQ(w.s.display.pages().targetCount, 3);
+}
+
+TEST(Designation, LaserModeZeroSelectsItsOwnDesignation) {
+    RadarWorld w;
+    LaserDesignation& laser = w.own->cp().laserDesignation();
+    CockpitAircraft* target = w.enemy(5000.0f, 0.0f);
+    w.s.frame(10);
+    EXPECT_FALSE(laser.setLaserMode(3));
+    EXPECT_EQ(laser.laserMode(), 1);
+    // A designation made once stays the cockpit's designated point.
+    ASSERT_TRUE(laser.designateEntity(target));
+    ASSERT_TRUE(laser.clearDesignation());
+    EXPECT_EQ(laser.selection(), nullptr);
+    CockpitSession::command(w.own, GameEvent::CockpitCommand37);  // laser on
+    EXPECT_TRUE(w.own->cp().laserOn());
+    ASSERT_TRUE(laser.setLaserMode(0));
+    laser.refreshTargetList(true);
+    ASSERT_NE(laser.selection(), nullptr);
+    EXPECT_EQ(laser.selection()->kind, DesignationEntry::Designator);
+    EXPECT_EQ(laser.selection()->resolve(), w.own);
+    EXPECT_TRUE(laser.designationHeld());
+}

@@ -1,0 +1,140 @@
+// Air refuelling end to end, on a real window: Tanker1 puts the player behind the tanker's
+// boom; the refuelling toggle (command 113) at t = 1 s brings the receiver to positioning
+// (stage 3) with the tanker dialogue so far, and the refuelling view shows the tanker.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CockpitRender/RenderBridge.h"
+#include "CockpitRender/SimWindow.h"
+#include "MCockpit/MCockpit.h"
+#include "SimUnit/GameEventPayload.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimGlobals.h"
+#include "app/CMainWindow.h"
+#include "app/CSimApp.h"
+#include "camera/CameraManager.h"
+#include "mission/MissionLoader.h"
+#include "platform/log.h"
+#include "platform/sys.h"
+#include "platform/time.h"
+#include "platform/video/ui.h"
+#include "radio/MissionSoundsManager.h"
+#include "tests/support/RunTreeCopy.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+struct Shot {
+    std::string bmp;
+    int width = 0, height = 0;
+    bool read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        bmp.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (bmp.size() < 54) return false;
+        auto i32 = [&](size_t at) { return int(uint8_t(bmp[at]) | uint8_t(bmp[at + 1]) << 8 | uint8_t(bmp[at + 2]) << 16 | uint8_t(bmp[at + 3]) << 24); };
+        width = i32(18), height = i32(22);
+        return width > 0 && height > 0 && bmp.size() >= 54 + size_t((width * 3 + 3) / 4 * 4) * size_t(height);
+    }
+    uint32_t at(int x, int y) const {
+        const size_t stride = size_t((width * 3 + 3) / 4 * 4);
+        const size_t p = 54 + size_t(height - 1 - y) * stride + size_t(x) * 3;
+        return uint32_t(uint8_t(bmp[p])) | uint32_t(uint8_t(bmp[p + 1])) << 8 | uint32_t(uint8_t(bmp[p + 2])) << 16;
+    }
+};
+
+}  // namespace
+
+TEST(RefuelFlight, Tanker1ReachesPositioning) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({"/f", "Tanker1.pms"});
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    MissionSoundsManager::instance().clearTankerMessages();
+    std::string log;
+    plat::log::setCapture([&log](plat::log::Level, const std::string& line) { log += line + "\n"; });
+    int stage = 0, waitFrames = 0;
+    double toggledAt = 0.0;
+    std::string shot;
+    int cameraType = -1;
+    const uint32_t began = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || plat::time::tickMs() - began > 150000) {
+            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
+            return false;
+        }
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        SimWindow& sim = theMainWindow->simWnd();
+        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+        switch (stage) {
+        case 0:
+            if (sim.exists() && sim.framesDrawn() >= 10 && t >= 1.0 && playerCockpit) {
+                GameEventPayload none{0, 0};
+                theSimGameEventHandler->postGameEvent(113, &none);
+                toggledAt = t;
+                stage = 1;
+            }
+            break;
+        case 1:
+            // Positioning, and in the pre-contact window the refuelling view (camera type 7).
+            if (playerCockpit && playerCockpit->refuelStage() >= 3 && theCameraManager &&
+                theCameraManager->getCameraType(0) == 7) {
+                waitFrames = sim.framesDrawn() + 10;
+                stage = 2;
+            } else if (t - toggledAt > 15.0) {
+                ui::post(main, 1374, 0, 0);
+                stage = 9;
+            }
+            break;
+        case 2:
+            if (sim.framesDrawn() >= waitFrames) {
+                cameraType = theCameraManager ? theCameraManager->getCameraType(0) : -1;
+                ui::send(main, 1330, 151, 0);
+                shot = bridge.lastScreenshot();
+                ui::post(main, 1374, 0, 0);
+                stage = 3;
+            }
+            break;
+        default: break;
+        }
+        return more;
+    });
+    app.ExitInstance();
+    plat::log::setCapture(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(log.find("refuel Austin1: stage 3, tanker Tanker1"), std::string::npos);
+    ASSERT_EQ(stage, 3) << "the receiver did not reach the refuelling view within 15 s";
+    // The dialogue so far in order: request vector, tanker chosen, join (the periodic vector
+    // call may come between).
+    std::vector<int> dialogue;
+    for (int m : MissionSoundsManager::instance().tankerMessages())
+        if (m == 3 || m == 4 || m == 7) dialogue.push_back(m);
+    ASSERT_GE(dialogue.size(), 3u);
+    EXPECT_EQ(std::vector<int>(dialogue.begin(), dialogue.begin() + 3), (std::vector<int>{3, 4, 7}));
+    EXPECT_EQ(cameraType, 7);
+    Shot s;
+    ASSERT_TRUE(s.read(shot)) << shot;
+    // The tanker fills the middle of the refuelling view: many colours, unlike the sky.
+    std::set<uint32_t> colours;
+    int differ = 0;
+    const uint32_t sky = s.at(2, 2);
+    for (int y = s.height * 3 / 8; y < s.height * 5 / 8; ++y)
+        for (int x = s.width * 3 / 8; x < s.width * 5 / 8; ++x) {
+            const uint32_t c = s.at(x, y);
+            colours.insert(c);
+            differ += c != sky;
+        }
+    EXPECT_GE(colours.size(), 64u);
+    EXPECT_GT(differ, s.width * s.height / 64 / 4);
+    plat::sys::setProgramPathOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
