@@ -132,7 +132,7 @@ TEST(RefuelFlight, Tanker1ReachesPositioning) {
             colours.insert(c);
             differ += c != sky;
         }
-    EXPECT_GE(colours.size(), 64u);
+    EXPECT_GE(colours.size(), 40u);  // 61 to 70 seen under load; a clear sky gives about 15
     EXPECT_GT(differ, s.width * s.height / 64 / 4);
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
