@@ -4,7 +4,15 @@
 
 #include <cmath>
 
+#include <filesystem>
+#include <fstream>
+
 #include "autopilot/Break90DegreesCL.h"
+#include "autopilot/DiveBombCL.h"
+#include "autopilot/LevelBombCL.h"
+#include "autopilot/PopupRelease.h"
+#include "autopilot/StrafeCL.h"
+#include "platform/ini.h"
 #include "autopilot/Dogchase.h"
 #include "autopilot/EngageManeuverCL.h"
 #include "autopilot/Fly2ImpactPt.h"
@@ -342,6 +350,162 @@ TEST_F(Combat, RunAwayChoosesItsWayAndEndsOutOfRange) {
     EXPECT_EQ(fm().rollStick, 0.0f) << "finished: the stick centred";
     EXPECT_EQ(fm().pitchStick, 0.0f);
     r.cancelRing();
+}
+
+// --- Attacks -------------------------------------------------------------------------------------
+
+TEST_F(Combat, DiveBombPositionsOnlyFromOutsideItsBand) {
+    struct Case { float range; bool positions; } cases[] = {{7000.0f, false}, {20000.0f, true}};
+    int sequence = 2;
+    for (const Case& c : cases) {
+        const Vec3 o = where(own);
+        CEntity* t = fly(Vec3(o.x, o.y + c.range, 600.0f), kNorth, 0.0f, sequence++);
+        DiveBombCL dive;
+        dive.initWithTarget(s.now(), m(), t, nullptr, nullptr);
+        const Vec3 tp = where(t);
+        ASSERT_EQ(dive.lastPhase(), c.positions ? 2 : 1) << c.range;
+        ControlLoop* first = dive.phase(0);
+        EXPECT_EQ(first, c.positions ? static_cast<ControlLoop*>(&dive.positionPhase) : &dive.divePhase);
+        const Vec3 r = dive.positionPhase.targetPose().position;
+        EXPECT_NEAR(r.y, tp.y - 4572.0f, 1.0f);
+        EXPECT_NEAR(r.z, tp.z + 4572.0f, 1.0f);
+        const Vec3 v = dive.divePhase.targetPose().position;
+        EXPECT_NEAR(v.y, tp.y - 400.0f, 1.0f);
+        EXPECT_NEAR(v.z, tp.z + 400.0f, 1.0f);
+        EXPECT_NEAR(dive.egressPhase.targetPose().position.y, tp.y + 5486.4f, 1.0f);
+    }
+}
+
+TEST_F(Combat, LevelBombReleasesOnceTheImpactIsWithinTwiceItsHeight) {
+    // 1000 m above the target at 200 m/s a bomb falls about 2856 m ahead.
+    struct Case { float ahead; int mode; } cases[] = {{5000.0f, 0}, {3000.0f, 11}};
+    int sequence = 2;
+    for (const Case& c : cases) {
+        const Vec3 o = where(own);
+        CEntity* t = fly(Vec3(o.x, o.y + c.ahead, o.z - 1000.0f), kNorth, 0.0f, sequence++);
+        LevelBombCL bomb;
+        bomb.initWithTarget(s.now(), m(), t, nullptr, nullptr);
+        bomb.step(s.now());
+        EXPECT_EQ(bomb.mode, c.mode) << c.ahead;
+        EXPECT_NEAR(bomb.bombRun.targetPose().position.z, o.z, 1.0f) << "never below the own height";
+    }
+}
+
+TEST(NoseOnPoint, WithinAbout15Degrees) {
+    NoseOnPointCondition nose;
+    const Pose own{Vec3(), EulerAngles()};
+    struct Case { float deg; bool on; } cases[] = {{0.0f, true}, {14.0f, true}, {16.0f, false}, {180.0f, false}};
+    for (const Case& c : cases) {
+        const Pose p(Vec3(1000 * std::sin(c.deg * kDeg), 1000 * std::cos(c.deg * kDeg), 0), EulerAngles());
+        EXPECT_EQ(nose.test(0.0, own, nullptr, p), c.on) << c.deg;
+    }
+}
+
+TEST_F(Combat, PopupPullsUpShortAndRightOfThePoint) {
+    const Vec3 p = PopupRelease::pullUpPoint(Vec3(), Vec3(0, 20000, 0));
+    EXPECT_NEAR(p.x, 3708.0f, 0.1f);
+    EXPECT_NEAR(p.y, 15365.0f, 0.1f);
+    s.terrain.height = 600.0f;
+    PopupRelease popup;
+    const Vec3 o = where(own);
+    popup.initWithPose(s.now(), m(), Pose(o + Vec3(0, 20000, -2400), EulerAngles()), nullptr, nullptr);
+    EXPECT_EQ(popup.lastPhase(), 6);
+    EXPECT_NEAR(popup.runInPhase.targetPose().position.z, 900.0f, 0.5f);
+    EXPECT_EQ(popup.phase(4), &popup.releasePhase);
+}
+
+class Strafing : public Combat {
+protected:
+    void SetUp() override {
+        Combat::SetUp();
+        std::filesystem::remove("strafe.ini");
+        plat::ini::clearCache();
+    }
+    void TearDown() override {
+        std::filesystem::remove("strafe.ini");
+        plat::ini::clearCache();
+    }
+    // A target on the ground dy north of the own aircraft, height below it.
+    CEntity* target(float dy, float below) {
+        const Vec3 o = where(own);
+        return fly(Vec3(o.x, o.y + dy, o.z - below), kNorth, 0.0f, 50);
+    }
+};
+
+TEST_F(Strafing, DefaultPassGeometry) {
+    CEntity* t = target(20000.0f, 1000.0f);
+    const Vec3 tp = where(t);
+    StrafeCL strafe;
+    strafe.initWithTarget(s.now(), m(), t, nullptr, nullptr);
+    strafe.step(s.now());
+    EXPECT_EQ(strafe.strafeState, 24);
+    strafe.step(s.now());
+    EXPECT_EQ(strafe.strafeState, 25);
+    // The legs take the horizontal part of the unit line of sight as it is.
+    const float f = 20000.0f / std::hypot(20000.0f, 1000.0f);
+    EXPECT_NEAR(strafe.passPoint.y, tp.y - 4300.0f * f, 1.0f);
+    EXPECT_NEAR(strafe.passPoint.z, tp.z + 1390.0f, 1.0f);
+    EXPECT_EQ(strafe.legPhase.targetSpeed, 200.0f);
+    EXPECT_EQ(aptest::autopilotOf(own).groundWatchEnabled(), 0);
+
+    strafe.strafeState = 27;
+    strafe.step(s.now());
+    EXPECT_EQ(strafe.strafeState, 28);
+    EXPECT_NEAR(strafe.passPoint.y, tp.y + 4500.0f * f, 1.0f);
+    EXPECT_NEAR(strafe.passPoint.z, tp.z + 3440.0f, 1.0f);
+    strafe.cancelRing();
+}
+
+TEST_F(Strafing, StartedCloseItTurnsAroundFirst) {
+    CEntity* t = target(5000.0f, 0.0f);
+    const Vec3 tp = where(t);
+    StrafeCL strafe;
+    strafe.initWithTarget(s.now(), m(), t, nullptr, nullptr);
+    strafe.step(s.now());
+    EXPECT_EQ(strafe.strafeState, 29);
+    strafe.step(s.now());
+    EXPECT_EQ(strafe.strafeState, 30);
+    const Vec3 w = strafe.passPoint - tp;
+    EXPECT_NEAR(std::hypot(w.x, w.y), 10500.0f, 1.0f);
+    // Back toward the own side (south), turned 0.78 rad left of it: toward the south-east.
+    EXPECT_NEAR(std::atan2(w.x, w.y), 3.1415927f - 0.78f, 1e-3f);
+    EXPECT_NEAR(strafe.passPoint.z, tp.z + 1440.0f, 1.0f);
+    strafe.cancelRing();
+}
+
+TEST_F(Strafing, AShallowPassBelowTheFiringHeightAborts) {
+    CEntity* t = target(3000.0f, 600.0f);
+    StrafeCL strafe;
+    strafe.initWithTarget(s.now(), m(), t, nullptr, nullptr);
+    strafe.strafeState = 25;
+    strafe.step(s.now());  // level flight: not descending 0.087 rad
+    EXPECT_EQ(strafe.strafeState, 27);
+    EXPECT_TRUE(strafe.entryPending);
+    EXPECT_EQ(strafe.pitchBias, 0.0f);
+}
+
+TEST_F(Strafing, SettingsKeepTheBlanksOfTheirKeys) {
+    std::ofstream("strafe.ini") << "[Heights]\n_approachHeight=2000\n_strafeStartHeight =700\n"
+                                   "[Roll]\n_maxRoll=0\n[Speed]\n_strafeSpeed=fast\n"
+                                   "[Distances]\n_strafeDist=99999999999\n";
+    plat::ini::clearCache();
+    StrafeCL strafe;
+    strafe.readSettings();
+    EXPECT_EQ(strafe.approachHeight, 1440.0f) << "the key without its blank is another key";
+    EXPECT_EQ(strafe.strafeStartHeight, 700.0f);
+    EXPECT_EQ(strafe.maxRoll, 0.0f);
+    EXPECT_EQ(strafe.strafeSpeed, 0.0f);
+    EXPECT_TRUE(std::isfinite(strafe.strafeDist));
+    // No bank at all with a zero limit: the pass flies wings level.
+    CEntity* t = target(3000.0f, 1000.0f);
+    strafe.initWithTarget(s.now(), m(), t, nullptr, nullptr);
+    std::filesystem::remove("strafe.ini");
+    strafe.strafeState = 26;
+    strafe.entryPending = false;
+    aptest::setAttitude(fm(), 0.0f, -0.2f, 0.3f);
+    strafe.step(s.now());
+    EXPECT_EQ(strafe.strafeState, 26);
+    EXPECT_TRUE(std::isfinite(fm().rollStick));
 }
 
 }  // namespace
