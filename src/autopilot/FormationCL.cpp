@@ -74,12 +74,12 @@ Vec3 FormationCL::slotOffset(int n) const {
     return Vec3((n - 1) * lateralStep, (n - 1) * longitudinalStep, 0.0f);
 }
 
-bool FormationCL::recoverSpeed(const SimTime& time, float speed, float height) {
-    AircraftControls* a = aircraft();
+bool flySpeedRecovery(const SimTime& time, AircraftControls* a, LevelWingsAccel& recovery, int& recovering,
+                      float speed, float height) {
     if (!a) return false;
     if (!recovering && !(speed < a->referenceSpeed(height, 1.25f, a->referenceAltitude(1.25f)))) return false;
     recovering = 1;
-    speedRecovery.step(time);
+    recovery.step(time);
     if (speed > a->referenceSpeed(height, 2.5f, a->referenceAltitude(2.5f))) recovering = 0;
     return true;
 }
@@ -89,7 +89,7 @@ void FormationCL::step(const SimTime& time) {
     if (!_motion) return;
     const Vec3 p = _motion->getPosition(time);
     const float speed = _motion->getVelocity(time).length();
-    if (recoverSpeed(time, speed, p.z)) return;
+    if (flySpeedRecovery(time, aircraft(), speedRecovery, recovering, speed, p.z)) return;
 
     int n = 1;
     CEntity* lead = nullptr;

@@ -31,12 +31,13 @@ public:
     int formationKind;
     int recovering = 0;
     LevelWingsAccel speedRecovery;
-
-protected:
-    // Too slow to fly the formation: wings level and accelerate until fast again. True while
-    // it flies the aircraft.
-    bool recoverSpeed(const SimTime& time, float speed, float height);
 };
+
+// The formation and refuelling loops' speed recovery: below 1.25 times the stall reference the
+// wings-level acceleration flies the aircraft until it is above 2.5 times it. True while it
+// flies the aircraft.
+bool flySpeedRecovery(const SimTime& time, AircraftControls* own, LevelWingsAccel& recovery, int& recovering,
+                      float speed, float height);
 
 // The speed that brings a wingman at P onto the slot S of a lead flying at W: faster behind
 // the slot, slower ahead of it, the lead's speed less 30 abeam; within [103, 515] m/s.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "autopilot/AirRefuelingCL.h"
 #include "autopilot/CloseEchelonFormationCL.h"
 #include "autopilot/CloseWedgeFormationCL.h"
 #include "autopilot/TacticalLineFormationCL.h"
@@ -107,6 +108,44 @@ TEST_F(Formation4, HeavyAircraftWidenTheStepsOnceFromTheBase) {
         EXPECT_EQ(loop.slotOffset(1).x, 300.0f);
         EXPECT_EQ(loop.slotOffset(1).y, -100.0f);
     }
+}
+
+// --- Refuelling -----------------------------------------------------------------------------------
+
+class StagedRefueling : public AirRefuelingCL {
+public:
+    int tankerStage(CEntity*) const override { return stage; }
+    int stage = 0;
+};
+
+TEST_F(Formation4, AReceiverBelowAimsAboveTheRefuellingHeight) {
+    AirRefuelingCL refuel;
+    const Pose t(Vec3(150000, 150000, 3000), EulerAngles());  // level, northbound
+    const Vec3 a = refuel.aimPoint(t, t.position - Vec3(0, 3000, 300));
+    EXPECT_NEAR(a.y, t.position.y + 300.0f, 1.0f);
+    EXPECT_NEAR(a.z, t.position.z + 300.0f, 1.0f);
+    s.terrain.height = 2990.0f;
+    EXPECT_NEAR(refuel.aimPoint(t, t.position + Vec3(0, -3000, 300)).z, 2990.0f + 91.44f, 0.5f) << "over the terrain";
+}
+
+TEST_F(Formation4, ContactNeedsWingsWithin30DegreesAndDropsBackFromStage9) {
+    CEntity* r = s.fly(100, lead->motion()->getPosition(s.now()) + Vec3(0, -40, 0), 0.0f, 200.0f, 2);
+    ASSERT_TRUE(fmtest::trimLevelFlight(aptest::modelOf(r), s.now()));
+    AircraftFlightModel& fm = aptest::modelOf(r);
+    StagedRefueling refuel;
+    refuel.initWithTarget(s.now(), r->motion(), lead, nullptr, nullptr);
+    aptest::setAttitude(fm, 35.0f * 0.017453292f, 0.0f, 0.0f);
+    refuel.step(s.now());
+    EXPECT_FALSE(fm.state().autopilotControl) << "banked 35 degrees";
+    aptest::setAttitude(fm, 0.0f, 0.0f, 0.0f);
+    refuel.stage = 9;
+    refuel.step(s.now());
+    EXPECT_TRUE(fm.state().autopilotControl);
+    const Vec3 vt = lead->motion()->getVelocity(s.now());
+    // Stored north, east, up: 10 m/s slower and sinking 5 m/s against the northbound tanker.
+    EXPECT_NEAR(fm.commandedVelocity.x, vt.y - 10.0f, 1.0f);
+    EXPECT_NEAR(fm.commandedVelocity.z, vt.z - 5.0f, 1.0f);
+    refuel.cancelRing();
 }
 
 }  // namespace
