@@ -352,6 +352,26 @@ TEST_F(Combat, RunAwayChoosesItsWayAndEndsOutOfRange) {
     r.cancelRing();
 }
 
+TEST_F(Combat, TheChaseClosesBehindAStraightTargetAndHoldsItsNoseOn) {
+    CEntity* t = fly(where(own) + Vec3(500, 3000, 0), kNorth, 200.0f, 2, true);
+    t->motion()->flightCommand(16, nullptr, nullptr);
+    own->motion()->flightCommand(21, t, nullptr);
+    ASSERT_EQ(aptest::autopilotOf(own).activeLoop(), &aptest::autopilotOf(own).dogChaseLoop);
+    double noseOn = 0.0, firstClose = -1.0;
+    const double start = s.now();
+    s.run(60.0, [&] {
+        if (aptest::autopilotOf(own).noseOnTarget()) noseOn += 0.016;
+        const Vec3 d = where(t) - where(own);
+        if (firstClose < 0.0 && d.length() < 1000.0f) firstClose = s.now() - start;
+        ASSERT_GT(where(own).z, 500.0f);
+    });
+    EXPECT_GE(firstClose, 0.0) << "never within 1000 m";
+    const Vec3 d = where(t) - where(own);
+    EXPECT_LT(d.length(), 1000.0f);
+    EXPECT_GT(d.dot(own->motion()->getVelocity(s.now())), 0.0f) << "behind the target";
+    EXPECT_GE(noseOn, 10.0) << "first within 1000 m at " << firstClose << " s, run " << s.now() - start;
+}
+
 // --- Attacks -------------------------------------------------------------------------------------
 
 TEST_F(Combat, DiveBombPositionsOnlyFromOutsideItsBand) {
