@@ -7,12 +7,16 @@
 #include <string>
 
 #include "CEntity/ControlledAircraft.h"
+#include "MBrain/FormationsManager.h"
+#include "MStatus/MStatus.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "app/SimSession.h"
 #include "autopilot/Autopilot.h"
+#include "autopilot/FormationCL.h"
 #include "flightmodel/AircraftControls.h"
+#include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
@@ -92,6 +96,65 @@ int dogfight2(std::FILE* out) {
     return ok ? 0 : 1;
 }
 
+bool keeping(CEntity* e) {
+    auto* fm = dynamic_cast<AircraftFlightModel*>(e->motion()->currentMotion());
+    return fm && fm->state().autopilotControl;
+}
+
+// A lead on command 15 at 3000 m and three wingmen 3 km behind it on command 7 (wedge): by
+// 300 s each is within 400 m of its slot, keeping it in autopilot-control mode.
+int formation4(std::FILE* out) {
+    SimGameEventHandler* handler = theSimGameEventHandler;
+    const double t0 = handler->getSimTime();
+    FormationsManager formations;
+    FormationsManager* saved = theFormationsManager;
+    theFormationsManager = &formations;
+    Formation* flight = formations.addFormation(1, 1, "Austin");
+    std::unique_ptr<ControlledAircraft> ships[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 at = i == 0 ? Vec3(150000, 150000, 3000) : Vec3(149000.0f + 500.0f * float(i), 147000, 3000);
+        ships[i] = jet(1 + i, at, 0.0f, 200.0f, t0);
+        CEntity* e = ships[i].get();
+        e->descriptor()->formation->formation = flight;
+        e->descriptor()->formation->position = i;
+        flight->setMember(i, e->descriptor()->id);
+        e->status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
+    }
+    ships[0]->motion()->flightCommand(15, nullptr, nullptr);
+    for (int i = 1; i < 4; ++i) ships[i]->motion()->flightCommand(7, nullptr, nullptr);
+    std::fprintf(out, "t,ship,loop,slot distance,autopilot control\n");
+    auto slotDistance = [&](int i, const SimTime& now) {
+        AircraftControls* lead = ships[0]->motion()->aircraftControls();
+        const FormationCL& loop = ships[i]->motion()->autopilot()->closeWedge;
+        Vec3 w;
+        lead->bodyToWorld(loop.slotOffset(i), w);
+        const Vec3 slot = ships[0]->motion()->getPosition(now) + w;
+        return (ships[i]->motion()->getPosition(now) - slot).length();
+    };
+    long frames = 0;
+    while (handler->getSimTime() - t0 < 300.0) {
+        plat::time::advanceVirtualMs(16);
+        handler->simulationPass();
+        if (++frames % 625 != 0) continue;
+        const SimTime now(handler->getSimTime());
+        for (int i = 1; i < 4; ++i) {
+            ControlLoop* loop = ships[i]->motion()->autopilot()->activeLoop();
+            std::fprintf(out, "%.1f,%d,%s,%.1f,%d\n", now.seconds() - t0, i, loop ? loop->name() : "-",
+                         slotDistance(i, now), keeping(ships[i].get()) ? 1 : 0);
+        }
+    }
+    const SimTime end(handler->getSimTime());
+    bool ok = true;
+    for (int i = 1; i < 4; ++i) {
+        const float d = slotDistance(i, end);
+        const bool control = keeping(ships[i].get());
+        std::fprintf(out, "ship %d: %.1f m from its slot, autopilot control %s\n", i, d, control ? "on" : "off");
+        ok = ok && d < 400.0f && control;
+    }
+    theFormationsManager = saved;
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int runLoopsScenario(const char* name, std::FILE* out) {
@@ -106,6 +169,7 @@ int runLoopsScenario(const char* name, std::FILE* out) {
         SimSession session;
         theSimGameEventHandler->run();
         if (std::strcmp(name, "dogfight2") == 0) rc = dogfight2(out);
+        if (std::strcmp(name, "formation4") == 0) rc = formation4(out);
         std::fprintf(out, rc == 0 ? "PASSED\n" : "FAILED\n");
     }
     plat::time::useVirtualClock(false);
