@@ -4,6 +4,7 @@
 // (every gain read from its table).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,21 @@
 #include "autopilot/LevelWingsPitch0Accel.h"
 #include "autopilot/StopPlaneCL.h"
 #include "autopilot/TaxiCL.h"
+#include "autopilot/AirRefuelingCL.h"
+#include "autopilot/Break90DegreesCL.h"
+#include "autopilot/DiveBombCL.h"
+#include "autopilot/Dogchase.h"
+#include "autopilot/Fly2ImpactPt.h"
+#include "autopilot/Himmelman.h"
+#include "autopilot/LevelBombCL.h"
+#include "autopilot/RefuelFormationCL.h"
+#include "autopilot/RunAwayCL.h"
+#include "autopilot/ShandelCL.h"
+#include "autopilot/SplitSCL.h"
+#include "autopilot/StrafeCL.h"
+#include "autopilot/TailClearCL.h"
 #include "bench/support/AllocationCount.h"
+#include "bench/support/BenchGoal.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "platform/fs.h"
 #include "platform/time.h"
@@ -135,6 +150,92 @@ BENCHMARK(BM_RingTick<StopPlaneCL>);
 BENCHMARK(BM_RingTick<TaxiCL>);
 BENCHMARK(BM_RingTick<ILSLandingCL>);
 BENCHMARK(BM_RingTick<FinalApproachAndStopCL>);
+
+// One ring tick of each combat, formation and refuelling loop, bound to a sample F16 flying
+// 3 km behind another (its target, lead or tanker).
+template <typename Loop>
+void BM_TargetTick(benchmark::State& state) {
+    writeSampleF16();
+    SimGameEventHandler& h = runningMission();
+    auto aircraft = fleet(2, false);
+    MMotion* m = aircraft[0]->motion();
+    aircraft[1]->motion()->switchMotionAt(h.getSimTime(), Pose(Vec3(150000.0f, 153000.0f, 3000.0f), EulerAngles()),
+                                          Vec3(0.0f, 200.0f, 0.0f));
+    Loop loop;
+    loop.initWithTarget(h.getSimTime(), m, aircraft[1].get(), nullptr, nullptr);
+    loop.start(h.getSimTime());
+    loop.step(h.getSimTime());
+    long allocations = 0, steps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const long before = allocationCount();
+        loop.step(h.getSimTime());
+        allocations += allocationCount() - before;
+        ++steps;
+    }
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    loop.cancelRing();
+    BenchGoals(state)
+        .atMost("us_per_tick", us / double(steps), 2.0, "us")
+        .atMost("allocations_per_tick", double(allocations) / double(steps), 0.0, "");
+}
+BENCHMARK(BM_TargetTick<Dogchase>);
+BENCHMARK(BM_TargetTick<Fly2ImpactPt>);
+BENCHMARK(BM_TargetTick<Himmelman>);
+BENCHMARK(BM_TargetTick<SplitSCL>);
+BENCHMARK(BM_TargetTick<ShandelCL>);
+BENCHMARK(BM_TargetTick<Break90DegreesCL>);
+BENCHMARK(BM_TargetTick<TailClearCL>);
+BENCHMARK(BM_TargetTick<RunAwayCL>);
+BENCHMARK(BM_TargetTick<LevelBombCL>);
+BENCHMARK(BM_TargetTick<DiveBombCL>);
+BENCHMARK(BM_TargetTick<StrafeCL>);
+BENCHMARK(BM_TargetTick<RefuelFormationCL>);
+BENCHMARK(BM_TargetTick<AirRefuelingCL>);
+
+// Sixteen pairs dogfighting (each chasing the next) beside sixteen flying formation on one
+// lead: the cost of a frame, flight models included.
+void BM_Dogfight(benchmark::State& state) {
+    writeSampleF16();
+    SimGameEventHandler& h = runningMission();
+    const int frames = int(10.0 / kFrame);
+    long allocations = 0;
+    double ms = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto aircraft = fleet(33, false);
+        for (int i = 0; i < 16; ++i) {
+            Autopilot& ap = *aircraft[i]->motion()->autopilot();
+            ap.dogChaseLoop.initWithTarget(h.getSimTime(), aircraft[i]->motion(), aircraft[(i + 1) % 16].get(),
+                                           nullptr, nullptr);
+            ap.dogChaseLoop.start(h.getSimTime());
+        }
+        for (int i = 16; i < 32; ++i) {
+            Autopilot& ap = *aircraft[i]->motion()->autopilot();
+            ap.refuelFormationLoop.initWithTarget(h.getSimTime(), aircraft[i]->motion(), aircraft[32].get(), nullptr,
+                                                  nullptr);
+            ap.refuelFormationLoop.setSteps(100.0f * float(i - 15), -50.0f * float(i - 15));
+            ap.refuelFormationLoop.start(h.getSimTime());
+        }
+        runDisplayFrames(h, 10);
+        const long before = allocationCount();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        runDisplayFrames(h, frames);
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        allocations += allocationCount() - before;
+        for (int i = 0; i < 16; ++i) aircraft[i]->motion()->autopilot()->dogChaseLoop.cancelRing();
+        for (int i = 16; i < 32; ++i) aircraft[i]->motion()->autopilot()->refuelFormationLoop.cancelRing();
+        aircraft.clear();
+        state.ResumeTiming();
+    }
+    const double allFrames = double(frames) * double(state.iterations());
+    BenchGoals(state)
+        .atMost("ms_per_frame", ms / allFrames, 0.3, "ms")
+        .atMost("allocations_per_frame", double(allocations) / allFrames, 0.0, "");
+}
+BENCHMARK(BM_Dogfight)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Sixteen sample F16s on the landing pattern of one runway: the cost of a frame.
 void BM_Approach(benchmark::State& state) {

@@ -59,6 +59,9 @@ public:
     void switchLightsByDaylight();
 
     float modelScale() const;
+    // Model-space position of the sub-part with that type id (120: the gun point). No model
+    // hands its sub-part table over yet, so every key reads as the model's origin.
+    Vec3 subPartPosition(int) const { return Vec3(); }
     Vec3 flareOffset() const;
     int cockpitValue() const;
 

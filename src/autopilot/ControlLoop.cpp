@@ -236,6 +236,12 @@ int ControlLoop::aircraftType() const {
     return a ? a->aircraftType() : 0;
 }
 
+bool ControlLoop::isRemote() const {
+    if (!isMultiplayerSession()) return false;
+    CEntity* owner = _motion ? _motion->owner() : nullptr;
+    return !(owner && owner->netControl() && owner->netControl()->isLocal());
+}
+
 float ControlLoop::terrainHeight(float x, float y) const { return theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(x, y) : 0.0f; }
 
 // --- Outputs -----------------------------------------------------------------------------------
@@ -494,4 +500,47 @@ void ControlLoop::chaseStickLaw(const Pose&, const LoopRates& rates, float bankE
     pitch = roll = 0.0f;
     roll = clampStick(g.dogChaseRollK * bankError / p - g.dogChaseRollBeta * rates.roll);
     pitch = clampStick(-(g.lookAtK * pullError - g.lookAtBeta * rates.pitch));
+}
+
+// --- Intercept geometry --------------------------------------------------------------------------
+
+void ControlLoop::interceptCourse(const SimTime& time, const Vec3& own, MMotion* target, float ownSpeed,
+                                  float& heading, float& wantedSpeed, float& distance) const {
+    const Vec3 t = target ? target->getPosition(time) : own;
+    const Vec3 vt = target ? target->getVelocity(time) : Vec3();
+    const float st = vt.length();
+    const Vec3 l(t.x - own.x, t.y - own.y, 0.0f);
+    distance = l.length();
+    if (!(distance > 0.0f) || !std::isfinite(distance)) {
+        // Right above or below the target there is no line of sight to lead.
+        heading = ownPose().angles.yaw.value();
+        wantedSpeed = ownSpeed;
+        distance = std::isfinite(distance) ? distance : 0.0f;
+        return;
+    }
+    const Vec3 u = l * (-1.0f / distance);
+    const float i = vt.dot(u);
+    // Rounding can take I^2 past St^2 for a target flying straight along the line.
+    const float j = std::sqrt(std::fmax(0.0f, st * st - i * i));
+    const float k = ownSpeed * ownSpeed - j * j;
+    Vec3 course;
+    if (k > 0.0f && (i > 0.0f || std::fabs(i) <= std::sqrt(k))) {
+        float b = std::acos(clampTo(l.x / distance, -1.0f, 1.0f));
+        if (l.y < 0.0f) b = -b;
+        const float a = std::acos(clampTo(std::sqrt(k) / std::sqrt(k + j * j), -1.0f, 1.0f));
+        const float side = vt.x * u.y - vt.y * u.x >= 0.0f ? 1.0f : -1.0f;
+        const float c = b + side * a;
+        course = Vec3(ownSpeed * std::cos(c), ownSpeed * std::sin(c), 0.0f);
+        wantedSpeed = ownSpeed;
+    } else {
+        wantedSpeed = 2.0f * ownSpeed;
+        course = (t + vt * (ownSpeed / distance)) - own;
+    }
+    heading = wrapped(safeAtan2(course.x, course.y));
+}
+
+float ControlLoop::noseAngleToPoint(const Pose& pose, const Vec3& point) {
+    const Vec3 nose = forwardVector(pose.angles);
+    const Vec3 d = Vec3(point.x - pose.position.x, point.y - pose.position.y, 0.0f).normalized();
+    return std::acos(clampTo(nose.dot(d), -1.0f, 1.0f));
 }

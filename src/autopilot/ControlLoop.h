@@ -103,6 +103,13 @@ public:
                        const EulerAngles& targetAttitude, int mode, float& pitch, float& roll);
     void chaseStickLaw(const Pose& own, const LoopRates& rates, float bankError, float pullError, float& pitch,
                        float& roll);
+    // The horizontal collision course on a moving target: heading (from +y toward +x), the
+    // speed to fly it at and the horizontal distance. On top of the target it keeps the own
+    // flight-path heading and speed.
+    void interceptCourse(const SimTime& time, const Vec3& own, MMotion* target, float ownSpeed, float& heading,
+                         float& wantedSpeed, float& distance) const;
+    // The angle in [0, pi] between the pose's nose and the horizontal direction to the point.
+    static float noseAngleToPoint(const Pose& pose, const Vec3& point);
 
     // --- Relations -------------------------------------------------------------------------
     Autopilot* autopilot() const;
@@ -147,6 +154,8 @@ protected:
     float parameter(int id, const SimTime& time) const;
     int aircraftType() const;
     float terrainHeight(float x, float y) const;
+    // Not simulated here: a multiplayer entity another machine flies.
+    bool isRemote() const;
     // The forward acceleration in own axes, m/s^2.
     float forwardAcceleration(const SimTime& time, const EulerAngles& attitude) const;
 

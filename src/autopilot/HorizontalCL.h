@@ -1,9 +1,9 @@
 #pragma once
-// The level turn of the engagement manoeuvres (flight command 20).
-// For now it binds and steps as every loop does; its manoeuvre comes with its own work.
-#include "autopilot/ControlLoop.h"
+// The level-turn engagement (flight command 20): set up abeam the target at its height.
+#include "autopilot/EngageManeuverCL.h"
 
-class HorizontalCL : public ControlLoop {
+class HorizontalCL : public EngageManeuverCL {
 public:
+    HorizontalCL() : EngageManeuverCL(kHorizontal, 7416.0f, 231.75f, 5191.2f) {}
     const char* name() const override { return "HorizontalCL"; }
 };

@@ -1,9 +1,9 @@
 #pragma once
-// The climbing chandelle turn (flight command 17).
-// For now it binds and steps as every loop does; its manoeuvre comes with its own work.
-#include "autopilot/ControlLoop.h"
+// The chandelle engagement (flight command 17): set up abeam, above or below the target.
+#include "autopilot/EngageManeuverCL.h"
 
-class ShandelCL : public ControlLoop {
+class ShandelCL : public EngageManeuverCL {
 public:
+    ShandelCL() : EngageManeuverCL(kShandel, 7416.0f, 231.75f, 5191.2f) {}
     const char* name() const override { return "ShandelCL"; }
 };

@@ -1,9 +1,9 @@
 #pragma once
-// The split-S manoeuvre (flight command 19).
-// For now it binds and steps as every loop does; its manoeuvre comes with its own work.
-#include "autopilot/ControlLoop.h"
+// The split-S engagement (flight command 19): set up above the target, then chase.
+#include "autopilot/EngageManeuverCL.h"
 
-class SplitSCL : public ControlLoop {
+class SplitSCL : public EngageManeuverCL {
 public:
+    SplitSCL() : EngageManeuverCL(kSplitS, 5562.0f, 231.75f, 0.0f) {}
     const char* name() const override { return "SplitSCL"; }
 };

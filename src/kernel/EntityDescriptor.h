@@ -51,6 +51,8 @@ public:
     uint8_t getFlag() const { return designated; }
 
     const EntityId& getIdentity() const { return id; }
+    // Hostile to the other's side; without another, single play's hostile sides 2 and 3.
+    bool isEnemyOf(const EntityDescriptor* other) const;
     int32_t getTypeCode() const { return typeCode; }
 
     CEntity* owner;
@@ -74,3 +76,8 @@ bool isAllOutWarGame();
 
 inline bool isSameIdAndNotSuspended(int32_t a, int32_t b) { return !isAllOutWarGame() && a == b; }
 inline bool isOtherIdOrSuspended(int32_t a, int32_t b) { return !isSameIdAndNotSuspended(a, b); }
+
+inline bool EntityDescriptor::isEnemyOf(const EntityDescriptor* other) const {
+    if (other) return isOtherIdOrSuspended(side, other->side);
+    return side == 2 || side == 3;
+}

@@ -1,6 +1,7 @@
-// Fuzz target: bytes as the motion data table of the autopilot gains; an aircraft whose
-// autopilot reads it flies 20 steps each of a height hold, a heading change and a point chase.
-// Every stick must stay finite in [-1, 1] and the throttle in [0, 1].
+// Fuzz target: bytes as the motion data table of the autopilot gains and as the strafing
+// settings; an aircraft whose autopilot reads them flies 20 steps each of a height hold, a
+// heading change, a point chase and a strafing pass. Every stick must stay finite in [-1, 1]
+// and the throttle in [0, 1].
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "autopilot/ChangeHeading2Pt.h"
 #include "autopilot/Fly2TargetXyzSt.h"
 #include "autopilot/KeepAltitude.h"
+#include "autopilot/StrafeCL.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "kernel/SimSettings.h"
 #include "platform/ini.h"
@@ -50,7 +52,9 @@ void check(AircraftFlightModel& fm, MMotion& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzFolder& dir = folder();
-    std::ofstream(dir.file("BD.IBX"), std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    for (const char* name : {"BD.IBX", "strafe.ini"})
+        std::ofstream(dir.file(name), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     // The file's stamp may not change between two inputs written within one clock tick.
     plat::ini::clearCache();
     SimGameEventHandler& h = *theSimGameEventHandler;
@@ -76,6 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         loop->cancelRing();
     }
+    // A strafing pass on a target 3 km ahead and 500 m below, from the approach leg on.
+    ControlledAircraft target(EntityId(28, 2));
+    target.motion()->createMotion(1);
+    target.motion()->switchMotionAt(h.getSimTime(), Pose(Vec3(150000, 153000, 100), EulerAngles()), Vec3());
+    StrafeCL strafe;
+    strafe.initWithTarget(h.getSimTime(), &m, &target, nullptr, nullptr);
+    strafe.strafeState = StrafeCL::kApproach;
+    for (int tick = 0; tick < 20; ++tick) {
+        strafe.step(h.getSimTime());
+        check(fm, m);
+        plat::time::advanceVirtualMs(100);
+        h.stepFrame();
+    }
+    strafe.cancelRing();
     m.createMotion(1);
     m.switchMotion(h.getSimTime());
     return 0;
