@@ -3,6 +3,7 @@
 
 #include "CEntity/CEntity.h"
 #include "MBrain/MBrain.h"
+#include "MCockpit/BombingPage.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionGeometry.h"
 #include "autopilot/AutopilotMath.h"
@@ -57,7 +58,7 @@ void LevelBombCL::step(const SimTime& time) {
         const Vec3 o = _motion->getPosition(time);
         bombRun.setTargetPoint(time, Vec3(t.x, t.y, std::fmax(t.z + kLevelAbove, o.z)));
         if (!isRemote()) {
-            const Vec3 impact = predictedImpactPoint(o, _motion->getVelocity(time), t.z);
+            const Vec3 impact = predictImpactPoint(_motion->owner(), time.seconds(), kNoFlightLimit, 0.0f);
             if (2.0f * (o.z - t.z) > (impact - t).length()) {
                 fire(_motion);
                 mode = kReleased;
@@ -116,7 +117,7 @@ void DiveBombCL::step(const SimTime& time) {
     if (!_motion || !tm) return;
     scheduleRing(time, kDivePeriod);
     const Vec3 t = tm->getPosition(time);
-    const Vec3 impact = predictedImpactPoint(_motion->getPosition(time), _motion->getVelocity(time), t.z);
+    const Vec3 impact = predictImpactPoint(_motion->owner(), time.seconds(), kNoFlightLimit, 0.0f);
     const float bank = _motion->getLocation(time).angles.roll.value();
     if (horizontalDistance(impact, t) < kDiveHit && std::fabs(degrees(bank)) < kWingsLevel) {
         fire(_motion);

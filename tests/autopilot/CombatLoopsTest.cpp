@@ -402,6 +402,8 @@ TEST_F(Combat, LevelBombReleasesOnceTheImpactIsWithinTwiceItsHeight) {
     int sequence = 2;
     for (const Case& c : cases) {
         const Vec3 o = where(own);
+        // The prediction falls onto the terrain: the target stands on it.
+        s.terrain.height = o.z - 1000.0f;
         CEntity* t = fly(Vec3(o.x, o.y + c.ahead, o.z - 1000.0f), kNorth, 0.0f, sequence++);
         LevelBombCL bomb;
         bomb.initWithTarget(s.now(), m(), t, nullptr, nullptr);
