@@ -41,6 +41,12 @@
 #include "visuals/GraphicSubpart.h"
 
 namespace {
+// A descriptor may carry no name (an entity made from a network message, a fuzzed command).
+const char* nameOf(const CEntity* e) {
+    const char* n = e && e->descriptor() ? e->descriptor()->name() : nullptr;
+    return n ? n : "";
+}
+
 EjectionManager* g_instance = nullptr;
 
 constexpr int kReleaseCanopyVoice = 40;  // SFX_RELEASE_CANOPY
@@ -222,7 +228,7 @@ void EjectionManager::eject(CEntity* aircraft) {
         // Too low, or too low while inverted: no canopy, seat or parachute.
         setFlags(aircraft, 0, 0);
         if (!playingBack()) postTacticalDisplay(aircraft);
-        plat::dbg::debugOut(std::string("EjectionManager: eject ") + (aircraft->descriptor() ? aircraft->descriptor()->name() : "") +
+        plat::dbg::debugOut(std::string("EjectionManager: eject ") + nameOf(aircraft) +
                             ": failed " + std::to_string(int(h)) + " m above the ground\n");
         return;
     }
@@ -326,7 +332,7 @@ void EjectionManager::ejectSeats(CEntity* aircraft) {
     const Record& r = recordOf(aircraft);
     const int canopies = int(find(r.canopy[0]) != nullptr) + int(find(r.canopy[1]) != nullptr);
     const int pilots = int(find(r.parachuter[0]) != nullptr) + int(find(r.parachuter[1]) != nullptr);
-    plat::dbg::debugOut(std::string("EjectionManager: eject ") + (aircraft->descriptor() ? aircraft->descriptor()->name() : "") +
+    plat::dbg::debugOut(std::string("EjectionManager: eject ") + nameOf(aircraft) +
                         ": canopy " + std::to_string(canopies) + ", parachuter " + std::to_string(pilots) + "\n");
 }
 
