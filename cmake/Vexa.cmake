@@ -83,6 +83,43 @@ function(vexa_test name)
   endif()
 endfunction()
 
+# vexa_flight_test(<name> SOURCES files... DEPS libs...)
+# A test program that flies a copy of the run tree in a real window. Where xvfb-run is found,
+# ctest never runs it plainly: only through the vexa_xvfb_run tests made from it.
+function(vexa_flight_test name)
+  vexa_test(${name} ${ARGN})
+  target_compile_definitions(${name} PRIVATE VEXA_RUN_TREE="${VEXA_RUN_DIR}")
+  add_dependencies(${name} run_tree)
+  find_program(VEXA_XVFB_RUN xvfb-run)
+  if(VEXA_XVFB_RUN)
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+  endif()
+endfunction()
+
+# vexa_xvfb_run(<test> <program> [TIMEOUT s] [PROFILE name] [LABELS labels...] [ARGS args...])
+# Runs a flight test program under an X server of 1024x768, the GL device on Mesa's software
+# rasteriser, with the device profile (default desktop). Nothing without xvfb-run.
+function(vexa_xvfb_run test program)
+  cmake_parse_arguments(X "" "TIMEOUT;PROFILE" "LABELS;ARGS" ${ARGN})
+  find_program(VEXA_XVFB_RUN xvfb-run)
+  if(NOT VEXA_XVFB_RUN)
+    return()
+  endif()
+  if(NOT X_TIMEOUT)
+    set(X_TIMEOUT 300)
+  endif()
+  if(NOT X_PROFILE)
+    set(X_PROFILE desktop)
+  endif()
+  add_test(NAME ${test} COMMAND ${VEXA_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${program}> ${X_ARGS}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${X_TIMEOUT}
+    ENVIRONMENT "SDL_VIDEODRIVER=x11;LIBGL_ALWAYS_SOFTWARE=1;VEXA_PROFILE=${X_PROFILE};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/video/lsan.supp")
+  if(X_LABELS)
+    set_tests_properties(${test} PROPERTIES LABELS "${X_LABELS}")
+  endif()
+endfunction()
+
 # vexa_fuzz(<name> SOURCES files... DEPS libs... [CORPUS dir])
 # A fuzz target exposing LLVMFuzzerTestOneInput. With VEXA_LIBFUZZER under clang it is a real
 # libFuzzer binary that ctest runs for VEXA_FUZZ_SECONDS on a copy of its seeds in the build
