@@ -89,7 +89,9 @@ TEST(RefuelFlight, Tanker1ReachesPositioning) {
                 theCameraManager->getCameraType(0) == 7) {
                 waitFrames = sim.framesDrawn() + 10;
                 stage = 2;
-            } else if (t - toggledAt > 15.0) {
+            } else if (t - toggledAt > 40.0) {
+                // Far apart frames on a loaded machine make the join take longer in simulated
+                // time: 15 s was missed once under two CI runs at once.
                 ui::post(main, 1374, 0, 0);
                 stage = 9;
             }
@@ -111,7 +113,7 @@ TEST(RefuelFlight, Tanker1ReachesPositioning) {
     plat::log::setCapture(nullptr);
     EXPECT_EQ(code, 0);
     EXPECT_NE(log.find("refuel Austin1: stage 3, tanker Tanker1"), std::string::npos);
-    ASSERT_EQ(stage, 3) << "the receiver did not reach the refuelling view within 15 s";
+    ASSERT_EQ(stage, 3) << "the receiver did not reach the refuelling view within 40 s of simulated time";
     // The dialogue so far in order: request vector, tanker chosen, join (the periodic vector
     // call may come between).
     std::vector<int> dialogue;
