@@ -2,7 +2,13 @@
 // the wingmen's tally calls.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "RadioWorld.h"
+#include "SimUnit/SimListenerRegistry.h"
+#include "SoundUnit/PhraseDictionaries.h"
+#include "Weapons/SimRegistration.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "radio/FlightController.h"
 #include "radio/TallyManager.h"
@@ -65,6 +71,50 @@ TEST(FlightController, SessionPlayersLengthenThePeriod) {
     w.runTo(t0 + 84.05);
     EXPECT_EQ(w.calls(bandit, true), 1);
     theMultiplayerGameManager->setInSession(false);
+}
+
+namespace {
+std::vector<std::string> announced;
+class Announcements : public RegistrationAction {
+public:
+    void run(const GameEventRecord& e) override {
+        if (auto* a = dynamic_cast<const SpeechAnnouncementRecord*>(&e)) announced.push_back(a->wave);
+    }
+    RegistrationAction* clone() const override { return new Announcements; }
+};
+std::string readSound(const char* name) {
+    std::ifstream f(std::string(VEXA_SOURCE_DIR "/data/sound/") + name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+// The shipped phrase data: the vector names the controller, the player's flight, the bearing
+// from the player, the range and the contact's height, in the controller's voice.
+TEST(FlightController, AVectorSpeaksTheShippedWordsInTheControllerVoice) {
+    clearPhraseDictionaries();
+    parsePhraseTemplates(readSound("PhraseTemplates.trx"));
+    parsePhraseParticles(readSound("PhraseParticalsData.trx"));
+    MissionSoundsManager::instance().readPhraseProperties();
+    {
+        ControllerWorld w;
+        w.flight(1, 1, {w.player});
+        RadioAircraft* bandit = w.aircraft(28, 2, "Fulcrum1", Vec3(kPlayer.x + 20.2f * kMile, kPlayer.y, 6000), 2);
+        w.flight(9, 7, {bandit});
+        SimRegistration r(SpeechAnnouncementRecord::kEventId);
+        r.setAction(new Announcements);
+        w.handler->addListener(r);
+        announced.clear();
+        w.toScan(1);
+        ASSERT_EQ(w.calls(bandit, true), 1);
+        const std::string v = "Stitched\\Controller_US\\rd_";
+        const std::vector<std::string> words = {v + "buckeye", v + "austin", v + "bandit",
+                                                v + "deg90",   v + "for20",  v + "height15"};
+        EXPECT_EQ(announced, words);
+    }
+    clearPhraseDictionaries();
+    MissionSoundsManager::instance().readPhraseProperties();
 }
 
 TEST(FlightController, RangeBearingAndTypeHelpers) {
