@@ -176,7 +176,7 @@ bool turn(MotionModel& m, Reader& in, Scene&, double) {
     return in.ok;
 }
 bool yawToAzimuth(MotionModel& m, Reader& in, Scene&, double) {
-    dynamic_cast<YawToAzimuthCommand*>(&m)->setTurn(float(in.number("rate", 10.0)), float(in.number("turn-to", 90.0)));
+    dynamic_cast<YawToAzimuthParams*>(&m)->setTurn(float(in.number("rate", 10.0)), float(in.number("turn-to", 90.0)));
     return in.ok;
 }
 bool yawToTarget(MotionModel& m, Reader& in, Scene& scene, double now) {
@@ -189,7 +189,7 @@ bool yawToTarget(MotionModel& m, Reader& in, Scene& scene, double now) {
     tm.createMotion(AccelerateMotion::kType);
     tm.pendingMotion()->params<AccelerateMotionParams>()->setMotionParams(0.0, velocity.length());
     tm.switchMotionAt(SimTime(now), Pose(from, EulerAngles()), velocity);
-    m.auxParams<YawToTargetCommand>()->setTarget(scene.target.get());
+    m.auxParams<YawToTargetParams>()->setTarget(scene.target.get());
     return true;
 }
 // An aircraft flying straight at a constant velocity, the target of the chasing kinds.
