@@ -20,6 +20,7 @@
 #include "TerrainStream/Socket.h"
 #include "TerrainStream/StreamException.h"
 #include "TerrainStreamTestSupport.h"
+#include "platform/le.h"
 
 namespace {
 
@@ -209,6 +210,83 @@ TEST_F(RemoteRetrieverTest, ServersThatFailTheProtocolGiveCleanErrors) {
         streamShutdown();
         server_->stop();
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string bandRecord(int32_t count, int layersHeld, int32_t maxBlock = 4096, int32_t dim = 129) {
+    std::string r;
+    for (int32_t v : {count, 0x41200000, 1, 0, 0, 1, 0, maxBlock, 0, 0}) plat::le::put32(r, uint32_t(v));
+    for (int k = 0; k < layersHeld; ++k) {
+        r += std::string("L") + char('0' + k % 10) + std::string(30, '\0');
+        for (int32_t v : {0, 4096, 4096, 0, k, 4, 4, dim, dim, 1, 7, 7, 7, 7}) plat::le::put32(r, uint32_t(v));
+    }
+    return r;
+}
+
+TEST(RemoteAnswerTest, BandRecordsAreTakenOnlyWhenTheirBytesHoldWhatTheyClaim) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        int32_t layers;
+    } table[] = {
+        {"empty answer: absent", "", true, 0},
+        {"two layers", bandRecord(2, 2), true, 2},
+        {"a zero count: absent", bandRecord(0, 0), true, 0},
+        {"three claimed, two held", bandRecord(3, 2), false, 0},
+        {"257 layers", bandRecord(257, 257), false, 0},
+        {"a block larger than any answer", bandRecord(1, 1, 40000), false, 0},
+        {"a layer without block dimensions", bandRecord(1, 1, 4096, 0), false, 0},
+    };
+    for (const auto& c : table) {
+        BandTable t;
+        EXPECT_EQ(remoteblocks::decodeBandRecord(reinterpret_cast<const uint8_t*>(c.bytes.data()), int(c.bytes.size()), t),
+                  c.ok)
+            << c.what;
+        EXPECT_EQ(t.layerCount, c.layers) << c.what;
+    }
+    BandTable t;
+    const std::string two = bandRecord(2, 2);
+    ASSERT_TRUE(remoteblocks::decodeBandRecord(reinterpret_cast<const uint8_t*>(two.data()), int(two.size()), t));
+    EXPECT_FLOAT_EQ(t.baseResolution, 10.0f);
+    EXPECT_EQ(t.maxBlockSize, 4096);
+    EXPECT_STREQ(t.layers[1].id, "L1");
+    EXPECT_EQ(t.layers[1].quality, 1);
+    EXPECT_EQ(t.layers[1].top, 4096);
+    EXPECT_EQ(t.layers[1].bandIndex, 1);
+}
+
+TEST(RemoteAnswerTest, AnswerFramesAreReadWholeAndNoFurther) {
+    const struct {
+        int32_t length;
+        int sent;
+        int result;
+    } table[] = {{3, 3, 3}, {0, 0, 0}, {32768, 32768, 32768}, {32769, 0, -2}, {-1, 0, -2}, {10, 4, -1}};
+    for (const auto& c : table) {
+        std::string bytes;
+        plat::le::put32(bytes, 28);
+        plat::le::put32(bytes, uint32_t(c.length));
+        bytes += std::string(size_t(c.sent), 'x');
+        bytes += "next answer";
+        size_t at = 0;
+        size_t limit = 8 + size_t(c.sent);  // what the server sent before it closed or went on
+        std::vector<uint8_t> frame(8 + remoteblocks::kPayload);
+        const int m = remoteblocks::readAnswer(frame.data(), [&](uint8_t* p, int k) {
+            const int n = int(std::min({size_t(k), size_t(7), (c.result == -1 ? limit : bytes.size()) - at}));
+            std::memcpy(p, bytes.data() + at, size_t(n));
+            at += size_t(n);
+            return n;
+        });
+        EXPECT_EQ(m, c.result) << c.length;
+        if (m >= 0) {
+            EXPECT_EQ(at, 8 + size_t(m)) << "read into the next answer";
+        }
+    }
+    const uint8_t text[] = {'a', 'b'};
+    EXPECT_EQ(remoteblocks::answerText(text, 2), "ab");  // no zero byte: the payload's end
 }
 
 }  // namespace
