@@ -489,9 +489,10 @@ private:
     std::string output_;
 };
 
-size_t lowerHalfColours(const std::string& bmp) {
+// The colours of the ground seen between the horizon and the top of the cockpit panel.
+size_t groundColours(const std::string& bmp) {
     std::set<uint32_t> seen;
-    for (int y = 300; y < 600; ++y)
+    for (int y = 280; y < 372; ++y)
         for (int x = 0; x < 800; ++x) {
             const size_t at = 54 + size_t(599 - y) * 2400 + size_t(x) * 3;
             seen.insert(uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
@@ -537,7 +538,7 @@ TEST(FirstFlight, FliesSingle1FromBlockServer) {
     const std::string log = dumpFile(root + "/error.c");
     EXPECT_EQ(code, 0);
     ASSERT_FALSE(shot.empty()) << "no picture within 60 s\n" << log;
-    EXPECT_GE(lowerHalfColours(dumpFile(root + "/" + shot)), 64u);
+    EXPECT_GE(groundColours(dumpFile(root + "/" + shot)), 64u);
     EXPECT_EQ(log.find("stream"), std::string::npos) << log;
     ASSERT_TRUE(server.waitFor(" blocks")) << server.output();
     const size_t at = server.output().find("served ");

@@ -132,6 +132,8 @@ public:
     CLDevice* device() const { return _device.get(); }
     CLTextureLoader* textureLoader() const { return _textureLoader.get(); }
     const std::string& settingsFile() const { return _settingsFile; }
+    // CTM_DB.ini in the folder of the settings file.
+    std::string ctmDatabaseFile() const;
     const std::string& objectsDir() const { return _objectsDir; }
     // The kind of the terrain object held: tile or streamed.
     bool tileTerrain() const { return _tileTerrain; }
@@ -168,7 +170,6 @@ public:
 private:
     void trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void loadTerrainTypesFor(int ctmIndex, bool keepOnNull);
-    std::string ctmDatabaseFile() const;
     int systemMemoryMB() const;
 
     bool _initialised = false;
