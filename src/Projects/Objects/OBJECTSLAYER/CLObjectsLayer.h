@@ -17,6 +17,7 @@
 
 class CLAfterBurner;
 class CLAtmosphere;
+class CLAirports;
 class CLCCover;
 class CLClumps;
 class CLColorSet;
@@ -25,6 +26,7 @@ class CLDisplayList;
 class CLEventList;
 class CLGun;
 class CLLights;
+class CLNavaids;
 class CLOverlay;
 class CLSprite;
 class CLTCoverMgr;
@@ -152,6 +154,8 @@ public:
     CLDisplayList* displayList() const { return _displayList.get(); }
     CLTCoverMgr* coverManager() const { return _coverMgr.get(); }
     CLCCover* cityCover() const { return _cityCover.get(); }
+    CLNavaids* navaids() const { return _navaids.get(); }
+    CLAirports* airports() const { return _airports.get(); }
 
     // Tests follow a frame through the steps it takes: each step appends a line while a trace
     // is given.
@@ -194,6 +198,8 @@ private:
     std::unique_ptr<CLDisplayList> _displayList;
     std::unique_ptr<CLTCoverMgr> _coverMgr;
     std::unique_ptr<CLCCover> _cityCover;
+    std::unique_ptr<CLNavaids> _navaids;
+    std::unique_ptr<CLAirports> _airports;
     ModelFrame* _dome = nullptr;
     bool _terrainTypes = false;
     int _coverCtmIndex = -2;
