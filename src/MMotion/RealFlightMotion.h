@@ -113,5 +113,3 @@ private:
     void planForward(const SimTime& time, float pitchCommand, float rollTarget, float level, int a, int b);
 };
 
-// A stick value in -1..1 as a position -5..5 (values outside are taken as their limit).
-int stickPosition(float value);
