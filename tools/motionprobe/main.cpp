@@ -25,6 +25,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/AccelerateMotion.h"
+#include "MMotion/ControlledMotion.h"
 #include "MMotion/DestructionMotion.h"
 #include "MMotion/DogFightMotion.h"
 #include "MMotion/HeightChangeMotion.h"
@@ -223,6 +224,10 @@ bool realFlight(MotionModel& m, Reader&, Scene&, double) {
     m.params<RealFlightMotionParams>()->setMotionParams();
     return true;
 }
+bool controlledFlight(MotionModel& m, Reader&, Scene&, double) {
+    m.params<ControlledMotionParams>()->setMotionParams();
+    return true;
+}
 
 // "t:joy a,b; t:throttle v; t:hover; t:pedals v" in time order.
 struct TimedInput {
@@ -315,6 +320,7 @@ const KindEntry kKinds[] = {
     {12, "steer", "--to x,y,z [--rate RAD_S]", steer},
     {13, "accelerate", "--final-speed V [--duration S]", accelerate},
     {14, "path", "--path \"x,y,z;x,y,z;...\" [--duration S] [--backward]", pathMotion},
+    {16, "controlled flight of the player's aircraft", "[--inputs \"t:joy a,b; t:throttle v; t:hover; t:pedals v\"] [--terrain flat:H|ramp:S]", controlledFlight},
     {17, "real flight of the player's aircraft", "[--inputs \"t:joy a,b; t:throttle v; t:hover; t:pedals v\"] [--terrain flat:H|ramp:S]", realFlight},
     {18, "dogfight against a target on a line", "--target x,y,z [--target-velocity vx,vy,vz] [--seed N]", dogfight},
     {20, "destruction (fall by category)", "[--duration S]", destruction},
@@ -427,11 +433,13 @@ int flyAircraft(Reader& in, SimGameEventHandler& handler, double seconds) {
 }
 
 // The stick-driven kinds fly the player's aircraft (only it gets the touchdown test), take the
-// timed inputs and print the hover flag and the motion mode besides the pose.
+// timed inputs and print the hover flag, the motion mode and (kind 16) whether terrain
+// following is on besides the pose.
 int flyHelicopter(MMotion& m, ProbeEntity& entity, const std::vector<TimedInput>& inputs, SimGameEventHandler& handler,
                   double t0, double seconds, double step) {
     auto* flight = dynamic_cast<RealFlightMotion*>(m.currentMotion());
-    std::printf("t,x,y,z,pitch_deg,roll_deg,heading_deg,speed,hover,mode\n");
+    auto* controlled = dynamic_cast<ControlledMotion*>(m.currentMotion());
+    std::printf("t,x,y,z,pitch_deg,roll_deg,heading_deg,speed,hover,mode,follow\n");
     const long lines = long(std::floor(seconds / step + 1e-9));
     constexpr long kFrameMs = 50;
     long elapsedMs = 0;
@@ -452,9 +460,11 @@ int flyHelicopter(MMotion& m, ProbeEntity& entity, const std::vector<TimedInput>
         const Pose p = m.getLocation(now);
         double compass = p.angles.yaw.value() * kDegrees;
         if (compass < 0.0) compass += 360.0;
-        std::printf("%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d\n", now.seconds() - t0, p.position.x, p.position.y,
+        const int mode = flight ? flight->committed().motionMode : controlled ? controlled->committed().motionMode : 0;
+        std::printf("%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d\n", now.seconds() - t0, p.position.x, p.position.y,
                     p.position.z, p.angles.pitch.value() * kDegrees, p.angles.roll.value() * kDegrees, compass,
-                    m.speed(now), m.currentMotion()->isInHover(now) ? 1 : 0, flight ? flight->committed().motionMode : 0);
+                    m.speed(now), m.currentMotion()->isInHover(now) ? 1 : 0, mode,
+                    controlled ? controlled->committed().terrainFollowing : 0);
     }
     (void)entity;
     return 0;
@@ -516,14 +526,14 @@ int main(int argc, char** argv) {
     if (!kind) return usage("no such kind");
     if (const std::string missing = missingRequired(*kind, in); !missing.empty())
         return usage(("kind " + std::to_string(kind->kind) + " needs " + missing).c_str());
-    const bool stickKind = kind->kind == RealFlightMotion::kType;
+    const bool stickKind = kind->kind == RealFlightMotion::kType || kind->kind == ControlledMotion::kType;
     const double category = in.number("category", stickKind ? 3.0 : 1.0);
     float groundHeight = 0.0f, groundSlope = 0.0f;
     if (in.has("terrain") && !parseTerrain(options["terrain"], groundHeight, groundSlope))
         return usage("--terrain is flat:H or ramp:S");
     std::vector<TimedInput> inputs;
     if (in.has("inputs") && (!stickKind || !parseInputs(options["inputs"], inputs)))
-        return usage("--inputs is \"t:joy a,b; t:throttle v; t:hover; t:pedals v\" in time order, for kind 17");
+        return usage("--inputs is \"t:joy a,b; t:throttle v; t:hover; t:pedals v\" in time order, for kinds 16 and 17");
     const Vec3 from = in.vec("from", Vec3());
     const double heading = in.number("heading", 0.0);
     const double speed = in.number("speed", 0.0);
