@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CEntity/ControlledAircraft.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/ControlledMotion.h"
 #include "MMotion/MotionStateRecorder.h"
@@ -65,6 +66,32 @@ struct PlayerScope {
 
 void runUntil(MotionSession& s, double t) {
     while (s.now() < t - 1e-9) s.frame(100);
+}
+
+// The mission loader's path: the entity places itself from its initial record in kind 16; the
+// revival at the mission start hands it to the flight model by its control status, from where
+// kind 16 had it.
+TEST(ControlledFlight, AMissionAircraftLeavesKind16ForTheFlightModel) {
+    MotionSession s;
+    PlaneTerrain ground(20.0f, Vec3(0, 0, 1));
+    ControlledAircraft aircraft(EntityId(28, 7));
+    DataStream record;
+    record.writeVec3(Vec3(1000, 2000, 300)).writeOrientation(EulerAngles(Angle(0), Angle(0), Angle(1.0f)));
+    record.writeInt(1).writeFloat(15.0f);
+    ASSERT_GE(aircraft.init(record), 0);
+    MMotion& m = *aircraft.motion();
+    ASSERT_EQ(m.currentMotionType(), 16);
+    for (int i = 0; i < 10; ++i) s.frame(100);
+    const Pose held = m.getLocation(SimTime(s.now()));
+    EXPECT_NEAR(held.position.y, 2000.0f, 0.01f);
+    EXPECT_NEAR(held.position.z, 300.0f, 0.01f);
+
+    aircraft.status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
+    aircraft.status()->revive(true, Pose());
+    EXPECT_EQ(m.currentMotionType(), 30);
+    const Pose flying = m.getLocation(SimTime(s.now()));
+    EXPECT_NEAR(flying.position.x, held.position.x, 1.0f);
+    EXPECT_NEAR(flying.position.z, held.position.z, 1.0f);
 }
 
 TEST(ControlledFlight, StickLawAndCollective) {
