@@ -70,28 +70,31 @@ void runUntil(MotionSession& s, double t) {
 
 // The mission loader's path: the entity places itself from its initial record in kind 16; the
 // revival at the mission start hands it to the flight model by its control status, from where
-// kind 16 had it.
+// kind 16 had it, or, at the instant of placing, from the placed pose, above the ceiling of
+// kind 16's height channel too.
 TEST(ControlledFlight, AMissionAircraftLeavesKind16ForTheFlightModel) {
     MotionSession s;
     PlaneTerrain ground(20.0f, Vec3(0, 0, 1));
-    ControlledAircraft aircraft(EntityId(28, 7));
-    DataStream record;
-    record.writeVec3(Vec3(1000, 2000, 300)).writeOrientation(EulerAngles(Angle(0), Angle(0), Angle(1.0f)));
-    record.writeInt(1).writeFloat(15.0f);
-    ASSERT_GE(aircraft.init(record), 0);
-    MMotion& m = *aircraft.motion();
-    ASSERT_EQ(m.currentMotionType(), 16);
-    for (int i = 0; i < 10; ++i) s.frame(100);
-    const Pose held = m.getLocation(SimTime(s.now()));
-    EXPECT_NEAR(held.position.y, 2000.0f, 0.01f);
-    EXPECT_NEAR(held.position.z, 300.0f, 0.01f);
-
-    aircraft.status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
-    aircraft.status()->revive(true, Pose());
-    EXPECT_EQ(m.currentMotionType(), 30);
-    const Pose flying = m.getLocation(SimTime(s.now()));
-    EXPECT_NEAR(flying.position.x, held.position.x, 1.0f);
-    EXPECT_NEAR(flying.position.z, held.position.z, 1.0f);
+    struct Case {
+        float height;
+        int framesInKind16;
+    } cases[] = {{300.0f, 10}, {3000.0f, 0}};
+    for (const Case& c : cases) {
+        ControlledAircraft aircraft(EntityId(28, 7));
+        DataStream record;
+        record.writeVec3(Vec3(1000, 2000, c.height)).writeOrientation(EulerAngles(Angle(0), Angle(0), Angle(1.0f)));
+        record.writeInt(1).writeFloat(15.0f);
+        ASSERT_GE(aircraft.init(record), 0);
+        MMotion& m = *aircraft.motion();
+        ASSERT_EQ(m.currentMotionType(), 16);
+        for (int i = 0; i < c.framesInKind16; ++i) s.frame(100);
+        aircraft.status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
+        aircraft.status()->revive(true, Pose());
+        EXPECT_EQ(m.currentMotionType(), 30);
+        const Pose flying = m.getLocation(SimTime(s.now()));
+        EXPECT_NEAR(flying.position.y, 2000.0f, 1.0f) << c.height;
+        EXPECT_NEAR(flying.position.z, c.height, 1.0f);
+    }
 }
 
 TEST(ControlledFlight, StickLawAndCollective) {
