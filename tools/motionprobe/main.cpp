@@ -4,6 +4,7 @@
 //               [--seconds S] [--step DT] [kind options]
 //   motionprobe --scenario nellis4
 //   motionprobe --scenario dogfight|shootdown [--seed N]
+//   motionprobe --scenario startcombat
 //   motionprobe --scenario weapons
 // Each kind takes the options its table row lists, those outside brackets required; anything
 // else, or a required option left out, prints the usage (exit 2).
@@ -50,6 +51,7 @@
 #include "WeaponsScenario.h"
 #include "LoopsScenario.h"
 #include "Nellis4Scenario.h"
+#include "StartCombatScenario.h"
 #include "platform/time.h"
 
 namespace {
@@ -357,7 +359,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "usage: motionprobe --kind K [--category 1..7] [--from x,y,z] [--heading DEG] [--speed V]\n"
                  "                   [--seconds S] [--step DT] [kind options]\n"
-                 "       motionprobe --scenario nellis4|dogfight2|formation4\n"
+                 "       motionprobe --scenario nellis4|dogfight2|formation4|startcombat\n"
                  "       motionprobe --scenario dogfight|shootdown [--seed N]\n"
                  "       motionprobe --scenario weapons\n"
                  "kinds:\n");
@@ -511,12 +513,16 @@ int main(int argc, char** argv) {
             plat::time::useVirtualClock(false);
             return result;
         }
+        if (name == "startcombat") {
+            if (options.size() != 1) return usage("the startcombat scenario takes no options");
+            return runStartCombatScenario(stdout);
+        }
         if (name == "dogfight2" || name == "formation4") {
             if (options.size() != 1) return usage("the loop scenarios take no options");
             return runLoopsScenario(name.c_str(), stdout);
         }
         if (name != "dogfight" && name != "shootdown")
-            return usage("the scenarios are nellis4, dogfight2, formation4, dogfight, shootdown and weapons");
+            return usage("the scenarios are nellis4, dogfight2, formation4, dogfight, shootdown, startcombat and weapons");
         if (options.size() != (in.has("seed") ? 2u : 1u)) return usage("a combat scenario takes only --seed");
         return runCombatScenario(name.c_str(), int(seed), stdout);
     }
