@@ -167,6 +167,16 @@ void RealFlightMotion::cyclicUpdate(const SimTime& t) {
     handleStateChanged();
 }
 
+void RealFlightMotion::doNothing(const SimTime&) { plat::dbg::debugOut("Did nothing .....\n"); }
+
+void RealFlightMotion::toggleLenientTouchdownTest(int) { lenientTouchdownTest = !lenientTouchdownTest; }
+
+void RealFlightMotion::setLenientTouchdownTest(int, int value) { lenientTouchdownTest = value; }
+
+void RealFlightMotion::yawTowardAzimut(const SimTime&, float) {
+    plat::dbg::debugOut("RealFlightMotion::yawTowardAzimut is empty method \n");
+}
+
 // --- Inputs ---------------------------------------------------------------------------------
 
 void RealFlightMotion::handleInput(const MotionInput& in) {
