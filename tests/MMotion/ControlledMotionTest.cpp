@@ -147,6 +147,24 @@ TEST(ControlledFlight, StickLawAndCollective) {
     }
 }
 
+// Unlike kind 17, a stop leaves the height channel running: the place is held, a climb goes on.
+TEST(ControlledFlight, AStopHoldsThePlaceButNotTheClimb) {
+    MotionSession s;
+    PlaneTerrain ground(20.0f, Vec3(0, 0, 1));
+    ControlledMotion* m = startControlled(s.add(2), s.now(), Vec3(0, 0, 100), Vec3(0, 60, 0));
+    MotionInput lever = MotionInput::throttle(1.0f);
+    lever.setTime(SimTime(s.now()));
+    m->handleInput(lever);
+    for (int i = 0; i < 20; ++i) s.frame(100);
+    const SimTime t(s.now());
+    m->stopModelMotion(t);
+    const Pose at = m->location(t), later = m->location(SimTime(t.seconds() + 3.0));
+    EXPECT_NEAR(later.position.x, at.position.x, 1e-3f);
+    EXPECT_NEAR(later.position.y, at.position.y, 1e-3f);
+    EXPECT_GT(later.position.z, at.position.z + 1.0f);
+    EXPECT_EQ(m->absVelocity(SimTime(t.seconds() + 3.0)), 0.0f);
+}
+
 TEST(ControlledFlight, PullBackOnTheGroundStopsAtOnce) {
     MotionSession s;
     PlaneTerrain ground(20.0f, Vec3(0, 0, 1));
