@@ -78,6 +78,7 @@ public:
     const Mark& designationReadout() const { return _readout; }
     // The range scale's launch zone from its top (outer range) to its bottom (inner range).
     const Mark& launchZone() const { return _launchZone; }
+    int threatCues() const { return _threatCues; }
 
     // Pieces of the drawing, also used by the tests.
     static std::string headingText(float headingRadians);
@@ -114,6 +115,7 @@ private:
     void drawSecondTargetBox(plat::gfx2d::DC& dc);
     void drawSteerpoint(plat::gfx2d::DC& dc);
     void drawDesignationReadout(plat::gfx2d::DC& dc);
+    int drawThreatCues(plat::gfx2d::DC& dc);
     void box(plat::gfx2d::DC& dc, const CRRect& r);
     void drawDataBlockDC(plat::gfx2d::DC& dc);
     void drawDataBlockSurface(plat::surf::Surface* surface);
@@ -161,6 +163,7 @@ private:
     std::string _altitudeText;
     int _speedCaret = 0;
     CRRect _targetBox;
+    int _threatCues = 0;
     Mark _diamond, _designatorMark, _approach, _steerpointMark, _secondBox, _readout, _launchZone;
     bool _locatorLine = false;
 };

@@ -13,6 +13,8 @@ namespace {
 constexpr float kDeg = 57.29577995691645f;
 constexpr float kFeet = 3.2808398544653277f;
 constexpr int kGearHandleLight = 9;
+// A threat this far away or farther draws no line inward (the radar warning scope's range, m).
+constexpr float kThreatRange = 37060.0f;
 
 float wrap360(float d) {
     d = std::fmod(d, 360.0f);
@@ -536,6 +538,33 @@ void CRHud::drawDesignationReadout(gfx2d::DC& dc) {
     _readout = Mark{true, CRPoint{f.spotX, f.spotY}};
 }
 
+int CRHud::drawThreatCues(gfx2d::DC& dc) {
+    const CockpitDisplayData::Hud& hd = _data->hud();
+    const int l = _rect.width() / 2;
+    if (l <= 0) return 0;
+    static const gfx2d::Pen kBlue{0xFF0000, 1, false}, kRed{0x0000FF, 1, false};
+    int drawn = 0;
+    // The tracker's records keep their slots: the used ones may leave gaps.
+    if (_data->threatCount() <= 0) return 0;
+    for (const CockpitDisplayData::Threat& t : _data->threats()) {
+        if (!t.used) continue;
+        // Round the HUD by the threat's bearing off the nose (ahead at the top); the nearer it
+        // is, the longer its line reaches in.
+        const float dx = t.x - hd.x, dy = t.y - hd.y;
+        const float b = std::atan2(dx, dy) - hd.heading;
+        const float level = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) / kThreatRange, 0.0f, 1.0f);
+        const int inner = std::min(l, int((1.0f - level) * 100.0f + 0.8f * float(l)));
+        const float sx = std::sin(b), sy = -std::cos(b);
+        const int ox = _cx + int(float(l) * sx), oy = _cy + int(float(l) * sy);
+        line(dc, ox, oy, _cx + int(float(inner) * sx), _cy + int(float(inner) * sy));
+        dc.selectPen(t.missile ? &kBlue : &kRed);
+        for (int row = -3; row < 3; ++row) line(dc, ox - 3, oy + row, ox + 4, oy + row);
+        dc.selectPen(&_pen1);
+        ++drawn;
+    }
+    return drawn;
+}
+
 void CRHud::drawCommonSymbols(gfx2d::DC& dc) {
     const CockpitDisplayData::Hud& hd = _data->hud();
     drawTargetBox(dc);
@@ -553,6 +582,7 @@ void CRHud::drawCommonSymbols(gfx2d::DC& dc) {
         textAt(dc, CRUtils::screenWidth / 2, int(float(CRUtils::screenHeight) * 0.9f), "SHOOT !!!", gfx2d::TA_CENTER | gfx2d::TA_BOTTOM);
         dc.selectFont(_font);
     }
+    _threatCues = drawThreatCues(dc);
     drawDesignationReadout(dc);
     drawSecondTargetBox(dc);
     drawSteerpoint(dc);

@@ -267,6 +267,25 @@ TEST_F(Hud, ModeSymbolsByPageKind) {
     }
 }
 
+// Threats sit round the HUD by their bearing off the nose, ahead at the top: a missile in blue,
+// a radar in red.
+TEST_F(Hud, ThreatCuesByBearing) {
+    CockpitDisplayData::Threat threats[CockpitDisplayData::kThreatCount];  // the whole record, as the cockpit hands it
+    threats[0].used = true, threats[0].x = 0, threats[0].y = 10000;               // ahead
+    threats[1].used = true, threats[1].x = 10000, threats[1].y = 0, threats[1].missile = 1;  // right
+    data.setThreats(threats, 2);
+    publish();
+    draw();
+    EXPECT_EQ(hud.threatCues(), 2);
+    const CRPoint c = hud.centre();
+    const int l = hud.rect().width() / 2;
+    EXPECT_EQ(bitmap->colourAt(c.x, c.y - l), 0x0000FFu);
+    EXPECT_EQ(bitmap->colourAt(c.x + l, c.y), 0xFF0000u);
+    data.setThreats(threats, 0);
+    draw();
+    EXPECT_EQ(hud.threatCues(), 0);
+}
+
 TEST_F(Hud, HudOffDrawsNothing) {
     publish();
     EXPECT_GT(draw(), 150);
