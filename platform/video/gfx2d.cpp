@@ -597,13 +597,16 @@ int DC::drawText(const std::string& raw, ui::Rect& r, uint32_t flags) {
     if (!_font) return 0;
     const std::string text = (flags & DT_NOPREFIX) ? raw : stripPrefix(raw);
     const bool single = (flags & DT_SINGLELINE) != 0;
-    std::vector<std::string> lines =
-        single ? std::vector<std::string>{text} : breakLines(_font.get(), text, r.width(), (flags & DT_WORDBREAK) != 0);
+    // A single line is drawn as it is: no list of lines to allocate every frame.
+    std::vector<std::string> broken;
+    if (!single) broken = breakLines(_font.get(), text, r.width(), (flags & DT_WORDBREAK) != 0);
+    const std::string* lines = single ? &text : broken.data();
+    const int count = single ? 1 : int(broken.size());
     const int lh = _font->height();
-    const int total = lh * int(lines.size());
+    const int total = lh * count;
     if (flags & DT_CALCRECT) {
         int w = 0;
-        for (const auto& l : lines) w = std::max(w, _font->textWidth(l));
+        for (int i = 0; i < count; ++i) w = std::max(w, _font->textWidth(lines[i]));
         r.right = r.left + w;
         r.bottom = r.top + total;
         return total;
@@ -611,12 +614,12 @@ int DC::drawText(const std::string& raw, ui::Rect& r, uint32_t flags) {
     int y = r.top;
     if (single && (flags & DT_VCENTER)) y = r.top + (r.height() - lh) / 2;
     else if (single && (flags & DT_BOTTOM)) y = r.bottom - lh;
-    for (const auto& l : lines) {
-        const int w = _font->textWidth(l);
+    for (int i = 0; i < count; ++i) {
+        const int w = _font->textWidth(lines[i]);
         int x = r.left;
         if (flags & DT_CENTER) x = r.left + (r.width() - w) / 2;
         else if (flags & DT_RIGHT) x = r.right - w;
-        drawLine(l, x, y);
+        drawLine(lines[i], x, y);
         y += lh;
     }
     return total;

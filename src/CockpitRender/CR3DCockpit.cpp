@@ -6,6 +6,7 @@
 
 #include "CockpitRender/CockpitPanelConfig.h"
 #include "MBrain/CockpitDisplayData.h"
+#include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "Projects/Objects/OBJECTSLAYER/TextureListItem.h"
@@ -13,6 +14,7 @@
 #include "kernel/FileHelpers.h"
 #include "platform/ini.h"
 #include "platform/log.h"
+#include "visuals/ViewSet.h"
 
 namespace {
 
@@ -97,7 +99,9 @@ void CR3DCockpit::adopt(void* model, const NodeTableEntry* nodes, int nodeCount,
             p = DisplayObject{};
             p.kind = 1, p.object = n.frame;
             p.x = n.position[0], p.y = n.position[1], p.z = n.position[2];
-            CRUtils::directionToAngles(CRVec3{n.forward[0], n.forward[1], n.forward[2]}, CRVec3{n.up[0], n.up[1], n.up[2]},
+            // The node's vectors are listed across, forward, up; the angles are taken in the
+            // renderer's axes (across, up, forward).
+            CRUtils::directionToAngles(CRVec3{n.forward[0], n.forward[2], n.forward[1]}, CRVec3{n.up[0], n.up[2], n.up[1]},
                                        p.pitch, p.heading, p.roll);
             p.objectId = 102 + _partCount, p.parentId = kModelId, p.active = 1;
             const std::string name(n.name, strnlen(n.name, sizeof n.name));
@@ -114,9 +118,13 @@ void CR3DCockpit::adopt(void* model, const NodeTableEntry* nodes, int nodeCount,
         return -1;
     };
     _pivot[0] = _pivot[1] = _pivot[2] = 0;
+    _pivotNode[0] = _pivotNode[1] = _pivotNode[2] = 0;
+    _pivotPoint = CRVec3{};
     if (const int p = findPart(_config.pivot); p >= 0) {
         const DisplayObject& o = _parts[size_t(p)];
         _pivot[0] = o.x, _pivot[1] = -o.z, _pivot[2] = -o.y;
+        _pivotNode[0] = o.x, _pivotNode[1] = o.y, _pivotNode[2] = o.z;
+        _pivotPoint = CRVec3{o.x, o.z, o.y};
     }
     if (const int p = findPart(_config.hudTopLeft); p >= 0) _hudTopLeft = CRVec3{_parts[size_t(p)].x, _parts[size_t(p)].z, _parts[size_t(p)].y};
     if (const int p = findPart(_config.hudBottomRight); p >= 0)
@@ -137,8 +145,9 @@ void CR3DCockpit::clear() {
     CLTgenAPI* api = theCLTgenAPI;
     if (api) {
         for (int i = 0; i < _modelCount; ++i) api->removeObject(1, _models[size_t(i)].object);
+        // The light part is a frame of the model too.
         for (int i = 0; i < _partCount; ++i)
-            if (_parts[size_t(i)].kind == 1) api->removeObject(1, _parts[size_t(i)].object);
+            if (_parts[size_t(i)].object) api->removeObject(1, _parts[size_t(i)].object);
     }
     _modelCount = _partCount = 0;
     _instruments.unbind();
@@ -155,7 +164,8 @@ bool CR3DCockpit::drawList(uint32_t time, const CockpitDisplayData& d, DisplayOb
     for (int i = 0; i < _modelCount; ++i) {
         DisplayObject m = _models[size_t(i)];
         m.x = at.model[0] + 0.01f, m.y = at.model[1] + 0.01f, m.z = at.model[2] + 0.01f;
-        m.pitch = at.attitude[0], m.heading = at.attitude[2], m.roll = -at.attitude[1];
+        // As an entity's root: the roll negated.
+        m.pitch = at.attitude[0], m.heading = at.attitude[1], m.roll = -at.attitude[2];
         models[modelCount++] = m;
     }
     int n = 0;
@@ -180,8 +190,15 @@ void CR3DCockpit::lightList(uint32_t timeOfDay, DisplayObject* out, int& count) 
 
 CRPoint CR3DCockpit::projectModelPoint(const CockpitDisplayData& d, const CRVec3& point) const {
     const MfdFeed::Placement& at = d.mfd().placement;
-    const CRMatrix m = CRUtils::makeRotation(at.attitude[0], at.attitude[1], at.attitude[2]);
-    const CRVec3 p = CRUtils::transformPoint(CRVec3{point.x - at.offset[0], point.y - at.offset[1], point.z - at.offset[2]}, m);
+    // The eye sits at the pivot part (appendToView): points are seen from there, turned as the
+    // renderer turns the model, and pushed far along their direction.
+    const CRVec3 from{_pivotPoint.x + at.offset[0], _pivotPoint.y + at.offset[1], _pivotPoint.z + at.offset[2]};
+    const CRVec3 q{point.x - from.x, point.y - from.y, point.z - from.z};
+    DisplayObject turn;
+    turn.pitch = at.attitude[0], turn.heading = at.attitude[1], turn.roll = -at.attitude[2];
+    const plat::d3d::Matrix m = CLDeviceCamera::buildObjectMatrix(turn, false, nullptr);
+    const CRVec3 p{q.x * m[0] + q.y * m[4] + q.z * m[8], q.x * m[1] + q.y * m[5] + q.z * m[9],
+                   q.x * m[2] + q.y * m[6] + q.z * m[10]};
     const CRVec3 world{at.world[0] + 10000 * p.x, at.world[1] + 10000 * p.z, at.world[2] + 10000 * p.y};
     return CRUtils::projectToScreen(world, 0, false, nullptr);
 }
@@ -189,4 +206,34 @@ CRPoint CR3DCockpit::projectModelPoint(const CockpitDisplayData& d, const CRVec3
 CRRect CR3DCockpit::hudRect(const CockpitDisplayData& d) const {
     const CRPoint a = projectModelPoint(d, _hudTopLeft), b = projectModelPoint(d, _hudBottomRight);
     return CRRect{a.x, a.y, b.x, b.y};
+}
+
+bool CR3DCockpit::appendToView(uint32_t time, uint32_t timeOfDay, const CockpitDisplayData& d, float eyeHeight,
+                               ViewSet& view) {
+    std::array<DisplayObject, kMaxModels> models;
+    std::array<DisplayObject, kMaxParts> parts;
+    int modelCount = 0, partCount = 0;
+    if (!drawList(time, d, models.data(), modelCount, parts.data(), partCount) || modelCount == 0) return false;
+    DisplayObject light;
+    int lights = 0;
+    lightList(timeOfDay, &light, lights);
+    if (view.modelCount + modelCount > ViewSet::kMaxEntries ||
+        view.partCount + partCount + lights > ViewSet::kMaxEntries)
+        return false;
+    // The pivot part turned with the model, in the renderer's axes (x, up, forward) and back.
+    DisplayObject turn = models[0];
+    turn.x = turn.y = turn.z = 0;
+    const plat::d3d::Matrix r = CLDeviceCamera::buildObjectMatrix(turn, false, nullptr);
+    const float nx = _pivotNode[0], nUp = _pivotNode[2], nFwd = _pivotNode[1];
+    const float wx = nx * r[0] + nUp * r[4] + nFwd * r[8];
+    const float wUp = nx * r[1] + nUp * r[5] + nFwd * r[9];
+    const float wFwd = nx * r[2] + nUp * r[6] + nFwd * r[10];
+    for (int i = 0; i < modelCount; ++i) {
+        DisplayObject& m = models[size_t(i)];
+        m.x -= wx, m.y -= wFwd, m.z += eyeHeight - wUp;
+        *view.appendModel() = m;
+    }
+    for (int i = 0; i < partCount; ++i) *view.appendPart() = parts[size_t(i)];
+    if (lights) *view.appendPart() = light;
+    return true;
 }

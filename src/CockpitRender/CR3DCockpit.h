@@ -17,6 +17,7 @@ class CockpitDisplayData;
 class CockpitPanelConfig;
 struct NodeTableEntry;
 struct TextureListItem;
+struct ViewSet;
 
 class CR3DCockpit {
 public:
@@ -41,6 +42,11 @@ public:
                   DisplayObject* parts, int& partCount);
     // The light part for the time of day (green at night); count 0 without one.
     void lightList(uint32_t timeOfDayMs, DisplayObject* out, int& count) const;
+    // The model, its parts to draw and the light appended to a view's lists (list A, list B),
+    // placed so that the pivot part lies at the eye: camera-relative across, at the eye's
+    // height, turned with the aircraft. False (nothing appended) when not loaded or full.
+    bool appendToView(uint32_t timeMs, uint32_t timeOfDayMs, const CockpitDisplayData& data, float eyeHeight,
+                      ViewSet& view);
     CRPoint projectModelPoint(const CockpitDisplayData& data, const CRVec3& point) const;
     CRRect hudRect(const CockpitDisplayData& data) const;
 
@@ -65,6 +71,8 @@ private:
     CR3DInstruments _instruments;
     CRVec3 _hudTopLeft, _hudBottomRight;
     float _pivot[3] = {};
+    float _pivotNode[3] = {};  // the pivot part's position in the model (x, y, z as its part record)
+    CRVec3 _pivotPoint;        // the same in the order of the HUD corners
     std::array<std::string, kMaxParts> _names;
     int _light = -1;
     CR3DCockpitConfig _config;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kBlinkMs = 300;
-
 float speed(const CockpitDisplayData& d) { return d.hud().airspeed; }
 float altitudeFeet(const CockpitDisplayData& d) { return d.altitudeFeet(); }
 float fuel(const CockpitDisplayData& d) { return d.engine1().fuel; }
@@ -41,15 +39,7 @@ int CR3DInstruments::find(const std::vector<Name>& parts, const std::string& nam
 }
 
 float CR3DInstruments::phase(Lamp& l, float target, int elapsed) {
-    const float step = float(std::max(0, elapsed)) / float(std::max(1, l.duration));
-    if (l.level < target) l.level = std::min(target, l.level + step);
-    else if (l.level > target) l.level = std::max(target, l.level - step);
-    if (l.level == 1.0f && l.blink) {
-        l.blinkAccum += std::max(0, elapsed);
-        if (l.blinkAccum > kBlinkMs) l.blinkAccum = 0, l.blinkOn = !l.blinkOn;
-        return l.blinkOn ? 1.0f : 0.0f;
-    }
-    return l.level;
+    return l.phase.step(target, elapsed, l.duration, l.blink);
 }
 
 bool CR3DInstruments::bind(const std::vector<Name>& parts, const std::vector<Texture>& textures,

@@ -12,6 +12,7 @@
 #include "CockpitRender/CR3DPanelRwr.h"
 #include "CockpitRender/CR3DPanelText.h"
 #include "CockpitRender/CR3DCockpitConfig.h"
+#include "CockpitRender/CRPanelIndicatorLights.h"
 
 class CockpitDisplayData;
 class CockpitPanelConfig;
@@ -41,9 +42,7 @@ public:
         bool enabled = false, blink = false;
         int duration = 1, frames = 0;
         std::array<int, kLampParts> parts{-1, -1, -1, -1};
-        float level = 0;
-        int blinkAccum = 0;
-        bool blinkOn = true;
+        LampPhase phase;
     };
     struct Gauge {
         bool enabled = false;
@@ -65,8 +64,8 @@ public:
     // Fills out (room for kMaxAnimations) and its count; no allocation.
     bool animate(uint32_t timeMs, const CockpitDisplayData& data, Animation* out, int& count);
 
-    // The lamp phase: the level moves toward the target by elapsed / duration; a blinking lamp
-    // at full level alternates every 300 ms. The shown level, 0..1.
+    // The panel lamps' phase rule (LampPhase) with this lamp's duration and blink. The shown
+    // level, 0..1.
     static float phase(Lamp& lamp, float target, int elapsed);
 
     const Lamp& lamp(int i) const { return _lamps[size_t(i)]; }

@@ -129,6 +129,8 @@ bool CRHud::layout(int x, int y, int w, int h) {
     return true;
 }
 
+int CRHud::masterMode() const { return _data ? _data->pages().pageKind : 0; }
+
 bool CRHud::blinkOn(int slot) { return _blinkPhase[size_t(slot)]; }
 
 std::string CRHud::headingText(float headingRadians) {
@@ -166,7 +168,7 @@ void CRHud::buildDataBlock() {
     const std::string bearing = bearingText(h.targetValid != 0, h.targetBearing);
     const CockpitDisplayData::Navigation& nav = d.navigation();
     const std::string waypoint = fmt("W%02d  %02.1f", nav.waypoint + 1, nav.distanceNm);
-    const int mode = h.masterMode;
+    const int mode = masterMode();
     if (mode < 0 || mode > 8) return;
     if (h.targetValid) _lines[3] = fmt("R %2.1f", h.targetRangeNm);
     switch (mode) {

@@ -64,6 +64,21 @@ public:
     int speedCaretOffset() const { return _speedCaret; }
     const CRRect& targetBox() const { return _targetBox; }
     bool locatorLine() const { return _locatorLine; }
+    // The mode symbols the last pass drew, at their points (tests); shown false when not drawn.
+    struct Mark {
+        bool shown = false;
+        CRPoint at;
+    };
+    const Mark& diamond() const { return _diamond; }
+    const Mark& designatorMark() const { return _designatorMark; }
+    // The approach bars' crossing: the lateral bar's x, the vertical bar's y.
+    const Mark& approachBars() const { return _approach; }
+    const Mark& steerpoint() const { return _steerpointMark; }
+    const Mark& secondTargetBox() const { return _secondBox; }
+    const Mark& designationReadout() const { return _readout; }
+    // The range scale's launch zone from its top (outer range) to its bottom (inner range).
+    const Mark& launchZone() const { return _launchZone; }
+    int threatCues() const { return _threatCues; }
 
     // Pieces of the drawing, also used by the tests.
     static std::string headingText(float headingRadians);
@@ -77,6 +92,8 @@ public:
     bool clampTargetPoint(CRPoint& p, int size) const;
 
 private:
+    // The master mode of the symbols (0..9): the kind of the cockpit's current weapon page.
+    int masterMode() const;
     void buildDataBlock();
     void makeFonts(int width, int height);
     bool blinkOn(int slot);
@@ -92,6 +109,14 @@ private:
     void drawTargetBox(plat::gfx2d::DC& dc);
     void drawRangeScale(plat::gfx2d::DC& dc);
     void drawSteeringCircle(plat::gfx2d::DC& dc);
+    void drawApproachBars(plat::gfx2d::DC& dc);
+    void drawDesignator(plat::gfx2d::DC& dc);
+    void drawDiamond(plat::gfx2d::DC& dc, int x, int y);
+    void drawSecondTargetBox(plat::gfx2d::DC& dc);
+    void drawSteerpoint(plat::gfx2d::DC& dc);
+    void drawDesignationReadout(plat::gfx2d::DC& dc);
+    int drawThreatCues(plat::gfx2d::DC& dc);
+    void box(plat::gfx2d::DC& dc, const CRRect& r);
     void drawDataBlockDC(plat::gfx2d::DC& dc);
     void drawDataBlockSurface(plat::surf::Surface* surface);
     void drawSurfaceLabels(plat::surf::Surface* surface);
@@ -138,5 +163,7 @@ private:
     std::string _altitudeText;
     int _speedCaret = 0;
     CRRect _targetBox;
+    int _threatCues = 0;
+    Mark _diamond, _designatorMark, _approach, _steerpointMark, _secondBox, _readout, _launchZone;
     bool _locatorLine = false;
 };

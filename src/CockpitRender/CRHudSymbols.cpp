@@ -13,12 +13,15 @@ namespace {
 constexpr float kDeg = 57.29577995691645f;
 constexpr float kFeet = 3.2808398544653277f;
 constexpr int kGearHandleLight = 9;
+// A threat this far away or farther draws no line inward (the radar warning scope's range, m).
+constexpr float kThreatRange = 37060.0f;
 
 float wrap360(float d) {
     d = std::fmod(d, 360.0f);
     return d < 0 ? d + 360.0f : d;
 }
 int mod(int a, int m) { return m <= 0 ? 0 : ((a % m) + m) % m; }
+bool inside(const CRRect& r, const CRPoint& p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
 plat::ui::Rect grown(const gfx2d::Size& s, int cx, int bottom) {
     const int w = s.cx + 2, h = s.cy + 2;
@@ -105,7 +108,7 @@ void CRHud::drawHeading(gfx2d::DC& dc) {
 
 void CRHud::drawAltitude(gfx2d::DC& dc) {
     const CockpitDisplayData::Hud& hd = _data->hud();
-    const int mode = hd.masterMode;
+    const int mode = masterMode();
     const bool gear = _data->warningLights()[kGearHandleLight] != 0;
     const float baro = hd.altitude > 0 ? hd.altitude * kFeet : hd.altitude;
     int value;
@@ -162,7 +165,7 @@ void CRHud::drawAltitude(gfx2d::DC& dc) {
 
 void CRHud::drawSpeed(gfx2d::DC& dc) {
     const CockpitDisplayData::Hud& hd = _data->hud();
-    const int mode = hd.masterMode;
+    const int mode = masterMode();
     const bool gear = _data->warningLights()[kGearHandleLight] != 0;
     float v;
     const char* format;
@@ -322,6 +325,17 @@ void CRHud::drawRangeScale(gfx2d::DC& dc) {
     dc.lineTo(x, top);
     dc.lineTo(x, top + M);
     dc.lineTo(x - 3, top + M);
+    const float* envelope = _data->pages().envelope;
+    if (!hd.refuelling && envelope[0] > 0.0f) {
+        // The launch zone from the outer to the inner range, a bar beside the scale line.
+        const int a = std::clamp(M - int(g * envelope[0]), 0, M), b = std::clamp(M - int(g * envelope[2]), 0, M);
+        const int bx = x - int(3.0f * _xs);
+        dc.moveTo(x, top + a);
+        dc.lineTo(bx, top + a);
+        dc.lineTo(bx, top + b);
+        dc.lineTo(x, top + b);
+        _launchZone = Mark{true, CRPoint{a, b}};
+    }
     const int p = std::clamp(M - int(hd.targetRangeNm * 1853.0f * g), 0, M);
     dc.moveTo(x - 8, top + p - 3);
     dc.lineTo(x - 5, top + p);
@@ -365,10 +379,65 @@ void CRHud::drawTargetBox(gfx2d::DC& dc) {
     }
 }
 
+void CRHud::box(gfx2d::DC& dc, const CRRect& r) {
+    dc.moveTo(r.left, r.top);
+    dc.lineTo(r.right, r.top);
+    dc.lineTo(r.right, r.bottom);
+    dc.lineTo(r.left, r.bottom);
+    dc.lineTo(r.left, r.top);
+}
+
+void CRHud::drawDiamond(gfx2d::DC& dc, int x, int y) {
+    CRPoint p{x, y};
+    if (!inside(_rect, p)) CRUtils::clampToRect(p, _rect, CRPoint{_cx, _cy});
+    const int h = int(15.0f * _yFactor) / 2;
+    dc.moveTo(p.x, p.y - h);
+    dc.lineTo(p.x + h, p.y);
+    dc.lineTo(p.x, p.y + h);
+    dc.lineTo(p.x - h, p.y);
+    dc.lineTo(p.x, p.y - h);
+    _diamond = Mark{true, p};
+}
+
+void CRHud::drawApproachBars(gfx2d::DC& dc) {
+    const CockpitDisplayData::Pages& pg = _data->pages();
+    const float k = float(_s) * kDeg * _unitsPerDegree;
+    const int x = std::clamp(_marker.x + int(k * pg.approachLateral), _rect.left + 1, _rect.right - 1);
+    const int y = std::clamp(_marker.y + int(k * pg.approachVertical), _rect.top + 1, _rect.bottom - 1);
+    const int h = 16 * _s;
+    // The lateral bar stands across the marker's row, the vertical one lies across its column.
+    line(dc, x, _marker.y - h, x, _marker.y + h);
+    line(dc, x - 3, _marker.y - h, x + 3, _marker.y - h);
+    line(dc, x - 3, _marker.y + h, x + 3, _marker.y + h);
+    line(dc, _marker.x - h, y, _marker.x + h, y);
+    line(dc, _marker.x - h, y - 3, _marker.x - h, y + 3);
+    line(dc, _marker.x + h, y - 3, _marker.x + h, y + 3);
+    _approach = Mark{true, CRPoint{x, y}};
+}
+
+void CRHud::drawDesignator(gfx2d::DC& dc) {
+    const CockpitDisplayData::Pages& pg = _data->pages();
+    const int x = std::clamp(pg.designatorX, _rect.left, _rect.right);
+    const int y = std::clamp(pg.designatorY, _rect.top, _rect.bottom);
+    // Held at the border it blinks.
+    if ((x != pg.designatorX || y != pg.designatorY) && !blinkOn(1)) return;
+    for (int row = -2; row <= 2; ++row) line(dc, x - 2, y + row, x + 3, y + row);
+    _designatorMark = Mark{true, CRPoint{x, y}};
+}
+
 void CRHud::drawModeSymbols(gfx2d::DC& dc) {
-    const int mode = _data->hud().masterMode;
-    if (mode >= 1 && mode <= 4) drawRangeScale(dc);
+    _diamond = _designatorMark = _approach = _steerpointMark = _secondBox = _readout = _launchZone = Mark{};
+    const int mode = masterMode();
+    const CockpitDisplayData::Hud& hd = _data->hud();
+    const CockpitDisplayData::Pages& pages = _data->pages();
+    const bool gear = _data->warningLights()[kGearHandleLight] != 0;
+    if ((mode >= 1 && mode <= 4) || mode == 7 || (mode == 0 && hd.refuelling)) drawRangeScale(dc);
     if (mode == 1 || mode == 2) drawSteeringCircle(dc);
+    if (mode == 0 && gear && !_variant3D) drawApproachBars(dc);
+    if (mode == 1 && pages.seekerWeapon) drawDiamond(dc, pages.seekerX, pages.seekerY);
+    if (mode == 2 && hd.targetValid) drawDesignator(dc);
+    if (mode == 7 && pages.tvMarkerWeapon) drawDiamond(dc, pages.tvMarkerX, pages.tvMarkerY);
+    if (mode == 8 && pages.harmFlag) drawDiamond(dc, pages.harmX, pages.harmY);
     // The current weapon page's aiming symbol: the gun pipper (pages of kind 3 and 4) and the
     // bomb's impact point or release cue (kind 5), in screen units clamped into the HUD.
     const CockpitDisplayData::Pages& pg = _data->pages();
@@ -390,7 +459,7 @@ void CRHud::drawModeSymbols(gfx2d::DC& dc) {
             const float sx = std::sin(a), cy = -std::cos(a);
             line(dc, x + int(float(r + 1) * sx), y + int(float(r + 1) * cy), x + int(float(r + 6) * sx), y + int(float(r + 6) * cy));
         }
-    } else if (pg.pageKind == 5 && _data->hud().viewMode != 7) {
+    } else if ((pg.pageKind == 5 || pg.pageKind == 6) && _data->hud().viewMode != 7) {
         if (pg.blink && (_frameTime / uint32_t(kBlinkMs)) % 2 != 0) return;
         int x = pg.bombX, y = pg.bombY;
         clampIn(x, y);
@@ -412,6 +481,90 @@ void CRHud::drawModeSymbols(gfx2d::DC& dc) {
     }
 }
 
+void CRHud::drawSecondTargetBox(gfx2d::DC& dc) {
+    const CockpitDisplayData::FlightFeed& f = _data->flight();
+    // The cockpit gives the second target only to the per-aircraft cockpit camera.
+    if (_data->hud().viewMode != 24 || (f.secondTargetX == 0 && f.secondTargetY == 0)) return;
+    const int z = int(10.0f * _yFactor), h = z / 2, t = int(4.0f * _yFactor);
+    CRPoint p{f.secondTargetX, f.secondTargetY};
+    if (clampTargetPoint(p, z)) {
+        const float dx = float(p.x - _cx), dy = float(p.y - _cy);
+        const float len = std::sqrt(dx * dx + dy * dy);
+        if (len > 35.0f + float(h)) {
+            const float ux = dx / len, uy = dy / len;
+            const float edge = len - float(h) / std::max(std::fabs(ux), std::fabs(uy));
+            line(dc, _cx + int(35.0f * ux), _cy + int(35.0f * uy), _cx + int(edge * ux), _cy + int(edge * uy));
+        }
+    }
+    const CRRect r{p.x - h, p.y - h, p.x - h + z, p.y - h + z};
+    box(dc, r);
+    line(dc, p.x, r.top, p.x, r.top - t);
+    line(dc, p.x, r.bottom, p.x, r.bottom + t);
+    line(dc, r.left, p.y, r.left - t, p.y);
+    line(dc, r.right, p.y, r.right + t, p.y);
+    _secondBox = Mark{true, p};
+}
+
+void CRHud::drawSteerpoint(gfx2d::DC& dc) {
+    const MfdFeed& m = _data->mfd();
+    if (m.routeCount <= 0) return;
+    bool visible = false;
+    CRPoint p = CRUtils::projectToScreen(CRVec3{m.steerX, m.steerY, m.steerZ}, 0, false, &visible);
+    if (!visible) return;
+    if (!inside(_rect, p)) CRUtils::clampToRect(p, _rect, CRPoint{_cx, _cy});
+    const int h = int(5.0f * _yFactor);
+    const int current = std::clamp(m.currentWaypoint, 0, m.routeCount - 1);
+    const bool target = m.route[size_t(current)].kind == 5;
+    if (target) {
+        const plat::ui::Point tri[3] = {{p.x, p.y + h}, {p.x + h, p.y - h}, {p.x - h, p.y - h}};
+        dc.polygon(tri, 3);
+    } else if (circleFits(p.x + h, p.y + h)) {
+        dc.ellipse(plat::ui::Rect{p.x - h, p.y - h, p.x + h, p.y + h});
+    }
+    char label[12];
+    if (target) std::snprintf(label, sizeof label, "T");
+    else std::snprintf(label, sizeof label, "%d", current + 1);
+    const int top = p.y + int(5.0f * _yFactor) + 1;
+    plat::ui::Rect r{p.x - int(30.0f * _xFactor), top, p.x + int(30.0f * _xFactor), top + int(30.0f * _yFactor)};
+    dc.drawText(label, r, gfx2d::DT_CENTER | gfx2d::DT_TOP | gfx2d::DT_SINGLELINE | gfx2d::DT_NOCLIP);
+    _steerpointMark = Mark{true, p};
+}
+
+void CRHud::drawDesignationReadout(gfx2d::DC& dc) {
+    const CockpitDisplayData::FlightFeed& f = _data->flight();
+    if (!f.spotShown) return;
+    if (const char* name = _data->targetName(); name && *name) textAt(dc, 0, 15, name, gfx2d::TA_LEFT | gfx2d::TA_BOTTOM);
+    box(dc, CRRect{f.spotX - 2, f.spotY - 2, f.spotX + 3, f.spotY + 3});
+    _readout = Mark{true, CRPoint{f.spotX, f.spotY}};
+}
+
+int CRHud::drawThreatCues(gfx2d::DC& dc) {
+    const CockpitDisplayData::Hud& hd = _data->hud();
+    const int l = _rect.width() / 2;
+    if (l <= 0) return 0;
+    static const gfx2d::Pen kBlue{0xFF0000, 1, false}, kRed{0x0000FF, 1, false};
+    int drawn = 0;
+    // The tracker's records keep their slots: the used ones may leave gaps.
+    if (_data->threatCount() <= 0) return 0;
+    for (const CockpitDisplayData::Threat& t : _data->threats()) {
+        if (!t.used) continue;
+        // Round the HUD by the threat's bearing off the nose (ahead at the top); the nearer it
+        // is, the longer its line reaches in.
+        const float dx = t.x - hd.x, dy = t.y - hd.y;
+        const float b = std::atan2(dx, dy) - hd.heading;
+        const float level = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) / kThreatRange, 0.0f, 1.0f);
+        const int inner = std::min(l, int((1.0f - level) * 100.0f + 0.8f * float(l)));
+        const float sx = std::sin(b), sy = -std::cos(b);
+        const int ox = _cx + int(float(l) * sx), oy = _cy + int(float(l) * sy);
+        line(dc, ox, oy, _cx + int(float(inner) * sx), _cy + int(float(inner) * sy));
+        dc.selectPen(t.missile ? &kBlue : &kRed);
+        for (int row = -3; row < 3; ++row) line(dc, ox - 3, oy + row, ox + 4, oy + row);
+        dc.selectPen(&_pen1);
+        ++drawn;
+    }
+    return drawn;
+}
+
 void CRHud::drawCommonSymbols(gfx2d::DC& dc) {
     const CockpitDisplayData::Hud& hd = _data->hud();
     drawTargetBox(dc);
@@ -429,6 +582,10 @@ void CRHud::drawCommonSymbols(gfx2d::DC& dc) {
         textAt(dc, CRUtils::screenWidth / 2, int(float(CRUtils::screenHeight) * 0.9f), "SHOOT !!!", gfx2d::TA_CENTER | gfx2d::TA_BOTTOM);
         dc.selectFont(_font);
     }
+    _threatCues = drawThreatCues(dc);
+    drawDesignationReadout(dc);
+    drawSecondTargetBox(dc);
+    drawSteerpoint(dc);
     if (_data->radarPicture().mode == 3) {
         line(dc, _cx - 30 * _s, _cy, _cx + 30 * _s, _cy);
         line(dc, _cx, _cy - 20 * _s, _cx, _cy + 20 * _s);

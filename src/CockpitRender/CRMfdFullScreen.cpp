@@ -8,7 +8,10 @@
 #include "CockpitRender/CRMfdsHandler.h"
 #include "CockpitRender/CRMouse.h"
 #include "CockpitRender/CRPanel.h"
+#include "CockpitRender/CRSurfaceRegistry.h"
 #include "CockpitRender/CockpitPanelConfig.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "platform/log.h"
 
 namespace {
@@ -53,6 +56,12 @@ bool CRMfdFullScreen::load(int pageId) {
 }
 
 void CRMfdFullScreen::unload() {
+    // The texture goes back to the renderer with the surface it was made of.
+    if (_backTexture) CRUtils::registry().releaseRendererTexture(_backTexture);
+    else if (_backing) CRUtils::releaseSurface(_backing);
+    _backing.reset();
+    _backTexture = nullptr;
+    _backFor = nullptr;
     if (!_active) return;
     _panel->unload();
     if (_mouse)
@@ -103,9 +112,24 @@ bool CRMfdFullScreen::draw3D(plat::d3d::Device* device, bool night) {
     CRMfdPage* now = findPage();
     if (now != _page) rebuildAreas();
     if (_page) {
+        if (!_backing) {
+            // The texture is made of the surface: drawing into one draws into the other.
+            _backing = CRUtils::createOffscreenSurface(128, 128, 0x3F0000u, true);
+            _backTexture = _backing ? CRUtils::createRendererTexture(_backing, 0, "FullMfd") : nullptr;
+            _backFor = nullptr;
+        }
+        // Drawn again only when the page changes: the picture does not move.
+        if (_backing && _backFor != _page) {
+            _page->layout(0, 0, 128, 128);
+            _page->drawBackground(_backing.get(), false, 0);
+            if (_backTexture && theCLTgenAPI) theCLTgenAPI->reloadTexture(_backTexture);
+            else if (_backTexture) CLTextureCache::reloadTexture(_backTexture);
+            _backFor = _page;
+            ++_backgroundDraws;
+        }
         _page->layout(_view.left, _view.top, _view.width(), _view.height());
         _page->draw3D(device);
-        CRUtils::drawTexturedQuad(_handler->rendererTexture(_target), 0, 0, 1, 1, _view, 0xFFFFFFFFu);
+        CRUtils::drawTexturedQuad(_backTexture, 0, 0, 1, 1, _view, 0xFFFFFFFFu);
     }
     if (_panel->loaded()) _panel->draw(device, night, CRUtils::timeOfDayMs);
     return true;

@@ -53,4 +53,17 @@ private:
     int _areaCount = 0;
     CRMfdPage* _page = nullptr;
     int _target = -1;
+    // The page's picture alone, under its live layers: the display's texture already holds
+    // the page's texts and symbols, which the live layers draw again at full size.
+    CRUtils::SurfacePtr _backing;
+    TextureCacheEntry* _backTexture = nullptr;
+    const CRMfdPage* _backFor = nullptr;
+
+public:
+    // The surface of the texture drawn under the page (tests).
+    plat::surf::Surface* backgroundSurface() const { return _backing.get(); }
+    int backgroundDraws() const { return _backgroundDraws; }
+
+private:
+    int _backgroundDraws = 0;
 };

@@ -115,22 +115,28 @@ bool CRMfdRwr::draw3D(plat::d3d::Device*) {
     if (_twoD) return true;
     const Context& ctx = context();
     if (!ctx.fullScreenPage) CRUtils::drawColoredQuad(getRect(), 0xFF000000u);
-    if (!_sheet.texture || receiverFailed()) return true;
-    _quadBlink.step(CRUtils::frameTimeMs);
-    const int half = quadHalfSize(_scaleX);
-    const int cx = _x + _width / 2, cy = _y + _height / 2, radius = int(_scaleX * 55);
+    drawEmitterQuads(_sheet, _x + _width / 2, _y + _height / 2, int(_scaleX * 55), quadHalfSize(_scaleX),
+                     CRUtils::frameTimeMs, _quadBlink);
+    return true;
+}
+
+int CRMfdRwr::drawEmitterQuads(const Sheet& sheet, int cx, int cy, int radius, int half, uint32_t now, Blink& blink) {
+    if (!sheet.texture || receiverFailed()) return 0;
+    blink.step(now);
     const CockpitDisplayData& d = data();
     const MfdFeed& f = d.mfd();
+    int drawn = 0;
     for (int i = 0; i < f.rwrCount; ++i) {
         const MfdFeed::RwrEmitter& e = f.rwr[size_t(i)];
         int sx = 0, sy = 0;
-        if (!symbolCell(e.typeCode, sx, sy) || (e.blink && !_quadBlink.on)) continue;
+        if (!symbolCell(e.typeCode, sx, sy) || (e.blink && !blink.on)) continue;
         const CRPoint p = scopePoint(d.hud().x, d.hud().y, d.hud().heading, e.x, e.y, cx, cy, radius);
-        CRUtils::drawTexturedQuad(_sheet.texture, float(sx) / 64, float(sy) / 64, float(sx + 10) / 64,
+        CRUtils::drawTexturedQuad(sheet.texture, float(sx) / 64, float(sy) / 64, float(sx + 10) / 64,
                                   float(sy + 10) / 64, CRRect{p.x - half, p.y - half, p.x + half, p.y + half},
                                   0xFFFFFFFFu);
+        ++drawn;
     }
-    return true;
+    return drawn;
 }
 
 bool CRMfdRwr::drawDC(plat::gfx2d::DC* dc) {

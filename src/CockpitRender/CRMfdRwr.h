@@ -39,6 +39,10 @@ public:
     static bool drawEmitters(plat::surf::Surface* target, const Sheet& sheet, int cx, int cy, int radius, uint32_t now,
                              Blink& blink);
 
+    // The same emitters as quads of the sheet's texture on the 3D device, halfSize px each way;
+    // the count drawn (0 without a texture or with a failed receiver).
+    static int drawEmitterQuads(const Sheet& sheet, int cx, int cy, int radius, int halfSize, uint32_t now, Blink& blink);
+
     CRMfdRwr() : CRMfdPage("rwrMfd", 132) {}
     ~CRMfdRwr() override { unload(); }
 

@@ -189,19 +189,22 @@ void CRPanelIndicatorLights::unregisterAreas() {
     _registered = false;
 }
 
+float LampPhase::step(float target, int elapsed, int duration, bool blink) {
+    elapsed = std::max(0, elapsed);
+    const float delta = float(elapsed) / float(std::max(1, duration));
+    if (level < target) level = std::min(target, level + delta);
+    else if (level > target) level = std::max(target, level - delta);
+    if (level != 1.0f || !blink) return level;
+    blinkAccum += elapsed;
+    if (blinkAccum > CRPanelIndicatorLights::kBlinkMs) blinkAccum = 0, blinkOn = !blinkOn;
+    return blinkOn ? 1.0f : 0.0f;
+}
+
 void CRPanelIndicatorLights::stepLight(Light& l, int status, int elapsed) {
     float target;
     if (l.threeState) target = status == 1 ? 0.5f : status == 2 ? 1.0f : 0.0f;
     else target = status == 1 ? 1.0f : 0.0f;
-    const float step = float(elapsed) / float(l.duration);
-    if (l.level < target) l.level = std::min(target, l.level + step);
-    else if (l.level > target) l.level = std::max(target, l.level - step);
-    float shown = l.level;
-    if (l.level == 1.0f && l.blink) {
-        l.blinkAccum += elapsed;
-        if (l.blinkAccum > kBlinkMs) l.blinkAccum = 0, l.blinkOn = !l.blinkOn;
-        shown = l.blinkOn ? 1.0f : 0.0f;
-    }
+    const float shown = l.phase.step(target, elapsed, l.duration, l.blink);
     l.frame = int(shown * float(l.frames - 1));
     if (l.frame != l.drawnFrame || l.dirty) {
         l.dirty = l.frame != l.drawnFrame;

@@ -16,6 +16,17 @@ class CockpitDisplayData;
 class CRMouse;
 class CRPanel;
 
+// A lamp's level between off (0) and full (1), moved toward its target by elapsed / duration
+// each frame; a blinking lamp at full shows on and off every 300 ms. The panel's lamps and the
+// 3D cockpit's lamps and gear handle follow this one rule.
+struct LampPhase {
+    float level = 0;
+    int blinkAccum = 0;
+    bool blinkOn = true;
+    // The level shown this frame.
+    float step(float target, int elapsed, int duration, bool blink);
+};
+
 class CRPanelIndicatorLights : public CockpitElement {
 public:
     static constexpr int kLights = 11, kThreeState = 4, kAllLights = kLights + kThreeState;
@@ -31,10 +42,8 @@ public:
         std::array<CRRectF, CockpitLamp::kMaxFrames> src{};
         int duration = 1;
         bool blink = false;
-        float level = 0;
+        LampPhase phase;
         int frame = 0, drawnFrame = -1;
-        bool blinkOn = true;
-        int blinkAccum = 0;
         bool dirty = false;
         int frameChanges = 0;
     };

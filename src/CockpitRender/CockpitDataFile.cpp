@@ -216,7 +216,7 @@ bool parseCockpitData(const std::string& text, CockpitDisplayData& d, std::strin
         else if (key == "steer_bearing_deg") h.steerBearing = f * kRad;
         else if (key == "commanded_altitude_ft") h.commandedAltitudeFeet = f;
         else if (key == "commanded_speed_kt") h.commandedSpeed = f;
-        else if (key == "master_mode") h.masterMode = i;
+        else if (key == "master_mode") h.masterMode = i, d.setPageKind(i);
         else if (key == "autopilot_mode") h.autopilotMode = i;
         else if (key == "refuelling") h.refuelling = i;
         else if (key == "refuel_state") h.refuelState = i;
@@ -246,6 +246,7 @@ bool parseCockpitData(const std::string& text, CockpitDisplayData& d, std::strin
         else if (key == "waypoint_distance_nm") nav.distanceNm = f;
         else if (key == "minutes_to_go") nav.minutesToGo = v;
         else if (key == "cockpit") d.setCockpitIndex(i);
+        else if (key == "cockpit_3d") d.setCockpitViewFlag(i);
         else if (key == "own_x") h.x = f;
         else if (key == "own_y") h.y = f;
         else return why = "line " + std::to_string(n) + ": unknown field " + key, false;

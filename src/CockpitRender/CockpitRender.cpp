@@ -20,6 +20,7 @@ CockpitRender::CockpitRender()
       _panelMfds(std::make_unique<CRPanelMfds>(_mfdsHandler.get(), _mouse.get())),
       _lights(std::make_unique<CRPanelIndicatorLights>(_panel.get(), _mouse.get())),
       _horizon(std::make_unique<CRPanelHorizon>(_panel.get())),
+      _panelRwr(std::make_unique<CRPanelRwr>(_panel.get(), _mouse.get())),
       _fullScreen(std::make_unique<CRMfdFullScreen>(_mfdsHandler.get(), _mouse.get())) {
     _pages->create();
     _hudClickArea.cursorKind = 2;
@@ -72,6 +73,7 @@ bool CockpitRender::load(int index, int highResolution, int timeMs, int width, i
     _panel->loadFromSettings(*_settings);
     _panelMfds->load(*_settings);
     _horizon->load(*_settings);
+    _panelRwr->load(*_settings);
     _lights->load(*_settings);
     _cockpit3D->load(*_settings);
     _locator->load(*_settings);
@@ -95,6 +97,7 @@ void CockpitRender::unload() {
     _panel->unload();
     _panelMfds->unload();
     _horizon->unload();
+    _panelRwr->unload();
     _lights->unload();
     _hud->unload();
     _centreHud->unload();
@@ -122,10 +125,12 @@ void CockpitRender::showPanelAreas(bool on) {
     if (on) {
         _mouse->addArea(&_hudClickArea);
         _panelMfds->registerAreas();
+        _panelRwr->registerAreas();
         _lights->registerAreas();
     } else {
         _mouse->removeArea(&_hudClickArea);
         _panelMfds->unregisterAreas();
+        _panelRwr->unregisterAreas();
         _lights->unregisterAreas();
     }
     _areasShown = on;
@@ -152,7 +157,16 @@ void CockpitRender::updateState(const CockpitDisplayData& data) {
     const CockpitDisplayData::Hud& h = data.hud();
     const bool modeChanged = h.viewMode != _previousMode;
     if (modeChanged) _panelRedraw = true;
-    if (isPanelMode(h.viewMode) && _panel->loaded()) {
+    if (isPanelMode(h.viewMode)) {
+        const bool was = _use3DCockpit;
+        if (data.cockpitViewFlag()) _use3DCockpit = _cockpit3D->loaded();
+        else _use3DCockpit = !_panel->loaded() && _cockpit3D->loaded();
+        if (was != _use3DCockpit) _panelRedraw = true;
+    }
+    if (isPanelMode(h.viewMode) && _use3DCockpit) {
+        _panelScrollX = _panelScrollY = 0;
+        _viewHeight = _height;
+    } else if (isPanelMode(h.viewMode) && _panel->loaded()) {
         const CRPoint at = _panel->scrollTo(h.shakeX, h.shakeY, h.viewAzimuth, h.viewElevation, _panelRedraw);
         _panelScrollX = at.x, _panelScrollY = at.y;
         _viewHeight = _panel->panelTopOnScreen();
@@ -197,6 +211,19 @@ bool CockpitRender::getViewportRect(int record, int rect[4]) {
         return false;
     }
     rect[3] = isPanelMode(mode) ? _viewHeight : _height;
+    return true;
+}
+
+bool CockpitRender::add3DCockpit(float eyeHeight, ViewSet& view) {
+    if (!_loaded || !_data || !isPanelMode(viewMode()) || !_use3DCockpit) return false;
+    return _cockpit3D->appendToView(uint32_t(_frameTimeMs), CRUtils::timeOfDayMs, *_data, eyeHeight, view);
+}
+
+bool CockpitRender::get3DCockpitView(float offset[3]) const {
+    offset[0] = offset[1] = offset[2] = 0.0f;
+    if (!_cockpit3D->loaded()) return false;
+    const float* p = _cockpit3D->pivot();
+    offset[0] = p[0], offset[1] = p[2], offset[2] = p[1];
     return true;
 }
 
@@ -247,12 +274,14 @@ void CockpitRender::draw(int timeMs, int cursorX, int cursorY) {
     const int mode = viewMode();
     // The head-up display's area takes clicks only while the panel shows.
     const bool panel = isPanelMode(mode);
-    showPanelAreas(panel);
+    // The 2D panel's switches and displays are not there to click in the 3D cockpit.
+    showPanelAreas(panel && !_use3DCockpit);
     plat::d3d::Device* device = CRUtils::device;
     const bool opened = device && !device->inScene() && device->beginScene() == plat::surf::D3D_OK;
     // The pages draw as enlarged overlays in the views without panel and the full-screen view.
     CRMfdItem::context().fullScreenPage = mode == 5 || mode == 7 || mode == 13;
-    if (panel) drawPanelMode();
+    if (panel && _use3DCockpit) drawPanelMode3D();
+    else if (panel) drawPanelMode();
     else if (mode == 5 || mode == 7) drawHudMode(mode);
     else if (mode == 13) drawFullScreen();
     else drawOutsideView();

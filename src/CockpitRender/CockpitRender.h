@@ -21,6 +21,7 @@
 #include "CockpitRender/CRPanelHorizon.h"
 #include "CockpitRender/CRPanelIndicatorLights.h"
 #include "CockpitRender/CRPanelMfds.h"
+#include "CockpitRender/CRPanelRwr.h"
 #include "CockpitRender/ClickArea.h"
 #include "CockpitRender/CockpitPanelConfig.h"
 #include "CockpitRender/RenderBridge.h"
@@ -52,6 +53,10 @@ public:
     void mouseDown(int, int, int) override { _buttonDown = _data != nullptr; }
     // The click goes to the area under the point released at.
     void mouseUp(int flags, int x, int y) override;
+    bool add3DCockpit(float eyeHeight, ViewSet& view) override;
+    bool get3DCockpitView(float offset[3]) const override;
+    // The 3D cockpit stands in for the panel picture in the panel modes.
+    bool use3DCockpit() const { return _use3DCockpit; }
     // Index -1 keeps the current cockpit; false when its settings cannot be read.
     bool load(int cockpitIndex, int highResolution, int timeMs, int width, int height) override;
     void unload();
@@ -76,6 +81,7 @@ public:
     const CRMouse& mouse() const { return *_mouse; }
     const CRPanelIndicatorLights& lights() const { return *_lights; }
     const CRPanelMfds& panelMfds() const { return *_panelMfds; }
+    const CRPanelRwr& panelRwr() const { return *_panelRwr; }
     const CRMfdsHandler& mfdsHandler() const { return *_mfdsHandler; }
     const CRMfdFullScreen& fullScreenPage() const { return *_fullScreen; }
     CR3DCockpit& cockpit3D() { return *_cockpit3D; }
@@ -101,6 +107,7 @@ public:
 
 private:
     void drawPanelMode();
+    void drawPanelMode3D();
     void drawHudMode(int mode);
     void drawOutsideView();
     void drawFullScreen();
@@ -127,6 +134,7 @@ private:
     bool _hudOffScreen = false;
     bool _areasShown = false;
     bool _buttonDown = false;
+    bool _use3DCockpit = false;
 
     const CockpitDisplayData* _data = nullptr;
     MessageLines* _messageLines = nullptr;
@@ -139,6 +147,7 @@ private:
     std::unique_ptr<CRPanelMfds> _panelMfds;
     std::unique_ptr<CRPanelIndicatorLights> _lights;
     std::unique_ptr<CRPanelHorizon> _horizon;
+    std::unique_ptr<CRPanelRwr> _panelRwr;
     std::unique_ptr<CRMfdFullScreen> _fullScreen;
     std::unique_ptr<CR3DCockpit> _cockpit3D = std::make_unique<CR3DCockpit>();
     std::unique_ptr<CRLocator> _locator = std::make_unique<CRLocator>();

@@ -46,6 +46,7 @@ void CockpitRender::drawPanelMode() {
     }
     _panelMfds->layout(_panelScrollX, _panelScrollY, W, H);
     _horizon->layout(_panelScrollX, _panelScrollY, W, H);
+    _panelRwr->layout(_panelScrollX, _panelScrollY, W, H);
     _lights->layout(_panelScrollX, _panelScrollY, W, H);
     plat::d3d::Device* device = CRUtils::device;
     const bool overlay = CRUtils::beginOverlay();
@@ -56,6 +57,7 @@ void CockpitRender::drawPanelMode() {
         if (_panelRedraw || _forceRedraw) _panel->queueRedrawRect(CRRectF{0, 0, float(W), float(H)});
         _panel->draw(device, _data->hud().nightLighting != 0, CRUtils::timeOfDayMs);
     }
+    _panelRwr->draw3D(device);
     _lights->draw3D(device);
     _panelMfds->draw3D(device);
     gfx2d::DC* dc = nullptr;
@@ -88,6 +90,62 @@ void CockpitRender::drawPanelMode() {
     }
     if (overlay) CRUtils::endOverlay();
     _panelRedraw = _forceRedraw = false;
+}
+
+void CockpitRender::drawPanelMode3D() {
+    const int W = _width, H = _height;
+    const float sx = float(W) / float(std::max(1, int(_settings->panel.width)));
+    const float sy = float(H) / float(std::max(1, int(_settings->panel.height)));
+    const int cw = int(sx * 200.0f), ch = int(sy * 150.0f);
+    const CRRect centre{W / 2 - cw / 2, H / 2 - ch / 2, W / 2 - cw / 2 + cw, H / 2 - ch / 2 + ch};
+    // The head-up display on the cockpit model's glass.
+    _hudRect = _cockpit3D->hudRect(*_data);
+    _hudCenterX = float(_hudRect.left) + float(_hudRect.right - _hudRect.left) * 0.5f;
+    _hudCenterY = float(_hudRect.top) + float(_hudRect.bottom - _hudRect.top) * 0.5f;
+    const bool inverted = _hudRect.right <= _hudRect.left || _hudRect.bottom <= _hudRect.top;
+    const bool onScreen = !inverted && _hudRect.left >= 0 && _hudRect.top >= 0 && _hudRect.right <= W && _hudRect.bottom <= H;
+    const bool meets = _hudRect.right > 0 && _hudRect.left < W && _hudRect.bottom > 0 && _hudRect.top < H;
+    const bool glass = onScreen || (meets && !inverted && _hudRect.width() <= W);
+    _hudOffScreen = !onScreen;
+    _hud->setData(_data), _centreHud->setData(_data);
+    _hud->setFrameTime(uint32_t(_frameTimeMs)), _centreHud->setFrameTime(uint32_t(_frameTimeMs));
+    if (glass) {
+        _hud->prepare(nullptr, 0, 0);
+        _hud->layout(_hudRect.left, _hudRect.top, _hudRect.width(), _hudRect.height());
+    }
+    if (_hudOffScreen) {
+        _centreHud->prepare(nullptr, 0, 0);
+        _centreHud->layout(centre.left, centre.top, cw, ch);
+    }
+    plat::d3d::Device* device = CRUtils::device;
+    const bool overlay = CRUtils::beginOverlay();
+    if (glass) _hud->draw3D(device);
+    if (_hudOffScreen) _centreHud->draw3D(device);
+    gfx2d::DC* dc = nullptr;
+    if (beginSheet(dc)) {
+        if (glass) _hud->drawDC(dc);
+        if (_hudOffScreen) {
+            _centreHud->drawDC(dc);
+            drawDirectionArrow(*dc);
+        }
+        dc->selectFont(_textFont);
+        dc->setTextColour(glass ? _hud->currentColor() : _centreHud->currentColor());
+        drawMessageLines(*dc);
+        drawFrameRate(*dc, 90, 0);
+        if (plat::surf::Surface* sheet = _canvas.toSurface()) {
+            if (glass) {
+                _hud->drawSurface(sheet);
+                _canvas.touchRows(_hud->rect().top - 20, _hud->rect().bottom + 20);
+            }
+            if (_hudOffScreen) {
+                _centreHud->drawSurface(sheet);
+                _canvas.touchRows(_centreHud->rect().top - 20, _centreHud->rect().bottom + 20);
+            }
+        }
+        endSheet();
+    }
+    if (overlay) CRUtils::endOverlay();
+    _panelRedraw = false;
 }
 
 void CockpitRender::drawHudMode(int mode) {

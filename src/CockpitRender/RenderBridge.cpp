@@ -543,6 +543,8 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
     r.eye[5] = eye.angles.yaw.value() * kRadToDeg;
     const float ground = api->getTerrainHeight(r.eye[0], r.eye[1]);
     if (ground + 3.0f > r.eye[2]) r.eye[2] = ground + 3.0f;
+    // The main view of a 3D cockpit view holds the cockpit model round the eye.
+    if (number == 0 && view && _cockpitRender) _cockpitRender->add3DCockpit(r.eye[2], *view);
     if (scene) {
         // The sensor view looks through the TV camera's zoom.
         const bool sensor = r.scene == _viewports[1].scene && theCameraManager;

@@ -57,6 +57,18 @@ public:
     virtual void mouseDown(int, int, int) {}
     virtual void mouseUp(int, int, int) {}
     virtual void mouseDoubleClick(int, int, int) {}
+    // The 3D cockpit appended to the main view's lists, round an eye at that height; false
+    // when none is drawn this frame.
+    virtual bool add3DCockpit(float eyeHeight, ViewSet& view) {
+        (void)eyeHeight, (void)view;
+        return false;
+    }
+    // The loaded 3D cockpit's pivot offset (first, third, second component); zeros and false
+    // without one.
+    virtual bool get3DCockpitView(float offset[3]) const {
+        offset[0] = offset[1] = offset[2] = 0.0f;
+        return false;
+    }
     virtual bool load(int cockpitIndex, int highResolution, int timeMs, int width, int height) {
         (void)cockpitIndex, (void)highResolution, (void)timeMs, (void)width, (void)height;
         return false;
@@ -157,6 +169,7 @@ public:
     bool getSensorViewBox(int& left, int& top, int& right, int& bottom) const;
     // The head offsets of the active 3D cockpit; false (and zero offsets) while no 3D cockpit exists.
     bool get3DCockpitView(float offset[3]) const {
+        if (_cockpitRender) return _cockpitRender->get3DCockpitView(offset);
         offset[0] = offset[1] = offset[2] = 0.0f;
         return false;
     }

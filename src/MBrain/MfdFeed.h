@@ -76,8 +76,9 @@ struct MfdFeed {
         float scanFractionX = 0.5f, scanFractionY = 0.5f;
         int32_t designatedGround = 0;
     };
-    // Where the 3D cockpit model stands: world (x, z, height), model (x, y, z), attitude
-    // (pitch, heading, roll) and the model offset (x, z, y).
+    // Where the 3D cockpit model stands: world (x, z, height) of the eye, model (x, y, z) from
+    // the eye, attitude (pitch, heading, roll) of the aircraft and the model offset (x, z, y)
+    // beyond the pivot part, which sits at the eye.
     struct Placement {
         float world[3] = {}, model[3] = {}, attitude[3] = {}, offset[3] = {};
     };

@@ -21,6 +21,7 @@
 #include "MMotion/MMotion.h"
 #include "MCockpit/Sms.h"
 #include "CEntity/EntityVisualSettings.h"
+#include "CEntity/EntityRegistry.h"
 
 // --- MalfunctionFlags -------------------------------------------------------------------------
 
@@ -353,6 +354,7 @@ bool EmitterSeeker::update() {
     const int count = getContacts(&contacts);
     d.setEmitterContacts(contacts, count);
     d.setEmitterPicture(count, hasLock() ? 1 : 0, scanWidth(), 0);
+    publishHarmPage(contacts, count);
     d.setEmitterHeadingDelta(0.0f);
     d.setEmitterPitchDelta(0.0f);
     remembered.heading = heading, remembered.pitch = pitch;
@@ -361,6 +363,29 @@ bool EmitterSeeker::update() {
     d.setShrikeFlag(name && strcasecmp(name, "AGM45") == 0 ? 1 : 0);
     _status = Updated;
     return true;
+}
+
+void EmitterSeeker::publishHarmPage(const RadarContact* contacts, int count) const {
+    if (!cockpitSharedData) return;
+    MfdFeed& m = cockpitSharedData->mfd();
+    Vec3 own;
+    if (_entity && _entity->motion()) own = _entity->motion()->getPosition(SimTime(cockpitNow()));
+    // Round the aircraft, north up, the scan's range each way across the page.
+    std::array<MfdFeed::HarmEmitter, MfdFeed::kHarmEmitters> list{};
+    const int n = contacts ? std::clamp(count, 0, MfdFeed::kHarmEmitters) : 0;
+    for (int i = 0; i < n; ++i) {
+        const RadarContact& c = contacts[i];
+        const CEntity* e = EntityRegistry::findById(c.entity);
+        const int32_t code = e && e->descriptor() ? e->descriptor()->getTypeCode() : 0;
+        list[size_t(i)] = MfdFeed::HarmEmitter{code, &c == _current ? 1 : 0, int32_t(c.packedId), c.position.x - own.x,
+                                               c.position.y - own.y};
+    }
+    m.setHarm(list.data(), n);
+    const float range = rangeStepDistance(rangeStep());
+    m.mapOffsetX = m.mapOffsetY = 0.0f;
+    m.mapScale = range > 0.0f ? 2.0f * range : 1.0f;
+    m.harmNoSource = n == 0 ? 1 : 0;
+    m.harmInRange = _current && range > 0.0f && (_current->position - own).length() <= range ? 1 : 0;
 }
 
 bool EmitterSeeker::designate(uint32_t packedId) {

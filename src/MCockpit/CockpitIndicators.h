@@ -123,6 +123,9 @@ public:
     bool designate(uint32_t packedId);
     CEntity* targetEntity() const { return _off ? nullptr : currentEntity(); }
     RadarContact* currentContact() const { return _off ? nullptr : _current; }
+    // The anti-radiation page's emitters from the contacts: type, the current one flagged, id,
+    // place from the aircraft; the map across twice the range; in range and no source.
+    void publishHarmPage(const RadarContact* contacts, int count) const;
     int contactCount() const { return _off ? 0 : _list->count(); }
     bool isOff() const { return _off != 0; }
     bool failed() const { return _failed != 0; }

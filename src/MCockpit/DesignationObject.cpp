@@ -210,8 +210,33 @@ void DesignationObject::exportPool(DesignationPool& pool) {
 }
 
 void DesignationObject::exportTargetList() {
-    if (cockpitSharedData) cockpitSharedData->clearDesignationTargets();
+    if (!cockpitSharedData) return;
+    cockpitSharedData->clearDesignationTargets();
     exportPool(_poolA);
+    // The sensor pages box the same objects, the designated ones marked.
+    const CockpitDisplayData::Pages& pages = cockpitSharedData->pages();
+    std::array<MfdFeed::TargetBox, MfdFeed::kTargetBoxes> boxes{};
+    const int n = std::min(pages.targetCount, MfdFeed::kTargetBoxes);
+    for (int i = 0; i < n; ++i) {
+        const CockpitDisplayData::DesignationRecord& r = pages.targets[size_t(i)];
+        boxes[size_t(i)] = MfdFeed::TargetBox{r.highlight, r.x, r.y, r.left, r.top, r.right, r.bottom};
+    }
+    cockpitSharedData->mfd().setBoxes(boxes.data(), n);
+}
+
+namespace {
+const DesignationObject* s_podWriter = nullptr;
+}  // namespace
+
+void DesignationObject::publishPod(float azimuth, float elevation, int status, float slantRange, int laser) const {
+    if (!cockpitSharedData || (status == 0 && s_podWriter != this)) return;
+    MfdFeed::Pod& p = cockpitSharedData->mfd().pod;
+    p.azimuth = std::clamp(azimuth, -1.0f, 1.0f), p.elevation = std::clamp(elevation, -1.0f, 1.0f);
+    p.status = status, p.slantRange = slantRange, p.laser = laser;
+    p.zoom = theCameraManager ? theCameraManager->getTVCamera().getZoomLevel() : 1.0f;
+    p.time = float(cockpitSharedData->pages().timeToGo);
+    p.available = cockpitSharedData->targetingPod();
+    s_podWriter = status != 0 ? this : nullptr;
 }
 
 bool DesignationObject::pickFrom(DesignationPool& pool) {

@@ -82,6 +82,10 @@ protected:
     bool pickFrom(DesignationPool& pool);
     // The carrier of the camera: the held weapon or (laser) the targeting pod holder.
     virtual CEntity* cameraCarrier() const;
+    // The sensor pod record of the MFD pages: the line of sight (-1..1 across the picture),
+    // the status, the slant range and the laser, with the camera's zoom and the bombing time
+    // to go. An object with nothing to show (status 0) leaves the record to the one that has.
+    void publishPod(float azimuth, float elevation, int status, float slantRange, int laser) const;
 
     EntityId _heldWeapon;
     int32_t _designating = 0;

@@ -197,6 +197,10 @@ bool LaserDesignation::update() {
     if (theCameraManager) eye = (theCameraManager->getTVCamera().elevationOffset() * 0.017453292f + 0.08726646f) * 4.0f / 3.14159265f;
     float range = 0.0f;
     if (a && a->motion()) range = (designationRecord().pose.position - a->motion()->getPosition(SimTime(now()))).length();
-    if (cockpitSharedData) cockpitSharedData->setLaserPod(eye, _designating, designationStatus(), range, _laserSwitch);
+    const int status = designationStatus();
+    if (cockpitSharedData) cockpitSharedData->setLaserPod(eye, _designating, status, range, _laserSwitch);
+    const float azimuth =
+        theCameraManager ? theCameraManager->getTVCamera().azimuthOffset() * 0.017453292f * 4.0f / 3.14159265f : 0.0f;
+    publishPod(azimuth, eye, status, range, _laserSwitch);
     return true;
 }

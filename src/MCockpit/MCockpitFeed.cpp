@@ -209,6 +209,12 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
         _cockpitViewWord = 1;
         d.setCockpitViewFlag(d.cockpitViewFlag());
     }
+    // Where the 3D cockpit stands: round the eye, turned with the aircraft.
+    MfdFeed::Placement& stand = d.mfd().placement;
+    stand = MfdFeed::Placement{};
+    stand.world[0] = eye.position.x, stand.world[1] = eye.position.y, stand.world[2] = eye.position.z;
+    stand.attitude[0] = pose.angles.pitch.value(), stand.attitude[1] = pose.angles.yaw.value();
+    stand.attitude[2] = pose.angles.roll.value();
 
     // 14. The 2D cockpit's tilt down to the instruments and back.
     if (s_cockpitAngleFlag && s_cockpitAngle < s_cockpitAngleLimit)

@@ -167,7 +167,11 @@ bool AntiRadiationPage::update() {
     commonUpdate();
     if (roundsLeft()) {
         int32_t x = 0, y = 0;
-        if (targetScreenPoint(seekerTarget(), x, y) && cockpitSharedData) cockpitSharedData->setHarmTarget(x, y, 0);
+        // The flag tells the HUD the point is the seeker's target on the screen now.
+        const bool seen = targetScreenPoint(seekerTarget(), x, y);
+        if (cockpitSharedData) cockpitSharedData->setHarmTarget(seen ? x : 0, seen ? y : 0, seen ? 1 : 0);
+    } else if (cockpitSharedData) {
+        cockpitSharedData->setHarmTarget(0, 0, 0);
     }
     _status = Updated;
     return true;

@@ -48,5 +48,10 @@ bool TvDesignation::update() {
     if (cockpitSharedData)
         cockpitSharedData->setTvPage(zoom, eye[0], eye[1], target && target->descriptor() ? target->descriptor()->id.packed() : 0,
                                      status, 0.0f);
+    CEntity* a = aircraft();
+    float range = 0.0f;
+    if (target && target->motion() && a && a->motion())
+        range = (target->motion()->getPosition(SimTime(now())) - a->motion()->getPosition(SimTime(now()))).length();
+    publishPod(eye[0], eye[1], status, range, 0);
     return true;
 }

@@ -10,7 +10,10 @@
 #include "CockpitRender/CockpitPanelConfig.h"
 #include "CockpitTestFiles.h"
 #include "MBrain/CockpitDisplayData.h"
+#include "CockpitRender/CockpitRender.h"
+#include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
+#include "visuals/ViewSet.h"
 
 namespace {
 
@@ -112,6 +115,47 @@ TEST_F(Cockpit3D, GaugesAndGlass) {
     EXPECT_EQ(mc, 1);
     ASSERT_EQ(pc, 5);
     EXPECT_NEAR(parts[1].roll - cockpit.part(0).roll, 3.14159265f / 2, 1e-5f);
+}
+
+// The model goes round the eye: wherever the aircraft points, the pivot part lands on the eye
+// (camera-relative across, at the eye's height) under the renderer's own object matrix.
+TEST_F(Cockpit3D, PivotPartStandsAtTheEye) {
+    adopt({"x3ds_planepivot", "x3ds_lt_c_w", "x3ds_hudGlass", "x3ds_canopy"});
+    // A part listed along the model's axes keeps zero angles.
+    EXPECT_FLOAT_EQ(cockpit.part(0).pitch, 0.0f);
+    EXPECT_FLOAT_EQ(cockpit.part(0).heading, 0.0f);
+    EXPECT_FLOAT_EQ(cockpit.part(0).roll, 0.0f);
+    const float attitudes[][3] = {{0, 0, 0}, {0.2f, 0.7f, -0.4f}, {-0.5f, -2.5f, 1.0f}};
+    for (const auto& a : attitudes) {
+        std::copy(a, a + 3, data.mfd().placement.attitude);
+        auto view = std::make_unique<ViewSet>();
+        view->modelCount = 3, view->partCount = 5;  // the scene's entries come first
+        ASSERT_TRUE(cockpit.appendToView(1000, 12 * 3600000, data, 100.0f, *view));
+        ASSERT_EQ(view->modelCount, 4);
+        ASSERT_EQ(view->partCount, 5 + 2 + 1);  // glass, canopy, then the light
+        EXPECT_EQ(view->parts[7].kind, 7);
+        for (int i = 5; i < view->partCount; ++i) EXPECT_EQ(view->parts[i].parentId, view->models[3].objectId);
+        const plat::d3d::Matrix m = CLDeviceCamera::buildObjectMatrix(view->models[3], false, nullptr);
+        // The pivot (1 across, 2 forward, 3 up) in the renderer's axes (across, up, forward).
+        const float p[3] = {1, 3, 2};
+        float w[3];
+        for (int j = 0; j < 3; ++j) w[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j];
+        EXPECT_NEAR(w[0], 0.01f, 1e-4f);
+        EXPECT_NEAR(w[1], 100.01f, 1e-3f);
+        EXPECT_NEAR(w[2], 0.01f, 1e-4f);
+    }
+    // The cameras get the pivot offset in the order first, third, second.
+    CockpitRender render;
+    float o[3] = {9, 9, 9};
+    EXPECT_FALSE(render.get3DCockpitView(o));
+    EXPECT_EQ(o[0], 0.0f);
+    render.cockpit3D().load(panel);
+    render.cockpit3D().adopt(&frames[0], nodes.data(), int(nodes.size()), nullptr, 0, panel);
+    ASSERT_TRUE(render.get3DCockpitView(o));
+    EXPECT_FLOAT_EQ(o[0], 1);
+    EXPECT_FLOAT_EQ(o[1], -2);
+    EXPECT_FLOAT_EQ(o[2], -3);
+    render.cockpit3D().clear();
 }
 
 TEST_F(Cockpit3D, LampPhaseFollowsTheLightOverItsDuration) {

@@ -66,28 +66,28 @@ TEST_F(Hud, DataBlockLines) {
         {"load factor", 1, "+1.0G", [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.loadFactor = 1.0f; }},
         {"negative load factor", 1, "-2.5G", [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.loadFactor = -2.5f; }},
         {"bearing 195", 4, "17L",
-         [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.masterMode = 3, h.targetValid = 1, h.targetBearing = 195 * kRad; }},
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(3), h.targetValid = 1, h.targetBearing = 195 * kRad; }},
         {"bearing 185", 4, "18R",
-         [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.masterMode = 3, h.targetValid = 1, h.targetBearing = 185 * kRad; }},
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(3), h.targetValid = 1, h.targetBearing = 185 * kRad; }},
         {"bearing 175", 4, "17R",
-         [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.masterMode = 3, h.targetValid = 1, h.targetBearing = 175 * kRad; }},
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(3), h.targetValid = 1, h.targetBearing = 175 * kRad; }},
         {"refuelling with 30 minutes to go", 5, "30.0 MIN",
          [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
-             h.masterMode = 0, h.refuelling = 1, h.refuelState = 2;
+             d.setPageKind(0), h.refuelling = 1, h.refuelState = 2;
              CockpitDisplayData::Navigation n;
              n.minutesToGo = 30.0;
              d.setNavigation(n);
          }},
         {"refuelling state", 5, "R CNT",
          [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
-             h.masterMode = 0, h.refuelling = 1, h.refuelState = 2;
+             d.setPageKind(0), h.refuelling = 1, h.refuelState = 2;
              CockpitDisplayData::Navigation n;
              n.minutesToGo = 75.0;
              d.setNavigation(n);
          }},
         {"an hour to go, not refuelling", 5, "",
-         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
-             h.masterMode = 0;
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) {
+             d.setPageKind(0);
              CockpitDisplayData::Navigation n;
              n.minutesToGo = 60.0;
              d.setNavigation(n);
@@ -142,18 +142,18 @@ TEST_F(Hud, ReferenceSizeLayoutHasUnitFactors) {
 }
 
 TEST_F(Hud, NegativeRadarAltitudeShowsZero) {
-    h().masterMode = 0, h().radarAltitudeFeet = -3.0f;
+    data.setPageKind(0), h().radarAltitudeFeet = -3.0f;
     publish();
     draw();
     EXPECT_EQ(hud.altitudeText(), "    0 R");
-    h().masterMode = 1, h().altitude = 1000.0f;
+    data.setPageKind(1), h().altitude = 1000.0f;
     publish();
     draw();
     EXPECT_EQ(hud.altitudeText(), " 3280 B");
 }
 
 TEST_F(Hud, CommandedSpeedFarAboveStopsAtTheScaleEnd) {
-    h().masterMode = 4, h().tSpeed = 300, h().commandedSpeed = 400;
+    data.setPageKind(4), h().tSpeed = 300, h().commandedSpeed = 400;
     publish();
     draw();
     // The speed scale's half length in the default layout: 102 units at one unit per unit.
@@ -177,6 +177,113 @@ TEST_F(Hud, TargetOutsideGetsABoxOnTheBorderAndALocatorLine) {
     draw();
     EXPECT_FALSE(hud.locatorLine());
     EXPECT_EQ((hud.targetBox().left + hud.targetBox().right) / 2, 330);
+}
+
+// The mode symbols follow the current weapon page's kind, whatever the HUD's own master mode
+// word says: each case sets one page up and names the mark it must draw, at which point.
+TEST_F(Hud, ModeSymbolsByPageKind) {
+    layOut();
+    const CRRect r = hud.rect();
+    const int cx = hud.centre().x;
+    struct Case {
+        const char* what;
+        const CRHud::Mark& (CRHud::*mark)() const;
+        bool shown;
+        int x, y;  // -1: not checked
+        void (*set)(CockpitDisplayData&, CockpitDisplayData::Hud&);
+    };
+    const Case cases[] = {
+        {"approach bars with the gear down", &CRHud::approachBars, true, 11, -5,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) {
+             int32_t lights[CockpitDisplayData::kLightCount] = {};
+             lights[9] = 1;
+             d.setWarningLights(lights);
+             d.setApproachCue(1.0f * kRad, -0.5f * kRad);
+         }},
+        {"no approach bars with the gear up", &CRHud::approachBars, false, -1, -1,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setApproachCue(1.0f * kRad, -0.5f * kRad); }},
+        {"designator on a valid target", &CRHud::designatorMark, true, 300, 200,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
+             d.setPageKind(2), h.targetValid = 1;
+             d.setDesignator(300, 200, 0);
+         }},
+        {"no designator without a target", &CRHud::designatorMark, false, -1, -1,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) {
+             d.setPageKind(2);
+             d.setDesignator(300, 200, 0);
+         }},
+        {"television marker diamond", &CRHud::diamond, true, 330, 250,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setPageKind(7), d.setTvMarker(330, 250, 1); }},
+        {"television marker without rounds", &CRHud::diamond, false, -1, -1,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setPageKind(7), d.setTvMarker(330, 250, 0); }},
+        {"anti-radiation diamond", &CRHud::diamond, true, 280, 190,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setPageKind(8), d.setHarmTarget(280, 190, 1); }},
+        {"heat seeker diamond", &CRHud::diamond, true, 310, 230,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) {
+             d.setPageKind(1), d.setSeekerSymbol(310, 230, 0, 0), d.setSeekerLevel(0.9f, 10000.0f, 1);
+         }},
+        {"a navigation page with the master mode word of a missile draws no diamond", &CRHud::diamond, false, -1, -1,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { h.masterMode = 1, d.setTvMarker(330, 250, 1); }},
+        {"launch zone of a 20 nm scale", &CRHud::launchZone, true, 31, 63,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
+             d.setPageKind(2), h.targetValid = 1;
+             d.setRadarPicture(nullptr, 0, 5, 3, 0, 0, 0, 0);
+             const float envelope[3] = {20000, 10000, 2000};
+             d.setEnvelope(envelope, 8000, 0);
+         }},
+        {"no launch zone while refuelling", &CRHud::launchZone, false, -1, -1,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
+             h.targetValid = 1, h.refuelling = 1;
+             d.setRadarPicture(nullptr, 0, 5, 3, 0, 0, 0, 0);
+             const float envelope[3] = {20000, 10000, 2000};
+             d.setEnvelope(envelope, 8000, 0);
+         }},
+        {"designation read-out", &CRHud::designationReadout, true, 100, 120,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setSpotPoint(100, 120, true); }},
+        {"second target held on the border", &CRHud::secondTargetBox, true, -2, 240,
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { h.viewMode = 24, d.setSecondTargetPoint(700, 240); }},
+    };
+    for (const Case& c : cases) {
+        data.clear();
+        data.setDisplayStyle(4);
+        flight = CockpitDisplayData::Hud{};
+        c.set(data, flight);
+        publish();
+        draw();
+        const CRHud::Mark& m = (hud.*c.mark)();
+        EXPECT_EQ(m.shown, c.shown) << c.what;
+        if (!c.shown) continue;
+        const CRPoint marker = hud.markerPoint();
+        if (c.mark == &CRHud::approachBars) {
+            EXPECT_EQ(m.at.x, marker.x + c.x) << c.what;
+            EXPECT_EQ(m.at.y, marker.y + c.y) << c.what;
+        } else if (c.x == -2) {
+            EXPECT_EQ(m.at.x, r.right) << c.what;
+            EXPECT_GT(m.at.x, cx) << c.what;
+        } else {
+            EXPECT_EQ(m.at.x, c.x) << c.what;
+            EXPECT_EQ(m.at.y, c.y) << c.what;
+        }
+    }
+}
+
+// Threats sit round the HUD by their bearing off the nose, ahead at the top: a missile in blue,
+// a radar in red.
+TEST_F(Hud, ThreatCuesByBearing) {
+    CockpitDisplayData::Threat threats[CockpitDisplayData::kThreatCount];  // the whole record, as the cockpit hands it
+    threats[0].used = true, threats[0].x = 0, threats[0].y = 10000;               // ahead
+    threats[1].used = true, threats[1].x = 10000, threats[1].y = 0, threats[1].missile = 1;  // right
+    data.setThreats(threats, 2);
+    publish();
+    draw();
+    EXPECT_EQ(hud.threatCues(), 2);
+    const CRPoint c = hud.centre();
+    const int l = hud.rect().width() / 2;
+    EXPECT_EQ(bitmap->colourAt(c.x, c.y - l), 0x0000FFu);
+    EXPECT_EQ(bitmap->colourAt(c.x + l, c.y), 0xFF0000u);
+    data.setThreats(threats, 0);
+    draw();
+    EXPECT_EQ(hud.threatCues(), 0);
 }
 
 TEST_F(Hud, HudOffDrawsNothing) {

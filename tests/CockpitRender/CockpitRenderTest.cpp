@@ -13,6 +13,9 @@
 #include "CockpitRender/CRPanelIndicatorLights.h"
 #include "CockpitRender/CRPanelMfds.h"
 #include "CockpitRender/CRMfdFullScreen.h"
+#include "CockpitRender/CRMfdRwr.h"
+#include "CockpitRender/CRPanelRwr.h"
+#include "Projects/Objects/OBJECTSLAYER/TextureCacheEntry.h"
 #include "CockpitRender/CRUtils.h"
 #include "CockpitRender/CockpitRender.h"
 #include "CockpitTestFiles.h"
@@ -160,10 +163,10 @@ TEST_F(Lamps, TransitionBlinkAndThreeStates) {
     lights.setData(&data);
     at(0, 0);
     at(500, 1);
-    EXPECT_FLOAT_EQ(lights.light(0).level, 0.5f);
+    EXPECT_FLOAT_EQ(lights.light(0).phase.level, 0.5f);
     EXPECT_EQ(lights.light(0).frame, 0);
     at(1000, 1);
-    EXPECT_FLOAT_EQ(lights.light(0).level, 1.0f);
+    EXPECT_FLOAT_EQ(lights.light(0).phase.level, 1.0f);
     EXPECT_EQ(lights.light(0).frame, 1);
     EXPECT_EQ(lights.light(0).frameChanges, 1);
 
@@ -312,6 +315,68 @@ TEST_F(Mfds, FullScreenPage) {
     EXPECT_EQ(full.pageId(), 4);
     full.unload();
     EXPECT_EQ(mouse.areaCount(), 0u);
+}
+
+// The enlarged page shows its picture alone under its live layers: the display's texture holds
+// the page's texts already, and under the live layers they would show twice.
+TEST_F(Mfds, FullScreenPageShowsItsPictureUnderTheLiveLayers) {
+    struct Counting : CRMfdPage {
+        Counting() : CRMfdPage("none.bmp", 132) {}
+        int backgrounds = 0;
+        bool drawBackground(plat::surf::Surface* s, bool noFill, int n) override {
+            ++backgrounds;
+            return CRMfdPage::drawBackground(s, noFill, n);
+        }
+    } page;
+    auto surface = CRUtils::createOffscreenSurface(128, 128, 0x3F0000u, true);
+    ASSERT_GE(handler.addTarget(nullptr, nullptr, surface, nullptr, 4, &page), 0);
+    CRMfdFullScreen full(&handler, &mouse);
+    ASSERT_TRUE(full.load(4));
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(full.draw3D(nullptr, false));
+    ASSERT_NE(full.backgroundSurface(), nullptr);
+    EXPECT_NE(full.backgroundSurface(), surface.get());
+    EXPECT_EQ(page.backgrounds, 1);  // the picture does not move: drawn once for the page
+    full.unload();
+    EXPECT_EQ(full.backgroundSurface(), nullptr);
+}
+
+// The panel's scope draws the radar warning page's emitters through the page's own quad
+// drawing: symbols without a cell and blinking ones in their dark phase are left out, and the
+// help area follows the panel's offset.
+TEST_F(Mfds, PanelRwrDrawsThePagesEmitters) {
+    CockpitDisplayData d;
+    const MfdFeed::RwrEmitter emitters[] = {{180, 1000, 2000, 0, 0, 0}, {342, 3000, 1000, 0, 1, 0}, {999, 0, 0, 0, 0, 0}};
+    d.mfd().setRwr(emitters, 3);
+    CRMfdItem::context().data = &d;
+    // No device: the quads are counted, not drawn.
+    CRUtils::device = nullptr;
+    TextureCacheEntry texture{};
+    CRMfdRwr::Sheet sheet;
+    sheet.surface = CRUtils::createOffscreenSurface(64, 64, 0, true);
+    sheet.texture = &texture;
+    CRMfdRwr::Blink blink;
+    EXPECT_EQ(CRMfdRwr::drawEmitterQuads(sheet, 66, 66, 55, 6, 100, blink), 2);
+    EXPECT_EQ(CRMfdRwr::drawEmitterQuads(sheet, 66, 66, 55, 6, 450, blink), 1);  // the blinking one is dark
+    EXPECT_EQ(CRMfdRwr::drawEmitterQuads(CRMfdRwr::Sheet{}, 66, 66, 55, 6, 500, blink), 0);
+
+    config.panel.width = 640, config.panel.height = 480;
+    CRPanelRwr off(nullptr, &mouse);
+    EXPECT_FALSE(off.load(config));
+    config.panelRwr.active = 1, config.panelRwr.centerX = 100, config.panelRwr.centerY = 200, config.panelRwr.radius = 40;
+    CRPanelRwr rwr(nullptr, &mouse);
+    ASSERT_TRUE(rwr.load(config));
+    rwr.registerAreas();
+    EXPECT_EQ(mouse.areaCount(), 1u);
+    rwr.layout(30, 10, 640, 480);
+    EXPECT_TRUE(rwr.draw3D(nullptr));
+    EXPECT_EQ(rwr.area().left, 30);
+    EXPECT_EQ(rwr.area().top, 170);
+    EXPECT_EQ(rwr.area().right, 110);
+    EXPECT_EQ(rwr.area().bottom, 250);
+    rwr.unload();
+    EXPECT_EQ(mouse.areaCount(), 0u);
+    sheet.texture = nullptr;
+    CRMfdItem::context().data = nullptr;
 }
 
 }  // namespace

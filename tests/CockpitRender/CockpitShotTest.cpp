@@ -47,16 +47,17 @@ TEST(CockpitShot, PanelShiftsLeftLookingRight) { compareCockpit("panel_right", "
 // The whole cockpit from a display-data fixture in each layout. Above the panel only the HUD's
 // green counts (the scene there may change); the panel, the pages and the full-screen view are
 // compared whole.
-void compareHud(const std::string& name, int mode, int panelTop) {
+std::string compareHud(const std::string& name, int mode, int panelTop, const std::string& extra = "") {
     const std::string picture = "/tmp/vexa_cockpitshot_" + std::to_string(::getpid()) + "_" + name + ".png";
     const std::string out = run("--data " + std::string(VEXA_SOURCE_DIR) + "/tests/data/CockpitRender/nav.cdd --mode " +
-                                    std::to_string(mode),
+                                    std::to_string(mode) + extra,
                                 picture);
     int w = 0, h = 0;
     std::vector<uint32_t> px;
-    ASSERT_TRUE(plat::png::read(picture, w, h, px)) << out;
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 480);
+    EXPECT_TRUE(plat::png::read(picture, w, h, px)) << out;
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    if (w != 640 || h != 480) return out;
     int green = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -73,6 +74,7 @@ void compareHud(const std::string& name, int mode, int panelTop) {
                         picture + ".actual.png", w, h, px);
     std::remove(picture.c_str());
     std::remove((picture + ".log").c_str());
+    return out;
 }
 
 TEST(CockpitShot, HudInThePanelView) { compareHud("hud_mode1", 1, 300); }
@@ -80,5 +82,12 @@ TEST(CockpitShot, HudWithCornerPages) { compareHud("hud_mode5", 5, 480); }
 TEST(CockpitShot, WideHudWithCornerPages) { compareHud("hud_mode7", 7, 480); }
 TEST(CockpitShot, FullScreenPage) { compareHud("hud_mode13", 13, 0); }
 TEST(CockpitShot, OutsideViewStatusTexts) { compareHud("hud_outside", 0, 480); }
+
+// The 3D cockpit asked for in the panel view: the model round the eye fills the lower third
+// with its panel, screens and counters, and the HUD stands on its glass, not at the centre.
+TEST(CockpitShot, Cockpit3DView) {
+    const std::string out = compareHud("cockpit3d_mode1", 1, 330, " --cockpit3d");
+    EXPECT_NE(out.find("3d cockpit drawn"), std::string::npos) << out;
+}
 
 }  // namespace

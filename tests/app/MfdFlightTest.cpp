@@ -1,13 +1,14 @@
 // The panel MFDs end to end, on a real window: flying Single1 from the cockpit view, a click
 // on the left display's bezel button 10 (the radar page's range up) reaches the cockpit, whose
 // radar logs its range one step up, and that display's picture changes; the cockpit's load has
-// loaded the 3D cockpit model with its parts.
+// loaded the 3D cockpit model with its parts, and the 3D key shows it round the eye.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
     ASSERT_TRUE(app.InitInstance());
     RenderBridge& bridge = SimGlobals::instance().renderBridge();
     int stage = 0, waitFrames = 0, rangeBefore = -1;
-    std::string before, after;
+    std::string before, after, shot3D;
+    bool used3D = false;
     CRRect display;
     const uint32_t began = plat::time::tickMs();
     const int code = ui::run([&](int count) {
@@ -105,8 +107,20 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
             if (sim.framesDrawn() >= waitFrames) {
                 ui::send(main, 1330, 151, 0);
                 after = bridge.lastScreenshot();
-                ui::post(main, 1374, 0, 0);
+                // The cockpit view's 3D key: the 3D cockpit replaces the panel.
+                GameEventPayload none{0, 0};
+                theSimGameEventHandler->postGameEvent(114, &none);
+                waitFrames = sim.framesDrawn() + 15;
                 stage = 3;
+            }
+            break;
+        case 3:
+            if (sim.framesDrawn() >= waitFrames) {
+                ui::send(main, 1330, 151, 0);
+                shot3D = bridge.lastScreenshot();
+                used3D = cockpit && cockpit->use3DCockpit();
+                ui::post(main, 1374, 0, 0);
+                stage = 4;
             }
             break;
         default: break;
@@ -116,7 +130,7 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
     app.ExitInstance();
     plat::log::setCapture(nullptr);
     EXPECT_EQ(code, 0);
-    ASSERT_EQ(stage, 3) << "the flight did not reach its checks";
+    ASSERT_EQ(stage, 4) << "the flight did not reach its checks";
     ASSERT_GE(rangeBefore, 0);
     const std::string want = "cockpit: radar range " + std::to_string(rangeBefore + 1);
     bool logged = false;
@@ -129,6 +143,17 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
     const std::string a = region(readFile(before), display), b = region(readFile(after), display);
     ASSERT_FALSE(a.empty());
     EXPECT_NE(a, b) << "the left display did not change";
+    // In the 3D cockpit the model fills the lower third: many colours, not the 2D panel.
+    EXPECT_TRUE(used3D);
+    const CRRect lower{0, 320, 640, 480};
+    const std::string panel2D = region(readFile(after), lower), panel3D = region(readFile(shot3D), lower);
+    ASSERT_FALSE(panel3D.empty());
+    EXPECT_NE(panel2D, panel3D);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < panel3D.size(); i += 3)
+        colours.insert(uint32_t(uint8_t(panel3D[i])) | uint32_t(uint8_t(panel3D[i + 1])) << 8 |
+                       uint32_t(uint8_t(panel3D[i + 2])) << 16);
+    EXPECT_GE(colours.size(), 64u);
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

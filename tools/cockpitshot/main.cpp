@@ -1,7 +1,9 @@
 // cockpitshot: draws a scene file with the renderer down to the cockpit panel's top line, then
 // the Generic cockpit's panel and a page in each of its MFDs, without a display, into a PNG.
 // With a display-data file the whole cockpit draws as in flight, in the view mode given.
-//   vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] [--data <file.cdd> --mode <n>] <picture.png>
+//   vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] [--data <file.cdd> --mode <n> [--cockpit3d]]
+//                    <picture.png>
+// --cockpit3d asks for the 3D cockpit in the panel modes, as the cockpit view's 3D key does.
 // The run dir is the program folder (settings and Resource\ of the generated run tree).
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +33,7 @@
 #include "platform/video/png.h"
 #include "platform/video/profile.h"
 #include "platform/video/ui.h"
+#include "visuals/ViewSet.h"
 
 namespace {
 
@@ -107,6 +110,13 @@ int main(int argc, char** argv) {
     float azimuth = 0;
     std::string dataFile;
     int mode = -1;
+    bool cockpit3D = false;
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--cockpit3d") {
+            cockpit3D = true;
+            args.erase(args.begin() + long(i));
+            break;
+        }
     for (size_t i = 0; i + 1 < args.size();) {
         char* end = nullptr;
         if (args[i] == "--azimuth") {
@@ -125,7 +135,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() != 3 || (mode >= 0 && dataFile.empty())) {
         std::fprintf(stderr,
-                     "usage: vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] [--data <file.cdd> --mode <n>] "
+                     "usage: vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] [--data <file.cdd> --mode <n> "
+                     "[--cockpit3d]] "
                      "<picture.png>\n");
         return 2;
     }
@@ -133,6 +144,7 @@ int main(int argc, char** argv) {
     if (!dataFile.empty()) {
         std::string why;
         if (!readCockpitDataFile(std::filesystem::absolute(dataFile).string(), data, why)) return fail(why);
+        if (cockpit3D) data.setCockpitViewFlag(1);
         if (mode >= 0) {
             CockpitDisplayData::Hud h = data.hud();
             h.viewMode = mode;
@@ -194,6 +206,14 @@ int main(int argc, char** argv) {
                 else if (!(device = api.objectsLayerDevice())) result = fail("no 3D device");
                 else {
                     runner.buildObjects();
+                    // The 3D cockpit stands where the cockpit systems put it: at the camera,
+                    // turned as it looks.
+                    constexpr float kRad = 3.14159265f / 180.0f;
+                    MfdFeed::Placement& at = data.mfd().placement;
+                    at.world[0] = scene.camera[0], at.world[1] = scene.camera[1], at.world[2] = scene.camera[2];
+                    at.attitude[0] = scene.camera[3] * kRad, at.attitude[1] = scene.camera[4] * kRad;
+                    at.attitude[2] = scene.camera[5] * kRad;
+                    auto view = std::make_unique<ViewSet>();
                     for (int f = 0; f < kCockpitFrames; ++f) {
                         render.updateState(data);
                         int rect[4];
@@ -201,8 +221,16 @@ int main(int argc, char** argv) {
                         api.setTime(scene.timeOfDay);
                         if (render.getViewportRect(0, rect)) {
                             api.setSceneViewport(runner.scene(), rect[0], rect[1], rect[2], rect[3]);
-                            api.buildDisplayList(runner.scene(), int(runner.roots().size()), runner.roots().data(),
-                                                 int(runner.children().size()), runner.children().data());
+                            // The scene's lists, and the 3D cockpit round the camera as in flight.
+                            view->modelCount = view->partCount = 0;
+                            for (const DisplayObject& o : runner.roots())
+                                if (DisplayObject* to = view->appendModel()) *to = o;
+                            for (const DisplayObject& o : runner.children())
+                                if (DisplayObject* to = view->appendPart()) *to = o;
+                            const bool cockpit3D = render.add3DCockpit(scene.camera[2], *view);
+                            if (f == 0 && cockpit3D) std::printf("cockpitshot: 3d cockpit drawn\n");
+                            api.buildDisplayList(runner.scene(), view->modelCount, view->models, view->partCount,
+                                                 view->parts);
                             api.render(runner.scene());
                         }
                         render.draw(int(scene.timeOfDay) + f * 33, -1, -1);

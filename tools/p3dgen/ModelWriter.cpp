@@ -175,6 +175,12 @@ bool parseDescription(const std::string& text, std::vector<Model>& models, std::
             const float x0 = f[0] - f[3] / 2, x1 = f[0] + f[3] / 2, z0 = f[2] - f[4] / 2, z1 = f[2] + f[4] / 2;
             polygon(g, {{x0, f[1], z0}, {x0, f[1], z1}, {x1, f[1], z1}, {x1, f[1], z0}}, {0, 1, 0});
             object->groups.push_back(g);
+        } else if (word == "screen" && need(5)) {
+            Group g = style;
+            const float x0 = f[0] - f[3] / 2, x1 = f[0] + f[3] / 2, y0 = f[1] - f[4] / 2, y1 = f[1] + f[4] / 2;
+            // The picture's top row along the upper edge.
+            polygon(g, {{x0, y0, f[2]}, {x0, y1, f[2]}, {x1, y1, f[2]}, {x1, y0, f[2]}}, {0, 0, -1});
+            object->groups.push_back(g);
         } else if (word == "points" && numeric && !args.empty() && args.size() % 3 == 0) {
             Group g = style;
             for (size_t i = 0; i < f.size(); i += 3) vertex(g, {f[i], f[i + 1], f[i + 2]}, {0, 1, 0}, 0, 0);

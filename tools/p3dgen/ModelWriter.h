@@ -13,6 +13,7 @@
 //   wedge <cx> <cy> <cz> <sx> <sy> <sz>     a box whose top slopes down to the front (+z)
 //   cylinder <cx> <cy> <cz> <radius> <length> <segments>   along z, capped
 //   quad <cx> <cy> <cz> <sx> <sz>           a horizontal square facing up
+//   screen <cx> <cy> <cz> <sx> <sy>         an upright square facing back (-z), its picture upright
 //   points <x> <y> <z> ...                  one group of loose vertices (light objects)
 #include <string>
 #include <vector>
