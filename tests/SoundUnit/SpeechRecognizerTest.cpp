@@ -3,6 +3,7 @@
 // PocketSphinx hearing words spoken by espeak-ng.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
