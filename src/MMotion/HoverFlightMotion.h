@@ -10,6 +10,11 @@
 #include "MMotion/MotionModel.h"
 #include "MMotion/MotionStepEvent.h"
 
+// True when the motion component moves the player's aircraft: the only one with a touchdown check.
+bool movesPlayersAircraft(const MMotion* owner);
+// A stick value in -1..1 as a position -5..5 (values outside are taken as their limit).
+int stickPosition(float value);
+
 template <class State>
 class HoverFlightMotion : public MotionModel {
 public:

@@ -6,6 +6,7 @@
 #include "MMotion/ChaseBehaviourMotion.h"
 #include "MMotion/ChaseMotion.h"
 #include "MMotion/CmGuidedMotion.h"
+#include "MMotion/ControlledMotion.h"
 #include "MMotion/DestructionMotion.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/RealFlightMotion.h"
@@ -22,6 +23,9 @@ void MotionStateRecorder::writeState(DataStream& s) {
     switch (type) {
         case 9:
             if (auto* y = dynamic_cast<YawMotion*>(m)) y->writeState(s);
+            break;
+        case 16:
+            if (auto* c = dynamic_cast<ControlledMotion*>(m)) c->writeState(s);
             break;
         case 17:
             if (auto* r = dynamic_cast<RealFlightMotion*>(m)) r->writeState(s);
@@ -60,6 +64,9 @@ void MotionStateRecorder::readState(DataStream& s) {
     switch (type) {
         case 9:
             if (auto* y = dynamic_cast<YawMotion*>(m)) y->readState(s);
+            break;
+        case 16:
+            if (auto* c = dynamic_cast<ControlledMotion*>(m)) c->readState(s);
             break;
         case 17:
             if (auto* r = dynamic_cast<RealFlightMotion*>(m)) r->readState(s);

@@ -38,17 +38,7 @@ void log(const char* text, double time) {
     std::snprintf(line, sizeof line, "%s%.3f\n", text, time);
     plat::dbg::debugOut(line);
 }
-
-bool isPlayerAircraft(const MMotion* owner) {
-    const CEntity* e = owner ? owner->owner() : nullptr;
-    return e && e->descriptor() && !playerEntityId.isNull() && e->descriptor()->id.packed() == playerEntityId.packed();
-}
 }  // namespace
-
-int stickPosition(float value) {
-    if (!(value == value)) return 0;
-    return int(std::clamp(value, -1.0f, 1.0f) * 5.0f);
-}
 
 RealFlightState::RealFlightState()
     : course(kHalfPi),
@@ -93,7 +83,7 @@ void RealFlightMotion::start(const SimTime& t, const Pose& pose, const Vec3& v, 
     w.hover.stopInputs(t);
     if (fromSplitPose) w.pitch.set(t, pose.angles.pitch.value(), 0.0f, -pitchScale * w.speed, w.timeToTargetSpeed);
     w.track.planFromPose(t, w.pose, 0.0f, 0.0f, w.speed, 0.0f, w.targetSpeed, 0.0f, w.timeToTargetSpeed);
-    if (isPlayerAircraft(_owner)) {
+    if (movesPlayersAircraft(_owner)) {
         scheduleCyclic(t, cyclicStep, kSource, "CyclicRealUpdateEvent");
         if (_cyclicUpdateEventId == 0)
             plat::dbg::debugOut("RealFlightMotion::startModelMotion() - ERROR can't create simEvntPtr \n");
@@ -175,6 +165,16 @@ void RealFlightMotion::cyclicUpdate(const SimTime& t) {
         }
     }
     handleStateChanged();
+}
+
+void RealFlightMotion::doNothing(const SimTime&) { plat::dbg::debugOut("Did nothing .....\n"); }
+
+void RealFlightMotion::toggleLenientTouchdownTest(int) { lenientTouchdownTest = !lenientTouchdownTest; }
+
+void RealFlightMotion::setLenientTouchdownTest(int, int value) { lenientTouchdownTest = value; }
+
+void RealFlightMotion::yawTowardAzimut(const SimTime&, float) {
+    plat::dbg::debugOut("RealFlightMotion::yawTowardAzimut is empty method \n");
 }
 
 // --- Inputs ---------------------------------------------------------------------------------

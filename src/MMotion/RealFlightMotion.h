@@ -84,6 +84,13 @@ public:
     int calcAircraftMotionMode(const SimTime& time) override;
     SimTime timeToPass(const SimTime& time, float distance) override;
 
+    // The four operations this kind adds to the motion interface: a no-op that says so, the
+    // variant of the touchdown test, and a turn toward an azimuth that is not built (it says so).
+    virtual void doNothing(const SimTime& time);
+    virtual void toggleLenientTouchdownTest(int unused);
+    virtual void setLenientTouchdownTest(int unused, int value);
+    virtual void yawTowardAzimut(const SimTime& time, float azimuth);
+
     // --- Controls ---------------------------------------------------------------------------
     void handleJoystickChange(const SimTime& time, int a, int b);
     void applyStick(const SimTime& time, int a, int b);
@@ -113,5 +120,3 @@ private:
     void planForward(const SimTime& time, float pitchCommand, float rollTarget, float level, int a, int b);
 };
 
-// A stick value in -1..1 as a position -5..5 (values outside are taken as their limit).
-int stickPosition(float value);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/ControlledAircraft.h"
 #include "CEntity/DamageScaling.h"
 #include "CEntity/EntityCollision.h"
 #include "CEntity/EntityVisualSettings.h"
@@ -172,7 +173,10 @@ void startFlightModel(CEntity* e, bool forPlayer, const Pose& pose, double t) {
     MMotion& m = *e->motion();
     const bool zero = pose.position.x == 0.0f && pose.position.y == 0.0f && pose.position.z == 0.0f &&
                       pose.angles.pitch.value() == 0.0f && pose.angles.roll.value() == 0.0f && pose.angles.yaw.value() == 0.0f;
-    Pose at = zero ? m.getLocation(t) : pose;
+    // The entity's own pose: a controlled aircraft keeps the pose it was placed at (or the one its
+    // motion reported) for a moment, where its first motion's height channel has a ceiling.
+    auto* aircraft = dynamic_cast<ControlledAircraft*>(e);
+    Pose at = !zero ? pose : aircraft ? aircraft->getPose(t) : m.getLocation(t);
     // A flight model already flying is started again in place of a new one.
     MotionModel* created = m.currentMotionType() == MMotion::kFlightModelType ? nullptr : m.createMotion(MMotion::kFlightModelType);
     AircraftControls* c = created ? created->aircraftInterface() : m.aircraftControls();

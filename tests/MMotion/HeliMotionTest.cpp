@@ -113,6 +113,21 @@ TEST(RealFlight, APauseKeepsThePlayersTouchdownCheck) {
     playerEntityId = EntityId();
 }
 
+TEST(RealFlight, AStopAtSpeedHoldsThePosition) {
+    MotionSession s;
+    PlaneTerrain ground(0.0f, Vec3(0, 0, 1));
+    RealFlightMotion* m = startHelicopter(s.add(2), s.now(), Vec3(0, 0, 300), Vec3(0, 60, 0));
+    for (int i = 0; i < 20; ++i) s.frame(100);
+    const SimTime t(s.now());
+    const Vec3 flown = m->location(t).position;
+    ASSERT_GT(flown.y, 100.0f);
+    m->stopModelMotion(t);
+    EXPECT_EQ(m->absVelocity(SimTime(t.seconds() + 5.0)), 0.0f);
+    const Vec3 later = m->location(SimTime(t.seconds() + 5.0)).position;
+    EXPECT_NEAR(later.x, flown.x, 1e-3f);
+    EXPECT_NEAR(later.y, flown.y, 1e-3f);
+}
+
 TEST(RealFlight, RecordedStateRoundTrip) {
     MotionSession s;
     PlaneTerrain ground(0.0f, Vec3(0, 0, 1));

@@ -8,6 +8,7 @@
 
 #include "MMotion/AccelerateMotion.h"
 #include "MMotion/ControlledInputState.h"
+#include "MMotion/ControlledMotion.h"
 #include "MMotion/DestructionMotion.h"
 #include "MMotion/DogFightMotion.h"
 #include "MMotion/FlightMotionState.h"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     if (size == 0) return 0;
     // The first byte picks the reader the stream starts with; the rest is the stream.
-    constexpr int kReaders = 13;
+    constexpr int kReaders = 14;
     const int first = data[0] % kReaders;
     DataStream s;
     s.writeBytes(data + 1, size - 1 < DataStream::kCapacity ? size - 1 : DataStream::kCapacity);
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RateRamp ramp(0.0f, 0.0f, 0.0f, 0.0f, 0.348f, 0.0f, 0, 0.0035f);
     DogFightMotion fight(2, nullptr);
     RealFlightMotion heli(3, nullptr);
+    ControlledMotion controlled(3, nullptr);
 
     for (int k = 0; k < kReaders; ++k) {
         switch ((first + k) % kReaders) {
@@ -97,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 9: readOrKeep(s, [&](DataStream& d) { return hover.read(d); }, [&](DataStream& d) { hover.write(d); }); break;
             case 10: readOrKeep(s, [&](DataStream& d) { return ramp.read(d); }, [&](DataStream& d) { ramp.write(d); }); break;
             case 11: readOrKeep(s, [&](DataStream& d) { return fight.readState(d); }, [&](DataStream& d) { fight.writeState(d); }); break;
-            default: readOrKeep(s, [&](DataStream& d) { return heli.readState(d); }, [&](DataStream& d) { heli.writeState(d); }); break;
+            case 12: readOrKeep(s, [&](DataStream& d) { return heli.readState(d); }, [&](DataStream& d) { heli.writeState(d); }); break;
+            default: readOrKeep(s, [&](DataStream& d) { return controlled.readState(d); }, [&](DataStream& d) { controlled.writeState(d); }); break;
         }
     }
     volatile float sink = 0.0f;
@@ -115,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     query(fall);
     query(fight);
     query(heli);
+    query(controlled);
     return 0;
 }

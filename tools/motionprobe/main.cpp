@@ -4,6 +4,7 @@
 //               [--seconds S] [--step DT] [kind options]
 //   motionprobe --scenario nellis4
 //   motionprobe --scenario dogfight|shootdown [--seed N]
+//   motionprobe --scenario startcombat
 //   motionprobe --scenario weapons
 // Each kind takes the options its table row lists, those outside brackets required; anything
 // else, or a required option left out, prints the usage (exit 2).
@@ -25,6 +26,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/AccelerateMotion.h"
+#include "MMotion/ControlledMotion.h"
 #include "MMotion/DestructionMotion.h"
 #include "MMotion/DogFightMotion.h"
 #include "MMotion/HeightChangeMotion.h"
@@ -49,6 +51,7 @@
 #include "WeaponsScenario.h"
 #include "LoopsScenario.h"
 #include "Nellis4Scenario.h"
+#include "StartCombatScenario.h"
 #include "platform/time.h"
 
 namespace {
@@ -176,7 +179,7 @@ bool turn(MotionModel& m, Reader& in, Scene&, double) {
     return in.ok;
 }
 bool yawToAzimuth(MotionModel& m, Reader& in, Scene&, double) {
-    dynamic_cast<YawToAzimuthCommand*>(&m)->setTurn(float(in.number("rate", 10.0)), float(in.number("turn-to", 90.0)));
+    dynamic_cast<YawToAzimuthParams*>(&m)->setTurn(float(in.number("rate", 10.0)), float(in.number("turn-to", 90.0)));
     return in.ok;
 }
 bool yawToTarget(MotionModel& m, Reader& in, Scene& scene, double now) {
@@ -189,7 +192,7 @@ bool yawToTarget(MotionModel& m, Reader& in, Scene& scene, double now) {
     tm.createMotion(AccelerateMotion::kType);
     tm.pendingMotion()->params<AccelerateMotionParams>()->setMotionParams(0.0, velocity.length());
     tm.switchMotionAt(SimTime(now), Pose(from, EulerAngles()), velocity);
-    m.auxParams<YawToTargetCommand>()->setTarget(scene.target.get());
+    m.auxParams<YawToTargetParams>()->setTarget(scene.target.get());
     return true;
 }
 // An aircraft flying straight at a constant velocity, the target of the chasing kinds.
@@ -221,6 +224,10 @@ bool destruction(MotionModel& m, Reader& in, Scene&, double) {
 }
 bool realFlight(MotionModel& m, Reader&, Scene&, double) {
     m.params<RealFlightMotionParams>()->setMotionParams();
+    return true;
+}
+bool controlledFlight(MotionModel& m, Reader&, Scene&, double) {
+    m.params<ControlledMotionParams>()->setMotionParams();
     return true;
 }
 
@@ -315,6 +322,7 @@ const KindEntry kKinds[] = {
     {12, "steer", "--to x,y,z [--rate RAD_S]", steer},
     {13, "accelerate", "--final-speed V [--duration S]", accelerate},
     {14, "path", "--path \"x,y,z;x,y,z;...\" [--duration S] [--backward]", pathMotion},
+    {16, "controlled flight of the player's aircraft", "[--inputs \"t:joy a,b; t:throttle v; t:hover; t:pedals v\"] [--terrain flat:H|ramp:S]", controlledFlight},
     {17, "real flight of the player's aircraft", "[--inputs \"t:joy a,b; t:throttle v; t:hover; t:pedals v\"] [--terrain flat:H|ramp:S]", realFlight},
     {18, "dogfight against a target on a line", "--target x,y,z [--target-velocity vx,vy,vz] [--seed N]", dogfight},
     {20, "destruction (fall by category)", "[--duration S]", destruction},
@@ -351,7 +359,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "usage: motionprobe --kind K [--category 1..7] [--from x,y,z] [--heading DEG] [--speed V]\n"
                  "                   [--seconds S] [--step DT] [kind options]\n"
-                 "       motionprobe --scenario nellis4|dogfight2|formation4\n"
+                 "       motionprobe --scenario nellis4|dogfight2|formation4|strike|tanker2|startcombat\n"
                  "       motionprobe --scenario dogfight|shootdown [--seed N]\n"
                  "       motionprobe --scenario weapons\n"
                  "kinds:\n");
@@ -427,11 +435,13 @@ int flyAircraft(Reader& in, SimGameEventHandler& handler, double seconds) {
 }
 
 // The stick-driven kinds fly the player's aircraft (only it gets the touchdown test), take the
-// timed inputs and print the hover flag and the motion mode besides the pose.
+// timed inputs and print the hover flag, the motion mode and (kind 16) whether terrain
+// following is on besides the pose.
 int flyHelicopter(MMotion& m, ProbeEntity& entity, const std::vector<TimedInput>& inputs, SimGameEventHandler& handler,
                   double t0, double seconds, double step) {
     auto* flight = dynamic_cast<RealFlightMotion*>(m.currentMotion());
-    std::printf("t,x,y,z,pitch_deg,roll_deg,heading_deg,speed,hover,mode\n");
+    auto* controlled = dynamic_cast<ControlledMotion*>(m.currentMotion());
+    std::printf("t,x,y,z,pitch_deg,roll_deg,heading_deg,speed,hover,mode,follow\n");
     const long lines = long(std::floor(seconds / step + 1e-9));
     constexpr long kFrameMs = 50;
     long elapsedMs = 0;
@@ -452,9 +462,11 @@ int flyHelicopter(MMotion& m, ProbeEntity& entity, const std::vector<TimedInput>
         const Pose p = m.getLocation(now);
         double compass = p.angles.yaw.value() * kDegrees;
         if (compass < 0.0) compass += 360.0;
-        std::printf("%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d\n", now.seconds() - t0, p.position.x, p.position.y,
+        const int mode = flight ? flight->committed().motionMode : controlled ? controlled->committed().motionMode : 0;
+        std::printf("%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d\n", now.seconds() - t0, p.position.x, p.position.y,
                     p.position.z, p.angles.pitch.value() * kDegrees, p.angles.roll.value() * kDegrees, compass,
-                    m.speed(now), m.currentMotion()->isInHover(now) ? 1 : 0, flight ? flight->committed().motionMode : 0);
+                    m.speed(now), m.currentMotion()->isInHover(now) ? 1 : 0, mode,
+                    controlled ? controlled->committed().terrainFollowing : 0);
     }
     (void)entity;
     return 0;
@@ -501,12 +513,17 @@ int main(int argc, char** argv) {
             plat::time::useVirtualClock(false);
             return result;
         }
-        if (name == "dogfight2" || name == "formation4") {
+        if (name == "startcombat") {
+            if (options.size() != 1) return usage("the startcombat scenario takes no options");
+            return runStartCombatScenario(stdout);
+        }
+        if (name == "dogfight2" || name == "formation4" || name == "strike" || name == "tanker2") {
             if (options.size() != 1) return usage("the loop scenarios take no options");
             return runLoopsScenario(name.c_str(), stdout);
         }
         if (name != "dogfight" && name != "shootdown")
-            return usage("the scenarios are nellis4, dogfight2, formation4, dogfight, shootdown and weapons");
+            return usage("the scenarios are nellis4, dogfight2, formation4, strike, tanker2, dogfight, shootdown, startcombat "
+                         "and weapons");
         if (options.size() != (in.has("seed") ? 2u : 1u)) return usage("a combat scenario takes only --seed");
         return runCombatScenario(name.c_str(), int(seed), stdout);
     }
@@ -516,14 +533,14 @@ int main(int argc, char** argv) {
     if (!kind) return usage("no such kind");
     if (const std::string missing = missingRequired(*kind, in); !missing.empty())
         return usage(("kind " + std::to_string(kind->kind) + " needs " + missing).c_str());
-    const bool stickKind = kind->kind == RealFlightMotion::kType;
+    const bool stickKind = kind->kind == RealFlightMotion::kType || kind->kind == ControlledMotion::kType;
     const double category = in.number("category", stickKind ? 3.0 : 1.0);
     float groundHeight = 0.0f, groundSlope = 0.0f;
     if (in.has("terrain") && !parseTerrain(options["terrain"], groundHeight, groundSlope))
         return usage("--terrain is flat:H or ramp:S");
     std::vector<TimedInput> inputs;
     if (in.has("inputs") && (!stickKind || !parseInputs(options["inputs"], inputs)))
-        return usage("--inputs is \"t:joy a,b; t:throttle v; t:hover; t:pedals v\" in time order, for kind 17");
+        return usage("--inputs is \"t:joy a,b; t:throttle v; t:hover; t:pedals v\" in time order, for kinds 16 and 17");
     const Vec3 from = in.vec("from", Vec3());
     const double heading = in.number("heading", 0.0);
     const double speed = in.number("speed", 0.0);
