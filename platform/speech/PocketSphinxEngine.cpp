@@ -1,6 +1,8 @@
-// PocketSphinx 0.8 behind the engine interface: one JSGF search per menu grammar, each capture
-// file decoded as one utterance when the recogniser polls. Each utterance gets a decoder of its
+// PocketSphinx 0.8 behind the engine interface: one JSGF search per menu grammar. The capture
+// stream is a list of files (one utterance each) or the default capture device through SDL,
+// whose queue the recogniser's poll drains; an utterance ends when the decoder hears silence. Each utterance gets a decoder of its
 // own: one that carries its adaptation from word to word loses the second word of a command.
+#include <SDL.h>
 #include <pocketsphinx.h>
 
 #include <algorithm>
@@ -66,6 +68,11 @@ class PocketSphinxEngine : public SpeechEngine {
 public:
     explicit PocketSphinxEngine(const std::vector<std::string>& files) : _files(files) {}
     ~PocketSphinxEngine() override {
+        endLive();
+        if (_device) {
+            SDL_CloseAudioDevice(_device);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
         if (_decoder) ps_free(_decoder);
         if (_config) cmd_ln_free_r(_config);
     }
@@ -73,7 +80,7 @@ public:
 
     long activate() override {
         if (_decoder) return kOk;
-        if (_files.empty()) return kNoCapture;
+        if (_files.empty() && !openDevice()) return kNoCapture;
         const std::string model = VEXA_SPHINX_MODELDIR;
         _config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (model + "/en-us/en-us").c_str(), "-dict",
                               (model + "/en-us/cmudict-en-us.dict").c_str(), "-logfn", "/dev/null", nullptr);
@@ -129,15 +136,22 @@ public:
     long pause() override {
         if (!_decoder) return kNotActive;
         _paused = true;
+        if (_device) {
+            SDL_PauseAudioDevice(_device, 1);
+            SDL_ClearQueuedAudio(_device);
+        }
+        endLive();
         return kOk;
     }
     long resume() override {
         if (!_decoder) return kNotActive;
         _paused = false;
+        if (_device) SDL_PauseAudioDevice(_device, 0);
         return kOk;
     }
 
     bool nextPhrase(Phrase& out) override {
+        if (_device) return nextLivePhrase(out);
         if (!_decoder || _paused || _next >= _files.size() || _grammars.active().empty()) return false;
         const std::vector<int16_t> spoken = readWave(_files[_next++]);
         out = Phrase();
@@ -185,6 +199,73 @@ public:
     }
 
 private:
+    bool openDevice() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        SDL_AudioSpec want{}, have{};
+        want.freq = 16000;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        _device = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+        if (!_device) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        SDL_PauseAudioDevice(_device, 1);
+        return true;
+    }
+
+    // A decoder of its own for every utterance, as for the files.
+    void endLive() {
+        if (!_live) return;
+        if (_inUtterance) ps_end_utt(_live);
+        ps_free(_live);
+        _live = nullptr;
+        _inUtterance = _heardSpeech = false;
+    }
+
+    bool nextLivePhrase(Phrase& out) {
+        if (!_decoder || _paused || _grammars.active().empty()) return false;
+        int16_t buffer[4096];
+        // At most a second of queued sound a poll: a long backlog is worked off over passes.
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            const uint32_t bytes = SDL_DequeueAudio(_device, buffer, sizeof buffer);
+            if (bytes < 2) return false;
+            if (!_live) {
+                const int active = _grammars.active().front();
+                _live = ps_init(_config);
+                if (!_live) return false;
+                if (ps_set_jsgf_string(_live, "menu", _jsgf[active].c_str()) != 0 || ps_set_search(_live, "menu") != 0 ||
+                    ps_start_utt(_live) < 0) {
+                    ps_free(_live);
+                    _live = nullptr;
+                    return false;
+                }
+                _inUtterance = true;
+            }
+            ps_process_raw(_live, buffer, bytes / 2, FALSE, FALSE);
+            const bool speaking = ps_get_in_speech(_live) != 0;
+            if (speaking) _heardSpeech = true;
+            if (_heardSpeech && !speaking) {
+                ps_end_utt(_live);
+                _inUtterance = false;
+                int32 score = 0;
+                const char* hyp = ps_get_hyp(_live, &score);
+                out = Phrase();
+                if (hyp && *hyp) {
+                    out.hasResult = true;
+                    out.text = hyp;
+                }
+                endLive();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    SDL_AudioDeviceID _device = 0;
+    ps_decoder_t* _live = nullptr;
+    bool _inUtterance = false, _heardSpeech = false;
     cmd_ln_t* _config = nullptr;
     ps_decoder_t* _decoder = nullptr;  // checks the words and grammars as they are loaded
     GrammarTable _grammars;

@@ -3,9 +3,13 @@
 // PocketSphinx hearing words spoken by espeak-ng.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -203,5 +207,52 @@ TEST(VoiceCommands, PocketSphinxHearsWingmanAttack) {
     EXPECT_EQ(performed, std::vector<int>{108});
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Speech command recognized: Wingman Attack"), shown.end())
         << ::testing::PrintToString(shown);
+}
+#endif
+
+#ifdef VEXA_SPEECH_POCKETSPHINX
+// The microphone path: SDL's disk driver plays the part of the capture device, its input file the
+// two words with the room's quiet round them, in real time.
+TEST(VoiceCommands, PocketSphinxHearsTheCaptureDevice) {
+    std::string raw;
+    for (const char* w : {"wingman16.wav", "attack16.wav"}) {
+        std::ifstream f(to16k(std::string(VEXA_SPOKEN_DIR "/") + (w[0] == 'w' ? "wingman.wav" : "attack.wav"), w),
+                        std::ios::binary);
+        std::string b((std::istreambuf_iterator<char>(f)), {});
+        ASSERT_GT(b.size(), 44u);
+        uint32_t seed = 7;
+        std::string quiet;
+        for (int i = 0; i < 16000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int16_t v = int16_t(int((seed >> 16) % 61u) - 30);
+            quiet += char(v & 0xFF);
+            quiet += char((v >> 8) & 0xFF);
+        }
+        raw += quiet + b.substr(44) + quiet;
+    }
+    std::ofstream("capture.raw", std::ios::binary) << raw;
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILEIN", "capture.raw", 1);
+    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    ::setenv("SDL_DISKAUDIODELAY", "8", 1);
+    std::vector<int> performed;
+    std::vector<std::string> shown;
+    SpeechRecognizer::setActionPerformer([&](int action) { performed.push_back(action); });
+    SpeechRecognizer::setMessageSink([&](const std::string& text) { shown.push_back(text); });
+    {
+        SpeechRecognizer r(plat::speech::createPocketSphinxEngine({}));
+        ASSERT_TRUE(r.activate(nullptr));
+        r.buildMenus({VoiceFixture::mapping(108, "Wingman", "Attack"), VoiceFixture::mapping(109, "Wingman", "Rejoin")});
+        r.listen();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (performed.empty() && std::chrono::steady_clock::now() < end) {
+            r.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    SpeechRecognizer::setActionPerformer({});
+    SpeechRecognizer::setMessageSink({});
+    EXPECT_EQ(performed, std::vector<int>{108}) << ::testing::PrintToString(shown);
 }
 #endif
