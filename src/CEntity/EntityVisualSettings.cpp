@@ -336,6 +336,15 @@ Vec3 EntityVisualSettings::flareOffset() const {
     return Vec3(0.0f, -(height / 2.0f + s_missileFlareDistance), 0.0f);
 }
 
+Vec3 EntityVisualSettings::subPartPosition(int kind) const {
+    const GraphicObject* g = _models[0];
+    if (!g || !g->nodeSlot(kind)) return Vec3();
+    const ModelNodeRecord r = g->findNodeRecord(kind);
+    for (float v : r.position)
+        if (!std::isfinite(v)) return Vec3();
+    return Vec3(r.position[0], r.position[1], r.position[2]);
+}
+
 int EntityVisualSettings::cockpitValue() const {
     return (_owner && _owner->cockpit()) ? _owner->cockpit()->cockpitViewActive() : 0;
 }

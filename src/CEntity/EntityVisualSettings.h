@@ -59,9 +59,9 @@ public:
     void switchLightsByDaylight();
 
     float modelScale() const;
-    // Model-space position of the sub-part with that type id (120: the gun point). No model
-    // hands its sub-part table over yet, so every key reads as the model's origin.
-    Vec3 subPartPosition(int) const { return Vec3(); }
+    // Model-space position of the intact model's first node of that kind (120 the gun point,
+    // 128 the refuelling point, 129 the boom tip); the origin without such a node.
+    Vec3 subPartPosition(int kind) const;
     Vec3 flareOffset() const;
     int cockpitValue() const;
 

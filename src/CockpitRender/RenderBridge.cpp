@@ -440,8 +440,8 @@ int packedKey(CEntity* entity) {
 
 void RenderBridge::addEntityToView(ViewSet& view, CEntity* entity) {
     if (!entity || !entity->motion()) return;
-    // The player's own aircraft is not drawn from inside its cockpit.
-    if (entity == playerEntity && theCameraManager && theCameraManager->isCockpitView(view.view)) return;
+    // The player's own aircraft is not drawn around an eye that sits inside it.
+    if (entity == playerEntity && theCameraManager && theCameraManager->isEyeInsideTarget(view.view)) return;
     const Pose p = entity->motion()->getLocation(SimTime(view.time));
     const Vec3& eye = view.eye.position;
     const float dx = p.position.x - eye.x, dy = p.position.y - eye.y, dz = p.position.z - eye.z;
@@ -531,9 +531,9 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
             int shows = 0, hides = 0;
             CEntity* const* show = theCameraManager->getCameraSecondTarget(shows, number);
             for (int i = 0; i < shows && show; ++i) applyCameraEntity(*view, nullptr, show[i]);
-            // A cockpit camera keeps its own aircraft out; other cameras look at their targets.
+            // An eye inside its aircraft keeps that aircraft out; other cameras look at their targets.
             CEntity* const* hide =
-                theCameraManager->isCockpitView(number) ? theCameraManager->getCameraTarget(hides, number) : nullptr;
+                theCameraManager->isEyeInsideTarget(number) ? theCameraManager->getCameraTarget(hides, number) : nullptr;
             for (int i = 0; i < hides && hide; ++i) applyCameraEntity(*view, hide[i], nullptr);
         }
     }

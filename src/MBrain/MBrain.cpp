@@ -406,13 +406,6 @@ void MBrain::sendWingmenToLastWaypoint() {
         if (MBrain* b = wingmanBrain(f, slot)) b->setCurrentWaypoint(f->getWaypointCount() - 1);
 }
 
-// --- Wingman commands ----------------------------------------------------------------------------
-
-void MBrain::issueWingmanCommand(int32_t command, int32_t addressee) {
-    _wingmanCommand = command;
-    _wingmanAddressee = addressee;
-}
-
 // --- Character -----------------------------------------------------------------------------------
 
 void MBrain::notifyCharacter() {
@@ -441,4 +434,11 @@ bool MBrain::setInitialCharacter() {
 void MBrain::setPath(Path* path) {
     _path = path;
     _pathName = path ? path->name() : std::string();
+}
+
+Path* MBrain::takePath() {
+    Path* p = _path;
+    _path = nullptr;
+    _pathName.clear();
+    return p;
 }

@@ -6,6 +6,7 @@
 // gone reads as none.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CEntity/EntityId.h"
 #include "kernel/IntervalTimer.h"
@@ -164,10 +165,20 @@ public:
     void setLanded(bool on) { _landed = on ? 1 : 0; }
 
     // --- Wingman commands ------------------------------------------------------------------------
-    // The player's command for the wingmen (game event 119): command and addressee kind.
+    // The player's command for the wingmen (game event 119), on the commander's brain: spoken
+    // on the radio when the radio timer is due, a target chosen for the commands that need one,
+    // and handed to each addressee (addressee kind 2 the first wingman, 3 the second pair, 5
+    // all); a failed target choice or a grounded addressee is answered negatively 3 s later.
     void issueWingmanCommand(int32_t command, int32_t addressee);
-    int32_t wingmanCommand() const { return _wingmanCommand; }
-    int32_t wingmanAddressee() const { return _wingmanAddressee; }
+    // The wingmen that an addressee kind names, in slot order; false when none.
+    bool collectAddressees(std::vector<CEntity*>& list, int32_t addresseeKind) const;
+    // A command reaches this wingman (locally or by network message); ignored for a player's
+    // aircraft and on the ground.
+    void receiveWingmanCommand(int32_t command, CEntity* target);
+    // The target of ENGAGEANYTARGETIMNOT for a commander: near its locked target, or near it.
+    static CEntity* findTargetForWingmen(CEntity* commander);
+    // The wingman takes the member of the leader's target's flight that its slot points at.
+    void sortAirTargets();
     // The last wingman command this brain received; 0 none.
     int32_t lastWingmanCommand() const { return _lastWingmanCommand; }
     void setLastWingmanCommand(int32_t command) { _lastWingmanCommand = command; }
@@ -185,9 +196,12 @@ public:
     bool setInitialCharacter();
 
     // --- Path ------------------------------------------------------------------------------------
-    // The path the brain's path-following uses (owned by the mission).
+    // The path the brain's path-following uses (owned by the mission); a script's path command
+    // leaves it pending here for the path-following to take.
     void setPath(Path* path);
     Path* path() const { return _path; }
+    // The pending path handed over once: null after the first take.
+    Path* takePath();
     // The name of that path, null when none.
     const char* getPathName() const { return _pathName.empty() ? nullptr : _pathName.c_str(); }
 
@@ -230,8 +244,6 @@ private:
     MissionDllCharacter* _character = nullptr;
     MissionDllCharacter* _mainCharacter = nullptr;
     bool _running = false;
-    int32_t _wingmanCommand = 0;
-    int32_t _wingmanAddressee = 0;
     std::string _pathName;
     Path* _path = nullptr;
     FlightCommandRecord _commands[kCommandHistory];

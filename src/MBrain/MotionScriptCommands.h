@@ -9,6 +9,21 @@
 class Path;
 
 class MotionScriptCommand : public ScriptCommand {
+public:
+    // A fresh motion of the command's kind from the entity's current pose; nothing for the
+    // commands that only take their time.
+    void start(CEntity* entity) override;
+    // The entity's current motion held and let go again at now.
+    void freeze(CEntity* entity) override;
+    void unfreeze(CEntity* entity) override;
+    // A resumed entry starts its motion again from where the entity is.
+    void resume(CEntity* entity) override { start(entity); }
+    SimEvent* makeEndEvent(CEntity* entity) override;
+    bool writeRecord(std::FILE* file) const override { return writeFields(file); }
+
+    // The chase distance by the owner's motion category: aircraft 200, helicopters 100, others 30.
+    static float chaseRadius(int category);
+
 protected:
     explicit MotionScriptCommand(int code) : ScriptCommand(code) {}
 };
@@ -25,6 +40,7 @@ public:
 
 protected:
     using MotionScriptCommand::MotionScriptCommand;
+    void appendFields(std::vector<uint8_t>& out) const override;
 
 private:
     float _a = 0.0f, _b = 0.0f;
@@ -38,6 +54,7 @@ public:
 
 protected:
     using MotionScriptCommand::MotionScriptCommand;
+    void appendFields(std::vector<uint8_t>& out) const override;
 
 private:
     Vec3 _point;
@@ -51,6 +68,7 @@ public:
 
 protected:
     using MotionScriptCommand::MotionScriptCommand;
+    void appendFields(std::vector<uint8_t>& out) const override;
 
 private:
     EntityId _target = nullEntityId;
@@ -95,6 +113,9 @@ public:
     Path* path() const { return _path; }
     int direction() const { return _direction; }
     const Vec3& endPoint() const { return _endPoint; }
+
+protected:
+    void appendFields(std::vector<uint8_t>& out) const override;
 
 private:
     std::string _pathName;

@@ -1,8 +1,15 @@
 #include "MBrain/ScenarioScriptTable.h"
 
+#include "CEntity/CEntity.h"
+#include "MBrain/EntityNetControl.h"
 #include "MBrain/ScriptCommand.h"
+#include "MMotion/MMotion.h"
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "kernel/EntityDescriptor.h"
+#include "multiplayer/EntityMessages.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/NetMessageRouter.h"
 
 namespace {
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
@@ -31,29 +38,49 @@ void ScenarioScriptTable::cancelEnd() {
     _endEvent = 0;
 }
 
+void ScenarioScriptTable::announce(int step, int entry) const {
+    if (!isMultiplayerSession() || !_owner || !_owner->descriptor() || !theNetMessageRouter) return;
+    if (!_owner->netControl() || !_owner->netControl()->isLocal()) return;
+    Vec3 at;
+    if (_owner->motion()) at = _owner->motion()->getPosition(SimTime(now()));
+    const int kind = _kind == kMotion ? ScenarioScriptMessage::kMotionKind : ScenarioScriptMessage::kTriggerKind;
+    theNetMessageRouter->send(
+        new ScenarioScriptMessage(kind, _owner->descriptor()->id.packed(), step, entry, at.x, at.y, at.z), 0, 0);
+}
+
+void ScenarioScriptTable::begin(ScriptCommand* command, int step, bool send) {
+    if (send) announce(step, _current);
+    _startTime = now();
+    // An empty entry holds the script where it is.
+    if (!command) return;
+    scheduleEnd(command->duration());
+    command->start(_owner);
+}
+
 int ScenarioScriptTable::startEntry(int number) {
     if (!hasEntry(number)) return 0;
     cancelEnd();
     _current = number;
-    _startTime = now();
-    // An empty entry holds the script where it is.
-    if (ScriptCommand* command = entry(number)) {
-        scheduleEnd(command->duration());
-        command->start(_owner);
-    }
+    begin(entry(number), ScenarioScriptMessage::kStart, true);
     return 1;
 }
 
 void ScenarioScriptTable::advance() {
     if (_current <= 0) return;
     ScriptCommand* finished = entry(_current);
+    // The end event that calls this has run its course.
     _endEvent = 0;
     _current = finished ? finished->nextEntry() : 0;
-    ScriptCommand* next = entry(_current);
-    if (_current == 0 || _current == -1 || !next) return;
-    _startTime = now();
-    scheduleEnd(next->duration());
-    next->start(_owner);
+    if (_current == 0 || _current == -1 || !hasEntry(_current)) return;
+    begin(entry(_current), ScenarioScriptMessage::kAdvance, true);
+}
+
+void ScenarioScriptTable::handleNetworkMessage(const ScenarioScriptMessage& message) {
+    if (!hasEntry(message.entry())) return;
+    cancelEnd();
+    _current = message.entry();
+    // Both steps bring the table to the sender's entry; the sender has already moved on.
+    begin(entry(_current), message.step(), false);
 }
 
 void ScenarioScriptTable::pause() {

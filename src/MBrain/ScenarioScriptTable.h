@@ -8,6 +8,7 @@
 #include "MBrain/ScriptCommand.h"
 
 class CEntity;
+class ScenarioScriptMessage;
 
 class ScenarioScriptTable {
 public:
@@ -29,6 +30,9 @@ public:
     void resume();
     // The current entry stays, with no end scheduled.
     void stop();
+    // Another machine's step of the script (its network control checked the sender): step 0
+    // starts the entry, step 1 brings the table to it; neither sends a message of its own.
+    void handleNetworkMessage(const ScenarioScriptMessage& message);
 
     bool hasEntry(int number) const { return _entries.count(number) != 0; }
     // The command of an entry number; null when none (or an empty entry).
@@ -40,6 +44,9 @@ public:
     void setOwner(CEntity* owner) { _owner = owner; }
 
 private:
+    // Starts the entry that is current; sends the step to the other machines when asked.
+    void begin(ScriptCommand* command, int step, bool announce);
+    void announce(int step, int entry) const;
     void scheduleEnd(double seconds);
     void cancelEnd();
 

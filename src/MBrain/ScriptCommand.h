@@ -2,6 +2,8 @@
 // One entry of an entity's motion or trigger script: what it does when it becomes current, how
 // long it lasts and which entry follows.
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 class CEntity;
 class SimEvent;
@@ -23,6 +25,9 @@ public:
     virtual void resume(CEntity*) {}
     // The event that ends the entry when its time is up; null: the entry is not ended by time.
     virtual SimEvent* makeEndEvent(CEntity*) { return nullptr; }
+    // The command's fields as one block (little-endian, field by field: no addresses); false
+    // when the class has no record or the block was not written whole.
+    virtual bool writeRecord(std::FILE*) const { return false; }
 
     // The keyword code of the row's Type.
     int code() const { return _code; }
@@ -36,6 +41,12 @@ public:
 
 protected:
     explicit ScriptCommand(int code) : _code(code) {}
+    // The record of the base fields followed by the class's own (appendFields).
+    bool writeFields(std::FILE* file) const;
+    virtual void appendFields(std::vector<uint8_t>&) const {}
+    static void put(std::vector<uint8_t>& out, int32_t v);
+    static void put(std::vector<uint8_t>& out, float v);
+    static void put(std::vector<uint8_t>& out, double v);
 
 private:
     int _code;

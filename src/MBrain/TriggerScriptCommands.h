@@ -8,6 +8,13 @@
 #include "kernel/Vec3.h"
 
 class TriggerScriptCommand : public ScriptCommand {
+public:
+    // Performs the command on its owner (or, for texts and cockpit damage, the player).
+    void start(CEntity* entity) override;
+    SimEvent* makeEndEvent(CEntity* entity) override;
+    // Codes 1..18 have a record; the others write nothing.
+    bool writeRecord(std::FILE* file) const override;
+
 protected:
     explicit TriggerScriptCommand(int code) : ScriptCommand(code) {}
 };
@@ -20,6 +27,7 @@ public:
 
 protected:
     using TriggerScriptCommand::TriggerScriptCommand;
+    void appendFields(std::vector<uint8_t>& out) const override;
 
 private:
     Vec3 _point;
@@ -33,6 +41,7 @@ public:
 
 protected:
     using TriggerScriptCommand::TriggerScriptCommand;
+    void appendFields(std::vector<uint8_t>& out) const override;
 
 private:
     int32_t _value = 0;
@@ -48,6 +57,7 @@ public:
 
 protected:
     using TriggerScriptCommand::TriggerScriptCommand;
+    void appendFields(std::vector<uint8_t>& out) const override;
 
 private:
     EntityId _target = nullEntityId;
@@ -62,6 +72,7 @@ public:
 
 protected:
     using TriggerScriptCommand::TriggerScriptCommand;
+    void appendFields(std::vector<uint8_t>& out) const override;
 
 private:
     std::string _text;

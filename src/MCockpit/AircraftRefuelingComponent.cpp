@@ -15,6 +15,7 @@
 #include "MMotion/MotionInput.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/GameEventPayload.h"
+#include "SimUnit/SimGameEventHandler.h"
 #include "camera/CameraManager.h"
 #include "flightmodel/AircraftControls.h"
 #include "kernel/EntityDescriptor.h"
@@ -41,6 +42,10 @@ bool AircraftRefuelingComponent::brainControlled() const {
 }
 
 bool AircraftRefuelingComponent::isPlayer() const { return _owner && _owner == playerEntity; }
+
+void AircraftRefuelingComponent::setPlayerCommands(bool on) const {
+    if (isPlayer() && theSimGameEventHandler) theSimGameEventHandler->setPlayerHasControl(on);
+}
 
 bool AircraftRefuelingComponent::inPreContactWindow(const Vec3& o) {
     return o.y >= -45.0f && o.y <= 0.0f && o.z >= -30.0f && o.z <= 0.0f && std::fabs(o.x) <= 15.0f;
@@ -108,6 +113,9 @@ void AircraftRefuelingComponent::stop() {
     }
     changeStage(0, Vec3());
     _stage = 0;
+    // Stopped short of the break-away (the toggle, a malfunction, the mission's end): the
+    // player's flight commands would otherwise stay cut off.
+    if (_preContact) setPlayerCommands(true);
     _preContact = 0;
     setStickSensitivity(1.0f);
 }
@@ -148,6 +156,7 @@ bool AircraftRefuelingComponent::changeStage(int stage, const Vec3& point) {
     case 10: {
         MCockpit* c = _owner->cockpit();
         if (c && (_preContact || c->autopilotMode() != 0)) {
+            setPlayerCommands(true);
             command(16, 0, 0);
             if (c->warningLights().isOn(MCockpit::kSpeedBrakeLight)) command(17, 0, 1);
             _preContact = 0;
@@ -206,6 +215,9 @@ bool AircraftRefuelingComponent::checkRefuelingStage() {
     if (offset.length() < contact) post(RefuelingNotice::kToTanker, 4, _owner, t, _owner, Vec3());
     if (inPreContactWindow(offset)) {
         if (!_preContact) {
+            // The autopilot flies the refuelling formation: the player's stick and throttle
+            // commands wait until the break-away.
+            setPlayerCommands(false);
             MissionSoundsManager::instance().playTankerMessage(t, _owner, 15);
             if (c && c->autopilotMode() != 3) command(16, 0, 1);
             _preContact = 1;

@@ -31,6 +31,8 @@ public:
 private:
     bool brainControlled() const;
     bool isPlayer() const;
+    // Game events 1 to 11 (the player's flight commands) reach the cockpit only while on.
+    void setPlayerCommands(bool on) const;
     void cancelEvents();
     void command(int id, int value, int relayed);
     void fly(int number, const Vec3& point);

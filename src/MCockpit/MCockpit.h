@@ -296,6 +296,10 @@ public:
     const Vec3& cameraTarget() const { return _cameraTarget; }
     // The radar's named target (the last one locked or stepped to), or null.
     CEntity* namedTarget() const;
+    // The target the cameras and pages follow: the locked target; else the target of the
+    // infrared or anti-radiation page while it is current; else the named target while it is
+    // neither destroyed nor killed; else null.
+    CEntity* currentTarget() const;
     // The guided weapon the aircraft released last, or null.
     CEntity* lastReleasedWeapon() const;
 

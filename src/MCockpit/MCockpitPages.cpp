@@ -21,6 +21,7 @@
 #include "MCockpit/MarkerPage.h"
 #include "MCockpit/NavigationPage.h"
 #include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraManager.h"
@@ -68,6 +69,21 @@ bool MCockpit::designatedPoint(Vec3& point, CEntity*& entity) const {
 }
 
 CEntity* MCockpit::namedTarget() const { return _namedTarget.isNull() ? nullptr : EntityRegistry::findById(_namedTarget); }
+
+CEntity* MCockpit::currentTarget() const {
+    if (CEntity* locked = lockedTargetEntity()) return locked;
+    // The infrared page answers the target it holds: its own search belongs to its update.
+    auto* seeker = dynamic_cast<SeekerPage*>(currentPageObject());
+    if (seeker && _currentPage == 1) {
+        if (CEntity* held = seeker->heldTarget()) return held;
+    } else if (seeker && _currentPage == 8) {
+        if (CEntity* emitter = seeker->seekerTarget()) return emitter;
+    }
+    CEntity* named = namedTarget();
+    const MStatus* s = named ? named->status() : nullptr;
+    if (s && (s->lifeStatus() == MStatus::DESTROYED || s->lifeStatus() == MStatus::KILLED)) return nullptr;
+    return named;
+}
 
 CEntity* MCockpit::lastReleasedWeapon() const { return _sms.lastReleasedWeapon(); }
 

@@ -541,6 +541,7 @@ int Sms::releaseStores(int32_t c, CEntity* target, int aiRequest) {
         return 0;
     }
     prepareLaunch(weapon, target, aiRequest, now);
+    if (WeaponSubtype::isRippleWeapon(c) && aiRequest == 0 && pilotHoldsRelease(now)) return 0;
     if (c != kChaff && c != kFlare && weapon->descriptor()) _lastReleased = weapon->descriptor()->id;
     if (WeaponSubtype::isRippleWeapon(c)) {
         int& left = aiRequest == 0 ? _rippleLeft : _aiRippleLeft;
@@ -648,6 +649,14 @@ void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double 
 }
 
 CEntity* Sms::lastReleasedWeapon() const { return _lastReleased.isNull() ? nullptr : EntityRegistry::findById(_lastReleased); }
+
+bool Sms::pilotHoldsRelease(double time) const {
+    if (!BombingPage::canRelease(aircraft(), time)) return true;
+    // With the release cue up the first bomb waits for the computed moment; the ripple event
+    // asks again on its next tick.
+    const BombingPage* page = _owner ? _owner->currentBombingPage() : nullptr;
+    return page && page->releaseCue() == 1 && _rippleLeft == _rippleQuantity && page->timeToGo() > kFirstBombLead;
+}
 
 void Sms::pilotRippleEnded(bool triggerLetGo) {
     if (BombingPage* bombing = _owner ? _owner->currentBombingPage() : nullptr) bombing->onReleaseEnd(triggerLetGo);

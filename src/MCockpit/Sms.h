@@ -34,6 +34,7 @@ public:
     static constexpr int32_t kExternalTank = 670;
     static constexpr int32_t kChaff = 540;
     static constexpr int32_t kFlare = 550;
+    static constexpr double kFirstBombLead = 0.9;  // s of time to go
 
     // The weight record of one pylon as the flight model takes it.
     struct Station {
@@ -166,6 +167,9 @@ private:
     int missileLaunchQuality(WeaponAim& aim, int page, double time) const;
     void decoyMissiles(CEntity* countermeasure, int32_t subtype, double time);
     void afterRelease(int station);
+    // The pilot's ripple store is not let go: the release is not permitted, or the first bomb
+    // waits for the time to go of the release cue.
+    bool pilotHoldsRelease(double time) const;
     // The pilot's ripple of bombs ended: the bombing page's released flag and blink.
     void pilotRippleEnded(bool triggerLetGo);
 

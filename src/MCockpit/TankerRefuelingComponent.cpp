@@ -17,7 +17,6 @@
 #include "flightmodel/AircraftControls.h"
 #include "kernel/EntityDescriptor.h"
 #include "multiplayer/MultiplayerGameManager.h"
-#include "visuals/GraphicObject.h"
 
 namespace {
 constexpr int kRefuelPointNode = 128;
@@ -28,10 +27,7 @@ bool gameRunning() { return isMultiplayerSession() && theMultiplayerGameManager 
 
 Vec3 modelNode(CEntity* e, int code) {
     const EntityVisualSettings* vs = e ? e->visualSettings() : nullptr;
-    const GraphicObject* g = vs ? vs->model(EntityVisualSettings::INTACT) : nullptr;
-    if (!g || !g->nodeSlot(code)) return Vec3();
-    const ModelNodeRecord r = g->findNodeRecord(code);
-    return Vec3(r.position[0], r.position[1], r.position[2]);
+    return vs ? vs->subPartPosition(code) : Vec3();
 }
 }  // namespace
 

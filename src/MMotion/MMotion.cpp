@@ -291,7 +291,7 @@ MotionModel* MMotion::startCombatMotion(const SimTime& time, CEntity* target) {
         if (auto* params = motion ? motion->params<DogFightMotionParams>() : nullptr) params->setMotionParams(target);
     } else if (_category == 1 || _category == 6) {
         motion = createMotion(9);
-        if (auto* command = motion ? motion->auxParams<YawToTargetCommand>() : nullptr) command->setTarget(target);
+        if (auto* command = motion ? motion->auxParams<YawToTargetParams>() : nullptr) command->setTarget(target);
     } else {
         motion = createMotion(1);
     }

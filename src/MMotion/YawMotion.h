@@ -21,13 +21,13 @@ public:
 };
 
 // The command interface of kinds 9 and 22.
-class YawToTargetCommand : public MotionParams {
+class YawToTargetParams : public MotionParams {
 public:
     virtual void setTarget(CEntity* target) = 0;
 };
 
 // The command interface of kind 7.
-class YawToAzimuthCommand : public MotionParams {
+class YawToAzimuthParams : public MotionParams {
 public:
     virtual void setTurn(float maxRateDegrees, float azimuthDegrees) = 0;
 };
@@ -121,15 +121,15 @@ private:
     bool _targetKnown = false;
 };
 
-class YawToTargetMotion : public YawMotion, public YawToTargetCommand {
+class YawToTargetMotion : public YawMotion, public YawToTargetParams {
 public:
     YawToTargetMotion(int kind, int category, MMotion* owner) : YawMotion(kind, category, owner) {}
-    MotionParams* auxParamsInterface() override { return static_cast<YawToTargetCommand*>(this); }
+    MotionParams* auxParamsInterface() override { return static_cast<YawToTargetParams*>(this); }
     // Reads [Debug] "turnRate" and "turnRateLimit" (in tens of degrees) on every call.
     void setTarget(CEntity* target) override;
 };
 
-class YawToAzimuthMotion : public YawMotion, public YawToAzimuthCommand {
+class YawToAzimuthMotion : public YawMotion, public YawToAzimuthParams {
 public:
     YawToAzimuthMotion(int category, MMotion* owner) : YawMotion(7, category, owner) {}
     void setTurn(float maxRateDegrees, float azimuthDegrees) override;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "TerrainStream/BlockRetrieverLocal.h"
+#include "TerrainStream/BlockRetrieverRemote.h"
 #include "TerrainStream/CTMQueue.h"
 #include "TerrainStream/DEMChannel.h"
 #include "TerrainStream/ImageChannel.h"
@@ -39,11 +40,10 @@ CTM::CTM(void* directDraw, const void* surfaceDesc, int pixelFormat, int videoMe
     if (!textureCache_) STREAM_RAISE("failed to allocate memory");
     queue_.reset(new (std::nothrow) CTMQueue);
     if (!queue_) STREAM_RAISE("failed to allocate memory");
-    if (!reader) {
-        // Blocks from a terrain block server need its retriever, which this build has not got.
-        STREAM_RAISE("remote block server " + serverAddress + " not supported");
-    }
-    retriever_.reset(new (std::nothrow) BlockRetrieverLocal(*reader, *this));
+    if (reader)
+        retriever_.reset(new (std::nothrow) BlockRetrieverLocal(*reader, *this));
+    else
+        retriever_.reset(new (std::nothrow) BlockRetrieverRemote(serverAddress, *this));
     if (!retriever_) STREAM_RAISE("failed to allocate memory");
 }
 

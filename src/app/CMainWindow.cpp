@@ -386,10 +386,10 @@ void CMainWindow::onCommand(int command, intptr_t payload) {
         if (theChatEditLine && theChatEditLine->hasWindow()) theChatEditLine->begin(low16(payload));
         return;
     case GameEvent::SpeechRecognition:
-        if (theSpeechRecognizer) theSpeechRecognizer->activateMenu();
+        if (theSpeechRecognizer) theSpeechRecognizer->listen();
         return;
     case GameEvent::SpeechRecognitionRelease:
-        if (theSpeechRecognizer) theSpeechRecognizer->deactivateMenu();
+        if (theSpeechRecognizer) theSpeechRecognizer->stopListening();
         return;
     default:
         // Only the game events' own numbers go on; anything else is dropped.

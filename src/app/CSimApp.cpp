@@ -12,6 +12,7 @@
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SoundUnit.h"
+#include "SoundUnit/SpeechRecognizer.h"
 #include "app/CDirectInput.h"
 #include "app/CMainWindow.h"
 #include "app/ChatEditLine.h"
@@ -145,6 +146,7 @@ void CSimApp::buildFrame() {
     FramePass& f = _frame;
     f.add("input", [] {
         if (theDirectInput) theDirectInput->update();
+        if (theSpeechRecognizer) theSpeechRecognizer->poll();
     });
     f.add("network", [] {
         if (theNetSessionThread && theNetSessionThread->isSessionActive()) theNetSessionThread->keepAlive();

@@ -1,8 +1,11 @@
 #include "app/SimSession.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "CommTnet/NetSessionThread.h"
+#include "MCockpit/MCockpit.h"
 #include "SimUnit/GameEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SoundUnit.h"
@@ -11,8 +14,10 @@
 #include "app/RealTimeClock.h"
 #include "app/RingBufferTracker.h"
 #include "camera/CameraManager.h"
+#include "gamedb/PreferencesManager.h"
 #include "kernel/SimSettings.h"
 #include "kernel/WorkerThread.h"
+#include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "platform/crt.h"
@@ -26,6 +31,28 @@ SimSession* theSimSession = nullptr;
 RingBufferTracker* theRingBufferTracker = nullptr;
 
 namespace {
+// The player's mappings are the voice commands; a recognised one acts as its key would, and
+// the recognizer's lines go to the cockpit's message display.
+void connectSpeechRecognizer() {
+    SpeechRecognizer::setMappingSource([](VoiceMapping* out, int capacity) {
+        std::vector<KeyMapping> list(size_t(std::max(capacity, 0)));
+        int count = capacity;
+        PreferencesManager::instance().getKeyMappings(list.data(), count, -1);
+        count = std::min(count, capacity);
+        for (int i = 0; i < count; ++i) {
+            out[i].action = list[size_t(i)].actionId;
+            out[i].words[0] = list[size_t(i)].firstExpression;
+            out[i].words[1] = list[size_t(i)].secondExpression;
+            out[i].words[2] = list[size_t(i)].thirdExpression;
+        }
+        return count;
+    });
+    SpeechRecognizer::setActionPerformer([](int action) { PreferencesManager::instance().executeAction(action); });
+    SpeechRecognizer::setMessageSink([](const std::string& text) {
+        if (playerCockpit) playerCockpit->displayTextMessage(text.c_str(), 0, 0, 0);
+    });
+}
+
 std::vector<const char*> stopOrder;
 
 template <class T> void destroy(T*& global, const char* name) {
@@ -75,6 +102,7 @@ bool SimSession::start() {
     theModelRegistry = new ModelRegistry;
     if (readSimSettingBool("Sound", "SpeechRecognition", false)) {
         theSpeechRecognizer = new SpeechRecognizer;
+        connectSpeechRecognizer();
         theSpeechRecognizer->activate(theSoundUnit);
     }
     theSimGameEventHandler = new SimGameEventHandler;

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityVisualSettings.h"
 #include "MBrain/EntityNetControl.h"
+#include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
 #include "autopilot/AutopilotGains.h"
@@ -30,6 +32,11 @@ Vec3 unitOrZero(const Vec3& v) {
     return l > 0.0f && std::isfinite(l) ? v * (1.0f / l) : Vec3();
 }
 
+Vec3 nodePosition(CEntity* e, int kind) {
+    const EntityVisualSettings* vs = e ? e->visualSettings() : nullptr;
+    return vs ? vs->subPartPosition(kind) : Vec3();
+}
+
 }  // namespace
 
 int AirRefuelingCL::initWithTarget(const SimTime& time, MMotion* motion, CEntity* target, ControlLoop* parent,
@@ -38,12 +45,15 @@ int AirRefuelingCL::initWithTarget(const SimTime& time, MMotion* motion, CEntity
     recovering = 0;
     speedRecovery.initWithPose(time, motion, zeroPoseCopy(), nullptr, nullptr);
     speedBrakeOut = false;
-    tankerPoint = Vec3();
-    receiverPoint = Vec3();
+    tankerPoint = nodePosition(target, kBoomTipNode);
+    receiverPoint = nodePosition(motion ? motion->owner() : nullptr, kReceiverNode);
     return -1;
 }
 
-int AirRefuelingCL::tankerStage(CEntity*) const { return 0; }
+int AirRefuelingCL::tankerStage(CEntity* tanker) const {
+    const MCockpit* c = tanker ? tanker->cockpit() : nullptr;
+    return c ? c->refuelStage() : 0;
+}
 
 Vec3 AirRefuelingCL::aimPoint(const Pose& t, const Vec3& r) const {
     const Matrix4 m = Matrix4::fromPose(Vec3(), t.angles.yaw, t.angles.pitch, t.angles.roll);

@@ -19,11 +19,14 @@ public:
 
     // The point ahead of the tanker the receiver chases, for its refuelling reference R.
     Vec3 aimPoint(const Pose& tanker, const Vec3& receiver) const;
-    // The refuelling stage the tanker's cockpit is in. No cockpit keeps one yet: 0.
+    static constexpr int kReceiverNode = 128;
+    static constexpr int kBoomTipNode = 129;
+
+    // The refuelling stage the tanker's cockpit is in (0 without a cockpit).
     virtual int tankerStage(CEntity* tanker) const;
 
-    Vec3 tankerPoint;    // m, tanker body axes; no model hands its nodes over yet: zero
-    Vec3 receiverPoint;  // m, own body axes
+    Vec3 tankerPoint;    // m, tanker body axes: its boom tip
+    Vec3 receiverPoint;  // m, own body axes: its refuelling point
     int recovering = 0;
     LevelWingsAccel speedRecovery;
     bool speedBrakeOut = false;

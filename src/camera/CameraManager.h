@@ -85,6 +85,10 @@ public:
     bool isCockpitView(int slot) const { return isCockpitType(getCameraType(slot)); }
     bool isCockpitCameraCurrent() const { return isCockpitType(_currentType); }
     static bool isCockpitType(int type) { return type == 2 || type == 6 || type == 11; }
+    // The eye sits inside the followed aircraft (the cockpit views and the forward view without
+    // a cockpit), so drawing that aircraft would fill the screen with its own hull.
+    bool isEyeInsideTarget(int slot) const { return isEyeInsideType(getCameraType(slot)); }
+    static bool isEyeInsideType(int type) { return isCockpitType(type) || type == 21; }
     int getLastCockpitViewType() const { return _lastCockpitType; }
     int getCurrentType() const { return _currentType; }
     int getPreviousType() const { return _previousType; }

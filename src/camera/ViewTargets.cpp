@@ -28,7 +28,7 @@ bool weaponInFlight(const CEntity* e) {
 
 CEntity* cockpitTarget(const CEntity* e) {
     if (!e || !e->cockpit()) return nullptr;
-    return e->cockpit()->lockedTargetEntity();
+    return e->cockpit()->currentTarget();
 }
 
 CEntity* lastReleasedWeapon(const CEntity* e) {

@@ -6,6 +6,7 @@
 #include "MStatus/AutoRevival.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimEffectManager/SimEffectManager.h"
+#include "SoundUnit/SpeechRecognizer.h"
 #include "debrief/MissionMessageLog.h"
 #include "debrief/MissionStartMessage.h"
 #include "gamedb/EnumRegistry.h"
@@ -63,6 +64,8 @@ void MissionLoader::readMissionSide() {
             if (theTowersManager) theTowersManager->setWind(windSpeed, windDirection);
         }
     }
+    // The key mappings are known now: the voice menus follow them.
+    if (theSpeechRecognizer) theSpeechRecognizer->buildMenus();
     if (isAllOutWarGame()) _scenarioManager.readAllOutWarExt();
 
     setAutoRevival(0);

@@ -1,5 +1,6 @@
 #pragma once
-// An event of one entity sent to the machine that controls it: a hit (32) or a collision (34).
+// An event of one entity sent to the machine that controls it: a hit (32), a collision (34), or
+// the mission message its flight leader speaks (36).
 #include <cstdint>
 
 #include "multiplayer/NetMessage.h"
@@ -16,6 +17,11 @@ public:
     NetEntityEventMessage(int kind, uint32_t value, uint32_t entity);
     NetEntityEventMessage(int kind, uint32_t value, uint32_t entity, int destination);
     int apply() override { return 0; }
+    // The body by kind: 32 entity, attacker, destroyed flag, damage (10-bit fixed point);
+    // 34 entity, other entity; 36 entity, 0, message id (16).
+    void write(BitPackBuffer& buffer) const override;
+    bool read(BitPackBuffer& buffer) override;
+    int sizeInBits() const override;
 
     uint32_t value() const { return _value; }
     uint32_t entity() const { return _entity; }

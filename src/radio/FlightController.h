@@ -7,6 +7,10 @@
 
 #include "CEntity/EntityId.h"
 #include "SimUnit/SimEvent.h"
+#include "kernel/BoundingVolume.h"
+#include "kernel/Pose.h"
+#include "kernel/SimObjectIndex.h"
+#include "kernel/Vec3.h"
 
 class CEntity;
 
@@ -17,12 +21,59 @@ public:
     FlightController(const FlightController&) = delete;
     FlightController& operator=(const FlightController&) = delete;
 
-    // 0 when there is no simulation.
+    static constexpr int kContactSlots = 24;
+    static constexpr float kRegionHalfSize = 55620.0f;  // 30 nm
+    static constexpr double kMetresToMiles = 0.0005393743;
+
+    // One tracked aircraft round the player: free while the id is null.
+    struct ControllerContact {
+        EntityId entityId;
+        float range = 0.0f;
+        Vec3 offset;  // player minus contact at its last call (or when the slot was taken)
+        int countdown = 0;
+        int seen = 0;
+        std::string callsign;
+    };
+    // A vector call handed to the mission sounds manager.
+    struct VectorCall {
+        EntityId entity;
+        bool full = false;
+        double time = 0.0;
+    };
+
+    // 0 when there is no simulation, 1 in all-out war; else the tally timer's handle. A second
+    // activation replaces the running timers instead of adding to them.
     int activate();
-    // Cancels the controller's scheduled timer.
+    // Cancels the controller's and the tally's timers; the contacts and voices stay.
     void deactivate();
+    // One timer tick: the start-up countdown, then the region, then a scan.
+    void update();
 
     bool isActive() const { return _active; }
+    bool busy() const { return _busy != 0; }
+    int startupTicks() const { return _startupTicks; }
+    double period() const { return _period; }
+    // Null until the first tick that finds the player's aircraft.
+    const SphereRecord* searchRegion() const { return _hasRegion ? &_region : nullptr; }
+    const ControllerContact& contact(int slot) const { return _contacts[size_t(slot)]; }
+    uint32_t timerId() const { return _timerId; }
+    uint32_t tallyTimerId() const { return _tallyTimerId; }
+    const std::vector<VectorCall>& calls() const { return _calls; }
+    void clearCalls() { _calls.clear(); }
+
+    // The values of a vector for a multiplayer text: type word, range in miles (at least 1),
+    // bearing in tens of degrees. Nothing is written for a missing entity or one without motion.
+    void describeContact(uint32_t packedId, std::string& typeWord, int& range, int& bearing) const;
+
+    // The radio word for an aircraft's type.
+    static std::string aircraftTypeWord(const CEntity* entity);
+    // Whole miles as the radio calls them: -1 below 1 or above 35, multiples of 5 above 10.
+    static int rangeInMiles(double metres);
+    // Tens of degrees, 0..9.x giving 360.
+    static int roundToTens(double degrees);
+    // Degrees clockwise from the pose's forward axis to the point, 0 to 360; (0, 0, 0) as the
+    // point means straight ahead.
+    static float bearingDegrees(const Pose& pose, const Vec3& point);
     // The controller's and the tanker's voice folders with their word prefix, read at
     // activation: [Sound] "<mission> Voice" and "Refuel"; empty before.
     const std::string& controllerVoicePrefix() const { return _controllerVoice; }
@@ -59,13 +110,38 @@ public:
 
 private:
     void keep(const ReportRecord& r);
+    void scan(CEntity* player);
+    void trackContact(const EntityId& id, const std::string& callsign, float range, const Vec3& d, CEntity* contact);
+    bool isReportDue(ControllerContact& slot, const Vec3& d);
+    void issueCall(CEntity* contact, bool full);
+    void callVector(CEntity* contact, bool full);
+    void freeSlot(ControllerContact& slot);
 
+    uint8_t _busy = 0;
+    ControllerContact _contacts[kContactSlots];
+    double _now = 0.0;
     uint32_t _timerId = 0;
+    uint32_t _tallyTimerId = 0;
+    bool _hasRegion = false;
+    SphereRecord _region;
+    int _startupTicks = 0;
+    double _period = 12.0;
+    SimObjectListVisitor _found;
+    std::vector<VectorCall> _calls;
     bool _active = false;
     int _crashReports = 0;
     int _currentWaypoint = 0;
     std::vector<ReportRecord> _reports;
     std::string _controllerVoice, _refuelVoice;
+};
+
+// The controller's repeating tick.
+class FlightControllerTimer : public SimEvent {
+public:
+    int execute() override;
+    SimEvent* clone() const override { return new FlightControllerTimer; }
+    std::string describe() const override;
+    bool rescheduleFromNow() const override { return false; }
 };
 
 // Scheduled 5 s after a kill: hands the kill to the flight controller.

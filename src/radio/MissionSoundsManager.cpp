@@ -8,6 +8,7 @@
 #include "MBrain/Formation.h"
 #include "MBrain/FormationMembership.h"
 #include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -22,45 +23,10 @@
 #include "platform/ini.h"
 #include "platform/log.h"
 #include "radio/FlightController.h"
+#include "radio/RadioPhraseBuilders.h"
+#include "radio/RadioPhraseVariables.h"
 
 namespace {
-// The keywords answer nothing until their handlers are built.
-class SilentVariable : public PhraseVariable {
-public:
-    std::string& evaluate(std::string& result, CEntity*) override {
-        result.clear();
-        return result;
-    }
-};
-class SilentFunction : public PhraseFunction {
-public:
-    std::string& call(std::string& result, CEntity*, const std::vector<std::string>&) override {
-        result.clear();
-        return result;
-    }
-};
-SilentVariable silentVariable;
-SilentFunction silentFunction;
-
-struct Keyword {
-    const char* name;
-    bool function;
-};
-constexpr Keyword kKeywords[43] = {
-    {"FORMATION_WITH_POSITION", false}, {"FORMATION", false}, {"SPLASHED", false}, {"SPLASHING", false},
-    {"SUBTYPE", false}, {"SHOOTING_ENTITY", false}, {"LOCKED_ON_ENTITY", false}, {"THIS", false},
-    {"CONTROLLED_AIRCRAFT", false}, {"FIRE_TYPE", false}, {"GET_ENTITY_FORMATION", true},
-    {"GET_ENTITY_FORMATION_WITH_POS", true}, {"GET_ENTITY_HEADING", true}, {"GET_ENTITY_DISTANCE", true},
-    {"GET_ENTITY_HEIGHT", true}, {"IF", true}, {"DIRECTION_AS_HOURS", true}, {"ABS_DIRECTION_AS_DEGREES", true},
-    {"INVOKE_PHRASE", true}, {"IS_TWO_SEATER", true}, {"FOX_FIRE_TYPE", false}, {"IS", true},
-    {"TALLY_ENTITY", false}, {"RADAR_MISSILE_COUNT", false}, {"HEAT_MISSILE_COUNT", false}, {"FUEL_LOAD", false},
-    {"TOWER_NAME", false}, {"RANDOM_VALUE", true}, {"FLIGHT_CONTROLLER_NAME", false},
-    {"PLANE_FORMATION_POS", false}, {"WIND", false}, {"TANKER_ENTITY", false}, {"UP_DOWN_BOOMER", false},
-    {"WAYPOINT", false}, {"SPEAKER_IS", true}, {"STR_CONCAT", true}, {"STR_CONTAINS", true},
-    {"STR_LENGTH", true}, {"GET_VAR", true}, {"SET_VAR", true}, {"RELATIVE_ALTITUDE", true},
-    {"ENGAGED_TYPE", false}, {"FRIENDLY_FIRE_TYPE", false},
-};
-
 bool isDelimiter(char c) { return c == ' ' || c == ','; }
 
 std::vector<size_t> tokenStarts(const std::string& w) {
@@ -104,12 +70,8 @@ MissionSoundsManager::~MissionSoundsManager() {
 }
 
 void MissionSoundsManager::registerRadioKeywords(PhraseKeywordRegistry& registry) {
-    for (const Keyword& k : kKeywords) {
-        if (k.function)
-            registry.registerFunction(k.name, &silentFunction);
-        else
-            registry.registerVariable(k.name, &silentVariable);
-    }
+    radiophrase::registerBuilders(registry);
+    radiophrase::registerVariables(registry);
 }
 
 void MissionSoundsManager::readPhraseProperties() {
@@ -393,6 +355,17 @@ bool MissionSoundsManager::isFriendlyFlightMember(const CEntity* e) {
     const int callsign = e->descriptor()->formation->formation->getCallsign();
     if (callsign < 1 || callsign > 4) return false;
     return !playerEntity || sameSide(e, playerEntity);
+}
+
+bool MissionSoundsManager::isGroundedOrSlow(CEntity* e) {
+    if (!e || !e->descriptor()) return true;
+    const int life = e->status() ? e->status()->lifeStatus() : MStatus::ALIVE;
+    if (life == MStatus::DESTROYED || life == MStatus::KILLED || life == MStatus::NOT_ACTIVE) return true;
+    const int type = e->descriptor()->id.objectType;
+    if (!e->motion()) return false;
+    if (type == 3 || type == 28) return e->motion()->getParameter(27, SimTime(simNow())) != 0.0f;
+    if (type == 2) return e->motion()->speed(SimTime(simNow())) < 10.0f;
+    return false;
 }
 
 CEntity* MissionSoundsManager::getLastShooter() const { return EntityRegistry::findById(_lastShooter); }

@@ -46,6 +46,8 @@ public:
     CEntity* getLastVictim() const;
     // A friendly flight member passed a waypoint (kind 11: the initial point).
     int playWaypointReport(CEntity* entity, int unused, int waypointKind);
+    // Missing, out of play, an aircraft on the ground or a helicopter slower than 10 m/s.
+    static bool isGroundedOrSlow(CEntity* entity);
     // Belongs to a flight called Austin, Buick, Corvette or Dodge, on the player's side.
     static bool isFriendlyFlightMember(const CEntity* entity);
     // The delayed splash call: its victim is still the shooter's latest (SPLASH_MESSAGE), or
@@ -81,8 +83,7 @@ public:
     static bool isFunctionCallToken(std::string_view text);
     static size_t callTextLength(std::string_view text);
 
-    // The 43 keywords of the template language in their order, each answering an empty text
-    // until its handler is built (a later registration replaces it).
+    // The 43 keywords of the template language: 19 functions and 24 variables.
     static void registerRadioKeywords(PhraseKeywordRegistry& registry);
     // Reads the phrase names and their gate times again (tests, and a mission whose phrase
     // files changed).

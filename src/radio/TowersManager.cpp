@@ -567,3 +567,15 @@ AirbaseTower* TowersManager::findNearestTower(float x, float y, float z, const s
     }
     return best ? best : _towers.front().get();
 }
+
+std::string TowersManager::getCallsignName(const CEntity* entity) {
+    if (!entity) entity = playerEntity;
+    const Formation* f = entity && entity->descriptor() && entity->descriptor()->formation
+                             ? entity->descriptor()->formation->formation
+                             : nullptr;
+    if (!f) return "Alpha";
+    const int kind = f->getCallsign();
+    const bool named = (kind >= 2 && kind <= 6) || kind == 9 || kind == 10;
+    const char* name = f->getCallsignName();
+    return named && name && *name ? std::string(name) : std::string("Alpha");
+}

@@ -143,6 +143,10 @@ public:
     // The airbases in table order; each is read from the "sim.ibx" section of its name.
     static const char* const kTowerNames[kTowerCount];
 
+    // The callsign name of the entity's flight (the player's without one) for the kinds Buick to
+    // Olds, T-Bird and Stingray; "Alpha" for every other.
+    static std::string getCallsignName(const CEntity* entity);
+
     // Builds and loads the fourteen towers.
     TowersManager();
     ~TowersManager();

@@ -140,6 +140,7 @@ TEST(BombingPage, PilotRippleBlinksOnceAfterTheLastBomb) {
     CockpitSession s;
     CockpitAircraft* a = s.add(100, true);
     a->place(Vec3(1000, 2000, 3000), Vec3(0, 200, 0));
+    a->setParam(6, 200.0f);
     a->cp().loadStation(store(500, 2, "MK82", 22), 4);
     a->cp().start();
     s.frame(10);
@@ -158,6 +159,38 @@ TEST(BombingPage, PilotRippleBlinksOnceAfterTheLastBomb) {
     EXPECT_FALSE(page.blinking());
     CockpitSession::command(a, GameEvent::FireSelectedWeaponRelease);
     EXPECT_FALSE(page.released());
+    a->cp().stop();
+}
+
+TEST(BombingPage, TheFirstBombOfTheRippleWaitsForTheTimeToGo) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, true);
+    a->place(Vec3(1000, 2000, 3000), Vec3(0, 200, 0));
+    a->cp().loadStation(store(500, 3, "MK82", 22), 4);
+    a->cp().start();
+    s.frame(10);
+    Sms& sms = *a->cp().getSms();
+    sms.setRipple(2, 100);
+    CockpitSession::command(a, GameEvent::CockpitCommand81, 4);
+    BombingPage& page = *a->cp().currentBombingPage();
+    CockpitSession::command(a, GameEvent::FireSelectedWeapon);
+    // Standing still the release cue shows 1000 s to go: the ripple asks on every tick and
+    // keeps its first bomb.
+    s.advance(0.5);
+    ASSERT_EQ(page.releaseCue(), 1);
+    EXPECT_GT(page.timeToGo(), 0.9);
+    EXPECT_EQ(sms.storesList().station(4)->count(), 3);
+    EXPECT_EQ(sms.lastReleasedWeapon(), nullptr) << "nothing left its station";
+    EXPECT_TRUE(sms.releasing());
+    // Moving, the time to go drops to 0 at the next display update: the ripple of two goes.
+    a->setParam(6, 200.0f);
+    s.frame(10);
+    a->cp().update();
+    s.advance(0.5);
+    EXPECT_LE(page.timeToGo(), 0.9);
+    EXPECT_EQ(sms.storesList().station(4)->count(), 1);
+    EXPECT_FALSE(sms.releasing());
+    CockpitSession::command(a, GameEvent::FireSelectedWeaponRelease);
     a->cp().stop();
 }
 

@@ -453,6 +453,34 @@ TEST(EmitterSeeker, ListsEmittersAheadWhileRoundsAreLeft) {
     EXPECT_FALSE(seeker.designate(w.id(emitter)));
 }
 
+TEST(CurrentTarget, TheLockThenTheSeekerPagesTargetThenTheNamedTargetWhileItLives) {
+    RadarWorld w;
+    CockpitAircraft* emitter = w.s.add(342, false);
+    emitter->descriptor()->side = 2;
+    w.place(emitter, Vec3(110000, 126000, 0));
+    CockpitAircraft* named = w.enemy(-8000.0f);  // behind: never the radar's contact
+    MCockpit& c = w.own->cp();
+    StationRecord agm;
+    agm.objectType = 24, agm.subType = 590, agm.quantity = 2, agm.weaponName = "agm45", agm.weight = 100.0f;
+    c.loadStation(agm, 2);
+    c.init();
+    w.s.advance(0.02);
+    S::command(w.own, 126);
+    S::command(w.own, 81, 2);
+    ASSERT_EQ(c.currentPage(), 8);
+    c.emitterSeeker().scanGround();
+    ASSERT_TRUE(c.emitterSeeker().designate(w.id(emitter)));
+    EXPECT_EQ(c.currentTarget(), emitter) << "the anti-radiation page's emitter";
+    c.setLockedTarget(named->descriptor()->id);
+    EXPECT_EQ(c.currentTarget(), named) << "a lock comes first";
+    c.setLockedTarget(nullEntityId);
+    EXPECT_EQ(c.currentTarget(), emitter);
+    c.emitterSeeker().switchOff();
+    EXPECT_EQ(c.currentTarget(), named) << "the named target stays";
+    named->status()->setLifeStatus(MStatus::DESTROYED);
+    EXPECT_EQ(c.currentTarget(), nullptr);
+}
+
 // --- Labels ----------------------------------------------------------------------------------------
 
 TEST(TargetLabels, SixFarthestWithinTheSearch) {

@@ -135,6 +135,33 @@ TEST(Refueling, ReceiverRequestAndItsFirstCheck) {
     w.tankerSide().stop();
 }
 
+TEST(Refueling, FromPreContactThePlayersFlightCommandsWaitUntilItEnds) {
+    for (const bool toggled : {false, true}) {
+        TankerWorld w;
+        CockpitAircraft* r = w.s.add(100, true, 1);
+        r->place(Vec3(110000, 130000 - 900, 5900), Vec3(0, 150, 0));
+        w.s.frame(10);
+        auto& receiver = *static_cast<AircraftRefuelingComponent*>(r->cp().refueling());
+        ASSERT_TRUE(receiver.requestRefueling());
+        receiver.checkRefuelingStage();
+        w.s.advance(1.1);
+        ASSERT_EQ(receiver.stage(), 3);
+        ASSERT_TRUE(w.s.handler->playerHasControl());
+        // 20 m behind and 10 m below the tanker: inside the pre-contact window, short of contact.
+        r->place(Vec3(110000, w.tanker->motion->getPosition(SimTime(w.s.now())).y - 20.0f, 5990), Vec3(0, 150, 0));
+        receiver.checkRefuelingStage();
+        ASSERT_TRUE(receiver.preContact());
+        EXPECT_FALSE(w.s.handler->playerHasControl());
+        if (toggled)
+            CockpitSession::command(r, GameEvent::RefuelingMode, 0, 0, 1);
+        else
+            receiver.changeStage(10, Vec3(110200, 129800, 6000));
+        EXPECT_TRUE(w.s.handler->playerHasControl()) << (toggled ? "toggled off" : "break-away");
+        EXPECT_EQ(receiver.stage(), 0);
+        w.tankerSide().stop();
+    }
+}
+
 TEST(Refueling, NoTankerRefusesTheRequest) {
     CockpitSession s;
     CockpitAircraft* a = s.add(100, false);

@@ -183,7 +183,9 @@ TEST(Stores, PilotReleasesAMissileChaffAndARippleOfBombs) {
     CockpitSession::command(a, GameEvent::DeployChaff);
     EXPECT_EQ(sms.storesList().countWeapons(540), 29);
 
-    // Bombs on the bombing page: a ripple of 3 every 0.1 s, then the event ends.
+    // Bombs on the bombing page: a ripple of 3 every 0.1 s, then the event ends. Moving, the
+    // release cue's time to go is 0: the first bomb does not wait.
+    a->setParam(6, 200.0f);
     sms.setRipple(3, 100);
     CockpitSession::command(a, GameEvent::CockpitCommand81, 4);  // the bombs' station
     EXPECT_EQ(a->cp().currentPage(), 5);

@@ -9,6 +9,7 @@
 #include "TerrainDescription.h"
 #include "TerrainStream/JpegBlockCodec.h"
 #include "TerrainStream/LzoDecoder.h"
+#include "platform/le.h"
 
 namespace {
 CtmLayer layer(const std::string& id, int quality, int w, int h, int dim, int band) {
@@ -125,6 +126,34 @@ int main(int argc, char** argv) {
         for (const auto& tri : list)
             for (uint8_t v : tri) mesh += char(v);
         writeSeed(terrain + "/mesh.seed", head + map + mesh);
+    }
+    {
+        // Block-server answers: a chunk-size byte, then answer frames (code, length, payload):
+        // a band record of two layers, a text and an integer; and a block datagram.
+        const std::string remote = std::string(argv[1]) + "/../remote_corpus";
+        std::filesystem::create_directories(remote);
+        auto frame = [](int32_t code, const std::string& payload) {
+            std::string f;
+            plat::le::put32(f, uint32_t(code));
+            plat::le::put32(f, uint32_t(payload.size()));
+            return f + payload;
+        };
+        std::string band;
+        for (uint32_t v : {2u, 0x41200000u, 1u, 0u, 0u, 1u, 0u, 4096u, 0u, 0u}) plat::le::put32(band, v);
+        for (int k = 0; k < 2; ++k) {
+            std::string id = "Layer" + std::to_string(k);
+            id.resize(32, '\0');
+            band += id;
+            for (int32_t v : {0, 4096, 4096, 0, 1 - k, 4 << k, 4 << k, 129, 129, 1, 0, 0, 0, 0})
+                plat::le::put32(band, uint32_t(v));
+        }
+        std::string count;
+        plat::le::put32(count, 1);
+        writeSeed(remote + "/answers.seed", std::string(1, '\x05') + frame(20, band) + frame(1, std::string("T\0", 2)) +
+                                                frame(2, count));
+        std::string datagram;
+        for (uint32_t v : {4u, 0u, 0x00000100u, 0u}) plat::le::put32(datagram, v);
+        writeSeed(remote + "/datagram.seed", std::string(1, '\0') + datagram + std::string(40, 'b'));
     }
     return 0;
 }

@@ -38,6 +38,13 @@
 #include "visuals/ViewSet.h"
 #include "tests/support/RunTreeCopy.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
 
@@ -422,5 +429,122 @@ TEST(ShellBoxes, TheLeaveQuestionShowsOverTheShell) {
     EXPECT_TRUE(boxShown);
     if (const char* keep = std::getenv("VEXA_KEEP_SHELL_SHOT"); keep && !shown.empty())
         plat::png::write(keep, 800, 600, shown);
+    removeRun(root);
+}
+
+namespace {
+
+// vexa_blockserver on a port of the system's choice, its output read through a pipe.
+class BlockServerProcess {
+public:
+    explicit BlockServerProcess(const std::string& db) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::string program = VEXA_BLOCKSERVER;
+        std::vector<std::string> args = {program, "--db", db, "--port", "0"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        fd_ = out[0];
+    }
+    ~BlockServerProcess() {
+        stop();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Output until `text` shows (or 10 s pass).
+    bool waitFor(const std::string& text) {
+        for (int i = 0; i < 100 && output_.find(text) == std::string::npos; ++i) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) == 1) {
+                char buf[512];
+                const ssize_t n = ::read(fd_, buf, sizeof buf);
+                if (n <= 0) return false;
+                output_.append(buf, size_t(n));
+            }
+        }
+        return output_.find(text) != std::string::npos;
+    }
+    int port() const {
+        const size_t at = output_.find("listening on port ");
+        return at == std::string::npos ? 0 : std::atoi(output_.c_str() + at + 18);
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    const std::string& output() const { return output_; }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::string output_;
+};
+
+// The colours of the ground seen between the horizon and the top of the cockpit panel.
+size_t groundColours(const std::string& bmp) {
+    std::set<uint32_t> seen;
+    for (int y = 280; y < 372; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const size_t at = 54 + size_t(599 - y) * 2400 + size_t(x) * 3;
+            seen.insert(uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+                        uint32_t(uint8_t(bmp[at + 2])) << 16);
+        }
+    return seen.size();
+}
+
+}  // namespace
+
+TEST(FirstFlight, FliesSingle1FromBlockServer) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({"/f", "Single1.pms"});
+    BlockServerProcess server(root + "/CTM_DB.ini");
+    ASSERT_TRUE(server.waitFor("listening on port")) << server.output();
+    ASSERT_GT(server.port(), 0);
+    std::ofstream(root + "/stream.ini", std::ios::binary) << "[Network]\r\nPort=" << server.port() << "\r\n";
+    std::ofstream(root + "/tgen.ini", std::ios::binary | std::ios::app) << "\r\n[Terrain]\r\nIPaddress=127.0.0.1\r\n";
+    plat::ini::clearCache();
+
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    std::string shot;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || plat::time::tickMs() - start > 60000) {
+            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
+            return false;
+        }
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        if (shot.empty() && theSimGameEventHandler && theSimGameEventHandler->getSimTime() >= 2.0 &&
+            !bridge.fadingIn() && bridge.framesRendered() >= 30) {
+            ui::send(main, 1330, 151, 0);
+            shot = bridge.lastScreenshot();
+            ui::post(main, 1374, 0, 0);
+        }
+        return more;
+    });
+    app.ExitInstance();
+    server.stop();
+    const std::string log = dumpFile(root + "/error.c");
+    EXPECT_EQ(code, 0);
+    ASSERT_FALSE(shot.empty()) << "no picture within 60 s\n" << log;
+    EXPECT_GE(groundColours(dumpFile(root + "/" + shot)), 64u);
+    EXPECT_EQ(log.find("stream"), std::string::npos) << log;
+    ASSERT_TRUE(server.waitFor(" blocks")) << server.output();
+    const size_t at = server.output().find("served ");
+    ASSERT_NE(at, std::string::npos) << server.output();
+    EXPECT_GT(std::atoi(server.output().c_str() + at + 7), 0) << server.output();
+    if (const char* keep = std::getenv("VEXA_KEEP_SHOTS"))
+        fs::copy_file(root + "/" + shot, std::string(keep) + ".remote.bmp", fs::copy_options::overwrite_existing);
     removeRun(root);
 }

@@ -4,12 +4,16 @@
 
 #include <cmath>
 
+#include "CEntity/EntityVisualSettings.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/RefuelingComponent.h"
 #include "autopilot/AirRefuelingCL.h"
 #include "autopilot/CloseEchelonFormationCL.h"
 #include "autopilot/CloseWedgeFormationCL.h"
 #include "autopilot/TacticalLineFormationCL.h"
 #include "tests/autopilot/AutopilotTestSupport.h"
 #include "tests/flightmodel/FlightModelTestSupport.h"
+#include "visuals/ModelRegistry.h"
 
 namespace {
 
@@ -146,6 +150,42 @@ TEST_F(Formation4, ContactNeedsWingsWithin30DegreesAndDropsBackFromStage9) {
     EXPECT_NEAR(fm.commandedVelocity.x, vt.y - 10.0f, 1.0f);
     EXPECT_NEAR(fm.commandedVelocity.z, vt.z - 5.0f, 1.0f);
     refuel.cancelRing();
+}
+
+// A model of one node at a position, registered under the id and drawn for the entity.
+void giveNode(CEntity* e, int id, const char* node, const Vec3& at) {
+    ModelNodeRecord r;
+    std::snprintf(r.name, sizeof r.name, "%s", node);
+    r.frame = reinterpret_cast<ModelFrame*>(uintptr_t(0x1010));
+    r.position[0] = at.x, r.position[1] = at.y, r.position[2] = at.z;
+    r.forward[1] = 1.0f;
+    r.up[2] = 1.0f;
+    theModelRegistry->addModel(id, new GraphicObject(reinterpret_cast<ModelFrame*>(uintptr_t(0x1000)), 1, id, 1,
+                                                     1.0f, 5000.0f, &theModelRegistry->dictionary(), &r, 1));
+    e->visualSettings()->setModel(0, id, EntityVisualSettings::INTACT);
+}
+
+TEST_F(Formation4, TheRefuellingPointsAreTheModelsNodesAndTheStageIsTheTankersCockpits) {
+    CEntity* r = s.fly(100, lead->motion()->getPosition(s.now()) + Vec3(0, -40, 0), 0.0f, 200.0f, 2);
+    ASSERT_TRUE(fmtest::trimLevelFlight(aptest::modelOf(r), s.now()));
+    giveNode(lead, 7001, "x3ds_BoomTip", Vec3(0.0f, -28.5f, -3.6f));
+    giveNode(r, 7002, "x3ds_refuel_point", Vec3(0.0f, 0.6f, 0.8f));
+    lead->descriptor()->tanker = 1;
+    lead->cockpit()->init();
+    ASSERT_NE(lead->cockpit()->refueling(), nullptr);
+    AirRefuelingCL refuel;
+    refuel.initWithTarget(s.now(), r->motion(), lead, nullptr, nullptr);
+    EXPECT_EQ(refuel.tankerPoint.y, -28.5f);
+    EXPECT_EQ(refuel.tankerPoint.z, -3.6f);
+    EXPECT_EQ(refuel.receiverPoint.z, 0.8f);
+    AirRefuelingCL bare;
+    bare.initWithTarget(s.now(), lead->motion(), r, nullptr, nullptr);
+    EXPECT_EQ(bare.tankerPoint.length(), 0.0f) << "a model without the node";
+    EXPECT_EQ(refuel.tankerStage(lead), 0);
+    lead->cockpit()->refueling()->setStageValue(9);
+    EXPECT_EQ(refuel.tankerStage(lead), 9);
+    EXPECT_EQ(refuel.tankerStage(nullptr), 0);
+    lead->cockpit()->stop();
 }
 
 }  // namespace

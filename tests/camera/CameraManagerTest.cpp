@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "CEntity/EntityVisualSettings.h"
 #include "CockpitRender/RenderBridge.h"
+#include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
+#include "visuals/GraphicObject.h"
+#include "visuals/ModelRegistry.h"
+#include "visuals/ViewSet.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraModes.h"
 #include "camera/TVCamera.h"
@@ -195,6 +200,37 @@ TEST(CameraModes, IncomingMissileWhilePendingSwitchesTheDualViewAnew) {
     CEntity* const* list = c.getCameraSecondTarget(n, 0);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(list[1], second);
+}
+
+TEST(CameraModes, AnEyeInsideThePlayersAircraftKeepsItOutOfTheView) {
+    CameraSession s;
+    ModelRegistry registry;
+    ModelFrame frame;
+    ModelRegistry* savedRegistry = theModelRegistry;
+    theModelRegistry = &registry;
+    auto* jet = new GraphicObject(50, 1);
+    jet->setFrame(&frame);
+    registry.addModel(50, jet);
+    CameraTestEntity* player = s.add(28, 1, true, true);
+    player->visualSettings()->setModel(0, 50, EntityVisualSettings::INTACT);
+    player->place(Vec3(0, 1000, 1000));
+    playerEntity = player;
+    CameraManager& c = *s.cameras;
+    // Cockpit (6), the forward view without cockpit (21), chase (15), fly-by (4).
+    const struct {
+        int type;
+        bool drawn;
+    } cases[] = {{6, false}, {21, false}, {15, true}, {4, true}};
+    for (const auto& k : cases) {
+        ASSERT_EQ(c.switchCamera(k.type, player, 1.0, 0, 0, false), CameraManager::Switched) << k.type;
+        ViewSet v;
+        v.view = 0;
+        v.time = 1.0;
+        v.eye = Pose(Vec3(0, 0, 1000), EulerAngles());
+        RenderBridge::addEntityToView(v, player);
+        EXPECT_EQ(v.modelCount > 0, k.drawn) << "camera type " << k.type;
+    }
+    theModelRegistry = savedRegistry;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "LifeTestSupport.h"
 #include "MBrain/EntityNetControl.h"
+#include "MBrain/Formation.h"
+#include "MBrain/FormationsManager.h"
 #include "MBrain/MBrain.h"
 #include "MStatus/StatusComponents.h"
 #include "SoundUnit/AircraftEngineSound.h"
@@ -261,12 +263,22 @@ TEST(Status, HitTellsTheBrainItsAttackerAndDestructionStopsTheEngine) {
     EXPECT_EQ(target->engineSound()->activeContinuous(), 1);
 }
 
-TEST(Status, WingmanCommandReachesThePlayersBrain) {
+TEST(Status, WingmanCommandReachesThePlayersWingman) {
     LifeSession s;
     CEntity* player = s.addPlayer();
+    CEntity* wingman = s.add(28, 2);
+    wingman->status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
+    FormationsManager flights;
+    theFormationsManager = &flights;
+    Formation* f = flights.addFormation(1, 1, "Austin");
+    f->setMember(0, player->descriptor()->id);
+    f->setMember(1, wingman->descriptor()->id);
+    player->descriptor()->formation->formation = f;
+    wingman->descriptor()->formation->formation = f;
+    wingman->descriptor()->formation->originalSlot = 1;
     s.event(119, 5, 2);
-    EXPECT_EQ(player->brain()->wingmanCommand(), 5);
-    EXPECT_EQ(player->brain()->wingmanAddressee(), 2);
+    theFormationsManager = nullptr;
+    EXPECT_EQ(wingman->brain()->lastWingmanCommand(), 5);
 }
 
 // Records the inputs handed to the motion.

@@ -7,7 +7,16 @@
 #include "MBrain/TriggerScriptCommands.h"
 #include "MMotion/Path.h"
 #include "kernel/EntityDescriptor.h"
+#include "MMotion/AccelerateMotion.h"
+#include "MMotion/MMotion.h"
+#include "MMotion/PathMotion.h"
+#include "MMotion/TurnMotion.h"
+#include "SimUnit/SimGameEventHandler.h"
 #include "mission/MissionTestFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -140,6 +149,51 @@ TEST_F(ScriptsTest, MissionLibraryModeBuildsNoScripts) {
     start();
     EXPECT_EQ(loadAll(1).back(), 100);
     EXPECT_EQ(sensor("T1")->motionScript().size(), 0u);
+}
+
+// The sample mission Scripts1: an endless acceleration, a loop of two zero-length entries, a
+// backward path to its own end, two rows of one name, and cockpit damage of kind NO_DAMAGE.
+TEST_F(ScriptsTest, Scripts1RunsItsEntriesAndAZeroLengthLoopDoesNotHoldTheFrame) {
+    const std::filesystem::path dir = std::filesystem::path(VEXA_SOURCE_DIR) / "tests/data/missions/Scripts1";
+    for (const auto& file : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(file.path(), std::ios::binary);
+        tree.tables["missions/M1/" + file.path().stem().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    start();
+    loadAll(1);
+    CEntity* runner = EntityRegistry::findByName("Runner");
+    CEntity* looper = EntityRegistry::findByName("Looper");
+    CEntity* follower = EntityRegistry::findByName("Follower");
+    CEntity* twice = EntityRegistry::findByName("Twice");
+    ASSERT_TRUE(runner && looper && follower && twice);
+    auto* hurt = as<DamageEntityCommand>(runner->scenarioSensor()->triggerScript().entry(1));
+    ASSERT_NE(hurt, nullptr);
+    EXPECT_EQ(hurt->integer(), 0);
+    EXPECT_EQ(twice->scenarioSensor()->motionScript().size(), 1u);
+
+    SimGameEventHandler* h = theSimGameEventHandler;
+    h->run();
+    for (CEntity* e : {runner, looper, follower, twice}) e->scenarioSensor()->start();
+    for (int i = 0; i < 20; ++i) {
+        plat::time::advanceVirtualMs(100);
+        h->stepFrame();
+    }
+    // The loop is still going round, a bounded number of times per frame.
+    const int entry = looper->scenarioSensor()->motionScript().current();
+    EXPECT_TRUE(entry == 1 || entry == 3) << entry;
+    auto* run = dynamic_cast<AccelerateMotion*>(runner->motion()->currentMotion());
+    ASSERT_NE(run, nullptr);
+    EXPECT_DOUBLE_EQ(run->duration, 10000000.0);
+    EXPECT_EQ(runner->scenarioSensor()->motionScript().current(), 1);
+    auto* drive = dynamic_cast<PathMotion*>(follower->motion()->currentMotion());
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->directionType, 2);
+    EXPECT_EQ(drive->endType, 2);
+    EXPECT_EQ(drive->velocityType, 1);
+    auto* turn = dynamic_cast<TurnMotion*>(twice->motion()->currentMotion());
+    ASSERT_NE(turn, nullptr);
+    EXPECT_FLOAT_EQ(turn->circle.turnRate, 0.2f);
 }
 
 }  // namespace

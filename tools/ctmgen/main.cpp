@@ -1,6 +1,7 @@
 // ctmgen: writes the sample CTM terrain files from their descriptions and lists what a CTM
 // database holds, read back through the streaming library.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,7 +15,10 @@
 #include "TerrainStream/Stream.h"
 #include "TerrainStream/StreamApi.h"
 #include "TerrainStream/StreamException.h"
+#include "platform/crt.h"
 #include "platform/fs.h"
+#include "platform/ini.h"
+#include "platform/le.h"
 #include "platform/sys.h"
 
 namespace {
@@ -22,7 +26,9 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: ctmgen write <desc.terrain> <dir>   writes the CTM file the description names, below dir\n"
-                 "       ctmgen info <dir>                   lists the databases of dir/CTM_DB.ini\n");
+                 "       ctmgen info <dir>                   lists the databases of dir/CTM_DB.ini\n"
+                 "       ctmgen cover <cover.ini> <file.ini> writes the cover settings file and, beside it, its\n"
+                 "                                           fields file from the [Fields] rings of the source\n");
     return 2;
 }
 
@@ -129,8 +135,67 @@ int info(const std::string& dir) {
 
 }  // namespace
 
+// The cover settings file as given, and its fields file from the source's rings: each ring
+// "Ring<n>=cx cz inner outer count radius group seed" scatters count fields between the two
+// distances from its centre.
+int cover(const std::string& source, const std::string& target) {
+    std::string text;
+    if (!plat::fs::readFile(source, text)) {
+        std::fprintf(stderr, "ctmgen: cannot read %s\n", source.c_str());
+        return 1;
+    }
+    const std::string resolved = plat::fs::resolve(target);
+    const size_t slash = resolved.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : resolved.substr(0, slash);
+    plat::fs::makeDirs(folder);
+    if (!plat::fs::writeFileAtomic(resolved, text)) {
+        std::fprintf(stderr, "ctmgen: cannot write %s\n", target.c_str());
+        return 1;
+    }
+    char name[260];
+    plat::ini::getString("Files", "FieldsDataFileName", "NULL", name, sizeof name, resolved.c_str());
+    if (std::strcmp(name, "NULL") == 0) {
+        std::fprintf(stderr, "ctmgen: %s names no fields file\n", source.c_str());
+        return 1;
+    }
+    std::string fields = "Terra-TCover2.0";
+    int count = 0;
+    for (int n = 0;; ++n) {
+        char ring[260];
+        const std::string key = "Ring" + std::to_string(n);
+        plat::ini::getString("Fields", key.c_str(), "NULL", ring, sizeof ring, resolved.c_str());
+        if (std::strcmp(ring, "NULL") == 0) break;
+        double cx = 0, cz = 0, inner = 0, outer = 0;
+        int k = 0, radius = 0, group = 0;
+        unsigned seed = 0;
+        if (std::sscanf(ring, "%lf %lf %lf %lf %d %d %d %u", &cx, &cz, &inner, &outer, &k, &radius, &group, &seed) != 8 ||
+            k < 0 || radius < 1 || radius > 65535 || group < 0 || group > 15 || outer < inner) {
+            std::fprintf(stderr, "ctmgen: %s: bad %s\n", source.c_str(), key.c_str());
+            return 1;
+        }
+        plat::crt::srand(seed);
+        for (int i = 0; i < k; ++i) {
+            const double a = plat::crt::rand() * 6.283185307179586 / 32768.0;
+            const double d = inner + (outer - inner) * (plat::crt::rand() / 32767.0);
+            plat::le::putF32(fields, float(cx + d * std::cos(a)));
+            plat::le::putF32(fields, float(cz + d * std::sin(a)));
+            plat::le::put16(fields, uint16_t(radius));
+            fields += char(group);
+            ++count;
+        }
+    }
+    const std::string fieldsPath = folder + "/" + name;
+    if (!plat::fs::writeFileAtomic(fieldsPath, fields)) {
+        std::fprintf(stderr, "ctmgen: cannot write %s\n", fieldsPath.c_str());
+        return 1;
+    }
+    std::printf("ctmgen: %s written (%d fields)\n", target.c_str(), count);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "write") == 0) return write(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "info") == 0) return info(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "cover") == 0) return cover(argv[2], argv[3]);
     return usage();
 }

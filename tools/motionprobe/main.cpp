@@ -179,7 +179,7 @@ bool turn(MotionModel& m, Reader& in, Scene&, double) {
     return in.ok;
 }
 bool yawToAzimuth(MotionModel& m, Reader& in, Scene&, double) {
-    dynamic_cast<YawToAzimuthCommand*>(&m)->setTurn(float(in.number("rate", 10.0)), float(in.number("turn-to", 90.0)));
+    dynamic_cast<YawToAzimuthParams*>(&m)->setTurn(float(in.number("rate", 10.0)), float(in.number("turn-to", 90.0)));
     return in.ok;
 }
 bool yawToTarget(MotionModel& m, Reader& in, Scene& scene, double now) {
@@ -192,7 +192,7 @@ bool yawToTarget(MotionModel& m, Reader& in, Scene& scene, double now) {
     tm.createMotion(AccelerateMotion::kType);
     tm.pendingMotion()->params<AccelerateMotionParams>()->setMotionParams(0.0, velocity.length());
     tm.switchMotionAt(SimTime(now), Pose(from, EulerAngles()), velocity);
-    m.auxParams<YawToTargetCommand>()->setTarget(scene.target.get());
+    m.auxParams<YawToTargetParams>()->setTarget(scene.target.get());
     return true;
 }
 // An aircraft flying straight at a constant velocity, the target of the chasing kinds.
@@ -359,7 +359,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "usage: motionprobe --kind K [--category 1..7] [--from x,y,z] [--heading DEG] [--speed V]\n"
                  "                   [--seconds S] [--step DT] [kind options]\n"
-                 "       motionprobe --scenario nellis4|dogfight2|formation4|startcombat\n"
+                 "       motionprobe --scenario nellis4|dogfight2|formation4|strike|tanker2|startcombat\n"
                  "       motionprobe --scenario dogfight|shootdown [--seed N]\n"
                  "       motionprobe --scenario weapons\n"
                  "kinds:\n");
@@ -517,12 +517,13 @@ int main(int argc, char** argv) {
             if (options.size() != 1) return usage("the startcombat scenario takes no options");
             return runStartCombatScenario(stdout);
         }
-        if (name == "dogfight2" || name == "formation4") {
+        if (name == "dogfight2" || name == "formation4" || name == "strike" || name == "tanker2") {
             if (options.size() != 1) return usage("the loop scenarios take no options");
             return runLoopsScenario(name.c_str(), stdout);
         }
         if (name != "dogfight" && name != "shootdown")
-            return usage("the scenarios are nellis4, dogfight2, formation4, dogfight, shootdown, startcombat and weapons");
+            return usage("the scenarios are nellis4, dogfight2, formation4, strike, tanker2, dogfight, shootdown, startcombat "
+                         "and weapons");
         if (options.size() != (in.has("seed") ? 2u : 1u)) return usage("a combat scenario takes only --seed");
         return runCombatScenario(name.c_str(), int(seed), stdout);
     }

@@ -35,6 +35,7 @@ struct VoiceFolder {
 const VoiceFolder kVoiceFolders[] = {
     {"Stitched/Wingman_1/p1_", "en-us+m3", {"1", "2", "3", "4", "COPY", "NEGATIVE", "AFFIRMATIVE"}},
     {"Stitched/Tower_Nellis/tn_", "en-us+f2", {"TAXI_TO_RUNWAY", "CLEARED_FOR_TAKEOFF", "CLEARED_TO_LAND"}},
+    {"Stitched/Controller_US/rd_", "en-us+m5", {"BUCKEYE", "RED_CROWN", "BANDIT", "CLOSE_RANGE", "FOR10"}},
 };
 
 std::vector<int16_t> toPcm(const std::vector<float>& v, float peak = 0.8f) {

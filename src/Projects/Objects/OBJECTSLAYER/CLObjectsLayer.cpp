@@ -9,6 +9,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLAfterBurner.h"
 #include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
 #include "Projects/Objects/OBJECTSLAYER/CLCCover.h"
+#include "Projects/Objects/OBJECTSLAYER/CLNavaids.h"
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLColorSet.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
@@ -234,6 +235,8 @@ void CLObjectsLayer::close() {
     _lights.reset();
     _coverMgr.reset();
     _cityCover.reset();
+    _navaids.reset();
+    _airports.reset();
     _gun.reset();
     _afterBurner.reset();
     _trails.reset();
@@ -346,8 +349,13 @@ bool CLObjectsLayer::openTerrain(const char* name) {
         if (tile) {
             const int kind = int(plat::ini::getInt("Stream", "CCoverType", 0, ini));
             if (kind >= 1 && kind <= 3) _cityCover = std::make_unique<CLCCover>(kind);
+            // The data a tile terrain emulates beside its tiles.
+            if (plat::ini::getInt("Stream", "Navaids", 0, ini) != 0) _navaids = std::make_unique<CLNavaids>(_settingsFile);
+            if (plat::ini::getInt("Stream", "Airports", 0, ini) != 0) _airports = std::make_unique<CLAirports>();
         } else {
             _cityCover.reset();
+            _navaids.reset();
+            _airports.reset();
         }
     }
     const int index = _terrain->setCTM(name);

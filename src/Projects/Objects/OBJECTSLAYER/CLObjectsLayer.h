@@ -17,6 +17,7 @@
 
 class CLAfterBurner;
 class CLAtmosphere;
+class CLAirports;
 class CLCCover;
 class CLClumps;
 class CLColorSet;
@@ -25,6 +26,7 @@ class CLDisplayList;
 class CLEventList;
 class CLGun;
 class CLLights;
+class CLNavaids;
 class CLOverlay;
 class CLSprite;
 class CLTCoverMgr;
@@ -132,6 +134,8 @@ public:
     CLDevice* device() const { return _device.get(); }
     CLTextureLoader* textureLoader() const { return _textureLoader.get(); }
     const std::string& settingsFile() const { return _settingsFile; }
+    // CTM_DB.ini in the folder of the settings file.
+    std::string ctmDatabaseFile() const;
     const std::string& objectsDir() const { return _objectsDir; }
     // The kind of the terrain object held: tile or streamed.
     bool tileTerrain() const { return _tileTerrain; }
@@ -150,6 +154,8 @@ public:
     CLDisplayList* displayList() const { return _displayList.get(); }
     CLTCoverMgr* coverManager() const { return _coverMgr.get(); }
     CLCCover* cityCover() const { return _cityCover.get(); }
+    CLNavaids* navaids() const { return _navaids.get(); }
+    CLAirports* airports() const { return _airports.get(); }
 
     // Tests follow a frame through the steps it takes: each step appends a line while a trace
     // is given.
@@ -168,7 +174,6 @@ public:
 private:
     void trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void loadTerrainTypesFor(int ctmIndex, bool keepOnNull);
-    std::string ctmDatabaseFile() const;
     int systemMemoryMB() const;
 
     bool _initialised = false;
@@ -193,6 +198,8 @@ private:
     std::unique_ptr<CLDisplayList> _displayList;
     std::unique_ptr<CLTCoverMgr> _coverMgr;
     std::unique_ptr<CLCCover> _cityCover;
+    std::unique_ptr<CLNavaids> _navaids;
+    std::unique_ptr<CLAirports> _airports;
     ModelFrame* _dome = nullptr;
     bool _terrainTypes = false;
     int _coverCtmIndex = -2;
