@@ -1,11 +1,13 @@
 // The combat motions: location + linVelocity of the smart chase, the dogfight and the falling
 // entity at spread times (goal: at most 150 ns a call, no allocation), and 200 aircraft in 100
 // dogfights flown for 600 s of simulation in 50 ms frames (figures: motion events per simulated
-// second; goal: the worst frame step at most 1 ms).
+// second and the worst frame step in wall time; goal: the worst frame step at most 1 ms of the
+// thread's processor time, which a loaded machine's preemption does not inflate).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -28,6 +30,12 @@ namespace {
 
 double nowUs() {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double threadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
 }
 
 class FlatTerrain : public CLTgenAPI {
@@ -145,11 +153,12 @@ void BM_TwoHundredDogfights(benchmark::State& state) {
         }
         std::vector<uint32_t> entry(fights.size(), 0), update(fights.size(), 0);
         long events = 0;
-        double worstUs = 0.0;
+        double worstUs = 0.0, worstCpuUs = 0.0;
         constexpr int kFrames = 600 * 20;
         for (int f = 0; f < kFrames; ++f) {
-            const double start = nowUs();
+            const double start = nowUs(), startCpu = threadCpuUs();
             s.frame(50);
+            worstCpuUs = std::max(worstCpuUs, threadCpuUs() - startCpu);
             worstUs = std::max(worstUs, nowUs() - start);
             for (size_t i = 0; i < fights.size(); ++i) {
                 if (fights[i]->entryEventId != entry[i]) ++events, entry[i] = fights[i]->entryEventId;
@@ -158,7 +167,8 @@ void BM_TwoHundredDogfights(benchmark::State& state) {
             }
         }
         state.counters["events_per_sim_s"] = double(events) / 600.0;
-        BenchGoals(state).atMost("worst_frame_ms", worstUs / 1000.0, 1.0, "ms");
+        state.counters["worst_frame_wall_ms"] = worstUs / 1000.0;
+        BenchGoals(state).atMost("worst_frame_ms", worstCpuUs / 1000.0, 1.0, "ms");
     }
 }
 BENCHMARK(BM_TwoHundredDogfights)->Iterations(1)->Unit(benchmark::kMillisecond);
