@@ -185,7 +185,6 @@ private:
     float _aiRippleInterval = 0.1f;
     std::array<Vec3, 21> _ripplePoints{};
     double _lastReleaseEnd = 0.0;
-    double _lastGunScan = -1e9;
     std::vector<EntityId> _semiActiveMissiles;
     uint32_t _gunEvent = 0, _rippleEvent = 0;
 
