@@ -287,6 +287,14 @@ public:
     // The player's chosen stores onto the aircraft the player takes.
     void applyPlayerLoadout(CEntity* aircraft);
 
+public:
+    // The loadout screens' selection: the formation whose aircraft they show.
+    void selectLoadoutFormation(int number) { _loadoutFormation = number; }
+    int loadoutFormation() const { return _loadoutFormation; }
+
+private:
+    int _loadoutFormation = -1;
+
 private:
     void runLoadStep(int step);
     void loadScript(CEntity* entity, bool motion);
