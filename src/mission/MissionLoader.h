@@ -291,6 +291,9 @@ public:
     // The loadout screens' selection: the formation whose aircraft they show.
     void selectLoadoutFormation(int number) { _loadoutFormation = number; }
     int loadoutFormation() const { return _loadoutFormation; }
+    // An entity made outside the mission read joins the mission's map (benchmarks, tools); the
+    // caller keeps it alive while the mission refers to it.
+    void registerMissionEntity(CEntity* entity);
 
 private:
     int _loadoutFormation = -1;
