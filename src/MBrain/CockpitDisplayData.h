@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "CEntity/EntityId.h"
 #include "MBrain/MfdFeed.h"
 #include "MCockpit/RadarContact.h"
+
+class CEntity;
+class Formation;
 
 class CockpitDisplayData {
 public:
@@ -440,6 +444,79 @@ private:
     std::array<Score, kScoreCount> _scores{};
     int _scoreCount = 0;
     float _altitudeFeet = 0.0f;
+
+public:
+    // --- The data block's lists: waypoints, station display slots, tactical contacts, range ---
+    static constexpr int kWaypointCapacity = 50;
+    static constexpr int kStationCount = 14;
+    static constexpr int kTsdCapacity = 90;
+    struct WaypointEntry {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        char name[21] = {};
+        float bearing = 0.0f;  // radians from the own position, 0 on it
+        float distance = 0.0f;
+        int32_t stage = 0;
+    };
+    // The formation's waypoints (at most 50 kept) with bearing and distance from the own
+    // position; answers and keeps the formation's full count.
+    int setNavigation(const Formation* formation, float ownX, float ownY, float ownZ);
+    int waypointCount() const { return _waypointCount; }
+    // The entries held: never more than the capacity, whatever the count says.
+    int waypointsHeld() const { return std::min(_waypointCount, kWaypointCapacity); }
+    const WaypointEntry& waypoint(int i) const { return _waypoints[size_t(i)]; }
+
+    struct StationEntry {
+        int32_t typeCode = 0;
+        int32_t quantity = 0;
+        int32_t word = 0;
+        int32_t displaySlot = -1;  // -1: not shown
+        char name[21] = {};
+    };
+    // The stations of the stores; present[i] with its weapon's code, quantity and name.
+    struct StationSource {
+        bool present = false;
+        int32_t typeCode = 0;
+        int32_t quantity = 0;
+        const char* name = nullptr;
+    };
+    void setStations(const StationSource* stations, int count);
+    const StationEntry& station(int i) const { return _stations[size_t(i)]; }
+
+    struct TsdContact {
+        float x = 0.0f, y = 0.0f;
+        int32_t id = 0;
+        float range = 0.0f;
+        int32_t side = 0;
+        int32_t symbolClass = 0;
+        int32_t linkKind = 0;  // 0 none, 1 targets an entity, 2 its weapon guides to one
+        int32_t linkTarget = -1;
+    };
+    // The contacts round the player within the range scale (89, then the player's target);
+    // false without a mission or a player.
+    bool buildTsdContacts();
+    bool fillContact(double time, CEntity* entity, TsdContact& record);
+    // The symbol class by object type (4: not shown), adjusting a radar SAM's ring.
+    static int classifySymbol(const CEntity* entity, float& range);
+    int tsdCount() const { return _tsdCount; }
+    const TsdContact& tsdContact(int i) const { return _tsd[size_t(i)]; }
+    uint32_t tsdPlayer() const { return _tsdPlayer; }
+    // The range scale in nautical miles: 10, 20, 40 or 80.
+    void resetRange() { _rangeScale = 40; }
+    void nextRange();
+    void previousRange();
+    int rangeScale() const { return _rangeScale; }
+    // The radius in metres the contacts are taken from.
+    float tsdRadius() const { return float(_rangeScale) * 1854.0f * 0.7f; }
+
+private:
+    std::array<WaypointEntry, kWaypointCapacity> _waypoints{};
+    int _waypointCount = 0;
+    std::array<StationEntry, kStationCount> _stations{};
+    std::array<TsdContact, kTsdCapacity> _tsd{};
+    int _tsdCount = 0;
+    uint32_t _tsdPlayer = 0;
+    EntityId _tsdPlayerTarget = nullEntityId;
+    int _rangeScale = 40;
 };
 
 extern CockpitDisplayData* cockpitSharedData;

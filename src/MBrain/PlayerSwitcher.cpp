@@ -1,23 +1,77 @@
 #include "MBrain/PlayerSwitcher.h"
 
+#include <cmath>
 #include <string>
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
+#include "MBrain/Formation.h"
 #include "MBrain/FormationsManager.h"
 #include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimGlobals.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
-#include "mission/MissionTableHandles.h"
+#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "tables/TablesManager.h"
 
 namespace {
 constexpr int kCameraOtherFlight = 3;
 constexpr int kCameraCockpit = 6;
+constexpr int kCameraLookAt = 13;
+constexpr int kLookAtViewName = 23;
+constexpr int kShellViewChanged = 7;
+constexpr int kMissionStartEvent = 126;
+constexpr int kResumeEvent = 129;
+constexpr int kSwitchRecord = 53;
+constexpr const char* kRecordingFile = "resource\\recorder\\lastMission.rec";
+constexpr int kRadarSam = 8;
+
+double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+bool alive(const CEntity* e) { return e && Formation::isAliveAndControlled(e); }
+bool inGame() { return isMultiplayer(); }
+
+void post(int id) {
+    if (!theSimGameEventHandler) return;
+    GameEventPayload p;
+    p.word0 = 0;
+    p.word1 = 1;
+    theSimGameEventHandler->postGameEvent(id, &p);
+}
+
+void notifyShell() { SimGlobals::instance().shellNotifier().notify(kShellViewChanged, nullptr); }
+
+void resetCameraOnce() {
+    if (theCameraManager && !theCameraManager->hasBeenReset()) theCameraManager->reset();
+}
+
+// One column of the one record of a table whose column equals the value; empty unless exactly
+// one record matches.
+std::string lookUp(const char* table, const char* keyColumn, const std::string& key, const char* column) {
+    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    std::string out;
+    if (!t || key.empty()) return out;
+    const int32_t h = t->findRecordStringInTable(table, keyColumn, key);
+    if (h <= 0) return out;
+    if (t->recordCount(h) == 1 && !t->getStringByName(h, column, 0, out)) out.clear();
+    t->closeHandle(h);
+    return out;
+}
+
+bool controlledAircraftType(int code) {
+    switch (code) {
+    case 100: case 110: case 120: case 130: case 140: case 180: case 190: case 200: case 214: case 215: case 216:
+    case 217: case 218:
+        return true;
+    default:
+        return false;
+    }
+}
 }  // namespace
 
 PlayerSwitcher::PlayerSwitcher(FormationsManager* manager) : _manager(manager) {}
@@ -35,40 +89,117 @@ const char* PlayerSwitcher::switchName(int kind) {
 CEntity* PlayerSwitcher::target() const { return _target.isNull() ? nullptr : EntityRegistry::findById(_target); }
 
 void PlayerSwitcher::show(const char* text) const {
-    if (playerCockpit) playerCockpit->displayTextMessage(text, 0, 0, 0);
+    if (playerCockpit) playerCockpit->displayTextMessage(text, 1, 0, 0);
 }
 
-int PlayerSwitcher::selectTarget(int number) {
+bool PlayerSwitcher::queryTarget(std::string& formationName, int& reportedSlot) {
+    if (!inGame() && !playerEntity) return false;
+    if (_target.isNull() && playerEntity && playerEntity->descriptor()) {
+        _target = playerEntity->descriptor()->id;
+        _selfSelected = 1;
+    }
+    CEntity* t = target();
+    if (!t || !alive(t)) return false;
+    const FormationMembership* m = t->descriptor()->formation;
+    if (m) reportedSlot = m->reportedSlot;
+    Formation* f = _manager->getFormationOf(t);
+    if (!f) return false;
+    if (theMissionLoader) theMissionLoader->selectLoadoutFormation(f->getNumber());
+    formationName = f->getName();
+    return true;
+}
+
+bool PlayerSwitcher::isOwnAircraftSelectable() const {
+    CEntity* t = target();
+    if (!t || !_selfSelected) return false;
+    Formation* f = _manager->getFormationOf(t);
+    if (!f || f->getCallsign() == 0) return false;
+    // Quick missions (a generator seed) are not modelled here: an ordinary mission's seed is 0.
+    if (!_manager->hasFormation(f->getCallsign())) return false;
+    if (!inGame()) return true;
+    const FormationMembership* m = t->descriptor()->formation;
+    return (m && m->originalSlot == 0) || isMultiplayerHost();
+}
+
+int PlayerSwitcher::selectTarget(int number, int request) {
+    if (!_manager->isSwitchable(number)) return -1;
     Formation* f = _manager->getFormation(number);
     if (!f) return -1;
-    for (int slot = 0; slot < Formation::kSlotCount; ++slot) {
+    int chosen = -1;
+    for (int slot = 0; slot < Formation::kSlotCount && chosen < 0; ++slot) {
         CEntity* e = f->getMember(slot);
-        if (!e) return -1;
-        if (Formation::isAliveAndControlled(e) && e->descriptor()) {
-            _target = e->descriptor()->id;
-            return slot;
+        if (!e || !e->descriptor()) {
+            _target = nullEntityId;
+            return -1;
         }
+        _target = e->descriptor()->id;
+        if (!alive(e)) continue;
+        if (!inGame() || (theMultiplayerGameManager && theMultiplayerGameManager->requestSwitch(number * 15 + slot, request)))
+            chosen = slot;
     }
-    return -1;
+    if (chosen < 0) return -1;
+    if (theMissionLoader) theMissionLoader->selectLoadoutFormation(number);
+    return chosen;
 }
 
 bool PlayerSwitcher::switchToEntity() {
-    CEntity* next = target();
-    if (!Formation::isAliveAndControlled(next) || !next->status()) return false;
-    CEntity* old = playerEntity;
-    int cameraType = kCameraCockpit;
-    if (old && old != next) {
-        Formation* a = _manager->getFormationOf(old);
-        Formation* b = _manager->getFormationOf(next);
-        if (a && b && a != b) cameraType = kCameraOtherFlight;
-        if (old->status() && old->status()->controlStatus() == MStatus::PLAYER_CONTROLLED)
-            old->status()->switchControlStatus(MStatus::BRAIN_CONTROLLED);
+    if (inGame() && (!theMultiplayerGameManager || !theMultiplayerGameManager->isLocalPlayerRegistered())) return false;
+    CEntity* t = target();
+    if (!_target.isNull() && !alive(t)) return false;
+    if (_target.isNull() && !alive(playerEntity)) return false;
+    if (_target.isNull()) {
+        t = playerEntity;
+        _target = t->descriptor()->id;
+        _selfSelected = 1;
+    } else if (playerEntity && playerEntity->status() && playerEntity->descriptor() &&
+               playerEntity->status()->controlStatus() == MStatus::PLAYER_CONTROLLED && playerEntity->descriptor()->id != _target) {
+        playerEntity->status()->switchControlStatus(MStatus::BRAIN_CONTROLLED);
     }
-    next->status()->switchControlStatus(MStatus::PLAYER_CONTROLLED);
-    if (theCameraManager)
-        theCameraManager->switchCamera(cameraType, next, theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0,
-                                       0, 0, true);
+    resetCameraOnce();
+    int camera = kCameraCockpit;
+    Formation* mine = playerEntity ? _manager->getFormationOf(playerEntity) : nullptr;
+    Formation* theirs = _manager->getFormationOf(t);
+    if (playerEntity && mine && theirs && mine != theirs && !_selfSelected)
+        camera = kCameraOtherFlight;
+    else
+        _selfSelected = 0;
+    const int state = theSimGameEventHandler ? theSimGameEventHandler->runState() : SimGameEventHandler::Running;
+    if (state != SimGameEventHandler::Running) restartRecording();
+    if (inGame() && state != SimGameEventHandler::Running) {
+        if (theMultiplayerGameManager) theMultiplayerGameManager->requestReady();
+    } else {
+        if (state == SimGameEventHandler::Stopped) post(kMissionStartEvent);
+        if (state == SimGameEventHandler::Stopped || state == SimGameEventHandler::Paused) post(kResumeEvent);
+        notifyShell();
+        if (inGame()) {
+            if (theMultiplayerGameManager) theMultiplayerGameManager->setEntityControl(t, MStatus::PLAYER_CONTROLLED);
+            if (theCameraManager) theCameraManager->switchCamera(kCameraCockpit, playerEntity, now(), 0, 0, false);
+        } else if (t->status()) {
+            t->status()->switchControlStatus(MStatus::PLAYER_CONTROLLED);
+        }
+    }
+    if (!inGame() && theCameraManager) theCameraManager->switchCamera(camera, t, now(), 0, 0, true);
+    _infoCache.clear();
     return true;
+}
+
+bool PlayerSwitcher::viewEntity(uint32_t packedId) {
+    CEntity* e = EntityRegistry::findByPackedId(packedId);
+    if (!e) return false;
+    resetCameraOnce();
+    if (theCameraManager) {
+        theCameraManager->switchCamera(kCameraLookAt, e, now(), 0, 0, true);
+        theCameraManager->setViewName(kLookAtViewName, 0);
+    }
+    notifyShell();
+    return true;
+}
+
+void PlayerSwitcher::restartRecording() {
+    MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    if (!recorder) return;
+    recorder->setFileName(kRecordingFile);
+    recorder->writeMarker(kSwitchRecord, now());
 }
 
 void PlayerSwitcher::handleSwitchCommand(int kind) {
@@ -76,38 +207,155 @@ void PlayerSwitcher::handleSwitchCommand(int kind) {
         return;
     const char* name = switchName(kind);
     if (!name) return;
-    int number = _manager->findFormationNumber(name);
+    const int number = _manager->findFormationNumber(name);
     Formation* own = _manager->getFormationOf(playerEntity);
-    int ownNumber = own ? own->getNumber() : -1;
+    const int ownNumber = own ? own->getNumber() : -1;
     if (number == ownNumber) return;
     if (number == -1) {
         show("This Formation does not exist in this mission");
         return;
     }
-    Formation* f = _manager->getFormation(number);
-    if (!f || !f->isActive()) return;
-    if (selectTarget(number) == -1) {
+    if (!_manager->isSwitchable(number)) return;
+    if (selectTarget(number, 1) == -1) {
         show((std::string("Too late, ") + name + " is gone").c_str());
         return;
     }
     show((std::string("Switching to ") + name).c_str());
-    if (!isMultiplayerSession()) switchToEntity();
+    if (!inGame()) switchToEntity();
 }
 
 void PlayerSwitcher::loadIcons() {
-    _icons.clear();
+    const std::string blue = lookUp("BaseObject", "Name", "Parachuter", "BlueIconFileName");
+    const std::string green = lookUp("BaseObject", "Name", "Parachuter", "GreenIconFileName");
+    const std::string red = lookUp("BaseObject", "Name", "Parachuter", "RedIconFileName");
     TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
-    if (!t) return;
-    const MissionTableHandles& h = missionTableHandles;
-    const int32_t parachuter = t->findRecordString(h.baseObject, h.baseObjectColumns[0], "Parachuter");
-    if (t->recordCount(parachuter) > 0)
-        for (int c = 2; c <= 4; ++c) {
-            std::string icon;
-            if (t->getString(parachuter, h.baseObjectColumns[c], 0, icon)) _icons.push_back(icon);
-        }
-    if (parachuter >= 0) t->closeHandle(parachuter);
-    for (int32_t i = 0; i < t->recordCount(h.missionSide); ++i) {
-        std::string icon;
-        if (t->getString(h.missionSide, h.missionSideExplodeIcon, i, icon)) _icons.push_back(icon);
+    const int32_t h = t ? t->findRecordStringInTable("BaseObject", "Name", "Parachuter") : 0;
+    if (t && h > 0) {
+        if (t->recordCount(h) == 1) _parachuterIcons = {blue, green, red};
+        t->closeHandle(h);
     }
+    const std::string blueExplosion = lookUp("MissionSide", "Side", "Blue", "ExplodeIconFileName");
+    const std::string redExplosion = lookUp("MissionSide", "Side", "Red", "ExplodeIconFileName");
+    if (!blueExplosion.empty()) _explosionIcons[0] = blueExplosion;
+    if (!redExplosion.empty()) _explosionIcons[2] = redExplosion;
+}
+
+// --- Lists -------------------------------------------------------------------------------------
+
+int PlayerSwitcher::headingSector(float degrees) {
+    const int h = int(degrees);
+    const int s = int((h + 202) * 8 / 360.0);
+    return ((4 + s) % 8 + 8) % 8;
+}
+
+int PlayerSwitcher::threatRangeOf(const CEntity* e) {
+    if (!e || !e->descriptor() || e->descriptor()->id.objectType != kRadarSam) return 0;
+    switch (e->descriptor()->getTypeCode()) {
+    case 342: case 348: return 37080;
+    case 343: return 16686;
+    case 345: return 22248;
+    case 346: return 11124;
+    case 347: return 111240;
+    case 349: return 9270;
+    default: return 0;
+    }
+}
+
+int PlayerSwitcher::controlRelation(const CEntity* e) const {
+    if (!e || !e->descriptor()) return 0;
+    if (inGame()) {
+        const int player = theMultiplayerGameManager ? theMultiplayerGameManager->getPlayerOfEntity(e->descriptor()->id.packed()) : 0;
+        if (player <= 0) return 0;
+        return player == theMultiplayerGameManager->localPlayer() ? 2 : 1;
+    }
+    return e->descriptor()->id == _target ? 2 : 0;
+}
+
+const PlayerSwitcher::CachedTexts& PlayerSwitcher::textsOf(CEntity* e) {
+    const uint32_t key = e->descriptor()->id.packed();
+    auto it = _infoCache.find(key);
+    if (it != _infoCache.end()) return it->second;
+    CachedTexts texts;
+    const char* name = e->descriptor()->name();
+    texts.missionTask = lookUp("Entity", "Name", name ? name : "", "MissionTask");
+    const std::string base = e->descriptor()->getText3();
+    const int side = e->descriptor()->side;
+    const char* iconColumn = side == 0 ? "GreenIconFileName" : side == 1 ? "BlueIconFileName" : "RedIconFileName";
+    texts.iconName = lookUp("BaseObject", "Name", base, iconColumn);
+    texts.filterCategory = lookUp("BaseObject", "Name", base, "TsdFilterCat");
+    return _infoCache.emplace(key, std::move(texts)).first->second;
+}
+
+bool PlayerSwitcher::fillInfo(CEntity* e, AircraftInfo* r) {
+    if (!e || !r || !e->descriptor()) return false;
+    const EntityDescriptor* d = e->descriptor();
+    r->text2 = d->getText2();
+    r->text1 = d->getText1();
+    r->packedId = int(d->id.packed());
+    if (inGame() && d->id.objectType == 1 && theMultiplayerGameManager) {
+        const int player = theMultiplayerGameManager->getPlayerOfEntity(d->id.packed());
+        if (player > 0) r->playerName = theMultiplayerGameManager->getPlayerName(player);
+    }
+    if (d->side == 0) r->sideClass = 2;
+    else if (d->side == 1) r->sideClass = 0;
+    else if (d->side == 2 || d->side == 3) r->sideClass = 1;
+    if (Formation* f = _manager->getFormationOf(e)) {
+        r->callsignName = f->getCallsignName();
+        if (d->formation) r->slot = d->formation->originalSlot;
+    }
+    r->control = controlRelation(e);
+    const SimTime t(now());
+    if (e->motion()) {
+        const Pose pose = e->motion()->getLocation(t);
+        r->heading = headingSector(float(double(pose.angles.yaw.value()) * 180.0 / M_PI));
+        r->x = pose.position.x;
+        r->y = pose.position.y;
+        r->z = pose.position.z;
+        r->speed = e->motion()->speed(t);
+    }
+    r->engineLevel = e->cockpit() ? int(e->cockpit()->engine().getCachedLevel()) : 0;
+    r->threatRange = threatRangeOf(e);
+    const CachedTexts& texts = textsOf(e);
+    r->missionTask = texts.missionTask;
+    r->filterCategory = texts.filterCategory;
+    r->iconName = texts.iconName;
+    return !r->iconName.empty();
+}
+
+void PlayerSwitcher::listSwitchableAircraft(AircraftInfo* records, int& count) {
+    std::string names[kMaxListedFormations];
+    int found = kMaxListedFormations;
+    _manager->collectSwitchableNames(names, found);
+    count = 0;
+    for (int i = 0; i < kMaxListedFormations; ++i) {
+        const int number = names[i].empty() ? -1 : _manager->findFormationNumber(names[i]);
+        Formation* f = number == -1 ? nullptr : _manager->getFormation(number);
+        if (!f) continue;
+        for (int slot = 0; slot < Formation::kSlotCount; ++slot) {
+            CEntity* m = f->getMember(slot);
+            if (!m || !m->descriptor() || !controlledAircraftType(m->descriptor()->getTypeCode()) || !alive(m)) continue;
+            if (!records || fillInfo(m, &records[count])) ++count;
+        }
+    }
+}
+
+bool PlayerSwitcher::getMemberInfo(AircraftInfo* record, int number, int slot) {
+    Formation* f = _manager->getFormation(number);
+    return fillInfo(f ? f->getMember(slot) : nullptr, record);
+}
+
+bool PlayerSwitcher::listMapObjects(AircraftInfo* records, int& count) {
+    const int max = count;
+    int listed = 0;
+    if (theMissionLoader)
+        for (const auto& [id, e] : theMissionLoader->missionEntities()) {
+            if (!e || !e->descriptor() || !e->status()) continue;
+            if (records && listed < max) {
+                if (fillInfo(e, &records[listed])) ++listed;
+            } else {
+                ++listed;
+            }
+        }
+    count = listed;
+    return records ? max >= listed : false;
 }

@@ -139,6 +139,7 @@ CameraManager::CameraManager() : _set(new CameraModeSet) {
 CameraManager::~CameraManager() = default;
 
 void CameraManager::reset() {
+    _hasBeenReset = true;
     for (ViewSlot& slot : _slots) {
         slot.type = 0;
         slot.active = 0;

@@ -56,6 +56,8 @@ public:
 
     // Empties the slots and clears the running flag (mission start, player switching).
     void reset();
+    // Set by the first reset after the manager was made.
+    bool hasBeenReset() const { return _hasBeenReset; }
 
     // --- Switching ----------------------------------------------------------------------------
     // Type 1..21 into slot 0..3: 0 switched, 1 the type is active in another slot, 2 the camera
@@ -166,6 +168,7 @@ public:
     int previousCameraType(int) const { return _previousType; }
 
 private:
+    bool _hasBeenReset = false;
     static bool validSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
     void mousePanning();
 

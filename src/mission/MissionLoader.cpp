@@ -206,3 +206,7 @@ int weaponObjectTypeForCode(unsigned code) {
     default: return 0;
     }
 }
+
+void MissionLoader::registerMissionEntity(CEntity* entity) {
+    if (entity && entity->descriptor()) _missionEntities[entity->descriptor()->id] = entity;
+}

@@ -287,6 +287,17 @@ public:
     // The player's chosen stores onto the aircraft the player takes.
     void applyPlayerLoadout(CEntity* aircraft);
 
+public:
+    // The loadout screens' selection: the formation whose aircraft they show.
+    void selectLoadoutFormation(int number) { _loadoutFormation = number; }
+    int loadoutFormation() const { return _loadoutFormation; }
+    // An entity made outside the mission read joins the mission's map (benchmarks, tools); the
+    // caller keeps it alive while the mission refers to it.
+    void registerMissionEntity(CEntity* entity);
+
+private:
+    int _loadoutFormation = -1;
+
 private:
     void runLoadStep(int step);
     void loadScript(CEntity* entity, bool motion);

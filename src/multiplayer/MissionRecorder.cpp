@@ -28,3 +28,11 @@ bool MissionRecorder::isEntityAllowed(const std::string& name) const {
         if (s == name) return false;
     return true;
 }
+
+bool MissionRecorder::setFileName(const std::string& name) {
+    if (_state != Recording) return false;
+    _fileName = name;
+    return true;
+}
+
+void MissionRecorder::writeMarker(int type, double) { _markers.push_back(type); }

@@ -15,6 +15,12 @@ public:
     MissionRecorder& operator=(const MissionRecorder&) = delete;
 
     int state() const { return _state; }
+    // The file the next recording goes to; taken only while recording.
+    bool setFileName(const std::string& name);
+    const std::string& fileName() const { return _fileName; }
+    // A marker record of a type at a time into the recording's streams; its types, oldest first.
+    void writeMarker(int type, double time);
+    const std::vector<int>& markers() const { return _markers; }
     bool isPlayingBack() const { return _state == Playing; }
     // The state word as the playback and recording steps set it.
     void setState(int state) { _state = state; }
@@ -46,6 +52,8 @@ private:
     void reset();
 
     int _state = Idle;
+    std::string _fileName;
+    std::vector<int> _markers;
     RecordTrack _missionTrack;
     RecordTrack _directorTrack;
     bool _missionRecorded = false;

@@ -115,3 +115,10 @@ int MultiplayerGameManager::playerKills(int player) const { return validPlayer(p
 int MultiplayerGameManager::playerDeaths(int player) const { return validPlayer(player) ? _deaths[player] : 0; }
 
 bool isAllOutWarGame() { return theMultiplayerGameManager && theMultiplayerGameManager->gameMode(); }
+
+bool MultiplayerGameManager::requestSwitch(int slotId, int) {
+    for (int held : _switchRequests)
+        if (held == slotId) return false;
+    _switchRequests.push_back(slotId);
+    return true;
+}

@@ -43,6 +43,15 @@ public:
     // message. Outside a session nothing happens.
     void endGame() { _gameActive = 0; }
     int localPlayer() const { return _localPlayer; }
+    // The local player has joined the game (has a player number).
+    bool isLocalPlayerRegistered() const { return _localPlayer >= 1 && _localPlayer <= 16; }
+    // The request to fly the aircraft of a slot (formation number x 15 + member): false when
+    // a player holds it already; the host's grant switches the player.
+    bool requestSwitch(int slotId, int flag);
+    const std::vector<int>& switchRequests() const { return _switchRequests; }
+    // The local player is ready (sent to the host once).
+    void requestReady() { _readyRequested = true; }
+    bool readyRequested() const { return _readyRequested; }
 
     // Revival in the session: the flag and the delay in whole seconds by game type.
     void setRevival(bool on) { _revival = on ? 1 : 0; }
@@ -107,6 +116,8 @@ private:
     int _kills[17] = {};
     int _deaths[17] = {};
     std::vector<std::string> _sentChat;
+    std::vector<int> _switchRequests;
+    bool _readyRequested = false;
     std::vector<std::string> _shownChat;
 };
 

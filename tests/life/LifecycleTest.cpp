@@ -135,6 +135,10 @@ TEST(Lifecycle, FlightChange) {
     wingman->status()->switchControlStatus(MStatus::BRAIN_CONTROLLED);
     wingman->descriptor()->formation->formation = buick;
     buick->setMember(0, idOf(wingman));
+    // Switchable: a flight of the player's side led by an aircraft type the player can fly.
+    player->descriptor()->side = wingman->descriptor()->side = 1;
+    wingman->descriptor()->typeCode = 100;
+    buick->setActive();
 
     const auto& lines = SimGlobals::instance().renderBridge().textLines();
     const size_t before = lines.size();

@@ -12,8 +12,10 @@
 #include "MMotion/PathMotion.h"
 #include "MMotion/TurnMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "MBrain/CockpitDisplayData.h"
 #include "mission/MissionTestFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -194,6 +196,36 @@ TEST_F(ScriptsTest, Scripts1RunsItsEntriesAndAZeroLengthLoopDoesNotHoldTheFrame)
     auto* turn = dynamic_cast<TurnMotion*>(twice->motion()->currentMotion());
     ASSERT_NE(turn, nullptr);
     EXPECT_FLOAT_EQ(turn->circle.turnRate, 0.2f);
+}
+
+// The tactical display lists what lies strictly within the range scale's radius round the player.
+TEST_F(ScriptsTest, TacticalContactsWithinTheRangeRadiusOnly) {
+    tree.tables["missions/M1/Entity"] = rows({"Name|BaseObjectPtr|BrainControlled|X|Y|IsGroundObject", "Own|Truck|0|0|0|1",
+                                              "Inside|Truck|0|25955|0|1", "Edge|Truck|0|25956|0|1",
+                                              "Far|Truck|0|0|-40000|1"});
+    start();
+    loadAll(1);
+    playerEntity = EntityRegistry::findByName("Own");
+    ASSERT_NE(playerEntity, nullptr);
+    CockpitDisplayData data;
+    data.nextRange();
+    data.nextRange();
+    data.nextRange();
+    ASSERT_EQ(data.rangeScale(), 20);
+    ASSERT_TRUE(data.buildTsdContacts());
+    std::vector<std::string> listed;
+    for (int i = 0; i < data.tsdCount(); ++i) {
+        CEntity* e = EntityRegistry::findByPackedId(uint32_t(data.tsdContact(i).id));
+        ASSERT_NE(e, nullptr);
+        listed.push_back(e->descriptor()->name());
+        EXPECT_EQ(data.tsdContact(i).symbolClass, 1);
+        EXPECT_EQ(data.tsdContact(i).linkKind, 0);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Inside", "Own"}));
+    EXPECT_EQ(data.tsdPlayer(), playerEntity->descriptor()->id.packed());
+    playerEntity = nullptr;
+    EXPECT_FALSE(data.buildTsdContacts());
 }
 
 }  // namespace
