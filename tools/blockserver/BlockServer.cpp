@@ -5,6 +5,7 @@
 #include "TerrainStream/BlockKey.h"
 #include "TerrainStream/Reader.h"
 #include "platform/crt.h"
+#include "platform/fs.h"
 #include "platform/le.h"
 
 namespace net = plat::net;
@@ -86,6 +87,9 @@ void BlockServer::log(const std::string& line) {
 }
 
 bool BlockServer::start(std::string& error) {
+    // Blocks are asked for again and again, by one client after another: the system's cache
+    // serves the repeats, where reads that bypass it would each wait on the disk.
+    plat::fs::setUnbufferedDirectAllowed(false);
     try {
         reader_ = std::make_unique<Reader>();
     } catch (const std::exception& e) {
