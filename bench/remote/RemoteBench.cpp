@@ -109,19 +109,21 @@ double cpuSeconds() {
 
 void BM_RemoteStreamedBlocks(benchmark::State& state) {
     Remote& r = remote();
-    int next = 0;
+    // Across runs of the benchmark too: a key whose block the cache still holds is not sent.
+    static int next = 0;
     int64_t blocks = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        // 164 keys (four full batches), each its own block, then until every datagram is in.
+        // One full batch of 41 keys, each its own block, then until every datagram is in: a
+        // batch's blocks fit the datagram socket's buffer however the threads are scheduled.
         const int64_t before = r.server->blocksServed();
-        r.queue(next, 164);
-        next += 164;
+        r.queue(next, 41);
+        next += 41;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((r.server->blocksServed() < before + 164 || r.retriever().inFlight() > 0) &&
+        while ((r.server->blocksServed() < before + 41 || r.retriever().inFlight() > 0) &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        blocks += 164;
+        blocks += 41;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     BenchGoals(state).atLeast("blocks_per_s", double(blocks) / seconds, 2000.0, "blocks/s");

@@ -13,4 +13,7 @@ struct BlockRequest {
     const void* block = nullptr;
     // Image channels that deliver textures: the block's texture (block then points to it too).
     plat::d3d::Texture* texture = nullptr;
+    // The bytes of the delivered block as the channel holds it (0 without a block), so that a
+    // reader of a whole block never reads past it.
+    int size = 0;
 };

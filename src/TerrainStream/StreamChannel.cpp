@@ -125,6 +125,7 @@ void StreamChannel::getBlocksData(int count, BlockRequest* requests, bool synchr
         BlockRequest& req = requests[i];
         req.block = nullptr;
         req.texture = nullptr;
+        req.size = 0;
         // A level outside the table gets nothing rather than an index past it.
         if (req.quality < 0 || req.quality >= kLevels) continue;
         int level = req.quality;
@@ -158,6 +159,7 @@ void StreamChannel::getBlocksData(int count, BlockRequest* requests, bool synchr
         }
         if (!block) continue;
         req.block = block;
+        req.size = size;
         selectSubBlock(req, size);
     }
 }

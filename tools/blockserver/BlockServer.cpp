@@ -5,6 +5,7 @@
 #include "TerrainStream/BlockKey.h"
 #include "TerrainStream/Reader.h"
 #include "platform/crt.h"
+#include "platform/fs.h"
 #include "platform/le.h"
 
 namespace net = plat::net;
@@ -61,12 +62,13 @@ std::string nameIn(const uint8_t* payload, int n) {
                        zero ? size_t(static_cast<const uint8_t*>(zero) - payload) : size_t(n));
 }
 
-net::Handle listenOn(uint16_t port, uint16_t& chosen) {
+net::Handle listenOn(const std::string& address, uint16_t port, uint16_t& chosen) {
     net::Handle h = net::open(net::Kind::Tcp);
     if (h == net::kInvalid) return h;
     net::setReuseAddress(h);
     net::Address a;
     a.port = net::hostToNet16(port);
+    a.addr = net::parseDotted(address.c_str());
     net::Address bound;
     if (net::bind(h, a) != 0 || net::listen(h, 5) != 0 || net::localAddress(h, bound) != 0) {
         net::close(h);
@@ -86,15 +88,22 @@ void BlockServer::log(const std::string& line) {
 }
 
 bool BlockServer::start(std::string& error) {
+    // Blocks are asked for again and again, by one client after another: the system's cache
+    // serves the repeats, where reads that bypass it would each wait on the disk.
+    plat::fs::setUnbufferedDirectAllowed(false);
     try {
         reader_ = std::make_unique<Reader>();
     } catch (const std::exception& e) {
         error = e.what();
         return false;
     }
-    listener_ = listenOn(options_.port, port_);
+    if (net::parseDotted(options_.address.c_str()) == net::kNoAddress) {
+        error = options_.address + " is not a dotted IPv4 address";
+        return false;
+    }
+    listener_ = listenOn(options_.address, options_.port, port_);
     if (listener_ == net::kInvalid) {
-        error = "cannot listen on port " + std::to_string(options_.port);
+        error = "cannot listen on " + options_.address + " port " + std::to_string(options_.port);
         return false;
     }
     if (options_.garbage) plat::crt::srand(options_.garbageSeed);
@@ -167,7 +176,7 @@ void BlockServer::session(net::Handle control, const net::Address& peer) {
         return end();
     }
     uint16_t requestPort = 0;
-    requestListener = listenOn(0, requestPort);
+    requestListener = listenOn(options_.address, 0, requestPort);
     data = net::open(net::Kind::Udp);
     net::Address any, dataAt;
     if (requestListener == net::kInvalid || data == net::kInvalid || net::bind(data, any) != 0 ||

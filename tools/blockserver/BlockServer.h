@@ -18,6 +18,9 @@ class Reader;
 
 struct BlockServerOptions {
     uint16_t port = 2010;  // 0: the system chooses
+    // The address it listens on: loopback unless another is asked for (the protocol has no
+    // authentication, and the server hands out the database's blocks to whoever connects).
+    std::string address = "127.0.0.1";
     bool silentHello = false;
     bool garbage = false;
     uint32_t garbageSeed = 1;

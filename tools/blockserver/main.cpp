@@ -1,4 +1,5 @@
-// vexa_blockserver --db <CTM_DB.ini> [--port N] [--silent-hello] [--garbage <seed>] [--short-answer <code>]
+// vexa_blockserver --db <CTM_DB.ini> [--port N] [--address A] [--silent-hello] [--garbage <seed>]
+//                  [--short-answer <code>]
 // Serves the terrain databases of a CTM_DB.ini to the remote block retriever until SIGINT or
 // SIGTERM, then logs how many blocks it served.
 #include <csignal>
@@ -13,7 +14,8 @@
 namespace {
 int usage() {
     std::fprintf(stderr,
-                 "usage: vexa_blockserver --db <CTM_DB.ini> [--port N] [--silent-hello] [--garbage <seed>] "
+                 "usage: vexa_blockserver --db <CTM_DB.ini> [--port N] [--address A (default 127.0.0.1)] [--silent-hello] "
+                 "[--garbage <seed>] "
                  "[--short-answer <code>]\n");
     return 2;
 }
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
             db = argv[++i];
         } else if (a == "--port" && i + 1 < argc && number(argv[i + 1], 0, 65535, v)) {
             o.port = uint16_t(v), ++i;
+        } else if (a == "--address" && i + 1 < argc) {
+            o.address = argv[++i];
         } else if (a == "--silent-hello") {
             o.silentHello = true;
         } else if (a == "--garbage" && i + 1 < argc && number(argv[i + 1], 0, 0x7FFFFFFF, v)) {

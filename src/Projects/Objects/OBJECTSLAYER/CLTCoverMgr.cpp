@@ -390,26 +390,39 @@ void CLTCoverMgr::drawField(CoverField& f, const CLDeviceCamera& camera, CLTerra
         f.instances.clear();
         buildField(f, terrain);
     }
+    // The instances of a field go to the device together: they share the one cover texture and
+    // every state, and differ only in their vertices (positions and faded alpha).
     plat::d3d::Device* dev = CLDevice::device();
+    _work.clear();
+    _workIndices.clear();
+    auto flush = [&] {
+        if (dev && !_workIndices.empty())
+            dev->drawIndexedPrimitive(plat::d3d::D3DPT_TRIANGLELIST, plat::d3d::D3DFVF_LVERTEX, _work.data(),
+                                      uint32_t(_work.size()), _workIndices.data(), uint32_t(_workIndices.size()), 0);
+        _work.clear();
+        _workIndices.clear();
+    };
     for (const CoverInstance& i : f.instances) {
         const float x = i.x + offset[0], z = i.z + offset[1];
         const float depth = camera.getViewDepth(x, z, i.y);
         if (depth < camera.nearDistance() || depth > kDrawRange) continue;
         if (!camera.projectPoint(x, z, i.y).visible || !i.model || i.model->groups.empty()) continue;
         const FrameGroup& g = i.model->groups.front();
-        if (g.coloured.empty() || g.indices.empty()) continue;
+        if (g.coloured.empty() || g.indices.empty() || g.coloured.size() > 65535) continue;
         const uint32_t alpha =
             depth < kFadeStart ? 255u : uint32_t(std::max(0.0f, std::nearbyint(255.0f - (depth - kFadeStart) * 0.1275f - 0.5f)));
-        _work.assign(g.coloured.begin(), g.coloured.end());
-        for (plat::d3d::LVertex& v : _work) {
+        if (_work.size() + g.coloured.size() > 65535) flush();  // the indices are 16-bit
+        const uint16_t base = uint16_t(_work.size());
+        for (const plat::d3d::LVertex& src : g.coloured) {
+            plat::d3d::LVertex v = src;
             // Renderer axes: x east, y up, z north.
             v.x += x, v.y += i.y, v.z += z;
             v.diffuse = (v.diffuse & 0x00FFFFFFu) | alpha << 24;
+            _work.push_back(v);
         }
+        for (uint16_t k : g.indices) _workIndices.push_back(uint16_t(base + k));
         ++_drawn;
-        if (!dev) continue;
-        dev->drawIndexedPrimitive(plat::d3d::D3DPT_TRIANGLELIST, plat::d3d::D3DFVF_LVERTEX, _work.data(),
-                                  uint32_t(_work.size()), g.indices.data(), uint32_t(g.indices.size()), 0);
         CLDevice::primitivesDrawn += int(g.indices.size());
     }
+    flush();
 }

@@ -109,5 +109,6 @@ private:
     int _visible[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     int _row = -1, _col = -1;
     std::vector<plat::d3d::LVertex> _work;
+    std::vector<uint16_t> _workIndices;
     int _drawn = 0;
 };
