@@ -41,6 +41,10 @@ const char* entityName(const CEntity* e) {
     return n ? n : "";
 }
 
+const EntityId& idOf(const CEntity* e) { return e && e->descriptor() ? e->descriptor()->id : nullEntityId; }
+
+std::string controllerVoice() { return theFlightController ? theFlightController->controllerVoicePrefix() : std::string(); }
+
 std::string voiceOf(const CEntity* e) {
     return e && e->engineSound() ? e->engineSound()->voicePrefix() : std::string();
 }
@@ -96,31 +100,76 @@ void MissionSoundsManager::record(const char* phrase) {
     _recentCount = std::min(_recentCount + 1, _recent.size());
 }
 
-void MissionSoundsManager::playTankerMessage(CEntity* tanker, CEntity* receiver, int type) {
-    static const struct {
-        int type;
-        const char* first;
-        const char* second;
-    } kPhrases[] = {{0, "NO_AVAILABLE_TANKER_MESSAGE", nullptr},
-                    {1, "NO_CLEARENCE_TO_TANKER_MESSAGE", nullptr},
-                    {3, "REQUEST_VECTOR_TO_TANKER_MESSAGE", nullptr},
-                    {6, "VECTOR_TO_TANKER_MESSAGE", nullptr},
-                    {7, "REQUEST_TO_JOIN_TANKER_MESSAGE", "CLEAR_TO_JOIN_TANKER_MESSAGE"},
-                    {8, "CONNECTED_TO_TANKER_MESSAGE", nullptr},
-                    {10, "CLEAR_DISCONNECT_TANKER_MESSAGE", nullptr},
-                    {14, "CLEAR_PRE_CONTACT_TANKER_MESSAGE", nullptr},
-                    {15, "CLEAR_CONTACT_TANKER_MESSAGE", nullptr}};
-    (void)tanker;
+namespace {
+// A tanker call asked for while the gate was closed; it holds the entities by id, so one deleted
+// meanwhile makes it do nothing.
+class DelayRefuelMessage : public SimEvent {
+public:
+    DelayRefuelMessage(const EntityId& tanker, const EntityId& receiver, int type)
+        : _tanker(tanker), _receiver(receiver), _type(type) {}
+    int execute() override {
+        CEntity* receiver = EntityRegistry::findById(_receiver);
+        if (receiver) MissionSoundsManager::instance().deliverTankerMessage(EntityRegistry::findById(_tanker), receiver, _type);
+        return 1;
+    }
+    SimEvent* clone() const override { return new DelayRefuelMessage(_tanker, _receiver, _type); }
+    std::string describe() const override {
+        return "File: ..\\GlobalSimIncludes\\scl.MissionSoundsManager Class: DelayRefuelMessage";
+    }
+    bool rescheduleFromNow() const override { return false; }
+
+private:
+    EntityId _tanker, _receiver;
+    int _type;
+};
+}  // namespace
+
+bool MissionSoundsManager::playTankerMessage(CEntity* tanker, CEntity* receiver, int type) {
     if (_tankerMessages.size() >= 256) _tankerMessages.erase(_tankerMessages.begin());
     _tankerMessages.push_back(type);
     char name[20] = {};
     if (receiver && receiver->descriptor()) receiver->descriptor()->copyName(name, sizeof name);
     plat::log::info("radio: tanker message %d for %s", type, name);
+    return deliverTankerMessage(tanker, receiver, type);
+}
+
+bool MissionSoundsManager::deliverTankerMessage(CEntity* tanker, CEntity* receiver, int type) {
+    enum Voice { kController, kTanker, kOwn };
+    static const struct {
+        int type;
+        const char* first;
+        Voice firstVoice;
+        const char* second;
+    } kPhrases[] = {{0, "NO_AVAILABLE_TANKER_MESSAGE", kController, nullptr},
+                    {1, "NO_CLEARENCE_TO_TANKER_MESSAGE", kTanker, nullptr},
+                    {3, "REQUEST_VECTOR_TO_TANKER_MESSAGE", kOwn, nullptr},
+                    {6, "VECTOR_TO_TANKER_MESSAGE", kController, nullptr},
+                    {7, "REQUEST_TO_JOIN_TANKER_MESSAGE", kOwn, "CLEAR_TO_JOIN_TANKER_MESSAGE"},
+                    {8, "CONNECTED_TO_TANKER_MESSAGE", kTanker, nullptr},
+                    {10, "CLEAR_DISCONNECT_TANKER_MESSAGE", kTanker, nullptr},
+                    {14, "CLEAR_PRE_CONTACT_TANKER_MESSAGE", kTanker, nullptr},
+                    {15, "CLEAR_CONTACT_TANKER_MESSAGE", kTanker, nullptr}};
+    const FormationMembership* own =
+        playerEntity && playerEntity->descriptor() ? playerEntity->descriptor()->formation : nullptr;
+    if (!receiver || !own || !own->sameFormation(receiver)) return false;
+    const double now = simNow();
+    if (_tankerGate.isWaiting(now)) {
+        if (theSimGameEventHandler) {
+            auto* event = new DelayRefuelMessage(idOf(tanker), idOf(receiver), type);
+            if (!theSimGameEventHandler->scheduleEvent(event, now + 3.0, 0.0)) delete event;
+        }
+        return false;
+    }
+    const std::string tankerVoice = theFlightController ? theFlightController->refuelVoicePrefix() : std::string();
+    auto voice = [&](Voice v) {
+        return v == kController ? controllerVoice() : v == kTanker ? tankerVoice : voiceOf(receiver);
+    };
     for (const auto& p : kPhrases) {
         if (p.type != type) continue;
-        record(p.first);
-        if (p.second) record(p.second);
+        playPhrase(p.first, receiver, voice(p.firstVoice).c_str(), false, 0);
+        if (p.second) playPhrase(p.second, receiver, tankerVoice.c_str(), false, 0);
     }
+    return true;
 }
 
 void MissionSoundsManager::playBoomerDirections(const Vec3& offset, CEntity*) {
@@ -325,13 +374,10 @@ void MissionSoundsManager::expandAt(std::string& out, const std::string& source,
 // --- combat calls ---------------------------------------------------------------------------------
 
 namespace {
-const EntityId& idOf(const CEntity* e) { return e && e->descriptor() ? e->descriptor()->id : nullEntityId; }
 
 bool sameSide(const CEntity* a, const CEntity* b) {
     return a && b && a->descriptor() && b->descriptor() && isSameIdAndNotSuspended(a->descriptor()->side, b->descriptor()->side);
 }
-
-std::string controllerVoice() { return theFlightController ? theFlightController->controllerVoicePrefix() : std::string(); }
 
 // Runs once, 2 s after a kill; holds the entities by id, so one deleted meanwhile ends it.
 class DelayedSplashPhraseEvent : public SimEvent {

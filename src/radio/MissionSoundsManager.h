@@ -55,8 +55,12 @@ public:
     void sayDelayedSplash(const EntityId& shooter, const EntityId& victim);
     // The tanker dialogue of a receiver (type 0 no tanker, 3 request vector, 4 tanker chosen,
     // 6 vector, 7 join, 8 connected, 10 disconnect, 14 and 15 pre-contact, ...): its phrase names
-    // join the phrases asked for and the types are kept in order; the voices come with the radio.
-    void playTankerMessage(CEntity* tanker, CEntity* receiver, int type);
+    // the types asked for are kept in order. Only the player's formation is spoken to; calls come
+    // at least 3 s apart, one asked too early is tried again 3 s later. False when silent or
+    // deferred.
+    bool playTankerMessage(CEntity* tanker, CEntity* receiver, int type);
+    // A deferred tanker call (not kept again among the types asked for).
+    bool deliverTankerMessage(CEntity* tanker, CEntity* receiver, int type);
     // The boom operator's direction call for the receiver's offset from the boom tip.
     void playBoomerDirections(const Vec3& offset, CEntity* tanker);
     const std::vector<int>& tankerMessages() const { return _tankerMessages; }
