@@ -6,6 +6,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/Formation.h"
+#include "MBrain/MBrain.h"
 #include "MBrain/FormationMembership.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
@@ -473,6 +474,81 @@ int MissionSoundsManager::playWaypointReport(CEntity* entity, int, int waypointK
     return playPhrase("PASSING_WAYPOINT_MESSAGE", entity, voice.c_str(), false, 0);
 }
 
-void MissionSoundsManager::playPhraseTemplate(CEntity* speaker, CEntity* target) {
-    if (speaker && target) ++_targetReports;
+namespace {
+// Runs once, 2 s after a lock; holds the entities by id, so one deleted meanwhile ends it.
+class RadarLockPhraseEvent : public SimEvent {
+public:
+    RadarLockPhraseEvent(const EntityId& locker, const EntityId& target, std::string voice)
+        : _locker(locker), _target(target), _voice(std::move(voice)) {}
+    int execute() override {
+        MissionSoundsManager::instance().sayRadarLock(_locker, _target, _voice);
+        return 1;
+    }
+    SimEvent* clone() const override { return nullptr; }
+    std::string describe() const override { return "Radar lock phrase"; }
+    bool rescheduleFromNow() const override { return true; }
+
+private:
+    EntityId _locker, _target;
+    std::string _voice;
+};
+
+bool inPlayerFormation(const CEntity* e) {
+    if (!e || !playerEntity) return false;
+    if (e == playerEntity) return true;
+    const FormationMembership* own = playerEntity->descriptor() ? playerEntity->descriptor()->formation : nullptr;
+    return own && own->sameFormation(e);
+}
+}  // namespace
+
+void MissionSoundsManager::playPhraseTemplate(CEntity* locker, CEntity* target) {
+    if (locker && target) ++_targetReports;
+    if (!target || !locker || !locker->descriptor() || sameSide(locker, target)) return;
+    std::string voice;
+    if (inPlayerFormation(locker) && !isGroundedOrSlow(target))
+        voice = voiceOf(locker);
+    else if (inPlayerFormation(target) && !isGroundedOrSlow(locker))
+        voice = voiceOf(target);
+    else
+        return;
+    if (!theSimGameEventHandler) return;
+    auto* event = new RadarLockPhraseEvent(idOf(locker), idOf(target), voice);
+    if (!theSimGameEventHandler->scheduleEvent(event, simNow() + 2.0, 0.0)) delete event;
+}
+
+void MissionSoundsManager::sayRadarLock(const EntityId& lockerId, const EntityId& targetId, const std::string& voice) {
+    CEntity* locker = EntityRegistry::findById(lockerId);
+    CEntity* target = EntityRegistry::findById(targetId);
+    if (!locker || !target) return;
+    // The own-flight and enemy-flight records belong to one player entity.
+    if (!(idOf(playerEntity) == _lockPlayer)) {
+        _ownLockTimes.clear();
+        _enemyFormationLocks.clear();
+        _lockPlayer = idOf(playerEntity);
+    }
+    if (locker != playerEntity) {
+        if (lockerId == _lastLocker) return;
+        if (!locker->brain() || locker->brain()->target() != target) return;
+        const double now = simNow();
+        const uint32_t key = lockerId.packed();
+        const FormationMembership* theirs = locker->descriptor() ? locker->descriptor()->formation : nullptr;
+        if (inPlayerFormation(locker)) {
+            auto at = _ownLockTimes.find(key);
+            if (at != _ownLockTimes.end() && !(now > at->second)) return;
+            _ownLockTimes[key] = now + 30.0;
+        } else {
+            if (sameSide(locker, playerEntity)) return;
+            if (theirs && theirs->formation) {
+                const int number = theirs->formation->getNumber();
+                if (_enemyFormationLocks.count(number)) return;
+                _enemyFormationLocks[number] = now + 60.0;
+            } else {
+                auto at = _singleLockTimes.find(key);
+                if (at != _singleLockTimes.end() && !(now > at->second)) return;
+                _singleLockTimes[key] = now + 60.0;
+            }
+        }
+    }
+    playPhrase("RADAR_LOCK_MESSAGE", locker, voice.c_str(), false, 0);
+    _lastLocker = lockerId;
 }

@@ -32,6 +32,9 @@ public:
                    int display = 0);
     // The radio report of an entity's new target.
     void playPhraseTemplate(CEntity* speaker, CEntity* target);
+    // The radar-lock call 2 s after the lock: the player's own at once; an own flight member's at
+    // most every 30 s; an enemy flight's once; never the same locker twice running.
+    void sayRadarLock(const EntityId& locker, const EntityId& target, const std::string& voice);
     int targetReports() const { return _targetReports; }
     // A shot of the player's that hit something: a friend complains, at most once in 10 s.
     void onFriendlyFire(CEntity* shooter, CEntity* target);
@@ -113,6 +116,10 @@ private:
     bool _overflowed = false;
     int _targetReports = 0;
     EntityId _lastShooter, _lastVictim;
+    EntityId _lastLocker, _lockPlayer;
+    std::map<uint32_t, double> _ownLockTimes;        // packed locker -> not reported again before
+    std::map<int, double> _enemyFormationLocks;      // formation number -> reported at
+    std::map<uint32_t, double> _singleLockTimes;     // packed locker -> not reported again before
     std::map<uint32_t, uint32_t> _splashVictims;      // packed shooter -> packed latest victim
     std::map<uint32_t, double> _splashWindowEnds;     // packed shooter -> end of its window
     std::array<std::string, 64> _recent;  // a ring whose strings keep their storage
