@@ -520,7 +520,16 @@ void MissionSoundsManager::sayRadarLock(const EntityId& lockerId, const EntityId
     CEntity* locker = EntityRegistry::findById(lockerId);
     CEntity* target = EntityRegistry::findById(targetId);
     if (!locker || !target) return;
-    // The own-flight and enemy-flight records belong to one player entity.
+    // The own-flight and enemy-flight records belong to one player entity. A clock that went
+    // back is a new mission, whose player may carry the same id: its times would silence the
+    // calls for as long as the last mission ran, so every record starts afresh.
+    const double checked = simNow();
+    if (checked < _lastLockCheck) {
+        _singleLockTimes.clear();
+        _lastLocker = EntityId();
+        _lockPlayer = EntityId();
+    }
+    _lastLockCheck = checked;
     if (!(idOf(playerEntity) == _lockPlayer)) {
         _ownLockTimes.clear();
         _enemyFormationLocks.clear();

@@ -117,6 +117,7 @@ private:
     int _targetReports = 0;
     EntityId _lastShooter, _lastVictim;
     EntityId _lastLocker, _lockPlayer;
+    double _lastLockCheck = 0.0;
     std::map<uint32_t, double> _ownLockTimes;        // packed locker -> not reported again before
     std::map<int, double> _enemyFormationLocks;      // formation number -> reported at
     std::map<uint32_t, double> _singleLockTimes;     // packed locker -> not reported again before

@@ -61,3 +61,26 @@ TEST(RadarLockCalls, OwnLocksAreCalledAtMostEveryThirtySecondsAndNeverTwiceRunni
         }
     }
 }
+
+// An enemy flight locking three of ours is called once for the flight; a lone enemy at most every
+// 60 s. Each lock is made at the time the previous line ran to.
+TEST(RadarLockCalls, AnEnemyFlightIsCalledOnceForAllItsLocks) {
+    LockWorld w;
+    RadioAircraft* third = w.aircraft(28, 3, "Austin3", Vec3(100200, 100000, 3000), 1);
+    RadioAircraft* lone = w.aircraft(28, 22, "Flogger1", Vec3(111000, 110000, 3000), 2);
+    w.flight(3, 1, {third});
+    w.player->descriptor()->formation->formation->setMember(2, third->descriptor()->id);
+    third->descriptor()->formation->formation = w.player->descriptor()->formation->formation;
+    for (RadioAircraft* a : {w.bandit, lone}) a->_brain = new MBrain(a);
+    const double t = w.handler->getSimTime();
+    EXPECT_EQ(w.lock(w.bandit, w.player, t + 5.0), 1);
+    EXPECT_EQ(w.lock(w.bandit, w.wingman, t + 10.0), 0);
+    EXPECT_EQ(w.lock(w.bandit, third, t + 15.0), 0);
+    EXPECT_EQ(w.lock(lone, w.wingman, t + 20.0), 1);
+    EXPECT_EQ(w.lock(w.bandit, w.player, t + 25.0), 0);
+    // The lone locker, reported last, is called again after 60 s once someone else was called.
+    EXPECT_EQ(w.lock(w.wingman, w.bandit, t + 30.0), 1);
+    EXPECT_EQ(w.lock(lone, w.player, t + 50.0), 0);
+    w.runTo(t + 85.0);
+    EXPECT_EQ(w.lock(lone, w.player, t + 90.0), 1);
+}
