@@ -6,6 +6,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/Formation.h"
+#include "MBrain/MBrain.h"
 #include "MBrain/FormationMembership.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
@@ -40,6 +41,10 @@ const char* entityName(const CEntity* e) {
     const char* n = e && e->descriptor() ? e->descriptor()->name() : nullptr;
     return n ? n : "";
 }
+
+const EntityId& idOf(const CEntity* e) { return e && e->descriptor() ? e->descriptor()->id : nullEntityId; }
+
+std::string controllerVoice() { return theFlightController ? theFlightController->controllerVoicePrefix() : std::string(); }
 
 std::string voiceOf(const CEntity* e) {
     return e && e->engineSound() ? e->engineSound()->voicePrefix() : std::string();
@@ -96,31 +101,76 @@ void MissionSoundsManager::record(const char* phrase) {
     _recentCount = std::min(_recentCount + 1, _recent.size());
 }
 
-void MissionSoundsManager::playTankerMessage(CEntity* tanker, CEntity* receiver, int type) {
-    static const struct {
-        int type;
-        const char* first;
-        const char* second;
-    } kPhrases[] = {{0, "NO_AVAILABLE_TANKER_MESSAGE", nullptr},
-                    {1, "NO_CLEARENCE_TO_TANKER_MESSAGE", nullptr},
-                    {3, "REQUEST_VECTOR_TO_TANKER_MESSAGE", nullptr},
-                    {6, "VECTOR_TO_TANKER_MESSAGE", nullptr},
-                    {7, "REQUEST_TO_JOIN_TANKER_MESSAGE", "CLEAR_TO_JOIN_TANKER_MESSAGE"},
-                    {8, "CONNECTED_TO_TANKER_MESSAGE", nullptr},
-                    {10, "CLEAR_DISCONNECT_TANKER_MESSAGE", nullptr},
-                    {14, "CLEAR_PRE_CONTACT_TANKER_MESSAGE", nullptr},
-                    {15, "CLEAR_CONTACT_TANKER_MESSAGE", nullptr}};
-    (void)tanker;
+namespace {
+// A tanker call asked for while the gate was closed; it holds the entities by id, so one deleted
+// meanwhile makes it do nothing.
+class DelayRefuelMessage : public SimEvent {
+public:
+    DelayRefuelMessage(const EntityId& tanker, const EntityId& receiver, int type)
+        : _tanker(tanker), _receiver(receiver), _type(type) {}
+    int execute() override {
+        CEntity* receiver = EntityRegistry::findById(_receiver);
+        if (receiver) MissionSoundsManager::instance().deliverTankerMessage(EntityRegistry::findById(_tanker), receiver, _type);
+        return 1;
+    }
+    SimEvent* clone() const override { return new DelayRefuelMessage(_tanker, _receiver, _type); }
+    std::string describe() const override {
+        return "File: ..\\GlobalSimIncludes\\scl.MissionSoundsManager Class: DelayRefuelMessage";
+    }
+    bool rescheduleFromNow() const override { return false; }
+
+private:
+    EntityId _tanker, _receiver;
+    int _type;
+};
+}  // namespace
+
+bool MissionSoundsManager::playTankerMessage(CEntity* tanker, CEntity* receiver, int type) {
     if (_tankerMessages.size() >= 256) _tankerMessages.erase(_tankerMessages.begin());
     _tankerMessages.push_back(type);
     char name[20] = {};
     if (receiver && receiver->descriptor()) receiver->descriptor()->copyName(name, sizeof name);
     plat::log::info("radio: tanker message %d for %s", type, name);
+    return deliverTankerMessage(tanker, receiver, type);
+}
+
+bool MissionSoundsManager::deliverTankerMessage(CEntity* tanker, CEntity* receiver, int type) {
+    enum Voice { kController, kTanker, kOwn };
+    static const struct {
+        int type;
+        const char* first;
+        Voice firstVoice;
+        const char* second;
+    } kPhrases[] = {{0, "NO_AVAILABLE_TANKER_MESSAGE", kController, nullptr},
+                    {1, "NO_CLEARENCE_TO_TANKER_MESSAGE", kTanker, nullptr},
+                    {3, "REQUEST_VECTOR_TO_TANKER_MESSAGE", kOwn, nullptr},
+                    {6, "VECTOR_TO_TANKER_MESSAGE", kController, nullptr},
+                    {7, "REQUEST_TO_JOIN_TANKER_MESSAGE", kOwn, "CLEAR_TO_JOIN_TANKER_MESSAGE"},
+                    {8, "CONNECTED_TO_TANKER_MESSAGE", kTanker, nullptr},
+                    {10, "CLEAR_DISCONNECT_TANKER_MESSAGE", kTanker, nullptr},
+                    {14, "CLEAR_PRE_CONTACT_TANKER_MESSAGE", kTanker, nullptr},
+                    {15, "CLEAR_CONTACT_TANKER_MESSAGE", kTanker, nullptr}};
+    const FormationMembership* own =
+        playerEntity && playerEntity->descriptor() ? playerEntity->descriptor()->formation : nullptr;
+    if (!receiver || !own || !own->sameFormation(receiver)) return false;
+    const double now = simNow();
+    if (_tankerGate.isWaiting(now)) {
+        if (theSimGameEventHandler) {
+            auto* event = new DelayRefuelMessage(idOf(tanker), idOf(receiver), type);
+            if (!theSimGameEventHandler->scheduleEvent(event, now + 3.0, 0.0)) delete event;
+        }
+        return false;
+    }
+    const std::string tankerVoice = theFlightController ? theFlightController->refuelVoicePrefix() : std::string();
+    auto voice = [&](Voice v) {
+        return v == kController ? controllerVoice() : v == kTanker ? tankerVoice : voiceOf(receiver);
+    };
     for (const auto& p : kPhrases) {
         if (p.type != type) continue;
-        record(p.first);
-        if (p.second) record(p.second);
+        playPhrase(p.first, receiver, voice(p.firstVoice).c_str(), false, 0);
+        if (p.second) playPhrase(p.second, receiver, tankerVoice.c_str(), false, 0);
     }
+    return true;
 }
 
 void MissionSoundsManager::playBoomerDirections(const Vec3& offset, CEntity*) {
@@ -325,13 +375,10 @@ void MissionSoundsManager::expandAt(std::string& out, const std::string& source,
 // --- combat calls ---------------------------------------------------------------------------------
 
 namespace {
-const EntityId& idOf(const CEntity* e) { return e && e->descriptor() ? e->descriptor()->id : nullEntityId; }
 
 bool sameSide(const CEntity* a, const CEntity* b) {
     return a && b && a->descriptor() && b->descriptor() && isSameIdAndNotSuspended(a->descriptor()->side, b->descriptor()->side);
 }
-
-std::string controllerVoice() { return theFlightController ? theFlightController->controllerVoicePrefix() : std::string(); }
 
 // Runs once, 2 s after a kill; holds the entities by id, so one deleted meanwhile ends it.
 class DelayedSplashPhraseEvent : public SimEvent {
@@ -427,6 +474,90 @@ int MissionSoundsManager::playWaypointReport(CEntity* entity, int, int waypointK
     return playPhrase("PASSING_WAYPOINT_MESSAGE", entity, voice.c_str(), false, 0);
 }
 
-void MissionSoundsManager::playPhraseTemplate(CEntity* speaker, CEntity* target) {
-    if (speaker && target) ++_targetReports;
+namespace {
+// Runs once, 2 s after a lock; holds the entities by id, so one deleted meanwhile ends it.
+class RadarLockPhraseEvent : public SimEvent {
+public:
+    RadarLockPhraseEvent(const EntityId& locker, const EntityId& target, std::string voice)
+        : _locker(locker), _target(target), _voice(std::move(voice)) {}
+    int execute() override {
+        MissionSoundsManager::instance().sayRadarLock(_locker, _target, _voice);
+        return 1;
+    }
+    SimEvent* clone() const override { return nullptr; }
+    std::string describe() const override { return "Radar lock phrase"; }
+    bool rescheduleFromNow() const override { return true; }
+
+private:
+    EntityId _locker, _target;
+    std::string _voice;
+};
+
+bool inPlayerFormation(const CEntity* e) {
+    if (!e || !playerEntity) return false;
+    if (e == playerEntity) return true;
+    const FormationMembership* own = playerEntity->descriptor() ? playerEntity->descriptor()->formation : nullptr;
+    return own && own->sameFormation(e);
+}
+}  // namespace
+
+void MissionSoundsManager::playPhraseTemplate(CEntity* locker, CEntity* target) {
+    if (locker && target) ++_targetReports;
+    if (!target || !locker || !locker->descriptor() || sameSide(locker, target)) return;
+    std::string voice;
+    if (inPlayerFormation(locker) && !isGroundedOrSlow(target))
+        voice = voiceOf(locker);
+    else if (inPlayerFormation(target) && !isGroundedOrSlow(locker))
+        voice = voiceOf(target);
+    else
+        return;
+    if (!theSimGameEventHandler) return;
+    auto* event = new RadarLockPhraseEvent(idOf(locker), idOf(target), voice);
+    if (!theSimGameEventHandler->scheduleEvent(event, simNow() + 2.0, 0.0)) delete event;
+}
+
+void MissionSoundsManager::sayRadarLock(const EntityId& lockerId, const EntityId& targetId, const std::string& voice) {
+    CEntity* locker = EntityRegistry::findById(lockerId);
+    CEntity* target = EntityRegistry::findById(targetId);
+    if (!locker || !target) return;
+    // The own-flight and enemy-flight records belong to one player entity. A clock that went
+    // back is a new mission, whose player may carry the same id: its times would silence the
+    // calls for as long as the last mission ran, so every record starts afresh.
+    const double checked = simNow();
+    if (checked < _lastLockCheck) {
+        _singleLockTimes.clear();
+        _lastLocker = EntityId();
+        _lockPlayer = EntityId();
+    }
+    _lastLockCheck = checked;
+    if (!(idOf(playerEntity) == _lockPlayer)) {
+        _ownLockTimes.clear();
+        _enemyFormationLocks.clear();
+        _lockPlayer = idOf(playerEntity);
+    }
+    if (locker != playerEntity) {
+        if (lockerId == _lastLocker) return;
+        if (!locker->brain() || locker->brain()->target() != target) return;
+        const double now = simNow();
+        const uint32_t key = lockerId.packed();
+        const FormationMembership* theirs = locker->descriptor() ? locker->descriptor()->formation : nullptr;
+        if (inPlayerFormation(locker)) {
+            auto at = _ownLockTimes.find(key);
+            if (at != _ownLockTimes.end() && !(now > at->second)) return;
+            _ownLockTimes[key] = now + 30.0;
+        } else {
+            if (sameSide(locker, playerEntity)) return;
+            if (theirs && theirs->formation) {
+                const int number = theirs->formation->getNumber();
+                if (_enemyFormationLocks.count(number)) return;
+                _enemyFormationLocks[number] = now + 60.0;
+            } else {
+                auto at = _singleLockTimes.find(key);
+                if (at != _singleLockTimes.end() && !(now > at->second)) return;
+                _singleLockTimes[key] = now + 60.0;
+            }
+        }
+    }
+    playPhrase("RADAR_LOCK_MESSAGE", locker, voice.c_str(), false, 0);
+    _lastLocker = lockerId;
 }

@@ -32,6 +32,9 @@ public:
                    int display = 0);
     // The radio report of an entity's new target.
     void playPhraseTemplate(CEntity* speaker, CEntity* target);
+    // The radar-lock call 2 s after the lock: the player's own at once; an own flight member's at
+    // most every 30 s; an enemy flight's once; never the same locker twice running.
+    void sayRadarLock(const EntityId& locker, const EntityId& target, const std::string& voice);
     int targetReports() const { return _targetReports; }
     // A shot of the player's that hit something: a friend complains, at most once in 10 s.
     void onFriendlyFire(CEntity* shooter, CEntity* target);
@@ -55,8 +58,12 @@ public:
     void sayDelayedSplash(const EntityId& shooter, const EntityId& victim);
     // The tanker dialogue of a receiver (type 0 no tanker, 3 request vector, 4 tanker chosen,
     // 6 vector, 7 join, 8 connected, 10 disconnect, 14 and 15 pre-contact, ...): its phrase names
-    // join the phrases asked for and the types are kept in order; the voices come with the radio.
-    void playTankerMessage(CEntity* tanker, CEntity* receiver, int type);
+    // the types asked for are kept in order. Only the player's formation is spoken to; calls come
+    // at least 3 s apart, one asked too early is tried again 3 s later. False when silent or
+    // deferred.
+    bool playTankerMessage(CEntity* tanker, CEntity* receiver, int type);
+    // A deferred tanker call (not kept again among the types asked for).
+    bool deliverTankerMessage(CEntity* tanker, CEntity* receiver, int type);
     // The boom operator's direction call for the receiver's offset from the boom tip.
     void playBoomerDirections(const Vec3& offset, CEntity* tanker);
     const std::vector<int>& tankerMessages() const { return _tankerMessages; }
@@ -109,6 +116,11 @@ private:
     bool _overflowed = false;
     int _targetReports = 0;
     EntityId _lastShooter, _lastVictim;
+    EntityId _lastLocker, _lockPlayer;
+    double _lastLockCheck = 0.0;
+    std::map<uint32_t, double> _ownLockTimes;        // packed locker -> not reported again before
+    std::map<int, double> _enemyFormationLocks;      // formation number -> reported at
+    std::map<uint32_t, double> _singleLockTimes;     // packed locker -> not reported again before
     std::map<uint32_t, uint32_t> _splashVictims;      // packed shooter -> packed latest victim
     std::map<uint32_t, double> _splashWindowEnds;     // packed shooter -> end of its window
     std::array<std::string, 64> _recent;  // a ring whose strings keep their storage

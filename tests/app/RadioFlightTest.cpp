@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -134,4 +135,66 @@ TEST(RadioFlight, SpeechRecognitionWithoutAnEngineFliesOn) {
         return l.find("Speech: No speech recognition engine is started") != std::string::npos;
     });
     EXPECT_EQ(said, 1);
+}
+
+// The tower talks to the player parked at Nellis hangar 0 in Tower1, 40 s of simulation. The
+// first request and clearance fall in the radio's silent first 10 s; after 30 s without movement
+// the dialogue restarts: the request, and one tower tick later the clearance in the tower's voice,
+// their words streamed on the speech slot in order.
+TEST(TowerFlight, TheParkedPlayerAsksToTaxiAgainAfterThirtySecondsStill) {
+    const std::string root = prepareRun({"/f", "Tower1.pms"});
+    waves.clear();
+    std::vector<Heard> lines;
+    plat::log::setCapture([&](plat::log::Level, const std::string& text) {
+        lines.push_back({theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0, text});
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    bool listening = false, done = false;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow) return false;
+        if (!listening && theSimGameEventHandler) {
+            SimRegistration r(SpeechAnnouncementRecord::kEventId);
+            r.setAction(new Announcements);
+            theSimGameEventHandler->addListener(r);
+            listening = true;
+        }
+        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+        if (!done && (t >= 40.0 || plat::time::tickMs() - start > 200000)) {
+            ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
+            done = true;
+        }
+        return more;
+    });
+    app.ExitInstance();
+    plat::log::setCapture({});
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(done);
+    std::vector<Heard> said;
+    for (const Heard& h : lines)
+        if (h.text.rfind("radio: ", 0) == 0) said.push_back(h);
+    ASSERT_EQ(said.size(), 2u) << (said.empty() ? "the tower was silent" : said.front().text);
+    EXPECT_EQ(said[0].text.rfind("radio: Austin1 TAXI_REQUEST_MESSAGE", 0), 0u) << said[0].text;
+    EXPECT_GE(said[0].time, 30.0);
+    EXPECT_LE(said[0].time, 34.0);
+    EXPECT_EQ(said[1].text, "radio: Austin1 CLEAR_TO_TAXI_MESSAGE in \"Stitched\\Tower_Nellis\\tn_\"");
+    EXPECT_NEAR(said[1].time - said[0].time, 1.0, 0.5);
+
+    // Request then clearance, word by word; the tower's words come from its folder where it has
+    // them and fall back to the common words elsewhere.
+    const std::string tower = "Stitched\\Tower_Nellis\\tn_";
+    std::vector<std::string> heard;
+    for (const Heard& w : waves) heard.push_back(w.text);
+    ASSERT_EQ(heard.size(), 7u);
+    const std::string player = heard[0].substr(0, heard[0].size() - 5);
+    EXPECT_EQ(heard, (std::vector<std::string>{player + "tower", player + "austin", player + "n1", player + "readytaxi",
+                                               tower + "austin", tower + "n1", tower + "taxirunway"}));
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(waves[i].time, said[0].time, 0.01);
+    for (size_t i = 4; i < 7; ++i) EXPECT_NEAR(waves[i].time, said[1].time, 0.01);
+    const std::string sounds = root + "/Resource/SoundFiles/";
+    EXPECT_TRUE(std::filesystem::exists(sounds + "Stitched/Tower_Nellis/tn_taxirunway.wav"));
+    EXPECT_FALSE(std::filesystem::exists(sounds + "Stitched/Tower_Nellis/tn_austin.wav"));
+    EXPECT_TRUE(std::filesystem::exists(sounds + "austin.wav"));
 }

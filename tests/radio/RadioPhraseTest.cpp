@@ -264,3 +264,48 @@ TEST(RadioPhrases, SplashCallsGatherKillsInTheirWindow) {
     EXPECT_EQ(m.phrases(), Said{});
     wingman->descriptor()->formation->formation = nullptr;
 }
+
+TEST(RadioPhrases, TankerCallsComeThreeSecondsApartAndOnlyToThePlayersFormation) {
+    RadioSession s;
+    loadPhrases("CONNECTED_TO_TANKER_MESSAGE AUSTIN 1\nCLEAR_DISCONNECT_TANKER_MESSAGE AUSTIN 1 CLEARED\n"
+                "REQUEST_TO_JOIN_TANKER_MESSAGE TOWER AUSTIN 1\nCLEAR_TO_JOIN_TANKER_MESSAGE AUSTIN 1 CLEARED\n",
+                "");
+    Formation austin(1, 1, "Alpha"), enemy(2, 0, "Red");
+    CEntity* tanker = s.add(28, 2);
+    CEntity* bandit = s.add(28, 3);
+    s.player->descriptor()->formation->formation = &austin;
+    bandit->descriptor()->formation->formation = &enemy;
+    MissionSoundsManager& m = MissionSoundsManager::instance();
+    m.clearTankerMessages();
+    auto said = [&](int ms) {
+        m.clearPhrases();
+        for (int t = 0; t < ms; t += 100) s.frame(100);
+        return m.phrases();
+    };
+    using Said = std::vector<std::string>;
+    // What one ask says at once, and whether it was handled.
+    auto ask = [&](CEntity* receiver, int type) {
+        m.clearPhrases();
+        const bool handled = m.playTankerMessage(tanker, receiver, type);
+        return std::make_pair(handled, m.phrases());
+    };
+    EXPECT_EQ(ask(s.player, 8), std::make_pair(true, Said{"CONNECTED_TO_TANKER_MESSAGE"}));
+    said(1000);
+    // Asked 1 s later: deferred, spoken 3 s after it was asked.
+    EXPECT_EQ(ask(s.player, 10), std::make_pair(false, Said{}));
+    EXPECT_EQ(said(2900), Said{});
+    EXPECT_EQ(said(200), Said{"CLEAR_DISCONNECT_TANKER_MESSAGE"});
+    // The join is a pair, gated once; a type with no call is accepted silently.
+    said(3100);
+    EXPECT_EQ(ask(s.player, 7),
+              std::make_pair(true, Said{"REQUEST_TO_JOIN_TANKER_MESSAGE", "CLEAR_TO_JOIN_TANKER_MESSAGE"}));
+    said(3100);
+    EXPECT_EQ(ask(s.player, 2), std::make_pair(true, Said{}));
+    // Outside the player's formation: silent and never tried again.
+    said(3100);
+    EXPECT_EQ(ask(bandit, 8), std::make_pair(false, Said{}));
+    EXPECT_EQ(said(4000), Said{});
+    EXPECT_EQ(m.tankerMessages(), (std::vector<int>{8, 10, 7, 2, 8}));
+    s.player->descriptor()->formation->formation = nullptr;
+    bandit->descriptor()->formation->formation = nullptr;
+}
