@@ -4,6 +4,8 @@
 // parachuter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,9 @@ TEST(EjectionFlight, ThreePressesEjectThePilotAndTheCameraFollowsHim) {
     bool followsPilot = false, cameraEventDone = false;
     std::string seen;  // what the camera followed, for the failure message
     double pendingAt = -1.0, doneAt = -1.0;
+    // The longest step of simulated time between two frames: the press and the turn are each
+    // seen at a frame, so on a loaded machine each may be seen that much late.
+    double lastFrameTime = -1.0, longestFrame = 0.0;
     const uint32_t start = plat::time::tickMs();
     const int code = ui::run([&](int count) {
         const bool more = app.OnIdle(count);
@@ -73,6 +78,8 @@ TEST(EjectionFlight, ThreePressesEjectThePilotAndTheCameraFollowsHim) {
             return more;
         }
         const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+        if (lastFrameTime >= 0.0 && t - lastFrameTime > longestFrame) longestFrame = t - lastFrameTime;
+        lastFrameTime = t;
         RenderBridge& bridge = SimGlobals::instance().renderBridge();
         if (stage == 0 && t >= 2.0 && playerEntity && bridge.framesRendered() > 5) {
             if (bridge.saveScreenshot()) cockpit = readFile(root + "/" + bridge.lastScreenshot());
@@ -122,7 +129,7 @@ TEST(EjectionFlight, ThreePressesEjectThePilotAndTheCameraFollowsHim) {
     EXPECT_TRUE(cameraEventDone) << seen;
     // The eject view turns to the pilot 12.5 s after the ejection (within a frame or two).
     EXPECT_GE(doneAt, 12.5) << seen;
-    EXPECT_LT(doneAt, 13.0) << seen;
+    EXPECT_LT(doneAt, 12.5 + std::max(0.5, 2.0 * longestFrame)) << seen << ", longest frame " << longestFrame << " s";
     EXPECT_TRUE(followsPilot) << seen;
     ASSERT_FALSE(cockpit.empty());
     ASSERT_FALSE(eject.empty());
