@@ -293,7 +293,9 @@ TEST(FirstFlight, TheJetFliesOnStraightInTheChaseView) {
         pictures[i] = dumpFile(root + "/" + shots[i]);
         ASSERT_EQ(pictures[i].size(), 1440054u);
         const JetPixels jet = jetPixels(pictures[i]);
-        EXPECT_GE(jet.count, 20);
+        // The ground below the horizon has no such pixel, so a few of them in the middle are the
+        // jet: 30 to 53 on a quiet machine, as few as 8 at 5 s on a loaded one.
+        EXPECT_GE(jet.count, 6);
         EXPECT_NEAR(jet.x, 400.0, 40.0);
         EXPECT_NEAR(jet.y, 300.0, 40.0);
     }
