@@ -126,10 +126,12 @@ TEST(InputFlight, KeyboardAndJoystickFlySingle1) {
          }, 2.0},  // half a second at full speed; on a loaded machine few frames come in that time
         // The keyboard stick gives way to a stick in use: the player switches the stick off in
         // his preferences first, and on again for the stick's own steps.
-        {"pitch-up key held 1 s", [&] {
+        // Held for 2 s of the wall clock: on a loaded machine 1 s gave too few frames to pitch
+        // the nose by 0.01 rad.
+        {"pitch-up key held 2 s", [&] {
              useStick(false);
              pitchBefore = playerPitch();
-             typist.type("keydown Down sleep 1 keyup Down");
+             typist.type("keydown Down sleep 2 keyup Down");
          },
          [&] { pitchAfterKey = playerPitch(); return typist.done() && pitchAfterKey > pitchBefore + 0.01f; }, 6.0},
         {"Ctrl+P pauses", [&] { typist.type("key ctrl+p"); },
