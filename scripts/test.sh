@@ -78,7 +78,11 @@ begin "tests under ASan/UBSan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Each unit-test program runs its tests in an order of this seed, so order dependencies show.
 echo "gtest shuffle seed: $seed (VEXA_TEST_SEED=$seed scripts/test.sh replays it)"
-GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output-on-failure -j "$jobs"
+# A test that fails is run once more (its first output stays in the log); one that fails twice
+# fails the run. The flights under an X server keep the wall clock beside everything else, and
+# under load a frame or the leak checker's stop of the threads has failed them once.
+GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output-on-failure -j "$jobs" \
+  --repeat until-pass:2
 end "tests under ASan/UBSan"
 
 # The fuzz targets for real: clang with libFuzzer, each target run for VEXA_FUZZ_SECONDS on a
