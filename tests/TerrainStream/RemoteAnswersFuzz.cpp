@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BandTable band;
         if (remoteblocks::decodeBandRecord(frame.data() + 8, m, band) && band.layerCount > 0) {
             // Every layer the count promises is there.
-            volatile int32_t sum = 0;
-            for (int l = 0; l < band.layerCount; ++l) sum = sum + band.layers[size_t(l)].blockDimX;
+            volatile uint32_t sum = 0;
+            for (int l = 0; l < band.layerCount; ++l) sum = sum + uint32_t(band.layers[size_t(l)].blockDimX);
         }
         const std::string text = remoteblocks::answerText(frame.data() + 8, m);
         if (text.size() > size_t(m)) __builtin_trap();
