@@ -4,9 +4,11 @@
 
 extern "C" {
 #define SIMAPI(ret, name, args) reinterpret_cast<const void*>(&name),
-__attribute__((visibility("default"), used)) const void* const vexaSimApiExports[] = {
+extern __attribute__((visibility("default"))) const void* const vexaSimApiExports[];
+__attribute__((used)) const void* const vexaSimApiExports[] = {
 #include "SimApi/SimApiExports.def"
 };
 #undef SIMAPI
-__attribute__((visibility("default"), used)) const int vexaSimApiExportCount = int(sizeof vexaSimApiExports / sizeof *vexaSimApiExports);
+extern __attribute__((visibility("default"))) const int vexaSimApiExportCount;
+__attribute__((used)) const int vexaSimApiExportCount = int(sizeof vexaSimApiExports / sizeof *vexaSimApiExports);
 }
