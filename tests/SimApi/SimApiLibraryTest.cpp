@@ -2,6 +2,7 @@
 // the reaction-event lists it reads, and what its unload leaves behind.
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -222,4 +223,51 @@ TEST_F(LibraryMissionTest, ReportsGoToTheMessageLog) {
     EXPECT_EQ(messages->at(before)->getName(), "Convoy seen");
     EXPECT_EQ(messages->at(before + 1)->type(), 13);
     EXPECT_EQ(messages->at(before + 2)->type(), 3);
+}
+
+TEST_F(LibraryMissionTest, AMissionWithoutALibraryFileSaysNothing) {
+    std::filesystem::remove(tree.run + "/Resource/Missions/Dlls/m1.SO");
+    loadAll(1);
+    EXPECT_FALSE(loader->missionLibrary() && loader->missionLibrary()->isLoaded());
+    EXPECT_EQ(log.find("mission library"), std::string::npos) << log;
+    // Without a global character the runtime answers as for a missing one.
+    EXPECT_EQ(Sim_Behavior_Schedule(0, 1.0, 1), -1);
+    EXPECT_EQ(Sim_Conditions_GetLastBehaviorApiError(), 1);
+}
+
+TEST_F(LibraryMissionTest, NullStringsAreOutOfRange) {
+    loadMission();
+    const int32_t truck = handle("Truck1");
+    MissionMessageLog* messages = loader->messageLog();
+    const int before = messages->size();
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"GetEntityId", [] { EXPECT_EQ(Sim_Behavior_GetEntityId(nullptr), -1); }},
+        {"GetSoundId", [] { EXPECT_EQ(Sim_Behavior_GetSoundId(nullptr), -1); }},
+        {"SetReactionOccurred", [] { Sim_Behavior_SetReactionOccurred(nullptr); }},
+        {"SubmitDebriefEvent", [] { Sim_Actions_SubmitDebriefEvent(nullptr); }},
+        {"LogMessage", [&] { EXPECT_TRUE(Sim_Actions_LogMessage(truck, nullptr)); }},
+        {"PlayFrase", [&] { Sim_Actions_PlayFrase(truck, nullptr); }},
+        {"SetNewCharacter", [&] { Sim_Actions_SetNewCharacter(truck, nullptr); }},
+        {"SendCommandToFormation", [] { Sim_Actions_SendCommandToFormation(nullptr, 3); }},
+        {"TdisplayText", [] { Sim_Script_TdisplayText(0, nullptr); }},
+        {"IsTargetType", [&] { EXPECT_FALSE(Sim_Conditions_IsTargetType(truck, nullptr)); }},
+        {"IsCurrentWeaponType", [&] { EXPECT_FALSE(Sim_Conditions_IsCurrentWeaponType(truck, nullptr)); }},
+        {"GetEventMaxExecutions", [] { EXPECT_EQ(Sim_Conditions_GetEventMaxExecutions(nullptr), -1); }},
+        {"GetEventInvokers", [] {
+             char b[8];
+             EXPECT_EQ(Sim_Conditions_GetEventInvokers("Alpha", nullptr, 8), 0);
+             EXPECT_EQ(Sim_Conditions_GetEventInvokers(nullptr, b, 8), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        simapi::setLastError(0);
+        c.call();
+        EXPECT_EQ(Sim_Conditions_GetLastBehaviorApiError(), 4) << c.name;
+    }
+    EXPECT_EQ(messages->size(), before);
+    EXPECT_EQ(traceCount("Truck1Character stop"), 0);
 }

@@ -125,3 +125,10 @@ extern "C" __attribute__((visibility("default"))) int32_t vexaMissionAbiVersion(
 
 extern "C" __attribute__((visibility("default"))) const char* testMissionTrace() { return gTrace.c_str(); }
 extern "C" __attribute__((visibility("default"))) void testMissionClearTrace() { gTrace.clear(); }
+
+// The benchmark's loop of condition calls, made from library code as a mission's would be.
+extern "C" __attribute__((visibility("default"))) double testMissionTargetRangeLoop(int32_t handle, int32_t calls) {
+    double sum = 0.0;
+    for (int32_t i = 0; i < calls; ++i) sum += Sim_BConditions_TargetRange(handle);
+    return sum;
+}
