@@ -257,3 +257,40 @@ TEST_F(SimApiFamiliesTest, AirTrafficControlFollowsTheCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SimApiFamiliesTest, TheWingmanIsTheMemberAhead) {
+    aptest::Flight flight;
+    CEntity* two = s.fly(100, Vec3(150100, 149900, 3000), 0.0f, 200.0f, 2);
+    flight.join(me, 0);
+    flight.join(two, 1);
+    // The leader has no one ahead of it.
+    EXPECT_FALSE(Sim_BConditions_WingmanDistroyed(h));
+    EXPECT_EQ(error(), 1);
+    EXPECT_FALSE(Sim_BConditions_SomeoneLockedOnWingman(h));
+    EXPECT_EQ(error(), 0);
+    // Number two's wingman is the leader.
+    me->status()->setLifeStatus(MStatus::DESTROYED);
+    EXPECT_TRUE(Sim_BConditions_WingmanDistroyed(handleOf(two)));
+    EXPECT_EQ(Sim_Conditions_GetMyFormationPosition(handleOf(two)), 2);
+    EXPECT_TRUE(Sim_Conditions_IsMemberAlive(handleOf(two), 0));
+    me->status()->setLifeStatus(MStatus::ALIVE);
+}
+
+TEST_F(SimApiFamiliesTest, APrimaryTargetLowOverTheGroundIsNoLock) {
+    CEntity* low = enemy(2, Vec3(151000, 150000, 50));
+    me->descriptor()->formation->firstTarget = low->descriptor()->id;
+    brain().setTarget(enemy(3, Vec3(150000, 160000, 3000)));
+    Sim_Actions_LockOnPrimaryTarget(h);
+    EXPECT_EQ(brain().target(), nullptr);
+    EXPECT_TRUE(brain().isClassUsed(5));
+    Sim_Behavior_SetEndCycle(h);
+    CEntity* high = enemy(4, Vec3(151000, 150000, 500));
+    me->descriptor()->formation->firstTarget = high->descriptor()->id;
+    Sim_Actions_LockOnPrimaryTarget(h);
+    EXPECT_EQ(brain().target(), high);
+    me->descriptor()->formation->firstTarget = nullEntityId;
+}
+
+}  // namespace
