@@ -7,9 +7,10 @@
 #include "gamedb/MissionDllCharacter.h"
 
 namespace {
+// Kept to the very end: a scheduler destroyed at exit may still delete timers.
 std::vector<CharacterTimer*>& live() {
-    static std::vector<CharacterTimer*> timers;
-    return timers;
+    static auto* timers = new std::vector<CharacterTimer*>;
+    return *timers;
 }
 }  // namespace
 

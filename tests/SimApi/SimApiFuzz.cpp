@@ -12,7 +12,11 @@
 #include "SimApi/ScriptFrame.h"
 #include "SimApi/SimApi.h"
 #include "mission/MissionTestSupport.h"
+#include "SimUnit/GameEvent.h"
+#include "SimUnit/GameEventPayload.h"
 #include "platform/dbg.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -104,7 +108,10 @@ struct Fixture {
             rows({"Name|BaseObjectPtr|X|Y|Z", "E1|Thing|0|0|0", "Truck1|Thing|1000|0|0", "Austin2|Thing|1100|0|0"});
         tree.tables["missions/M1/ReactionEvent"] = rows({"Name|DebriefEventPtr|MaxExecutions|MsgPtr", "Alpha|D|1|none"});
         std::string error;
-        if (!tree.generate(error)) return;
+        if (!tree.generate(error)) {
+            std::fprintf(stderr, "fuzz_sim_api: the fixture's tables: %s\n", error.c_str());
+            std::abort();
+        }
         std::filesystem::create_directories(tree.run + "/Resource/Missions/Dlls");
         std::filesystem::copy_file(VEXA_TEST_MISSION, tree.run + "/Resource/Missions/Dlls/M1.so");
         plat::sys::setWorkingDir(tree.run);
@@ -113,6 +120,13 @@ struct Fixture {
         for (int i = 0; i < 200 && theMissionLoader->loadMission(1, "Blue") < 100; ++i) {
         }
         for (const char* n : {"E1", "Truck1", "Austin2"}) handles.push_back(Sim_Behavior_GetEntityId(n));
+        // Without the library and its entities the input would test nothing.
+        if (!theMissionLoader->globalCharacter() || handles[1] <= 0) {
+            std::fprintf(stderr, "fuzz_sim_api: the fixture mission did not load with its library\n");
+            std::abort();
+        }
+        GameEventPayload run;
+        theSimGameEventHandler->postGameEvent(GameEvent::MissionStart, &run);
     }
     MissionTree tree;
     SimSession* session = nullptr;
