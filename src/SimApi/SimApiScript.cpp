@@ -19,7 +19,11 @@
 #include "MMotion/TurnToHeadingMotion.h"
 #include "MMotion/YawMotion.h"
 #include "MStatus/MStatus.h"
+#include "SimApi/AAAEffectEvent.h"
 #include "SimApi/SimApi.h"
+#include "SimEffectManager/SimEffectManager.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "CEntity/EntityRegistry.h"
 #include "SimApi/SimApiSupport.h"
 #include "Weapons/MWeaponHandler.h"
 #include "debrief/MissionMessageLog.h"
@@ -33,6 +37,7 @@ using namespace simapi;
 namespace {
 
 constexpr double kUnlimitedSeconds = 10000000.0;
+constexpr int kAntiAircraftSite = 21;
 constexpr float kScriptTurnRate = 10.0f;
 
 // The motion of the kind as the entity's pending motion, or null (no entity or motion).
@@ -251,16 +256,35 @@ void Sim_Script_TvisibleOff(int32_t h) {
     if (e && e->visualSettings()) e->visualSettings()->hide();
 }
 
-// The anti-aircraft effects of object type 21 are not built: such sites switch their sensor
-// as every other entity does.
+// The effects have no sensor-on effect yet: an anti-aircraft site (object type 21) switches
+// its sensor on as every other entity does.
 void Sim_Script_TsensorOn(int32_t h) {
     CEntity* e = getEntityByHandle(h);
     if (e && e->scenarioSensor()) e->scenarioSensor()->setEnabled(true);
 }
 
+// An anti-aircraft site fires its barrage instead.
 void Sim_Script_TsensorOff(int32_t h) {
     CEntity* e = getEntityByHandle(h);
-    if (e && e->scenarioSensor()) e->scenarioSensor()->setEnabled(false);
+    if (!e) return;
+    if (e->descriptor() && e->descriptor()->id.objectType == kAntiAircraftSite) {
+        if (!theSimGameEventHandler) return;
+        auto* barrage = new AAAEffectEvent(e);
+        const uint32_t id = theSimGameEventHandler->scheduleEvent(barrage, now(), 3.0);
+        if (!id) delete barrage;
+        else barrage->setEventId(id);
+        return;
+    }
+    if (e->scenarioSensor()) e->scenarioSensor()->setEnabled(false);
+}
+
+int AAAEffectEvent::execute() {
+    CEntity* e = _entity.isNull() ? nullptr : EntityRegistry::findById(_entity);
+    if (e && theSimEffectManager) theSimEffectManager->createAAAEffect(e, kBarrageSize);
+    const int old = _count;
+    _count = old + 1;
+    if (old > _limit && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_eventId);
+    return 0;
 }
 
 void Sim_Script_TenableCombat(int32_t h) {

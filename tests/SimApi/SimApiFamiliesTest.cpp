@@ -294,3 +294,23 @@ TEST_F(SimApiFamiliesTest, APrimaryTargetLowOverTheGroundIsNoLock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SimApiFamiliesTest, AnAntiAircraftSiteFiresItsBarrageAndStops) {
+    ArmedObject a(EntityId(21, 5)), b(EntityId(21, 6));
+    // The ids the scheduler gives the two barrages.
+    const uint32_t first = s.handler->nextEventId();
+    Sim_Script_TsensorOff(handleOf(&a));
+    const uint32_t second = s.handler->nextEventId();
+    Sim_Script_TsensorOff(handleOf(&b));
+    ASSERT_NE(first, second);
+    // 22 times, 3 s apart from now: the last at 63 s, when it cancels itself.
+    const double start = s.now();
+    s.run(62.0);
+    EXPECT_EQ(s.handler->cancelEvent(first), 1);
+    s.run(start + 64.0 - s.now());
+    EXPECT_EQ(s.handler->cancelEvent(second), 0);
+}
+
+}  // namespace
