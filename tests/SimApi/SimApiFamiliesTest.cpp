@@ -314,3 +314,27 @@ TEST_F(SimApiFamiliesTest, AnAntiAircraftSiteFiresItsBarrageAndStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kept as missions know them: the random value is seeded again on every call, and the
+// not-in-combat test is true while the target is in combat.
+TEST_F(SimApiFamiliesTest, ConditionsMissionsRelyOn) {
+    double a = Sim_BConditions_Random(0), b = Sim_BConditions_Random(0);
+    if (a != b) {  // the calendar second turned between the two
+        a = Sim_BConditions_Random(0);
+        b = Sim_BConditions_Random(0);
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_GE(a, 0.0);
+    EXPECT_LT(a, 100.0);
+    CEntity* bandit = enemy(2, Vec3(150000, 153000, 3000));
+    brain().setTarget(bandit);
+    bandit->brain()->setInCombat(true);
+    EXPECT_TRUE(Sim_BConditions_TargetNotInCombat(h));
+    bandit->brain()->setInCombat(false);
+    EXPECT_FALSE(Sim_BConditions_TargetNotInCombat(h));
+    EXPECT_EQ(error(), 0);
+}
+
+}  // namespace
