@@ -9,6 +9,8 @@
 #include "CEntity/ObjectType.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/StationRecord.h"
+#include "MCockpit/StoresList.h"
 #include "MMotion/Path.h"
 #include "MStatus/MStatus.h"
 #include "SimApi/ScriptFrame.h"
@@ -335,6 +337,32 @@ TEST_F(SimApiFamiliesTest, ConditionsMissionsRelyOn) {
     bandit->brain()->setInCombat(false);
     EXPECT_FALSE(Sim_BConditions_TargetNotInCombat(h));
     EXPECT_EQ(error(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SimApiFamiliesTest, AirToAirMissilesLeaveTheCountermeasuresOut) {
+    me->cockpit()->replaceSms(nullptr);
+    StoresList& stores = me->cockpit()->getSms()->storesList();
+    auto station = [&](int index, int32_t subtype, int32_t quantity, const char* name) {
+        StationRecord r;
+        r.objectType = 23;
+        r.subType = subtype;
+        r.quantity = quantity;
+        r.weaponName = name;
+        stores.addStation(r, me->descriptor()->id, index);
+    };
+    station(0, 580, 2, "AIM9L");
+    station(10, 580, 2, "AIM9L");
+    station(StoresList::kChaff, 540, 30, "Chaff");
+    station(StoresList::kFlare, 550, 60, "Flare");
+    EXPECT_EQ(Sim_Conditions_GetNumberOfHeatMissiles(h), 4);
+    EXPECT_EQ(Sim_Conditions_GetNumberOfAAMissiles(h), 4);
+    EXPECT_EQ(Sim_Conditions_GetNumberOfRadarMissiles(h), 0);
+    EXPECT_EQ(Sim_Conditions_GetNumberOfAAMissiles(12345), 0);
+    me->cockpit()->replaceSms(&sms);
 }
 
 }  // namespace
