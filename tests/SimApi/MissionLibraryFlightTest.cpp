@@ -59,7 +59,8 @@ TEST(MissionLibraryFlight, OurLibraryFliesSingle1) {
     overlaySettings(root);
     if (HasFatalFailure()) return;
     fs::create_directories(root + "/Resource/Missions/Dlls");
-    const std::string installed = root + "/Resource/Missions/Dlls/Single1.so";
+    // In other letters than the mission name gives it.
+    const std::string installed = root + "/Resource/Missions/Dlls/SINGLE1.SO";
     fs::copy_file(VEXA_TEST_MISSION, installed);
     // Our reference to the library the mission opens, for its trace.
     plat::dl::Library library = plat::dl::load(installed);
