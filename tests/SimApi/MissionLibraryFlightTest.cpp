@@ -12,6 +12,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/MBrain.h"
+#include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
@@ -71,6 +72,7 @@ TEST(MissionLibraryFlight, OurLibraryFliesSingle1) {
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
     bool reached = false, ruleScan = true, welcomeLogged = false;
+    int truckMotion = 0, austinCommand = 0;
     std::string traceAt30;
     const uint32_t start = plat::time::tickMs();
     const int code = ui::run([&](int n) {
@@ -89,6 +91,9 @@ TEST(MissionLibraryFlight, OurLibraryFliesSingle1) {
             ruleScan = !truck || !austin || !truck->brain() || !austin->brain() || truck->brain()->updateEventId() != 0 ||
                        austin->brain()->updateEventId() != 0 || !truck->brain()->getCharacter() ||
                        !austin->brain()->getCharacter();
+            if (truck && truck->motion()) truckMotion = truck->motion()->currentMotionType();
+            if (austin && austin->brain() && austin->brain()->commandCount() > 0)
+                austinCommand = austin->brain()->command(austin->brain()->commandCount() - 1).number;
             MissionMessageLog* log = theMissionLoader ? theMissionLoader->messageLog() : nullptr;
             for (int i = 0; log && i < log->size(); ++i)
                 if (log->at(i) && log->at(i)->type() == 14 && log->at(i)->getName() == "Welcome") welcomeLogged = true;
@@ -105,6 +110,8 @@ TEST(MissionLibraryFlight, OurLibraryFliesSingle1) {
     EXPECT_TRUE(welcomeLogged);
     // The truck found its road and logs every 10 s; Austin2 navigates every 5 s.
     EXPECT_EQ(count(traceAt30, "path error 0"), 1) << traceAt30;
+    EXPECT_EQ(truckMotion, 14);
+    EXPECT_EQ(austinCommand, 11);
     EXPECT_GE(count(traceAt30, "Austin2Character notify 3"), 5) << traceAt30;
     const int truckCalls = count(traceAt30, "Truck1Character notify 2");
     EXPECT_GE(truckCalls, 3) << traceAt30;
