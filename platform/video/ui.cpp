@@ -403,7 +403,9 @@ intptr_t send(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         s.wake.notify_all();
         return item->result.get_future().get();
     }
-    return w->proc ? w->proc(w, msg, wParam, lParam) : 0;
+    // A copy: the procedure may destroy its own window (WM_CLOSE's default, a closing popup).
+    const WindowProc proc = w->proc;
+    return proc ? proc(w, msg, wParam, lParam) : 0;
 }
 
 bool peek(Message& m, Handle filter, uint32_t min, uint32_t max, bool remove) {

@@ -48,10 +48,13 @@ int32_t readInt(const std::string& file, const std::string& section, const std::
 
 std::vector<std::string> readKeyList(const std::string& file, const std::string& section) {
     char buf[1024] = {};
-    const uint32_t n = getCachedProfileString(section.c_str(), nullptr, "", buf, sizeof buf, file.c_str());
+    // The count the cache answers for a list from memory is its first name's length: the list
+    // runs to its empty name instead.
+    getCachedProfileString(section.c_str(), nullptr, "", buf, sizeof buf, file.c_str());
+    buf[sizeof buf - 1] = buf[sizeof buf - 2] = 0;
     std::vector<std::string> keys;
     size_t i = 0;
-    const size_t end = n < sizeof buf ? n : sizeof buf - 1;
+    const size_t end = sizeof buf - 1;
     while (i < end && buf[i]) {
         const size_t len = strnlen(buf + i, end - i);
         keys.emplace_back(buf + i, len);
