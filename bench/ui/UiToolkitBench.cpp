@@ -167,3 +167,5 @@ void BM_FirstSkinLoad(benchmark::State& state) {
 BENCHMARK(BM_FirstSkinLoad);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -144,14 +144,15 @@ void serviceSends(State& s, std::unique_lock<std::mutex>& lock) {
     }
 }
 
-// A due timer produces its message only into an empty queue.
-bool takeTimer(State& s, Message& m, Handle filter, uint32_t min, uint32_t max) {
+// A due timer produces its message only into an empty queue; a look without removal leaves it
+// due (else the loop's look before its get would swallow every timer period).
+bool takeTimer(State& s, Message& m, Handle filter, uint32_t min, uint32_t max, bool remove) {
     const uint32_t now = plat::time::tickMs();
     for (Timer& t : s.timers) {
         if (int32_t(now - t.next) < 0) continue;
         Message tm{t.window, WM_TIMER, t.id, 0, now, {}};
         if (!matches(tm, filter, min, max)) continue;
-        t.next = now + t.period;
+        if (remove) t.next = now + t.period;
         m = tm;
         return true;
     }
@@ -166,7 +167,7 @@ bool takeMessage(State& s, Message& m, Handle filter, uint32_t min, uint32_t max
             return true;
         }
     }
-    if (s.queue.empty() && takeTimer(s, m, filter, min, max)) return true;
+    if (s.queue.empty() && takeTimer(s, m, filter, min, max, remove)) return true;
     return false;
 }
 
