@@ -684,8 +684,9 @@ void setActiveWindow(Handle w) {
     Handle old = s.active;
     if (old == w) return;
     s.active = w;
+    // Only the deactivation is told: a popup that loses it closes. The window that becomes
+    // active learns nothing (the main window reads WM_ACTIVATE as its minimise state).
     if (old && known(s, old) && old->proc) old->proc(old, WM_ACTIVATE, WA_INACTIVE, intptr_t(w));
-    if (w && known(s, w) && s.active == w && w->proc) w->proc(w, WM_ACTIVATE, WA_ACTIVE, intptr_t(old));
 }
 
 Handle getActiveWindow() { return state().active; }

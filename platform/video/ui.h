@@ -200,8 +200,7 @@ Handle setCapture(Handle w);
 void releaseCapture();  // WM_CAPTURECHANGED to the window that had it
 Handle getCapture();
 bool isIconic(Handle w);
-// WM_ACTIVATE WA_INACTIVE (lParam the new one) to the window that was active, then WA_ACTIVE
-// to the new one.
+// WM_ACTIVATE WA_INACTIVE (lParam the new one) to the window that was active.
 void setActiveWindow(Handle w);
 Handle getActiveWindow();
 Handle getParent(Handle w);

@@ -72,7 +72,7 @@ void SkinButton::paint() {
     if (!window() || !_style) return;
     int look = _state == Hot ? ButtonStyle::BmpHiLiUp : _state == Disabled ? ButtonStyle::BmpDisUp : ButtonStyle::BmpUp;
     if (_pushedLook) ++look;
-    auto dc = g2::getWindowDC(window());
+    g2::DC* dc = windowDC();
     if (dc) drawSlice(*dc, _style->looks[look], 0, 0, _style->rect.width(), _style->rect.height());
 }
 
@@ -116,7 +116,7 @@ bool SkinButton::setHot(bool hot) {
 }
 
 void SkinButton::drawFrames(bool forward) {
-    auto dc = g2::getWindowDC(window());
+    g2::DC* dc = windowDC();
     if (!dc || !_style) return;
     const int w = _style->rect.width(), h = _style->rect.height();
     const int n = int(_style->pushFrames.size());

@@ -139,6 +139,18 @@ ui::Point SkinControl::cursorInClient() const {
     return ui::Point{p.x - o.x, p.y - o.y};
 }
 
+g2::DC* SkinControl::windowDC() {
+    if (!window()) return nullptr;
+    g2::BitmapPtr b = g2::windowBuffer(window());
+    if (!b) return nullptr;
+    if (!_dc) _dc = g2::DC::createMemoryDC();
+    if (_dc->bitmap() != b.get()) _dc->selectBitmap(std::move(b));
+    _dc->selectClipRect(nullptr);
+    _dc->setOrigin(0, 0);
+    ui::gdiChanged();
+    return _dc.get();
+}
+
 intptr_t SkinControl::onMessage(int message, intptr_t wParam, intptr_t lParam) {
     return DefWindowProc(message, wParam, lParam);
 }

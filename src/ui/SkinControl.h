@@ -57,12 +57,18 @@ protected:
     static int play(int soundId);
     // The cursor in this window's client coordinates.
     plat::ui::Point cursorInClient() const;
+    // A context on the window's drawing buffer, kept from paint to paint so a paint allocates
+    // nothing; null without a window.
+    plat::gfx2d::DC* windowDC();
 
     plat::ui::Handle _notifyWnd = nullptr;
     ToolTipWnd _toolTip;
     std::shared_ptr<plat::ui::Region> _region;
     plat::gfx2d::FontPtr _font;
     bool _redraw = false;
+
+private:
+    std::unique_ptr<plat::gfx2d::DC> _dc;
 };
 
 // Copies a slice (from its corner) to (x, y) of the context, at most w x h of it.

@@ -100,7 +100,7 @@ int SkinListBox::drawItem(g2::DC& dc, int x, int y, int, int, const SkinItem& it
 
 void SkinListBox::paint() {
     if (!window() || !_style) return;
-    auto dc = g2::getWindowDC(window());
+    g2::DC* dc = windowDC();
     if (!dc) return;
     const ui::Rect c = ui::getClientRect(window());
     drawSlice(*dc, !enabled() && _style->bmpBackDis ? _style->bmpBackDis : _style->bmpBack, 0, 0, c.width(), c.height());

@@ -52,7 +52,7 @@ int SkinPropertyTab::hitTest(int x, int y) const {
 
 void SkinPropertyTab::paint() {
     if (!window() || !_style || _current < 0 || _current >= _style->total) return;
-    auto dc = g2::getWindowDC(window());
+    g2::DC* dc = windowDC();
     if (dc) drawSlice(*dc, _style->images[size_t(_current)], 0, 0, _style->rect.width(), _style->rect.height());
 }
 

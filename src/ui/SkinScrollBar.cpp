@@ -148,7 +148,7 @@ void SkinScrollBar::pageBy(int code) {
 
 void SkinScrollBar::paint() {
     if (!window() || !_style) return;
-    auto dc = g2::getWindowDC(window());
+    g2::DC* dc = windowDC();
     if (!dc) return;
     const bool v = _style->vertical();
     const ui::Rect c = ui::getClientRect(window());

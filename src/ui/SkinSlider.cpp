@@ -114,7 +114,7 @@ int SkinSlider::setHighBound(int v) {
 
 void SkinSlider::paint() {
     if (!window() || !_style) return;
-    auto dc = g2::getWindowDC(window());
+    g2::DC* dc = windowDC();
     if (!dc) return;
     const ui::Rect c = ui::getClientRect(window());
     _thumbX = std::clamp(_thumbX, 0, std::max(0, _maxThumbX));

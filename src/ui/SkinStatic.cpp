@@ -61,7 +61,7 @@ bool SkinStatic::createWindow(ui::Handle parent) {
 
 void SkinStatic::paint() {
     if (!window() || !_style || !_style->bmpBack) return;
-    if (auto dc = g2::getWindowDC(window())) {
+    if (g2::DC* dc = windowDC()) {
         const SkinBitmap& b = _style->bmpBack;
         dc->blit(0, 0, b.width(), b.height(), *b.bitmap(), b.getRect().left, b.getRect().top, g2::SRCCOPY);
     }
