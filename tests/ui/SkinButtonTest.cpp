@@ -58,6 +58,29 @@ TEST_F(SkinButtonTest, AKeyInCapitalsIsFoundAndUnknownKeysAreSkipped) {
     EXPECT_FALSE(b.create(top, 4, &cache, "", "buttons.ini", "Check"));
 }
 
+TEST_F(SkinButtonTest, OversizedCountsAndRectanglesAreRefused) {
+    writeText("bad.ini",
+              "[Frames]\r\nrect=0,0,20,10\r\nanimPushTotal=2\r\nbmpAnimPush1=btn.bmp\r\nanimPushTotal=257\r\n"
+              "[Huge]\r\nrect=0,0,16385,10\r\n[Far]\r\nrect=-99999,0,10,10\r\n");
+    ButtonStyle frames;
+    frames.load(&cache, "", "bad.ini", "Frames");
+    // The file's second count is the one kept: the reader takes the first of a repeated key.
+    EXPECT_EQ(frames.animPushTotal, 2);
+    writeText("bad2.ini", "[Frames]\r\nanimPushTotal=300\r\nanimDisTotal=257\r\n");
+    ButtonStyle big;
+    big.animPushTotal = 1;
+    big.pushFrames.resize(1);
+    big.load(&cache, "", "bad2.ini", "Frames");
+    EXPECT_EQ(big.animPushTotal, 1);  // refused: the frames held stay
+    EXPECT_EQ(big.pushFrames.size(), 1u);
+    EXPECT_EQ(big.animDisTotal, 0);
+    for (const char* section : {"Huge", "Far"}) {
+        SkinButton b;
+        EXPECT_FALSE(b.create(top, 1, &cache, "", "bad.ini", section)) << section;
+        EXPECT_EQ(b.window(), nullptr);
+    }
+}
+
 TEST_F(SkinButtonTest, TheMouseOnTheButtonHighlightsItAndRestingReportsAfter200ms) {
     SkinButton b;
     ASSERT_TRUE(b.create(top, 4, &cache, "", "buttons.ini", "Check"));
