@@ -24,12 +24,24 @@ void drawTree(Bitmap& out, ui::Handle w, int ox, int oy, ui::Rect clip) {
     clip.right = std::min(clip.right, ox + c.width()), clip.bottom = std::min(clip.bottom, oy + c.height());
     if (clip.left >= clip.right || clip.top >= clip.bottom) return;
     // A window never drawn into shows what lies under it.
+    const std::shared_ptr<const ui::Region> region = ui::getWindowRegion(w);
     if (std::shared_ptr<Bitmap> b = existingWindowBuffer(w)) {
         const int right = std::min(clip.right, ox + b->width()), bottom = std::min(clip.bottom, oy + b->height());
-        for (int y = clip.top; y < bottom; ++y)
-            if (right > clip.left)
-                std::memcpy(out.row(y) + size_t(clip.left) * 3, b->row(y - oy) + size_t(clip.left - ox) * 3,
-                            size_t(right - clip.left) * 3);
+        if (region) {
+            // Only the region's spans show; the rest of the window shows what lies under it.
+            for (const ui::Region::Span& sp : region->spans) {
+                const int y = oy + sp.y;
+                if (y < clip.top || y >= bottom) continue;
+                const int x0 = std::max(clip.left, ox + sp.x0), x1 = std::min(right, ox + sp.x1);
+                if (x1 > x0)
+                    std::memcpy(out.row(y) + size_t(x0) * 3, b->row(y - oy) + size_t(x0 - ox) * 3, size_t(x1 - x0) * 3);
+            }
+        } else {
+            for (int y = clip.top; y < bottom; ++y)
+                if (right > clip.left)
+                    std::memcpy(out.row(y) + size_t(clip.left) * 3, b->row(y - oy) + size_t(clip.left - ox) * 3,
+                                size_t(right - clip.left) * 3);
+        }
     }
     const ui::Point origin = ui::clientToScreen(w, ui::Point{0, 0});
     for (ui::Handle child : ui::getChildren(w)) {
@@ -44,7 +56,14 @@ BitmapPtr composeWindow(ui::Handle top) {
     if (!ui::isWindow(top)) return nullptr;
     const ui::Rect c = ui::getClientRect(top);
     auto out = std::make_shared<Bitmap>(std::max(1, c.width()), std::max(1, c.height()), 24);
-    drawTree(*out, top, 0, 0, ui::Rect{0, 0, out->width(), out->height()});
+    const ui::Rect all{0, 0, out->width(), out->height()};
+    drawTree(*out, top, 0, 0, all);
+    // Owned popups (tooltips, drop-down lists, floating pictures) lie over the whole tree.
+    const ui::Point origin = ui::clientToScreen(top, ui::Point{0, 0});
+    for (ui::Handle p : ui::ownedPopups(top)) {
+        const ui::Point o = ui::clientToScreen(p, ui::Point{0, 0});
+        drawTree(*out, p, o.x - origin.x, o.y - origin.y, all);
+    }
     return out;
 }
 

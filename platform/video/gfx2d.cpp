@@ -648,6 +648,38 @@ void DC::stretchBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, in
         }
 }
 
+void DC::blit(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, uint32_t rop) {
+    if (!_bitmap || _bitmap->bitCount() != 24 || w <= 0 || h <= 0) return;
+    Bitmap& dst = *_bitmap;
+    // Device rectangle, clipped to the target, the clip and the source.
+    int dx0 = x + _ox, dy0 = y + _oy, dx1 = dx0 + w, dy1 = dy0 + h;
+    int lo = 0, to = 0, ro = dst.width(), bo = dst.height();
+    if (_hasClip) lo = std::max(lo, _clip.left), to = std::max(to, _clip.top), ro = std::min(ro, _clip.right), bo = std::min(bo, _clip.bottom);
+    lo = std::max(lo, dx0 - sx), to = std::max(to, dy0 - sy);
+    ro = std::min(ro, dx0 - sx + src.width()), bo = std::min(bo, dy0 - sy + src.height());
+    dx0 = std::max(dx0, lo), dy0 = std::max(dy0, to), dx1 = std::min(dx1, ro), dy1 = std::min(dy1, bo);
+    if (dx0 >= dx1 || dy0 >= dy1) return;
+    const int offX = sx - (x + _ox), offY = sy - (y + _oy);
+    for (int yy = dy0; yy < dy1; ++yy) {
+        uint8_t* d = dst.row(yy) + size_t(dx0) * 3;
+        const uint8_t* srow = src.row(yy + offY);
+        for (int xx = dx0; xx < dx1; ++xx, d += 3) {
+            uint8_t b, g, r;
+            const int sxx = xx + offX;
+            if (src.bitCount() == 24) {
+                const uint8_t* p = srow + size_t(sxx) * 3;
+                b = p[0], g = p[1], r = p[2];
+            } else {
+                const RgbQuad& q = src.colours()[srow[sxx]];
+                b = q.blue, g = q.green, r = q.red;
+            }
+            if (rop == SRCAND) d[0] &= b, d[1] &= g, d[2] &= r;
+            else if (rop == SRCPAINT) d[0] |= b, d[1] |= g, d[2] |= r;
+            else d[0] = b, d[1] = g, d[2] = r;
+        }
+    }
+}
+
 std::unique_ptr<DC> createMemoryDC(int width, int height) {
     return DC::forBitmap(std::make_shared<Bitmap>(std::max(1, width), std::max(1, height), 24));
 }

@@ -19,7 +19,7 @@
 
 namespace plat::gfx2d {
 
-constexpr uint32_t SRCCOPY = 0x00CC0020;
+constexpr uint32_t SRCCOPY = 0x00CC0020, SRCAND = 0x008800C6, SRCPAINT = 0x00EE0086;
 
 using Colour = uint32_t;
 constexpr Colour rgb(int r, int g, int b) { return Colour(r & 0xFF) | Colour(g & 0xFF) << 8 | Colour(b & 0xFF) << 16; }
@@ -176,6 +176,9 @@ public:
     // Copies w x h of the bitmap at (sx, sy) to (x, y), clipped to both; stretched (nearest).
     void drawBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy);
     void stretchBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, int sw, int sh);
+    // BitBlt from a bitmap: SRCCOPY, SRCAND (mask) or SRCPAINT (image over the mask), clipped to
+    // both bitmaps and to the clip rectangle.
+    void blit(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, uint32_t rop);
 
 protected:
     DC() = default;

@@ -1,6 +1,8 @@
 #include "platform/video/ui.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -31,6 +33,12 @@ struct WindowImpl {
     bool enabled = true;
     bool minimized = false;
     bool gdiShown = true;
+    int id = 0;
+    Handle owner = nullptr;             // an owned popup's owner
+    std::vector<Handle> popups;         // the popups this window owns, bottom first
+    uint32_t classStyle = 0;
+    bool topmost = false;
+    std::shared_ptr<const Region> region;
 };
 
 namespace {
@@ -40,6 +48,7 @@ struct Timer {
     uintptr_t id;
     uint32_t period;
     uint32_t next;
+    std::shared_ptr<std::function<void(uintptr_t)>> proc;  // thread timers with a procedure
 };
 
 struct CrossSend {
@@ -73,6 +82,16 @@ struct State {
         int result;
     };
     std::vector<Modal> modals;
+    std::vector<std::pair<uintptr_t, MouseHook>> mouseHooks;
+    uintptr_t nextHookId = 1;
+    // The last press, for double clicks.
+    Handle lastDown = nullptr;
+    uint32_t lastDownMs = 0;
+    Point lastDownAt;
+    // A window dragged by its caption (WM_NCHITTEST answered HTCAPTION).
+    Handle moving = nullptr;
+    Point moveFrom;
+    Rect moveRect;
 };
 
 State& state() {
@@ -89,7 +108,8 @@ void claimOwner(State& s) {
     }
 }
 
-bool isTopLevel(Handle w) { return !w->parent && !(w->style & WS_CHILD); }
+bool isTopLevel(Handle w) { return !w->parent && !w->owner && !(w->style & WS_CHILD); }
+
 
 Rect clientOnScreen(Handle w) {
     Rect in = frameInsets(w->style);
@@ -124,14 +144,15 @@ void serviceSends(State& s, std::unique_lock<std::mutex>& lock) {
     }
 }
 
-// A due timer produces its message only into an empty queue.
-bool takeTimer(State& s, Message& m, Handle filter, uint32_t min, uint32_t max) {
+// A due timer produces its message only into an empty queue; a look without removal leaves it
+// due (else the loop's look before its get would swallow every timer period).
+bool takeTimer(State& s, Message& m, Handle filter, uint32_t min, uint32_t max, bool remove) {
     const uint32_t now = plat::time::tickMs();
     for (Timer& t : s.timers) {
         if (int32_t(now - t.next) < 0) continue;
         Message tm{t.window, WM_TIMER, t.id, 0, now, {}};
         if (!matches(tm, filter, min, max)) continue;
-        t.next = now + t.period;
+        if (remove) t.next = now + t.period;
         m = tm;
         return true;
     }
@@ -146,7 +167,7 @@ bool takeMessage(State& s, Message& m, Handle filter, uint32_t min, uint32_t max
             return true;
         }
     }
-    if (s.queue.empty() && takeTimer(s, m, filter, min, max)) return true;
+    if (s.queue.empty() && takeTimer(s, m, filter, min, max, remove)) return true;
     return false;
 }
 
@@ -162,6 +183,12 @@ uint32_t msUntilNextTimer(State& s) {
 }
 
 void destroyTree(State& s, Handle w) {
+    // Owned popups go before their owner, as the platform destroys them.
+    for (Handle p : std::vector<Handle>(w->popups)) {
+        p->owner = nullptr;
+        destroyTree(s, p);
+    }
+    w->popups.clear();
     if (w->proc) w->proc(w, WM_DESTROY, 0, 0);
     for (Handle c : std::vector<Handle>(w->children)) destroyTree(s, c);
     if (w->native) host().destroyNative(w);
@@ -174,6 +201,8 @@ void destroyTree(State& s, Handle w) {
     if (s.focus == w) s.focus = nullptr;
     if (s.capture == w) s.capture = nullptr;
     if (s.active == w) s.active = nullptr;
+    if (s.moving == w) s.moving = nullptr;
+    if (s.lastDown == w) s.lastDown = nullptr;
     for (auto& m : s.modals)
         if (m.dialog == w && !m.ended) m.ended = true, m.result = -1;
     delete w;
@@ -230,6 +259,13 @@ Handle createWindow(const CreateParams& p) {
     w->style = p.style;
     w->rect = p.rect;
     w->parent = p.parent && known(s, p.parent) ? p.parent : nullptr;
+    if (w->parent && (p.style & WS_POPUP)) {
+        w->owner = w->parent;
+        w->parent = nullptr;
+    }
+    w->id = p.id;
+    w->classStyle = p.classStyle;
+    w->topmost = p.topmost;
     w->proc = p.proc;
     w->visible = (p.style & WS_VISIBLE) != 0;
     w->enabled = (p.style & WS_DISABLED) == 0;
@@ -239,6 +275,7 @@ Handle createWindow(const CreateParams& p) {
         s.windows.push_back(w);
     }
     if (w->parent) w->parent->children.push_back(w);
+    if (w->owner) w->owner->popups.push_back(w);
     if (isTopLevel(w)) {
         w->native = host().createNative(w, w->title, clientOnScreen(w), w->style, w->visible);
         if (!w->native) {
@@ -259,6 +296,10 @@ void destroyWindow(Handle w) {
     if (!known(s, w)) return;
     if (w->parent) {
         auto& c = w->parent->children;
+        c.erase(std::remove(c.begin(), c.end(), w), c.end());
+    }
+    if (w->owner) {
+        auto& c = w->owner->popups;
         c.erase(std::remove(c.begin(), c.end(), w), c.end());
     }
     destroyTree(s, w);
@@ -363,7 +404,9 @@ intptr_t send(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         s.wake.notify_all();
         return item->result.get_future().get();
     }
-    return w->proc ? w->proc(w, msg, wParam, lParam) : 0;
+    // A copy: the procedure may destroy its own window (WM_CLOSE's default, a closing popup).
+    const WindowProc proc = w->proc;
+    return proc ? proc(w, msg, wParam, lParam) : 0;
 }
 
 bool peek(Message& m, Handle filter, uint32_t min, uint32_t max, bool remove) {
@@ -420,7 +463,8 @@ Handle childAt(Handle w, Point& p) {
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         Handle c = *it;
         if (!c->visible) continue;
-        if (p.x >= c->rect.left && p.x < c->rect.right && p.y >= c->rect.top && p.y < c->rect.bottom) {
+        if (p.x >= c->rect.left && p.x < c->rect.right && p.y >= c->rect.top && p.y < c->rect.bottom &&
+            (!c->region || c->region->contains(p.x - c->rect.left, p.y - c->rect.top))) {
             Point q{p.x - c->rect.left, p.y - c->rect.top};
             Handle d = childAt(c, q);
             p = q;
@@ -465,8 +509,61 @@ bool getCursorPos(Point& out) {
 void setCursorPos(Point p) { noteCursor(p); }
 void forgetCursorPos() { cursorState().known = false; }
 
+namespace {
+constexpr uint32_t kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 2;
+
+std::vector<Handle> popupsOf(Handle root) {
+    std::vector<Handle> all;
+    std::function<void(Handle)> collect = [&](Handle w) {
+        for (Handle p : w->popups) {
+            all.push_back(p);
+            collect(p);
+        }
+        for (Handle c : w->children) collect(c);
+    };
+    collect(root);
+    std::stable_partition(all.begin(), all.end(), [](Handle p) { return !p->topmost; });
+    return all;
+}
+
+// The owned popup of the root under a screen point, topmost ones first, the latest above.
+Handle popupAt(Handle root, Point screen) {
+    const std::vector<Handle> all = popupsOf(root);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        Handle p = *it;
+        if (!p->visible) continue;
+        const Rect r = p->rect;
+        if (screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom) continue;
+        if (p->region && !p->region->contains(screen.x - r.left, screen.y - r.top)) continue;
+        return p;
+    }
+    return nullptr;
+}
+
+void runMouseHooks(State& s, uint32_t msg, Handle target) {
+    if (s.mouseHooks.empty()) return;
+    MouseHookInfo info;
+    getCursorPos(info.pt);
+    info.window = target;
+    for (auto& h : std::vector<std::pair<uintptr_t, MouseHook>>(s.mouseHooks)) h.second(msg, info);
+}
+}  // namespace
+
 intptr_t dispatch(const Message& m) {
-    if (!m.window) return 0;
+    if (!m.window) {
+        if (m.msg == WM_TIMER) {
+            State& s = state();
+            std::shared_ptr<std::function<void(uintptr_t)>> proc;
+            {
+                std::lock_guard<std::mutex> lock(s.mutex);
+                for (const Timer& t : s.timers)
+                    if (!t.window && t.id == m.wParam) proc = t.proc;
+            }
+            if (proc && *proc) (*proc)(m.wParam);
+        }
+        return 0;
+    }
     State& s = state();
     Message r = m;
     // Input that the host delivers to a top-level window goes to the window it is meant for:
@@ -474,15 +571,57 @@ intptr_t dispatch(const Message& m) {
     if (known(s, m.window) && isTopLevel(m.window) && m.msg != WM_MOUSEWHEEL) {
         if (isMouse(m.msg)) {
             Point p = unpackPoint(m.lParam);
-            noteCursor(clientToScreen(m.window, p));
+            const Point screen = clientToScreen(m.window, p);
+            noteCursor(screen);
+            if (s.moving && known(s, s.moving)) {
+                // The caption drag: the window follows the mouse until the button comes up.
+                Handle w = s.moving;
+                const int dx = screen.x - s.moveFrom.x, dy = screen.y - s.moveFrom.y;
+                Rect base = s.moveRect;
+                if (w->parent) {
+                    const Point o = clientToScreen(w->parent, Point{0, 0});
+                    base.left -= o.x, base.top -= o.y;
+                }
+                setPos(w, nullptr, base.left + dx, base.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                if (m.msg == WM_LBUTTONUP) s.moving = nullptr;
+                return 0;
+            }
+            Handle popup = s.capture ? nullptr : popupAt(m.window, screen);
             if (s.capture && known(s, s.capture)) {
                 const Point c = clientToScreen(s.capture, Point{0, 0}), top = clientToScreen(m.window, Point{0, 0});
                 r.window = s.capture;
                 r.lParam = packPoint(Point{p.x + top.x - c.x, p.y + top.y - c.y});
+            } else if (popup) {
+                Point q{screen.x - popup->rect.left, screen.y - popup->rect.top};
+                Handle c = childAt(popup, q);
+                r.window = c ? c : popup;
+                r.lParam = packPoint(q);
             } else if (Handle c = childAt(m.window, p)) {
                 r.window = c;
                 r.lParam = packPoint(p);
             }
+            if (m.msg == WM_LBUTTONDOWN && !s.capture) {
+                if (r.window->classStyle & CS_DBLCLKS && s.lastDown == r.window &&
+                    plat::time::tickMs() - s.lastDownMs <= kDoubleClickMs &&
+                    std::abs(screen.x - s.lastDownAt.x) <= kDoubleClickSlop &&
+                    std::abs(screen.y - s.lastDownAt.y) <= kDoubleClickSlop) {
+                    r.msg = WM_LBUTTONDBLCLK;
+                    s.lastDown = nullptr;
+                } else {
+                    s.lastDown = r.window, s.lastDownMs = plat::time::tickMs(), s.lastDownAt = screen;
+                }
+                // A popup answering HTCAPTION is dragged by any point the answer covers.
+                if (r.msg == WM_LBUTTONDOWN && (r.window->style & WS_POPUP) && r.window->proc && enabledChain(r.window) &&
+                    r.window->proc(r.window, WM_NCHITTEST, 0, packPoint(screen)) == HTCAPTION) {
+                    s.moving = r.window;
+                    s.moveFrom = screen;
+                    s.moveRect = getWindowRect(r.window);
+                    runMouseHooks(s, r.msg, r.window);
+                    return 0;
+                }
+            }
+            if (known(s, r.window)) runMouseHooks(s, r.msg, r.window);
+            if (!known(s, r.window)) return 0;
         } else if (isKey(m.msg) && s.focus && known(s, s.focus)) {
             Handle f = s.focus;
             while (f->parent) f = f->parent;
@@ -542,12 +681,82 @@ bool isIconic(Handle w) { return isWindow(w) && w->minimized; }
 void setActiveWindow(Handle w) {
     State& s = state();
     if (w && !isWindow(w)) return;
+    Handle old = s.active;
+    if (old == w) return;
     s.active = w;
+    // Only the deactivation is told: a popup that loses it closes. The window that becomes
+    // active learns nothing (the main window reads WM_ACTIVATE as its minimise state).
+    if (old && known(s, old) && old->proc) old->proc(old, WM_ACTIVATE, WA_INACTIVE, intptr_t(w));
 }
 
 Handle getActiveWindow() { return state().active; }
 
 Handle getParent(Handle w) { return isWindow(w) ? w->parent : nullptr; }
+Handle getOwner(Handle w) { return isWindow(w) ? w->owner : nullptr; }
+int getId(Handle w) { return isWindow(w) ? w->id : 0; }
+
+namespace {
+Handle siblingOf(Handle w, int step) {
+    if (!isWindow(w)) return nullptr;
+    const std::vector<Handle>* list = w->parent ? &w->parent->children : w->owner ? &w->owner->popups : nullptr;
+    if (!list) return nullptr;
+    auto it = std::find(list->begin(), list->end(), w);
+    const ptrdiff_t i = (it - list->begin()) + step;
+    return i >= 0 && i < ptrdiff_t(list->size()) ? (*list)[size_t(i)] : nullptr;
+}
+}  // namespace
+
+Handle getNextSibling(Handle w) { return siblingOf(w, 1); }
+Handle getPrevSibling(Handle w) { return siblingOf(w, -1); }
+
+void setWindowRegion(Handle w, std::shared_ptr<const Region> region) {
+    if (!isWindow(w)) return;
+    w->region = std::move(region);
+    gdiChanged();
+}
+
+std::shared_ptr<const Region> getWindowRegion(Handle w) { return isWindow(w) ? w->region : nullptr; }
+
+Handle windowFromPoint(Point screen) {
+    State& s = state();
+    std::vector<Handle> tops;
+    for (Handle w : s.windows)
+        if (isTopLevel(w)) tops.push_back(w);
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        if (Handle p = popupAt(*it, screen)) {
+            Point q{screen.x - p->rect.left, screen.y - p->rect.top};
+            Handle c = childAt(p, q);
+            return c ? c : p;
+        }
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Handle w = *it;
+        if (!w->visible) continue;
+        const Rect c = clientOnScreen(w);
+        if (screen.x < c.left || screen.x >= c.right || screen.y < c.top || screen.y >= c.bottom) continue;
+        Point q{screen.x - c.left, screen.y - c.top};
+        Handle child = childAt(w, q);
+        return child ? child : w;
+    }
+    return nullptr;
+}
+
+std::vector<Handle> ownedPopups(Handle root) { return isWindow(root) ? popupsOf(root) : std::vector<Handle>(); }
+
+int cursorHeight() { return 32; }
+
+void messageBeep(int type) { plat::dbg::debugOut("message beep " + std::to_string(type) + "\n"); }
+
+uintptr_t addMouseHook(MouseHook hook) {
+    State& s = state();
+    const uintptr_t id = s.nextHookId++;
+    s.mouseHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void removeMouseHook(uintptr_t id) {
+    auto& hooks = state().mouseHooks;
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const auto& h) { return h.first == id; }), hooks.end());
+}
 
 std::vector<Handle> getChildren(Handle w) { return isWindow(w) ? w->children : std::vector<Handle>(); }
 
@@ -673,8 +882,17 @@ uintptr_t setTimer(Handle w, uintptr_t id, uint32_t periodMs) {
             return id;
         }
     }
-    s.timers.push_back(Timer{w, id, periodMs, plat::time::tickMs() + periodMs});
+    s.timers.push_back(Timer{w, id, periodMs, plat::time::tickMs() + periodMs, nullptr});
     return id ? id : 1;
+}
+
+uintptr_t setThreadTimer(uint32_t periodMs, std::function<void(uintptr_t id)> proc) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const uintptr_t id = s.nextTimerId++;
+    s.timers.push_back(Timer{nullptr, id, periodMs, plat::time::tickMs() + periodMs,
+                             std::make_shared<std::function<void(uintptr_t)>>(std::move(proc))});
+    return id;
 }
 
 bool killTimer(Handle w, uintptr_t id) {
@@ -710,6 +928,48 @@ int messageBox(Handle, const std::string& text, const std::string& caption, uint
         case MB_YESNOCANCEL: return IDYES;
         default: return IDOK;
     }
+}
+
+Region Region::rect(const Rect& r) {
+    Region out;
+    for (int32_t y = r.top; y < r.bottom; ++y) out.addSpan(y, r.left, r.right);
+    return out;
+}
+
+void Region::addSpan(int32_t y, int32_t x0, int32_t x1) {
+    if (x1 <= x0) return;
+    const Span s{y, x0, x1};
+    auto it = std::upper_bound(spans.begin(), spans.end(), s,
+                               [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    spans.insert(it, s);
+}
+
+void Region::unite(const Region& other) {
+    for (const Span& s : other.spans) addSpan(s.y, s.x0, s.x1);
+}
+
+void Region::clip(const Rect& r) {
+    std::vector<Span> kept;
+    for (Span s : spans) {
+        if (s.y < r.top || s.y >= r.bottom) continue;
+        s.x0 = std::max(s.x0, r.left), s.x1 = std::min(s.x1, r.right);
+        if (s.x1 > s.x0) kept.push_back(s);
+    }
+    spans = std::move(kept);
+}
+
+bool Region::contains(int32_t x, int32_t y) const {
+    auto it = std::lower_bound(spans.begin(), spans.end(), y, [](const Span& a, int32_t v) { return a.y < v; });
+    for (; it != spans.end() && it->y == y; ++it)
+        if (x >= it->x0 && x < it->x1) return true;
+    return false;
+}
+
+Rect Region::bounds() const {
+    if (spans.empty()) return Rect{};
+    Rect r{spans.front().x0, spans.front().y, spans.front().x1, spans.back().y + 1};
+    for (const Span& s : spans) r.left = std::min(r.left, s.x0), r.right = std::max(r.right, s.x1);
+    return r;
 }
 
 }  // namespace plat::ui

@@ -13,6 +13,7 @@ namespace plat::ui {
 
 struct Point {
     int32_t x = 0, y = 0;
+    bool operator==(const Point&) const = default;
 };
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -39,7 +40,8 @@ constexpr uint32_t WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM
                    WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008,
                    WM_ENABLE = 0x000A, WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_QUIT = 0x0012, WM_ERASEBKGND = 0x0014, WM_ENDSESSION = 0x0016, WM_ACTIVATEAPP = 0x001C, WM_COMMAND = 0x0111, WM_KEYDOWN = 0x0100,
                    WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104, WM_TIMER = 0x0113,
-                   WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
+                   WM_NCHITTEST = 0x0084, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
+                   WM_LBUTTONDBLCLK = 0x0203,
                    WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_MOUSEWHEEL = 0x020A, WM_CAPTURECHANGED = 0x0215,
                    WM_USER = 0x0400;
 
@@ -61,19 +63,71 @@ constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIM
 constexpr uint32_t MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4;
 constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 
+// WM_ACTIVATE's low word.
+constexpr uint32_t WA_INACTIVE = 0, WA_ACTIVE = 1;
+// WM_NCHITTEST answers.
+constexpr intptr_t HTCLIENT = 1, HTCAPTION = 2;
+// Class styles.
+constexpr uint32_t CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0008;
+
 using WindowProc = std::function<intptr_t(Handle, uint32_t, uintptr_t, intptr_t)>;
 
 struct CreateParams {
     std::string title;
     uint32_t style = 0;
     Rect rect;               // window rectangle: screen coordinates, or the parent's client ones
+    // A child's parent; for a WS_POPUP window its owner: an owned popup is placed in screen
+    // coordinates, lies over its owner's picture and goes with the owner.
     Handle parent = nullptr;
     WindowProc proc;         // null: every message answers 0
+    int id = 0;              // control id (GWL_ID)
+    uint32_t classStyle = 0;  // CS_DBLCLKS: a second press within the double-click time is WM_LBUTTONDBLCLK
+    bool topmost = false;    // an owned popup above every other popup of its owner
+};
+
+// A window region: sorted spans per row, in the window's coordinates; shared and immutable once
+// given to a window.
+struct Region {
+    struct Span {
+        int32_t y, x0, x1;  // x1 exclusive
+    };
+    std::vector<Span> spans;
+    static Region rect(const Rect& r);
+    // Adds the span [x0, x1) of row y (spans of a row may overlap; contains reads them all).
+    void addSpan(int32_t y, int32_t x0, int32_t x1);
+    // Both regions' points.
+    void unite(const Region& other);
+    // Only the points inside the rectangle.
+    void clip(const Rect& r);
+    bool contains(int32_t x, int32_t y) const;
+    bool empty() const { return spans.empty(); }
+    Rect bounds() const;
 };
 
 Handle createWindow(const CreateParams& params);
 void destroyWindow(Handle w);
 bool isWindow(Handle w);
+int getId(Handle w);
+// The owner of an owned popup (null for others).
+Handle getOwner(Handle w);
+// The sibling above (next) or below (previous) in the parent's z-order, or among the owner's
+// popups; null at the end.
+Handle getNextSibling(Handle w);
+Handle getPrevSibling(Handle w);
+// The window takes the region (null: rectangular again): it limits where the window takes the
+// mouse and what of its picture shows.
+void setWindowRegion(Handle w, std::shared_ptr<const Region> region);
+std::shared_ptr<const Region> getWindowRegion(Handle w);
+// The deepest visible, enabled or not, window under a screen point: owned popups first
+// (topmost ones above), then top-level windows, then their children; null when none.
+Handle windowFromPoint(Point screen);
+// Every popup shown over a top-level window's picture (owned by it, its children or its
+// popups), bottom first, topmost ones last.
+std::vector<Handle> ownedPopups(Handle root);
+// Height of the mouse cursor (SM_CYCURSOR).
+int cursorHeight();
+// The system's beep: logged.
+void messageBeep(int type);
 
 uint32_t getStyle(Handle w);
 void setStyle(Handle w, uint32_t style);  // takes effect at the next setPos with SWP_FRAMECHANGED
@@ -107,6 +161,24 @@ int run(const std::function<bool(int)>& onIdle);
 // clock in tests. A timer has at most one message pending.
 uintptr_t setTimer(Handle w, uintptr_t id, uint32_t periodMs);
 bool killTimer(Handle w, uintptr_t id);
+// A thread timer: its procedure runs from the loop's dispatch of its WM_TIMER; a new id each
+// time. killTimer(nullptr, id) stops it.
+uintptr_t setThreadTimer(uint32_t periodMs, std::function<void(uintptr_t id)> proc);
+
+// Mouse hooks run for every mouse message the loop dispatches, after it has chosen the window
+// and before the window gets it: the message, the cursor in screen coordinates, the window and
+// its hit-test code (HTCLIENT), and the message's extra info (0). A hook cannot change the
+// message. The id removes it.
+struct MouseHookInfo {
+    Point pt;
+    Handle window = nullptr;
+    intptr_t hitTest = HTCLIENT;
+    uintptr_t extraInfo = 0;
+    bool operator==(const MouseHookInfo&) const = default;
+};
+using MouseHook = std::function<void(uint32_t msg, const MouseHookInfo&)>;
+uintptr_t addMouseHook(MouseHook hook);
+void removeMouseHook(uintptr_t id);
 
 Point screenSize();
 int desktopDepth();
@@ -129,6 +201,7 @@ Handle setCapture(Handle w);
 void releaseCapture();  // WM_CAPTURECHANGED to the window that had it
 Handle getCapture();
 bool isIconic(Handle w);
+// WM_ACTIVATE WA_INACTIVE (lParam the new one) to the window that was active.
 void setActiveWindow(Handle w);
 Handle getActiveWindow();
 Handle getParent(Handle w);

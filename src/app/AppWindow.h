@@ -1,9 +1,12 @@
 #pragma once
 // A window of the application: it receives numbered window messages and owns child windows.
-// Only the tree and the message delivery live here; drawing belongs to the UI toolkit.
+// It may wrap a window of the platform's tree: the window's procedure is onMessage, and what a
+// class leaves unhandled goes to defaultProc.
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/video/ui.h"
 
 class AppWindow {
 public:
@@ -22,7 +25,24 @@ public:
     // The message to this window and then to every descendant, depth first.
     void sendToTree(int message, intptr_t wParam, intptr_t lParam);
 
+    // Creates the platform window with onMessage as its procedure (the proc of the params is
+    // not used); false when this object has a window already or creation fails.
+    bool createWindow(plat::ui::CreateParams params);
+    // Destroys the window; false when there is none.
+    bool destroyWindow();
+    plat::ui::Handle window() const { return _window; }
+    // The object of a window made by createWindow; null for others.
+    static AppWindow* fromHandle(plat::ui::Handle w);
+
+protected:
+    // The platform's default handling: WM_ERASEBKGND and WM_NCHITTEST as a client area, 0 for
+    // the rest.
+    intptr_t defaultProc(int message, intptr_t wParam, intptr_t lParam);
+
 private:
+    intptr_t route(plat::ui::Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
     AppWindow* _parent = nullptr;
     std::vector<std::unique_ptr<AppWindow>> _children;
+    plat::ui::Handle _window = nullptr;
 };

@@ -1,54 +1,13 @@
 #pragma once
-// The preference pages' base and the two skinned controls they bind to dialog items. Until the
-// toolkit's skins arrive the controls keep their state only (no drawing); each has a handle of
-// its own so a page can tell its senders apart, as with child windows.
+// The preference pages' base: it binds skinned controls to its dialog items and takes their
+// notifications.
 #include <cstdint>
 #include <map>
 #include <string>
 
-class PrefPageWnd;
-
-class PrefControl {
-public:
-    PrefControl();
-    virtual ~PrefControl() = default;
-    PrefControl(const PrefControl&) = delete;
-    PrefControl& operator=(const PrefControl&) = delete;
-    uintptr_t handle() const { return _handle; }
-
-private:
-    uintptr_t _handle;
-};
-
-class SkinSlider : public PrefControl {
-public:
-    static constexpr uint32_t kNotifyMessage = 1335;
-    static constexpr int kThumbReleased = 4;
-
-    SkinSlider(PrefPageWnd* notify, int minimum = 0, int maximum = 100) : _notify(notify), _min(minimum), _max(maximum) {}
-    // Clamped to the range; tells the notify page (message 1335: position << 16 | 4, and the low
-    // word of this slider's handle).
-    void setPos(int position);
-    int pos() const { return _pos; }
-
-private:
-    PrefPageWnd* _notify;
-    int _min, _max;
-    int _pos = 0;
-};
-
-class SkinButton : public PrefControl {
-public:
-    void setCheck(bool checked, bool redraw);
-    bool isChecked() const { return _checked; }
-    // disable: state 2 (disabled), else 1 (normal).
-    void enable(bool disable) { _state = disable ? 2 : 1; }
-    int state() const { return _state; }
-
-private:
-    bool _checked = false;
-    int _state = 1;
-};
+#include "ui/PrefControl.h"
+#include "ui/SkinButton.h"
+#include "ui/SkinSlider.h"
 
 class PrefPageWnd {
 public:

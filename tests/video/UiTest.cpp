@@ -94,6 +94,24 @@ TEST_F(UiTest, TimersFollowTheVirtualClockWithOneMessagePending) {
     EXPECT_FALSE(ui::peek(m));
 }
 
+TEST_F(UiTest, ALookWithoutRemovalLeavesADueTimerDueAndThreadTimersRunTheirProcedure) {
+    ui::Handle a = make(ui::WS_CAPTION, {0, 0, 10, 10});
+    ui::setTimer(a, 3, 50);
+    int ran = 0;
+    const uintptr_t id = ui::setThreadTimer(50, [&](uintptr_t) { ++ran; });
+    plat::time::advanceVirtualMs(50);
+    ui::Message m;
+    ASSERT_TRUE(ui::peek(m, nullptr, 0, 0, false));  // the loop's look before its get
+    ASSERT_TRUE(ui::peek(m));
+    EXPECT_EQ(m.window, a);
+    ASSERT_TRUE(ui::peek(m));
+    EXPECT_EQ(m.window, nullptr);
+    ui::dispatch(m);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(ui::killTimer(nullptr, id));
+    EXPECT_TRUE(ui::killTimer(a, 3));
+}
+
 TEST_F(UiTest, IdleRunsWhileTheQueueIsEmpty) {
     int calls = 0;
     const int code = ui::run([&](int count) {

@@ -1,0 +1,383 @@
+// uigen: a ".ui" description into a layout file under Dat\ and one 8-bit atlas of every picture
+// it names (faces with their labels baked in; hot zones, regions and masks in exact black).
+//   uigen <file.ui> <data root>     writes <root>\Dat\<name>.ini and the atlas the .ui names
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ImageWriter.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
+#include "platform/video/gfx2d.h"
+
+namespace g2 = plat::gfx2d;
+namespace ui = plat::ui;
+
+namespace {
+
+constexpr int kAtlasWidth = 1024;
+constexpr uint32_t kBlack = 0, kWhite = g2::rgb(255, 255, 255);
+
+std::string value(const std::string& file, const std::string& sec, const char* key, const char* def = "") {
+    char buf[1024];
+    plat::ini::getString(sec.c_str(), key, def, buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+std::vector<std::string> split(const std::string& s, char sep = ',') {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i <= s.size()) {
+        size_t j = s.find(sep, i);
+        if (j == std::string::npos) j = s.size();
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
+std::vector<int> numbers(const std::string& s) {
+    std::vector<int> out;
+    for (const std::string& t : split(s)) out.push_back(std::atoi(t.c_str()));
+    return out;
+}
+
+ui::Rect rectOf(const std::string& s) {
+    const auto n = numbers(s);
+    return n.size() >= 4 ? ui::Rect{n[0], n[1], n[2], n[3]} : ui::Rect{};
+}
+
+uint32_t colourOf(const std::string& s, uint32_t def) {
+    const auto n = numbers(s);
+    return n.size() >= 3 ? g2::rgb(n[0], n[1], n[2]) : def;
+}
+
+uint32_t shade(uint32_t c, int percent) {
+    const auto ch = [&](int shift) { return std::clamp(int((c >> shift) & 0xFF) * percent / 100, 0, 255); };
+    return g2::rgb(ch(0), ch(8), ch(16));
+}
+
+// Shelves of pictures in one atlas.
+class Atlas {
+public:
+    Atlas() : _bitmap(std::make_shared<g2::Bitmap>(kAtlasWidth, 2048, 24)), _dc(g2::DC::forBitmap(_bitmap)) {
+        _dc->fillRect({0, 0, kAtlasWidth, 2048}, g2::Brush{kWhite});
+    }
+    // A place of w x h; the context draws there with (0, 0) at its corner.
+    ui::Rect place(int w, int h) {
+        if (_x + w > kAtlasWidth) _x = 0, _y += _row, _row = 0;
+        const ui::Rect r{_x, _y, _x + w, _y + h};
+        _x += w + 1;
+        _row = std::max(_row, h + 1);
+        _dc->setOrigin(r.left, r.top);
+        _dc->selectClipRect(nullptr);
+        _dc->intersectClipRect({0, 0, w, h});
+        return r;
+    }
+    g2::DC& dc() { return *_dc; }
+    int height() const { return _y + _row; }
+    const g2::Bitmap& bitmap() const { return *_bitmap; }
+
+private:
+    g2::BitmapPtr _bitmap;
+    std::unique_ptr<g2::DC> _dc;
+    int _x = 0, _y = 0, _row = 0;
+};
+
+struct Writer {
+    std::string atlasName;
+    Atlas atlas;
+    std::string ini;
+    g2::FontPtr font = g2::Font::create(-12, 700, false, "Arial");
+
+    std::string spec(const ui::Rect& r) const {
+        return atlasName + "," + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+               "," + std::to_string(r.bottom);
+    }
+    void key(const std::string& k, const std::string& v) { ini += k + "=" + v + "\r\n"; }
+    void section(const std::string& s) { ini += "\r\n[" + s + "]\r\n"; }
+
+    // A face: a filled box with a one-pixel rim and the label centred.
+    ui::Rect face(int w, int h, uint32_t fill, uint32_t text, const std::string& label, bool round = false, int dy = 0) {
+        const ui::Rect r = atlas.place(w, h);
+        g2::DC& dc = atlas.dc();
+        const g2::Brush b{fill};
+        const g2::Pen p{shade(fill, 50), 1, true};
+        dc.selectBrush(&b);
+        dc.selectPen(&p);
+        if (round) {
+            dc.fillRect({0, 0, w, h}, g2::Brush{kWhite});
+            dc.ellipse({0, 0, w, h});
+        } else {
+            dc.rectangle({0, 0, w, h});
+        }
+        if (!label.empty()) {
+            dc.selectFont(font);
+            dc.setBkMode(g2::TRANSPARENT);
+            dc.setTextColour(text);
+            ui::Rect t{0, dy, w, h + dy};
+            dc.drawText(label, t, g2::DT_SINGLELINE | g2::DT_VCENTER | g2::DT_CENTER | g2::DT_NOPREFIX);
+        }
+        return r;
+    }
+    // Black where the shape is, white elsewhere.
+    ui::Rect shapeMask(int w, int h, bool round) {
+        const ui::Rect r = atlas.place(w, h);
+        g2::DC& dc = atlas.dc();
+        dc.fillRect({0, 0, w, h}, g2::Brush{kWhite});
+        const g2::Brush b{kBlack};
+        const g2::Pen p{kBlack, 1, true};
+        dc.selectBrush(&b);
+        dc.selectPen(&p);
+        if (round) dc.ellipse({0, 0, w, h});
+        else dc.fillRect({0, 0, w, h}, b);
+        return r;
+    }
+
+    void button(const std::string& file, const std::string& sec) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        const int w = rect.width(), h = rect.height();
+        const uint32_t c = colourOf(value(file, sec, "color"), g2::rgb(80, 80, 80));
+        const std::string label = value(file, sec, "label");
+        const bool round = value(file, sec, "shape") == "round";
+        section(sec);
+        key("rect", value(file, sec, "rect"));
+        key("style", value(file, sec, "style", "push"));
+        if (!value(file, sec, "groupId").empty()) key("groupId", value(file, sec, "groupId"));
+        key("bmpUp", spec(face(w, h, c, kWhite, label, round)));
+        key("bmpDown", spec(face(w, h, shade(c, 60), kWhite, label, round, 1)));
+        key("bmpHiLiUp", spec(face(w, h, shade(c, 150), g2::rgb(255, 255, 160), label, round)));
+        key("bmpHiLiDown", spec(face(w, h, shade(c, 90), g2::rgb(255, 255, 160), label, round, 1)));
+        key("bmpDisUp", spec(face(w, h, g2::rgb(96, 96, 96), g2::rgb(160, 160, 160), label, round)));
+        key("bmpDisDown", spec(face(w, h, g2::rgb(72, 72, 72), g2::rgb(160, 160, 160), label, round, 1)));
+        if (round) {
+            key("bmpHotZone", spec(shapeMask(w, h, true)));
+            key("bmpRegion", spec(shapeMask(w, h, true)));
+        }
+        const int frames = std::atoi(value(file, sec, "frames", "0").c_str());
+        if (frames > 0) {
+            key("animPushTotal", std::to_string(frames));
+            for (int i = 1; i <= frames; ++i)
+                key("bmpAnimPush" + std::to_string(i), spec(face(w, h, shade(c, 100 - 10 * i), kWhite, label, false, i / 2)));
+        }
+        key("wavDown", "1");
+        key("wavUp", "2");
+        key("wavHiLi", "3");
+        const std::string tip = value(file, sec, "tip");
+        if (!tip.empty()) {
+            key("tip", sec + "Tip");
+            section(sec + "Tip");
+            key("text", tip);
+            key("color", "255,255,192");
+            key("textColor", "0,0,0");
+        }
+    }
+
+    void slider(const std::string& file, const std::string& sec) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        const int w = rect.width(), h = rect.height();
+        const int thumb = std::atoi(value(file, sec, "thumb", "20").c_str());
+        section(sec);
+        key("Rect", value(file, sec, "rect"));
+        key("ActiveRect", "0,0," + std::to_string(thumb) + "," + std::to_string(h));
+        key("lowBound", value(file, sec, "low", "0"));
+        key("highBound", value(file, sec, "high", "100"));
+        key("highAvailableBound", value(file, sec, "available", "100"));
+        key("bmpBack", spec(face(w, h, g2::rgb(50, 50, 60), kWhite, "")));
+        key("bmpBackFill", spec(face(w, h, g2::rgb(60, 120, 200), kWhite, "")));
+        key("bmpSlider", spec(face(thumb, h, g2::rgb(220, 220, 220), kWhite, "")));
+        key("bmpPressedSlider", spec(face(thumb, h, g2::rgb(250, 220, 90), kWhite, "")));
+    }
+
+    void scrollBar(const std::string& sec, int length, int arrow, int cap) {
+        section(sec);
+        key("style", "right");
+        key("length", std::to_string(length));
+        key("bmpBack", spec(face(arrow, arrow, g2::rgb(40, 40, 48), kWhite, "")));
+        key("bmpHiliBack", spec(face(arrow, arrow, g2::rgb(80, 80, 96), kWhite, "")));
+        key("bmpSliderLeft", spec(face(arrow, cap, g2::rgb(170, 170, 190), kWhite, "")));
+        key("bmpSliderCenter", spec(face(arrow, 4, g2::rgb(140, 140, 160), kWhite, "")));
+        key("bmpSliderRight", spec(face(arrow, cap, g2::rgb(170, 170, 190), kWhite, "")));
+        key("LeftTopButton", sec + "Up");
+        key("RightBottomButton", sec + "Down");
+        for (const char* which : {"Up", "Down"}) {
+            const std::string up = spec(face(arrow, arrow, g2::rgb(100, 100, 120), kWhite, which[0] == 'U' ? "^" : "v"));
+            const std::string down = spec(face(arrow, arrow, g2::rgb(60, 60, 80), kWhite, which[0] == 'U' ? "^" : "v"));
+            section(sec + which);
+            key("rect", "0,0," + std::to_string(arrow) + "," + std::to_string(arrow));
+            key("bmpUp", up), key("bmpHiLiUp", up), key("bmpDown", down), key("bmpHiLiDown", down);
+        }
+    }
+
+    void list(const std::string& file, const std::string& sec, bool progress) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        const ui::Rect area = rectOf(value(file, sec, "area"));
+        const int rows = std::atoi(value(file, sec, "rows", "20").c_str());
+        const int arrow = std::atoi(value(file, sec, "arrow", "16").c_str());
+        const int cap = std::atoi(value(file, sec, "cap", "8").c_str());
+        section(sec);
+        key("rect", value(file, sec, "rect"));
+        key("rectItems", value(file, sec, "area"));
+        key("bmpBack", spec(face(rect.width(), rect.height(), g2::rgb(24, 28, 40), kWhite, "")));
+        key("bmpBackDis", spec(face(rect.width(), rect.height(), g2::rgb(50, 50, 50), kWhite, "")));
+        key("ShadowText", "1");
+        key("wavDown", "1");
+        if (!progress) {
+            key("ScrollBar", sec + "Bar");
+            scrollBar(sec + "Bar", rect.height(), arrow, cap);
+        }
+        const int iw = area.width(), ih = progress ? area.height() / 3 : rows;
+        section(sec + "Item");
+        key("bmpNormal", spec(face(iw, ih, g2::rgb(30, 40, 60), kWhite, "")));
+        key("bmpHighlighted", spec(face(iw, ih, g2::rgb(50, 70, 110), kWhite, "")));
+        key("bmpSelected", spec(face(iw, ih, g2::rgb(90, 130, 200), kWhite, "")));
+        key("bmpDisabled", spec(face(iw, ih, g2::rgb(60, 60, 60), kWhite, "")));
+        key("colorText", "230,230,230");
+        key("colorHighlightedText", "255,255,160");
+        key("marginL", "6");
+        if (progress) {
+            key("bmpPercentRed", spec(face(120, 8, g2::rgb(200, 40, 40), kWhite, "")));
+            key("bmpPercentGreen", spec(face(120, 8, g2::rgb(40, 200, 60), kWhite, "")));
+            key("rectText", "6 0 120 " + std::to_string(ih));
+            key("rectPercent", "130 " + std::to_string(ih / 2 - 4) + " 250 " + std::to_string(ih / 2 + 4));
+            key("rectCount", "260 0 300 " + std::to_string(ih));
+            key("percents", value(file, sec, "percents"));
+        } else {
+            key("items", value(file, sec, "items", "12"));
+        }
+    }
+
+    void tabs(const std::string& file, const std::string& sec) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        const auto labels = split(value(file, sec, "labels"));
+        const auto tips = split(value(file, sec, "tips"));
+        const int n = int(labels.size()), w = rect.width(), h = rect.height(), tw = n ? w / n : w;
+        section(sec);
+        key("rect", value(file, sec, "rect"));
+        key("Total", std::to_string(n));
+        key("wavDown", "1");
+        for (int i = 0; i < n; ++i) {
+            // The whole strip with tab i in front.
+            const ui::Rect r = atlas.place(w, h);
+            g2::DC& dc = atlas.dc();
+            for (int j = 0; j < n; ++j) {
+                const g2::Brush b{j == i ? g2::rgb(90, 130, 200) : g2::rgb(40, 50, 70)};
+                const g2::Pen p{g2::rgb(20, 20, 30), 1, true};
+                dc.selectBrush(&b), dc.selectPen(&p);
+                dc.rectangle({j * tw, 0, j * tw + tw, h});
+                dc.selectFont(font);
+                dc.setBkMode(g2::TRANSPARENT);
+                dc.setTextColour(kWhite);
+                ui::Rect t{j * tw, 0, j * tw + tw, h};
+                dc.drawText(labels[size_t(j)], t, g2::DT_SINGLELINE | g2::DT_VCENTER | g2::DT_CENTER);
+            }
+            key("bmpImage" + std::to_string(i + 1), spec(r));
+        }
+        for (int i = 0; i < n; ++i) {
+            const ui::Rect r = atlas.place(w, h);
+            g2::DC& dc = atlas.dc();
+            dc.fillRect({0, 0, w, h}, g2::Brush{kWhite});
+            dc.fillRect({i * tw, 0, i * tw + tw, h}, g2::Brush{kBlack});
+            key("bmpMask" + std::to_string(i + 1), spec(r));
+            if (size_t(i) < tips.size()) key("TipText" + std::to_string(i + 1), tips[size_t(i)]);
+        }
+    }
+
+    void picture(const std::string& file, const std::string& sec) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        section(sec);
+        key("rect", value(file, sec, "rect"));
+        key("bmpBack", spec(face(rect.width(), rect.height(), colourOf(value(file, sec, "color"), 0), kWhite,
+                                 value(file, sec, "label"))));
+    }
+
+    void panel(const std::string& file, const std::string& sec) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        section(sec);
+        key("rect", value(file, sec, "rect"));
+        key("bmp", spec(face(rect.width(), rect.height(), colourOf(value(file, sec, "color"), 0), kWhite, "")));
+    }
+};
+
+// The atlas as an 8-bit picture: every colour it uses (at most 256; any further one takes the
+// nearest).
+std::string encodeAtlas(const g2::Bitmap& b, int height) {
+    imggen::IndexedImage img;
+    img.width = b.width(), img.height = height;
+    img.pixels.resize(size_t(img.width) * size_t(height));
+    std::map<uint32_t, uint8_t> index;
+    int used = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t c = b.colourAt(x, y);
+            auto it = index.find(c);
+            if (it == index.end()) {
+                if (used < 256) {
+                    img.palette[size_t(used)] = imggen::Rgb{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)};
+                    it = index.emplace(c, uint8_t(used++)).first;
+                } else {
+                    int best = 0, bestD = 1 << 30;
+                    for (int i = 0; i < 256; ++i) {
+                        const imggen::Rgb& p = img.palette[size_t(i)];
+                        const int d = std::abs(p.r - int(c & 0xFF)) + std::abs(p.g - int((c >> 8) & 0xFF)) +
+                                      std::abs(p.b - int((c >> 16) & 0xFF));
+                        if (d < bestD) bestD = d, best = i;
+                    }
+                    it = index.emplace(c, uint8_t(best)).first;
+                }
+            }
+            img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = it->second;
+        }
+    return imggen::encodeBmp8(img);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: uigen <file.ui> <data root>\n");
+        return 2;
+    }
+    const std::string file = argv[1], root = argv[2];
+    std::string base = file.substr(file.find_last_of("/\\") + 1);
+    base = base.substr(0, base.find('.'));
+    Writer w;
+    w.atlasName = value(file, "Toolkit", "atlas", "\\Bmp\\Toolkit.bmp");
+    w.ini = "; Written by uigen from " + base + ".ui: do not edit.\r\n";
+    const std::string controls = value(file, "Toolkit", "controls");
+    w.section("Toolkit");
+    w.key("controls", controls);
+    for (const std::string& sec : split(controls)) w.key(sec, value(file, sec, "kind"));
+    for (const std::string& sec : split(controls)) {
+        const std::string kind = value(file, sec, "kind");
+        if (kind == "button") w.button(file, sec);
+        else if (kind == "slider") w.slider(file, sec);
+        else if (kind == "list") w.list(file, sec, false);
+        else if (kind == "progress") w.list(file, sec, true);
+        else if (kind == "tabs") w.tabs(file, sec);
+        else if (kind == "static") w.picture(file, sec);
+        else if (kind == "panel") w.panel(file, sec);
+        else {
+            std::fprintf(stderr, "uigen: [%s] has no known kind \"%s\"\n", sec.c_str(), kind.c_str());
+            return 1;
+        }
+    }
+    std::string atlasPath = root + w.atlasName;
+    std::replace(atlasPath.begin(), atlasPath.end(), '\\', '/');
+    plat::fs::makeDirs(atlasPath.substr(0, atlasPath.find_last_of('/')));
+    plat::fs::makeDirs(root + "/Dat");
+    if (!plat::fs::writeFileAtomic(atlasPath, encodeAtlas(w.atlas.bitmap(), w.atlas.height())) ||
+        !plat::fs::writeFileAtomic(root + "/Dat/" + base + ".ini", w.ini)) {
+        std::fprintf(stderr, "uigen: cannot write under %s\n", root.c_str());
+        return 1;
+    }
+    // The pictures must read back through the toolkit's reader.
+    if (!g2::loadBitmapFile(atlasPath)) {
+        std::fprintf(stderr, "uigen: %s does not read back\n", atlasPath.c_str());
+        return 1;
+    }
+    std::printf("uigen: %s and %s\n", (root + "/Dat/" + base + ".ini").c_str(), atlasPath.c_str());
+    return 0;
+}
