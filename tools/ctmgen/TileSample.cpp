@@ -109,9 +109,9 @@ std::string buildWtm(const TileDescription& t, int dx, int dz) {
                 if (near(s, col, row, d)) w.rect(uint8_t(8 + (col * 7 + row * 3) % 7), 300, 400, 3900, 3800);
             for (const auto& s : t.villages)
                 if (near(s, col, row, d)) w.rect(d == 0 ? 2 : 3, 700, 700, 3600, 3600);
-            if (col % t.roadEvery == 0) w.rect(5, 2100, 0, 2250, kLBlock);
-            if (row % t.roadEvery == 0) w.rect(6, 0, 2100, kLBlock, 2250);
-            if (row == t.railRow) w.rect(15, 0, 3000, kLBlock, 3060);
+            if (col % t.roadEvery == 0) w.rect(5, 2150, 0, 2190, kLBlock);
+            if (row % t.roadEvery == 0) w.rect(6, 0, 2150, kLBlock, 2190);
+            if (row == t.railRow) w.rect(15, 0, 3000, kLBlock, 3020);
             w.flush();
         }
     return w.out;
