@@ -69,7 +69,8 @@ protected:
 TEST_F(TileTerrainTest, NineEmulatedGBlocksAreDrawnFromTheirTileGroups) {
     writeTiles();
     ASSERT_TRUE(start());
-    api->openTerrain("TILE_sample");
+    // No database opens, and the mission is not told its terrain failed: the tiles are there.
+    EXPECT_TRUE(api->openTerrain("TILE_sample"));
     CLTerrainWW* t = terrain();
     ASSERT_NE(t, nullptr) << "a tile name gets the tile terrain";
     ASSERT_TRUE(t->isEmulating()) << read("error.c");

@@ -359,7 +359,11 @@ bool CLObjectsLayer::openTerrain(const char* name) {
         }
     }
     const int index = _terrain->setCTM(name);
-    if (index == -1) return false;
+    if (index == -1) {
+        // Emulated tiles open no database, yet the terrain they give is there to fly over.
+        const auto* tiles = dynamic_cast<const CLTerrainWW*>(_terrain.get());
+        return tiles && tiles->isEmulating();
+    }
     if (index == before) return true;
     _ctmIndex = index;
     if (systemMemoryMB() >= kTerrainTypesMemoryMB) loadTerrainTypesFor(index, true);
