@@ -91,6 +91,8 @@ TEST_F(TileTerrainTest, NineEmulatedGBlocksAreDrawnFromTheirTileGroups) {
     EXPECT_GT(s.groups, s.tileBlocks) << "roads and villages lie over the land";
     EXPECT_EQ(s.tileRequests, 0);
     EXPECT_EQ(s.imageRequests, 0);
+    // No database is open: a block request would have failed and been logged.
+    EXPECT_EQ(read("error.c").find("TerrainWWStream"), std::string::npos) << read("error.c");
     EXPECT_EQ(draws(), s.groups);
     for (int i = 0; i < t->tileEntryCount(); ++i) EXPECT_TRUE(t->tileEntry(i).fromTiles);
 
