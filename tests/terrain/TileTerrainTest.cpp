@@ -3,12 +3,17 @@
 // groups and the map in flat colours, with no block request to the streaming library.
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainWW.h"
+#include "CtmWriter.h"
 #include "RendererTestSupport.h"
+#include "TerrainStream/StreamApi.h"
+#include "tests/support/StreamSettle.h"
 #include "TileSample.h"
 #include "platform/fs.h"
 
@@ -184,4 +189,48 @@ TEST_F(TileTerrainTest, TheMapShowsTheTilesInFlatColours) {
     float cx, cy, cz;
     api->objectsLayer()->camera()->getPosition(cx, cy, cz);
     EXPECT_NEAR(cz, 1000.0f, 1e-3f);
+}
+
+// A tile database: band 3 holds one block per GBlock of the world grid, the nine of the sample
+// stored, the rest empty. The terrain asks for the nine around the origin GBlock and draws from
+// those the library has read.
+TEST_F(TileTerrainTest, StreamedTilesFillTheTableAroundTheOrigin) {
+    CtmFile f;
+    CtmBand band;
+    band.index = 3;
+    band.resolution = 4.25f;  // 1,024 of them a block: 4,352 m
+    CtmLayer layer;
+    layer.id = "Tiles0";
+    const int32_t side = 557056 * 4 / 17;  // a GBlock in the band's units
+    layer.left = 0, layer.bottom = 0, layer.right = 72 * side, layer.top = 36 * side;
+    layer.blockDimX = layer.blockDimY = side;
+    layer.width = 72, layer.height = 36;
+    layer.blocks.resize(72 * 36);
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx)
+            layer.blocks[size_t((18 + dz) * 72 + 36 + dx)] = std::string(4, '\0') + buildWtm(sample(), dx, dz).substr(12);
+    band.layers.push_back(std::move(layer));
+    f.bands.push_back(std::move(band));
+    std::string error;
+    ASSERT_TRUE(writeCtm(f, path("tiles.ctm"), error)) << error;
+    write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample")) << read("error.c");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->isEmulating());
+    EXPECT_FALSE(t->hasImageAndDem());
+    EXPECT_EQ(t->blockSize(), 4352);
+    const float x = 64.5f * 4352.0f, z = 63.0f * 4352.0f;
+    framesUntilStreamed([&] { frame(x, z, 600.0f, -20.0f, 0.0f); }, std::chrono::seconds(30));
+    frame(x, z, 600.0f, -20.0f, 0.0f);
+    // The library reads tile blocks within about 212 km of the pivot: from the middle of the
+    // origin GBlock that is the origin GBlock alone.
+    EXPECT_TRUE(t->tiles(36 + 72 * 18).streamed) << read("error.c");
+    EXPECT_FALSE(t->tiles(36 + 72 * 18).emulated);
+    EXPECT_GT(t->tileStats().tileBlocks, 9);
+    EXPECT_GT(t->tileStats().groups, t->tileStats().tileBlocks);
+    float h = 0;
+    EXPECT_TRUE(t->getHeight(70.5f * 4352.0f, 60.5f * 4352.0f, &h, nullptr, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(h, 20.0f);
 }
