@@ -12,8 +12,7 @@
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainWW.h"
 #include "CtmWriter.h"
 #include "RendererTestSupport.h"
-#include "TerrainStream/StreamApi.h"
-#include "tests/support/StreamSettle.h"
+#include "TerrainDescription.h"
 #include "TileSample.h"
 #include "platform/fs.h"
 
@@ -192,10 +191,24 @@ TEST_F(TileTerrainTest, TheMapShowsTheTilesInFlatColours) {
 }
 
 // A tile database: band 3 holds one block per GBlock of the world grid, the nine of the sample
-// stored, the rest empty. The terrain asks for the nine around the origin GBlock and draws from
-// those the library has read.
-TEST_F(TileTerrainTest, StreamedTilesFillTheTableAroundTheOrigin) {
+// stored, the rest empty; with images and elevations, the streamed sample terrain's bands too,
+// moved onto the origin GBlock.
+CtmFile tileDatabase(bool imagesAndElevations) {
     CtmFile f;
+    if (imagesAndElevations) {
+        TerrainDescription d;
+        std::string error;
+        if (!loadTerrainDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", d, error) ||
+            !buildTerrainCtm(d, f, error))
+            ADD_FAILURE() << error;
+        for (CtmBand& b : f.bands) {
+            const int32_t unit = int32_t(557056.0f / b.resolution);
+            for (CtmLayer& l : b.layers) {
+                l.left += 36 * unit, l.right += 36 * unit;
+                l.top += 18 * unit, l.bottom += 18 * unit;
+            }
+        }
+    }
     CtmBand band;
     band.index = 3;
     band.resolution = 4.25f;  // 1,024 of them a block: 4,352 m
@@ -211,6 +224,11 @@ TEST_F(TileTerrainTest, StreamedTilesFillTheTableAroundTheOrigin) {
             layer.blocks[size_t((18 + dz) * 72 + 36 + dx)] = std::string(4, '\0') + buildWtm(sample(), dx, dz).substr(12);
     band.layers.push_back(std::move(layer));
     f.bands.push_back(std::move(band));
+    return f;
+}
+
+TEST_F(TileTerrainTest, StreamedTilesFillTheTableAroundTheOrigin) {
+    const CtmFile f = tileDatabase(false);
     std::string error;
     ASSERT_TRUE(writeCtm(f, path("tiles.ctm"), error)) << error;
     write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
@@ -222,7 +240,12 @@ TEST_F(TileTerrainTest, StreamedTilesFillTheTableAroundTheOrigin) {
     EXPECT_FALSE(t->hasImageAndDem());
     EXPECT_EQ(t->blockSize(), 4352);
     const float x = 64.5f * 4352.0f, z = 63.0f * 4352.0f;
-    framesUntilStreamed([&] { frame(x, z, 600.0f, -20.0f, 0.0f); }, std::chrono::seconds(30));
+    // Frames until the reading thread has stored the origin GBlock (at most 30 s).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        frame(x, z, 600.0f, -20.0f, 0.0f);
+        if (!t->tiles(36 + 72 * 18)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (!t->tiles(36 + 72 * 18) && std::chrono::steady_clock::now() < deadline);
     frame(x, z, 600.0f, -20.0f, 0.0f);
     // The library reads tile blocks within about 212 km of the pivot: from the middle of the
     // origin GBlock that is the origin GBlock alone.
@@ -233,4 +256,39 @@ TEST_F(TileTerrainTest, StreamedTilesFillTheTableAroundTheOrigin) {
     float h = 0;
     EXPECT_TRUE(t->getHeight(70.5f * 4352.0f, 60.5f * 4352.0f, &h, nullptr, nullptr, nullptr));
     EXPECT_FLOAT_EQ(h, 20.0f);
+}
+
+// Looking down from far up the frame has more blocks than image requests: the first 1,999 ask
+// for images (the 2,000th slot is the empty one), the rest wait a frame drawn from their tiles.
+TEST_F(TileTerrainTest, ImageRequestsBeyondTheFramesRoomWaitAFrame) {
+    std::string error;
+    ASSERT_TRUE(writeCtm(tileDatabase(true), path("tiles.ctm"), error)) << error;
+    write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample")) << read("error.c");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->hasImageAndDem());
+    if (scene_ < 0) scene_ = api->createScene();
+    api->selectScene(scene_);
+    api->beginFrame();
+    api->setSceneCamera(scene_, 64.0f * 4352.0f, 64.0f * 4352.0f, 320000.0f, -89.0f, 0.0f, 0.0f);
+    api->objectsLayer()->setDepthRange(1.0f, 500000.0f);
+    plat::d3d::clearRecorded();
+    t->render();
+    api->endFrame();
+    const CLTerrainWW::TileStats& s = t->tileStats();
+    ASSERT_GT(s.entries, CLTerrainWW::kMaxTileImageRequests) << "the view is not wide enough to test the room";
+    EXPECT_EQ(s.imageRequests, CLTerrainWW::kMaxTileImageRequests - 1);
+    EXPECT_EQ(s.deferredImages, s.entries - (CLTerrainWW::kMaxTileImageRequests - 1));
+    EXPECT_EQ(s.tileRequests, s.entries);
+    int deferred = 0;
+    for (int i = 0; i < t->tileEntryCount(); ++i) {
+        const CLTerrainWW::TileEntry& e = t->tileEntry(i);
+        if (e.imageRequest != CLTerrainWW::kEmptyImageSlot) continue;
+        ++deferred;
+        EXPECT_TRUE(e.fromTiles || e.elevation) << i;
+    }
+    EXPECT_EQ(deferred, s.deferredImages);
+    EXPECT_EQ(read("error.c").find("TerrainWWStream"), std::string::npos) << read("error.c");
 }
