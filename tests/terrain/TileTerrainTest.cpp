@@ -9,12 +9,14 @@
 
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
+#include "Projects/Objects/OBJECTSLAYER/CLNavaids.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainWW.h"
 #include "CtmWriter.h"
 #include "RendererTestSupport.h"
 #include "TerrainDescription.h"
 #include "TileSample.h"
 #include "platform/fs.h"
+#include "platform/le.h"
 
 namespace {
 
@@ -291,4 +293,22 @@ TEST_F(TileTerrainTest, ImageRequestsBeyondTheFramesRoomWaitAFrame) {
     }
     EXPECT_EQ(deferred, s.deferredImages);
     EXPECT_EQ(read("error.c").find("TerrainWWStream"), std::string::npos) << read("error.c");
+}
+
+// The sample's navaid table as ctmgen writes it and the tile terrain's objects layer reads it.
+TEST_F(TileTerrainTest, TheSampleNavaidsLoadBesideTheTiles) {
+    writeTiles();
+    write("Navaids.nav", buildNavaids(sample()));
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nGBlock=tiles_36_18\r\n"
+                              "[Stream]\r\nNavaids=1\r\nAirports=1\r\nEmulationNavaidsFile=Navaids.nav\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample"));
+    const CLNavaids* n = api->objectsLayer()->navaids();
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->emulation());
+    ASSERT_EQ(n->count(), 3);
+    EXPECT_EQ(n->recordsRead(), 3);
+    EXPECT_EQ(plat::le::get32(n->record(0).data()), 278528u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(n->record(2).data()) + 15), "NORTH");
+    EXPECT_NE(api->objectsLayer()->airports(), nullptr);
+    EXPECT_EQ(read("error.c").find("NavaidsCountData"), std::string::npos);
 }
