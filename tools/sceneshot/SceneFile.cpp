@@ -12,8 +12,10 @@
 #include "Projects/Objects/OBJECTSLAYER/CLEventList.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/CLSprite.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTCoverMgr.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "TerrainStream/StreamApi.h"
+#include "platform/crt.h"
 #include "platform/fs.h"
 
 namespace scenefile {
@@ -365,6 +367,16 @@ bool SceneRunner::drawFrame(uint32_t time) {
                 streamGetPendingLoad(load);
                 quiet = load == 0 ? quiet + 1 : 0;
                 if (load) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            // The cover's fields are built afresh on the settled ground from a known draw of the
+            // generator: how many frames the streaming took must not change the shot.
+            if (CLTCoverMgr* cover = _api->objectsLayer()->coverManager()) {
+                for (size_t i = 0; i < cover->fields().size(); ++i) {
+                    CoverField& f = cover->field(int(i));
+                    f.built = false;
+                    f.instances.clear();
+                }
+                plat::crt::srand(1);
             }
         }
         // Frames of 1/30 s up to the asked time, so that the effects have aged as far.
