@@ -13,6 +13,7 @@
 #include "RendererTestSupport.h"
 #include "SceneFile.h"
 #include "platform/crt.h"
+#include "platform/ini.h"
 #include "platform/video/png.h"
 
 namespace {
@@ -33,18 +34,30 @@ protected:
     // The picture's pixels, 0x00RRGGBB, row by row.
     std::vector<uint32_t> actual;
 
-    void shoot(const std::string& name, uint32_t timeOfDay) {
-        const std::string objects = std::string(VEXA_RUN_DIR) + "/Resource/3DObjects";
+    void shoot(const std::string& name, uint32_t timeOfDay, const std::string& golden = "") {
+        const std::string run = VEXA_RUN_DIR;
+        const std::string objects = run + "/Resource/3DObjects";
         if (!std::filesystem::is_regular_file(objects + "/Terrain.bmp")) GTEST_SKIP() << "no run tree at " << VEXA_RUN_DIR;
-        ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n3DObjectsDir=" + objects +
-                                  "\r\n[Cheat]\r\nKatmamamya=1\r\n"));
-        plat::surf::Surface* back = api->getBackBuffer();
-        ASSERT_NE(back, nullptr);
-        if (!back->gpu()) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
         scenefile::Scene scene;
         std::string error;
         ASSERT_TRUE(scenefile::load(std::string(VEXA_SOURCE_DIR) + "/data/scenes/" + name + ".scene", scene, error))
             << error;
+        write("tgen.ini", "[Render]\r\nWriteLog=1\r\n3DObjectsDir=" + objects + "\r\n[Cheat]\r\nKatmamamya=1\r\n");
+        if (!scene.terrain.empty() || !scene.settings.empty()) {
+            // A terrain scene reads the run tree's settings and data, as the tool does in its copy.
+            std::error_code ec;
+            std::filesystem::create_directory_symlink(run + "/Resource", path("Resource"), ec);
+            ASSERT_FALSE(ec) << ec.message();
+            for (const char* f : {"tgen.ini", "CTM_DB.ini", "stream.ini"})
+                std::filesystem::copy_file(run + "/" + f, path(f), std::filesystem::copy_options::overwrite_existing, ec);
+            for (const scenefile::Setting& st : scene.settings)
+                ASSERT_TRUE(plat::ini::writeString(st.section.c_str(), st.key.c_str(), st.value.c_str(), path(st.file).c_str()));
+            plat::ini::clearCache();
+        }
+        ASSERT_TRUE(openScreen() && api->init(path("tgen.ini").c_str()));
+        plat::surf::Surface* back = api->getBackBuffer();
+        ASSERT_NE(back, nullptr);
+        if (!back->gpu()) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
         EXPECT_EQ(scene.timeOfDay, timeOfDay);
         scene.width = kW, scene.height = kH;
         api->objectsLayer()->setClearTarget(true);
@@ -64,8 +77,9 @@ protected:
         for (int y = kH / 2; y < kH; ++y)
             for (int x = 0; x < kW; ++x) ground += actual[size_t(y) * kW + x] != actual[0];
         EXPECT_GT(ground, size_t(kW) * (kH / 2) * 9 / 10);
-        expectMatchesGolden(std::string(VEXA_TEST_DATA) + "/renderer/golden/" + name + ".png",
-                            buildDir + "/" + name + ".actual.png", kW, kH, actual);
+        const std::string picture = golden.empty() ? name : golden;
+        expectMatchesGolden(std::string(VEXA_TEST_DATA) + "/renderer/golden/" + picture + ".png",
+                            buildDir + "/" + picture + ".actual.png", kW, kH, actual);
     }
 };
 
@@ -163,3 +177,9 @@ TEST(SceneFile, EffectLinesReadAndBadOnesSayWhy) {
         EXPECT_NE(error.find(b.why), std::string::npos) << b.text << ": " << error;
     }
 }
+
+// The sample tile terrain from its emulated tiles, with the sky over it.
+TEST_F(SceneGoldenTest, TheEmulatedTilesAroundTheOrigin) { shoot("tiles", 12u * 3600u * 1000u); }
+
+// The terrain cover around Nellis from 150 m, on the streamed sample terrain.
+TEST_F(SceneGoldenTest, TheCoverAroundNellis) { shoot("cover", 12u * 3600u * 1000u, "cover_scene"); }

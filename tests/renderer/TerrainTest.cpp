@@ -5,6 +5,7 @@
 #include "ImageWriter.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainWW.h"
 #include "RendererTestSupport.h"
 #include "platform/fs.h"
 
@@ -69,19 +70,21 @@ TEST_F(FlatTerrainTest, WithoutStreamingTheGroundIsFlat) {
     EXPECT_EQ(terrain()->setCTM("LasVegas"), -1);
 }
 
-TEST_F(FlatTerrainTest, ATileNameKeepsTheTerrainAndItsPivots) {
+TEST_F(FlatTerrainTest, ATileNameBringsTheTileTerrainAndFourLettersDoNot) {
     ASSERT_TRUE(start());
     const int s = api->createScene();
     const int pivot = api->scene(s).pivot;
-    CLTerrain* before = api->objectsLayer()->terrain();
-    EXPECT_FALSE(api->openTerrain("tile_desert"));
-    EXPECT_NE(read("error.c").find("openTerrain: no terrain of the kind of \"tile_desert\"."), std::string::npos);
-    EXPECT_EQ(api->objectsLayer()->terrain(), before);
-    EXPECT_FALSE(api->objectsLayer()->tileTerrain());
-    EXPECT_EQ(api->scene(s).pivot, pivot);
     // Four letters are not a tile name: the streamed terrain is asked, and answers flat.
+    CLTerrain* before = api->objectsLayer()->terrain();
     EXPECT_FALSE(api->openTerrain("TILE"));
     EXPECT_EQ(api->objectsLayer()->terrain(), before);
+    EXPECT_EQ(api->scene(s).pivot, pivot);
+    // A tile database the library does not list: the tile terrain is made all the same and
+    // stays, drawing flat, with the scenes on pivots of its own.
+    EXPECT_FALSE(api->openTerrain("tile_desert"));
+    EXPECT_NE(dynamic_cast<CLTerrainWW*>(api->objectsLayer()->terrain()), nullptr);
+    EXPECT_TRUE(api->objectsLayer()->tileTerrain());
+    EXPECT_EQ(read("error.c").find("openTerrain: no terrain of the kind"), std::string::npos);
 }
 
 TEST_F(FlatTerrainTest, TheFootprintOfTheViewIsOneFan) {

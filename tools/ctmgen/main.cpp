@@ -9,6 +9,7 @@
 
 #include "CtmWriter.h"
 #include "TerrainDescription.h"
+#include "TileSample.h"
 #include "TerrainStream/BlockRetriever.h"
 #include "TerrainStream/CTM.h"
 #include "TerrainStream/Reader.h"
@@ -28,7 +29,9 @@ int usage() {
                  "usage: ctmgen write <desc.terrain> <dir>   writes the CTM file the description names, below dir\n"
                  "       ctmgen info <dir>                   lists the databases of dir/CTM_DB.ini\n"
                  "       ctmgen cover <cover.ini> <file.ini> writes the cover settings file and, beside it, its\n"
-                 "                                           fields file from the [Fields] rings of the source\n");
+                 "                                           fields file from the [Fields] rings of the source\n"
+                 "       ctmgen wtm <tiles.terrain> <dir>    writes the nine emulated tile files and the navaids\n"
+                 "                                           the description names, below dir\n");
     return 2;
 }
 
@@ -193,7 +196,39 @@ int cover(const std::string& source, const std::string& target) {
     return 0;
 }
 
+namespace {
+
+bool writeBelow(const std::string& dir, const std::string& name, const std::string& bytes) {
+    const std::string resolved = plat::fs::resolve(dir + "/" + name);
+    const size_t slash = resolved.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) plat::fs::makeDirs(resolved.substr(0, slash));
+    if (plat::fs::writeFileAtomic(resolved, bytes)) return true;
+    std::fprintf(stderr, "ctmgen: cannot write %s\n", name.c_str());
+    return false;
+}
+
+int wtm(const std::string& descPath, const std::string& dir) {
+    TileDescription t;
+    std::string error;
+    if (!loadTileDescription(descPath, t, error)) {
+        std::fprintf(stderr, "ctmgen: %s\n", error.c_str());
+        return 1;
+    }
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx) {
+            char name[300];
+            std::snprintf(name, sizeof name, "%s_%02d_%02d.wtm", t.prefix.c_str(), t.gx + dx, t.gz + dz);
+            if (!writeBelow(dir, name, buildWtm(t, dx, dz))) return 1;
+        }
+    if (!t.navaidsFile.empty() && !writeBelow(dir, t.navaidsFile, buildNavaids(t))) return 1;
+    std::printf("ctmgen: nine tile files %s_*.wtm and %zu navaids written\n", t.prefix.c_str(), t.navaids.size());
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "wtm") == 0) return wtm(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "write") == 0) return write(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "info") == 0) return info(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "cover") == 0) return cover(argv[2], argv[3]);

@@ -1,15 +1,21 @@
 #include "SceneFile.h"
 
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "Projects/Objects/OBJECTSLAYER/CLAtmosphere.h"
 #include "Projects/Objects/OBJECTSLAYER/CLEventList.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/CLSprite.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTCoverMgr.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "TerrainStream/StreamApi.h"
+#include "platform/crt.h"
 #include "platform/fs.h"
 
 namespace scenefile {
@@ -175,6 +181,20 @@ bool parse(const std::string& text, Scene& out, std::string& error) {
             }
             if (t.points.empty() || t.points.size() % 3) return fail("trail wants x, y and height of each point");
             out.trails.push_back(std::move(t));
+        } else if (word == "terrain") {
+            if (!(in >> out.terrain) || out.terrain.size() > 63) return fail("terrain wants a database name");
+        } else if (word == "setting") {
+            Setting st;
+            if (!(in >> st.file >> st.section >> st.key)) return fail("setting wants a file, a section, a key and a value");
+            std::getline(in >> std::ws, st.value);
+            // Only a settings file of the run folder itself, by its plain name.
+            if (st.file.find_first_of("/\\:") != std::string::npos || st.file == "." || st.file == ".." ||
+                st.file.size() > 64)
+                return fail("setting names a file of the run folder by its plain name");
+            if (st.section.find_first_of("[]") != std::string::npos || st.key.find('=') != std::string::npos)
+                return fail("setting wants a plain section and key");
+            if (out.settings.size() >= 64) return fail("too many settings");
+            out.settings.push_back(std::move(st));
         } else if (word == "advance") {
             if (!number(in, out.advance) || out.advance < 0 || out.advance > 60) return fail("advance wants 0 to 60 seconds");
         } else {
@@ -210,6 +230,9 @@ bool SceneRunner::prepare(CLTgenAPI& api, const Scene& scene, std::string& error
         error = "the renderer is not up";
         return false;
     }
+    // A tile terrain of emulated tiles opens no database and answers false: the terrain it made
+    // stays all the same.
+    if (!scene.terrain.empty()) api.openTerrain(scene.terrain.c_str());
     for (const Item& item : scene.items) {
         Loaded l;
         if (item.kind == Item::Model) {
@@ -334,6 +357,28 @@ bool SceneRunner::drawFrame(uint32_t time) {
     if (!_started) {
         _started = true;
         startEffects();
+        // A streamed terrain first reads what the view asks for: frames until three in a row
+        // leave nothing pending, at most 60 s.
+        if (!_description.terrain.empty()) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < deadline;) {
+                if (!drawOne(time)) return false;
+                int load = 0;
+                streamGetPendingLoad(load);
+                quiet = load == 0 ? quiet + 1 : 0;
+                if (load) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            // The cover's fields are built afresh on the settled ground from a known draw of the
+            // generator: how many frames the streaming took must not change the shot.
+            if (CLTCoverMgr* cover = _api->objectsLayer()->coverManager()) {
+                for (size_t i = 0; i < cover->fields().size(); ++i) {
+                    CoverField& f = cover->field(int(i));
+                    f.built = false;
+                    f.instances.clear();
+                }
+                plat::crt::srand(1);
+            }
+        }
         // Frames of 1/30 s up to the asked time, so that the effects have aged as far.
         const int frames = int(std::lround(_description.advance * 30.0f));
         for (int k = frames; k > 0; --k) {

@@ -17,6 +17,9 @@
 //                                                      decimal), added before the first frame
 //   trail <type> <x> <y> <height> [<x> <y> <height> ...]   a trail of 0..24 and its points, oldest first
 //   advance <seconds>                                  frames of 1/30 s drawn before the shot (0..60)
+//   terrain <name>                                     the terrain database opened before the shot
+//   setting <file> <section> <key> <value>             a settings file of the run folder changed in
+//                                                      the shot's own copy of the folder
 // Scene readers, tools and tests share this code.
 #include <cstdint>
 #include <string>
@@ -64,6 +67,10 @@ struct Item {
     std::vector<Afterburner> afterburners;
 };
 
+struct Setting {
+    std::string file, section, key, value;
+};
+
 struct Scene {
     uint32_t timeOfDay = 12u * 3600u * 1000u;
     int width = 640, height = 480;
@@ -77,6 +84,8 @@ struct Scene {
     std::vector<Event> events;
     std::vector<TrailLine> trails;
     float advance = 0;  // seconds
+    std::string terrain;
+    std::vector<Setting> settings;
 };
 
 // False with the line and reason in `error` for a line that does not read.

@@ -1,6 +1,7 @@
 // sceneshot: draws a scene file with the renderer, without a display, into a PNG.
 //   vexa_sceneshot <run dir> <scene file> <picture.png> [--expect-sun]
-// The run dir is the program folder (settings and Resource\ of the generated run tree). With
+// The run dir is the program folder (settings and Resource\ of the generated run tree); a scene
+// that changes settings is drawn in a copy of it, the run tree itself left as it is. With
 // --expect-sun the shot must show the sun: at least 50 near-white pixels within 30 pixels of
 // where it projects, and a bright upper half (mean of at least 120).
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SceneFile.h"
+#include "platform/ini.h"
 #include "platform/sys.h"
 #include "platform/video/png.h"
 #include "platform/video/profile.h"
@@ -46,6 +48,31 @@ std::string sunShown(const CLAtmosphere* sky, int w, int h, const std::vector<ui
     return "";
 }
 
+// The run folder as the scene's settings change it: a folder of links to the run folder's
+// entries, with the changed settings files copied and edited. Empty on a failure, with why.
+std::string runCopy(const std::string& runDir, const std::vector<scenefile::Setting>& settings, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string tmpl = (fs::temp_directory_path(ec) / "sceneshot_XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return why = "no temporary folder", std::string();
+    const fs::path copy = tmpl;
+    auto changed = [&](const std::string& name) {
+        for (const scenefile::Setting& s : settings)
+            if (s.file == name) return true;
+        return false;
+    };
+    for (const fs::directory_entry& e : fs::directory_iterator(runDir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (changed(name)) fs::copy_file(e.path(), copy / name, ec);
+        else fs::create_symlink(e.path(), copy / name, ec);
+        if (ec) return why = "cannot copy " + name + ": " + ec.message(), std::string();
+    }
+    for (const scenefile::Setting& s : settings)
+        if (!plat::ini::writeString(s.section.c_str(), s.key.c_str(), s.value.c_str(), (copy / s.file).string().c_str()))
+            return why = "cannot change " + s.file, std::string();
+    return copy.string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +95,19 @@ int main(int argc, char** argv) {
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     plat::profile::set(plat::profile::Profile::Headless);
-    if (!plat::sys::setWorkingDir(runDir)) return fail("cannot enter " + runDir);
+    std::string workDir = runDir;
+    if (!scene.settings.empty()) {
+        workDir = runCopy(runDir, scene.settings, error);
+        if (workDir.empty()) return fail(error);
+    }
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{workDir == runDir ? std::string() : workDir};
+    if (!plat::sys::setWorkingDir(workDir)) return fail("cannot enter " + workDir);
 
     plat::ui::CreateParams p;
     p.title = "sceneshot";

@@ -23,6 +23,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/OBJECTSLAYER/CLTrails.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainWW.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainTypes.h"
 #include "Projects/Objects/TGENAPI/ErrorLog.h"
 #include "platform/crt.h"
@@ -45,9 +46,8 @@ uint32_t argb(float c, const uint8_t t[3]) {
            uint32_t(uint8_t(c * t[2]));
 }
 
-// There is no tile terrain yet: a tile name gets no terrain.
 std::unique_ptr<CLTerrain> makeTerrain(bool tile, const std::string& objectsDir) {
-    if (tile) return nullptr;
+    if (tile) return std::make_unique<CLTerrainWW>(objectsDir);
     return std::make_unique<CLTerrainCtm>(objectsDir);
 }
 
@@ -359,7 +359,11 @@ bool CLObjectsLayer::openTerrain(const char* name) {
         }
     }
     const int index = _terrain->setCTM(name);
-    if (index == -1) return false;
+    if (index == -1) {
+        // Emulated tiles open no database, yet the terrain they give is there to fly over.
+        const auto* tiles = dynamic_cast<const CLTerrainWW*>(_terrain.get());
+        return tiles && tiles->isEmulating();
+    }
     if (index == before) return true;
     _ctmIndex = index;
     if (systemMemoryMB() >= kTerrainTypesMemoryMB) loadTerrainTypesFor(index, true);

@@ -195,8 +195,6 @@ private:
     void addNearBlocks(int meshLevel, bool cellByCell);
     // False when the block is not visible; a duplicate counts as visible and is not added again.
     bool addBlock(float x, float z, int meshLevel, int imageLevel, bool test, int rowStart, int previousStart);
-    // Corners north-west, north-east, south-west, south-east of a square of side s.
-    bool squareVisible(float west, float north, float s, const float heights[4]) const;
     bool requestImages();
     void drawEntry(const TerrainDrawEntry& e, int meshLevel, bool dual, bool noise);
     int buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, float v0, float S, plat::d3d::PrimitiveType& type,
@@ -205,8 +203,15 @@ private:
     void drawNoiseOverlay(int n, plat::d3d::PrimitiveType type, uint32_t indexCount);
     // A near block over finer image blocks, one cell at a time; false when a request failed.
     bool drawCells(const TerrainDrawEntry& e);
-    void mapPoint(float x, float z, float& sx, float& sy) const;
 
+protected:
+    // Corners north-west, north-east, south-west, south-east of a square of side s.
+    bool squareVisible(float west, float north, float s, const float heights[4]) const;
+    void mapPoint(float x, float z, float& sx, float& sy) const;
+    MapState _map;
+    int _mapBlocks = 0;
+
+private:
     std::vector<TerrainDrawEntry> _draw = std::vector<TerrainDrawEntry>(kMaxDrawEntries);
     int _drawCount = 0;
     int _nearCount = 0;
@@ -222,6 +227,4 @@ private:
     float _vertexDepth[81] = {};
     uint16_t _meshIndices[3 * 256] = {};
     FrameStats _stats;
-    MapState _map;
-    int _mapBlocks = 0;
 };

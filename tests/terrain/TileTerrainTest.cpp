@@ -1,0 +1,314 @@
+// The tile terrain over the sample's emulated tiles on the recording device: the objects layer
+// makes it for "TILE_" names, the nine GBlocks fill the table, blocks are drawn from their tile
+// groups and the map in flat colours, with no block request to the streaming library.
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
+#include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
+#include "Projects/Objects/OBJECTSLAYER/CLNavaids.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainWW.h"
+#include "CtmWriter.h"
+#include "RendererTestSupport.h"
+#include "TerrainDescription.h"
+#include "TileSample.h"
+#include "platform/fs.h"
+#include "platform/le.h"
+
+namespace {
+
+const TileDescription& sample() {
+    static const TileDescription t = [] {
+        TileDescription d;
+        std::string error;
+        if (!loadTileDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/Tiles.terrain", d, error))
+            ADD_FAILURE() << error;
+        return d;
+    }();
+    return t;
+}
+
+class TileTerrainTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        CLObjectsLayer::setTerrainFactory(nullptr);
+    }
+    // The nine files below the test folder, less the one at (skipX, skipZ) around the centre.
+    void writeTiles(int skipX = 9, int skipZ = 9) {
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx == skipX && dz == skipZ) continue;
+                char name[64];
+                std::snprintf(name, sizeof name, "tiles_%02d_%02d.wtm", 36 + dx, 18 + dz);
+                write(name, buildWtm(sample(), dx, dz));
+            }
+    }
+    bool start() {
+        return startRenderer(
+            "[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nGBlock=tiles_36_18\r\n");
+    }
+    CLTerrainWW* terrain() { return dynamic_cast<CLTerrainWW*>(api->objectsLayer()->terrain()); }
+    bool logged(const std::string& text) { return read("error.c").find(text) != std::string::npos; }
+    int draws() const {
+        const auto& r = plat::d3d::recorded();
+        return int(std::count_if(r.begin(), r.end(), [](const std::string& l) { return l.rfind("draw", 0) == 0; }));
+    }
+    // One frame with the camera at (x, z, y) looking along heading with the pitch.
+    void frame(float x, float z, float y, float pitch, float heading) {
+        if (scene_ < 0) scene_ = api->createScene();
+        api->selectScene(scene_);
+        api->beginFrame();
+        api->setSceneCamera(scene_, x, z, y, pitch, heading, 0.0f);
+        plat::d3d::clearRecorded();
+        terrain()->render();
+        api->endFrame();
+    }
+    int scene_ = -1;
+};
+
+}  // namespace
+
+TEST_F(TileTerrainTest, NineEmulatedGBlocksAreDrawnFromTheirTileGroups) {
+    writeTiles();
+    ASSERT_TRUE(start());
+    // No database opens, and the mission is not told its terrain failed: the tiles are there.
+    EXPECT_TRUE(api->openTerrain("TILE_sample"));
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr) << "a tile name gets the tile terrain";
+    ASSERT_TRUE(t->isEmulating()) << read("error.c");
+    EXPECT_EQ(t->emulatedTiles()->loadedCount(), 9);
+    for (int gz = 17; gz <= 19; ++gz)
+        for (int gx = 35; gx <= 37; ++gx) EXPECT_TRUE(t->tiles(gx + 72 * gz)) << gx << "_" << gz;
+    EXPECT_FALSE(t->tiles(34 + 72 * 18));
+    EXPECT_EQ(t->blockSize(), 4352);
+    // No texture files here: every type draws in its own colour, and says so.
+    EXPECT_TRUE(logged("Failed to load tile texture Ocean.bmp."));
+
+    // Over the village at LBlock (64, 64), 600 m up, looking north and down.
+    const float x = 64.5f * 4352.0f, z = 63.0f * 4352.0f;
+    frame(x, z, 600.0f, -20.0f, 0.0f);
+    const CLTerrainWW::TileStats& s = t->tileStats();
+    EXPECT_GE(s.entries, 9);
+    EXPECT_GT(s.tileBlocks, 9);
+    EXPECT_GT(s.groups, s.tileBlocks) << "roads and villages lie over the land";
+    EXPECT_EQ(s.tileRequests, 0);
+    EXPECT_EQ(s.imageRequests, 0);
+    // No database is open: a block request would have failed and been logged.
+    EXPECT_EQ(read("error.c").find("TerrainWWStream"), std::string::npos) << read("error.c");
+    EXPECT_EQ(draws(), s.groups);
+    for (int i = 0; i < t->tileEntryCount(); ++i) EXPECT_TRUE(t->tileEntry(i).fromTiles);
+
+    // The near blocks come first: the camera's own block and its eight neighbours.
+    const CLTerrainWW::Place own = t->locate(x, z, false);
+    bool found = false;
+    for (int i = 0; i < 9 && i < t->tileEntryCount(); ++i) found |= t->tileEntry(i).place.lblock == own.lblock;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TileTerrainTest, AMissingNeighbourIsLoggedAndTheOtherEightLoad) {
+    writeTiles(1, -1);
+    ASSERT_TRUE(start());
+    api->openTerrain("TILE_sample");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->isEmulating());
+    EXPECT_EQ(t->emulatedTiles()->loadedCount(), 8);
+    EXPECT_TRUE(logged("failed to open tiles_37_17.wtm tile file"));
+    EXPECT_FALSE(t->tiles(37 + 72 * 17));
+    // Looking into the empty GBlock draws what there is and nothing of it.
+    frame(127.0f * 4352.0f, 1.0f * 4352.0f, 800.0f, -10.0f, 135.0f);
+    EXPECT_GT(t->tileStats().tileBlocks, 0);
+}
+
+TEST_F(TileTerrainTest, TheGridHeightsAndTheSegmentTest) {
+    writeTiles();
+    ASSERT_TRUE(start());
+    api->openTerrain("TILE_sample");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->isEmulating());
+
+    // x = -1 m lies in block column -1 and the GBlock west of the origin, in its last LBlock column.
+    const CLTerrainWW::Place p = t->locate(-1.0f, 10.0f, false);
+    EXPECT_EQ(p.col, -1);
+    EXPECT_EQ(p.originX, -4352);
+    EXPECT_EQ(p.gblock, 35 + 72 * 18);
+    EXPECT_EQ(p.lblock % 128, 127);
+    // Outside the world grid: logged, no data.
+    EXPECT_EQ(t->locate(-40.0f * 557056.0f, 0.0f, true).gblock, -1);
+    EXPECT_TRUE(logged("invalid GBlock index! ("));
+
+    struct Case {
+        float col, row, height;
+    } cases[] = {{70.5f, 60.5f, 20.0f}, {10.5f, 60.5f, 0.0f}, {-60.5f, 20.5f, 0.0f}, {150.5f, 100.5f, 20.0f}};
+    for (const Case& c : cases) {
+        float h = -1, na = 0, nb = 0, nc = 0;
+        EXPECT_TRUE(t->getHeight(c.col * 4352.0f, c.row * 4352.0f, &h, &na, &nb, &nc)) << c.col;
+        EXPECT_FLOAT_EQ(h, c.height) << c.col << " " << c.row;
+        EXPECT_NEAR(nc, 1.0f, 1e-4f);
+    }
+    // The coast: the LBlock east of it rises from the ocean's 0 to the land's 20 m.
+    float a = 0, b = 0;
+    t->getHeight(40.1f * 4352.0f, 60.5f * 4352.0f, &a, nullptr, nullptr, nullptr);
+    t->getHeight(40.9f * 4352.0f, 60.5f * 4352.0f, &b, nullptr, nullptr, nullptr);
+    EXPECT_LT(a, b);
+
+    // The tile ground never stops a segment, even one through it.
+    float hx = 0, hz = 0, hy = 0;
+    EXPECT_TRUE(t->intersectSegment(300000, 300000, 500, 310000, 300000, -500, &hx, &hz, &hy));
+    EXPECT_EQ(hx, 310000.0f);
+    EXPECT_EQ(hy, -500.0f);
+}
+
+TEST_F(TileTerrainTest, TheMapShowsTheTilesInFlatColours) {
+    writeTiles();
+    ASSERT_TRUE(start());
+    api->openTerrain("TILE_sample");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    const int rect[4] = {0, 0, 200, 200}, offset[2] = {0, 0};
+    // Over the wood at LBlock (70, 78).
+    const float x = 70.5f * 4352.0f, z = 78.5f * 4352.0f;
+    frame(x, z, 1000.0f, -10.0f, 0.0f);
+    RenderOptions& o = CLDevice::options ? *CLDevice::options : theRenderOptions;
+    t->updateMapParameters(x, z, rect, offset, 40000.0f, 0.0f);
+    EXPECT_GT(t->viewHeight(), 0.0f);
+    o.specular = 0;  // no vegetation on the map
+    plat::d3d::clearRecorded();
+    ASSERT_TRUE(t->renderMap(0xFFFFFFFF, 0)) << read("error.c");
+    EXPECT_GT(t->mapBlocks(), 4);
+    const int withoutWoods = draws();
+    o.specular = 1;
+    plat::d3d::clearRecorded();
+    ASSERT_TRUE(t->renderMap(0xFFFFFFFF, 0));
+    EXPECT_GT(draws(), withoutWoods) << "the woods come back with the switch";
+    // The camera is back where it was.
+    float cx, cy, cz;
+    api->objectsLayer()->camera()->getPosition(cx, cy, cz);
+    EXPECT_NEAR(cz, 1000.0f, 1e-3f);
+}
+
+// A tile database: band 3 holds one block per GBlock of the world grid, the nine of the sample
+// stored, the rest empty; with images and elevations, the streamed sample terrain's bands too,
+// moved onto the origin GBlock.
+CtmFile tileDatabase(bool imagesAndElevations) {
+    CtmFile f;
+    if (imagesAndElevations) {
+        TerrainDescription d;
+        std::string error;
+        if (!loadTerrainDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", d, error) ||
+            !buildTerrainCtm(d, f, error))
+            ADD_FAILURE() << error;
+        for (CtmBand& b : f.bands) {
+            const int32_t unit = int32_t(557056.0f / b.resolution);
+            for (CtmLayer& l : b.layers) {
+                l.left += 36 * unit, l.right += 36 * unit;
+                l.top += 18 * unit, l.bottom += 18 * unit;
+            }
+        }
+    }
+    CtmBand band;
+    band.index = 3;
+    band.resolution = 4.25f;  // 1,024 of them a block: 4,352 m
+    CtmLayer layer;
+    layer.id = "Tiles0";
+    const int32_t side = 557056 * 4 / 17;  // a GBlock in the band's units
+    layer.left = 0, layer.bottom = 0, layer.right = 72 * side, layer.top = 36 * side;
+    layer.blockDimX = layer.blockDimY = side;
+    layer.width = 72, layer.height = 36;
+    layer.blocks.resize(72 * 36);
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx)
+            layer.blocks[size_t((18 + dz) * 72 + 36 + dx)] = std::string(4, '\0') + buildWtm(sample(), dx, dz).substr(12);
+    band.layers.push_back(std::move(layer));
+    f.bands.push_back(std::move(band));
+    return f;
+}
+
+TEST_F(TileTerrainTest, StreamedTilesFillTheTableAroundTheOrigin) {
+    const CtmFile f = tileDatabase(false);
+    std::string error;
+    ASSERT_TRUE(writeCtm(f, path("tiles.ctm"), error)) << error;
+    write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample")) << read("error.c");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->isEmulating());
+    EXPECT_FALSE(t->hasImageAndDem());
+    EXPECT_EQ(t->blockSize(), 4352);
+    const float x = 64.5f * 4352.0f, z = 63.0f * 4352.0f;
+    // Frames until the reading thread has stored the origin GBlock (at most 30 s).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        frame(x, z, 600.0f, -20.0f, 0.0f);
+        if (!t->tiles(36 + 72 * 18)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (!t->tiles(36 + 72 * 18) && std::chrono::steady_clock::now() < deadline);
+    frame(x, z, 600.0f, -20.0f, 0.0f);
+    // The library reads tile blocks within about 212 km of the pivot: from the middle of the
+    // origin GBlock that is the origin GBlock alone.
+    EXPECT_TRUE(t->tiles(36 + 72 * 18).streamed) << read("error.c");
+    EXPECT_FALSE(t->tiles(36 + 72 * 18).emulated);
+    EXPECT_GT(t->tileStats().tileBlocks, 9);
+    EXPECT_GT(t->tileStats().groups, t->tileStats().tileBlocks);
+    float h = 0;
+    EXPECT_TRUE(t->getHeight(70.5f * 4352.0f, 60.5f * 4352.0f, &h, nullptr, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(h, 20.0f);
+}
+
+// Looking down from far up the frame has more blocks than image requests: the first 1,999 ask
+// for images (the 2,000th slot is the empty one), the rest wait a frame drawn from their tiles.
+TEST_F(TileTerrainTest, ImageRequestsBeyondTheFramesRoomWaitAFrame) {
+    std::string error;
+    ASSERT_TRUE(writeCtm(tileDatabase(true), path("tiles.ctm"), error)) << error;
+    write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample")) << read("error.c");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->hasImageAndDem());
+    if (scene_ < 0) scene_ = api->createScene();
+    api->selectScene(scene_);
+    api->beginFrame();
+    api->setSceneCamera(scene_, 64.0f * 4352.0f, 64.0f * 4352.0f, 320000.0f, -89.0f, 0.0f, 0.0f);
+    api->objectsLayer()->setDepthRange(1.0f, 500000.0f);
+    plat::d3d::clearRecorded();
+    t->render();
+    api->endFrame();
+    const CLTerrainWW::TileStats& s = t->tileStats();
+    ASSERT_GT(s.entries, CLTerrainWW::kMaxTileImageRequests) << "the view is not wide enough to test the room";
+    EXPECT_EQ(s.imageRequests, CLTerrainWW::kMaxTileImageRequests - 1);
+    EXPECT_EQ(s.deferredImages, s.entries - (CLTerrainWW::kMaxTileImageRequests - 1));
+    EXPECT_EQ(s.tileRequests, s.entries);
+    int deferred = 0;
+    for (int i = 0; i < t->tileEntryCount(); ++i) {
+        const CLTerrainWW::TileEntry& e = t->tileEntry(i);
+        if (e.imageRequest != CLTerrainWW::kEmptyImageSlot) continue;
+        ++deferred;
+        EXPECT_TRUE(e.fromTiles || e.elevation) << i;
+    }
+    EXPECT_EQ(deferred, s.deferredImages);
+    EXPECT_EQ(read("error.c").find("TerrainWWStream"), std::string::npos) << read("error.c");
+}
+
+// The sample's navaid table as ctmgen writes it and the tile terrain's objects layer reads it.
+TEST_F(TileTerrainTest, TheSampleNavaidsLoadBesideTheTiles) {
+    writeTiles();
+    write("Navaids.nav", buildNavaids(sample()));
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nGBlock=tiles_36_18\r\n"
+                              "[Stream]\r\nNavaids=1\r\nAirports=1\r\nEmulationNavaidsFile=Navaids.nav\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample"));
+    const CLNavaids* n = api->objectsLayer()->navaids();
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->emulation());
+    ASSERT_EQ(n->count(), 3);
+    EXPECT_EQ(n->recordsRead(), 3);
+    EXPECT_EQ(plat::le::get32(n->record(0).data()), 278528u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(n->record(2).data()) + 15), "NORTH");
+    EXPECT_NE(api->objectsLayer()->airports(), nullptr);
+    EXPECT_EQ(read("error.c").find("NavaidsCountData"), std::string::npos);
+}
