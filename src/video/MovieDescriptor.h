@@ -1,0 +1,70 @@
+#pragma once
+// The caller-owned record of one movie: option bits in, the player's findings out.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace plat::audio { class Device; class Buffer; }
+
+namespace video {
+
+class MoviePlayer;
+class MovieFile;
+
+enum MovieFlags : uint32_t {
+    kMovieOffsetX = 0x1,
+    kMovieOffsetY = 0x2,
+    kMovieCentreX = 0x4,
+    kMovieCentreY = 0x8,
+    kMovieDoubleLines = 0x10,
+    kMovieInterlace = 0x20,
+    kMovieDoubleWidth = 0x40,
+    kMovieDestWidth = 0x80,
+    kMovieDestHeight = 0x100,
+    kMovieMemory = 0x800,
+    kMovieWorker = 0x10000,
+    kMoviePriority = 0x30000,
+    kMovieCallback = 0x40000,
+    kMovieCallerFile = 0x80000,
+    kMovieBrightness = 0x100000,
+    kMovieSizingBuffer = 0x400000,
+    kMovieSound = 0x800000,
+    kMovieCallerPalette = 0x4000000,
+};
+
+// The state word's values.
+enum MovieState : int32_t {
+    kMovieOpened = 0, kMovieStarted = 1, kMovieRunning = 2, kMoviePauseRequest = 3,
+    kMovieStopRequest = 4, kMovieFinished = 5, kMovieReleased = 6,
+};
+
+struct MovieDescriptor {
+    uint32_t flags = 0;
+    MoviePlayer* player = nullptr;
+    void* window = nullptr;
+    // Memory mode: the current and the previous frame in 16-bit pels (32-bit pairs under 0x40),
+    // each frameBufferBytes long; a frame that does not fit is dropped.
+    void* frameBuffers[2] = {nullptr, nullptr};
+    uint32_t frameBufferBytes = 0;
+    int redBits = 5, greenBits = 6, blueBits = 5, redShift = 11, greenShift = 5, blueShift = 0;
+    uint32_t colourMask = 0;
+    int bitsPerPel = 16;
+    plat::audio::Device* directSound = nullptr;
+    plat::audio::Buffer* sizingBuffer = nullptr;
+    plat::audio::Buffer* streamBuffer = nullptr;
+    int frameHeight = 0, frameWidth = 0;
+    int offsetX = 0, offsetY = 0;
+    int destWidth = 0, destHeight = 0;
+    int brightness = 100;
+    bool hasAudio = false;
+    bool audioOnly = false;
+    int playTime = 0;
+    int frameClock = 0;
+    int drift = 0;
+    std::atomic<int32_t> state{0};
+    MovieFile* file = nullptr;  // the caller's with kMovieCallerFile
+    int priority = 0;
+    std::function<int()> frameCallback;
+};
+
+}  // namespace video
