@@ -121,7 +121,7 @@ bool decodeDeltaFrame(PaletteDecoder& d, const uint8_t* p, size_t n) {
         d.vectors[k] = int16_t(int32_t(v << 22) >> 22);
     }
     if (d.blocks.size() < 16 * (R + P)) d.blocks.resize(16 * (R + P));
-    std::memcpy(d.blocks.data(), p + 12 + vecBytes, 16 * R);
+    if (R) std::memcpy(d.blocks.data(), p + 12 + vecBytes, 16 * R);
     for (size_t k = 0; k < P; ++k) expandCodedBlock(p + 12 + vecBytes + 16 * R + 8 * k, &d.blocks[16 * (R + k)]);
     BitReader ir{p + tablesEnd, (n - tablesEnd) * 8};
     const uint8_t* ref = d.previous.data();
