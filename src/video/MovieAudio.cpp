@@ -179,7 +179,7 @@ void movieAudioThread(MoviePlayer& pl) {
             uint32_t play = 0;
             if (pl.silentTiming) {
                 // Silent timing follows the clock: elapsed time at the movie's byte rate.
-                uint64_t played = silentBytesForMs(plat::time::tickMs() - pl.silentStartTick, pl.format.rate);
+                uint64_t played = silentBytesForMs(plat::time::tickMs() - pl.silentStartTick, pl.soundRate);
                 uint32_t adv = uint32_t(std::min<uint64_t>(played - pl.silentPlayed, size - 4));
                 pl.silentPlayed = played;
                 pl.silentPosition = (pl.silentPosition + adv) % size;

@@ -238,6 +238,7 @@ void MoviePlayer::createMovieSoundBuffer() {
     plat::audio::Device* dev = desc->directSound;
     writeCursor = 0;
     silentPosition = 0;
+    soundRate = format.rate;
     if (dev) {
         int32_t rc = 0;
         auto buf = dev->createBuffer(plat::audio::pcm(uint32_t(format.rate), 2, 16), requestedBufferSize,

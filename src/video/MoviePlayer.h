@@ -82,6 +82,7 @@ public:
     std::atomic<bool> soundReady{false};
     uint32_t requestedBufferSize = 32768, soundBufferSize = 32768, writeCursor = 0;
     bool silentTiming = true;
+    int soundRate = 22050;  // the rate the sound thread times by, fixed when the buffer is made
     uint32_t silentPosition = 0, silentStartTick = 0;
     uint64_t silentPlayed = 0;
     std::atomic<int32_t> audioRun{0}, audioPasses{0};

@@ -7,6 +7,9 @@
 #include "WveWriter.h"
 #include "platform/audio.h"
 #include "platform/time.h"
+#include "platform/video/profile.h"
+#include <atomic>
+#include <thread>
 #include "video/MoviePlayer.h"
 
 using namespace video;
@@ -42,7 +45,7 @@ struct MemoryPlay {
     MovieFile f;
     std::vector<uint8_t> buf[2];
     std::vector<uint32_t> crcs;
-    int frames = 0;
+    std::atomic<int> frames{0};
     Bytes bytes;  // the movie stays alive for a worker thread
     MovieDescriptor* open(const Bytes& movie, uint32_t flags = 0, uint32_t capacity = 2 * 1024 * 1024) {
         bytes = movie;
@@ -448,4 +451,65 @@ TEST(MovieFaults, OpenFailsCleanly) {
     d.flags = kMovieCallerFile;
     EXPECT_EQ(openMovie("", nullptr, &d), nullptr);  // no caller's file
     EXPECT_EQ(playMovie(&d), -1);
+}
+
+namespace {
+// The null sink's cursors move only when told: a thread moves them on with the real clock.
+struct NullSinkClock {
+    plat::audio::Device* dev;
+    std::atomic<bool> run{true};
+    std::thread t;
+    NullSinkClock() {
+        plat::profile::set(plat::profile::Profile::Test);
+        dev = plat::audio::Device::open();
+        t = std::thread([this] {
+            uint32_t last = plat::time::tickMs();
+            while (run.load()) {
+                plat::time::sleepMs(5);
+                // Whole 20 ms steps: 441 frames exactly at 22050 Hz, so no remainder is carried.
+                uint32_t steps = (plat::time::tickMs() - last) / 20;
+                if (steps) dev->advance(steps * 20);
+                last += steps * 20;
+            }
+        });
+    }
+    ~NullSinkClock() {
+        run.store(false);
+        t.join();
+        plat::audio::Device::close();
+    }
+};
+
+int peak(const std::vector<int16_t>& s) {
+    int p = 0;
+    for (int16_t v : s) p = std::max(p, std::abs(int(v)));
+    return p;
+}
+}  // namespace
+
+TEST(MoviePlayback, SoundOnTheNullSinkPacesAndObeysTheVolume) {
+    NullSinkClock clock;
+    ASSERT_NE(clock.dev, nullptr);
+    wvegen::SampleMovie sm;
+    sm.width = 32;
+    sm.height = 16;
+    sm.seconds = 2;
+    sm.codec = 0;
+    sm.channels = 1;
+    Bytes movie = wvegen::makeSampleMovie(sm).file;
+    for (int volume : {65535, 0}) {
+        clock.dev->clearRecording();
+        MemoryPlay mp;
+        ASSERT_TRUE(mp.open(movie, kMovieSound));
+        setMovieVolume(&mp.d, volume);
+        ASSERT_EQ(playMovie(&mp.d), 1);
+        EXPECT_NEAR(mp.d.playTime, 2000, 200) << volume;
+        EXPECT_EQ(mp.frames, 30);
+        int p = peak(clock.dev->recorded());
+        if (volume) {
+            EXPECT_GT(p, 4000);  // the tone's 8000 at full level
+        } else {
+            EXPECT_EQ(p, 0);
+        }
+    }
 }
