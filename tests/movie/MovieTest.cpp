@@ -513,3 +513,35 @@ TEST(MoviePlayback, SoundOnTheNullSinkPacesAndObeysTheVolume) {
         }
     }
 }
+
+TEST(MoviePlayback, GeneratedStartUpMoviesMatchTheirSidecars) {
+    for (const char* name : {"Tolan.wve", "intro.wve"}) {
+        std::string path = std::string(VEXA_MOVIES) + "/" + name;
+        std::vector<uint32_t> want;
+        if (std::FILE* f = std::fopen((path + ".crc").c_str(), "r")) {
+            unsigned v = 0;
+            while (std::fscanf(f, "%x", &v) == 1) want.push_back(v);
+            std::fclose(f);
+        }
+        ASSERT_EQ(want.size(), 45u) << name;
+        MovieDescriptor d;
+        std::vector<uint32_t> got;
+        std::vector<uint8_t> a(320 * 240 * 2), b(320 * 240 * 2);
+        d.flags = kMovieMemory | kMovieCallback;
+        d.frameBuffers[0] = a.data();
+        d.frameBuffers[1] = b.data();
+        d.frameBufferBytes = uint32_t(a.size());
+        d.frameCallback = [&] {
+            const PaletteDecoder& pd = d.player->palette;
+            got.push_back(wvegen::crc32(pd.current.data(), pd.current.size()));
+            return 0;
+        };
+        ASSERT_TRUE(openMovie(path, nullptr, &d)) << name;
+        EXPECT_TRUE(d.hasAudio);
+        ASSERT_EQ(playMovie(&d), 1);
+        EXPECT_EQ(got, want) << name;
+        EXPECT_EQ(d.frameWidth, 320);
+        EXPECT_EQ(d.frameHeight, 240);
+        EXPECT_NEAR(d.playTime, 3000, 300) << name;
+    }
+}
