@@ -25,6 +25,7 @@ class CampaignManager;
 class DataStream;
 struct EntityDescription;
 class EnumRegistry;
+class LoadoutManager;
 class MCockpit;
 class MissionDebrief;
 class MissionDllCharacter;
@@ -34,6 +35,7 @@ class MissionStatistics;
 class Path;
 class PilotCareerStats;
 class PilotManager;
+class QuickMissionGenerator;
 class RuleOperator;
 class RuleValue;
 class ScenarioEvent;
@@ -214,6 +216,10 @@ public:
     PilotManager* pilotManager() const { return _pilotManager; }
     CampaignResourceManager& resourceManager() { return _resourceManager; }
     ScenarioManager& scenarioManager() { return _scenarioManager; }
+    // The quick mission generator, made on the first call and deleted with the context.
+    QuickMissionGenerator* quickMissionGenerator();
+    // The flights' loadouts being planned; the unload forgets them.
+    LoadoutManager& loadoutManager() { return *_loadouts; }
     EnumRegistry* keywordDictionary() const { return _keywordDictionary; }
     std::string soundDirectory() const { return _soundDirectory; }
     std::string campaignName() const { return _campaignName; }
@@ -354,6 +360,8 @@ private:
     int _quickMissionMode = 0;
     bool _keepsPlayerAfterLoss = false;
     std::string _databaseProblem, _missionFileProblem;
+    std::unique_ptr<QuickMissionGenerator> _quickMissionGenerator;
+    std::unique_ptr<LoadoutManager> _loadouts;
 };
 
 extern MissionLoader* theMissionLoader;
