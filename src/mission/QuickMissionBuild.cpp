@@ -79,7 +79,6 @@ bool QuickMissionGenerator::approachPoint(const Vec3& position, Vec3& out) {
 bool QuickMissionGenerator::buildMission(const std::string& fileName) {
     TablesManager* t = tables();
     if (!t) return false;
-    bool saved = true;
     const std::string theatre = text(table("Mission"), "TerrainPtr", 0);
 
     // Template names come from the file: they are looked up only inside the missions folder.
@@ -100,7 +99,9 @@ bool QuickMissionGenerator::buildMission(const std::string& fileName) {
     std::string target1, target2;
     bool anyTargetTemplate = false;
     if (!templates.empty()) {
-        if (!saveMissionFile(fileName)) saved = false;
+        // The file is read back below: when it could not be written, reopening would lose
+        // every edit, so the build stops with the tables as they are.
+        if (!saveMissionFile(fileName)) return false;
         closeMissionFile();
         std::string first;
         for (const std::string& name : templates)
@@ -272,6 +273,5 @@ bool QuickMissionGenerator::buildMission(const std::string& fileName) {
             t->setFloatByName(waypoint, "Z", w, height / kFeetPerMetre);
         }
     }
-    if (!saveMissionFile(fileName)) saved = false;
-    return saved;
+    return saveMissionFile(fileName);
 }

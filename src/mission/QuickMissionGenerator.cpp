@@ -146,6 +146,12 @@ bool QuickMissionGenerator::saveMissionFile(const std::string& fileName) {
     ensureOpen();
     TablesManager* t = tables();
     if (!t) return false;
+    // A group that holds no change would not be written at all, and a save under a new name
+    // would report a file that is not there: the mission record is touched first.
+    const int32_t mission = t->findTable("Mission");
+    std::string name;
+    if (t->recordCount(mission) > 0 && t->getStringByName(mission, "Name", 0, name))
+        t->setStringByName(mission, "Name", 0, name);
     bool ok = true;
     for (const TableColumns& tc : quickMissionTables()) {
         const int32_t h = t->findTable(tc.table);
