@@ -205,6 +205,11 @@ bool MissionLoader::acceptsSide(const CEntity* entity) const {
 
 void MissionLoader::applyPlayerLoadout(CEntity*) {}
 
+void MissionLoader::selectLoadoutFormation(int number) {
+    _loadoutFormation = number;
+    if (_loadouts) _loadouts->selectFlight(number);
+}
+
 int weaponObjectTypeForCode(unsigned code) {
     switch (code) {
     case 500: case 510: case 520: return 22;

@@ -294,8 +294,9 @@ public:
     void applyPlayerLoadout(CEntity* aircraft);
 
 public:
-    // The loadout screens' selection: the formation whose aircraft they show.
-    void selectLoadoutFormation(int number) { _loadoutFormation = number; }
+    // The loadout screens' selection: the formation whose aircraft they show; its loadout
+    // becomes the loadout manager's current flight.
+    void selectLoadoutFormation(int number);
     int loadoutFormation() const { return _loadoutFormation; }
     // An entity made outside the mission read joins the mission's map (benchmarks, tools); the
     // caller keeps it alive while the mission refers to it.

@@ -292,8 +292,11 @@ TEST_F(QuickMissionTest, BuildPlacesSitesAircraftAndFlightPlans) {
 TEST_F(QuickMissionTest, UnknownTargetKindBecomesTheTheatresTemplateName) {
     startWithSampleData();
     ASSERT_TRUE(g->writeSettings(settings("Germany")));
+    ASSERT_TRUE(g->writeFlight(flight("AUSTIN", 1)));
     ASSERT_TRUE(g->addTargetTemplate("CONVOY"));
     ASSERT_TRUE(g->buildMission("QuickMission.pms"));
+    // The sample has no airbase tower in Germany: the flight plan goes without its approach.
+    EXPECT_EQ(names("Waypoint", "Stage"), (std::vector<std::string>{"TakeOff", "General", "Attack", "Landing"}));
     g->closeMissionFile();
     const std::string saved = readText(fs::path(tree.run) / "QuickMission.pms");
     EXPECT_NE(saved.find("QME_CONVOYGermany.pms"), std::string::npos);
@@ -584,10 +587,13 @@ TEST_F(LoadoutTest, StationsTakeNoMoreThanTheirLimitOrTheStock) {
     ASSERT_TRUE(lm->selectFlight(number));
     EXPECT_FALSE(lm->setStation(2, 2, "MK82")) << "the campaign has one bomb";
     // Another machine edits the flight only as the host or its owner.
+    ASSERT_FALSE(lm->current()->changed[1]);
     lm->applyStationMessage(number, 1, 1, "AIM9M", 5);
-    EXPECT_NE(lm->current()->stations[0][1].weapon == "AIM9M" && lm->current()->changed[1], true);
+    EXPECT_FALSE(lm->current()->changed[1]) << "player 5 neither hosts nor flies the flight";
     lm->applyStationMessage(number, 1, 1, "AIM9M", 1);
-    EXPECT_TRUE(lm->current()->changed[1]);
+    EXPECT_TRUE(lm->current()->changed[1]) << "the host";
+    lm->applyStationMessage(number, 0, 0, "none");
+    EXPECT_TRUE(lm->current()->changed[0]) << "a local call";
 }
 
 TEST_F(LoadoutTest, AFourShipsEditZeroesTheWingmenAndApplyRefillsThemFromTheLeader) {
