@@ -271,6 +271,10 @@ void MBrain::markClassUsed(int actionClass) {
     _classUsed[actionClass] = 1;
 }
 
+void MBrain::setClassUsed(int actionClass) {
+    if (actionClass >= 0 && actionClass < kActionClassCount) _classUsed[actionClass] = 1;
+}
+
 void MBrain::clearClassesUsed() {
     for (int& used : _classUsed) used = 0;
 }

@@ -74,6 +74,8 @@ public:
     bool isClassUsed(int actionClass) const;
     // Marks the class used, except target choice and radar mode, which may act repeatedly.
     void markClassUsed(int actionClass);
+    // Marks any class used; a mission library's actions hold target choice and radar mode too.
+    void setClassUsed(int actionClass);
     void clearClassesUsed();
 
     // --- Fire timer ----------------------------------------------------------------------------

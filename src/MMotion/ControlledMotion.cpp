@@ -246,17 +246,6 @@ void ControlledMotion::speedLaw(const SimTime& t, int a, int b) {
     }
 }
 
-float ControlledMotion::turnRadiusFor(float x, int b) const {
-    const ControlledFlightState& w = workingState();
-    if (w.hoverMode != 0 || b == 0) return 0.0f;
-    if (w.targetSpeed > 0.0f && w.targetSpeed < 40.0f) return turnRadiusForStep(b, w.targetSpeed);
-    if (x == 0.0f) return 0.0f;
-    float r = w.targetSpeed * w.targetSpeed / (0.2f * x) * 0.75f;
-    if (r > 0.0f && r < w.minTurnRadius) r = w.minTurnRadius;
-    if (r < 0.0f && r > -w.minTurnRadius) r = -w.minTurnRadius;
-    return r;
-}
-
 void ControlledMotion::applyStick(const SimTime& t, int a, int b) {
     stateChanged = 1;
     ControlledFlightState& w = working();

@@ -118,7 +118,6 @@ public:
     float bankFor(int b) const;
     // Acceleration and target speed of the fore-aft position (-5..5 only; others change nothing).
     void speedLaw(const SimTime& time, int a, int b);
-    float turnRadiusFor(float x, int b) const;
 
     void writeState(DataStream& s) const { committed().write(s); }
     // Into both records; a refused read keeps the state.

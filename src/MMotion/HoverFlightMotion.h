@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "MMotion/Collective.h"
+#include "MMotion/FlightMotionState.h"
 #include "MMotion/MotionModel.h"
 #include "MMotion/MotionStepEvent.h"
 
@@ -72,6 +73,18 @@ public:
         if (working().vzCrashTest >= kStrictSink && level && hs <= kStrictLandingSpeed) return Landed;
         if (!wasAirborne) return Landed;
         return ground == 0.0f ? Drowned : Crashed;
+    }
+    // The turn radius of a roll step b at the lateral acceleration x: by step at walking speeds,
+    // else from the target speed, no tighter than the record's smallest radius.
+    float turnRadiusFor(float x, int b) const {
+        const State& w = workingState();
+        if (w.hoverMode != 0 || b == 0) return 0.0f;
+        if (w.targetSpeed > 0.0f && w.targetSpeed < 40.0f) return turnRadiusForStep(b, w.targetSpeed);
+        if (x == 0.0f) return 0.0f;
+        float r = w.targetSpeed * w.targetSpeed / (0.2f * x) * 0.75f;
+        if (r > 0.0f && r < w.minTurnRadius) r = w.minTurnRadius;
+        if (r < 0.0f && r > -w.minTurnRadius) r = -w.minTurnRadius;
+        return r;
     }
 protected:
     void scheduleCyclic(const SimTime& time, void (*step)(MotionModel&, const SimTime&), const char* source,

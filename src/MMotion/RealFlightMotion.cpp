@@ -227,17 +227,6 @@ float RealFlightMotion::speedRateFor(const SimTime& t, float x) {
     return 0.0f;
 }
 
-float RealFlightMotion::turnRadiusFor(float x, int b) const {
-    const RealFlightState& w = workingState();
-    if (w.hoverMode != 0 || b == 0) return 0.0f;
-    if (w.targetSpeed > 0.0f && w.targetSpeed < 40.0f) return turnRadiusForStep(b, w.targetSpeed);
-    if (x == 0.0f) return 0.0f;
-    float r = w.targetSpeed * w.targetSpeed / (0.2f * x) * 0.75f;
-    if (r > 0.0f && r < w.minTurnRadius) r = w.minTurnRadius;
-    if (r < 0.0f && r > -w.minTurnRadius) r = -w.minTurnRadius;
-    return r;
-}
-
 // The speed law and the track from a pitch command, a roll target and a collective level.
 void RealFlightMotion::planForward(const SimTime& t, float p, float rollTarget, float level, int a, int b) {
     RealFlightState& w = working();

@@ -109,7 +109,6 @@ public:
     float pitchCommandFor(int a) const;
     float targetSpeedFor(float c, float height, int b) const;
     float speedRateFor(const SimTime& time, float x);
-    float turnRadiusFor(float x, int b) const;
 
     void writeState(DataStream& s) const { committed().write(s); }
     // Into both records; a refused read keeps the state.

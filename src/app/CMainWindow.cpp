@@ -249,6 +249,9 @@ intptr_t CMainWindow::onMessage(int message, intptr_t wParam, intptr_t lParam) {
         return 0;
     case int(ui::WM_ERASEBKGND): return 0;
     case int(ui::WM_CLOSE): onClose(); return 0;
+    case int(ui::WM_ENDSESSION):
+        if (wParam) onEndSession();
+        return 0;
     case int(ui::WM_DESTROY):
         if (theChatEditLine) theChatEditLine->destroyWindow();
         SimGlobals::instance().renderBridge().releaseCockpitRender();
@@ -540,6 +543,13 @@ void CMainWindow::onClose() {
     if (!theSimSession || _creditsOpen) return;
     const MessageBoxReply r = replyTo(this, kEndReply, 0);
     showMessageBox(7, &r, 0, kBoxYesNo);
+}
+
+void CMainWindow::onEndSession() {
+    plat::log::info("the system ends the program: the mission ends and the window closes");
+    endMission();
+    // After one more pass of the loop, so that the mission's end is handled first.
+    if (_handle) ui::post(static_cast<ui::Handle>(_handle), kDestroyRequestMessage, 0, 0);
 }
 
 void CMainWindow::onEndReply(int, intptr_t wParam, intptr_t result) {

@@ -69,6 +69,8 @@ public:
     void endMissionAndAsk();
     void leaveMultiplayerScreen();
     void onClose();
+    // A termination signal (WM_ENDSESSION): the mission ends and the program closes, unasked.
+    void onEndSession();
     void onEndReply(int message, intptr_t wParam, intptr_t result);
     void onLeaveReply(intptr_t result);
     void onMultiplayerReply(intptr_t entity, intptr_t result);

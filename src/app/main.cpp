@@ -30,6 +30,7 @@
 #include "CockpitRender/RenderBridge.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/CSimApp.h"
+#include "app/SensorReport.h"
 #include "flightmodel/AeroTables.h"
 #include "gamedb/ScenarioEvent.h"
 #include "kernel/AngleDegrees.h"
@@ -170,36 +171,10 @@ public:
                         e->descriptor()->name() ? e->descriptor()->name() : "", b->updateInterval(),
                         b->updateEventId() ? "" : " (not scanning)", kSpan, commands.empty() ? "none" : commands.c_str());
         }
-        reportSensors(entities);
+        for (const std::string& line : sensorReport(entities)) std::printf("%s\n", line.c_str());
         return 0;
     }
     std::string describe() const override { return "File: app/main Class: BrainReport"; }
-
-    // What each aircraft's sensors hold: an AI's search radar with its best target, the
-    // player's radar mode, contacts, threats and fuel.
-    static void reportSensors(const std::vector<CEntity*>& entities) {
-        auto nameOf = [](const CEntity* e) {
-            return e && e->descriptor() && e->descriptor()->name() ? e->descriptor()->name() : "none";
-        };
-        for (CEntity* e : entities) {
-            if (e == playerEntity) {
-                MCockpit* c = e->cockpit();
-                if (!c) continue;
-                const RadarMode* m = c->radar().current();
-                std::printf("sensors of %s: radar %s, %d contacts, threats %d, fuel %.0f %%\n", nameOf(e),
-                            Radar::modeName(c->radarMode()), m ? m->contacts().count() : 0,
-                            c->targetTracker()->threatCount(), c->fuelLeft());
-                continue;
-            }
-            const MBrain* b = e->brain();
-            const BrainFireControl* radar = b ? b->fireControl() : nullptr;
-            if (!radar) continue;
-            const CEntity* best = radar->currentEntity();
-            if (!best) best = b->target();
-            std::printf("sensors of %s: mode %d, %d contacts, best %s\n", nameOf(e), radar->modeNumber(),
-                        radar->contacts().count(), nameOf(best));
-        }
-    }
 
 private:
     double _start;

@@ -77,3 +77,18 @@ public:
     PlayerControlMessage(CEntity* entity, int flag) : EntityMissionMessage(kType, entity), flag(flag) {}
     int flag;
 };
+
+// Type 13: a mission library reports that a reaction event occurred.
+class ReactionOccurredMessage : public MissionMessage {
+public:
+    static constexpr int kType = 13;
+    explicit ReactionOccurredMessage(const char* reaction) : MissionMessage(kType, reaction) {}
+};
+
+// Type 14: a mission library's debrief entry, a value (an entity's handle) or an event name.
+class DebriefSubmitMessage : public MissionMessage {
+public:
+    static constexpr int kType = 14;
+    DebriefSubmitMessage(int32_t value, const char* event) : MissionMessage(kType, event), value(value) {}
+    int32_t value;
+};

@@ -7,14 +7,16 @@
 #include "platform/dl.h"
 #include "platform/log.h"
 
+namespace {
+MissionDllLoader::ReleaseHook gReleaseHook = nullptr;
+}
+
 MissionDllLoader::~MissionDllLoader() { unload(); }
 
+void MissionDllLoader::setReleaseHook(ReleaseHook hook) { gReleaseHook = hook; }
+
 bool MissionDllLoader::load(const std::string& path) {
-    _loaded = false;
-    if (_module) {
-        plat::dl::unload(_module);
-        _module = nullptr;
-    }
+    if (_module) unload();
     _module = plat::dl::load(path);
     if (!_module) return false;
     using InitFn = bool (*)();
@@ -36,6 +38,7 @@ bool MissionDllLoader::load(const std::string& path) {
 }
 
 void MissionDllLoader::unload() {
+    if (_module && gReleaseHook) gReleaseHook();
     if (_module) plat::dl::unload(_module);
     _module = nullptr;
     _getCharacter = nullptr;

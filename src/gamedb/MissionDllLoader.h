@@ -15,8 +15,11 @@ public:
     // True when the library loaded, its init returned true and getCharacterInterface was
     // found; the global character may still be null.
     bool load(const std::string& path);
-    // Frees the library and forgets the global character (without calling it).
+    // Frees the library and forgets the global character (without calling it). The release
+    // hook runs first: it drops whatever would still call into the library.
     void unload();
+    using ReleaseHook = void (*)();
+    static void setReleaseHook(ReleaseHook hook);
     bool isLoaded() const { return _loaded; }
     // Null when not loaded or the library has no character of that name.
     MissionDllCharacter* getCharacter(const std::string& name) const;

@@ -24,6 +24,7 @@
 #include "mission/LoadoutManager.h"
 #include "mission/MissionLoader.h"
 #include "mission/MissionTableReader.h"
+#include "platform/fs.h"
 #include "multiplayer/MissionRecorder.h"
 #include "radio/FlightController.h"
 #include "radio/TowersManager.h"
@@ -143,6 +144,8 @@ void MissionLoader::loadMissionLibrary() {
         return;
     }
     const std::string path = "Resource\\Missions\\Dlls\\" + name + ".dll";
+    // Most missions have no library: that is no news.
+    if (!plat::fs::exists("Resource\\Missions\\Dlls\\" + name + ".so")) return;
     if (!_missionLibrary->load(path))
         missionLog("mission library " + path + " not loaded (the reason is the line before); the mission runs without one");
 }

@@ -367,6 +367,15 @@ TEST_F(MissionTest, MissionLibraryOnlyByAPlainNameAndItsFailureIsLogged) {
     tree.tables["missions/M1/Mission"] = rows({"Name|TerrainPtr|SimTime|MissionID", "M1|LasVegas|36000|1"});
     start();
     loader->setMissionLibraryEnabled(true);
+    // Most missions have no library file: nothing to say.
+    EXPECT_EQ(loadAll(1).back(), 100);
+    EXPECT_EQ(logCount("mission library"), 0);
+    loader->unloadMission();
+    stop();
+    // A file that is no library is.
+    tree.files["Resource/Missions/Dlls/M1.so"] = "not a library";
+    start();
+    loader->setMissionLibraryEnabled(true);
     EXPECT_EQ(loadAll(1).back(), 100);
     EXPECT_EQ(logCount("mission library Resource\\Missions\\Dlls\\M1.dll not loaded"), 1);
 }

@@ -69,7 +69,7 @@ TEST(TablesGenerator, RadarSampleMission) {
         float x, y, z, heading;
         bool brainControlled;
     } rows[] = {{"Austin1", "F16", "CAP", 110000, 116000, 3000, 0, false},
-                {"Fulcrum1", "MiG29", "CAP", 110000, 122000, 3000, 180, true},
+                {"Fulcrum1", "MiG29", "CAP", 110000, 130000, 3000, 180, true},
                 {"FanSong", "SA-2", "none", 110000, 136000, 0, 0, true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -1,6 +1,7 @@
 // The desktop host: one SDL2 window per top-level window, OS events into the queue.
 #include <SDL2/SDL.h>
 
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -55,6 +56,25 @@ void presentCursor(const Cursor* c, bool shown) {
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// SDL's own handlers turn a termination signal into the quit event a closed window also gives,
+// which the program answers with its "end the mission?" box: a signal then never ended it. Ours
+// asks the windows to end the session; a second signal while that runs ends the process.
+volatile std::sig_atomic_t g_endSession = 0;
+extern "C" void onTerminationSignal(int sig) {
+    if (g_endSession) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    g_endSession = 1;
+}
+void catchTerminationSignals() {
+    struct sigaction a {};
+    a.sa_handler = onTerminationSignal;
+    sigemptyset(&a.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &a, nullptr);
+}
+
 class SdlHost : public Host {
 public:
     SdlHost() { setCursorPresenter(&presentCursor); }
@@ -100,6 +120,10 @@ public:
     }
 
     void poll() override {
+        if (g_endSession == 1) {
+            g_endSession = 2;
+            for (auto& [h, win] : _windows) post(h, WM_ENDSESSION, 1, 0);
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             // The input layer reads keys and joysticks from the same pump.
@@ -226,6 +250,7 @@ std::unique_ptr<Host> makeSdlHost() {
         plat::dbg::debugOut(std::string("SDL video: ") + SDL_GetError() + "\n");
         return nullptr;
     }
+    catchTerminationSignals();
     return std::make_unique<SdlHost>();
 }
 
