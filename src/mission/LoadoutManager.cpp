@@ -10,7 +10,6 @@
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/GameEventRecord.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "gamedb/EnumRegistry.h"
 #include "kernel/EntityDescriptor.h"
@@ -286,9 +285,7 @@ void LoadoutManager::applyRecord(FlightLoadout& r) {
     for (int s = 0; s < kStations; ++s) {
         if (!r.changed[size_t(s)] || !theSimGameEventHandler) continue;
         const StationLoad& st = r.stations[0][size_t(s)];
-        GameEventRecord event(kStationLoadEvent, nullptr, st.weapon.c_str(), std::to_string(r.formationId).c_str());
-        event.value = st.quantity * 16 + s;
-        theSimGameEventHandler->notifyListeners(event);
+        theSimGameEventHandler->notifyListeners(StationLoadRecord(st.weapon, st.quantity, s, r.formationId));
     }
     if (Formation* f = formationOf(r.formationId))
         for (int m = 0; m < kAircraft; ++m) {

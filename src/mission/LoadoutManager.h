@@ -12,18 +12,29 @@
 #include <memory>
 #include <string>
 
+#include "Weapons/GameEventRecord.h"
 #include "gamedb/CampaignResourceManager.h"
 #include "kernel/Vec3.h"
 
 class CEntity;
 class MissionLoader;
 
+// A changed station of an applied flight, as its listeners hear of it (kind 17).
+class StationLoadRecord : public GameEventRecord {
+public:
+    static constexpr int kKind = 17;
+    StationLoadRecord(const std::string& weapon, int32_t quantity, int station, int32_t formationId)
+        : GameEventRecord(kKind, nullptr, weapon.c_str()), quantity(quantity), station(station), formationId(formationId) {}
+    int32_t quantity;
+    int station;
+    int32_t formationId;
+};
+
 class LoadoutManager {
 public:
     static constexpr int kStations = 11;
     static constexpr int kAircraft = 4;
     static constexpr int kFileTextLimit = 40;  // characters of a name read from a loadout file
-    static constexpr int kStationLoadEvent = 17;
 
     struct StationLoad {
         std::string weapon;

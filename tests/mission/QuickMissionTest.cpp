@@ -529,6 +529,11 @@ TEST_F(LoadoutTest, SavedFilesHoldElevenStationsAndReadBack) {
     const std::string again = tree.run + "/Resource/Loadouts/F16/Again.ldt";
     ASSERT_TRUE(lm->saveFile(again));
     EXPECT_EQ(readText(again), text);
+    // Back to the mission's own loadout (the leader's row through its LoadoutPtr).
+    ASSERT_TRUE(lm->setStation(0, 0, "none"));
+    ASSERT_TRUE(lm->resetToDefault());
+    EXPECT_EQ(lm->current()->stations[0][0].weapon, "AIM9M");
+    EXPECT_EQ(lm->current()->stations[0][0].quantity, 1);
     // The sample files load.
     EXPECT_TRUE(lm->loadFile(ldt(readText(fs::path(VEXA_SOURCE_DIR) / "data/loadouts/F16/AG.ldt"))));
     EXPECT_EQ(lm->current()->stations[0][3].weapon, "MK82");
@@ -603,6 +608,7 @@ TEST_F(LoadoutTest, AFourShipsEditZeroesTheWingmenAndApplyRefillsThemFromTheLead
     for (int m = 1; m < 4; ++m) EXPECT_EQ(lm->current()->stations[size_t(m)][3].quantity, 0) << m;
     ASSERT_TRUE(lm->applyFlight(number));
     EXPECT_EQ(lm->current(), nullptr);
+    EXPECT_FALSE(lm->setStation(3, 0, "none")) << "no current flight after the apply";
     for (int m = 0; m < 4; ++m) {
         const StationRecord s = member(m)->cockpit()->loadedStation(3);
         EXPECT_EQ(s.weaponName, "MK82") << m;
