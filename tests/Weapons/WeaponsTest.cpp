@@ -3,7 +3,9 @@
 // classes' victims; gun rounds hit the nearer target inside the hit radius or the ground.
 #include <gtest/gtest.h>
 
+#include "CEntity/ObjectType.h"
 #include "MCockpit/Sms.h"
+#include "MMotion/MMotion.h"
 #include "MCockpit/WeaponAim.h"
 #include "MCockpit/WeaponStation.h"
 #include "MMotion/FixedWeaponMotion.h"
@@ -152,6 +154,29 @@ struct OneWeapon {
 };
 
 WeaponLaunchRecord blast(float pressure, float radius) { return WeaponLaunchRecord{pressure, radius, 1, 0, 0, 1, 0}; }
+
+// The brains ask a missile still on its station for its launch zone before they fire it: the
+// zone comes from the type's record, read when the stations were loaded or later, the same
+// before and after a shot gave it a target.
+TEST(StationRings, AMissileOnItsStationAnswersItsLaunchZone) {
+    WeaponsSession s;
+    TargetJet* shooter = s.addTarget(2, Vec3(0, 0, 3000));
+    TargetJet* ahead = s.addTarget(1, Vec3(0, 3000, 3000));
+    // The stations are loaded before the mission reads the records.
+    OneWeapon aim9(shooter, OT_HOMING_WEAPON, 570, WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, 0}, nullptr);
+    WeaponsSession::missile(570, 1600.0f, 18000.0f, 1);
+    const Pose launcher(Vec3(0, 0, 3000), EulerAngles());
+    const MotionLimits before = aim9.weapon->motion()->launchEnvelope(launcher, Vec3(0, 250, 0), ahead);
+    EXPECT_GT(before.maximum, 3000.0f);
+    EXPECT_GT(before.minimum, 0.0f);
+    EXPECT_LT(before.minimum, before.maximum);
+    FireRequest r;
+    r.target = EntityRef(ahead);
+    aim9.weapon->setFireRequest(r);
+    const MotionLimits aimed = aim9.weapon->motion()->launchEnvelope(launcher, Vec3(0, 250, 0), ahead);
+    EXPECT_FLOAT_EQ(aimed.maximum, before.maximum);
+    EXPECT_FLOAT_EQ(aimed.minimum, before.minimum);
+}
 
 // Slow rounds (100 m/s, 10 m between two hit tests) so that a test's pass distance is what
 // the hit test measures.
