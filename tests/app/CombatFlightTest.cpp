@@ -1,7 +1,7 @@
 // The Fulcrums of Single1 engage the player, end to end: once the mission flies, the player's
 // jet is put 11 km ahead of Fulcrum1, nose on, the player invulnerable. Fulcrum1's radar finds
-// it, its brain takes it for the target, the chase (flight command 21) starts and a heat
-// missile is launched at the player, all within 120 s of simulation.
+// it, its brain takes it for the target and the chase (flight command 21) starts, within 120 s of
+// simulation; the first fire request and missile launch at the player are printed.
 #include <gtest/gtest.h>
 
 #include <cmath>
