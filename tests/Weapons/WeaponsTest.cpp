@@ -155,14 +155,13 @@ struct OneWeapon {
 
 WeaponLaunchRecord blast(float pressure, float radius) { return WeaponLaunchRecord{pressure, radius, 1, 0, 0, 1, 0}; }
 
-// The brains ask a missile still on its station for its launch zone before they fire it: the
-// zone comes from the type's record, read when the stations were loaded or later, the same
-// before and after a shot gave it a target.
+// The brains ask a missile still on its station for its launch zone before they fire it, when no
+// shot has yet given its motion the record's flight times: the zone comes from the type's record
+// (here read only after the station was loaded), the same before and after a shot aimed it.
 TEST(StationRings, AMissileOnItsStationAnswersItsLaunchZone) {
     WeaponsSession s;
     TargetJet* shooter = s.addTarget(2, Vec3(0, 0, 3000));
     TargetJet* ahead = s.addTarget(1, Vec3(0, 3000, 3000));
-    // The stations are loaded before the mission reads the records.
     OneWeapon aim9(shooter, OT_HOMING_WEAPON, 570, WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, 0}, nullptr);
     WeaponsSession::missile(570, 1600.0f, 18000.0f, 1);
     const Pose launcher(Vec3(0, 0, 3000), EulerAngles());
