@@ -1,7 +1,7 @@
 // The Fulcrums of Single1 engage the player, end to end: once the mission flies, the player's
 // jet is put 11 km ahead of Fulcrum1, nose on, the player invulnerable. Fulcrum1's radar finds
-// it, its brain takes it for the target and the chase (flight command 21) starts, within 120 s of
-// simulation; the first fire request and missile launch at the player are printed.
+// it, its brain takes it for the target, the chase (flight command 21) starts and a heat
+// missile is launched at the player, all within 120 s of simulation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "MMotion/MotionModel.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "Weapons/MWeapon.h"
+#include "Weapons/WeaponMotionParams.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "autopilot/Autopilot.h"
@@ -63,6 +64,9 @@ TEST(CombatFlight, FulcrumFindsThePlayerChasesAndLaunches) {
     const std::string root = prepareRun({"/f", "Single1.pms"});
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
+    // As the program's start-up does (in its working folder, before the mission loads): the
+    // weapons' flight parameters.
+    ASSERT_TRUE(WeaponMotionParams::load()) << WeaponMotionParams::filePath();
     int stage = 0;
     double movedAt = -1.0, chaseAt = -1.0, targetAt = -1.0, fireAt = -1.0, launchAt = -1.0;
     int commandBefore = -1;
@@ -127,8 +131,8 @@ TEST(CombatFlight, FulcrumFindsThePlayerChasesAndLaunches) {
     EXPECT_EQ(commandBefore, 11) << last;  // on its route until then
     EXPECT_GE(targetAt, 0.0) << last;
     EXPECT_GE(chaseAt, targetAt) << last;
-    // The launch is printed, not yet asserted: the Fulcrums' missiles answer an empty launch
-    // zone in the program, so no launch decision passes yet.
+    EXPECT_GE(fireAt, 0.0) << last;
+    EXPECT_GE(launchAt, 0.0) << last;
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     fs::remove_all(root, ec);
