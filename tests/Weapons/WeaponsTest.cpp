@@ -6,6 +6,9 @@
 #include "CEntity/ObjectType.h"
 #include "MCockpit/Sms.h"
 #include "MMotion/MMotion.h"
+#include "kernel/SimObjectIndex.h"
+#include "visuals/GraphicObject.h"
+#include "visuals/ModelRegistry.h"
 #include "MCockpit/WeaponAim.h"
 #include "MCockpit/WeaponStation.h"
 #include "MMotion/FixedWeaponMotion.h"
@@ -154,6 +157,34 @@ struct OneWeapon {
 };
 
 WeaponLaunchRecord blast(float pressure, float radius) { return WeaponLaunchRecord{pressure, radius, 1, 0, 0, 1, 0}; }
+
+// A weapon with a model is drawn while it flies: it is in the object index from its firing to
+// its burst, and out of it on its station and after; one without a model never is.
+TEST(WeaponFlight, AWeaponWithAModelIsIndexedOnlyWhileItFlies) {
+    WeaponsSession s;
+    WeaponsSession::missile(570, 1600.0f, 18000.0f, 1);
+    ASSERT_NE(theModelRegistry, nullptr);
+    constexpr int kRep = 901;
+    theModelRegistry->addModel(kRep, new GraphicObject(kRep));
+    TargetJet* shooter = s.addTarget(2, Vec3(0, 0, 3000));
+    TargetJet* ahead = s.addTarget(1, Vec3(0, 3000, 3000));
+    OneWeapon drawn(shooter, OT_HOMING_WEAPON, 570, WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, kRep}, nullptr);
+    TargetJet* other = s.addTarget(2, Vec3(0, 0, 3000));  // its own launcher: weapon ids of their own
+    OneWeapon plain(other, OT_HOMING_WEAPON, 570, WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, 0}, nullptr);
+    for (OneWeapon* w : {&drawn, &plain}) {
+        SCOPED_TRACE(w == &drawn ? "with a model" : "without");
+        EXPECT_EQ(w->weapon->hasGraphicObject(), w == &drawn);
+        EXPECT_FALSE(theSimObjectIndex->contains(w->weapon));
+        FireRequest r;
+        r.target = EntityRef(ahead);
+        w->weapon->setFireRequest(r);
+        w->weapon->fire(s.now(), Pose(Vec3(0, 0, 3000), EulerAngles()), Vec3(0, 250, 0), 0, MWeapon::Normal);
+        EXPECT_EQ(theSimObjectIndex->contains(w->weapon), w == &drawn);
+        s.advance(30.0);  // past its flight time, hit or not
+        EXPECT_EQ(w->weapon->state(), MWeapon::AtRest);
+        EXPECT_FALSE(theSimObjectIndex->contains(w->weapon));
+    }
+}
 
 // The brains ask a missile still on its station for its launch zone before they fire it, when no
 // shot has yet given its motion the record's flight times: the zone comes from the type's record
