@@ -48,6 +48,8 @@ int CRMfdsHandler::addTarget(std::shared_ptr<d3d::Texture> texture, const surf::
     surf::SurfaceDesc d;
     if (desc) d = *desc;
     else if (surface) d = surface->desc();
+    // A model's texture drawn in place (the 3D cockpit's screens) has the size of its surface.
+    else if (surf::Surface* s = CRUtils::rendererTextureSurface(rendererTexture)) d = s->desc();
     Target t;
     t.texture = std::move(texture);
     t.surface = std::move(surface);
