@@ -85,6 +85,14 @@ surf::Surface* CRMfdsHandler::drawingSurface(const Target& t) const {
     return nullptr;
 }
 
+plat::gfx2d::SurfaceDC* CRMfdsHandler::takeDC(Target& t, surf::Surface& s) {
+    std::unique_ptr<plat::gfx2d::SurfaceDC>& kept =
+        t.rendererTexture || t.backSurface < 0 ? t.dc : _backs[size_t(t.backSurface)].dc;
+    if (kept && kept->target() == &s) return kept->acquire() ? kept.get() : nullptr;
+    kept = plat::gfx2d::getSurfaceDC(s);
+    return kept.get();
+}
+
 void CRMfdsHandler::drawTarget(Target& t) {
     ++t.redraws;
     if (!t.page) return;
@@ -95,8 +103,8 @@ void CRMfdsHandler::drawTarget(Target& t) {
     CRMfdItem::bindMfdFont(s);
     t.page->drawBackground(s, false, 0);
     if (!t.page->hasDCLayer()) {
-    } else if (auto dc = plat::gfx2d::getSurfaceDC(*s)) {
-        t.page->drawDC(dc.get());
+    } else if (plat::gfx2d::SurfaceDC* dc = takeDC(t, *s)) {
+        t.page->drawDC(dc);
         dc->release();
     }
     t.page->drawSurface(s);
