@@ -13,8 +13,6 @@ namespace gfx2d = plat::gfx2d;
 
 namespace {
 constexpr float kDeg = 57.29577995691645f;
-constexpr int kStatusHudOff = 62;
-constexpr int kStatusHud3DOff = 42;
 
 std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string fmt(const char* format, ...) {
