@@ -4,6 +4,8 @@
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/CockpitMessages.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/Sms.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
 #include "kernel/BitPackBuffer.h"
@@ -14,7 +16,23 @@
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/StatusMessages.h"
 
+AircraftNetControl::AircraftNetControl(CEntity* owner) : EntityNetControl(owner) { markStores(); }
+
 AircraftNetControl::~AircraftNetControl() = default;
+
+void AircraftNetControl::markStores() {
+    if (_owner && _owner->cockpit() && _owner->cockpit()->getSms()) _owner->cockpit()->getSms()->setStationsLocal(_local);
+}
+
+void AircraftNetControl::takeLocalControl() {
+    EntityNetControl::takeLocalControl();
+    markStores();
+}
+
+void AircraftNetControl::giveRemoteControl(int address) {
+    EntityNetControl::giveRemoteControl(address);
+    markStores();
+}
 
 bool AircraftNetControl::handleMessage(BitPackBuffer& stream, int kind, int sender) {
     const EntityDescriptor* own = _owner ? _owner->descriptor() : nullptr;

@@ -6,10 +6,16 @@
 
 class AircraftNetControl : public EntityNetControl {
 public:
-    explicit AircraftNetControl(CEntity* owner) : EntityNetControl(owner) {}
+    explicit AircraftNetControl(CEntity* owner);
     ~AircraftNetControl() override;
     // 35 only from a player of the aircraft's side; 36 only from the host or the player who
     // flies the aircraft; 11, 12, 20, 21, 26 and 29 only from the machine that drives the copy.
     // The other kinds as EntityNetControl.
     bool handleMessage(BitPackBuffer& stream, int kind, int sender) override;
+    // The base class's hand-overs, and the stores' stations marked as driven here or not.
+    void takeLocalControl() override;
+    void giveRemoteControl(int address) override;
+
+private:
+    void markStores();
 };

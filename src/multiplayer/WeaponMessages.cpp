@@ -9,6 +9,7 @@
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/NetFieldCodes.h"
 #include "multiplayer/StatusMessages.h"
+#include "multiplayer/WeaponNetControl.h"
 
 using namespace NetFieldCodes;
 
@@ -51,9 +52,8 @@ int WeaponFireMessage::apply() {
     CEntity* weapon = findEntity();
     if (!weapon || !weapon->netControl() || !sentByDriverOf(weapon, sender())) return 0;
     onHandled();
-    // Recreating the firing on the copy belongs to the weapon's network control, which the
-    // weapons complete; the message is read and checked here.
-    return 0;
+    auto* net = dynamic_cast<WeaponNetControl*>(weapon->netControl());
+    return net && net->remoteFire(_targetId, Vec3(x(), y(), z())) ? 1 : 0;
 }
 
 void WeaponLaunchMessage::fillFromEvent(const GameEventRecord& event) {
@@ -67,7 +67,8 @@ int WeaponLaunchMessage::apply() {
     CEntity* weapon = findEntity();
     if (!weapon || !weapon->netControl() || !sentByDriverOf(weapon, sender())) return 0;
     onHandled();
-    return 0;
+    auto* net = dynamic_cast<WeaponNetControl*>(weapon->netControl());
+    return net && net->remoteLaunch() ? 1 : 0;
 }
 
 void WeaponReleaseMessage::fillFromEvent(const GameEventRecord& event) {

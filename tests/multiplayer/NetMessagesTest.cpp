@@ -12,6 +12,8 @@
 #include "CEntity/ArmedObject.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MBrain/EntityNetControl.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/Sms.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "MStatus/StatusEvents.h"
@@ -197,7 +199,8 @@ TEST(NetMessageWire, EveryIdRoundTripsBitForBitAndRefusesShortInput) {
             }
         }
         // Another id's header is not this class's message (the generic entity message excepted).
-        if (dynamic_cast<NetEntityEventMessage*>(m.get()) && typeid(*m) == typeid(NetEntityEventMessage)) continue;
+        const NetMessage& held = *m;
+        if (typeid(held) == typeid(NetEntityEventMessage)) continue;
         BitPackBuffer other;
         randomMessage(id == 9 ? 29 : 9, {32, 32, 32, 32}, rng, other);
         EXPECT_FALSE(m->read(other)) << id;
@@ -386,4 +389,25 @@ TEST_F(NetApply, StateMessageCarriesThePoseAsItsCodesAllow) {
     EXPECT_NEAR(got->roll() / kDeg, -89.0, 1e-3);
     EXPECT_NEAR(got->time(), 99.99872, 1e-5);
     EXPECT_EQ(got->sizeInBits(), 165);
+}
+
+TEST_F(NetApply, SimHandlerRoutesEntityMessagesByTheirIdWithTheConnectionsSender) {
+    BitPackBuffer b;
+    DamageMessage damage(packed(truck.get()), 0.5f, MStatus::DAMAGED, 0);
+    damage.setSender(2);  // what the header claims counts for nothing
+    damage.write(b);
+    BitPackBuffer wire = bytesOf(b.data(), b.byteLength());
+    theSimGameEventHandler->handleSimMessage(wire, 3);
+    EXPECT_FLOAT_EQ(truck->status()->damage(), 0.0f);
+    theSimGameEventHandler->handleSimMessage(wire, 2);
+    EXPECT_NEAR(truck->status()->damage(), 0.48924f, 1e-4f);
+}
+
+TEST_F(NetApply, HandingAnAircraftAwayMarksItsStoresAsDrivenElsewhere) {
+    ASSERT_TRUE(aircraft->cockpit() && aircraft->cockpit()->getSms());
+    EXPECT_EQ(aircraft->cockpit()->getSms()->stationsLocal(), 1);
+    aircraft->netControl()->giveRemoteControl(2);
+    EXPECT_EQ(aircraft->cockpit()->getSms()->stationsLocal(), 0);
+    aircraft->netControl()->takeLocalControl();
+    EXPECT_EQ(aircraft->cockpit()->getSms()->stationsLocal(), 1);
 }
