@@ -23,6 +23,8 @@ double nowNs() {
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
+constexpr int kBatch = 1000;
+
 ControlledAircraft& aircraft() {
     static ControlledAircraft* a = [] {
         runningMission();
@@ -38,16 +40,20 @@ void BM_StateFillAndWrite(benchmark::State& state) {
     NetMessageRegistry& registry = NetMessageRegistry::instance();
     BitPackBuffer buffer;
     registry.encode(event)->write(buffer);
-    const long before = allocationCount();
+    long allocs = 0;
     const double t0 = nowNs();
     for (auto _ : state) {
-        registry.encode(event)->write(buffer);
-        benchmark::DoNotOptimize(buffer.data()[3]);
+        const long before = allocationCount();
+        for (int i = 0; i < kBatch; ++i) {
+            registry.encode(event)->write(buffer);
+            benchmark::DoNotOptimize(buffer.data()[3]);
+        }
+        allocs += allocationCount() - before;
     }
-    const double n = double(state.iterations());
+    const double n = double(state.iterations()) * kBatch;
     BenchGoals(state)
         .atMost("ns_per_message", (nowNs() - t0) / n, 200, "ns")
-        .atMost("allocs_per_message", double(allocationCount() - before) / n, 0, "allocations");
+        .atMost("allocs_per_message", double(allocs) / n, 0, "allocations");
 }
 BENCHMARK(BM_StateFillAndWrite);
 
@@ -58,13 +64,17 @@ void BM_StateDecodeAndRead(benchmark::State& state) {
     registry.encode(event)->write(written);
     BitPackBuffer wire;
     wire.loadBytes(written.data(), written.byteLength());
-    const long before = allocationCount();
+    long allocs = 0;
     const double t0 = nowNs();
-    for (auto _ : state) benchmark::DoNotOptimize(registry.decodeCopy(wire));
-    const double n = double(state.iterations());
+    for (auto _ : state) {
+        const long before = allocationCount();
+        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(registry.decodeCopy(wire));
+        allocs += allocationCount() - before;
+    }
+    const double n = double(state.iterations()) * kBatch;
     BenchGoals(state)
         .atMost("ns_per_message", (nowNs() - t0) / n, 200, "ns")
-        .atMost("allocs_per_message", double(allocationCount() - before) / n, 0, "allocations");
+        .atMost("allocs_per_message", double(allocs) / n, 0, "allocations");
 }
 BENCHMARK(BM_StateDecodeAndRead);
 
@@ -74,19 +84,21 @@ void BM_MixOfRegisteredIds(benchmark::State& state) {
     for (int id = 0; id < NetMessageRegistry::kIds; ++id)
         if (NetMessage* m = registry.prototype(id)) messages.push_back(m);
     BitPackBuffer out, wire;
-    const long before = allocationCount();
+    long allocs = 0;
     const double t0 = nowNs();
-    size_t i = 0;
     for (auto _ : state) {
-        messages[i]->write(out);
-        wire.loadBytes(out.data(), out.byteLength());
-        benchmark::DoNotOptimize(registry.decodeCopy(wire));
-        if (++i == messages.size()) i = 0;
+        const long before = allocationCount();
+        for (NetMessage* m : messages) {
+            m->write(out);
+            wire.loadBytes(out.data(), out.byteLength());
+            benchmark::DoNotOptimize(registry.decodeCopy(wire));
+        }
+        allocs += allocationCount() - before;
     }
-    const double n = double(state.iterations());
+    const double n = double(state.iterations()) * double(messages.size());
     BenchGoals(state)
         .atMost("ns_per_message", (nowNs() - t0) / n, 300, "ns")
-        .atMost("allocs_per_message", double(allocationCount() - before) / n, 0, "allocations");
+        .atMost("allocs_per_message", double(allocs) / n, 0, "allocations");
 }
 BENCHMARK(BM_MixOfRegisteredIds);
 }  // namespace

@@ -26,6 +26,7 @@
 #include "multiplayer/NetFieldCodes.h"
 #include "multiplayer/StatusMessages.h"
 #include "multiplayer/TextMessages.h"
+#include "multiplayer/WeaponMessages.h"
 #include "tests/multiplayer/NetTestSupport.h"
 #include "tests/support/RunningMission.h"
 
@@ -410,4 +411,45 @@ TEST_F(NetApply, HandingAnAircraftAwayMarksItsStoresAsDrivenElsewhere) {
     EXPECT_EQ(aircraft->cockpit()->getSms()->stationsLocal(), 0);
     aircraft->netControl()->takeLocalControl();
     EXPECT_EQ(aircraft->cockpit()->getSms()->stationsLocal(), 1);
+}
+
+TEST_F(NetApply, HitAndDamageCarryTheirFractionsAndAttackers) {
+    NetMessageRegistry& r = NetMessageRegistry::instance();
+    struct Hit { int percent; float arrives; };
+    for (const Hit& h : {Hit{100, 0.99804f}, {2, 0.01957f}, {1, 0.0f}}) {
+        auto* m = static_cast<HitMessage*>(r.encode(HitEventRecord(truck.get(), h.percent, false, aircraft.get())));
+        ASSERT_NE(m, nullptr);
+        EXPECT_NEAR(m->damage(), h.arrives, 1e-5f) << h.percent;
+        EXPECT_EQ(m->attacker(), packed(aircraft.get()));
+        EXPECT_EQ(m->sender(), 2);  // the truck's driver
+    }
+    auto* d = static_cast<DamageMessage*>(r.encode(DamageEventRecord(truck.get(), 1.0f, 0, MStatus::DAMAGED)));
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(d->damage(), 0.99804f, 1e-5f);
+    EXPECT_EQ(d->destination(), 17);
+
+    // An attacker that no longer exists: nothing applied.
+    NetMessage* gone = received(DamageMessage(packed(truck.get()), 0.5f, MStatus::DAMAGED, EntityId(28, 900).packed()), 2);
+    EXPECT_EQ(gone->apply(), 0);
+    EXPECT_FLOAT_EQ(truck->status()->damage(), 0.0f);
+}
+
+TEST_F(NetApply, RecordedThreatOfAVanishedMissileChangesNothing) {
+    ThreatMessage threat;
+    threat.setEntityId(packed(aircraft.get()));
+    threat.set(packed(truck.get()), true, true, EntityId(9, 77).packed());
+    NetMessage* m = received(threat, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->apply(), 0);
+    // From a peer it is never applied: only recordings carry it.
+    threat.set(packed(truck.get()), true, false, 0);
+    EXPECT_EQ(received(threat, 2)->apply(), 0);
+}
+
+TEST_F(NetApply, RecordedRadioPhrasePathsStayBelowTheSoundFolder) {
+    RadioPhraseMessage phrase;
+    phrase.set("..\\..\\secret.wav", 1);
+    EXPECT_EQ(received(phrase, 0)->apply(), 0);
+    phrase.set("/etc/passwd", 1);
+    EXPECT_EQ(received(phrase, 0)->apply(), 0);
 }
