@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimulationClock.h"
 #include "SoundUnit/SpeechManager.h"
 #include "Weapons/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
@@ -91,7 +92,9 @@ void RadioPhraseMessage::fillFromEvent(const GameEventRecord& event) {
 
 int RadioPhraseMessage::apply() {
     MissionRecorder* r = recorder();
+    // A replay at another speed would garble the radio: it stays silent then.
     if (sender() != 0 || (r && r->isSeeking()) || !theSpeechManager) return 0;
+    if (theSimulationClock && theSimulationClock->getScale() != 1.0) return 0;
     // Only names below the sound folder: a recorded path never climbs out of it.
     const std::string name = _text.c_str();
     if (name.find("..") != std::string::npos || (!name.empty() && (name[0] == '/' || name[0] == '\\'))) return 0;
