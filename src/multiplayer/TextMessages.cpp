@@ -76,6 +76,7 @@ bool ResourceMessage::read(BitPackBuffer& buffer) {
 int ResourceMessage::apply() {
     if (!fromHost(sender()) || !theMissionLoader) return 0;
     theMissionLoader->setResourcesReceived(true);
+    theMissionLoader->resourceManager().setResourceRecord(_text.c_str(), int32_t(_value));
     onHandled();
     return 1;
 }

@@ -453,3 +453,15 @@ TEST_F(NetApply, RecordedRadioPhrasePathsStayBelowTheSoundFolder) {
     phrase.set("/etc/passwd", 1);
     EXPECT_EQ(received(phrase, 0)->apply(), 0);
 }
+
+TEST_F(NetApply, AResourceFromTheHostMarksResourcesReceivedEvenWhenIgnored) {
+    ASSERT_NE(theMissionLoader, nullptr);
+    theMissionLoader->setResourcesReceived(false);
+    ResourceMessage resource;
+    resource.set("F-16", 4);
+    EXPECT_EQ(received(resource, 3)->apply(), 0);
+    EXPECT_FALSE(theMissionLoader->resourcesReceived());
+    EXPECT_EQ(received(resource, 1)->apply(), 1);
+    EXPECT_TRUE(theMissionLoader->resourcesReceived());
+    theMissionLoader->setResourcesReceived(false);
+}
