@@ -31,6 +31,14 @@ public:
     // -1 when the name is not tracked.
     int32_t available(const std::string& name) const;
     const std::vector<FormationMemberRecord>& formationMembers() const { return _members; }
+    // The host's count of a resource; ignored outside a managed campaign or for a name that
+    // is not tracked. True when taken.
+    bool setResourceRecord(const std::string& name, int32_t quantity) {
+        auto it = _stock.find(name);
+        if (!_managed || it == _stock.end()) return false;
+        it->second.quantity = quantity;
+        return true;
+    }
 
     // The stock as the loadouts use it. Tracking is the managed flag (false outside a campaign).
     bool isTracking() const { return _managed; }

@@ -215,6 +215,9 @@ public:
     CampaignManager* campaignManager() const { return _campaignManager; }
     PilotManager* pilotManager() const { return _pilotManager; }
     CampaignResourceManager& resourceManager() { return _resourceManager; }
+    // Set once a campaign resource came from the host (the loadout messages' rule reads it).
+    void setResourcesReceived(bool on) { _resourcesReceived = on; }
+    bool resourcesReceived() const { return _resourcesReceived; }
     ScenarioManager& scenarioManager() { return _scenarioManager; }
     // The quick mission generator, made on the first call and deleted with the context.
     QuickMissionGenerator* quickMissionGenerator();
@@ -352,6 +355,7 @@ private:
     std::string _campaignName;
     std::string _terrainName;
     CampaignResourceManager _resourceManager;
+    bool _resourcesReceived = false;
     ScenarioManager _scenarioManager;
     EnumRegistry* _keywordDictionary = nullptr;
     CampaignManager* _campaignManager = nullptr;
