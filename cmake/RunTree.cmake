@@ -15,3 +15,16 @@ foreach(s ${VEXA_SETTINGS})
 endforeach()
 add_custom_target(run_tree_settings DEPENDS ${settings_stamps})
 add_dependencies(run_tree run_tree_settings)
+
+# Sample loadout files (".ldt") of the loadout editor: data/loadouts/<plane>/ to
+# Resource/Loadouts/<plane>/, refreshed only when the source changes (the editor saves there).
+file(GLOB_RECURSE VEXA_LOADOUTS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/data/loadouts ${CMAKE_SOURCE_DIR}/data/loadouts/*.ldt)
+set(loadout_stamps)
+foreach(l ${VEXA_LOADOUTS})
+  add_custom_command(OUTPUT ${VEXA_RUN_DIR}/Resource/Loadouts/${l}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/loadouts/${l} ${VEXA_RUN_DIR}/Resource/Loadouts/${l}
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/loadouts/${l} COMMENT "run tree: Resource/Loadouts/${l}")
+  list(APPEND loadout_stamps ${VEXA_RUN_DIR}/Resource/Loadouts/${l})
+endforeach()
+add_custom_target(run_tree_loadouts DEPENDS ${loadout_stamps})
+add_dependencies(run_tree run_tree_loadouts)

@@ -19,6 +19,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
 #include "platform/video/gfx2d.h"
+#include "platform/video/surf.h"
 #include "visuals/GraphicObject.h"
 #include "visuals/ModelRegistry.h"
 
@@ -128,6 +129,47 @@ void BM_TickerDraw32(benchmark::State& state) {
         .atMost("allocs_per_draw", double(allocationCount() - before) / n, 0, "allocations");
 }
 BENCHMARK(BM_TickerDraw32);
+
+// As a frame of the bridge takes it: the band's rows of an 800 x 600 back buffer read into
+// the kept context, the 32 messages drawn, the rows written back.
+void BM_TickerBandFrame32(benchmark::State& state) {
+    int32_t r = 0;
+    auto dd = plat::surf::DirectDraw::create(nullptr, r);
+    plat::surf::SurfaceDesc d;
+    d.width = 800, d.height = 600, d.format = plat::surf::format565(), d.formatGiven = true;
+    d.caps = plat::surf::DDSCAPS_OFFSCREENPLAIN | plat::surf::DDSCAPS_SYSTEMMEMORY;
+    std::shared_ptr<plat::surf::Surface> back;
+    if (!dd || dd->createSurface(d, back) != plat::surf::DD_OK) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    MessageTicker ticker;
+    ticker.init(800, 600, 13.0f, nullptr, 0);
+    TickerMessage m;
+    m.text = "BANDIT";
+    for (int i = 0; i < 32; ++i) ticker.add(m);
+    uint32_t now = 1000;
+    int top = 0, bottom = 0;
+    ticker.textRows(top, bottom);
+    auto dc = plat::gfx2d::getSurfaceDC(*back, top, bottom);
+    for (int i = 0; i < 300; ++i) {
+        dc->acquire(top, bottom);
+        ticker.draw(*dc, now += 10);
+        dc->release();
+    }
+    const long before = allocationCount();
+    const double t0 = nowUs();
+    for (auto _ : state) {
+        dc->acquire(top, bottom);
+        benchmark::DoNotOptimize(ticker.draw(*dc, now));
+        dc->release();
+    }
+    const double n = double(state.iterations());
+    BenchGoals(state)
+        .atMost("us_per_frame", (nowUs() - t0) / n, 50, "us")
+        .atMost("allocs_per_frame", double(allocationCount() - before) / n, 0, "allocations");
+}
+BENCHMARK(BM_TickerBandFrame32);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -82,8 +82,10 @@ BENCHMARK(BM_TsdContactsOver2000Entities)->Unit(benchmark::kMillisecond);
 
 void BM_FindTargetForWingmen2000Objects(benchmark::State& state) {
     Crowd& c = crowd();
-    // The first search after the crowd is placed finds nothing: the positions settle with it.
+    // The first search after the crowd is placed, as the first command 4 of a mission: it finds
+    // the nearest enemy as every later one does.
     CEntity* found = MBrain::findTargetForWingmen(c.player);
+    const bool firstFound = found != nullptr;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         found = MBrain::findTargetForWingmen(c.player);
@@ -92,6 +94,7 @@ void BM_FindTargetForWingmen2000Objects(benchmark::State& state) {
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
                       double(std::max<int64_t>(1, state.iterations()));
     state.counters["found"] = found ? 1 : 0;
+    state.counters["first_found"] = firstFound ? 1 : 0;
 
     BenchGoals(state).atMost("us_per_search", us, 50.0, "us");
 }

@@ -714,20 +714,53 @@ std::unique_ptr<DC> getWindowDC(ui::Handle w) {
 
 void forgetWindow(ui::Handle w) { buffers().erase(w); }
 
-SurfaceDC::SurfaceDC(surf::Surface& s) : _target(&s) {
+SurfaceDC::SurfaceDC(surf::Surface& s) : _target(&s), _top(0), _bottom(s.height()) {
     _bitmap = std::make_shared<Bitmap>(std::max(1, s.width()), std::max(1, s.height()), 24);
+    readPixels();
+}
+
+SurfaceDC::SurfaceDC(surf::Surface& s, int top, int bottom)
+    : _target(&s), _top(std::clamp(top, 0, s.height())), _bottom(std::clamp(bottom, _top, s.height())), _rows(true) {
+    _bitmap = std::make_shared<Bitmap>(std::max(1, s.width()), std::max(1, _bottom - _top), 24);
+    _oy = -_top;
+    readPixels();
+}
+
+bool SurfaceDC::readPixels() {
+    surf::Surface& s = *_target;
     surf::LockInfo li;
-    if (s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return;
+    if (s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return false;
     const surf::PixelFormat& f = s.desc().format;
     const int bpp = std::max(1, f.bits / 8);
-    for (int y = 0; y < s.height(); ++y)
+    for (int y = _top; y < _bottom; ++y)
         for (int x = 0; x < s.width(); ++x) {
             uint32_t raw = 0;
             std::memcpy(&raw, li.pixels + ptrdiff_t(y) * li.pitch + ptrdiff_t(x) * bpp, size_t(std::min(bpp, 4)));
             const uint32_t argb = surf::unpackColour(f, raw);
-            _bitmap->setColourAt(x, y, (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16);
+            _bitmap->setColourAt(x, y - _top, (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16);
         }
     s.unlock();
+    return true;
+}
+
+bool SurfaceDC::acquire() { return acquire(_rows ? _top : 0, _rows ? _bottom : _target->height()); }
+
+bool SurfaceDC::acquire(int top, int bottom) {
+    if (!_released) release();
+    _top = std::clamp(top, 0, _target->height());
+    _bottom = std::clamp(bottom, _top, _target->height());
+    const int w = std::max(1, _target->width()), h = std::max(1, _bottom - _top);
+    if (!_bitmap || _bitmap->width() != w || _bitmap->height() != h) _bitmap = std::make_shared<Bitmap>(w, h, 24);
+    _ox = 0, _oy = -_top;
+    _font = nullptr;
+    _pen = Pen{}, _hasPen = true;
+    _brush = Brush{0xFFFFFF}, _hasBrush = true;
+    _textColour = 0, _bkColour = 0xFFFFFF, _bkMode = OPAQUE, _align = TA_LEFT;
+    _hasClip = false;
+    _cx = _cy = 0;
+    if (!readPixels()) return false;
+    _released = false;
+    return true;
 }
 
 SurfaceDC::~SurfaceDC() { release(); }
@@ -739,9 +772,9 @@ bool SurfaceDC::release() {
     if (_target->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_WRITEONLY) != 0) return false;
     const surf::PixelFormat& f = _target->desc().format;
     const int bpp = std::max(1, f.bits / 8);
-    for (int y = 0; y < _target->height(); ++y)
+    for (int y = _top; y < std::min(_bottom, _target->height()); ++y)
         for (int x = 0; x < _target->width(); ++x) {
-            const uint32_t c = _bitmap->colourAt(x, y);
+            const uint32_t c = _bitmap->colourAt(x, y - _top);
             const uint32_t raw = surf::packColour(f, 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
             std::memcpy(li.pixels + ptrdiff_t(y) * li.pitch + ptrdiff_t(x) * bpp, &raw, size_t(std::min(bpp, 4)));
         }
@@ -754,6 +787,14 @@ std::unique_ptr<SurfaceDC> getSurfaceDC(surf::Surface& s) {
     if (s.width() <= 0 || s.height() <= 0 || s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return nullptr;
     s.unlock();
     return std::make_unique<SurfaceDC>(s);
+}
+
+std::unique_ptr<SurfaceDC> getSurfaceDC(surf::Surface& s, int top, int bottom) {
+    top = std::max(0, top), bottom = std::min(bottom, s.height());
+    surf::LockInfo li;
+    if (s.width() <= 0 || bottom <= top || s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return nullptr;
+    s.unlock();
+    return std::make_unique<SurfaceDC>(s, top, bottom);
 }
 
 namespace {

@@ -226,16 +226,36 @@ BitmapPtr composeWindow(ui::Handle top);
 class SurfaceDC : public DC {
 public:
     explicit SurfaceDC(surf::Surface& s);
+    // Over the rows top to bottom (exclusive) of the surface only: the bitmap holds those rows
+    // and the drawing keeps the surface's coordinates (the origin is set for it).
+    SurfaceDC(surf::Surface& s, int top, int bottom);
     ~SurfaceDC() override;
     // Writes the pixels back; false when the surface cannot be locked.
     bool release();
+    // Takes the surface again after a release: its pixels read anew into the bitmap kept (a
+    // new one only when the surface changed size) and the drawing state back at its defaults,
+    // so that one DC kept per surface serves each redraw without allocating. False when the
+    // surface cannot be locked.
+    bool acquire();
+    // The same over other rows of the surface (a band DC).
+    bool acquire(int top, int bottom);
+    surf::Surface* target() const { return _target; }
+    int rowTop() const { return _top; }
+    int rowBottom() const { return _bottom; }
 
 private:
+    bool readPixels();
+
     surf::Surface* _target;
+    int _top = 0, _bottom = 0;
+    bool _rows = false;
     bool _released = false;
 };
 // Null when the surface cannot be locked.
 std::unique_ptr<SurfaceDC> getSurfaceDC(surf::Surface& s);
+// Over the rows top to bottom only, limited to the surface; null when no row is left or the
+// surface cannot be locked.
+std::unique_ptr<SurfaceDC> getSurfaceDC(surf::Surface& s, int top, int bottom);
 
 // The bitmap as a packed bottom-up 24-bit DIB: the 40-byte information header then the rows
 // (blue, green, red; each padded to 4 bytes).

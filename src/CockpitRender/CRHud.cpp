@@ -13,8 +13,6 @@ namespace gfx2d = plat::gfx2d;
 
 namespace {
 constexpr float kDeg = 57.29577995691645f;
-constexpr int kStatusHudOff = 62;
-constexpr int kStatusHud3DOff = 42;
 
 std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string fmt(const char* format, ...) {
@@ -54,12 +52,22 @@ bool CRHud::load(const CockpitPanelConfig& config) {
     _text->open(config.cockpitFolder + "text.bmp");
     if (_text->sizeCount() == 0) _text->open(config.cockpitsFolder + "text.bmp");
     _text->setColour(currentColor());
+    // The ground cue's picture is optional.
+    int w = 0, h = 0;
+    bool alpha = false;
+    _groundCueSurface = CRUtils::loadImageSurface(config.cockpitFolder + "CCIPA.tga", w, h, alpha, false);
+    if (_groundCueSurface && CRUtils::renderer())
+        _groundCueTexture = CRUtils::createRendererTexture(_groundCueSurface, 0, "CCIPA");
     _fontWidth = _fontHeightFor = -1;
     _loaded = true;
     return true;
 }
 
 void CRHud::unload() {
+    if (_groundCueSurface) CRUtils::releaseSurface(_groundCueSurface);
+    _groundCueSurface.reset();
+    _groundCueTexture = nullptr;  // the surface registry hands the texture back with the cockpit
+    _groundCueDrawn = false;
     _font.reset();
     _cueFont.reset();
     _text.reset();
@@ -250,7 +258,31 @@ bool CRHud::drawSurface(plat::surf::Surface* surface) {
     return true;
 }
 
-bool CRHud::draw3D(plat::d3d::Device*) { return _loaded; }
+bool CRHud::draw3D(plat::d3d::Device* device) {
+    _groundCueDrawn = false;
+    if (!_loaded || !_data || !device || !_groundCueTexture) return _loaded;
+    const CockpitDisplayData::Hud& hd = _data->hud();
+    if (hd.viewMode != 7 || !(hd.groundCueSize > 0.0f)) return true;
+    // Three ground points round the cue's centre, 2 m above it, projected like the world.
+    constexpr float kUv[3][2] = {{0.5f, -0.5f}, {1.5f, 1.0f}, {-1.5f, 1.0f}};
+    plat::d3d::TLVertex v[3];
+    for (int i = 0; i < 3; ++i) {
+        const float u = kUv[i][0], t = kUv[i][1];
+        const CRVec3 at{hd.groundCueX + (u - 0.5f) * hd.groundCueSize, hd.groundCueZ - (t - 0.5f) * hd.groundCueSize,
+                        hd.groundCueHeight + 2.0f};
+        _groundCue[size_t(i)] = CRUtils::projectToScreen(at, 0, false, nullptr);
+        v[i] = plat::d3d::TLVertex{float(_groundCue[size_t(i)].x), float(_groundCue[size_t(i)].y), 0.5f, 0.01f, 0xFFFFFFFFu,
+                                   0xFF000000u, u, t};
+    }
+    uint32_t addressing = 0;
+    const bool had = device->getRenderState(plat::d3d::D3DRENDERSTATE_TEXTUREADDRESS, addressing) == plat::surf::D3D_OK;
+    device->setRenderState(plat::d3d::D3DRENDERSTATE_TEXTUREADDRESS, plat::d3d::D3DTADDRESS_CLAMP);
+    CRUtils::setCurrentTexture(_groundCueTexture);
+    _groundCueDrawn = device->drawPrimitive(plat::d3d::D3DPT_TRIANGLEFAN, plat::d3d::D3DFVF_TLVERTEX, v, 3, 0) ==
+                      plat::surf::D3D_OK;
+    if (had) device->setRenderState(plat::d3d::D3DRENDERSTATE_TEXTUREADDRESS, addressing);
+    return true;
+}
 
 void CRHud::drawDataBlockDC(gfx2d::DC& dc) {
     const int left = _cx - int(float(_cfg.txtOffX) * _xs), right = _cx + int(float(_cfg.txtOffX) * _xs);

@@ -79,6 +79,16 @@ public:
     // The range scale's launch zone from its top (outer range) to its bottom (inner range).
     const Mark& launchZone() const { return _launchZone; }
     int threatCues() const { return _threatCues; }
+    // The guidance's two polylines as the last pass drew them (tests).
+    const std::array<CRPoint, 6>& guidanceLeft() const { return _guidanceLeft; }
+    const std::array<CRPoint, 6>& guidanceRight() const { return _guidanceRight; }
+    bool guidanceDrawn() const { return _guidanceDrawn; }
+    // The ground cue's three screen corners as the last 3D pass drew them; false when not drawn.
+    bool groundCueDrawn(std::array<CRPoint, 3>* corners = nullptr) const {
+        if (corners) *corners = _groundCue;
+        return _groundCueDrawn;
+    }
+    bool groundCueTextureLoaded() const { return _groundCueTexture != nullptr; }
 
     // Pieces of the drawing, also used by the tests.
     static std::string headingText(float headingRadians);
@@ -106,6 +116,7 @@ private:
     void drawMarker(plat::gfx2d::DC& dc);
     void drawModeSymbols(plat::gfx2d::DC& dc);
     void drawCommonSymbols(plat::gfx2d::DC& dc);
+    void drawGuidance(plat::gfx2d::DC& dc);
     void drawTargetBox(plat::gfx2d::DC& dc);
     void drawRangeScale(plat::gfx2d::DC& dc);
     void drawSteeringCircle(plat::gfx2d::DC& dc);
@@ -142,6 +153,12 @@ private:
     int _fontWidth = -1, _fontHeightFor = -1, _fontHeight = 12;
     int _textSize = 1;
     std::unique_ptr<CRText> _text;
+    TextureCacheEntry* _groundCueTexture = nullptr;  // handed back with the cockpit's surfaces
+    std::shared_ptr<plat::surf::Surface> _groundCueSurface;
+    std::array<CRPoint, 3> _groundCue{};
+    bool _groundCueDrawn = false;
+    std::array<CRPoint, 6> _guidanceLeft{}, _guidanceRight{};
+    bool _guidanceDrawn = false;
     std::array<std::string, kLines> _lines;
 
     const CockpitDisplayData* _data = nullptr;

@@ -1,4 +1,5 @@
 // The geometry of the head-up display's symbols.
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -590,4 +591,33 @@ void CRHud::drawCommonSymbols(gfx2d::DC& dc) {
         line(dc, _cx - 30 * _s, _cy, _cx + 30 * _s, _cy);
         line(dc, _cx, _cy - 20 * _s, _cx, _cy + 20 * _s);
     }
+    drawGuidance(dc);
+}
+
+void CRHud::drawGuidance(gfx2d::DC& dc) {
+    const CockpitDisplayData::Hud& hd = _data->hud();
+    _guidanceDrawn = false;
+    if (!hd.guidanceShown || _variant3D) return;
+    const float D = _unitsPerDegree;
+    // Sideways: across the screen, or along the horizon's tilt in the wide view.
+    const float ax = hd.viewMode == 7 ? std::cos(hd.roll) : 1.0f, ay = hd.viewMode == 7 ? std::sin(hd.roll) : 0.0f;
+    std::array<plat::ui::Point, 6> left{}, right{};
+    for (size_t i = 0; i < 6; ++i) {
+        const float* g = hd.guidancePoints[i];
+        const float y = g[0], x = g[1], o = g[2] * D;
+        _guidanceLeft[i] = CRPoint{int(x - o * ax), int(y - o * ay)};
+        _guidanceRight[i] = CRPoint{int(x + o * ax), int(y + o * ay)};
+        left[i] = plat::ui::Point{_guidanceLeft[i].x, _guidanceLeft[i].y};
+        right[i] = plat::ui::Point{_guidanceRight[i].x, _guidanceRight[i].y};
+    }
+    const plat::ui::Rect clip{_rect.left, _rect.top, _rect.right, _rect.bottom};
+    dc.selectClipRect(&clip);
+    dc.polyline(left.data(), 6);
+    dc.polyline(right.data(), 6);
+    if (circleFits(hd.guidanceMarkX, hd.guidanceMarkY))
+        dc.ellipse(plat::ui::Rect{hd.guidanceMarkX - 4, hd.guidanceMarkY - 4, hd.guidanceMarkX + 4, hd.guidanceMarkY + 4});
+    textAt(dc, _gunCross.x + int(hd.guidanceMarkAngles[0] * D), _gunCross.y, "-", gfx2d::TA_CENTER | gfx2d::TA_TOP);
+    textAt(dc, _gunCross.x + int(hd.guidanceMarkAngles[1] * D), _gunCross.y, "+", gfx2d::TA_CENTER | gfx2d::TA_TOP);
+    dc.selectClipRect(nullptr);
+    _guidanceDrawn = true;
 }

@@ -48,6 +48,8 @@ int CRMfdsHandler::addTarget(std::shared_ptr<d3d::Texture> texture, const surf::
     surf::SurfaceDesc d;
     if (desc) d = *desc;
     else if (surface) d = surface->desc();
+    // A model's texture drawn in place (the 3D cockpit's screens) has the size of its surface.
+    else if (surf::Surface* s = CRUtils::rendererTextureSurface(rendererTexture)) d = s->desc();
     Target t;
     t.texture = std::move(texture);
     t.surface = std::move(surface);
@@ -83,6 +85,14 @@ surf::Surface* CRMfdsHandler::drawingSurface(const Target& t) const {
     return nullptr;
 }
 
+plat::gfx2d::SurfaceDC* CRMfdsHandler::takeDC(Target& t, surf::Surface& s) {
+    std::unique_ptr<plat::gfx2d::SurfaceDC>& kept =
+        t.rendererTexture || t.backSurface < 0 ? t.dc : _backs[size_t(t.backSurface)].dc;
+    if (kept && kept->target() == &s) return kept->acquire() ? kept.get() : nullptr;
+    kept = plat::gfx2d::getSurfaceDC(s);
+    return kept.get();
+}
+
 void CRMfdsHandler::drawTarget(Target& t) {
     ++t.redraws;
     if (!t.page) return;
@@ -93,8 +103,8 @@ void CRMfdsHandler::drawTarget(Target& t) {
     CRMfdItem::bindMfdFont(s);
     t.page->drawBackground(s, false, 0);
     if (!t.page->hasDCLayer()) {
-    } else if (auto dc = plat::gfx2d::getSurfaceDC(*s)) {
-        t.page->drawDC(dc.get());
+    } else if (plat::gfx2d::SurfaceDC* dc = takeDC(t, *s)) {
+        t.page->drawDC(dc);
         dc->release();
     }
     t.page->drawSurface(s);

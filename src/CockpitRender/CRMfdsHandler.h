@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/video/d3d.h"
+#include "platform/video/gfx2d.h"
 #include "platform/video/surf.h"
 
 class CRMfdPage;
@@ -29,11 +30,14 @@ public:
         CRMfdPage* page = nullptr;
         int pageId = -1;
         int redraws = 0;
+        // The context over the texture's own surface, kept from one redraw to the next.
+        std::unique_ptr<plat::gfx2d::SurfaceDC> dc;
     };
     struct BackSurface {
         std::shared_ptr<plat::d3d::Texture> texture;
         std::shared_ptr<plat::surf::Surface> surface;
         uint16_t width = 0, height = 0;
+        std::unique_ptr<plat::gfx2d::SurfaceDC> dc;
     };
 
     CRMfdsHandler() = default;
@@ -66,6 +70,9 @@ public:
 private:
     void drawTarget(Target& t);
     plat::surf::Surface* drawingSurface(const Target& t) const;
+    // The kept context over the target's drawing surface, taken for this redraw; null when the
+    // surface cannot be locked.
+    plat::gfx2d::SurfaceDC* takeDC(Target& t, plat::surf::Surface& s);
 
     bool _loaded = false;
     std::vector<Target> _targets;

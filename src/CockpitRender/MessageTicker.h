@@ -40,6 +40,8 @@ public:
     bool add(const TickerMessage& message);
     // The band behind the text while any message is in the ticker.
     bool getBandRect(int rect[4]) const;
+    // The rows the text is drawn in (those of the band), top to bottom exclusive.
+    void textRows(int& top, int& bottom) const { top = _top, bottom = _top + _lineHeight + 4; }
     // Steps, draws and retires the messages for the time now (milliseconds).
     bool draw(plat::gfx2d::DC& dc, uint32_t nowMs);
 

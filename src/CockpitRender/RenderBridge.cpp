@@ -176,6 +176,7 @@ void RenderBridge::placeExtraViewport(ViewportRecord& r) const {
 }
 
 void RenderBridge::setScreenSize(int width, int height) {
+    _tickerDC.reset();
     _screenWidth = width, _screenHeight = height;
     if (_ownCockpit) _ownCockpit->setScreenSize(width, height);
     if (cockpitSharedData) {
@@ -400,12 +401,21 @@ bool RenderBridge::renderFrame(bool forceCockpitRedraw) {
         if (_cockpitRender) _cockpitRender->setFullRedraw();
         if (_fadeLevel < 0) _fadeLevel = 0, _fadingIn = false;
     }
-    // An idle ticker draws nothing: the back buffer's context is not worth taking for it.
-    if (plat::surf::Surface* back = _ticker->idle() ? nullptr : api->getBackBuffer())
-        if (auto dc = plat::gfx2d::getSurfaceDC(*back)) {
-            _ticker->draw(*dc, uint32_t(_frameTimeMs));
-            dc->release();
+    // An idle ticker draws nothing: the back buffer's context is not worth taking for it. The
+    // text keeps to the band's rows, and only those are read and written back.
+    if (plat::surf::Surface* back = _ticker->idle() ? nullptr : api->getBackBuffer()) {
+        int top = 0, bottom = 0;
+        _ticker->textRows(top, bottom);
+        if (_tickerDC && _tickerDC->target() == back) {
+            if (!_tickerDC->acquire(top, bottom)) _tickerDC.reset();
+        } else {
+            _tickerDC = plat::gfx2d::getSurfaceDC(*back, top, bottom);
         }
+        if (_tickerDC) {
+            _ticker->draw(*_tickerDC, uint32_t(_frameTimeMs));
+            _tickerDC->release();
+        }
+    }
     api->endFrame();
     if (droppedThisFrame > 0)
         plat::log::warning("view lists full: %d objects of this frame not drawn (at most %d a view)", droppedThisFrame,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CockpitRender/MessageTicker.h"
+#include "platform/video/gfx2d.h"
 #include "kernel/Pose.h"
 
 namespace plat::gfx2d {
@@ -224,6 +225,8 @@ private:
     int _frameTimeMs = 0;
     ViewportRecord _viewports[kViewportCount];
     std::unique_ptr<MessageTicker> _ticker;
+    // The ticker's band of the back buffer, kept from frame to frame.
+    std::unique_ptr<plat::gfx2d::SurfaceDC> _tickerDC;
     bool _fadingIn = false;
     int _fadeLevel = 255;
     std::unique_ptr<IntervalTimer> _lineTimer;

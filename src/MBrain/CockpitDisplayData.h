@@ -227,6 +227,15 @@ public:
         float timeAcceleration = 1;
         int32_t displayPages[3] = {2, 3, 9};  // the page on the left, right and middle display
         char status[2][81] = {};
+        // Refuelling and approach guidance: six points (screen y, screen x, half-width angle in
+        // degrees), the two mark angles (degrees) and the mark's screen point.
+        int32_t guidanceShown = 0;
+        float guidancePoints[6][3] = {};
+        float guidanceMarkAngles[2] = {};
+        int32_t guidanceMarkX = 0, guidanceMarkY = 0;
+        // The ground cue: centre across (x) and along the ground (z), its height and size (m);
+        // size 0 shows none.
+        float groundCueX = 0, groundCueZ = 0, groundCueHeight = 0, groundCueSize = 0;
     };
     void setHud(const Hud& hud) { _hud = hud; }
     // The score list of a multiplayer game.

@@ -16,6 +16,7 @@
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetMessage.h"
 #include "multiplayer/NetMessageRouter.h"
+#include "multiplayer/StatusMessages.h"
 #include "platform/log.h"
 
 namespace {
@@ -100,10 +101,10 @@ bool EntityNetControl::handleMessage(BitPackBuffer& stream, int kind, int sender
         return true;
     }
     case NetEntityEventMessage::kHit: {
-        NetEntityEventMessage m(kind, 0, 0);
-        if (!m.read(stream) || !names(_owner, m.entity()) || !known(m.value()) || !_owner->status()) return true;
-        CEntity* attacker = m.value() ? EntityRegistry::findByPackedId(m.value()) : nullptr;
-        const float damage = entity_message::unpackFraction(uint32_t(m.amount()), 10);
+        HitMessage m;
+        if (!m.read(stream) || !names(_owner, m.entity()) || !known(m.attacker()) || !_owner->status()) return true;
+        CEntity* attacker = m.attacker() ? EntityRegistry::findByPackedId(m.attacker()) : nullptr;
+        const float damage = m.damage();
         if (!_owner->status()->receiveHit(sender, attacker ? attacker->descriptor()->id : nullEntityId, m.destroyed(), damage))
             refuse(kind, sender);
         return true;

@@ -43,16 +43,16 @@ CEntity* remoteCopyOf(uint32_t packed, int sender) {
 
 // --- 20 ---------------------------------------------------------------------------------------
 
-CockpitCommandMessage::CockpitCommandMessage(uint32_t sender, int command, int value, int second, int relayed)
+RemoteCockpitCommandMessage::RemoteCockpitCommandMessage(uint32_t sender, int command, int value, int second, int relayed)
     : NetMessage(kType, 17), _entity(sender), _command(command), _value(value), _second(second), _relayed(relayed ? 1 : 0) {}
 
-void CockpitCommandMessage::write(BitPackBuffer& b) const {
+void RemoteCockpitCommandMessage::write(BitPackBuffer& b) const {
     writeHeader(b);
     b.writeInt32(_entity).writeInt16(uint32_t(_command)).writeInt16(uint32_t(_value)).writeInt16(uint32_t(_second));
     b.writeBool(uint32_t(_relayed));
 }
 
-bool CockpitCommandMessage::read(BitPackBuffer& b) {
+bool RemoteCockpitCommandMessage::read(BitPackBuffer& b) {
     if (!readHeader(b)) return false;
     uint32_t c = 0, v = 0, s = 0, r = 0;
     b.readInt32(_entity).readInt16(c).readInt16(v).readInt16(s).readBool(r);
@@ -61,7 +61,7 @@ bool CockpitCommandMessage::read(BitPackBuffer& b) {
     return !b.isBad();
 }
 
-int CockpitCommandMessage::apply() {
+int RemoteCockpitCommandMessage::apply() {
     MCockpit* cockpit = cockpitOfRemote(_entity, sender(), kType);
     if (!cockpit) return 0;
     GameEventPayload words;
@@ -181,7 +181,7 @@ int receiveCockpitMessage(BitPackBuffer& buffer, int sender) {
     buffer.rewind();
     std::unique_ptr<NetMessage> message;
     switch (type) {
-    case CockpitCommandMessage::kType: message = std::make_unique<CockpitCommandMessage>(); break;
+    case RemoteCockpitCommandMessage::kType: message = std::make_unique<RemoteCockpitCommandMessage>(); break;
     case CockpitDamageMessage::kType: message = std::make_unique<CockpitDamageMessage>(); break;
     case RadarLockMessage::kType: message = std::make_unique<RadarLockMessage>(); break;
     case LaserSpotMessage::kType: message = std::make_unique<LaserSpotMessage>(); break;

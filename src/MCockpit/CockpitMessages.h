@@ -9,11 +9,11 @@
 class BitPackBuffer;
 class CEntity;
 
-class CockpitCommandMessage : public NetMessage {
+class RemoteCockpitCommandMessage : public NetMessage {
 public:
     static constexpr int kType = 20;
-    CockpitCommandMessage() : NetMessage(kType, 17) {}
-    CockpitCommandMessage(uint32_t sender, int command, int value, int second, int relayed);
+    RemoteCockpitCommandMessage() : NetMessage(kType, 17) {}
+    RemoteCockpitCommandMessage(uint32_t sender, int command, int value, int second, int relayed);
     int apply() override;
     void write(BitPackBuffer& buffer) const override;
     bool read(BitPackBuffer& buffer) override;
@@ -107,6 +107,9 @@ private:
     int _armed = 0;
     int _value = 0;
 };
+
+// The arm-state notice under the name of the weapon messages.
+using WeaponArmMessage = ArmStateMessage;
 
 // The remote copy a cockpit message from the player may act on: an aircraft with a cockpit,
 // controlled by that player and not by this machine; null otherwise.

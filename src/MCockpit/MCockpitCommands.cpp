@@ -749,7 +749,7 @@ void MCockpit::click() { playCockpitSound(SoundId(37, 0, 0)); }
 
 void MCockpit::relay(int id, int value, int second, int relayed) {
     if (!networkOwned() || !_entity || !_entity->descriptor()) return;
-    auto* message = new CockpitCommandMessage(_entity->descriptor()->id.packed(), id, value, second, relayed);
+    auto* message = new RemoteCockpitCommandMessage(_entity->descriptor()->id.packed(), id, value, second, relayed);
     _entity->netControl()->send(message, cockpitNow());
 }
 

@@ -392,6 +392,14 @@ void MCockpit::publishHud(double time, float knots) {
     const CockpitDisplayData::Pages& pages = cockpitSharedData->pages();
     h.shootCue = pages.pageKind == 1 || pages.pageKind == 2 ? pages.shootCue : 0;
     h.refuelState = pages.refuelFlag ? pages.refuelCode : 0;
+    // The ground cue stands at the bombing page's continuous impact point while that page is
+    // the current one; no page of the cockpit computes guidance points, so none are shown.
+    const bool impact = pages.pageKind == 5 && pages.bombMode == 0;
+    h.groundCueX = impact ? pages.impactPoint[0] : 0.0f;
+    h.groundCueZ = impact ? pages.impactPoint[1] : 0.0f;
+    h.groundCueHeight = impact ? pages.impactPoint[2] : 0.0f;
+    h.groundCueSize = impact ? pages.impactMarkerSize : 0.0f;
+    h.guidanceShown = 0;
     CEntity* locked = lockedTargetEntity();
     h.targetValid = locked && locked->motion() ? 1 : 0;
     if (h.targetValid) {

@@ -90,6 +90,9 @@ public:
     // The gun: the first bullet at once, then one every 0.2 s (an AI burst for its quantity).
     int startGun(CEntity* target, int aiRequest);
     void stopGun(bool notify);
+    // Whether this machine drives the stations (set by the aircraft's network control).
+    void setStationsLocal(int local) { _stationsLocal = local ? 1 : 0; }
+    int stationsLocal() const { return _stationsLocal; }
     int fireGunBurst(CEntity* target, int aiRequest);
     bool gunFiring() const { return _gunFiring != 0; }
     bool hasFastGun() const { return _fastGun != 0; }
@@ -177,6 +180,7 @@ private:
     int32_t _unlimitedWeapons = 0, _ecmFailed = 0, _gunFailed = 0, _weaponsFailed = 0;
     int32_t _gunSound = -1;
     int32_t _releasing = 0, _gunFiring = 0;
+    int32_t _stationsLocal = 1;
     int32_t _lockFreeLaunch = 1;
     int32_t _tanksJettisoned = 0, _bombsJettisoned = 0, _hasFuelTanks = 0, _fastGun = 0, _ecmOn = 0, _ecmPresent = 0;
     int _rippleLeft = 0, _rippleQuantity = 2, _rippleIntervalMs = 10;

@@ -204,6 +204,10 @@ float CmChaseMotion::distanceIn(float speed, double t) const {
 }
 
 MotionLimits CmChaseMotion::launchEnvelope(const Pose& launcher, const Vec3& velocity, CEntity* target) {
+    // A missile still on its station has had no shot to give it its record's flight times (its
+    // ring may even be built before the records are read): the zone is asked of its record.
+    if (!(totalTime > 0.0) && ownerTag)
+        setParamsFor(nullptr, ownerTag->subtype(), int(ownerTag->maxRange()), Vec3(), 1.0f, false);
     MotionLimits none;
     none.maximum = none.second = none.minimum = 0.0f;
     const float s = velocity.length();

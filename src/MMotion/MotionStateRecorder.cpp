@@ -88,6 +88,10 @@ void MotionStateRecorder::readState(DataStream& s) {
     }
 }
 
+CEntity* MotionStateRecorder::stateOwner() const { return _motion ? _motion->owner() : nullptr; }
+
+int MotionStateRecorder::stateQuery() { return 0; }
+
 EntityNetControl* MotionStateRecorder::netControl() const {
     CEntity* owner = _motion ? _motion->owner() : nullptr;
     return owner ? owner->netControl() : nullptr;

@@ -17,6 +17,13 @@ public:
     // reader; a record that does not fit is refused by the motion's reader.
     void readState(DataStream& stream) override;
     EntityNetControl* netControl() const override;
+    int stateKind() const override { return 1; }
+    // The current motion's own query; 0 without a motion.
+    int stateQuery() override;
+    void insertState(DataStream& stream) override { writeState(stream); }
+    // A snapshot restores nothing of a motion.
+    void extractState(DataStream&) override {}
+    CEntity* stateOwner() const override;
     // True when the entity's state comes from another machine (its network control is not local).
     bool isRecordable() const;
 

@@ -25,6 +25,8 @@
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetEntityEventMessage.h"
+#include "multiplayer/NetFieldCodes.h"
+#include "multiplayer/StatusMessages.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "gamedb/MissionDllCharacter.h"
 #include "platform/dbg.h"
@@ -103,9 +105,11 @@ bool controlledHere(const CEntity* e) {
 
 void sendHitReport(CEntity* e, uint32_t weaponPacked, bool destroyed, float damage) {
     if (!e || !e->descriptor() || !theNetMessageRouter) return;
-    auto* m = new NetEntityEventMessage(NetEntityEventMessage::kHit, weaponPacked, e->descriptor()->id.packed());
-    m->setHit(destroyed, static_cast<int>(damage * 51.1f));
-    theNetMessageRouter->send(m, 0, 0);
+    // To the machine that drives the entity.
+    const int owner = e->netControl() ? e->netControl()->controller() : MultiplayerGameManager::kHostPlayer;
+    theNetMessageRouter->send(new HitMessage(e->descriptor()->id.packed(), weaponPacked, destroyed,
+                                             NetFieldCodes::encodeFraction(damage), owner),
+                              0, 0);
 }
 
 bool computeDamage(CEntity* e, const DamageRecord& hit, float& damage, bool& destroyed) {

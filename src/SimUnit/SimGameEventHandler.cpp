@@ -27,6 +27,10 @@
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "multiplayer/PlaybackClock.h"
+#include "MBrain/EntityNetControl.h"
+#include "multiplayer/MessageInfoTable.h"
+#include "multiplayer/NetEntityEventMessage.h"
+#include "multiplayer/NetMessageRegistry.h"
 #include "multiplayer/ScenarioEventMessage.h"
 #include "radio/FlightController.h"
 #include "radio/PhraseKeywordRegistry.h"
@@ -273,12 +277,30 @@ void SimGameEventHandler::onMissionEnd(const GameEventPayload& payload) {
 }
 
 int SimGameEventHandler::handleSimMessage(BitPackBuffer& buffer, int sender) {
-    buffer.rewind();
-    uint32_t player = 0, flag = 0, code = 0, value = 0;
-    buffer.readInt5(player).readBool(flag).readInt6(code).readInt16(value);
-    if (buffer.isBad()) return 1;
-    // Scenario events are the host's to raise.
-    if (code == ScenarioEventMessage::kTypeId && sender == kHostPlayer && theMissionLoader)
-        theMissionLoader->raiseScenarioEvent(static_cast<int>(value), true);
+    const int id = NetMessage::peekMessageId(buffer);
+    if (id == ScriptEntryMessage::kKind) {
+        // Script entries are the host's to run (the message checks its sender).
+        ScriptEntryMessage m;
+        if (m.read(buffer)) {
+            m.setSender(sender);
+            m.apply();
+        }
+        return 1;
+    }
+    const MessageInfo* info = MessageInfoTable::row(id);
+    if (!info || info->routing != RouteEntity) return 1;
+    NetMessageRegistry& registry = NetMessageRegistry::instance();
+    if (registry.prototype(id)) {
+        if (NetMessage* m = registry.decodeCopy(buffer)) {
+            m->setSender(sender);
+            m->apply();
+        }
+        return 1;
+    }
+    // The direct entity messages go to the network control of the entity they name.
+    NetEntityEventMessage head;
+    if (!head.read(buffer)) return 1;
+    CEntity* e = head.findEntity();
+    if (e && e->netControl()) e->netControl()->handleMessage(buffer, id, sender);
     return 1;
 }

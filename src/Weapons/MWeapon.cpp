@@ -5,6 +5,7 @@
 #include "CEntity/DamageScaling.h"
 #include "CEntity/EntityCollision.h"
 #include "CEntity/EntityRegistry.h"
+#include "CEntity/EntityVisualSettings.h"
 #include "CEntity/ObjectType.h"
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/Formation.h"
@@ -173,6 +174,22 @@ void MWeapon::launch(const WeaponLaunchRecord& r, WeaponExplosionListener* liste
         _motion->promotePending();
     }
     _listener = listener;
+    // The model it is drawn with in flight; the station draws it while it hangs there.
+    if (_visualSettings && r.graphicRep > 0) _visualSettings->setModel(0, r.graphicRep, EntityVisualSettings::INTACT);
+}
+
+bool MWeapon::hasGraphicObject() const {
+    return _visualSettings && _visualSettings->mainModelCount() > 0 && _visualSettings->mainModel();
+}
+
+void MWeapon::showInFlight(double time) {
+    if (!_shape || !hasGraphicObject()) return;
+    _shape->activate();
+    _shape->update(time, 0);
+}
+
+void MWeapon::hideAtRest() {
+    if (_shape && hasGraphicObject()) _shape->deactivate();
 }
 
 void MWeapon::fire(double time, const Pose& pose, const Vec3& velocity, int, int explodeMode) {
@@ -189,6 +206,7 @@ void MWeapon::fire(double time, const Pose& pose, const Vec3& velocity, int, int
     _pose = pose;
     _velocity = velocity;
     if (_motion) _motion->restartCurrentMotion(SimTime(time), pose, velocity);
+    showInFlight(time);
     if (_shape) _shape->update(time, 0);
     _launchPose = pose;
     _launchTime = time;
@@ -268,6 +286,7 @@ void MWeapon::explode(double time, const Pose& pose, int force, uint8_t skipNapa
     _state = AtRest;
     _stateTime = time;
     _pose = pose;
+    hideAtRest();
     Pose at = pose;
     CEntity* target = _fireRequest.target.get();
     if (gun && target && !isPlayer(target) && target->motion()) at = target->motion()->getLocation(SimTime(time));
@@ -375,12 +394,14 @@ void MWeapon::netActivate() {
     _nearTargetNotified = 0;
     _state = InAir;
     _stateTime = now;
+    showInFlight(now);
     if (_shape) _shape->update(now, 0);
 }
 
 void MWeapon::netDeactivate() {
     _inFlight = 0;
     _nearTargetNotified = 0;
+    hideAtRest();
     if (theSimEffectManager) theSimEffectManager->destroyEffectOf(this);
 }
 

@@ -91,6 +91,8 @@ public:
 
     // Loads a pooled weapon: its launch record, representation, motion model and listener.
     void launch(const WeaponLaunchRecord& record, WeaponExplosionListener* listener);
+    // A model bound at launch: the weapon is then in the object index, and drawn, while it flies.
+    bool hasGraphicObject() const;
     // Fires from the pose with the velocity (m/s); explodeMode 0 shows no explosion and damages
     // nothing, 2 destroys the request's target afterwards.
     void fire(double time, const Pose& pose, const Vec3& velocity, int value, int explodeMode);
@@ -188,6 +190,8 @@ protected:
     Vec3 _velocity;
 
 private:
+    void showInFlight(double time);
+    void hideAtRest();
     void radioCall();
     void napalm(double time, const Pose& pose, const Vec3& velocity);
 };

@@ -84,8 +84,11 @@ public:
     // Recorder snapshots: the mode and station 0's ring index.
     int recordableType() const { return kRecordableType; }
     int mode() const { return _mode; }
-    void insertState(DataStream& stream);
-    void extractState(DataStream& stream);
+    void insertState(DataStream& stream) override;
+    void extractState(DataStream& stream) override;
+    int stateKind() const override { return 6; }
+    int stateQuery() override { return 0; }
+    CEntity* stateOwner() const override { return _owner; }
     bool isActive() const override { return true; }
     bool stateChanged() const override { return false; }
     void writeState(DataStream& stream) override { insertState(stream); }

@@ -19,6 +19,7 @@
 #include "SoundUnit/AircraftEngineSound.h"
 #include "Weapons/WeaponTimers.h"
 #include "kernel/EntityDescriptor.h"
+#include "multiplayer/WeaponNetControl.h"
 #include "kernel/SphereGridVolume.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool isCountermeasure(int code) { return code == WeaponSubtype::Chaff || code ==
 WeaponEntity::WeaponEntity(const EntityId& description) : MWeapon(description) {
     _descriptor = new (std::nothrow) EntityDescriptor(this, description);
     _motion = new (std::nothrow) MMotion(this, kWeaponMotionCategory);
-    _netControl = new (std::nothrow) EntityNetControl(this);
+    _netControl = new (std::nothrow) WeaponNetControl(this);
     _shape = new (std::nothrow) MShape(this, kShapeMinimumPeriod, kShapeUpdateDistance);
     if (_shape) _shape->setBoundingVolume(SphereGridVolume(1.0f, 1, 1, 1, zeroPose()));
     _engineSound = new (std::nothrow) AircraftEngineSound(this);

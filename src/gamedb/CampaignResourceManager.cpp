@@ -57,3 +57,36 @@ int32_t CampaignResourceManager::available(const std::string& name) const {
     auto it = _stock.find(name);
     return it == _stock.end() ? -1 : it->second.quantity;
 }
+
+int32_t CampaignResourceManager::giveBack(const std::string& name, int32_t amount) {
+    if (!_managed) return -2;
+    auto it = _stock.find(name);
+    if (it == _stock.end()) return -1;
+    if (amount > 0) it->second.quantity += amount;
+    return 0;
+}
+
+int32_t CampaignResourceManager::take(const std::string& name, int32_t amount) {
+    if (!_managed) return -2;
+    auto it = _stock.find(name);
+    if (it == _stock.end()) return -1;
+    const int32_t taken = amount <= 0 ? 0 : amount < it->second.quantity ? amount : it->second.quantity;
+    it->second.quantity -= taken;
+    return taken;
+}
+
+bool CampaignResourceManager::canSupply(const std::string& name, int32_t amount) const {
+    if (!_managed) return true;
+    auto it = _stock.find(name);
+    return it == _stock.end() || it->second.quantity >= amount;
+}
+
+void CampaignResourceManager::replaceStock(const CampaignResourceManager& other) {
+    _stock = other._stock;
+    _managed = other._managed;
+}
+
+void CampaignResourceManager::setStock(const std::string& name, int32_t quantity, bool tracking) {
+    _stock[name].quantity = quantity;
+    _managed = tracking;
+}

@@ -31,6 +31,27 @@ public:
     // -1 when the name is not tracked.
     int32_t available(const std::string& name) const;
     const std::vector<FormationMemberRecord>& formationMembers() const { return _members; }
+    // The host's count of a resource; ignored outside a managed campaign or for a name that
+    // is not tracked. True when taken.
+    bool setResourceRecord(const std::string& name, int32_t quantity) {
+        auto it = _stock.find(name);
+        if (!_managed || it == _stock.end()) return false;
+        it->second.quantity = quantity;
+        return true;
+    }
+
+    // The stock as the loadouts use it. Tracking is the managed flag (false outside a campaign).
+    bool isTracking() const { return _managed; }
+    // -2 when tracking is off, -1 for a name not tracked, else 0.
+    int32_t giveBack(const std::string& name, int32_t amount);
+    // Takes at most what is there and returns the amount taken; -2 and -1 as giveBack.
+    int32_t take(const std::string& name, int32_t amount);
+    // True when tracking is off, the name is not tracked, or there are at least amount.
+    bool canSupply(const std::string& name, int32_t amount) const;
+    // The whole stock, tracking flag included, from another manager (a committed scratch copy).
+    void replaceStock(const CampaignResourceManager& other);
+    // Sets a name's stock (tests, the campaign screens).
+    void setStock(const std::string& name, int32_t quantity, bool tracking = true);
 
 private:
     std::map<std::string, CampaignResource> _stock;

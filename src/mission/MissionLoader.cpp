@@ -25,7 +25,9 @@
 #include "kernel/FileHelpers.h"
 #include "kernel/FileStamp.h"
 #include "kernel/SimSettings.h"
+#include "mission/LoadoutManager.h"
 #include "mission/MissionTableReader.h"
+#include "mission/QuickMissionGenerator.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "multiplayer/ScenarioEventMessage.h"
@@ -51,6 +53,7 @@ bool MissionLoader::NoCaseLess::equal(const std::string& a, const std::string& b
 }
 
 MissionLoader::MissionLoader() {
+    _loadouts = std::make_unique<LoadoutManager>(this);
     _keywordDictionary = buildEnumRegistry();
     _campaignManager = new CampaignManager;
     _pilotManager = new PilotManager;
@@ -64,6 +67,7 @@ MissionLoader::MissionLoader() {
 
 MissionLoader::~MissionLoader() {
     if (theModelRegistry) theModelRegistry->clearModels();
+    _quickMissionGenerator.reset();
     _tables.reset();
     unloadMission();
     delete _missionStatistics;
@@ -75,6 +79,11 @@ MissionLoader::~MissionLoader() {
     delete _campaignManager;
     delete _pilotManager;
     if (theMissionLoader == this) theMissionLoader = nullptr;
+}
+
+QuickMissionGenerator* MissionLoader::quickMissionGenerator() {
+    if (!_quickMissionGenerator) _quickMissionGenerator = std::make_unique<QuickMissionGenerator>(this);
+    return _quickMissionGenerator.get();
 }
 
 MissionDllCharacter* MissionLoader::globalCharacter() const {
@@ -195,6 +204,11 @@ bool MissionLoader::acceptsSide(const CEntity* entity) const {
 }
 
 void MissionLoader::applyPlayerLoadout(CEntity*) {}
+
+void MissionLoader::selectLoadoutFormation(int number) {
+    _loadoutFormation = number;
+    if (_loadouts) _loadouts->selectFlight(number);
+}
 
 int weaponObjectTypeForCode(unsigned code) {
     switch (code) {

@@ -25,6 +25,7 @@ class CampaignManager;
 class DataStream;
 struct EntityDescription;
 class EnumRegistry;
+class LoadoutManager;
 class MCockpit;
 class MissionDebrief;
 class MissionDllCharacter;
@@ -34,6 +35,7 @@ class MissionStatistics;
 class Path;
 class PilotCareerStats;
 class PilotManager;
+class QuickMissionGenerator;
 class RuleOperator;
 class RuleValue;
 class ScenarioEvent;
@@ -213,7 +215,14 @@ public:
     CampaignManager* campaignManager() const { return _campaignManager; }
     PilotManager* pilotManager() const { return _pilotManager; }
     CampaignResourceManager& resourceManager() { return _resourceManager; }
+    // Set once a campaign resource came from the host (the loadout messages' rule reads it).
+    void setResourcesReceived(bool on) { _resourcesReceived = on; }
+    bool resourcesReceived() const { return _resourcesReceived; }
     ScenarioManager& scenarioManager() { return _scenarioManager; }
+    // The quick mission generator, made on the first call and deleted with the context.
+    QuickMissionGenerator* quickMissionGenerator();
+    // The flights' loadouts being planned; the unload forgets them.
+    LoadoutManager& loadoutManager() { return *_loadouts; }
     EnumRegistry* keywordDictionary() const { return _keywordDictionary; }
     std::string soundDirectory() const { return _soundDirectory; }
     std::string campaignName() const { return _campaignName; }
@@ -288,8 +297,9 @@ public:
     void applyPlayerLoadout(CEntity* aircraft);
 
 public:
-    // The loadout screens' selection: the formation whose aircraft they show.
-    void selectLoadoutFormation(int number) { _loadoutFormation = number; }
+    // The loadout screens' selection: the formation whose aircraft they show; its loadout
+    // becomes the loadout manager's current flight.
+    void selectLoadoutFormation(int number);
     int loadoutFormation() const { return _loadoutFormation; }
     // An entity made outside the mission read joins the mission's map (benchmarks, tools); the
     // caller keeps it alive while the mission refers to it.
@@ -345,6 +355,7 @@ private:
     std::string _campaignName;
     std::string _terrainName;
     CampaignResourceManager _resourceManager;
+    bool _resourcesReceived = false;
     ScenarioManager _scenarioManager;
     EnumRegistry* _keywordDictionary = nullptr;
     CampaignManager* _campaignManager = nullptr;
@@ -354,6 +365,8 @@ private:
     int _quickMissionMode = 0;
     bool _keepsPlayerAfterLoss = false;
     std::string _databaseProblem, _missionFileProblem;
+    std::unique_ptr<QuickMissionGenerator> _quickMissionGenerator;
+    std::unique_ptr<LoadoutManager> _loadouts;
 };
 
 extern MissionLoader* theMissionLoader;

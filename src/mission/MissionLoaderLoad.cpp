@@ -21,6 +21,7 @@
 #include "gamedb/ScenarioEvent.h"
 #include "kernel/FileHelpers.h"
 #include "kernel/PlayerNotice.h"
+#include "mission/LoadoutManager.h"
 #include "mission/MissionLoader.h"
 #include "mission/MissionTableReader.h"
 #include "platform/fs.h"
@@ -179,6 +180,7 @@ void MissionLoader::unloadMission() {
         _debrief->writeResults();
     }
     if (_missionLoaded) _resourceManager.bookMissionOutcome(_campaignName);
+    if (_loadouts) _loadouts->reset();
     _missionEntities.clear();
     clearBaseObjects();
     clearWeaponExtensions();

@@ -3,14 +3,36 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/MBrain.h"
+#include "MCockpit/CockpitMessages.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/Sms.h"
+#include "MMotion/MMotion.h"
+#include "MMotion/MotionInput.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/EntityMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetEntityEventMessage.h"
+#include "multiplayer/StatusMessages.h"
+
+AircraftNetControl::AircraftNetControl(CEntity* owner) : EntityNetControl(owner) { markStores(); }
 
 AircraftNetControl::~AircraftNetControl() = default;
+
+void AircraftNetControl::markStores() {
+    if (_owner && _owner->cockpit() && _owner->cockpit()->getSms()) _owner->cockpit()->getSms()->setStationsLocal(_local);
+}
+
+void AircraftNetControl::takeLocalControl() {
+    EntityNetControl::takeLocalControl();
+    markStores();
+}
+
+void AircraftNetControl::giveRemoteControl(int address) {
+    EntityNetControl::giveRemoteControl(address);
+    markStores();
+}
 
 bool AircraftNetControl::handleMessage(BitPackBuffer& stream, int kind, int sender) {
     const EntityDescriptor* own = _owner ? _owner->descriptor() : nullptr;
@@ -41,5 +63,36 @@ bool AircraftNetControl::handleMessage(BitPackBuffer& stream, int kind, int send
         if (theMissionLoader) theMissionLoader->playMissionMessage(int(m.value()), 1);
         return true;
     }
-    return EntityNetControl::handleMessage(stream, kind, sender);
+    switch (kind) {
+    case RadarLockMessage::kType:
+    case LaserSpotMessage::kType:
+    case RemoteCockpitCommandMessage::kType:
+    case CockpitDamageMessage::kType:
+        // The cockpit's own reader acts only on a copy that the sender drives.
+        receiveCockpitMessage(stream, sender);
+        return true;
+    case MotionValueMessage::kKind: {
+        MotionValueMessage m;
+        if (!m.read(stream) || !own || m.entity() != own->id.packed() || !_owner->motion()) return true;
+        if (!sentByDriverOf(_owner, sender)) {
+            refuse(kind, sender);
+            return true;
+        }
+        MotionInput input;
+        input.type = MotionValueMessage::kKind;
+        input.time = 0.0;
+        input.value = m.value();
+        _owner->motion()->handleMotionInput(input);
+        return true;
+    }
+    case UncontrolledEndMessage::kKind: {
+        UncontrolledEndMessage m;
+        if (!m.read(stream) || !own || m.entity() != own->id.packed()) return true;
+        m.setSender(sender);
+        if (!m.apply()) refuse(kind, sender);
+        return true;
+    }
+    default:
+        return EntityNetControl::handleMessage(stream, kind, sender);
+    }
 }

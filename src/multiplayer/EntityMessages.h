@@ -1,11 +1,12 @@
 #pragma once
-// The bodies of the entity messages that keep one entity's copies in step: damage (28), the
-// scenario script step (30 motion, 31 trigger), the wingman command (35). The hit report (32),
+// The bodies of the direct entity messages that keep one entity's copies in step: the
+// scenario script step (30 motion, 31 trigger), the wingman command (35), the motion value (26). The hit report (32),
 // the collision (34) and the mission message (36) are NetEntityEventMessage. Every reader is
 // bounded by the buffer: a short body marks it bad and read answers false.
 #include <cstdint>
 
 #include "multiplayer/NetMessage.h"
+#include "multiplayer/StatusMessages.h"
 
 namespace entity_message {
 // A fraction in n bits of fixed point: value x 51.1, truncated toward zero, two's complement;
@@ -18,30 +19,25 @@ float unpackCoordinate(uint32_t field);
 int32_t signExtend(uint32_t field, int bits);
 }  // namespace entity_message
 
-class NetDamageMessage : public NetMessage {
-public:
-    static constexpr int kKind = 28;
-    static constexpr int kEveryMachine = 17;
+// Damage travels as the registered class.
+using NetDamageMessage = DamageMessage;
 
-    NetDamageMessage() : NetMessage(kKind, kEveryMachine) {}
-    NetDamageMessage(uint32_t entity, float damage, int level, uint32_t attacker);
-    // Applies the damage to the entity when it exists and has a network control.
-    int apply() override;
+// A motion value for a copy's motion (26), as a position code. Nothing sends it.
+class MotionValueMessage : public NetMessage {
+public:
+    static constexpr int kKind = 26;
+    MotionValueMessage() : NetMessage(kKind, kEveryMachine) {}
+    MotionValueMessage(uint32_t entity, float value);
     void write(BitPackBuffer& buffer) const override;
     bool read(BitPackBuffer& buffer) override;
-    int sizeInBits() const override { return kHeaderBits + 32 + 10 + 16 + 32; }
-
+    int sizeInBits() const override { return kHeaderBits + 32 + 22; }
     uint32_t entity() const { return _entity; }
-    // The damage as the receiver sees it (after the fixed point).
-    float damage() const { return entity_message::unpackFraction(_fraction, 10); }
-    int level() const { return _level; }
-    uint32_t attacker() const { return _attacker; }
+    float value() const { return entity_message::unpackCoordinate(_value); }
 
 private:
+    static constexpr int kEveryMachine = 17;
     uint32_t _entity = 0;
-    uint32_t _fraction = 0;
-    int _level = 0;
-    uint32_t _attacker = 0;
+    uint32_t _value = 0;
 };
 
 class ScenarioScriptMessage : public NetMessage {

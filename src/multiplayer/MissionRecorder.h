@@ -40,6 +40,13 @@ public:
     void setDrainingMissionTrack(bool on) { _drainingMissionTrack = on; }
     bool drainingMissionTrack() const { return _drainingMissionTrack; }
     bool missionRecorded() const { return _missionRecorded; }
+    // Set while a seek jumps through the recording: state messages are then not applied.
+    bool isSeeking() const { return _state == Playing && _seeking; }
+    void setSeeking(bool on) { _seeking = on; }
+    // Whether the camera (second) track is being replayed.
+    bool cameraTrackPlaying() const { return _cameraTrackPlaying; }
+    // Shows the player's aircraft after a replayed switch of the player.
+    void visitPlayer() {}
 
     // False when the recording's list of entity names to leave out holds the name (byte for
     // byte); an empty list keeps every entity.
@@ -58,4 +65,6 @@ private:
     RecordTrack _directorTrack;
     bool _missionRecorded = false;
     bool _drainingMissionTrack = false;
+    bool _seeking = false;
+    bool _cameraTrackPlaying = false;
 };

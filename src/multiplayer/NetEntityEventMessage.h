@@ -1,9 +1,14 @@
 #pragma once
-// An event of one entity sent to the machine that controls it: a hit (32), a collision (34), or
-// the mission message its flight leader speaks (36).
+// The common first part of every message about one entity: the header, then the entity's
+// packed id in 32 bits. A receiver reads any such message as this class first to find the
+// entity. It also carries the direct messages that have no class of their own: the
+// collision notice (34) and the action request to the entity's owner (36).
 #include <cstdint>
 
 #include "multiplayer/NetMessage.h"
+
+struct EntityId;
+class CEntity;
 
 class NetEntityEventMessage : public NetMessage {
 public:
@@ -12,30 +17,35 @@ public:
     // Plays the mission message of the value on the addressee's machine.
     static constexpr int kPlayMessage = 36;
 
-    // kind: the message id; value: the event's main value (a hit's weapon, a collision's other
-    // entity, as packed ids); entity: the packed id of the entity the event happened to.
-    NetEntityEventMessage(int kind, uint32_t value, uint32_t entity);
-    NetEntityEventMessage(int kind, uint32_t value, uint32_t entity, int destination);
-    int apply() override { return 0; }
-    // The body by kind: 32 entity, attacker, destroyed flag, damage (10-bit fixed point);
-    // 34 entity, other entity; 36 entity, 0, message id (16).
+    // Id 0, every player, no entity.
+    NetEntityEventMessage() : NetMessage(0, kEveryPlayer) {}
+    NetEntityEventMessage(int messageId, int destination, const EntityId& entity);
+    // messageId: 34 or 36; value: a collision's other entity (packed), or 36's value;
+    // entity: the packed id of the entity the event happened to (36's other entity is 0).
+    NetEntityEventMessage(int messageId, uint32_t value, uint32_t entity);
+    NetEntityEventMessage(int messageId, uint32_t value, uint32_t entity, int destination);
+    // The body by id: 34 entity, other entity; 36 entity, 0 (32 bits), value (16); any other id
+    // the entity alone. Reads a header of any id.
     void write(BitPackBuffer& buffer) const override;
     bool read(BitPackBuffer& buffer) override;
     int sizeInBits() const override;
 
+    uint32_t entityId() const { return _entityId; }
+    uint32_t entity() const { return _entityId; }
     uint32_t value() const { return _value; }
-    uint32_t entity() const { return _entity; }
-    // A hit's destroyed flag and its damage times 51.1.
-    void setHit(bool destroyed, int amount) {
-        _destroyed = destroyed ? 1 : 0;
-        _amount = amount;
-    }
-    bool destroyed() const { return _destroyed != 0; }
-    int amount() const { return _amount; }
+    void setEntityId(uint32_t packed) { _entityId = packed; }
+    // The entity named, when it exists here.
+    CEntity* findEntity() const;
 
-private:
-    uint32_t _value;
-    uint32_t _entity;
-    uint8_t _destroyed = 0;
-    int _amount = 0;
+protected:
+    // The header and the entity; read fails on a header of another id.
+    void writeEntity(BitPackBuffer& buffer) const;
+    bool readEntity(BitPackBuffer& buffer);
+
+    uint32_t _entityId = 0;
+    uint32_t _value = 0;
+    uint32_t _otherId = 0;  // 36: the other entity, or 0
 };
+
+// The packed id of an entity, 0 for none.
+uint32_t packedIdOf(const CEntity* entity);

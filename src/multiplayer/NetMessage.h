@@ -1,38 +1,65 @@
 #pragma once
-// Base of every game message: applied to the simulation, filled from a local object, written
+// Base of every game message: applied to the simulation, filled from a listener event, written
 // and read as bit-packed fields. The same messages carry entity state between players and make
 // up recordings.
+//
+// Wire header, from bit 0: sender (5 bits), system flag (1), message id (6); the class's fields
+// follow with no gap. write and read both start at bit 0, so a buffer can be read several
+// times (first as a base message to learn the id, then as its class).
 #include <cstdint>
 
 class BitPackBuffer;
+class GameEventRecord;
 
 class NetMessage {
 public:
     static constexpr int kHeaderBits = 12;
+    static constexpr int kEveryPlayer = 17;
 
-    NetMessage(int kind, int destination);
+    NetMessage() : NetMessage(0, 0) {}
+    NetMessage(int messageId, int destination);
     virtual ~NetMessage();
-    // Applies the message to the local simulation.
-    virtual int apply() = 0;
-    // The header (sender 5 bits, flag 1 bit, kind 6 bits) and the fields of the class.
+
+    // The message's effect on the local simulation; 1 when it acted.
+    virtual int apply() { return 0; }
+    // Copies the fields from a listener event of the local simulation.
+    virtual void fillFromEvent(const GameEventRecord&) {}
+    // The header and the fields of the class, from bit 0.
     virtual void write(BitPackBuffer& buffer) const;
-    // Reads what write wrote; false when the buffer runs out or the kind differs.
+    // Reads what write wrote, from bit 0; false when the buffer runs out, a field is malformed
+    // or the id is not this class's. The sender read is what the peer claims: the transport
+    // stamps the real one (setSender) before anything acts on it.
     virtual bool read(BitPackBuffer& buffer);
+    // Called once the message is queued for sending, and by most applies first.
+    virtual void onHandled() {}
     // Bits written by write.
     virtual int sizeInBits() const { return kHeaderBits; }
+    int bitSize() const { return sizeInBits(); }
 
-    int kind() const { return _kind; }
-    int destination() const { return _destination; }
-    int sender() const { return _sender; }
+    void setMessageId(int id) { _messageId = id; }
     void setSender(int player) { _sender = player; }
+    void setDestination(int player) { _destination = player; }
+    void markSystem() { _systemFlag = 1; }
+
+    int messageId() const { return _messageId; }
+    int kind() const { return _messageId; }
+    int sender() const { return _sender; }
+    int destination() const { return _destination; }
+    int systemFlag() const { return _systemFlag; }
+
+    // The id in the header of the buffer's bytes, -1 when it holds no header.
+    static int peekMessageId(BitPackBuffer& buffer);
 
 protected:
     void writeHeader(BitPackBuffer& buffer) const;
+    // Reads the three header fields; false when short or the id is not this class's.
     bool readHeader(BitPackBuffer& buffer);
+    // The header alone, whatever id it carries.
+    bool readAnyHeader(BitPackBuffer& buffer);
 
 private:
-    int _kind;
-    int _destination;
     int _sender = 0;
-    int _flag = 0;
+    int _systemFlag = 0;
+    int _messageId;
+    int _destination;
 };

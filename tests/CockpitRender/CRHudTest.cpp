@@ -286,6 +286,53 @@ TEST_F(Hud, ThreatCuesByBearing) {
     EXPECT_EQ(hud.threatCues(), 0);
 }
 
+// Refuelling and approach guidance: each point offset sideways by its angle both ways (along
+// the horizon's tilt in the wide view), clipped to the HUD; none in the 3D cockpit's HUD.
+TEST_F(Hud, GuidanceLinesRunBesideTheirPoints) {
+    const float D = 640.0f * 0.018181818f;
+    struct Case {
+        int viewMode;
+        float roll;
+        bool variant3D;
+        bool drawn;
+        CRPoint left0, right0;
+    } cases[] = {
+        {1, 0.5f, false, true, {int(300 - 2 * D), 200}, {int(300 + 2 * D), 200}},
+        {7, 3.14159265f / 2, false, true, {300, int(200 - 2 * D)}, {300, int(200 + 2 * D)}},
+        {1, 0.0f, true, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        h() = CockpitDisplayData::Hud{};
+        h().viewMode = c.viewMode, h().roll = c.roll;
+        h().guidanceShown = 1;
+        for (int i = 0; i < 6; ++i) {
+            h().guidancePoints[i][0] = 200.0f + float(i) * 10.0f;
+            h().guidancePoints[i][1] = i == 5 ? 100.0f : 300.0f;  // the last one outside the HUD
+            h().guidancePoints[i][2] = 2.0f;
+        }
+        h().guidanceMarkX = 320, h().guidanceMarkY = 240;
+        publish();
+        hud.setVariant3D(c.variant3D);
+        draw();
+        hud.setVariant3D(false);
+        EXPECT_EQ(hud.guidanceDrawn(), c.drawn) << c.viewMode;
+        if (!c.drawn) continue;
+        EXPECT_EQ(hud.guidanceLeft()[0].x, c.left0.x) << c.viewMode;
+        EXPECT_EQ(hud.guidanceLeft()[0].y, c.left0.y) << c.viewMode;
+        EXPECT_EQ(hud.guidanceRight()[0].x, c.right0.x) << c.viewMode;
+        EXPECT_EQ(hud.guidanceRight()[0].y, c.right0.y) << c.viewMode;
+        EXPECT_EQ(bitmap->colourAt(c.left0.x, c.left0.y), hud.currentColor()) << c.viewMode;
+        EXPECT_EQ(bitmap->colourAt(c.right0.x, c.right0.y), hud.currentColor()) << c.viewMode;
+        // Outside the HUD nothing is drawn.
+        EXPECT_NE(bitmap->colourAt(hud.guidanceLeft()[5].x, hud.guidanceLeft()[5].y), hud.currentColor()) << c.viewMode;
+    }
+    // Without its flag the guidance stays away.
+    h().guidanceShown = 0;
+    publish();
+    draw();
+    EXPECT_FALSE(hud.guidanceDrawn());
+}
+
 TEST_F(Hud, HudOffDrawsNothing) {
     publish();
     EXPECT_GT(draw(), 150);

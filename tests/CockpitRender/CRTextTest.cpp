@@ -7,6 +7,7 @@
 #include "CockpitRender/CRUtils.h"
 #include "CockpitTestFiles.h"
 #include "platform/video/surf.h"
+#include "ImageWriter.h"
 
 namespace surf = plat::surf;
 
@@ -122,6 +123,42 @@ TEST_F(Font, DrawRightEndsAtItsX) {
     text.drawLeft(target.get(), 20, 0, "A", 1);
     EXPECT_EQ(pixel(*target, 23, 3), 0x0440);
     EXPECT_EQ(pixel(*target, 27, 3), 0x1234);
+}
+
+// The sample strips are 8-bit files: on the HUD's 32-bit sheet in system memory the glyphs
+// come out in the HUD's colour, the key clear.
+TEST_F(Font, EightBitStripFilesDrawOnA32BitSheet) {
+    imggen::IndexedImage img;
+    img.width = 10 * CRText::kCells, img.height = 10;
+    img.palette[1] = imggen::Rgb{255, 255, 255};
+    img.pixels.assign(size_t(img.width * img.height), 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < img.width; ++x) img.pixels[size_t(y * img.width + x)] = x % 10 < 5 ? 1 : 0;
+    files.write("text00.bmp", imggen::encodeBmp8(img));
+    CRText text;
+    text.open(files.root() + "/text.bmp");
+    text.setColour(0x008800);
+    surf::SurfaceDesc d;
+    d.width = 64, d.height = 16;
+    d.caps = surf::DDSCAPS_OFFSCREENPLAIN | surf::DDSCAPS_SYSTEMMEMORY;
+    d.format = surf::formatX888();
+    d.formatGiven = true;
+    std::shared_ptr<surf::Surface> sheet;
+    ASSERT_EQ(CRUtils::directDraw->createSurface(d, sheet), surf::DD_OK);
+    sheet->blt(nullptr, nullptr, nullptr, surf::DDBLT_COLORFILL, 0);
+    text.selectSize(1);
+    ASSERT_EQ(text.currentSize(), 0);
+    text.matchTarget(sheet.get());
+    EXPECT_EQ(text.currentSize(), 0);
+    text.drawLeft(sheet.get(), 0, 0, "A", 1);
+    surf::LockInfo li;
+    sheet->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY);
+    uint32_t lit = 0, clear = 0;
+    std::memcpy(&lit, li.pixels + 3 * li.pitch + 3 * 4, 4);
+    std::memcpy(&clear, li.pixels + 3 * li.pitch + 7 * 4, 4);
+    sheet->unlock();
+    EXPECT_EQ(lit & 0xFFFFFF, 0x008800u);
+    EXPECT_EQ(clear & 0xFFFFFF, 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "CockpitRender/CRMfdFullScreen.h"
 #include "CockpitRender/CRMfdRwr.h"
 #include "CockpitRender/CRPanelRwr.h"
+#include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/OBJECTSLAYER/TextureCacheEntry.h"
 #include "CockpitRender/CRUtils.h"
 #include "CockpitRender/CockpitRender.h"
@@ -338,6 +339,35 @@ TEST_F(Mfds, FullScreenPageShowsItsPictureUnderTheLiveLayers) {
     EXPECT_EQ(page.backgrounds, 1);  // the picture does not move: drawn once for the page
     full.unload();
     EXPECT_EQ(full.backgroundSurface(), nullptr);
+}
+
+// A model's screen texture (the 3D cockpit's) is drawn in place at its own size: a target
+// taken without a surface or description once laid its page out at 0 x 0, and the screens
+// showed the page squeezed into their corner.
+TEST_F(Mfds, ModelScreenTexturePageFillsTheTexture) {
+    struct Sized : CRMfdPage {
+        Sized() : CRMfdPage("none.bmp", 132) {}
+        int w = -1, h = -1;
+        bool layout(int x, int y, int width, int height) override {
+            w = width, h = height;
+            return CRMfdPage::layout(x, y, width, height);
+        }
+    } page;
+    // One row: a texture of one level, which the cache takes without the objects layer.
+    auto surface = CRUtils::createOffscreenSurface(128, 1, 0x3F0000u, true);
+    ASSERT_TRUE(surface);
+    TextureCacheEntry* entry = CLTextureCache::addTexture(surface, nullptr, false, "MFD01.BMP", true);
+    ASSERT_TRUE(entry);
+    const int t = handler.addTarget(nullptr, nullptr, nullptr, entry, -1, &page);
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(handler.target(t).width, 128);
+    EXPECT_EQ(handler.target(t).height, 1);
+    EXPECT_EQ(handler.backSurfaceCount(), 0);
+    ASSERT_TRUE(handler.refresh(true));
+    EXPECT_EQ(page.w, 128);
+    EXPECT_EQ(page.h, 1);
+    handler.reset();
+    CLTextureCache::releaseTexture(entry);
 }
 
 // The panel's scope draws the radar warning page's emitters through the page's own quad

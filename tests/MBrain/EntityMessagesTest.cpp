@@ -17,6 +17,7 @@
 #include "multiplayer/EntityMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetEntityEventMessage.h"
+#include "multiplayer/StatusMessages.h"
 #include "platform/time.h"
 
 namespace {
@@ -70,13 +71,11 @@ TEST(EntityMessages, BodiesRoundTripBitForBit) {
     EXPECT_EQ(order.target(), 9u);
     EXPECT_EQ(order.command(), 19);
 
-    NetEntityEventMessage hit(NetEntityEventMessage::kHit, 0x11u, 0x22u);
-    hit.setHit(true, -3);
-    NetEntityEventMessage gotHit = roundTrip(hit, NetEntityEventMessage(NetEntityEventMessage::kHit, 0, 0));
-    EXPECT_EQ(gotHit.value(), 0x11u);
+    HitMessage gotHit = roundTrip(HitMessage(0x22u, 0x11u, true, uint32_t(-3), 2), HitMessage());
+    EXPECT_EQ(gotHit.attacker(), 0x11u);
     EXPECT_EQ(gotHit.entity(), 0x22u);
     EXPECT_TRUE(gotHit.destroyed());
-    EXPECT_EQ(gotHit.amount(), -3);
+    EXPECT_NEAR(gotHit.damage(), -3 * 0.019569471f, 1e-6f);
     EXPECT_EQ(roundTrip(NetEntityEventMessage(34, 5, 6), NetEntityEventMessage(34, 0, 0)).value(), 5u);
     NetEntityEventMessage said = roundTrip(NetEntityEventMessage(36, 12, 6, 2), NetEntityEventMessage(36, 0, 0));
     EXPECT_EQ(said.value(), 12u);
@@ -141,9 +140,7 @@ TEST_F(NetControl, DamageAndHitsNamingAnUnknownAttackerAreDropped) {
     BitPackBuffer unknown = written(NetDamageMessage(packed(truck), 0.5f, 3, EntityId(28, 40).packed()));
     EXPECT_TRUE(net->handleMessage(unknown, 28, 2));
     EXPECT_FLOAT_EQ(truck->status()->damage(), 0.0f);
-    NetEntityEventMessage hit(32, EntityId(28, 40).packed(), packed(truck));
-    hit.setHit(false, 25);
-    BitPackBuffer unknownHit = written(hit);
+    BitPackBuffer unknownHit = written(HitMessage(packed(truck), EntityId(28, 40).packed(), false, 25, 2));
     EXPECT_TRUE(net->handleMessage(unknownHit, 32, 2));
     EXPECT_FLOAT_EQ(truck->status()->damage(), 0.0f);
 

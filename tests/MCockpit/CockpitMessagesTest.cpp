@@ -76,7 +76,7 @@ TEST(CockpitMessages, RelayedGearCommandRaisesARemoteGear) {
     S::command(a, 14, 1, 0, 1);
     ASSERT_EQ(a->cp().landingGearState(), 2);
     BitPackBuffer b;
-    CockpitCommandMessage(a->descriptor()->id.packed(), 14, 0, 0, 0).write(b);
+    RemoteCockpitCommandMessage(a->descriptor()->id.packed(), 14, 0, 0, 0).write(b);
     EXPECT_EQ(receiveCockpitMessage(b, 2), 1);
     EXPECT_EQ(a->cp().landingGearState(), 0);
     EXPECT_EQ(a->cp().warningLights().isOn(MCockpit::kGearDownLight), 0);
@@ -88,7 +88,7 @@ TEST(CockpitMessages, ALocalAircraftIsNeverCommandedFromOutside) {
     S::command(player, 126);
     for (int command : {19, 4, 127}) {
         BitPackBuffer b;
-        CockpitCommandMessage(player->descriptor()->id.packed(), command, 80, 0, 1).write(b);
+        RemoteCockpitCommandMessage(player->descriptor()->id.packed(), command, 80, 0, 1).write(b);
         EXPECT_EQ(receiveCockpitMessage(b, 1), 0) << command;
     }
     EXPECT_EQ(player->motion->count(2), 0);
@@ -129,9 +129,9 @@ TEST(CockpitMessages, WireLayouts) {
 
     // Command, damage and arm state round trips.
     BitPackBuffer cb;
-    CockpitCommandMessage(0xDEADBEEFu, 1, -50, 30, 1).write(cb);
+    RemoteCockpitCommandMessage(0xDEADBEEFu, 1, -50, 30, 1).write(cb);
     cb.rewind();
-    CockpitCommandMessage c;
+    RemoteCockpitCommandMessage c;
     ASSERT_TRUE(c.read(cb));
     EXPECT_EQ(c.entity(), 0xDEADBEEFu);
     EXPECT_EQ(c.command(), 1);

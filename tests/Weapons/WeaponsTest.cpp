@@ -3,7 +3,12 @@
 // classes' victims; gun rounds hit the nearer target inside the hit radius or the ground.
 #include <gtest/gtest.h>
 
+#include "CEntity/ObjectType.h"
 #include "MCockpit/Sms.h"
+#include "MMotion/MMotion.h"
+#include "kernel/SimObjectIndex.h"
+#include "visuals/GraphicObject.h"
+#include "visuals/ModelRegistry.h"
 #include "MCockpit/WeaponAim.h"
 #include "MCockpit/WeaponStation.h"
 #include "MMotion/FixedWeaponMotion.h"
@@ -152,6 +157,56 @@ struct OneWeapon {
 };
 
 WeaponLaunchRecord blast(float pressure, float radius) { return WeaponLaunchRecord{pressure, radius, 1, 0, 0, 1, 0}; }
+
+// A weapon with a model is drawn while it flies: it is in the object index from its firing to
+// its burst, and out of it on its station and after; one without a model never is.
+TEST(WeaponFlight, AWeaponWithAModelIsIndexedOnlyWhileItFlies) {
+    WeaponsSession s;
+    WeaponsSession::missile(570, 1600.0f, 18000.0f, 1);
+    ASSERT_NE(theModelRegistry, nullptr);
+    constexpr int kRep = 901;
+    theModelRegistry->addModel(kRep, new GraphicObject(kRep));
+    TargetJet* shooter = s.addTarget(2, Vec3(0, 0, 3000));
+    TargetJet* ahead = s.addTarget(1, Vec3(0, 3000, 3000));
+    OneWeapon drawn(shooter, OT_HOMING_WEAPON, 570, WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, kRep}, nullptr);
+    TargetJet* other = s.addTarget(2, Vec3(0, 0, 3000));  // its own launcher: weapon ids of their own
+    OneWeapon plain(other, OT_HOMING_WEAPON, 570, WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, 0}, nullptr);
+    for (OneWeapon* w : {&drawn, &plain}) {
+        SCOPED_TRACE(w == &drawn ? "with a model" : "without");
+        EXPECT_EQ(w->weapon->hasGraphicObject(), w == &drawn);
+        EXPECT_FALSE(theSimObjectIndex->contains(w->weapon));
+        FireRequest r;
+        r.target = EntityRef(ahead);
+        w->weapon->setFireRequest(r);
+        w->weapon->fire(s.now(), Pose(Vec3(0, 0, 3000), EulerAngles()), Vec3(0, 250, 0), 0, MWeapon::Normal);
+        EXPECT_EQ(theSimObjectIndex->contains(w->weapon), w == &drawn);
+        s.advance(30.0);  // past its flight time, hit or not
+        EXPECT_EQ(w->weapon->state(), MWeapon::AtRest);
+        EXPECT_FALSE(theSimObjectIndex->contains(w->weapon));
+    }
+}
+
+// The brains ask a missile still on its station for its launch zone before they fire it, when no
+// shot has yet given its motion the record's flight times: the zone comes from the type's record
+// (here read only after the station was loaded), the same before and after a shot aimed it.
+TEST(StationRings, AMissileOnItsStationAnswersItsLaunchZone) {
+    WeaponsSession s;
+    TargetJet* shooter = s.addTarget(2, Vec3(0, 0, 3000));
+    TargetJet* ahead = s.addTarget(1, Vec3(0, 3000, 3000));
+    OneWeapon aim9(shooter, OT_HOMING_WEAPON, 570, WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, 0}, nullptr);
+    WeaponsSession::missile(570, 1600.0f, 18000.0f, 1);
+    const Pose launcher(Vec3(0, 0, 3000), EulerAngles());
+    const MotionLimits before = aim9.weapon->motion()->launchEnvelope(launcher, Vec3(0, 250, 0), ahead);
+    EXPECT_GT(before.maximum, 3000.0f);
+    EXPECT_GT(before.minimum, 0.0f);
+    EXPECT_LT(before.minimum, before.maximum);
+    FireRequest r;
+    r.target = EntityRef(ahead);
+    aim9.weapon->setFireRequest(r);
+    const MotionLimits aimed = aim9.weapon->motion()->launchEnvelope(launcher, Vec3(0, 250, 0), ahead);
+    EXPECT_FLOAT_EQ(aimed.maximum, before.maximum);
+    EXPECT_FLOAT_EQ(aimed.minimum, before.minimum);
+}
 
 // Slow rounds (100 m/s, 10 m between two hit tests) so that a test's pass distance is what
 // the hit test measures.

@@ -50,6 +50,21 @@ std::string region(const std::string& bmp, const CRRect& r) {
     return out;
 }
 
+// Pixels of the page green (the MFD pages' lines and texts) in a rectangle given in fractions
+// of a 24-bit screenshot's size.
+int greenPixels(const std::string& bmp, float left, float top, float right, float bottom) {
+    if (bmp.size() < 54) return 0;
+    auto i32 = [&](size_t at) { return int(uint8_t(bmp[at]) | uint8_t(bmp[at + 1]) << 8 | uint8_t(bmp[at + 2]) << 16); };
+    const int w = i32(18), h = i32(22);
+    const std::string px = region(bmp, CRRect{int(left * float(w)), int(top * float(h)), int(right * float(w)), int(bottom * float(h))});
+    int n = 0;
+    for (size_t i = 0; i + 2 < px.size(); i += 3) {
+        const int b = uint8_t(px[i]), g = uint8_t(px[i + 1]), r = uint8_t(px[i + 2]);
+        n += g > 60 && g > r + 30 && g > b + 30;
+    }
+    return n;
+}
+
 }  // namespace
 
 TEST(MfdFlight, BezelClickStepsTheRadarRange) {
@@ -154,6 +169,9 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
         colours.insert(uint32_t(uint8_t(panel3D[i])) | uint32_t(uint8_t(panel3D[i + 1])) << 8 |
                        uint32_t(uint8_t(panel3D[i + 2])) << 16);
     EXPECT_GE(colours.size(), 64u);
+    // The model's left screen shows its page across the whole screen, not squeezed into a
+    // corner of a black texture.
+    EXPECT_GE(greenPixels(readFile(shot3D), 0.08f, 0.75f, 0.24f, 0.96f), 150);
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

@@ -219,7 +219,7 @@ TEST(TablesFile, ColumnTypesAndValueChecks) {
     } cases[] = {
         {kColumnInt, "0", true},      {kColumnInt, "12", true},     {kColumnInt, "12abc", true},
         {kColumnInt, "abc", false},   {kColumnInt, "00", false},    {kColumnFloat, "0", true},
-        {kColumnFloat, "-0.000000", true}, {kColumnFloat, "0.25", true}, {kColumnFloat, "x", false},
+        {kColumnFloat, "-0.000000", true}, {kColumnFloat, "0.", true}, {kColumnFloat, "-0.", true}, {kColumnFloat, "0.25", true}, {kColumnFloat, "x", false},
         {kColumnFloat, "nan", false}, {kColumnBool, "1", true},     {kColumnBool, "2", false},
         {kColumnBool, "true", false}, {kColumnString, "a|b", false}, {kColumnString, "a b", true},
     };

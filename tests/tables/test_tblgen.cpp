@@ -14,7 +14,9 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     ReplacementWatch pilots(out.file("Pilots"));
     TablesGenerator gen;
     ASSERT_TRUE(gen.generate(VEXA_SOURCE_DIR "/data/tables", out.file(""))) << gen.error();
-    EXPECT_EQ(gen.written().size(), 10u);  // with the sample missions Single1, Radar1, Tanker1 and Tower1
+    // With the sample missions Single1, Radar1, Tanker1 and Tower1, and the quick missions' nine
+    // (QmeDefault, two Nellis bases, six targets).
+    EXPECT_EQ(gen.written().size(), 19u);
     EXPECT_EQ(pilots.counts()["Demo.ini"], 1);  // a stamped file is written once, stamp included
 
     LogCapture log;

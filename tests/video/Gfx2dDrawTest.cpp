@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/video/gfx2d.h"
+#include "platform/video/surf.h"
 
 namespace gfx2d = plat::gfx2d;
 namespace ui = plat::ui;
@@ -115,6 +118,59 @@ TEST(Gfx2dDraw, ClipRectangleBoundsEveryPrimitive) {
     EXPECT_FALSE(c.dc->clipBox(box));
     c.dc->setPixel(0, 0, kPen);
     EXPECT_EQ(c.at(2, 0), kPen);
+}
+
+// A context kept over a surface serves one redraw after another: each take reads the surface
+// anew with the drawing state at its defaults, and a band context reads and writes only its
+// rows while drawing in the surface's coordinates.
+TEST(Gfx2dDraw, KeptSurfaceContextsReadAnewAndBandsTouchOnlyTheirRows) {
+    int32_t r = 0;
+    auto dd = plat::surf::DirectDraw::create(nullptr, r);
+    ASSERT_TRUE(dd);
+    plat::surf::SurfaceDesc d;
+    d.width = 16, d.height = 16, d.format = plat::surf::format565(), d.formatGiven = true;
+    d.caps = plat::surf::DDSCAPS_OFFSCREENPLAIN | plat::surf::DDSCAPS_SYSTEMMEMORY;
+    std::shared_ptr<plat::surf::Surface> s;
+    ASSERT_EQ(dd->createSurface(d, s), plat::surf::DD_OK);
+    auto pixel = [&](int x, int y) {
+        plat::surf::LockInfo li;
+        s->lock(li, plat::surf::DDLOCK_READONLY);
+        uint16_t v = 0;
+        std::memcpy(&v, li.pixels + y * li.pitch + x * 2, 2);
+        s->unlock();
+        return v;
+    };
+    auto dc = gfx2d::getSurfaceDC(*s);
+    ASSERT_TRUE(dc);
+    dc->setPixel(1, 1, 0xFFFFFF);
+    dc->setOrigin(5, 5);
+    ASSERT_TRUE(dc->release());
+    EXPECT_EQ(pixel(1, 1), 0xFFFF);
+    // Changed behind the context's back: the next take sees it, and the origin is back at 0.
+    s->blt(nullptr, nullptr, nullptr, plat::surf::DDBLT_COLORFILL, 0);
+    ASSERT_TRUE(dc->acquire());
+    EXPECT_EQ(dc->getPixel(1, 1), 0u);
+    dc->setPixel(2, 2, 0xFFFFFF);
+    ASSERT_TRUE(dc->release());
+    EXPECT_EQ(pixel(2, 2), 0xFFFF);
+    EXPECT_EQ(pixel(7, 7), 0);
+
+    auto band = gfx2d::getSurfaceDC(*s, 4, 8);
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->bitmap()->height(), 4);
+    band->setPixel(3, 5, 0xFFFFFF);  // inside the band
+    band->setPixel(3, 9, 0xFFFFFF);  // below it: not kept
+    s->blt(nullptr, nullptr, nullptr, plat::surf::DDBLT_COLORFILL, 0x1234);
+    ASSERT_TRUE(band->release());
+    EXPECT_EQ(pixel(3, 5), 0xFFFF);
+    EXPECT_EQ(pixel(3, 9), 0x1234);  // rows outside the band keep what the surface holds
+    EXPECT_EQ(pixel(0, 3), 0x1234);
+    ASSERT_TRUE(band->acquire(10, 14));
+    EXPECT_EQ(band->rowTop(), 10);
+    band->setPixel(0, 11, 0xFFFFFF);
+    ASSERT_TRUE(band->release());
+    EXPECT_EQ(pixel(0, 11), 0xFFFF);
+    EXPECT_EQ(gfx2d::getSurfaceDC(*s, 16, 20), nullptr);
 }
 
 }  // namespace

@@ -102,8 +102,10 @@ struct Cockpit {
 
 }  // namespace
 
-// Frames drawn before the picture is read: the MFD handler redraws one display a frame.
+// Frames drawn before the picture is read: the MFD handler redraws one display a frame; the 3D
+// cockpit's six screens and counters take their turn over seven.
 constexpr int kCockpitFrames = 5;
+constexpr int kCockpit3DFrames = 8;
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -214,7 +216,7 @@ int main(int argc, char** argv) {
                     at.attitude[0] = scene.camera[3] * kRad, at.attitude[1] = scene.camera[4] * kRad;
                     at.attitude[2] = scene.camera[5] * kRad;
                     auto view = std::make_unique<ViewSet>();
-                    for (int f = 0; f < kCockpitFrames; ++f) {
+                    for (int f = 0; f < (cockpit3D ? kCockpit3DFrames : kCockpitFrames); ++f) {
                         render.updateState(data);
                         int rect[4];
                         api.beginFrame();

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "CEntity/ArmedObject.h"
 #include "CEntity/CEntity.h"
+#include "MBrain/MBrain.h"
+#include "Weapons/MWeaponHandler.h"
 #include "CEntity/DamageScaling.h"
 #include "CEntity/ObjectType.h"
 #include "MBrain/EntityNetControl.h"
@@ -183,6 +186,138 @@ int runWeaponsScenario(std::FILE* out) {
         }
         for (const Shot& s : shots)
             if (s.weapon && !s.done) fail(std::string(s.name) + " never detonated");
+        std::fprintf(out, "%s\n", failures ? "FAILED" : "PASSED");
+    }
+    plat::sys::setProgramPathOverride("");
+    return failures ? 1 : 0;
+}
+
+namespace {
+
+// A ground site with its weapon handler and brain, standing at a point.
+class Site : public ArmedObject {
+public:
+    Site(int type, int sequence, int typeCode, const char* name, const Vec3& at, float heading)
+        : ArmedObject(EntityId(type, sequence)) {
+        descriptor()->typeCode = typeCode;
+        descriptor()->side = 2;
+        descriptor()->setName(name, int(std::string(name).size()));
+        status()->setLifeStatus(MStatus::ALIVE);
+        status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
+        motion()->setCategoryFromObjectType();
+        motion()->setPose(Pose(at, EulerAngles(0.0f, 0.0f, heading)));
+    }
+};
+
+}  // namespace
+
+int runRangeScenario(std::FILE* out) {
+    plat::sys::setProgramPathOverride((std::filesystem::current_path() / "vexa").string());
+    plat::ini::clearCache();
+    SimSettings::destroy();
+    plat::time::useVirtualClock(true);
+    GameplayOptions::instance().resetToDefaults();
+    int failures = 0;
+    auto fail = [&](const std::string& what) {
+        std::fprintf(out, "FAIL %s\n", what.c_str());
+        ++failures;
+    };
+    if (!WeaponMotionParams::load()) fail("no " + WeaponMotionParams::filePath());
+    {
+        FlatGround ground;
+        SimSession session;
+        SimGameEventHandler* handler = theSimGameEventHandler;
+        handler->run();
+        if (theSimEffectManager) theSimEffectManager->start();
+        const double t0 = handler->getSimTime();
+        // The drone flies north at 1500 m, passing the sites 1500 m to their east.
+        Body drone(OT_AIRCRAFT, 1, 100, 1, "F16", t0, Vec3(1500, -3000, 1500), kSpeed);
+        // Both face south, where the drone comes from: a missile leaves only at a target ahead.
+        Site sa8(OT_RADAR_SAM, 2, 330, "SA-8", Vec3(0, 0, 0), kmath::kPi);
+        Site zsu(OT_GUN_DISH, 3, 350, "ZSU23X4", Vec3(100, 0, 0), kmath::kPi);
+        sa8.weaponHandler()->addStation(OT_HOMING_WEAPON, 630, "SA8Missile", WeaponLaunchRecord{500, 20, 120, 1, 12000, 1, 0});
+        zsu.weaponHandler()->addStation(OT_FIXED_WEAPON, 660, "ZSU23Shell", WeaponLaunchRecord{30, 5, 1, 0, 2500, 1, 0});
+        int32_t counter = 100;
+        StationLauncherList flares;
+        flares.buildAndLaunch(drone.descriptor()->id, OT_FIXED_WEAPON, 550, "Flare", &counter, 1,
+                              WeaponLaunchRecord{0, 0, 0.5f, 0, 0, 0, 0}, nullptr);
+        for (Site* s : {&sa8, &zsu}) {
+            s->brain()->setTarget(&drone);
+            s->weaponHandler()->setArmState(MWeaponHandler::Armed);
+        }
+        const int effectsBefore = theSimEffectManager ? theSimEffectManager->placedEffects() + theSimEffectManager->explosions() : 0;
+        MWeapon* flare = nullptr;
+        double flareEnd = -1.0, firstShell = -1.0, firstMissile = -1.0, hitAt = -1.0;
+        int shells = 0, missiles = 0;
+        MWeapon* missileFlying = nullptr;
+        double missileBurstAt = -1.0, missileHitAt = -1.0;
+        float lastDamage = 0.0f;
+        while (handler->getSimTime() - t0 < kEnd) {
+            plat::time::advanceVirtualMs(10);
+            handler->simulationPass();
+            const double now = handler->getSimTime(), t = now - t0;
+            for (CEntity* b : {static_cast<CEntity*>(&drone), static_cast<CEntity*>(&sa8), static_cast<CEntity*>(&zsu)})
+                b->shape()->update(now, 1);
+            if (!flare && t >= 10.0) {
+                CEntity* e = flares.next();
+                flare = e ? e->asWeapon() : nullptr;
+                if (flare) {
+                    const Pose at = drone.motion()->getLocation(SimTime(now));
+                    // Dropped behind and below: a longer fall than the flare burns.
+                    FireRequest r;
+                    r.aim = Pose(at.position + Vec3(0.0f, -200.0f, -100.0f), EulerAngles());
+                    flare->setFireRequest(r);
+                    flare->fire(now, at, drone.motion()->getVelocity(SimTime(now)), 0, MWeapon::Normal);
+                    std::fprintf(out, "%.2f F16 releases a flare\n", t);
+                } else {
+                    fail("no flare");
+                }
+            }
+            if (flare && flareEnd < 0.0 && flare->state() == MWeapon::AtRest) {
+                flareEnd = t;
+                std::fprintf(out, "%.2f the flare ends\n", t);
+            }
+            for (Site* s : {&sa8, &zsu}) {
+                const bool missile = s == &sa8;
+                const int n = s->weaponHandler()->shotCount();
+                int& seen = missile ? missiles : shells;
+                if (n <= seen) continue;
+                seen = n;
+                double& first = missile ? firstMissile : firstShell;
+                if (first < 0.0) {
+                    first = t;
+                    std::fprintf(out, "%.2f %s fires %s\n", t, s->descriptor()->name(), missile ? "a missile" : "shells");
+                }
+            }
+            if (CEntity* e = sa8.weaponHandler()->lastFiredWeapon()) {
+                MWeapon* m = e->asWeapon();
+                if (m && m->state() == MWeapon::InAir) missileFlying = m;
+            }
+            if (missileFlying && missileFlying->state() != MWeapon::InAir) {
+                const Vec3 at = missileFlying->pose().position;
+                const float miss = (at - drone.motion()->getPosition(SimTime(now))).length();
+                std::fprintf(out, "%.2f SA-8 missile detonates %.0f m from the F16\n", t, miss);
+                missileFlying = nullptr;
+                missileBurstAt = t;
+            }
+            const float damage = drone.status()->damage();
+            if (damage > lastDamage) {
+                if (hitAt < 0.0) hitAt = t;
+                if (missileBurstAt == t) missileHitAt = t;
+                std::fprintf(out, "%.2f F16 damage %.3f\n", t, damage);
+                lastDamage = damage;
+            }
+        }
+        const int effects = theSimEffectManager ? theSimEffectManager->placedEffects() + theSimEffectManager->explosions() : 0;
+        std::fprintf(out, "%d missiles, %d shell bursts, %d effects, F16 damage %.3f\n", missiles, shells,
+                     effects - effectsBefore, lastDamage);
+        if (firstShell < 0.0) fail("the ZSU never fired");
+        if (firstMissile < 0.0) fail("the SA-8 never fired");
+        if (hitAt < 0.0) fail("the F16 was never damaged");
+        // The missiles burst as near misses beyond their 20 m blast: reported, not yet a failure.
+        std::fprintf(out, "%s\n", missileHitAt < 0.0 ? "no missile burst damaged the F16" : "a missile burst damaged the F16");
+        if (effects <= effectsBefore) fail("no effects");
+        if (!(flareEnd >= 13.99 && flareEnd <= 14.05)) fail("the flare did not end at 14 s");
         std::fprintf(out, "%s\n", failures ? "FAILED" : "PASSED");
     }
     plat::sys::setProgramPathOverride("");

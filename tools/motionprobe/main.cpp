@@ -5,7 +5,7 @@
 //   motionprobe --scenario nellis4
 //   motionprobe --scenario dogfight|shootdown [--seed N]
 //   motionprobe --scenario startcombat
-//   motionprobe --scenario weapons
+//   motionprobe --scenario weapons|range
 // Each kind takes the options its table row lists, those outside brackets required; anything
 // else, or a required option left out, prints the usage (exit 2).
 // Kind 30 flies an aircraft type's flight model under a flight command instead, from the run
@@ -361,7 +361,7 @@ int usage(const char* why) {
                  "                   [--seconds S] [--step DT] [kind options]\n"
                  "       motionprobe --scenario nellis4|dogfight2|formation4|strike|tanker2|startcombat\n"
                  "       motionprobe --scenario dogfight|shootdown [--seed N]\n"
-                 "       motionprobe --scenario weapons\n"
+                 "       motionprobe --scenario weapons|range\n"
                  "kinds:\n");
     for (const KindEntry& k : kKinds) std::fprintf(stderr, "  %2d %-26s %s\n", k.kind, k.name, k.options);
     return 2;
@@ -506,6 +506,10 @@ int main(int argc, char** argv) {
             const int result = runNellis4Scenario(stdout);
             plat::time::useVirtualClock(false);
             return result;
+        }
+        if (name == "range") {
+            if (options.size() != 1) return usage("the range scenario takes no options");
+            return runRangeScenario(stdout);
         }
         if (name == "weapons") {
             if (options.size() != 1) return usage("the weapons scenario takes no options");

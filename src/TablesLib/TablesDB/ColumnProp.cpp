@@ -160,7 +160,9 @@ bool ColumnProp::validateValue(const std::string& value, const std::string& tabl
         prefix = "Wrong bool value ";
         break;
     case kColumnFloat:
-        if (value == "0" || value == "0.000000" || value == "-0.000000" || plat::crt::parseDouble(value.c_str()) != 0.0)
+        // "0." is how the tables manager's own caches write a zero back (the gcvt form).
+        if (value == "0" || value == "0." || value == "-0." || value == "0.000000" || value == "-0.000000" ||
+            plat::crt::parseDouble(value.c_str()) != 0.0)
             return true;
         prefix = "Wrong float value ";
         break;

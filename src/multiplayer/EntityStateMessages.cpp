@@ -1,0 +1,115 @@
+#include "multiplayer/EntityStateMessages.h"
+
+#include "CEntity/CEntity.h"
+#include "CEntity/KinematicState.h"
+#include "MMotion/MMotion.h"
+#include "MMotion/MotionInput.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "Weapons/GameEventRecord.h"
+#include "kernel/BitPackBuffer.h"
+#include "kernel/Pose.h"
+#include "multiplayer/MissionRecorder.h"
+#include "multiplayer/NetFieldCodes.h"
+#include "multiplayer/StatusMessages.h"
+
+using namespace NetFieldCodes;
+
+namespace {
+double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
+bool seeking() {
+    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    return r && r->isSeeking();
+}
+}  // namespace
+
+void EntityStateMessage::setState(float x, float y, float z, float heading, float pitch, float roll, double time) {
+    _x = encodePosition(x);
+    _y = encodePosition(y);
+    _z = encodePosition(z);
+    _heading = encodeAngle(heading);
+    _pitch = encodeAngle(pitch);
+    _roll = encodeAngle(roll);
+    _time = encodeTime(time);
+}
+
+float EntityStateMessage::x() const { return decodePosition(_x); }
+float EntityStateMessage::y() const { return decodePosition(_y); }
+float EntityStateMessage::z() const { return decodePosition(_z); }
+float EntityStateMessage::heading() const { return decodeAngle(_heading); }
+float EntityStateMessage::pitch() const { return decodeAngle(_pitch); }
+float EntityStateMessage::roll() const { return decodeAngle(_roll); }
+double EntityStateMessage::time() const { return decodeTime(_time); }
+
+void EntityStateMessage::fillFromEvent(const GameEventRecord& event) {
+    setDestination(kEveryPlayer);
+    _entityId = packedIdOf(event.subject);
+    const double t = simNow();
+    MMotion* motion = event.subject ? event.subject->motion() : nullptr;
+    const Pose pose = motion ? motion->getLocation(SimTime(t)) : Pose();
+    setState(pose.position.x, pose.position.y, pose.position.z, pose.angles.yaw.value(), pose.angles.pitch.value(),
+             pose.angles.roll.value(), t);
+}
+
+void EntityStateMessage::write(BitPackBuffer& buffer) const {
+    writeEntity(buffer);
+    buffer.writeInt22(_x).writeInt22(_y).writeInt22(_z);
+    buffer.writeInt10(_heading).writeInt10(_pitch).writeInt10(_roll).writeInt25(_time);
+}
+
+bool EntityStateMessage::read(BitPackBuffer& buffer) {
+    if (!readEntity(buffer)) return false;
+    buffer.readInt22(_x).readInt22(_y).readInt22(_z);
+    buffer.readInt10(_heading).readInt10(_pitch).readInt10(_roll).readInt25(_time);
+    return !buffer.isBad();
+}
+
+int EntityStateMessage::apply() {
+    if (seeking()) return 0;
+    CEntity* e = findEntity();
+    MMotion* motion = e ? e->motion() : nullptr;
+    // A peer moves only the copies it drives; a machine's own entities are never slaved.
+    if (!motion || !sentByDriverOf(e, sender())) return 0;
+    onHandled();
+    const Pose pose(Vec3(x(), y(), z()), EulerAngles(pitch(), roll(), heading()));
+    const double t = time();
+    if (!motion->kinematicState()) motion->setSlaveMode(true);
+    KinematicState* state = motion->kinematicState();
+    if (!state) return 0;
+    state->addSample(pose, t);
+    float stick[3] = {0.0f, 0.0f, 0.0f};
+    state->stickFromRates(stick);
+    MotionInput joystick = MotionInput::joystick(stick[0], stick[1]);
+    joystick.time = 0.0;
+    motion->handleMotionInput(joystick);
+    MotionInput pedals = MotionInput::pedals(stick[2]);
+    pedals.time = 0.0;
+    motion->handleMotionInput(pedals);
+    return 1;
+}
+
+void EngineSettingMessage::fillFromEvent(const GameEventRecord& event) {
+    setDestination(kEveryPlayer);
+    _entityId = packedIdOf(event.subject);
+    _setting = uint32_t(event.value) & 0xFFFFu;
+}
+
+void EngineSettingMessage::write(BitPackBuffer& buffer) const {
+    writeEntity(buffer);
+    buffer.writeInt16(_setting);
+}
+
+bool EngineSettingMessage::read(BitPackBuffer& buffer) {
+    if (!readEntity(buffer)) return false;
+    buffer.readInt16(_setting);
+    return !buffer.isBad();
+}
+
+int EngineSettingMessage::apply() {
+    CEntity* e = findEntity();
+    MMotion* motion = e ? e->motion() : nullptr;
+    KinematicState* state = motion ? motion->kinematicState() : nullptr;
+    if (!state || !sentByDriverOf(e, sender())) return 0;
+    state->setThrottle(float(_setting));
+    onHandled();
+    return 1;
+}
