@@ -1,4 +1,5 @@
-// Fuzz target: bytes as a layout file read through every style loader and the three readers.
+// Fuzz target: bytes as a layout file read through every style loader (the combo and edit ones
+// with their part styles) and the three readers.
 // No count may pass its limit and every slice must lie inside its bitmap.
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "ui/ButtonStyle.h"
+#include "ui/ComboBoxStyle.h"
+#include "ui/EditStyle.h"
 #include "ui/ListBoxStyle.h"
 #include "ui/PropertyTabStyle.h"
 #include "ui/SkinItem.h"
@@ -42,6 +45,11 @@ void checkBar(const ScrollBarStyle& s) {
         check(*b);
     if (s.leftTopButton) checkButton(*s.leftTopButton);
     if (s.rightBottomButton) checkButton(*s.rightBottomButton);
+}
+
+void checkEdit(const EditStyle& s) {
+    check(s.bmpBack), check(s.bmpEditBack), check(s.bmpEditHighlightBack);
+    if (s.scrollBar) checkBar(*s.scrollBar);
 }
 
 std::vector<std::string> sections(const std::string& file) {
@@ -91,6 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         list.load(&cache, "", file, sec);
         check(list.bmpBack), check(list.bmpBackDis);
         if (list.scrollBar) checkBar(*list.scrollBar);
+        ComboBoxStyle combo;
+        combo.load(&cache, "", file, sec);
+        check(combo.bmpBack), check(combo.bmpBackDis);
+        if (combo.listStyle && combo.listStyle->scrollBar) checkBar(*combo.listStyle->scrollBar);
+        if (combo.buttonStyle) checkButton(*combo.buttonStyle);
+        if (combo.editStyle) checkEdit(*combo.editStyle);
+        if (combo.tipSection.size() >= 260 || combo.iniFile.size() >= 260) std::abort();
+        EditStyle edit;
+        edit.load(&cache, "", file, sec);
+        checkEdit(edit);
         PropertyTabStyle tabs;
         tabs.load(&cache, "", file, sec);
         if (tabs.total < 0 || tabs.total > PropertyTabStyle::kMaxTabs || tabs.images.size() != size_t(tabs.total) ||
