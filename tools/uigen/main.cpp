@@ -191,11 +191,9 @@ struct Writer {
         key("bmpPressedSlider", spec(face(thumb, h, g2::rgb(250, 220, 90), kWhite, "")));
     }
 
-    // at: where the bar stands in its control; none: the control's right edge.
-    void scrollBar(const std::string& sec, int length, int arrow, int cap, const std::string& at = "") {
+    void scrollBar(const std::string& sec, int length, int arrow, int cap) {
         section(sec);
         key("style", "right");
-        if (!at.empty()) key("point", at);
         key("length", std::to_string(length));
         key("bmpBack", spec(face(arrow, arrow, g2::rgb(40, 40, 48), kWhite, "")));
         key("bmpHiliBack", spec(face(arrow, arrow, g2::rgb(80, 80, 96), kWhite, "")));
@@ -287,7 +285,7 @@ struct Writer {
         key("ShadowText", "1");
         key("wavDown", "1");
         key("ScrollBar", sec + "ListBar");
-        scrollBar(sec + "ListBar", lh, arrow, 8, std::to_string(iw) + ",0");
+        scrollBar(sec + "ListBar", lh, arrow, 8);
         section(sec + "ListItem");
         key("bmpNormal", spec(face(iw, rows, g2::rgb(30, 40, 60), kWhite, "")));
         key("bmpHighlighted", spec(face(iw, rows, g2::rgb(50, 70, 110), kWhite, "")));
@@ -321,7 +319,8 @@ struct Writer {
         if (multiline) {
             key("Multiline", "1");
             key("ScrollBar", sec + "Bar");
-            scrollBar(sec + "Bar", h, 16, 8, std::to_string(w - 16) + ",0");
+            // Placed by its right edge: the control's own right edge.
+            scrollBar(sec + "Bar", h, 16, 8);
         }
     }
     void edit(const std::string& file, const std::string& sec) {
