@@ -4,7 +4,6 @@
 
 void ComboBoxStyle::load(BitmapCache* cache, const std::string& prefix, const std::string& file,
                          const std::string& section) {
-    iniFile = file.substr(0, 259);
     for (const std::string& key : skin::readKeyList(file, section)) {
         const std::string v = skin::readValue(file, section, key);
         if (skin::keyIs(key, "rect")) parseRectInto(rect, v, skin::kNarrowSeparators);
@@ -28,5 +27,4 @@ void ComboBoxStyle::load(BitmapCache* cache, const std::string& prefix, const st
             editStyle = std::move(s);
         } else if (skin::keyIs(key, "ShadowText")) shadowText = skin::readInt(file, section, key, 0) != 0;
     }
-    tipSection = skin::readValue(file, section, "tip", 260);
 }

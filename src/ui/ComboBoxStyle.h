@@ -22,6 +22,4 @@ public:
     std::unique_ptr<ButtonStyle> buttonStyle;
     std::unique_ptr<EditStyle> editStyle;
     bool shadowText = true;
-    std::string iniFile;
-    std::string tipSection;
 };

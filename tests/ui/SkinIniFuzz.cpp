@@ -105,7 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (combo.listStyle && combo.listStyle->scrollBar) checkBar(*combo.listStyle->scrollBar);
         if (combo.buttonStyle) checkButton(*combo.buttonStyle);
         if (combo.editStyle) checkEdit(*combo.editStyle);
-        if (combo.tipSection.size() >= 260 || combo.iniFile.size() >= 260) std::abort();
         EditStyle edit;
         edit.load(&cache, "", file, sec);
         checkEdit(edit);
