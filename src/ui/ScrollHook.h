@@ -4,13 +4,7 @@
 // position a thumb drag reports.
 #include <cstdint>
 
-// The layout of one bar.
-struct ScrollTrack {
-    int length = 0;
-    int thumbPos = 0;  // after the first arrow
-    int thumbSize = 0;
-    int partState = 5;
-};
+#include "ui/SkinExports.h"
 
 class ScrollHook {
 public:

@@ -15,6 +15,7 @@
 #include "ui/ListBoxStyle.h"
 #include "ui/PropertyTabStyle.h"
 #include "ui/SkinItem.h"
+#include "ui/SkinScrollUser.h"
 #include "ui/SkinStatic.h"
 #include "ui/SliderStyle.h"
 
@@ -77,14 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         put32(2, uint32_t(bmp.size())), put32(10, 54 + 1024), put32(14, 40), put32(18, 8), put32(22, 8);
         bmp[26] = 1, bmp[28] = 8;
         for (size_t i = 0; i < 64; ++i) bmp[54 + 1024 + i] = char(i % 2 ? 0 : 255);
-        return plat::fs::writeFileAtomic("a.bmp", bmp);
+        plat::fs::makeDirs("fz/DAT");
+        return plat::fs::writeFileAtomic("a.bmp", bmp) && plat::fs::writeFileAtomic("fz/a.bmp", bmp);
     }();
     (void)ready;
     const std::string file = "fuzz_skin.ini";
     if (!plat::fs::writeFileAtomic(file, std::string(reinterpret_cast<const char*>(data), size))) return 0;
+    // The same bytes as the menu layout of a data folder, for the scroll-bar painter.
+    if (!plat::fs::writeFileAtomic("fz/DAT/Menu.ini", std::string(reinterpret_cast<const char*>(data), size))) return 0;
     // The cached reader keeps a file it has read: every input is read afresh.
     CachedProfile::instance().clear();
     BitmapCache cache;
+    {
+        SkinScrollUser painter("fz", &cache);
+        for (int i = 0; i < SkinScrollUser::PicCount; ++i) check(painter.picture(SkinScrollUser::Pic(i)));
+    }
     for (const std::string& sec : sections(file)) {
         ButtonStyle button;
         button.load(&cache, "", file, sec);
