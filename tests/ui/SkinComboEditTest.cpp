@@ -241,3 +241,23 @@ TEST(ComboEditStyleLoad, KeysPartsAndFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinComboBoxTest, DestroyingTheParentWhileOpenLeavesAComboThatCanBeMadeAgain) {
+    SkinComboBox combo;
+    ASSERT_TRUE(combo.create(top, 7, &cache, "", "combo.ini", "Combo"));
+    fill(combo, 3);
+    combo.dropDown();
+    ASSERT_TRUE(combo.isOpen());
+    ui::destroyWindow(top);
+    drain();
+    EXPECT_EQ(combo.window(), nullptr);
+    EXPECT_FALSE(combo.isOpen());
+    EXPECT_EQ(combo.button().window(), nullptr);
+    SetUp();
+    ASSERT_TRUE(combo.create(top, 7, &cache, "", "combo.ini", "Combo"));
+    EXPECT_EQ(combo.getCount(), 3);
+}
+
+}  // namespace
