@@ -55,7 +55,11 @@ void SkinScrollUser::drawBar(int bar, g2::DC& dc, const ui::Rect& rect, const Sc
     const int W = rect.width(), H = rect.height();
     if (W <= 0 || H <= 0) return;
     // Composed off screen and copied once, so a bar never shows half drawn.
-    auto mem = g2::createMemoryDC(W, H);
+    std::unique_ptr<g2::DC>& kept = _mem[bar];
+    if (!kept || kept->bitmap()->width() != W || kept->bitmap()->height() != H) kept = g2::createMemoryDC(W, H);
+    g2::DC* mem = kept.get();
+    // As a new bitmap would be: what no picture covers stays black.
+    mem->fillRect(ui::Rect{0, 0, W, H}, g2::Brush{0});
     if (bar == 3) {
         copy(*mem, _pics[Grip], 0, 0, m.gripWidth, m.gripHeight);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 // The shell's scroll-bar painter: shafts, thumbs, arrows and the grip from the "Scroll" section
 // of the menu layout, copied unstretched.
+#include <memory>
 #include <string>
 
 #include "ui/SkinBitmap.h"
@@ -24,4 +25,6 @@ public:
 
 private:
     SkinBitmap _pics[PicCount];
+    // One per bar (0, 1, the grip 3), kept while its size fits, so a repaint allocates nothing.
+    std::unique_ptr<plat::gfx2d::DC> _mem[4];
 };
