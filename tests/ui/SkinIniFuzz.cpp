@@ -1,4 +1,5 @@
-// Fuzz target: bytes as a layout file read through every style loader and the three readers.
+// Fuzz target: bytes as a layout file read through every style loader (the combo and edit ones
+// with their part styles) and the three readers.
 // No count may pass its limit and every slice must lie inside its bitmap.
 #include <cstdint>
 #include <cstdlib>
@@ -9,9 +10,12 @@
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "ui/ButtonStyle.h"
+#include "ui/ComboBoxStyle.h"
+#include "ui/EditStyle.h"
 #include "ui/ListBoxStyle.h"
 #include "ui/PropertyTabStyle.h"
 #include "ui/SkinItem.h"
+#include "ui/SkinScrollUser.h"
 #include "ui/SkinStatic.h"
 #include "ui/SliderStyle.h"
 
@@ -44,6 +48,11 @@ void checkBar(const ScrollBarStyle& s) {
     if (s.rightBottomButton) checkButton(*s.rightBottomButton);
 }
 
+void checkEdit(const EditStyle& s) {
+    check(s.bmpBack), check(s.bmpEditBack), check(s.bmpEditHighlightBack);
+    if (s.scrollBar) checkBar(*s.scrollBar);
+}
+
 std::vector<std::string> sections(const std::string& file) {
     char buf[1024] = {};
     const uint32_t n = plat::ini::getSectionNames(buf, sizeof buf, file.c_str());
@@ -69,14 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         put32(2, uint32_t(bmp.size())), put32(10, 54 + 1024), put32(14, 40), put32(18, 8), put32(22, 8);
         bmp[26] = 1, bmp[28] = 8;
         for (size_t i = 0; i < 64; ++i) bmp[54 + 1024 + i] = char(i % 2 ? 0 : 255);
-        return plat::fs::writeFileAtomic("a.bmp", bmp);
+        plat::fs::makeDirs("fz/DAT");
+        return plat::fs::writeFileAtomic("a.bmp", bmp) && plat::fs::writeFileAtomic("fz/a.bmp", bmp);
     }();
     (void)ready;
     const std::string file = "fuzz_skin.ini";
     if (!plat::fs::writeFileAtomic(file, std::string(reinterpret_cast<const char*>(data), size))) return 0;
+    // The same bytes as the menu layout of a data folder, for the scroll-bar painter.
+    if (!plat::fs::writeFileAtomic("fz/DAT/Menu.ini", std::string(reinterpret_cast<const char*>(data), size))) return 0;
     // The cached reader keeps a file it has read: every input is read afresh.
     CachedProfile::instance().clear();
     BitmapCache cache;
+    {
+        SkinScrollUser painter("fz", &cache);
+        for (int i = 0; i < SkinScrollUser::PicCount; ++i) check(painter.picture(SkinScrollUser::Pic(i)));
+    }
     for (const std::string& sec : sections(file)) {
         ButtonStyle button;
         button.load(&cache, "", file, sec);
@@ -91,6 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         list.load(&cache, "", file, sec);
         check(list.bmpBack), check(list.bmpBackDis);
         if (list.scrollBar) checkBar(*list.scrollBar);
+        ComboBoxStyle combo;
+        combo.load(&cache, "", file, sec);
+        check(combo.bmpBack), check(combo.bmpBackDis);
+        if (combo.listStyle && combo.listStyle->scrollBar) checkBar(*combo.listStyle->scrollBar);
+        if (combo.buttonStyle) checkButton(*combo.buttonStyle);
+        if (combo.editStyle) checkEdit(*combo.editStyle);
+        EditStyle edit;
+        edit.load(&cache, "", file, sec);
+        checkEdit(edit);
         PropertyTabStyle tabs;
         tabs.load(&cache, "", file, sec);
         if (tabs.total < 0 || tabs.total > PropertyTabStyle::kMaxTabs || tabs.images.size() != size_t(tabs.total) ||

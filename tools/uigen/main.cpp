@@ -249,6 +249,86 @@ struct Writer {
         }
     }
 
+    // A drop-down selector: background, the opening button at its right end, a drop list of
+    // "items" rows of "rows" high (a scroll bar past "shown" rows) and an edit part.
+    void combo(const std::string& file, const std::string& sec) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        const int w = rect.width(), h = rect.height();
+        const int rows = std::atoi(value(file, sec, "rows", "20").c_str());
+        const int shown = std::atoi(value(file, sec, "shown", "8").c_str());
+        const int arrow = 16, bw = h;
+        const std::string r = "0,0," + std::to_string(w - bw) + "," + std::to_string(h);
+        section(sec);
+        key("rect", value(file, sec, "rect"));
+        key("rectItem", r);
+        key("bmpBack", spec(face(w, h, g2::rgb(24, 28, 40), kWhite, "")));
+        key("bmpBackDis", spec(face(w, h, g2::rgb(50, 50, 50), kWhite, "")));
+        key("ListBox", sec + "List");
+        key("Button", sec + "Button");
+        key("Edit", sec + "Edit");
+        key("ShadowText", "1");
+        const std::string open = spec(face(bw, h, g2::rgb(70, 90, 130), kWhite, "v"));
+        section(sec + "Button");
+        key("rect", std::to_string(w - bw) + ",0," + std::to_string(w) + "," + std::to_string(h));
+        key("bmpUp", open);
+        key("bmpHiLiUp", spec(face(bw, h, g2::rgb(100, 130, 190), g2::rgb(255, 255, 160), "v")));
+        key("bmpDown", spec(face(bw, h, g2::rgb(40, 55, 80), kWhite, "v", false, 1)));
+        key("bmpHiLiDown", spec(face(bw, h, g2::rgb(60, 80, 120), g2::rgb(255, 255, 160), "v", false, 1)));
+        key("bmpDisUp", spec(face(bw, h, g2::rgb(96, 96, 96), g2::rgb(160, 160, 160), "v")));
+        key("bmpDisDown", spec(face(bw, h, g2::rgb(72, 72, 72), g2::rgb(160, 160, 160), "v", false, 1)));
+        const int lh = shown * rows, iw = w - arrow;
+        section(sec + "List");
+        key("style", "drop");
+        key("rect", "0 0 " + std::to_string(w) + " " + std::to_string(lh));
+        key("rectItems", "0 0 " + std::to_string(iw) + " " + std::to_string(lh));
+        key("bmpBack", spec(face(w, lh, g2::rgb(24, 28, 40), kWhite, "")));
+        key("ShadowText", "1");
+        key("wavDown", "1");
+        key("ScrollBar", sec + "ListBar");
+        scrollBar(sec + "ListBar", lh, arrow, 8);
+        section(sec + "ListItem");
+        key("bmpNormal", spec(face(iw, rows, g2::rgb(30, 40, 60), kWhite, "")));
+        key("bmpHighlighted", spec(face(iw, rows, g2::rgb(50, 70, 110), kWhite, "")));
+        key("bmpSelected", spec(face(iw, rows, g2::rgb(90, 130, 200), kWhite, "")));
+        key("bmpDisabled", spec(face(iw, rows, g2::rgb(60, 60, 60), kWhite, "")));
+        key("colorText", "230,230,230");
+        key("colorHighlightedText", "255,255,160");
+        key("marginL", "6");
+        key("items", value(file, sec, "items", "12"));
+        edit(sec + "Edit", ui::Rect{0, 0, w - bw, h}, ui::Rect{4, 2, w - bw - 4, h - 2}, false, "");
+    }
+
+    // An edit field: background, selection picture over the text area, and with "lines" a
+    // multi-line field with its vertical scroll bar.
+    void edit(const std::string& sec, const ui::Rect& rect, const ui::Rect& area, bool multiline,
+              const std::string& limit) {
+        const int w = rect.width(), h = rect.height();
+        const auto text = [](const ui::Rect& r) {
+            return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                   std::to_string(r.bottom);
+        };
+        section(sec);
+        key("rect", text(rect));
+        key("rectEdit", text(area));
+        key("colorText", "230,230,230");
+        key("ShadowText", "1");
+        key("bmpBack", spec(face(w, h, g2::rgb(20, 24, 32), kWhite, "")));
+        // The selection picture has the text area's size; its corner lies on the area's.
+        key("bmpEditHighlightBack", spec(face(area.width(), area.height(), g2::rgb(70, 100, 160), kWhite, "")));
+        if (!limit.empty()) key("limit", limit);
+        if (multiline) {
+            key("Multiline", "1");
+            key("ScrollBar", sec + "Bar");
+            // Placed by its right edge: the control's own right edge.
+            scrollBar(sec + "Bar", h, 16, 8);
+        }
+    }
+    void edit(const std::string& file, const std::string& sec) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        const ui::Rect area = rectOf(value(file, sec, "area"));
+        edit(sec, rect, area, value(file, sec, "multiline") == "1", value(file, sec, "limit"));
+    }
+
     void tabs(const std::string& file, const std::string& sec) {
         const ui::Rect rect = rectOf(value(file, sec, "rect"));
         const auto labels = split(value(file, sec, "labels"));
@@ -359,6 +439,8 @@ int main(int argc, char** argv) {
         else if (kind == "tabs") w.tabs(file, sec);
         else if (kind == "static") w.picture(file, sec);
         else if (kind == "panel") w.panel(file, sec);
+        else if (kind == "combo") w.combo(file, sec);
+        else if (kind == "edit") w.edit(file, sec);
         else {
             std::fprintf(stderr, "uigen: [%s] has no known kind \"%s\"\n", sec.c_str(), kind.c_str());
             return 1;
