@@ -42,7 +42,8 @@ bool ScenarioManager::openDatabases() {
     if (!t) return false;
     // The pilot code may have opened the loader's databases first; the catalogue is still
     // brought up to date once per table set.
-    if (!opened && gameDatabaseHandles.playerData > 0) return false;
+    if (!opened && _catalogueScanned) return false;
+    _catalogueScanned = true;
     GameDatabaseHandles& h = gameDatabaseHandles;
     h.preferences = t->findTable("Preferences");
     h.preferencesName = t->getColumnIndex(h.preferences, "Name");
@@ -57,7 +58,6 @@ bool ScenarioManager::openDatabases() {
     h.playerDataRankPtr = t->getColumnIndex(h.playerData, "RankPtr");
     h.playerDataFlownMissions = t->getColumnIndex(h.playerData, "NumberOfFlownMissions");
     h.playerDataTotalFlightTime = t->getColumnIndex(h.playerData, "TotalFlightTime");
-    if (h.playerData <= 0) h.playerData = 0;  // looked up: not again for this set
     scanMissionFiles();
     return opened;
 }

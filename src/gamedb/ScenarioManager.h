@@ -151,6 +151,7 @@ private:
     Vec3 _warZoneCenter;
     float _allOutWarRevivalDelay = 0.0f;
     bool _allOutWarGunsOnly = false;
+    bool _catalogueScanned = false;
 };
 
 // The handles that opening the databases caches for the preferences and pilot-record code;

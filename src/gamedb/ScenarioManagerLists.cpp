@@ -246,7 +246,14 @@ bool ScenarioManager::getMissionList(MissionListRow* rows, int* count, const std
         const int first = *count;
         MissionListRow* next = rows && capacity != 0 ? rows + first : nullptr;
         int room = capacity - first;
-        const bool result = listCampaign(next, &room, "UME", false);
+        bool result = false;
+        try {
+            result = listCampaign(next, &room, "UME", false);
+        } catch (const BufferSizeInvalid&) {
+            // The caller learns the size of the whole category, not of its second part.
+            *count = first + room;
+            throw;
+        }
         *count = first + room;
         return result;
     }
