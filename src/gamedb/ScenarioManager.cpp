@@ -152,7 +152,7 @@ bool ScenarioManager::selectMission(const std::string& name, const std::string& 
     const std::string problem = theMissionLoader->missionTablesProblem();
     if (!problem.empty()) {
         playerNotice("the mission \"" + name + "\" cannot be flown: " + problem);
-        abortMission();
+        theMissionLoader->discardMission();
         return false;
     }
     if (_selectedCampaign == "UME") {
@@ -176,8 +176,23 @@ bool ScenarioManager::selectMissionFile(const std::string& fileName) {
     std::string name;
     bool aircraftSupply = false, weaponSupply = false;
     if (!readMissionFileHeader(fileName, name, aircraftSupply, weaponSupply)) {
-        playerNotice("the mission file \"" + fileName + "\" was not found or does not load");
-        return false;
+        // A damaged file of a registered mission is still that mission: its selection
+        // names what is wrong with it.
+        TablesManager* t = tablesOf();
+        const MissionTableHandles& h = missionTableHandles;
+        const int32_t view = t && fileExists(resolveMissionPath(fileName))
+                                 ? t->findRecordString(h.missionList, h.missionListMissionFileName, fileNamePart(fileName))
+                                 : -1;
+        if (t && t->recordCount(view) > 0) {
+            t->getString(view, h.missionListName, 0, name);
+            t->getBoolByName(view, "IsAircraftSupplyMission", 0, aircraftSupply);
+            t->getBoolByName(view, "IsWeaponSupplyMission", 0, weaponSupply);
+        }
+        if (t && view >= 0) t->closeHandle(view);
+        if (name.empty()) {
+            playerNotice("the mission file \"" + fileName + "\" was not found or does not load");
+            return false;
+        }
     }
     bool available = false, played = false, passed = false;
     getMissionStatus(name, &available, &played, &passed, weaponSupply, aircraftSupply);

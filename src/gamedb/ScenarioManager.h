@@ -136,8 +136,9 @@ public:
 
 private:
     bool listCampaign(MissionListRow* rows, int* count, const std::string& campaign, bool appendPassed);
-    // Loads a mission file's tables for a look; false (logged) when it does not load.
-    bool loadMissionFileForLook(const std::string& fileName);
+    // Loads a mission file's tables for a look; false (logged) when it does not load, unless
+    // what a damaged file holds will do.
+    bool loadMissionFileForLook(const std::string& fileName, bool partialWillDo = false);
     void endLook();
 
     std::string _playerAircraft;

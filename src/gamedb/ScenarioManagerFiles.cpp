@@ -90,11 +90,14 @@ std::string ScenarioManager::resolveMissionPath(const std::string& fileName) con
     return name;
 }
 
-bool ScenarioManager::loadMissionFileForLook(const std::string& fileName) {
+bool ScenarioManager::loadMissionFileForLook(const std::string& fileName, bool partialWillDo) {
     TablesManager* t = tablesOf();
     if (!t) return false;
     const std::string path = resolveMissionPath(fileName);
-    if (!fileExists(path) || !t->loadData(path)) {
+    const bool exists = fileExists(path);
+    if (!exists || !t->loadData(path)) {
+        // A damaged file still shows what it holds; the loader's check names its fault.
+        if (exists && partialWillDo) return true;
         missionLog("mission file \"" + fileName + "\" does not load" +
                    (t->loadProblem().empty() ? std::string() : ": " + t->loadProblem()));
         endLook();
@@ -241,7 +244,7 @@ bool ScenarioManager::readMissionFileHeader(const std::string& fileName, std::st
     if (!theMissionLoader) return false;
     if (!theMissionLoader->databasesOpened()) openDatabases();
     TablesManager* t = tablesOf();
-    if (!t || !loadMissionFileForLook(fileName)) return false;
+    if (!t || !loadMissionFileForLook(fileName, true)) return false;
     const int32_t mission = openLookTable(t, "Mission", {"Name", "isWeaponSupplyMission", "isAircraftSupplyMission"});
     const bool found = t->recordCount(mission) > 0;
     if (found) {
