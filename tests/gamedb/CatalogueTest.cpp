@@ -442,4 +442,28 @@ TEST_F(Catalogue, ARegisteredUserMissionIsListedSelectedLoadedAndBriefed) {
     EXPECT_FALSE(sm().isGunsOnlyMission());
 }
 
+TEST_F(Catalogue, ChangeablePlanesFillTheCapacityAndReportHowManyThereAre) {
+    tree.tables["simulation/BaseObject"] =
+        rows({"Name|ObjectType|NormalGraphicRepPtr|SecondGraphicRepPtr|DestroyedGraphicRepPtr|DisplayName|2DPictureFileName",
+              "Thing|Building|RepA|RepB|RepC|Thing|thing.bmp", "F16|Building|RepA|RepB|RepC|F-16C|f16.bmp",
+              "F15|Building|RepA|RepB|RepC|F-15C|f15.bmp"});
+    tree.tables["missions/M1/ChangeablePlanes"] = rows({"Name", "F16", "F15", "Thing", "F16b", "F15b"});
+    start();
+    sm().openDatabases();
+    std::vector<PlaneChoice> planes(4);
+    planes[2].displayName = "untouched";
+    int count = 2;
+    EXPECT_TRUE(sm().getChangeablePlanes("M1", planes.data(), &count));
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(planes[0].displayName, "F-16C");
+    EXPECT_EQ(planes[1].pictureFile, "f15.bmp");
+    EXPECT_EQ(planes[2].displayName, "untouched");
+    count = 0;
+    EXPECT_TRUE(sm().getChangeablePlanes("M1", nullptr, &count));
+    EXPECT_EQ(count, 5);
+    // The look leaves no mission tables behind.
+    EXPECT_LE(t().recordCount(t().findTable("ChangeablePlanes")), 0);
+    EXPECT_FALSE(sm().isAllOutWarMission("Nope"));
+}
+
 }  // namespace
