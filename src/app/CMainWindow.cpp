@@ -21,6 +21,7 @@
 #include "app/SimSession.h"
 #include "app/SoundParams.h"
 #include "gamedb/ScenarioManager.h"
+#include "gamedb/UtExceptionBase.h"
 #include "kernel/CachedProfile.h"
 #include "kernel/DebugLogStream.h"
 #include "kernel/PlayerNotice.h"
@@ -345,9 +346,15 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
         break;
     case kLaunchFly:
         _shell->open(0, _handle, nullptr);
-        if (!theMissionLoader || !theMissionLoader->scenarioManager().selectMissionFile(mission)) {
+        {
+            bool selected = false;
+            try {
+                selected = theMissionLoader && theMissionLoader->scenarioManager().selectMissionFile(mission);
+            } catch (const UtExceptionBase& e) {
+                playerNotice("the mission file \"" + mission + "\" cannot be flown: " + e.message);
+            }
             // The reason was said where it was found; the shell stays open with the box.
-            theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
+            if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
         }
         break;
     case kLaunchPlayback: _shell->open(25, _handle, mission.c_str()); break;

@@ -21,6 +21,10 @@ public:
 
     // Reads the campaign's managed flag and, when managed, its stock.
     void prepare(const std::string& campaign);
+    // The stock read again, as it was before the mission (after an abort).
+    void reload() {
+        if (!_campaign.empty()) prepare(std::string(_campaign));
+    }
     // Reads the mission's formation members (position, entity name) of a managed campaign.
     void readFormationMembers();
     // The finished mission's outcome; nothing outside a managed campaign.

@@ -51,3 +51,13 @@ bool PilotManager::setCurrentPilot(const std::string& name) {
     std::printf("pilot: %s\n", name.c_str());
     return true;
 }
+
+std::string PilotManager::currentCallsign() const {
+    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    if (!t || _current.empty()) return {};
+    const int32_t view = t->findRecordStringInTable("PlayerData", "PilotName", _current);
+    std::string callsign;
+    if (t->recordCount(view) > 0) t->getStringByName(view, "PilotCallsign", 0, callsign);
+    if (view >= 0) t->closeHandle(view);
+    return callsign;
+}

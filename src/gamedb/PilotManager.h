@@ -16,6 +16,8 @@ public:
     // preferences. False for a name that is no plain file name.
     bool setCurrentPilot(const std::string& name);
     const std::string& currentPilot() const { return _current; }
+    // PilotCallsign of the current pilot's PlayerData record; empty without one.
+    std::string currentCallsign() const;
 
 private:
     std::string _current;

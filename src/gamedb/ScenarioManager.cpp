@@ -1,29 +1,86 @@
 #include "gamedb/ScenarioManager.h"
 
-#include "SimUnit/GameEvent.h"
 #include "CEntity/CEntity.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/ShellNotifier.h"
-#include "kernel/FileHelpers.h"
-#include "kernel/PlayerNotice.h"
-#include "kernel/SimSettings.h"
-#include "mission/MissionTableHandles.h"
-#include "platform/dbg.h"
-#include "platform/fs.h"
-#include "platform/log.h"
-#include "tables/TablesManager.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
+#include "gamedb/CampaignResourceManager.h"
+#include "gamedb/UtExceptionBase.h"
+#include "kernel/FileHelpers.h"
+#include "kernel/PlayerNotice.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "mission/MissionTableHandles.h"
+#include "mission/MissionTableReader.h"
 #include "multiplayer/MissionRecorder.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/ScoreReportClient.h"
+#include "tables/TablesManager.h"
 
-ScenarioManager::ScenarioManager() = default;
+GameDatabaseHandles gameDatabaseHandles;
+
+namespace {
+
+TablesManager* tablesOf() { return theMissionLoader ? theMissionLoader->tables() : nullptr; }
+
+void notifyShell(int code, int progress) {
+    int word = progress;
+    SimGlobals::instance().shellNotifier().notify(code, &word);
+}
+
+}  // namespace
+
+ScenarioManager::ScenarioManager() : _scoreReporter(std::make_unique<ScoreReportClient>()) {}
 ScenarioManager::~ScenarioManager() = default;
+
+bool ScenarioManager::openDatabases() {
+    if (!theMissionLoader) return false;
+    const bool opened = !theMissionLoader->databasesOpened();
+    if (opened) theMissionLoader->openDatabases();
+    TablesManager* t = tablesOf();
+    if (!t) return false;
+    // The pilot code may have opened the loader's databases first; the catalogue is still
+    // brought up to date once per table set.
+    if (!opened && _catalogueScanned) return false;
+    _catalogueScanned = true;
+    GameDatabaseHandles& h = gameDatabaseHandles;
+    h.preferences = t->findTable("Preferences");
+    h.preferencesName = t->getColumnIndex(h.preferences, "Name");
+    h.preferencesValue = t->getColumnIndex(h.preferences, "Value");
+    h.preferencesDefaultValue = t->getColumnIndex(h.preferences, "DefaultValue");
+    h.playerData = t->findTable("PlayerData");
+    h.playerDataPilotName = t->getColumnIndex(h.playerData, "PilotName");
+    h.playerDataPilotCallsign = t->getColumnIndex(h.playerData, "PilotCallsign");
+    h.playerDataPilotInfo = t->getColumnIndex(h.playerData, "PilotInfo");
+    h.playerDataPictureFileName = t->getColumnIndex(h.playerData, "PilotPictureFileName");
+    h.playerDataBestScore = t->getColumnIndex(h.playerData, "BestScore");
+    h.playerDataRankPtr = t->getColumnIndex(h.playerData, "RankPtr");
+    h.playerDataFlownMissions = t->getColumnIndex(h.playerData, "NumberOfFlownMissions");
+    h.playerDataTotalFlightTime = t->getColumnIndex(h.playerData, "TotalFlightTime");
+    scanMissionFiles();
+    return opened;
+}
 
 bool ScenarioManager::setPlayerAircraft(const std::string& displayName) {
     _playerAircraft = displayName;
     return true;
+}
+
+bool ScenarioManager::setPlayerSide(const std::string& side) {
+    _sideName = side;
+    return false;
+}
+
+std::string ScenarioManager::playerAircraftObject() const {
+    if (_playerAircraft.empty()) return {};
+    TablesManager* t = tablesOf();
+    if (!t) return {};
+    const int32_t view = t->findRecordStringInTable("BaseObject", "DisplayName", _playerAircraft);
+    std::string name;
+    if (t->recordCount(view) > 0) t->getStringByName(view, "Name", 0, name);
+    if (view >= 0) t->closeHandle(view);
+    return name;
 }
 
 bool ScenarioManager::getSelectedMissionName(std::string& out) const {
@@ -31,72 +88,82 @@ bool ScenarioManager::getSelectedMissionName(std::string& out) const {
     return !_selectedMission.empty();
 }
 
-bool ScenarioManager::continueLoading() {
-    if (!theMissionLoader || !theMissionLoader->loadInProgress()) return false;
-    int progress = theMissionLoader->loadMission(_missionId, _sideName);
-    ShellNotifier& shell = SimGlobals::instance().shellNotifier();
-    if (progress < 100) {
-        int percent = progress;
-        shell.notify(5, &percent);
-        if (progress > 90) {
-            percent = 100;
-            shell.notify(5, &percent);
-        }
-        return true;
-    }
-    // Outside a session and a replay the player's aircraft is his to fly from the start.
-    const bool inSession = theMultiplayerGameManager && !theMultiplayerGameManager->isNotInSession();
-    const MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    if (!inSession && !(recorder && recorder->isPlayingBack()) && playerEntity && playerEntity->status())
-        playerEntity->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
-    if (theSimGameEventHandler) {
-        GameEventPayload startPaused;
-        startPaused.word1 = 1;
-        theSimGameEventHandler->postGameEvent(GameEvent::MissionStart, &startPaused);
-        GameEventPayload none;
-        theSimGameEventHandler->postGameEvent(GameEvent::PauseSimulation, &none);
-    }
-    if (!isMultiplayerSession()) shell.notify(4, nullptr);
-    return true;
+bool ScenarioManager::isAllOutWarMission(const std::string& name) const {
+    const std::string campaign = name.empty() ? _selectedCampaign : campaignOfMission(name);
+    return campaign == "Multiplayer - AllOutWar";
 }
 
-bool ScenarioManager::selectMission(const std::string& name) {
+bool ScenarioManager::selectMission(const std::string& name, const std::string& aircraft) {
     _selectedMission = name;
     if (!theMissionLoader) return false;
-    if (!theMissionLoader->databasesOpened()) theMissionLoader->openDatabases();
+    if (!theMissionLoader->databasesOpened()) openDatabases();
     if (theMissionLoader->loadInProgress()) return false;
-    TablesManager* t = theMissionLoader->tables();
+    TablesManager* t = tablesOf();
     if (!t) return false;
-    const int32_t view = t->findRecordString(missionTableHandles.missionList, missionTableHandles.missionListName, name);
-    const int32_t n = t->recordCount(view);
-    int32_t id = 0;
-    std::string campaign;
-    if (n == 1) {
-        t->getLong(view, missionTableHandles.missionListMissionId, 0, id);
-        t->getString(view, missionTableHandles.missionListCampaignPtr, 0, campaign);
+    const MissionTableHandles& h = missionTableHandles;
+    const int32_t view = t->findRecordString(h.missionList, h.missionListName, name);
+    if (t->recordCount(view) != 1) {
+        if (view >= 0) t->closeHandle(view);
+        throw MissionNameInvalid();
     }
-    if (view >= 0) t->closeHandle(view);
-    if (n != 1) {
-        playerNotice("the mission \"" + name + "\" is " +
-                     (n == 0 ? "not in the mission list" : "in the mission list more than once") + "; nothing selected");
+    std::string file;
+    t->getString(view, h.missionListMissionFileName, 0, file);
+    if (!fileExists(resolveMissionPath(file))) {
+        // The mission's file has gone: the record stays, listed nowhere, so that the file is
+        // not offered again.
+        for (const char* column : {"MissionFileName", "Name", "CampaignPtr"})
+            t->setStringByName(view, column, 0, kDeletedMission);
+        t->closeHandle(view);
+        t->save(h.missionList, nullptr, false);
+        playerNotice("the file of the mission \"" + name + "\" has gone; it is taken off the mission list");
         return false;
     }
+    std::string campaign;
+    int32_t id = 0;
+    bool aircraftSupply = false, weaponSupply = false;
+    t->getString(view, h.missionListCampaignPtr, 0, campaign);
+    t->getLong(view, h.missionListMissionId, 0, id);
+    t->getBoolByName(view, "IsAircraftSupplyMission", 0, aircraftSupply);
+    t->getBoolByName(view, "IsWeaponSupplyMission", 0, weaponSupply);
+    t->closeHandle(view);
+    _selectedCampaign = campaign;
     _missionId = id;
+    _isAircraftSupplyMission = aircraftSupply;
+    _isWeaponSupplyMission = weaponSupply;
+
     if (theSimGameEventHandler) {
         theSimGameEventHandler->createClock();
         theSimGameEventHandler->setClockOffset(theMissionLoader->startTimeOfDay());
     }
-    int progress = 1;
-    SimGlobals::instance().shellNotifier().notify(5, &progress);
-    theMissionLoader->loadMission(_missionId, _sideName);
+    if (!aircraft.empty()) {
+        theMissionLoader->loadMissionWithAircraft(_missionId, aircraft, "Blue");
+        notifyShell(5, 1);
+    } else {
+        notifyShell(5, 1);
+        theMissionLoader->loadMission(_missionId, _sideName);
+        bool valid = true;
+        t->getBoolInTable("Mission", "IsMissionValid", 0, valid);
+        if (!valid) {
+            abortMission();
+            throw MissionStatusInvalid();
+        }
+    }
+    // A mission whose tables cannot be flown is not started at all.
     const std::string problem = theMissionLoader->missionTablesProblem();
     if (!problem.empty()) {
         playerNotice("the mission \"" + name + "\" cannot be flown: " + problem);
         theMissionLoader->discardMission();
         return false;
     }
-    progress = 2;
-    SimGlobals::instance().shellNotifier().notify(5, &progress);
+    if (_selectedCampaign == "UME") {
+        const int32_t side = t->findRecordStringInTable("MissionSide", "Side", _sideName);
+        if (t->recordCount(side) > 0) {
+            const std::string brief = makeBriefingRtf(name);
+            t->setStringByName(side, "BriefFileName", 0, brief);
+        }
+        if (side >= 0) t->closeHandle(side);
+    }
+    notifyShell(5, 2);
     return true;
 }
 
@@ -106,69 +173,89 @@ bool ScenarioManager::selectMissionFile(const std::string& fileName) {
         playerNotice("no mission file was named");
         return false;
     }
-    if (!theMissionLoader->databasesOpened()) theMissionLoader->openDatabases();
-    TablesManager* t = theMissionLoader->tables();
-    if (!t) {
-        playerNotice("the tables database is not open; no mission can be flown");
-        return false;
-    }
-    const std::string resolved = resolveMissionPath(fileName);
-    if (!fileExists(resolved)) {
-        playerNotice("the mission file \"" + fileName + "\" was not found");
-        return false;
-    }
-    auto folded = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        return s;
-    };
-    const std::string wanted = folded(fileNamePart(resolved));
-    const int32_t rows = t->recordCount(missionTableHandles.missionList);
-    for (int32_t i = 0; i < rows; ++i) {
-        std::string file, name;
-        if (!t->getString(missionTableHandles.missionList, missionTableHandles.missionListMissionFileName, i, file)) continue;
-        if (folded(fileNamePart(file)) != wanted) continue;
-        if (!t->getString(missionTableHandles.missionList, missionTableHandles.missionListName, i, name)) return false;
-        return selectMission(name);
-    }
-    playerNotice("the mission file \"" + fileName + "\" is not in the mission list");
-    return false;
-}
-
-std::vector<std::string> ScenarioManager::searchDirectories() const {
-    std::string path = readSimSettingString("ScenarioManager", "MissionSearchPath",
-                                            "resource\\missions;resource\\missions\\qme;resource\\missions\\ume;", 0);
-    std::vector<std::string> out;
-    std::string part;
-    for (char c : path) {
-        if (c == ';') {
-            if (!part.empty()) out.push_back(part);
-            part.clear();
-        } else {
-            part.push_back(c);
+    std::string name;
+    bool aircraftSupply = false, weaponSupply = false;
+    if (!readMissionFileHeader(fileName, name, aircraftSupply, weaponSupply)) {
+        // A damaged file of a registered mission is still that mission: its selection
+        // names what is wrong with it.
+        TablesManager* t = tablesOf();
+        const MissionTableHandles& h = missionTableHandles;
+        const int32_t view = t && fileExists(resolveMissionPath(fileName))
+                                 ? t->findRecordString(h.missionList, h.missionListMissionFileName, fileNamePart(fileName))
+                                 : -1;
+        if (t && t->recordCount(view) > 0) {
+            t->getString(view, h.missionListName, 0, name);
+            t->getBoolByName(view, "IsAircraftSupplyMission", 0, aircraftSupply);
+            t->getBoolByName(view, "IsWeaponSupplyMission", 0, weaponSupply);
+        }
+        if (t && view >= 0) t->closeHandle(view);
+        if (name.empty()) {
+            playerNotice("the mission file \"" + fileName + "\" was not found or does not load");
+            return false;
         }
     }
-    if (!part.empty()) out.push_back(part);
-    return out;
+    bool available = false, played = false, passed = false;
+    getMissionStatus(name, &available, &played, &passed, weaponSupply, aircraftSupply);
+    if (!available) {
+        playerNotice("the mission \"" + name + "\" is not available yet");
+        return false;
+    }
+    return selectMission(name, "");
 }
 
-std::string ScenarioManager::resolveMissionPath(const std::string& fileName) const {
-    if (fileExists(fileName)) return fileName;
-    std::string name = fileName;
-    if (plat::fs::isAbsolute(name)) name = fileNamePart(name);
-    if (theMissionLoader) {
-        const std::string inMissions = theMissionLoader->missionsDirectory() + name;
-        if (fileExists(inMissions)) return inMissions;
+bool ScenarioManager::continueLoading() {
+    if (!theMissionLoader || !theMissionLoader->loadInProgress()) return false;
+    const int progress = theMissionLoader->loadMission(_missionId, _sideName);
+    if (progress < 100) {
+        notifyShell(5, progress);
+        if (progress > 90) notifyShell(5, 100);
+        return true;
     }
-    for (const std::string& dir : searchDirectories()) {
-        const std::string p = dir + "\\" + name;
-        if (fileExists(p)) return p;
+    const bool inSession = theMultiplayerGameManager && !theMultiplayerGameManager->isNotInSession();
+    const MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    // Outside a session and a replay the player's aircraft is his to fly from the start.
+    if (!inSession && !(recorder && recorder->isPlayingBack()) && playerEntity && playerEntity->status())
+        playerEntity->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
+    if (theSimGameEventHandler) {
+        GameEventPayload startPaused;
+        startPaused.word1 = 1;
+        theSimGameEventHandler->postGameEvent(GameEvent::MissionStart, &startPaused);
+        GameEventPayload none;
+        theSimGameEventHandler->postGameEvent(GameEvent::PauseSimulation, &none);
     }
-    return name;
+    if (!inSession) SimGlobals::instance().shellNotifier().notify(4, nullptr);
+    if (theMultiplayerGameManager) theMultiplayerGameManager->onMissionLoaded();
+    return true;
+}
+
+bool ScenarioManager::abortMission() {
+    if (!theMissionLoader || !theMissionLoader->loadInProgress()) return false;
+    if (theSimGameEventHandler)
+        if (MissionRecorder* recorder = theSimGameEventHandler->missionRecorder()) recorder->stop();
+    theMissionLoader->resourceManager().reload();
+    // Unloaded as discarded: an aborted mission records no results.
+    theMissionLoader->discardMission();
+    SimGlobals::instance().shellNotifier().notify(3, nullptr);
+    return true;
+}
+
+bool ScenarioManager::getSideBriefFile(std::string& out) const {
+    if (!theMissionLoader || !theMissionLoader->missionLoaded()) return false;
+    TablesManager* t = tablesOf();
+    if (!t) return false;
+    const int32_t view = t->findRecordStringInTable("MissionSide", "Side", _sideName);
+    if (t->recordCount(view) < 0) {
+        if (view >= 0) t->closeHandle(view);
+        throw MissionNameInvalid();
+    }
+    out.clear();
+    t->getStringByName(view, "BriefFileName", 0, out);
+    t->closeHandle(view);
+    return true;
 }
 
 void ScenarioManager::readWarZoneCenter() {
-    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    TablesManager* t = tablesOf();
     if (!t) return;
     const int32_t h = t->findTable("AllOutWarExt");
     if (t->recordCount(h) != 1) return;
@@ -180,7 +267,7 @@ void ScenarioManager::readWarZoneCenter() {
 }
 
 void ScenarioManager::readAllOutWarExt() {
-    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    TablesManager* t = tablesOf();
     if (!t) return;
     const int32_t h = t->findTable("AllOutWarExt");
     if (t->recordCount(h) > 0) {
@@ -190,13 +277,22 @@ void ScenarioManager::readAllOutWarExt() {
     readWarZoneCenter();
 }
 
-bool ScenarioManager::isGunsOnly() const {
-    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
-    if (!t) return true;
-    const int32_t h = t->findTable("UserMissionExt");
-    if (t->recordCount(h) <= 0) return true;
+int ScenarioManager::revivalDelay() const {
+    return theMultiplayerGameManager ? theMultiplayerGameManager->revivalDelay() : 0;
+}
+
+bool ScenarioManager::reloadsWeapons() const {
+    return theMultiplayerGameManager && theMultiplayerGameManager->reloadSettingIs7();
+}
+
+bool ScenarioManager::isGunsOnlyMission() const {
+    if (theMultiplayerGameManager && theMultiplayerGameManager->isGameActive())
+        return theMultiplayerGameManager->isGunsOnlySetting();
     bool air = true, ground = true;
-    t->getBoolByName(h, "IsAirToAir", 0, air);
-    t->getBoolByName(h, "IsAirToGround", 0, ground);
+    TablesManager* t = tablesOf();
+    if (t && t->recordCount(t->findTable("UserMissionExt")) > 0) {
+        t->getBoolInTable("UserMissionExt", "IsAirToAir", 0, air);
+        t->getBoolInTable("UserMissionExt", "IsAirToGround", 0, ground);
+    }
     return !air && !ground;
 }

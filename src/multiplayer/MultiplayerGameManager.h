@@ -58,6 +58,17 @@ public:
     bool revivalEnabled() const { return _revival != 0; }
     void setGameType(int type) { _gameType = type; }
     int gameType() const { return _gameType; }
+    // The most players the session takes (the lobby sets it).
+    int maxPlayers() const { return _maxPlayers; }
+    void setMaxPlayers(int n) { _maxPlayers = n; }
+    // A mission of the session has finished loading.
+    void onMissionLoaded() { ++_missionsLoaded; }
+    int missionsLoaded() const { return _missionsLoaded; }
+    // The session's guns-only switch and weapon-reload setting (7: reload).
+    bool isGunsOnlySetting() const { return _gunsOnly; }
+    void setGunsOnlySetting(bool on) { _gunsOnly = on; }
+    bool reloadSettingIs7() const { return _reloadSetting == 7; }
+    void setReloadSetting(int v) { _reloadSetting = v; }
     void setRevivalDelay(int gameType, int seconds) { _revivalDelay[gameType] = seconds; }
     int revivalDelay() const;
     // The game-mode flag: all-against-all play, spawn points and the shell's revival offer.
@@ -107,6 +118,10 @@ private:
     unsigned char _revival = 0;
     unsigned char _gameMode = 0;
     int _gameType = 0;
+    int _maxPlayers = 0;
+    int _missionsLoaded = 0;
+    bool _gunsOnly = false;
+    int _reloadSetting = 0;
     std::map<int, int> _revivalDelay;
     std::map<uint32_t, int> _playerOfEntity;
     std::map<uint32_t, int> _announcedControl;

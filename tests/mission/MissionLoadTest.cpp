@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gamedb/UtExceptionBase.h"
+
 #include "CEntity/CollisionManager.h"
 #include "CEntity/ControlledAircraft.h"
 #include "CEntity/EntityRegistry.h"
@@ -402,7 +404,7 @@ TEST_F(MissionTest, BadInputStillLoadsToTheEnd) {
 
 TEST_F(MissionTest, SelectMissionStoresTheIdAndRunsTheFirstStep) {
     start();
-    EXPECT_FALSE(loader->scenarioManager().selectMission("Nope"));
+    EXPECT_THROW(loader->scenarioManager().selectMission("Nope"), MissionNameInvalid);
     EXPECT_TRUE(loader->scenarioManager().selectMission("M1"));
     EXPECT_EQ(loader->scenarioManager().missionId(), 1);
     EXPECT_EQ(loader->loadStep(), 1);
