@@ -12,15 +12,19 @@ import sys
 
 BATCH = 8
 LOCAL_KINDS = {"function", "variable", "class", "struct", "union", "enum", "typedef", "macro", "alias"}
+# Namespace-scope using-directives and -declarations, and macros, reach every file after them in
+# a batch: such a file closes its batch.
+LEAK_KINDS = {"using", "name", "macro"}
 
 
 def locals_of(paths):
     """File-local names of every file, from one ctags run over all of them."""
     out = subprocess.run(
         [sys.argv[1] if len(sys.argv) > 1 else "ctags", "-o", "-", "--language-force=C++", "--fields=+KZS", "--fields-C++=+{properties}",
-         "--kinds-C++=-p", "-L", "-"],
+         "--kinds-C++=-p+UNA", "--extras=+r", "-L", "-"],
         input="\n".join(paths), capture_output=True, text=True, check=True).stdout
     names = {p: set() for p in paths}
+    leaks = set()
     for line in out.splitlines():
         if line.startswith("!_"):
             continue
@@ -36,10 +40,14 @@ def locals_of(paths):
                 fields[k] = v
             elif kind is None:
                 kind = c
-        if kind not in LOCAL_KINDS or path not in names:
+        if path not in names:
             continue
         scope = fields.get("scope", "")
         scope_kind, _, scope_name = scope.partition(":")
+        if kind in LEAK_KINDS and (not scope or scope_kind == "namespace" or kind == "macro"):
+            leaks.add(path)
+        if kind not in LOCAL_KINDS:
+            continue
         if kind == "macro":
             names[path].add(name)
             continue
@@ -52,7 +60,7 @@ def locals_of(paths):
         if in_unnamed or is_static or namespace_scope_type:
             if not name.startswith("__anon"):
                 names[path].add(name)
-    return names
+    return names, leaks
 
 
 def main():
@@ -69,19 +77,20 @@ def main():
             order.append(target)
         by_target[target].append(src)
     every = sorted({s for srcs in by_target.values() for s in srcs})
-    names = locals_of(every)
+    names, leaks = locals_of(every)
     for target in order:
-        batches = []  # [names, count]
+        batches = []  # [names, count, closed]
         for src in by_target[target]:
             mine = names.get(src, set())
             for i, b in enumerate(batches):
-                if b[1] < BATCH and not (mine & b[0]):
+                if not b[2] and b[1] < BATCH and not (mine & b[0]):
                     break
             else:
                 i = len(batches)
-                batches.append([set(), 0])
+                batches.append([set(), 0, False])
             batches[i][0] |= mine
             batches[i][1] += 1
+            batches[i][2] = src in leaks
             print(f"{target}\t{src}\t{i}")
 
 
