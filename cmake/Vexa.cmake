@@ -5,6 +5,11 @@ if(VEXA_SANITIZE)
   list(APPEND VEXA_COMMON_FLAGS -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# libFuzzer steers by the coverage of the code under test: every library a fuzz target links is
+# instrumented, not only the target's own file (-fsanitize=fuzzer, on the targets, adds the driver).
+if(VEXA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND VEXA_COMMON_FLAGS -fsanitize=fuzzer-no-link)
+endif()
 if(VEXA_TSAN)
   list(APPEND VEXA_COMMON_FLAGS -O1 -fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

@@ -12,9 +12,10 @@ import sys
 
 BATCH = 8
 LOCAL_KINDS = {"function", "variable", "class", "struct", "union", "enum", "typedef", "macro", "alias"}
-# Namespace-scope using-directives and -declarations, and macros, reach every file after them in
-# a batch: such a file closes its batch.
-LEAK_KINDS = {"using", "name", "macro"}
+# Namespace-scope using-directives and macros reach every file after them in a batch, and a name
+# they bring in can make an earlier file's own name ambiguous: the files of one batch have the same
+# directives, and a file defining a macro has a batch to itself. A using-declaration only adds
+# its one name.
 
 
 def locals_of(paths):
@@ -24,7 +25,8 @@ def locals_of(paths):
          "--kinds-C++=-p+UNA", "--extras=+r", "-L", "-"],
         input="\n".join(paths), capture_output=True, text=True, check=True).stdout
     names = {p: set() for p in paths}
-    leaks = set()
+    aliases = {p: {} for p in paths}
+    leaks = {p: set() for p in paths}
     for line in out.splitlines():
         if line.startswith("!_"):
             continue
@@ -44,9 +46,20 @@ def locals_of(paths):
             continue
         scope = fields.get("scope", "")
         scope_kind, _, scope_name = scope.partition(":")
-        if kind in LEAK_KINDS and (not scope or scope_kind == "namespace" or kind == "macro"):
-            leaks.add(path)
+        if kind == "using" and (not scope or scope_kind == "namespace"):
+            leaks[path].add(name)
+        if kind == "macro":
+            leaks[path].add("#define in " + path)
+        if kind == "name" and (not scope or scope_kind == "namespace"):
+            names[path].add(name)
+            continue
         if kind not in LOCAL_KINDS:
+            continue
+        if kind == "function" and name.isupper():
+            continue  # a macro's use that reads like a definition: TEST(Suite, Case) { ... }
+        if kind == "alias":
+            # A namespace alias may be defined again as the same namespace.
+            aliases[path][name] = cols[2].split("=", 1)[-1].split(";")[0].strip()
             continue
         if kind == "macro":
             names[path].add(name)
@@ -60,7 +73,7 @@ def locals_of(paths):
         if in_unnamed or is_static or namespace_scope_type:
             if not name.startswith("__anon"):
                 names[path].add(name)
-    return names, leaks
+    return names, aliases, leaks
 
 
 def main():
@@ -77,22 +90,25 @@ def main():
             order.append(target)
         by_target[target].append(src)
     every = sorted({s for srcs in by_target.values() for s in srcs})
-    names, leaks = locals_of(every)
+    names, aliases, leaks = locals_of(every)
     for target in order:
-        batches = []  # [names, count, closed]
+        batches = []  # {names, aliases, leaked, count}
         for src in by_target[target]:
-            mine = names.get(src, set())
-            for i, b in enumerate(batches):
-                if not b[2] and b[1] < BATCH and not (mine & b[0]):
-                    break
-            else:
-                i = len(batches)
-                batches.append([set(), 0, False])
-            batches[i][0] |= mine
-            batches[i][1] += 1
-            batches[i][2] = src in leaks
-            print(f"{target}\t{src}\t{i}")
+            mine, my_aliases, my_leaks = names.get(src, set()), aliases.get(src, {}), leaks.get(src, set())
 
+            def fits(b):
+                return (b["count"] < BATCH and not (mine & b["names"]) and b["leaked"] == my_leaks
+                        and all(b["aliases"].get(a, t) == t for a, t in my_aliases.items()))
+
+            i = next((i for i, b in enumerate(batches) if fits(b)), len(batches))
+            if i == len(batches):
+                batches.append({"names": set(), "aliases": {}, "leaked": set(), "count": 0})
+            b = batches[i]
+            b["names"] |= mine
+            b["aliases"].update(my_aliases)
+            b["leaked"] = my_leaks
+            b["count"] += 1
+            print(f"{target}\t{src}\t{i}")
 
 if __name__ == "__main__":
     main()
