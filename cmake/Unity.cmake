@@ -1,4 +1,7 @@
-# Unity builds (VEXA_UNITY): a target's sources compile in batches, each header read once per batch.
+# Unity builds (VEXA_UNITY): a program's own sources compile in batches, each header read once per
+# batch. Libraries stay file by file: a program links only the archive members it needs, and a
+# batch of a library would bring the needs of every file in it (a tool linking the kernel alone
+# then missed the entities' type information).
 # cmake/unity_locals.py (ctags, at configure time) puts files of one target that declare the same
 # file-local name into different batches, so no file needs renaming for it and a new clash is
 # kept apart the next time CMake runs. Called once, after every unit is added.
@@ -27,7 +30,10 @@ function(vexa_unity_exclude_clashes)
   set(list "")
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    if(NOT type STREQUAL "EXECUTABLE")
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        set_property(TARGET ${t} PROPERTY UNITY_BUILD OFF)
+      endif()
       continue()
     endif()
     get_target_property(srcs ${t} SOURCES)
