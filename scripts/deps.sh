@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; quiet and quick when they are already there.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build ccache mold googletest libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(build-essential cmake ninja-build ccache mold universal-ctags googletest libgtest-dev libgmock-dev libbenchmark-dev
       clang libclang-rt-14-dev liblzo2-dev libjpeg62-turbo-dev
       pkg-config python3 libx11-dev libsdl2-dev libfreetype-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev xvfb xauth xdotool
       espeak-ng libpocketsphinx-dev pocketsphinx-en-us)

@@ -7,6 +7,7 @@
 # Prints the time of each stage and one closing line of all tests passed and failed.
 # VEXA_JOBS=N sets the build and test parallelism (default: the processors this may use);
 # VEXA_TEST_SEED=N (default 1) or VEXA_TEST_SEED=random sets the shuffled order; the run prints it.
+# VEXA_UNITY=OFF compiles file by file (default ON: unity batches).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -15,6 +16,7 @@ jobs=${VEXA_JOBS:-$(nproc)}
 seed=${VEXA_TEST_SEED:-1}
 [ "$seed" != random ] || seed=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))
 log=$(mktemp -d /tmp/vexa-test.XXXXXX)
+unity=${VEXA_UNITY:-ON}
 
 # A clone anywhere shares the compiler cache of every other: paths below the tree hash as relative.
 export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=true
@@ -70,7 +72,7 @@ scripts/deps.sh
 end "packages"
 
 begin "build g++ ASan/UBSan (build-test)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_UNITY="$unity" >/dev/null
 cmake --build build-test -j "$jobs"
 end "build g++ ASan/UBSan (build-test)"
 
@@ -88,7 +90,7 @@ end "tests under ASan/UBSan"
 # The fuzz targets for real: clang with libFuzzer, each target run for VEXA_FUZZ_SECONDS on a
 # copy of its seeds. Only the fuzz targets and what they link are built.
 begin "build clang libFuzzer (build-fuzz)"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_LIBFUZZER=ON -DVEXA_BENCH=OFF \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_LIBFUZZER=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz
 end "build clang libFuzzer (build-fuzz)"
@@ -100,7 +102,7 @@ end "fuzz targets under libFuzzer"
 # Data races: the programs that run threads of ours, under clang's ThreadSanitizer, each
 # bounded in time.
 begin "build clang TSan (build-tsan)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BENCH=OFF \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-tsan -j "$jobs" --target threaded_tests
 end "build clang TSan (build-tsan)"
