@@ -131,7 +131,7 @@ struct Device::State {
     std::vector<float> accum;  // mixer scratch, sized once
     std::vector<Signal*> fired;
     // null sink
-    uint32_t remainderMs = 0;
+    uint32_t frameThousandths = 0;
     uint64_t framesMixed = 0;
     mutable std::mutex recM;
     std::vector<int16_t> recording;
@@ -587,9 +587,11 @@ void Device::advance(uint32_t ms) {
     if (backend_ != Backend::Null) return;
     State& st = *st_;
     settleWorkers();
-    const uint64_t totalMs = uint64_t(ms) + st.remainderMs;
-    uint64_t frames = totalMs * rate_ / 1000;
-    st.remainderMs = uint32_t(totalMs - frames * 1000 / rate_);
+    // The part of a frame left over is kept in thousandths of a frame: kept in whole
+    // milliseconds it rounded up, and the clock ran a fifth fast in 5 ms steps at 22050 Hz.
+    const uint64_t thousandths = uint64_t(ms) * rate_ + st.frameThousandths;
+    uint64_t frames = thousandths / 1000;
+    st.frameThousandths = uint32_t(thousandths % 1000);
     while (frames > 0) {
         const uint32_t n = uint32_t(std::min<uint64_t>(frames, kNullChunk));
         mix(st.chunk.data(), n);

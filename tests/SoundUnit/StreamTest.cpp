@@ -58,6 +58,15 @@ protected:
 };
 }  // namespace
 
+// The sink's clock in small steps keeps time: 200 steps of 5 ms at 22050 Hz mix one second.
+TEST_F(StreamTest, TheSinksClockInFiveMillisecondStepsKeepsTime) {
+    const uint64_t before = Device::current()->framesMixed();
+    for (int i = 0; i < 200; ++i) advance(5);
+    EXPECT_EQ(Device::current()->framesMixed() - before, uint64_t(kRate));
+    for (int i = 0; i < 3; ++i) advance(7);
+    EXPECT_EQ(Device::current()->framesMixed() - before, uint64_t(kRate) + 463);  // 21 ms = 463.05 frames
+}
+
 TEST_F(StreamTest, AHalfSecondOnceStreamEndsAfterTwoNotifications) {
     int ch = -1;
     ASSERT_TRUE(su->allocateChannel(&ch, true));
