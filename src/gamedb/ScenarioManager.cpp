@@ -194,6 +194,19 @@ bool ScenarioManager::selectMissionFile(const std::string& fileName) {
             return false;
         }
     }
+    // A file registered under a list name of its own (the quick mission's "QuickMission" holds a
+    // mission titled as the pilot named it) is selected by its registration.
+    if (TablesManager* t = tablesOf()) {
+        const MissionTableHandles& h = missionTableHandles;
+        const int32_t byName = t->findRecordString(h.missionList, h.missionListName, name);
+        const bool listed = t->recordCount(byName) > 0;
+        if (byName >= 0) t->closeHandle(byName);
+        if (!listed) {
+            const int32_t byFile = t->findRecordString(h.missionList, h.missionListMissionFileName, fileNamePart(fileName));
+            if (t->recordCount(byFile) == 1) t->getString(byFile, h.missionListName, 0, name);
+            if (byFile >= 0) t->closeHandle(byFile);
+        }
+    }
     bool available = false, played = false, passed = false;
     getMissionStatus(name, &available, &played, &passed, weaponSupply, aircraftSupply);
     if (!available) {
