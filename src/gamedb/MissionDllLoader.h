@@ -4,6 +4,7 @@
 #include <string>
 
 class MissionDllCharacter;
+struct MissionName;
 
 class MissionDllLoader {
 public:
@@ -31,7 +32,9 @@ public:
     bool restartGlobalCharacter();
 
 private:
-    using GetCharacterFn = MissionDllCharacter* (*)(const void*);
+    // The library's export exactly as it is declared there: a call through another type is
+    // undefined (the sanitizer's function check stops it).
+    using GetCharacterFn = MissionDllCharacter* (*)(const MissionName*);
     void* _module = nullptr;
     bool _loaded = false;
     GetCharacterFn _getCharacter = nullptr;
