@@ -95,7 +95,7 @@ bool ScenarioManager::loadMissionFileForLook(const std::string& fileName, bool p
     if (!t) return false;
     const std::string path = resolveMissionPath(fileName);
     const bool exists = fileExists(path);
-    if (!exists || !t->loadData(path)) {
+    if (!exists || !t->loadGroupData(path, "Mission")) {
         // A damaged file still shows what it holds; the loader's check names its fault.
         if (exists && partialWillDo) return true;
         missionLog("mission file \"" + fileName + "\" does not load" +
