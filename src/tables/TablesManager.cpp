@@ -489,7 +489,7 @@ bool TablesManager::save(int32_t handle, const char* file, bool stampPlayerFile)
 }
 
 void TablesManager::releaseGroup(const std::string& group) {
-    if (slots_.empty()) return;
+    // The library holds a loaded file's records even when no table of it was opened yet.
     for (auto& slot : slots_)
         if (slot && tdb::equalsNoCase(slot->group(), group)) slot.reset();
     views_.clear();
