@@ -1,0 +1,3 @@
+#include "app/WebPageDownload.h"
+
+void downloadWebPage(const std::string&, const std::string&, bool) {}
