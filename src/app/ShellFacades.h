@@ -174,7 +174,8 @@ bool assignStationWeapon(int station, int quantity, const std::string& weaponNam
 int loadMissionLoadout();
 bool saveLoadout(const std::string& fileName);
 bool loadLoadout(const std::string& fileName);
-bool listStoresEntries(LoadoutManager::WeaponOption* entries, int& count, int station);
+// The units of the weapon each of the 11 stations carries (same count rule as getStations).
+bool listStoresEntries(int32_t* entries, int& count, const std::string& weaponName);
 // A chosen flight whose formation is known, and no generated quick mission active.
 bool canChangeLoadout();
 bool getLoadoutAircraftInfo(LoadoutManager::LoadoutSummary& info);

@@ -124,7 +124,9 @@ std::string getNextAircraftSupplyMission(std::string& missionName, const std::st
 
 bool applyMissionSideLimits(const std::string& missionName) {
     int blue = 0, red = 0;
-    if (scenario() && scenario()->getControllablePlanes(missionName, &blue, &red)) {
+    // The manager answers 0 and 0 for a mission it does not know; such a mission changes nothing.
+    ScenarioManager* sm = scenario();
+    if (sm && !sm->missionFileOf(missionName).empty() && sm->getControllablePlanes(missionName, &blue, &red)) {
         setBlueLimit(blue);
         setGreenLimit(red);
     }
@@ -317,9 +319,9 @@ bool assignStationWeapon(int station, int quantity, const std::string& weaponNam
 int loadMissionLoadout() { return stores() && stores()->resetToDefault(); }
 bool saveLoadout(const std::string& fileName) { return stores() && stores()->saveFile(fileName); }
 bool loadLoadout(const std::string& fileName) { return stores() && stores()->loadFile(fileName); }
-bool listStoresEntries(LoadoutManager::WeaponOption* entries, int& count, int station) {
+bool listStoresEntries(int32_t* entries, int& count, const std::string& weaponName) {
     if (!stores()) return count = LoadoutManager::kStations, false;
-    return stores()->stationOptions(station, entries, count);
+    return stores()->stationLimitsOf(weaponName, entries, count);
 }
 bool canChangeLoadout() {
     LoadoutManager::LoadoutSummary summary;
