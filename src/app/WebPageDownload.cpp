@@ -81,6 +81,10 @@ void store(const std::string& path, const std::string& body) {
 }
 
 std::vector<std::unique_ptr<DownloadPageThread>>& threads() {
+    // The list of started download threads must outlive these threads, which leave it when
+    // they go: it is made first, so it is destroyed last.
+    static const bool listMade = (removeDownloadThread(nullptr), true);
+    (void)listMade;
     static std::vector<std::unique_ptr<DownloadPageThread>> list;
     return list;
 }
