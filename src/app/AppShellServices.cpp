@@ -13,6 +13,7 @@
 #include "app/CSimApp.h"
 #include "app/ChatEditLine.h"
 #include "app/MessageBoxQueue.h"
+#include "app/ShellFacades.h"
 #include "app/SimSession.h"
 #include "app/SoundParams.h"
 #include "gamedb/PilotManager.h"
@@ -52,24 +53,17 @@ void AppShellServices::postScoreReport() {
     if (_window.handle()) ui::post(static_cast<ui::Handle>(_window.handle()), CMainWindow::kDestroyRequestMessage, 0, 0);
 }
 
-int AppShellServices::getSimulationState() { return theSimGameEventHandler ? theSimGameEventHandler->runState() : 0; }
-
-bool AppShellServices::isMissionPassed() {
-    std::string name;
-    if (!theMissionLoader || !theMissionLoader->scenarioManager().getSelectedMissionName(name)) return false;
-    return theMissionLoader->scenarioManager().isMissionPassed(name);
-}
+int AppShellServices::getSimulationState() { return ::getSimulationState(); }
+bool AppShellServices::isMissionPassed() { return ::isMissionPassed(); }
 
 void AppShellServices::endMission() { _window.endMission(); }
 
-void AppShellServices::abortMission() {
-    if (theMissionLoader) theMissionLoader->scenarioManager().abortMission();
-}
+void AppShellServices::abortMission() { ::abortMission(); }
 
 bool AppShellServices::selectMission(const std::string& missionFile) {
     if (!theMissionLoader) return false;
     try {
-        return theMissionLoader->scenarioManager().selectMissionFile(missionFile);
+        return ::selectMissionFile(missionFile);
     } catch (const MissionStatusInvalid&) {
         theMessageBoxQueue().show(true, 72, nullptr, 1, kBoxOk);
     } catch (const UtExceptionBase& e) {
@@ -79,21 +73,18 @@ bool AppShellServices::selectMission(const std::string& missionFile) {
 }
 
 void AppShellServices::reselectMission() {
-    std::string name;
-    if (!theMissionLoader || !theMissionLoader->scenarioManager().getSelectedMissionName(name)) return;
     try {
-        theMissionLoader->scenarioManager().selectMission(name);
+        ::reselectMission();
     } catch (const UtExceptionBase& e) {
-        plat::log::warning("the mission \"%s\" cannot be flown again: %s", name.c_str(), e.message.c_str());
+        plat::log::warning("the mission cannot be flown again: %s", e.message.c_str());
     }
 }
 
 void AppShellServices::switchToSelectedAircraft() { _window.returnToSimulation(); }
 
 int AppShellServices::countUserMissions() {
-    if (!theMissionLoader) return 0;
     int count = 0;
-    theMissionLoader->scenarioManager().getMissionList(nullptr, &count, "My Missions");
+    ::getMissionList(nullptr, count, "My Missions");
     return count;
 }
 
@@ -133,6 +124,7 @@ std::string AppShellServices::messageLine(int index) {
 bool AppShellServices::currentPilot(ShellPilot& out) {
     if (!theMissionLoader || !theMissionLoader->pilotManager()) return false;
     out.name = theMissionLoader->pilotManager()->currentPilot();
+    ::careerQuery(out.rankPicture);
     return !out.name.empty();
 }
 
