@@ -129,6 +129,15 @@ TEST_F(NavigationTest, TheMenuOpensFromItsOpenerAndClosesWhenUnavailable) {
     ASSERT_TRUE(nav.isShown());
     ui::setActiveWindow(main);
     EXPECT_FALSE(nav.isShown());
+    // So does a press anywhere else in the program; the opener is clickable again.
+    nav.opener().setCheck(1, true);
+    drain();
+    ASSERT_TRUE(nav.isShown());
+    ui::dispatch(ui::Message{main, ui::WM_LBUTTONDOWN, 1, intptr_t((uint32_t(400) << 16) | 500u), 0, {}});
+    drain();
+    EXPECT_FALSE(nav.isShown());
+    EXPECT_TRUE(ui::isEnabled(nav.opener().window()));
+    EXPECT_FALSE(nav.opener().isChecked());
     // On the main screen the menu is unavailable and its opener hidden.
     go(0);
     EXPECT_FALSE(ui::isVisible(nav.opener().window()));

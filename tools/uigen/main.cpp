@@ -101,7 +101,8 @@ struct Writer {
     void section(const std::string& s) { ini += "\r\n[" + s + "]\r\n"; }
 
     // A face: a filled box with a one-pixel rim and the label centred.
-    ui::Rect face(int w, int h, uint32_t fill, uint32_t text, const std::string& label, bool round = false, int dy = 0) {
+    ui::Rect face(int w, int h, uint32_t fill, uint32_t text, const std::string& label, bool round = false, int dy = 0,
+                  bool left = false) {
         const ui::Rect r = atlas.place(w, h);
         g2::DC& dc = atlas.dc();
         const g2::Brush b{fill};
@@ -118,8 +119,8 @@ struct Writer {
             dc.selectFont(font);
             dc.setBkMode(g2::TRANSPARENT);
             dc.setTextColour(text);
-            ui::Rect t{0, dy, w, h + dy};
-            dc.drawText(label, t, g2::DT_SINGLELINE | g2::DT_VCENTER | g2::DT_CENTER | g2::DT_NOPREFIX);
+            ui::Rect t{left ? 16 : 0, dy, w, h + dy};
+            dc.drawText(label, t, g2::DT_SINGLELINE | g2::DT_VCENTER | (left ? g2::DT_LEFT : g2::DT_CENTER) | g2::DT_NOPREFIX);
         }
         return r;
     }
@@ -375,7 +376,8 @@ struct Writer {
     }
 
     // A section written as given: every key but "kind" copied, and each "pict.<key>" (width,
-    // height, red, green, blue[, label]) painted as a face and written as <key>=its picture.
+    // height, red, green, blue[, label[, left]]) painted as a face and written as <key>=its
+    // picture.
     // Equal picture values share one place of the atlas.
     void verbatim(const std::string& file, const std::string& sec) {
         char keys[8192];
@@ -398,7 +400,9 @@ struct Writer {
                     continue;
                 }
                 const std::string label = parts.size() > 5 ? parts[5] : "";
-                it = pictures.emplace(v, spec(face(n[0], n[1], g2::rgb(n[2], n[3], n[4]), kWhite, label))).first;
+                const bool left = parts.size() > 6 && parts[6] == "left";
+                it = pictures.emplace(v, spec(face(n[0], n[1], g2::rgb(n[2], n[3], n[4]), kWhite, label, false, 0, left)))
+                         .first;
             }
             key(name.substr(5), it->second);
         }
