@@ -77,7 +77,7 @@ bool ShellWnd::create(int screenId, ui::Handle parent, const std::string* missio
     _composed = std::make_shared<g2::Bitmap>(std::max(0, _background.width()), std::max(0, _background.height()), 24);
     _composedDC = g2::DC::forBitmap(_composed);
     drawOverlay(0, 0, nullptr);
-    if (screenId == 20 || screenId == 22 || screenId == 23) paint();
+    if (screenId == 20 || screenId == 22 || screenId == 23) ui::updateNow(window(), true);
     _menuSounds.load(root);
     _quitSessionButton.create(window(), kQuitSessionButtonId, cache, root, _menuIniPath, "quitSessionButton");
     _backButton.create(window(), kBackButtonId, cache, root, _menuIniPath, "BackButton");
@@ -206,7 +206,6 @@ void ShellWnd::switchScreen(uintptr_t wParam, intptr_t lParam) {
     }
     // The screen's activation may have switched or left the shell.
     if (!window()) return;
-    paint();
     ui::updateNow(window(), true);
     ui::setFocus(window());
     ui::setWaitCursor(false);
@@ -246,10 +245,7 @@ bool ShellWnd::drawOverlay(int x, int y, const char* spec) {
         if (_background) drawSlice(*_composedDC, _background, 0, 0, _background.width(), _background.height());
         if (_overlay) drawSlice(*_composedDC, _overlay, x, y, _overlay.width(), _overlay.height());
     }
-    if (window() && _currentScreen) {
-        paint();
-        ui::updateNow(window(), true);
-    }
+    if (window() && _currentScreen) ui::updateNow(window(), true);
     return true;
 }
 
