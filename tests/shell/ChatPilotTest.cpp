@@ -1,5 +1,6 @@
 // The chat window's nine slices, hit test and lines, and the pilot panel's picture.
 #include "ShellTestSupport.h"
+#include "platform/fs.h"
 #include "shell/ChatWnd.h"
 #include "shell/PilotWnd.h"
 
@@ -79,6 +80,30 @@ TEST_F(ChatPilotTest, ThePilotPanelRedrawsTheSamePicture) {
     for (int y = 0; y < first.height(); ++y)
         for (int x = 0; x < first.width(); ++x) differ += first.colourAt(x, y) != p.picture()->colourAt(x, y);
     EXPECT_GT(differ, 0);
+}
+
+TEST_F(ChatPilotTest, TheInsigniaAndPhotoComeOnlyFromTheirFolders) {
+    plat::fs::makeDirs("Resource");
+    plat::fs::makeDirs("Pilots");
+    writeBmp("Resource/Capt.bm1", 48, 48, g2::rgb(200, 180, 100));
+    writeBmp("Pilots/Demo.bmp", 29, 36, g2::rgb(10, 200, 10));
+    writeBmp("Menu/Outside.bmp", 29, 36, g2::rgb(200, 10, 10));
+    // The panel's picture: RankPictRect 12 12 60 60, PictRect 170 12 228 84.
+    struct Case {
+        const char* rank;
+        const char* photo;
+        bool insignia, photoShown;
+    };
+    for (const Case c : {Case{"Capt.bmp", "Demo.bmp", true, true}, Case{"..\\Resource\\Capt", "../Menu/Outside.bmp", false, false},
+                         Case{"Missing", "/etc/hostname", false, false}}) {
+        services.pilot = ShellPilot{"Demo", "Capt", 0, c.photo, c.rank};
+        open(8);
+        const g2::Bitmap& p = *shell->pilotWnd().picture();
+        EXPECT_EQ(p.colourAt(30, 30) == g2::rgb(200, 180, 100), c.insignia) << c.rank;
+        EXPECT_EQ(p.colourAt(200, 40) == g2::rgb(10, 200, 10), c.photoShown) << c.photo;
+        EXPECT_NE(p.colourAt(200, 40), g2::rgb(200, 10, 10)) << c.photo;
+        shell.reset();
+    }
 }
 
 }  // namespace

@@ -110,6 +110,27 @@ inline void writeSampleLayouts() {
     done = true;
 }
 
+// A 24-bit bottom-up .bmp of one colour (0x00BBGGRR).
+inline void writeBmp(const std::string& path, int w, int h, uint32_t colour) {
+    const int stride = (w * 3 + 3) & ~3;
+    std::string f(size_t(54 + stride * h), '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
+    };
+    f[0] = 'B', f[1] = 'M';
+    put32(2, uint32_t(f.size())), put32(10, 54), put32(14, 40), put32(18, uint32_t(w)), put32(22, uint32_t(h));
+    f[26] = 1, f[28] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            char* p = f.data() + 54 + size_t(y) * size_t(stride) + size_t(x) * 3;
+            p[0] = char(colour >> 16), p[1] = char(colour >> 8), p[2] = char(colour);
+        }
+    FILE* o = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(o, nullptr);
+    std::fwrite(f.data(), 1, f.size(), o);
+    std::fclose(o);
+}
+
 inline void writeText(const std::string& path, const std::string& text) {
     FILE* o = std::fopen(path.c_str(), "wb");
     ASSERT_NE(o, nullptr);
