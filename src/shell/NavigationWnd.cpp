@@ -7,18 +7,21 @@
 
 namespace ui = plat::ui;
 
-NavigationWnd::NavigationWnd() {
-    NavigationState& s = navigationState();
-    if (s.fileName.empty()) s.fileName = shellServices().programDir() + "/default.mda";
-    s.read();
-}
+NavigationWnd::NavigationWnd() = default;
 
 NavigationWnd::~NavigationWnd() {
-    navigationState().write();
+    if (_stateRead) navigationState().write();
     destroyAll();
 }
 
 bool NavigationWnd::create(ShellWnd& owner, int message) {
+    // Read once, when the program's services are there to say where its folder is.
+    if (!_stateRead) {
+        NavigationState& s = navigationState();
+        if (s.fileName.empty()) s.fileName = shellServices().programDir() + "/default.mda";
+        s.read();
+        _stateRead = true;
+    }
     const std::string ini = shellServices().dataRoot() + "/DAT/navigate.ini";
     if (!PopupPanelWnd::create(owner.window(), ini, "NavigationWnd")) return false;
     _shell = &owner;

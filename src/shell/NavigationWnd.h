@@ -14,7 +14,7 @@ class NavigationWnd : public PopupPanelWnd {
 public:
     static constexpr int kStartButtons = 19, kMainButtonId = 4;
 
-    // Reads the navigation state file; the destructor writes it back.
+    // The first create reads the navigation state file; the destructor writes it back.
     NavigationWnd();
     ~NavigationWnd() override;
 
@@ -48,4 +48,5 @@ private:
     BannerPanelWnd _banner;
     int _message = 0;
     SkinButton _mainButton;
+    bool _stateRead = false;
 };

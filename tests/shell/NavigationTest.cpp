@@ -167,6 +167,17 @@ TEST_F(NavigationTest, StartButtonsRunTheirActions) {
     EXPECT_EQ(shell->getCurrentScreenId(), 17);
 }
 
+TEST_F(NavigationTest, WithoutTheMainScreenFlagTheShellStartsOnTheLastCommand) {
+    NavigationState saved;
+    saved.fileName = "default.mda";
+    saved.showMainScreen = false;
+    saved.lastCommand[0] = 26;
+    ASSERT_TRUE(saved.write());
+    open(0);
+    EXPECT_EQ(shell->getCurrentScreenId(), 2);
+    EXPECT_EQ(shell->navigation().getCurrentCommand(), 26);
+}
+
 TEST_F(NavigationTest, TheShellWritesTheStateWhenItGoes) {
     open(0);
     shell->navigation().banner().select(26);
