@@ -338,7 +338,9 @@ TEST(WeaponClasses, NapalmBurnsInSevenBurstsAndNoEffectDamagesNothing) {
     EXPECT_EQ(theSimEffectManager->explosions(), before + 7);
 
     t->status()->setDamage(0.0f, 1);
-    OneWeapon quiet(me, 22, 500, blast(100, 40), nullptr);
+    // Its own launcher: a weapon's id is its launcher's and its number on the station.
+    TargetJet* other = s.addTarget(2, Vec3(0, 0, 3000));
+    OneWeapon quiet(other, 22, 500, blast(100, 40), nullptr);
     quiet.weapon->setFireRequest(FireRequest());
     quiet.weapon->fire(s.now(), Pose(Vec3(1000, 1000, 5), EulerAngles()), Vec3(), 0, MWeapon::NoEffect);
     const int quietBefore = theSimEffectManager->explosions();
