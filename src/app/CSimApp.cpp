@@ -8,6 +8,7 @@
 
 #include "CEntity/CollisionManager.h"
 #include "CommTnet/NetSessionThread.h"
+#include "Weapons/WeaponMotionParams.h"
 #include "CockpitRender/SimWindow.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -273,6 +274,9 @@ bool CSimApp::InitInstance() {
     vol.read = true;
 
     loadTextTables();
+    // The start-up report reads the weapons' flight parameters first; an application started
+    // without it (a test, an embedding) must not fly its missiles without thrust.
+    if (WeaponMotionParams::loadCount() == 0) WeaponMotionParams::load();
 
     if (theMainWindow) {
         plat::dbg::debugOut("VEXA window found\n");
