@@ -283,6 +283,7 @@ void CommTnet::reportJoinFailed() {
 
 void CommTnet::update() {
     if (!_initialised) return;
+    ++_updates;
     if (!_searching && _mode == 0 && _library->startSearch(_block)) _searching = true;
     const int limit = _protocol == MP_NET_SPX_PLAY ? _settings.timeToDelSessionMsec * 16 / 10 : _settings.timeToDelSessionMsec;
     for (int i = 0; i < kRows; ++i) {

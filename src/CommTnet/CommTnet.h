@@ -120,8 +120,11 @@ public:
     // Logged lines are also kept here for tools and tests (the last one).
     std::function<void(const char*)> onLog;
 
-private:
+    // The transport's events.
     void onEvent(int event, int parameter, const MpEventRecord* record, const char* text);
+    int updateCount() const { return _updates; }
+
+private:
     void stopSearchAndRequests();
     void requestInfo(int row);
     int findOrTakeRow(const char* name);
@@ -161,6 +164,7 @@ private:
     int _autoJoinDelay = 400;
     uint32_t _slaveStart = 0;
     bool _transportGameStarted = false;
+    int _updates = 0;
     // a unit cut by the read limit waits here for its tail
     uint8_t _carry[16][256];
     int _carryLength[16] = {};

@@ -87,39 +87,35 @@ void NetSessionThread::run() {
 }
 
 void NetSessionThread::stop() {
-    {
-        Lock g(_commLock);
-        endSession();
-        _comm->callShutdown();
-    }
-    if (!_thread.running()) return;
     const uint32_t start = plat::time::tickMs();
-    // The thread is asked to end and given time; its waits end on the stop flag. A thread
-    // that still runs is left behind rather than killed holding a lock.
-    _stopFlag = true;
-    {
-        std::lock_guard<std::mutex> g(_queueMutex);
-        ThreadMessage quit;
-        quit.message = kMsgQuit;
-        _queue.push_back(quit);
-    }
-    _queueReady.notify_all();
-    bool ended = _thread.join(500);
-    if (!ended) {
+    if (_thread.running()) {
+        // The thread is asked to end and given time; then its waits for a peer are cut short.
+        // A thread that still runs is left behind rather than killed holding a lock.
+        _stopFlag = true;
         {
-            Lock g(_commLock);
-            _comm->library().abortWaits();
+            std::lock_guard<std::mutex> g(_queueMutex);
+            ThreadMessage quit;
+            quit.message = kMsgQuit;
+            _queue.push_back(quit);
         }
-        ended = _thread.join(500);
-    }
-    _lastStopDetached = !ended;
-    if (!ended) {
-        plat::log::warning("transport: the session thread did not end within 1 s and is left running");
-        _thread.detach();
+        _queueReady.notify_all();
+        bool ended = _thread.join(500);
+        if (!ended) {
+            _comm->library().abortWaits();
+            ended = _thread.join(500);
+        }
+        _lastStopDetached = !ended;
+        if (!ended) {
+            plat::log::warning("transport: the session thread did not end within 1 s and is left running");
+            _thread.detach();
+        }
+        std::lock_guard<std::mutex> g(_queueMutex);
+        _queue.clear();
     }
     _lastStopMs = plat::time::tickMs() - start;
-    std::lock_guard<std::mutex> g(_queueMutex);
-    _queue.clear();
+    Lock g(_commLock);
+    endSession();
+    _comm->callShutdown();
 }
 
 void NetSessionThread::keepAlive() {

@@ -65,7 +65,7 @@ public:
 
     // Posts a message to the session thread; false when it does not run or its queue is full.
     bool post(const ThreadMessage& m);
-    // How long the last stop took, and whether its thread had to be left behind.
+    // How long the last stop waited for its thread, and whether it had to be left behind.
     uint32_t lastStopMs() const { return _lastStopMs; }
     bool lastStopDetached() const { return _lastStopDetached; }
 

@@ -137,6 +137,7 @@ public:
     int hostIndex() const { return _hostIndex; }
     int playerCount() const { return _playerCount; }
     bool hosting() const { return _hosting; }
+    uint32_t stateValue() const { return _stateValue; }
     bool inPlay() const { return _inPlay; }
     bool started() const { return _initialised; }
     uint32_t presentMask() const { return _present; }
@@ -146,6 +147,8 @@ public:
     // transport name, for tools and tests.
     void setJoinGameName(const char* g);
     void setOwnName(const char* n);
+    // Makes the host believe it holds this many players (tests of a full session).
+    void overridePlayerCount(int n) { _playerCount = n; }
     // Ends the waits for a full ring or a peer that takes nothing (the session is stopping).
     void abortWaits() { _abort = true; }
     bool aborted() const { return _abort; }
