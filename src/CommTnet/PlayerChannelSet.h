@@ -1,6 +1,7 @@
 #pragma once
 // The comm layer's end towards the game: one channel per player, the receive queue, link probes
 // and the clock synchronisation that sets the other players' clocks to the host's time.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -108,7 +109,7 @@ private:
     UnitSink _sink = nullptr;
     void* _sinkContext = nullptr;
     bool _host = false;
-    bool _inSession = false;
+    std::atomic<bool> _inSession{false};  // read by the session thread
     int _localPlayer = 0;
     bool _syncing = false, _launched = false;
     uint32_t _syncRequest = 0;
@@ -122,5 +123,5 @@ private:
     mutable std::mutex _queueMutex;  // "MY_MUTEX"
     Entry* _queue;
     int _qRead = 0, _qCount = 0;
-    int _spoofed = 0;
+    std::atomic<int> _spoofed{0};
 };
