@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <atomic>
+#include <cstddef>
 #include <ifaddrs.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -354,14 +355,17 @@ bool Reactor::watching(Handle h) const {
 }
 
 int Reactor::poll(int timeoutMs, const Report& report) {
-    std::vector<Entry> list;
+    static_assert(sizeof(PollSlot) == sizeof(pollfd) && offsetof(pollfd, revents) == offsetof(PollSlot, revents));
+    std::lock_guard<std::mutex> pollLock(pollMutex_);
+    std::vector<Entry>& list = list_;
     {
         std::lock_guard<std::mutex> lock(m_);
-        list = entries_;
+        list.assign(entries_.begin(), entries_.end());
     }
-    std::vector<pollfd> fds;
-    fds.reserve(list.size());
-    for (const Entry& e : list) {
+    fds_.resize(list.size());
+    pollfd* fds = reinterpret_cast<pollfd*>(fds_.data());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Entry& e = list[i];
         const uint8_t a = armed(e.h);
         short ev = 0;
         if (a & kClosed) {
@@ -374,15 +378,15 @@ int Reactor::poll(int timeoutMs, const Report& report) {
             if ((e.mask & kEvWrite) && (a & kArmWrite)) ev |= POLLOUT;
             if ((e.mask & kEvClose) && !(e.mask & kEvRead) && !(e.mask & kEvAccept) && readableBytes(e.h) == 0) ev |= POLLRDHUP;
         }
-        fds.push_back({e.h, ev, 0});
+        fds[i] = pollfd{e.h, ev, 0};
     }
     int r;
     do {
-        r = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs < 0 ? 0 : timeoutMs);
+        r = ::poll(fds, nfds_t(list.size()), timeoutMs < 0 ? 0 : timeoutMs);
     } while (r < 0 && errno == EINTR);
     if (r <= 0) return 0;
     int reports = 0;
-    for (size_t i = 0; i < fds.size(); ++i) {
+    for (size_t i = 0; i < list.size(); ++i) {
         const short re = fds[i].revents;
         if (!re) continue;
         const Handle h = fds[i].fd;

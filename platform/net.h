@@ -112,8 +112,13 @@ public:
     int poll(int timeoutMs, const Report& report);
 private:
     struct Entry { Handle h; int mask; };
+    struct PollSlot { int fd; short events; short revents; };  // the system's poll record
     mutable std::mutex m_;
     std::vector<Entry> entries_;
+    // reused by every poll, so a connected transport allocates nothing per pass
+    std::mutex pollMutex_;
+    std::vector<Entry> list_;
+    std::vector<PollSlot> fds_;
 };
 
 }  // namespace plat::net

@@ -18,8 +18,10 @@ check() { grep -qx "$2" "$work/$1.log" || { echo "node $1 lacks: $2"; rc=1; }; }
 check h "hosting VXGAME.VXA2.Friday."
 check h "mesh complete: 4 players"
 check a "joined as player 2 of 2"
-check b "joined as player 3 of 3"
-check c "joined as player 4 of 4"
+# the two late joiners come at once: either may be third
+jb=$(grep -Ex "joined as player (3 of 3|4 of 4)" "$work/b.log")
+jc=$(grep -Ex "joined as player (3 of 3|4 of 4)" "$work/c.log")
+if [ -z "$jb" ] || [ -z "$jc" ] || [ "$jb" = "$jc" ]; then echo "late joiners: '$jb' and '$jc'"; rc=1; fi
 for n in a b c; do
   check $n "found VXGAME.VXA2.Friday."
   check $n "mesh complete: 4 players"
