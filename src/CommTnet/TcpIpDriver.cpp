@@ -87,6 +87,8 @@ bool TcpIpDriver::start() {
 
 uint32_t TcpIpDriver::broadcastFor(uint32_t a) {
     const uint32_t first = a >> 24;
+    // a node on a loopback address announces on the loopback net, never off the machine
+    if (first == 127) return 0x7FFFFFFFu;
     uint32_t mask = 0;
     if (first >= 192 && first <= 223) mask = 0xFFFFFF00u;
     else if (first >= 128 && first <= 191) mask = 0xFFFF0000u;

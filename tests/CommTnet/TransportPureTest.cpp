@@ -18,6 +18,7 @@ TEST(TcpIpDriver, BroadcastFollowsTheFirstOctet) {
         {ip(150, 10, 3, 4), ip(150, 10, 255, 255)},
         {ip(10, 1, 2, 3), ip(255, 255, 255, 255)},
         {ip(230, 1, 2, 3), ip(230, 255, 255, 255)},
+        {ip(127, 0, 0, 2), ip(127, 255, 255, 255)},
     };
     for (const auto& c : cases) EXPECT_EQ(TcpIpDriver::broadcastFor(c.own), c.broadcast) << std::hex << c.own;
 }
