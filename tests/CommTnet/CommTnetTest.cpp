@@ -1,5 +1,7 @@
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -151,8 +153,13 @@ TEST(NetSessionThread, StopEndsAThreadStuckOnAPeerWithinASecond) {
     }
     ASSERT_TRUE(played);
     ASSERT_EQ(t.localPlayerCount(), 2);
-    Faults faults;
-    Faults::sendBlocks = true;
+    std::optional<Faults> faults;
+    {
+        // the session thread reads the entry table: changed where it holds no message
+        std::lock_guard<std::recursive_mutex> g(t.commLock());
+        faults.emplace();
+        Faults::sendBlocks = true;
+    }
     uint8_t data[250] = {};
     for (int i = 0; i < 60; ++i) t.queueSend(data, 250, 2, 0);
     plat::time::sleepMs(100);  // the thread is in its wait for the full ring
