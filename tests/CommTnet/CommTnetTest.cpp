@@ -3,11 +3,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CommTnet/CommTnet.h"
 #include "CommTnet/NetSessionThread.h"
+#include "CommTnet/PlayerChannelSet.h"
 #include "tests/CommTnet/TransportTestSupport.h"
 
 using namespace transport_test;
@@ -167,4 +169,72 @@ TEST(NetSessionThread, StopEndsAThreadStuckOnAPeerWithinASecond) {
     EXPECT_LT(t.lastStopMs(), 1000u);
     EXPECT_FALSE(t.lastStopDetached());
     joiner.shutdown(&fns);
+}
+
+namespace {
+struct Received : ChannelListener {
+    std::vector<std::vector<uint8_t>> messages;
+    void receive(const uint8_t* b, int n, int) override { messages.emplace_back(b, b + n); }
+};
+}  // namespace
+
+TEST(CommTnet, AUnitCutBetweenFramesWaitsForItsTail) {
+    VirtualClock clock;
+    std::unique_ptr<CommTnet> host = commOn(20);
+    PlayerChannelSet channels;
+    Received got;
+    channels.setListener(&got);
+    host->setChannels(&channels);
+    CommNotices n;
+    n.setInSession = [&](bool on) { channels.setInSession(on); };
+    host->setNotices(n);
+    ASSERT_TRUE(host->init(3));
+    host->setSessionName("Friday");
+    ASSERT_TRUE(host->hostSession());
+
+    TransportLibrary joiner(std::make_unique<TcpIpDriver>(ip(21)));
+    MpFunctions fns;
+    MpStartBlock block;
+    std::strcpy(block.name, "_gH0pP000001");
+    block.protocol = MP_NET_TCP_PLAY;
+    block.tcp.port = 1791;
+    bool played = false;
+    ASSERT_TRUE(joiner.init(block, fns, [&](int e, int, const MpEventRecord*, const char*) { played |= e == MPE_PLAY_GAME; }));
+    ASSERT_GE(joiner.slaveInit(block, NetAddress::ipv4(ip(20)), "127.0.0.20", 20), 0);
+    for (int i = 0; i < 5000 && !played; ++i) {
+        host->pump(1);
+        joiner.pump(0);
+    }
+    ASSERT_TRUE(played);
+    ASSERT_EQ(host->localPlayerCount(), 2);
+
+    // five units of two 120-byte messages from player 2: the first data frame (1024 bytes)
+    // ends inside the fifth unit, whose tail follows in the next frame
+    std::vector<uint8_t> stream;
+    for (int u = 0; u < 5; ++u) {
+        stream.push_back(242);
+        for (int m = 0; m < 2; ++m) {
+            stream.push_back(120);
+            std::vector<uint8_t> msg(120, uint8_t(10 * u + m));
+            msg[0] = uint8_t(2 | (9 << 6));  // sender 2, identifier 9
+            msg[1] = 2;
+            stream.insert(stream.end(), msg.begin(), msg.end());
+        }
+    }
+    ASSERT_EQ(joiner.sendToPlayer(0, stream.data(), int(stream.size())), int(stream.size()));
+    for (int i = 0; i < 200 && got.messages.size() < 8; ++i) {
+        host->pump(1);
+        channels.drain();
+    }
+    EXPECT_EQ(got.messages.size(), 8u);  // four whole units; the fifth waits
+    ASSERT_TRUE(joiner.flushPlayer(0));
+    for (int i = 0; i < 200 && got.messages.size() < 10; ++i) {
+        host->pump(1);
+        channels.drain();
+    }
+    ASSERT_EQ(got.messages.size(), 10u);
+    EXPECT_EQ(got.messages[8].size(), 120u);
+    EXPECT_EQ(got.messages[9][119], 41);
+    joiner.shutdown(&fns);
+    host->callShutdown();
 }
