@@ -378,7 +378,8 @@ int Reactor::poll(int timeoutMs, const Report& report) {
             if ((e.mask & kEvWrite) && (a & kArmWrite)) ev |= POLLOUT;
             if ((e.mask & kEvClose) && !(e.mask & kEvRead) && !(e.mask & kEvAccept) && readableBytes(e.h) == 0) ev |= POLLRDHUP;
         }
-        fds[i] = pollfd{e.h, ev, 0};
+        // a socket whose end was reported is left out: poll would report its hang-up forever
+        fds[i] = pollfd{(a & kClosed) ? -1 : e.h, ev, 0};
     }
     int r;
     do {
@@ -388,7 +389,7 @@ int Reactor::poll(int timeoutMs, const Report& report) {
     int reports = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const short re = fds[i].revents;
-        if (!re) continue;
+        if (!re || fds[i].fd < 0) continue;
         const Handle h = fds[i].fd;
         const int mask = list[i].mask;
         const uint8_t a = armed(h);

@@ -27,6 +27,7 @@ NetSessionThread::NetSessionThread(std::unique_ptr<PlayerChannelSet> channels, s
     _channels->setUnitSink(channelSink, this);
     _channels->onPlayerRemoved = [this](int player) { removePlayer(player); };
     _channels->onLaunched = [this] { setSessionClosed(true); };
+    _channels->onReset = [this] { endSession(); };
     _comm->setPoster([this](const ThreadMessage& m) { return post(m); });
 }
 

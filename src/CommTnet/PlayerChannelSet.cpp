@@ -115,6 +115,7 @@ void PlayerChannelSet::reset() {
     _localPlayer = 0;
     _syncing = _launched = false;
     _syncRequest = 0;
+    if (onReset) onReset();
 }
 
 void PlayerChannelSet::addPlayer(int player) {

@@ -62,6 +62,7 @@ public:
     // In place of the direct calls into the communication object (the session object's lock).
     std::function<void(int)> onPlayerRemoved;
     std::function<void()> onLaunched;
+    std::function<void()> onReset;  // ends the communication object's session
     // Where a unit goes (the communication object's queueSend by default); tests catch units.
     using UnitSink = bool (*)(void* context, const uint8_t* unit, int length, int player);
     void setUnitSink(UnitSink sink, void* context) { _sink = sink, _sinkContext = context; }
