@@ -238,3 +238,56 @@ TEST(CommTnet, AUnitCutBetweenFramesWaitsForItsTail) {
     joiner.shutdown(&fns);
     host->callShutdown();
 }
+
+TEST(NetSessionThread, UnitsReachTheChannelsThroughTheSessionThread) {
+    NetSessionThread t(nullptr, commOn(20));
+    Received got;
+    t.channels().setListener(&got);
+    CommNotices n;
+    n.setInSession = [&](bool on) { t.channels().setInSession(on); };
+    {
+        std::lock_guard<std::recursive_mutex> g(t.commLock());
+        t.comm().setNotices(n);
+    }
+    t.start();
+    t.createSession("Friday");
+    ASSERT_TRUE(t.initComm(3));
+    ASSERT_TRUE(t.startHosting());
+    TransportLibrary joiner(std::make_unique<TcpIpDriver>(ip(21)));
+    MpFunctions fns;
+    MpStartBlock block;
+    std::strcpy(block.name, "_gH0pP000001");
+    block.protocol = MP_NET_TCP_PLAY;
+    block.tcp.port = 1791;
+    bool played = false;
+    ASSERT_TRUE(joiner.init(block, fns, [&](int e, int, const MpEventRecord*, const char*) { played |= e == MPE_PLAY_GAME; }));
+    ASSERT_GE(joiner.slaveInit(block, NetAddress::ipv4(ip(20)), "127.0.0.20", 20), 0);
+    for (int i = 0; i < 3000 && !(played && t.localPlayerCount() == 2); ++i) {
+        t.keepAlive();
+        joiner.pump(1);
+    }
+    ASSERT_EQ(t.localPlayerCount(), 2);
+    // the joiner's units: read on the session thread, queued, drained here
+    uint8_t unit[1 + 1 + 8] = {9, 8, uint8_t(2 | (9 << 6)), 2, 'u', 'n', 'i', 't', '!', '!'};
+    for (int k = 0; k < 20; ++k) ASSERT_EQ(joiner.sendToPlayer(0, unit, int(sizeof unit)), int(sizeof unit));
+    ASSERT_TRUE(joiner.flushPlayer(0));
+    for (int i = 0; i < 2000 && got.messages.size() < 20; ++i) {
+        t.keepAlive();
+        t.channels().drain();
+        plat::time::sleepMs(1);
+    }
+    ASSERT_EQ(got.messages.size(), 20u);
+    EXPECT_EQ(got.messages[19][7], '!');
+    // and the host's units go out through the thread to the joiner
+    uint8_t data[4] = {uint8_t(1 | (9 << 6)), 2, 7, 7};
+    ASSERT_TRUE(t.queueSend(data, 4, 2, 0));
+    int peeked = -1;
+    for (int i = 0; i < 2000 && peeked < 0; ++i) {
+        t.keepAlive();
+        joiner.pump(1);
+        peeked = joiner.peekByte(0);
+    }
+    EXPECT_EQ(peeked, 4);  // the unit's length
+    t.stop();
+    joiner.shutdown(&fns);
+}
