@@ -681,8 +681,12 @@ void TransportLibrary::startGame() {
     _starting = true;
     uint8_t f[NetFrameHeader::kMaxFrame];
     const int n = hs::playerList(f, 35, listOf());
-    const int first = _ownIndex == 0 ? 1 : 0;
-    sendToIndex(first, f, n);
+    // the lowest joiner first (index 1 unless it has left)
+    for (int i = 0; i < 16; ++i)
+        if (i != _ownIndex && ((_present >> i) & 1) && _players[i]) {
+            sendToIndex(i, f, n);
+            break;
+        }
     _table.runDeferredCloses();
     flushNotices();
 }
