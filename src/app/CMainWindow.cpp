@@ -26,6 +26,8 @@
 #include "kernel/CachedProfile.h"
 #include "kernel/DebugLogStream.h"
 #include "kernel/PlayerNotice.h"
+#include "multiplayer/MultiplayerSessionLink.h"
+#include "multiplayer/ScoreReportClient.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
@@ -347,9 +349,20 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
         break;
     case kLaunchPlayback: _shell->create(25, shellParent(), &mission); break;
     case kLaunchMultiplayer:
-        // Hosting and joining belong to the network session; until it is built the start
-        // goes to the connection screen without a session.
         setScoreReportingEnabled(true);
+        if (theMissionLoader && theMissionLoader->scenarioManager().scoreReporter()) {
+            ScoreReportClient::LaunchSettings s;
+            s.host = _launch.host;
+            s.join = _launch.join;
+            s.playerName = _launch.playerName;
+            s.joinAddress = _launch.joinAddress;
+            s.serverAddress = _launch.sText;
+            s.serverPort = _launch.pText;
+            s.scoreKey = _launch.kText;
+            theMissionLoader->scenarioManager().scoreReporter()->configure(s);
+        }
+        if (_launch.join) joinSessionByAddress(3, _launch.joinAddress.c_str(), true);
+        if (_launch.host) hostMultiplayerSession(3, _launch.playerName.c_str());
         _shell->create(26, shellParent(), nullptr);
         break;
     default: _shell->create(30, shellParent(), nullptr); break;

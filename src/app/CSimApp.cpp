@@ -151,6 +151,7 @@ void CSimApp::buildFrame() {
     });
     f.add("network", [] {
         if (theNetSessionThread && theNetSessionThread->isSessionActive()) theNetSessionThread->keepAlive();
+        if (theNetSessionThread && theNetSessionThread->channels().inSession()) theNetSessionThread->channels().perFrame();
     });
     f.add("multiplayer", [] {
         if (!theMultiplayerGameManager) return;
