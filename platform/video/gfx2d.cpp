@@ -380,7 +380,8 @@ void DC::polygon(const ui::Point* points, int count) {
     if (_hasBrush && count >= 3) {
         int top = points[0].y, bottom = points[0].y;
         for (int i = 1; i < count; ++i) top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
-        std::vector<double> xs;
+        // One row's edge crossings, kept so that filling allocates only the first time.
+        thread_local std::vector<double> xs;
         // Pixel centres on each row; spans between crossing pairs, their right ends excluded.
         for (int y = top; y < bottom; ++y) {
             const double yc = y + 0.5;

@@ -115,6 +115,8 @@ public:
     bool isLost() const { return false; }
     int32_t restore() { return DD_OK; }
     int32_t setClipper(std::shared_ptr<Clipper> c);
+    // The clipper set, null when none is.
+    std::shared_ptr<Clipper> clipper() const { return _clipper; }
     void setColorKey(uint32_t low, uint32_t high);
     bool colorKey(uint32_t& low, uint32_t& high) const;
     int32_t setPalette(std::shared_ptr<Palette> p);

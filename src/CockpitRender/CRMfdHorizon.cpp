@@ -40,6 +40,7 @@ bool CRMfdHorizon::load(const CockpitPanelConfig& config) {
 }
 
 bool CRMfdHorizon::unload() {
+    _ballDC.reset();
     _ball.unload();
     return CRMfdPage::unload();
 }
@@ -74,9 +75,15 @@ void CRMfdHorizon::drawBall(plat::gfx2d::DC* dc) const {
 bool CRMfdHorizon::drawBackground(plat::surf::Surface* target, bool noFill, int pageNumber) {
     if (!target) return false;
     if (noFill) return CRMfdPage::drawBackground(target, noFill, pageNumber);
-    if (auto dc = plat::gfx2d::getSurfaceDC(*target)) {
-        drawBall(dc.get());
-        dc->release();
+    // One context kept for the surface it last drew on: the ball is redrawn often.
+    if (_ballDC && _ballDC->target() == target) {
+        if (!_ballDC->acquire()) _ballDC.reset();
+    } else {
+        _ballDC = plat::gfx2d::getSurfaceDC(*target);
+    }
+    if (_ballDC) {
+        drawBall(_ballDC.get());
+        _ballDC->release();
     }
     if (!_picture) return false;
     CRRect src{0, 0, _pictureWidth, _pictureHeight}, dst{_x, _y, _x + _pictureWidth, _y + _pictureHeight};

@@ -36,5 +36,6 @@ private:
     int _radius = 40;
     float _ballScale = 1;
     plat::gfx2d::Pen _white{0xFFFFFF, 1};
+    std::unique_ptr<plat::gfx2d::SurfaceDC> _ballDC;
     plat::gfx2d::Brush _sky{0xFF0000}, _ground{1128295};
 };

@@ -93,6 +93,7 @@ public:
     static int fullScreenDisplay(const int pages[3]);
     // The frame-rate text drawn last ("" before the first).
     const std::string& frameRateText() const { return _frameRateText; }
+    int drawnDebugLines() const { return _drawnDebugLines; }
     // Lines the last overlay pass drew (tests).
     int drawnMessageLines() const { return _drawnMessageLines; }
     int drawnScoreLines() const { return _drawnScoreLines; }
@@ -161,7 +162,8 @@ private:
     int _lastOverlayTime = -1;
     int _frameCalls = 0;
     int _frameMark = 0;
-    std::string _frameRateText;
+    std::string _frameRateText, _debugText;
+    int _drawnDebugLines = 0;
     int _drawnMessageLines = 0, _drawnScoreLines = 0;
     std::string _timeFactorText;
 };

@@ -71,9 +71,39 @@ void CockpitRender::drawFrameRate(gfx2d::DC& dc, int x, int y) {
     ++_frameCalls;
     dc.setTextAlign(gfx2d::TA_LEFT | gfx2d::TA_TOP);
     dc.textOut(x, y, _frameRateText);
+    _drawnDebugLines = 0;
+    if (!_data || _data->cockpitDebug() == 0) return;
+    for (int i = 0; i < CockpitDisplayData::kDebugLines; ++i) {
+        const char* line = _data->debugLine(i);
+        // One string kept for the lines, so the page costs no allocation a frame.
+        _debugText.assign(line, strnlen(line, 80));
+        dc.textOut(20, i * 18, _debugText);
+        ++_drawnDebugLines;
+    }
 }
 
-bool CockpitRender::drawDirectionArrow(gfx2d::DC&) {
+bool CockpitRender::drawDirectionArrow(gfx2d::DC& dc) {
     if (!_data || viewMode() != 24) return false;
+    const CockpitDisplayData::Hud& h = _data->hud();
+    const gfx2d::Pen pen{_centreHud->currentColor(), 1, false};
+    dc.selectPen(&pen);
+    dc.selectBrush(nullptr);
+    const int px = h.circleX, py = h.circleY;
+    // GDI takes coordinates below the 16-bit limit only.
+    if (2 * (px + py) < 32759 && 2 * px < 32759 && 2 * py < 32759) dc.ellipse(plat::ui::Rect{px - 20, py - 20, px + 20, py + 20});
+    const int cx = _width / 2, cy = _height / 2;
+    const double rx = _hudCenterX, ry = _hudCenterY;
+    const double a = std::atan2(double(cx) - rx, ry - double(cy));
+    const double sn = std::sin(a), cs = std::cos(a);
+    const int R = _height / 2, r = R - 30;
+    const plat::ui::Point head[3] = {
+        {cx + int(R * sn), cy - int(R * cs)},
+        {cx + int(r * sn + 15 * cs), cy - int(r * cs - 15 * sn)},
+        {cx + int(r * sn - 15 * cs), cy - int(r * cs + 15 * sn)},
+    };
+    dc.polygon(head, 3);
+    const int m = std::max(0, cy - int(0.1 * std::hypot(rx - double(cx), ry - double(cy))));
+    dc.moveTo(cx + int((m + 1) * sn), cy - int((m + 1) * cs));
+    dc.lineTo(cx + int(r * sn), cy - int(r * cs));
     return true;
 }

@@ -616,7 +616,25 @@ bool RenderBridge::present(void* window, bool forceFlip) {
     CLTgenAPI* api = theCLTgenAPI;
     if (!api || !api->isReady()) return false;
     if (!window || forceFlip) return api->flip(0);
-    return api->flip(0);
+    // Into the window's client area over the desktop: through a clipper of the bridge's own,
+    // the primary's own clipper put back afterwards for the others drawing on it.
+    const std::shared_ptr<plat::surf::DirectDraw> dd = api->getDirectDraw();
+    plat::surf::Surface* primary = api->getPrimarySurface();
+    plat::surf::Surface* back = api->getBackBuffer();
+    if (!dd || !primary || !back) return false;
+    dd->flipToGDISurface();
+    std::shared_ptr<plat::surf::Clipper> previous = primary->clipper();
+    if (!_presentClipper && dd->createClipper(_presentClipper) != plat::surf::DD_OK) return false;
+    const auto handle = static_cast<plat::ui::Handle>(window);
+    _presentClipper->setWindow(handle);
+    primary->setClipper(_presentClipper);
+    const plat::ui::Rect client = plat::ui::getClientRect(handle);
+    const plat::ui::Point at = plat::ui::clientToScreen(handle, plat::ui::Point{0, 0});
+    const plat::ui::Rect from{0, 0, client.width(), client.height()};
+    const plat::ui::Rect to{at.x, at.y, at.x + client.width(), at.y + client.height()};
+    const int32_t result = primary->blt(&to, back, &from, plat::surf::DDBLT_WAIT);
+    primary->setClipper(std::move(previous));
+    return result == plat::surf::DD_OK;
 }
 
 bool RenderBridge::saveScreenshot() {

@@ -227,6 +227,8 @@ private:
     std::unique_ptr<MessageTicker> _ticker;
     // The ticker's band of the back buffer, kept from frame to frame.
     std::unique_ptr<plat::gfx2d::SurfaceDC> _tickerDC;
+    // Binds the primary to a window for a windowed present.
+    std::shared_ptr<plat::surf::Clipper> _presentClipper;
     bool _fadingIn = false;
     int _fadeLevel = 255;
     std::unique_ptr<IntervalTimer> _lineTimer;

@@ -236,6 +236,8 @@ public:
         // The ground cue: centre across (x) and along the ground (z), its height and size (m);
         // size 0 shows none.
         float groundCueX = 0, groundCueZ = 0, groundCueHeight = 0, groundCueSize = 0;
+        // The screen point circled in view mode 24.
+        int32_t circleX = 0, circleY = 0;
     };
     void setHud(const Hud& hud) { _hud = hud; }
     // The score list of a multiplayer game.
@@ -248,6 +250,14 @@ public:
         _scoreCount = count < 0 ? 0 : count > kScoreCount ? kScoreCount : count;
         for (int i = 0; i < _scoreCount; ++i) _scores[size_t(i)] = scores[i];
     }
+    // The debug page: 20 lines of at most 80 characters, shown while the cockpit-debug value is
+    // set; a line outside the page is ignored.
+    static constexpr int kDebugLines = 20;
+    void setDebugLine(int i, const char* text) {
+        if (i < 0 || i >= kDebugLines) return;
+        std::snprintf(_debugLines[size_t(i)].data(), _debugLines[size_t(i)].size(), "%s", text ? text : "");
+    }
+    const char* debugLine(int i) const { return i >= 0 && i < kDebugLines ? _debugLines[size_t(i)].data() : ""; }
     int scoreCount() const { return _scoreCount; }
     const Score& score(int i) const { return _scores[size_t(i)]; }
     const Hud& hud() const { return _hud; }
@@ -452,6 +462,7 @@ private:
     Hud _hud;
     std::array<Score, kScoreCount> _scores{};
     int _scoreCount = 0;
+    std::array<std::array<char, 81>, kDebugLines> _debugLines{};
     float _altitudeFeet = 0.0f;
 
 public:

@@ -492,6 +492,8 @@ void MCockpit::gearCommand(int value, int relayed) {
         scheduleCockpitEvent(new RequestLandingEvent, now + 0.2 + 1.0, 0.0);
     }
     if (!relayed) playCockpitSound(SoundId(32, 0, 0));
+    // A smart view shows the gear moving.
+    if (theCameraManager) theCameraManager->notifySmartView(CameraTargets(_entity), 7);
     notify(14, newState, 0);
 }
 

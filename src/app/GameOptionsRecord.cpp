@@ -92,7 +92,7 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Snap View 45 Left", 27, 315, 7, 27, -1, -7, 0x47, 0x00, -1, 1},  // 67
     {"Snap View Up 30", 27, 0, 8, 27, -1, -8, 0x48, 0x00, -1, 1},  // 68
     {"Snap View 45 Right", 27, 45, 9, 27, -1, -9, 0x49, 0x00, -1, 1},  // 69
-    {"Full Screen HUD View", 115, 0, 0, 0, 0, 0, 0x3B, 0x00, -1, 1},  // 70
+    {"Full Screen HUD View", 35, 35, 0, 0, 0, 0, 0x3B, 0x00, -1, 1},  // 70
     {"3D Cockpit", 114, 0, 0, 0, 0, 0, 0x3C, 0x00, -1, 1},  // 71
     {"Padlock to Radar Target", 33, 24, 0, 0, 0, 0, 0x3D, 0x22, -1, 1},  // 72
     {"Padlock to Nearest Object", 108, 0, 0, 0, 0, 0, 0x3D, 0x11, -1, 1},  // 73

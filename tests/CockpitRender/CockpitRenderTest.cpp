@@ -139,6 +139,41 @@ TEST_F(Render, MessageLinesTimeFactorAndFrameRate) {
     EXPECT_EQ(cockpit.frameRateText(), "FR:30.00");
 }
 
+TEST_F(Render, DirectionArrowInViewMode24AndTheDebugPage) {
+    hud.circleX = 100, hud.circleY = 100;
+    frame(1);
+    EXPECT_EQ(green(78, 78, 122, 122), 0);
+    frame(24);
+    ASSERT_TRUE(cockpit.hudOffScreen());
+    // The circle round the point, open in the middle.
+    EXPECT_GT(green(78, 78, 122, 122), 60);
+    EXPECT_EQ(green(95, 95, 105, 105), 0);
+    // The arrowhead's tip lies on the circle of half the screen height round the screen centre,
+    // pointing away from the head-up display's centre.
+    int rx = 0, ry = 0;
+    cockpit.getHudCenter(rx, ry);
+    const double a = std::atan2(320.0 - rx, double(ry) - 240.0);
+    const int tx = 320 + int(240 * std::sin(a)), ty = 240 - int(240 * std::cos(a));
+    EXPECT_GT(green(std::max(0, tx - 3), std::max(0, ty - 3), std::min(640, tx + 4), std::min(480, ty + 4)), 0)
+        << "tip at " << tx << ", " << ty;
+    // A point past the 16-bit limit draws no circle and no crash.
+    hud.circleX = 20000, hud.circleY = 20000;
+    frame(24);
+    EXPECT_EQ(green(78, 78, 122, 122), 0);
+
+    // The debug page: 20 lines at x 20, 18 px apart, only while the cockpit-debug value is set.
+    data.setDebugLine(19, "LAST DEBUG LINE");
+    data.setDebugLine(20, "past the page");
+    frame(0);
+    EXPECT_EQ(cockpit.drawnDebugLines(), 0);
+    EXPECT_EQ(green(20, 19 * 18, 200, 19 * 18 + 16), 0);
+    data.setCockpitDebug(1);
+    frame(0);
+    EXPECT_EQ(cockpit.drawnDebugLines(), 20);
+    EXPECT_GT(green(20, 19 * 18, 200, 19 * 18 + 16), 10);
+    EXPECT_STREQ(data.debugLine(20), "");
+}
+
 // Panel lamps and gauges from records alone.
 struct Lamps : ::testing::Test {
     CockpitPanelConfig config;

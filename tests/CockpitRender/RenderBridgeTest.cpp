@@ -65,6 +65,11 @@ public:
         return std::make_unique<plat::surf::Surface>(nullptr, d);
     }();
     bool flip(int) override { return calls.push_back("flip"), true; }
+    // The desktop's primary for a windowed present; none unless a test makes one.
+    plat::surf::Surface* getPrimarySurface() const override { return primary.get(); }
+    std::shared_ptr<plat::surf::DirectDraw> getDirectDraw() const override { return directDraw; }
+    std::unique_ptr<plat::surf::Surface> primary;
+    std::shared_ptr<plat::surf::DirectDraw> directDraw;
     bool setGDIMode(bool) override { return true; }
     bool setTime(uint32_t) override { return calls.push_back("setTime"), true; }
     int createScene() override { return scenes < 8 ? scenes++ : -1; }
@@ -322,6 +327,48 @@ TEST_F(RenderBridgeTest, MapViewAndBackBufferCopies) {
     EXPECT_EQ(api.calls, expected);
     EXPECT_TRUE(red(map->getPixel(15, 25)));
     EXPECT_EQ(map->getPixel(100, 100), 0u);
+}
+
+TEST_F(RenderBridgeTest, AWindowedPresentCopiesIntoTheWindowAndKeepsThePrimarysClipper) {
+    RenderBridge bridge;
+    start(bridge);
+    int32_t r = 0;
+    api.directDraw = plat::surf::DirectDraw::create(nullptr, r);
+    ASSERT_TRUE(api.directDraw);
+    plat::surf::SurfaceDesc d;
+    d.width = 1024, d.height = 768, d.caps = plat::surf::DDSCAPS_PRIMARYSURFACE;
+    api.primary = std::make_unique<plat::surf::Surface>(nullptr, d);
+    auto own = std::make_shared<plat::surf::Clipper>();
+    api.primary->setClipper(own);
+    {
+        auto dc = plat::gfx2d::getSurfaceDC(*api.back);
+        ASSERT_TRUE(dc);
+        dc->fillRect({0, 0, 800, 600}, plat::gfx2d::Brush{0});
+        dc->fillRect({10, 20, 30, 40}, plat::gfx2d::Brush{plat::gfx2d::rgb(255, 0, 0)});
+        dc->release();
+    }
+    plat::ui::CreateParams p;
+    p.rect = {100, 50, 300, 250};
+    plat::ui::Handle window = plat::ui::createWindow(p);
+    ASSERT_TRUE(window);
+    const plat::ui::Point at = plat::ui::clientToScreen(window, plat::ui::Point{0, 0});
+    api.calls.clear();
+    EXPECT_TRUE(bridge.present(window, false));
+    EXPECT_TRUE(api.calls.empty()) << "a windowed present does not flip";
+    EXPECT_EQ(api.primary->clipper(), own);
+    // The back buffer's corner lands at the window's client area on the screen.
+    auto dc = plat::gfx2d::getSurfaceDC(*api.primary);
+    ASSERT_TRUE(dc);
+    const uint32_t c = dc->getPixel(at.x + 15, at.y + 25);
+    EXPECT_GT(c & 0xFF, 200u);
+    EXPECT_LT((c >> 8) & 0xFF, 20u);
+    EXPECT_EQ(dc->getPixel(at.x + 5, at.y + 5) & 0xFFFFFF, 0u);
+    dc->release();
+    // The null window and the forced flip still flip.
+    EXPECT_TRUE(bridge.present(nullptr, false));
+    EXPECT_TRUE(bridge.present(window, true));
+    EXPECT_EQ(api.calls, (std::vector<std::string>{"flip", "flip"}));
+    plat::ui::destroyWindow(window);
 }
 
 class PlacedMotion : public MMotion {

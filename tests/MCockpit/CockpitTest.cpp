@@ -8,6 +8,7 @@
 #include "MCockpit/SoundId.h"
 #include "app/ChatEditLine.h"
 #include "camera/CameraManager.h"
+#include "camera/SmartViewDirector.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
 namespace {
@@ -426,7 +427,12 @@ TEST(CockpitGear, LimitsAndSequence) {
     EXPECT_EQ(a->motion->count(30), 0);
     a->setParam(5, 300.0f / kKnots);
     const double t0 = s.now();
+    // A smart view hears of the gear moving (its gear step; the test aircraft has no gear
+    // camera to show).
+    theCameraManager->startSmartView(CameraTargets(a), s.now(), 0);
+    ASSERT_TRUE(theCameraManager->isSmartView(0));
     S::command(a, 14);
+    EXPECT_EQ(theCameraManager->smartViewDirector().state(), 7);
     EXPECT_EQ(c.warningLights().isOn(MCockpit::kGearDownLight), 1);
     EXPECT_EQ(c.switchStates().state(1), 1);
     EXPECT_EQ(a->motion->last(30)->state, 1);

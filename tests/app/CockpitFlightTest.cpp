@@ -1,6 +1,6 @@
 // The player's cockpit end to end, on a real window: "/f Single1.pms" logs the cockpit's start;
 // at 2 s the speed brakes (event 17) come out, the gear (event 14) is refused above 300 knots,
-// and gear damage shows its text line.
+// gear damage shows its text line, and a left click at the panel's gear handle reaches its area.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "CEntity/CEntity.h"
+#include "CockpitRender/CRPanelIndicatorLights.h"
+#include "CockpitRender/ClickArea.h"
+#include "CockpitRender/CockpitRender.h"
 #include "CockpitRender/RenderBridge.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
@@ -16,6 +19,7 @@
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
+#include "CockpitRender/SimWindow.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "flightmodel/FlightModelState.h"
 #include "kernel/SimSettings.h"
@@ -54,6 +58,7 @@ TEST(CockpitFlight, SpeedBrakesGearLimitAndGearDamageText) {
     bool light5 = false, brakesOut = false, gearUp = false, noDoors = false;
     size_t textsBefore = 0;
     std::string damageText;
+    ClickArea gearArea;
     const uint32_t start = plat::time::tickMs();
     const int code = ui::run([&](int count) {
         const bool more = app.OnIdle(count);
@@ -87,15 +92,29 @@ TEST(CockpitFlight, SpeedBrakesGearLimitAndGearDamageText) {
             textsBefore = texts.size();
             c->applyDamage(10);
             if (texts.size() == textsBefore + 1) damageText = texts.back().text;
-            ui::post(main, 1374, 0, 0);
+            // A left click at the panel's gear handle, as the window gets it.
+            CockpitRender* cockpit = SimGlobals::instance().renderBridge().ownCockpitRender();
+            const CRPanelIndicatorLights* lamps = cockpit ? &cockpit->lights() : nullptr;
+            for (int i = 0; lamps && i < lamps->areaCount(); ++i)
+                if (std::string(lamps->area(i).helpId) == "IDHelpGearHandle") gearArea = lamps->area(i);
+            const int x = (gearArea.left + gearArea.right) / 2, y = (gearArea.top + gearArea.bottom) / 2;
+            const intptr_t at = intptr_t(uint32_t(x) & 0xFFFF) | intptr_t(uint32_t(y) & 0xFFFF) << 16;
+            ui::Handle sim = static_cast<ui::Handle>(theMainWindow->simWnd().hwnd());
+            ui::send(sim, ui::WM_MOUSEMOVE, 0, at);
+            ui::send(sim, ui::WM_LBUTTONDOWN, 1, at);
+            ui::send(sim, ui::WM_LBUTTONUP, 0, at);
+            mark = t;
             stage = 3;
+        } else if (stage == 3 && t >= mark + 0.3) {
+            ui::post(main, 1374, 0, 0);
+            stage = 4;
         }
         return more;
     });
     app.ExitInstance();
     plat::log::setCapture({});
     EXPECT_EQ(code, 0);
-    ASSERT_EQ(stage, 3) << "the simulation did not reach its checks";
+    ASSERT_EQ(stage, 4) << "the simulation did not reach its checks";
     bool logged = false;
     for (const std::string& l : lines) logged = logged || l.find("cockpit start: F16 index 6, 3 displays") != std::string::npos;
     EXPECT_TRUE(logged);
@@ -105,6 +124,12 @@ TEST(CockpitFlight, SpeedBrakesGearLimitAndGearDamageText) {
     EXPECT_TRUE(gearUp);
     EXPECT_TRUE(noDoors);
     EXPECT_EQ(damageText, "Gear damage");
+    EXPECT_GT(gearArea.right, gearArea.left) << "the panel lists no gear handle";
+    bool clicked = false;
+    // The handle's area posts the gear command as it logs this; above 300 knots the command
+    // itself changes nothing to look at (as the posted 14 above shows).
+    for (const std::string& l : lines) clicked = clicked || l.find("cockpit click: event 14") != std::string::npos;
+    EXPECT_TRUE(clicked);
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     fs::remove_all(root, ec);

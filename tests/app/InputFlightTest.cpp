@@ -1,7 +1,7 @@
 // Flying Single1 by keyboard and joystick on a real window: a copy of the run tree, a virtual
 // SDL joystick attached before start-up, and keys typed into the window by xdotool while the main
 // loop runs. The throttle keys, the pitch keys, the pause, the joystick's stick and trigger, the
-// leave question and the screenshot key are each checked in the simulation they drive.
+// leave question, the screenshot key and the view keys are each checked in the simulation they drive.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,10 +11,12 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CEntity/CEntity.h"
 #include "CockpitRender/RenderBridge.h"
+#include "MBrain/CockpitDisplayData.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -24,6 +26,7 @@
 #include "app/CVexaMsgBoxDlg.h"
 #include "app/MessageBoxQueue.h"
 #include "app/SimSession.h"
+#include "camera/CameraManager.h"
 #include "gamedb/PreferencesManager.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
@@ -75,6 +78,12 @@ void useStick(bool on) {
     PreferencesManager::instance().getControlPrefs(c, -1);
     c.useJoystick = on;
     PreferencesManager::instance().applyControlPrefs(c);
+}
+
+// Slot 0's camera type and the cockpit-view flag that tells the 3D cockpit from the panel.
+std::pair<int, int> cockpitView() {
+    if (!theCameraManager || !cockpitSharedData) return {-1, -1};
+    return {theCameraManager->getCameraType(0), cockpitSharedData->cockpitViewFlag()};
 }
 
 double simTime() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
@@ -168,6 +177,14 @@ TEST(InputFlight, KeyboardAndJoystickFlySingle1) {
          [&] { return !theMessageBoxQueue().isOpen() && typist.done(); }, 1e9},
         {"screenshot key", [&] { typist.type("key Print"); },
          [&] { return !(shot = bridge.lastScreenshot()).empty(); }, 1e9},
+        // The view keys: F2 the 3D cockpit; F1 there goes to the 2D panel, and on the panel to
+        // the HUD view.
+        {"F2: the 3D cockpit", [&] { typist.type("key F2"); },
+         [&] { return typist.done() && cockpitView() == std::pair(6, 1); }, 3.0},
+        {"F1 in the 3D cockpit: the panel", [&] { typist.type("key F1"); },
+         [&] { return typist.done() && cockpitView() == std::pair(6, 0); }, 3.0},
+        {"F1 on the panel: the HUD view", [&] { typist.type("key F1"); },
+         [&] { return typist.done() && cockpitView().first == 11; }, 3.0},
     };
     size_t step = 0;
     bool started = false;

@@ -102,6 +102,9 @@ TEST_F(Input, BuiltInKeysFlyTheJet) {
         {in::dik::Down, false, {M, 1, 0, -100}},   // pitch up: the keyboard stick pulled back
         {in::dik::Left, false, {M, 1, -100, 0}},
         {0xB7, false, {M, 151, 0, 0}},             // the screenshot
+        // The view keys post the cockpit's view switches; 115 would reach no one in flight.
+        {in::dik::F1, false, {M, 35, 35, 0}},
+        {in::dik::F1 + 1, false, {M, 114, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scan);

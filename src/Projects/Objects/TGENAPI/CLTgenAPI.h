@@ -103,9 +103,9 @@ public:
     virtual bool switchScreenMode(int width, int height, int bpp, bool fullScreen);
     virtual bool isFullScreen() const;
     virtual bool isDevice3DFX() const;
-    plat::surf::Surface* getPrimarySurface() const;
+    virtual plat::surf::Surface* getPrimarySurface() const;
     virtual plat::surf::Surface* getBackBuffer() const;
-    std::shared_ptr<plat::surf::DirectDraw> getDirectDraw() const;
+    virtual std::shared_ptr<plat::surf::DirectDraw> getDirectDraw() const;
     virtual bool flip(int rows);
     virtual bool setGDIMode(bool on);
 
