@@ -17,6 +17,9 @@
 #include "gamedb/PreferencesManager.h"
 #include "app/CSimApp.h"
 #include "app/ChatEditLine.h"
+#include "app/CreditsWnd.h"
+#include "app/MoviePlayerThread.h"
+#include "app/WebPageDownload.h"
 #include "app/MessageBoxQueue.h"
 #include "app/SimSession.h"
 #include "app/SoundParams.h"
@@ -155,6 +158,9 @@ void CMainWindow::startServices() {
     theSimWindow = new SimWindow;
     createRenderer();
     theChatEditLine = new ChatEditLine;
+    // A pilot's preferences with automatic web updating fetch the news page in the background.
+    PreferencesManager::setWebDownloader(
+        [](const std::string& url, const std::string& file) { downloadWebPage(url, file, true); });
     _launch = LaunchOptions{};
     // The shell's screen switches tell the message boxes; screen 31 leaves the program; a
     // finished load goes on into the flight.
@@ -385,7 +391,10 @@ void CMainWindow::onCommand(int command, intptr_t payload) {
     case GameEvent::Chat:
         if (!isMultiplayer()) return;
         if (_shell->exists()) _shell->showChatWnd();
-        if (theChatEditLine && theChatEditLine->hasWindow()) theChatEditLine->begin(low16(payload));
+        if (theChatEditLine && theChatEditLine->hasWindow()) {
+            theChatEditLine->begin(low16(payload));
+            theChatEditLine->takeFocus();
+        }
         return;
     case GameEvent::SpeechRecognition:
         if (theSpeechRecognizer) theSpeechRecognizer->listen();
@@ -592,7 +601,14 @@ void CMainWindow::onExitWithCredits(intptr_t lParam) {
     RenderBridge& bridge = SimGlobals::instance().renderBridge();
     bridge.activate(false);
     bridge.switchScreenMode(800, 600, 16);
-    // The credits window comes with the credits; the program goes on to its end.
+    if (_handle) {
+        const ui::Handle self = static_cast<ui::Handle>(_handle);
+        CreditsWnd credits;
+        _creditsOpen = true;
+        if (credits.create(self, ui::getClientRect(self))) credits.run();
+        credits.destroy();
+        _creditsOpen = false;
+    }
     playMenuMusic(6, 2000);
     if (theSoundUnit) {
         theSoundUnit->stopAll();
