@@ -102,3 +102,85 @@ TEST(CreditsFlight, LeavingWithCreditsScrollsTheTextOverTheSlidesUntilAKey) {
     EXPECT_GE(first - second, 20) << "the text did not scroll up";
     EXPECT_NE(slideColour(*shots[0]), slideColour(*shots[2])) << "the slide did not change";
 }
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "gamedb/PreferencesManager.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
+#include "platform/net.h"
+
+extern char** environ;
+
+namespace {
+// A free loopback port (the listener is closed again before the server takes it).
+uint16_t freePort() {
+    namespace net = plat::net;
+    net::Handle h = net::open(net::Kind::Tcp);
+    net::Address a;
+    a.addr = net::parseDotted("127.0.0.1");
+    net::bind(h, a);
+    net::localAddress(h, a);
+    net::close(h);
+    return net::netToHost16(a.port);
+}
+}  // namespace
+
+TEST(WebFlight, APilotWithWebUpdatingGetsTheNewsPageAndItsImages) {
+    namespace fs = std::filesystem;
+    const std::string root = prepareRun({});
+    const fs::path site = fs::path(root) / "site";
+    fs::create_directories(site / "img");
+    std::ofstream(site / "web.html") << "<html><body>\n<IMG SRC=\"img/logo.gif\">\n<IMG SRC=\"news.gif\"></body></html>\n";
+    std::ofstream(site / "img" / "logo.gif", std::ios::binary) << "GIF89a-logo";
+    std::ofstream(site / "news.gif", std::ios::binary) << "GIF89a-news";
+    const uint16_t port = freePort();
+    const std::string portText = std::to_string(port), dir = site.string();
+    const char* argv[] = {"python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1", "--directory",
+                          dir.c_str(), nullptr};
+    pid_t server = 0;
+    ASSERT_EQ(posix_spawnp(&server, "python3", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    plat::ini::writeString("Web", "URL", ("http://127.0.0.1:" + portText + "/web.html").c_str(), (root + "/sim.ibx").c_str());
+    plat::ini::clearCache();
+
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    const uint32_t start = plat::time::tickMs();
+    bool asked = false, fetched = false;
+    const std::string page = root + "/resource/menu/bmp/web/web.html";
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow) return false;
+        const uint32_t t = plat::time::tickMs() - start;
+        // The server needs a moment to listen; then the pilot's preferences are stored with the
+        // switch on and loaded again, as a login loads them.
+        if (!asked && t > 2000) {
+            asked = true;
+            PreferencesManager& prefs = PreferencesManager::instance();
+            GameplayPrefs gameplay;
+            prefs.getGameplayPreset(gameplay, -1);
+            gameplay.autoWebUpdating = true;
+            prefs.applyGameplayPrefs(gameplay);
+            prefs.save();
+            prefs.load();
+        }
+        fetched = asked && plat::fs::exists(page) && plat::fs::exists(root + "/resource/menu/bmp/web/img/logo.gif") &&
+                  plat::fs::exists(root + "/resource/menu/bmp/web/news.gif");
+        if (fetched || t > 40000)
+            ui::post(static_cast<ui::Handle>(theMainWindow->handle()), CMainWindow::kDestroyRequestMessage, 0, 0);
+        return more;
+    });
+    app.ExitInstance();
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fetched) << "the page or its images did not arrive";
+    std::string logo;
+    plat::fs::readFile(root + "/resource/menu/bmp/web/img/logo.gif", logo);
+    EXPECT_EQ(logo, "GIF89a-logo");
+}
