@@ -292,6 +292,8 @@ int connectWithin(Handle h, const Address& a, int seconds) {
 int setSendTimeout(Handle h, int milliseconds) {
     const timeval tv{milliseconds / 1000, (milliseconds % 1000) * 1000};
     return option(h, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
 int setNonBlocking(Handle h, bool on) {
     const int flags = ::fcntl(h, F_GETFL, 0);
     if (flags < 0) return fail();

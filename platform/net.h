@@ -78,6 +78,7 @@ std::vector<uint32_t> resolveHost(const char* name);
 // time-out). The socket stays blocking.
 int connectWithin(Handle h, const Address& a, int seconds);
 int setSendTimeout(Handle h, int milliseconds);
+
 // --- The multiplayer transport's additions ---
 
 // A non-blocking connect answers -1 with 10035 and completes later as a connect report.

@@ -250,6 +250,12 @@ public:
 
 // --- Fonts -----------------------------------------------------------------------------------
 
+std::shared_ptr<Font> Font::create(int height, int weight, bool italic, const std::string& face, bool underline) {
+    std::shared_ptr<Font> font = create(height, weight, italic, face);
+    font->_underline = underline;
+    return font;
+}
+
 std::shared_ptr<Font> Font::create(int height, int weight, bool, const std::string&) {
     std::shared_ptr<Font> font(new Font);
     font->_requested = height;
@@ -533,6 +539,7 @@ void DC::drawLine(const std::string& text, int x, int y) {
             }
         pen += (g->advance.x + 32) / 64;
     }
+    if (_font->underline() && pen > 0) span(x, x + int(pen), baseline + 1, _textColour);
 }
 
 void DC::textOut(int x, int y, const std::string& text) {
@@ -637,6 +644,10 @@ void DC::drawBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int s
             _bitmap->setColourAt(x + i + _ox, y + j + _oy, src.colourAt(xx, yy));
         }
     }
+}
+
+void setDIBitsToDevice(DC& dc, int x, int y, int w, int h, const Bitmap& bits) {
+    dc.drawBitmap(x, y, std::min(w, bits.width()), std::min(h, bits.height()), bits, 0, 0);
 }
 
 void DC::stretchBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, int sw, int sh) {

@@ -81,6 +81,9 @@ class FontImpl;
 class Font {
 public:
     static std::shared_ptr<Font> create(int height, int weight, bool italic, const std::string& face);
+    // The same with a line under the text, one pixel below the baseline.
+    static std::shared_ptr<Font> create(int height, int weight, bool italic, const std::string& face, bool underline);
+    bool underline() const { return _underline; }
     ~Font();
     int requestedHeight() const { return _requested; }
     int weight() const { return _weight; }
@@ -93,6 +96,7 @@ public:
 private:
     Font() = default;
     int _requested = 0, _weight = 400;
+    bool _underline = false;
     std::unique_ptr<FontImpl> _impl;
 };
 using FontPtr = std::shared_ptr<Font>;
@@ -205,6 +209,11 @@ protected:
     ui::Rect _clip;
     int _cx = 0, _cy = 0;
 };
+
+// Copies w x h of a device-independent bitmap (8-bit through its colour table, or 24-bit) from
+// its top-left corner to (x, y), as SetDIBitsToDevice does; the copy is clipped to the
+// context's bitmap and not to the clip rectangle.
+void setDIBitsToDevice(DC& dc, int x, int y, int w, int h, const Bitmap& bits);
 
 // A memory context with a 24-bit bitmap of its own.
 std::unique_ptr<DC> createMemoryDC(int width, int height);

@@ -1,5 +1,7 @@
 #include "platform/video/ui.h"
 
+#include <map>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -979,5 +981,65 @@ Rect Region::bounds() const {
     for (const Span& s : spans) r.left = std::min(r.left, s.x0), r.right = std::max(r.right, s.x1);
     return r;
 }
+
+namespace {
+struct EditState {
+    std::string text;
+    size_t limit = 30000;
+};
+// Edit controls are made and used on the thread of the message loop.
+std::map<Handle, EditState>& edits() {
+    static std::map<Handle, EditState> m;
+    return m;
+}
+}  // namespace
+
+Handle createEdit(const CreateParams& params, size_t limit, EditHook hook) {
+    CreateParams p = params;
+    p.proc = [hook](Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        intptr_t result = 0;
+        if (msg != WM_DESTROY && hook && hook(w, msg, wParam, lParam, result)) return result;
+        if (msg == WM_DESTROY) {
+            if (hook) hook(w, msg, wParam, lParam, result);
+            edits().erase(w);
+            return 0;
+        }
+        return editDefault(w, msg, wParam, lParam);
+    };
+    Handle w = createWindow(p);
+    if (w) edits()[w].limit = limit;
+    return w;
+}
+
+intptr_t editDefault(Handle w, uint32_t msg, uintptr_t wParam, intptr_t) {
+    auto it = edits().find(w);
+    if (it == edits().end() || msg != WM_CHAR) return 0;
+    EditState& e = it->second;
+    if (wParam == 8) {
+        if (!e.text.empty()) e.text.pop_back();
+    } else if (wParam >= 0x20 && wParam != 0x7F && wParam < 0x100 && e.text.size() < e.limit) {
+        e.text += char(wParam);
+    }
+    return 0;
+}
+
+std::string getEditText(Handle w) {
+    auto it = edits().find(w);
+    return it == edits().end() ? std::string() : it->second.text;
+}
+
+void setEditText(Handle w, const std::string& text) {
+    auto it = edits().find(w);
+    if (it != edits().end()) it->second.text = text.substr(0, it->second.limit);
+}
+
+void setEditLimit(Handle w, size_t limit) {
+    auto it = edits().find(w);
+    if (it == edits().end()) return;
+    it->second.limit = limit;
+    if (it->second.text.size() > limit) it->second.text.resize(limit);
+}
+
+bool isEdit(Handle w) { return edits().count(w) != 0; }
 
 }  // namespace plat::ui

@@ -259,6 +259,19 @@ public:
     virtual const char* name() const = 0;
 };
 
+// A plain one-line EDIT control. Its own processing keeps the text: WM_CHAR adds a printable
+// character while the text is shorter than the limit and backspace (8) removes the last one.
+// The hook sees every message first and answers true when it has handled it (result then goes
+// back); a hook that wants the default first calls editDefault itself.
+using EditHook = std::function<bool(Handle, uint32_t, uintptr_t, intptr_t, intptr_t& result)>;
+Handle createEdit(const CreateParams& params, size_t limit, EditHook hook);
+intptr_t editDefault(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// Empty for a window that is no edit control.
+std::string getEditText(Handle w);
+void setEditText(Handle w, const std::string& text);
+void setEditLimit(Handle w, size_t limit);
+bool isEdit(Handle w);
+
 // The host of the process profile: SDL2 on the desktop, the null host otherwise.
 Host& host();
 void setHost(std::unique_ptr<Host> h);  // tests; null restores the profile's host

@@ -18,6 +18,9 @@
 #include "gamedb/PreferencesManager.h"
 #include "app/CSimApp.h"
 #include "app/ChatEditLine.h"
+#include "app/CreditsWnd.h"
+#include "app/MoviePlayerThread.h"
+#include "app/WebPageDownload.h"
 #include "app/MessageBoxQueue.h"
 #include "app/SimSession.h"
 #include "app/SoundParams.h"
@@ -160,6 +163,9 @@ void CMainWindow::startServices() {
     theSimWindow = new SimWindow;
     createRenderer();
     theChatEditLine = new ChatEditLine;
+    // A pilot's preferences with automatic web updating fetch the news page in the background.
+    PreferencesManager::setWebDownloader(
+        [](const std::string& url, const std::string& file) { downloadWebPage(url, file, true); });
     _launch = LaunchOptions{};
     // What the shell asks of the program comes from this window's services.
     _shellServices = std::make_unique<AppShellServices>(*this);
@@ -394,7 +400,10 @@ void CMainWindow::onCommand(int command, intptr_t payload) {
     case GameEvent::Chat:
         if (!isMultiplayer()) return;
         if (_shell->exists()) _shell->showChatWnd();
-        if (theChatEditLine && theChatEditLine->hasWindow()) theChatEditLine->begin(low16(payload));
+        if (theChatEditLine && theChatEditLine->hasWindow()) {
+            theChatEditLine->begin(low16(payload));
+            theChatEditLine->takeFocus();
+        }
         return;
     case GameEvent::SpeechRecognition:
         if (theSpeechRecognizer) theSpeechRecognizer->listen();
@@ -601,7 +610,14 @@ void CMainWindow::onExitWithCredits(intptr_t lParam) {
     RenderBridge& bridge = SimGlobals::instance().renderBridge();
     bridge.activate(false);
     bridge.switchScreenMode(800, 600, 16);
-    // The credits window comes with the credits; the program goes on to its end.
+    if (_handle) {
+        const ui::Handle self = static_cast<ui::Handle>(_handle);
+        CreditsWnd credits;
+        _creditsOpen = true;
+        if (credits.create(self, ui::getClientRect(self))) credits.run();
+        credits.destroy();
+        _creditsOpen = false;
+    }
     playMenuMusic(6, 2000);
     if (theSoundUnit) {
         theSoundUnit->stopAll();

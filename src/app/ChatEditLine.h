@@ -1,6 +1,8 @@
 #pragma once
-// The chat line and the ring of message lines of the in-flight display. Until multiplayer chat
-// is built the chat line has no window of its own and the ring only keeps its lines.
+// The chat line and the ring of message lines of the in-flight display: a hidden one-line edit
+// control takes the player's chat keystrokes while a multiplayer game runs; the line being
+// typed, with its audience's prefix, is composed for the display, and Enter sends it and adds
+// it to the ring.
 #include <string>
 #include <vector>
 
@@ -20,25 +22,59 @@ public:
     const std::string& line(int i) const { return _lines[size_t(i)]; }
     bool enabled() const { return _enabled; }
     void setEnabled(bool on) { _enabled = on; }
+    // The chat line being typed, prefix included (at most 127 characters), and whether the
+    // display shows it.
+    const std::string& composed() const { return _composed; }
+    void setComposed(const std::string& text) { _composed = text.substr(0, kLineLength - 1); }
+    bool typing() const { return _typing; }
+    void setTyping(bool on) { _typing = on; }
 
 private:
     std::vector<std::string> _lines;
+    std::string _composed;
     bool _enabled = true;
+    bool _typing = false;
 };
 
 class ChatEditLine {
 public:
+    static constexpr size_t kTextLimit = 1000;
+    static constexpr int kWrapWidth = 40;
+
     ChatEditLine() = default;
+    ~ChatEditLine();
+    ChatEditLine(const ChatEditLine&) = delete;
+    ChatEditLine& operator=(const ChatEditLine&) = delete;
+
+    // The hidden edit control, a child of the main window.
     bool createWindow(void* parent);
     void destroyWindow();
     bool hasWindow() const { return _window != nullptr; }
-    void keepFocus() {}
-    void begin(int audience) { _audience = audience; }
-    void setActive(bool) {}
+    void* window() const { return _window; }
+    // Audience 0 everyone, 1 "Friendly: ", 2 "Enemies: ", 3 "Locked: "; others keep the last.
+    void begin(int audience);
+    // Inactive, the focus back to the main window, the control and the composed line empty.
+    void end();
+    // The control takes the focus, which makes it active (the chat command after begin).
+    void takeFocus();
+    // While active: takes the focus back when the main window is in front.
+    void keepFocus();
+    // Application activation: the focus again when active.
+    void setFocusIfActive(bool activating);
+    void setActive(bool activating) { setFocusIfActive(activating); }
+    bool active() const { return _active; }
+    int audience() const { return _audience; }
+    const std::string& prefix() const { return _prefix; }
 
 private:
+    bool onMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t& result);
+    void send();
+
     void* _window = nullptr;
+    void* _parent = nullptr;
     int _audience = 0;
+    std::string _prefix;
+    bool _active = false;
 };
 
 extern MessageLines* theMessageLines;

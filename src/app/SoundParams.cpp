@@ -2,6 +2,7 @@
 
 #include "app/CSimApp.h"
 #include "platform/fs.h"
+#include "platform/log.h"
 
 namespace {
 PlaybackParams makeParams() {
@@ -21,6 +22,9 @@ constexpr Theme kThemes[5] = {{"\\Wav\\Gen.wav", 19.759f}, {"\\Wav\\Germ.wav", 1
 int currentStream = -1;
 int lastTheme = 6;
 }  // namespace
+
+PlaybackParams& BackgroundMusicParams = button;
+PlaybackParams& MenuSfxParams = menuSfx;
 
 PlaybackParams& buttonPlayParams() { return button; }
 PlaybackParams& menuSfxPlayParams() { return menuSfx; }
@@ -48,10 +52,12 @@ int playMenuMusic(int t, int fadeMs) {
     p.threeD = 0, p.minDistance = 50.0f, p.maxDistance = 500.0f, p.bufferMode = 0;
     const int handle = unit->playFile(file, &p, nullptr);
     currentStream = handle > 0 ? handle : -1;
+    if (currentStream > 0)
+        plat::log::write(plat::log::Level::Info, "music: theme " + std::to_string(lastTheme) + " " +
+                                                     std::string(theme.file + 5));
     return currentStream;
 }
 
 int lastMenuTheme() { return lastTheme; }
 int menuMusicHandle() { return currentStream; }
 
-void playIntroMovies(void*) {}

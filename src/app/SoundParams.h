@@ -1,10 +1,13 @@
 #pragma once
-// The front end's two play-parameter records (button clicks, menu effects), the menu music and
-// the intro movies. Without the movie player the intro movies do nothing.
+// The front end's two play-parameter records (button clicks, menu effects) and the menu music.
 #include "SoundUnit/SoundUnit.h"
 
 PlaybackParams& buttonPlayParams();
 PlaybackParams& menuSfxPlayParams();
+// The same two records by their own names: the button clicks of boxes and bitmap buttons, and
+// the navigation bar's menu sounds.
+extern PlaybackParams& BackgroundMusicParams;
+extern PlaybackParams& MenuSfxParams;
 // Both records at their volumes (the post-create sequence).
 void setFrontEndVolumes(float background, float menuSfx);
 // Switches the background theme (0..4; 5 resumes the last, 6 stops) with a fade out of the one
@@ -14,5 +17,3 @@ int playMenuMusic(int theme, int fadeMs);
 int lastMenuTheme();
 // The playing theme's handle, -1 when none.
 int menuMusicHandle();
-// Plays the intro movies in the caller's thread.
-void playIntroMovies(void* window);

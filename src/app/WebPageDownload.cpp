@@ -91,7 +91,10 @@ std::vector<std::unique_ptr<DownloadPageThread>>& threads() {
 
 void download(const std::string& address, const std::string& localFile) {
     const std::string page = getPage(address, modificationTime(localFile));
-    if (!page.empty()) store(localFile, page);
+    if (!page.empty()) {
+        if (!folderOf(localFile).empty()) plat::fs::makeDirs(folderOf(localFile));
+        store(localFile, page);
+    }
 
     const size_t lastSlash = address.rfind('/');
     std::string base = lastSlash == std::string::npos || lastSlash < 7 ? address : address.substr(0, lastSlash);

@@ -267,6 +267,15 @@ void PreferencesManager::readGameplayPrefs(Column c, GameplayPrefs& out) {
     setEnemyLevel(out, readIntOption(c, "Enemy Level", 1));
 }
 
+namespace {
+PreferencesManager::WebDownloader& webDownloader() {
+    static PreferencesManager::WebDownloader d;
+    return d;
+}
+}  // namespace
+
+void PreferencesManager::setWebDownloader(WebDownloader downloader) { webDownloader() = std::move(downloader); }
+
 void PreferencesManager::load() {
     _loaded = false;
     _firstRun = readBoolOption(Value, "First Run", true);
@@ -300,6 +309,7 @@ void PreferencesManager::load() {
         const std::string destination = readSimSettingString("Web", "Destination", "resource\\menu\\bmp\\web\\web.html");
         const std::string url = readSimSettingString("Web", "URL", "");
         if (!url.empty()) _webUrl = url + " -> " + destination;
+        if (!url.empty() && webDownloader()) webDownloader()(url, destination);
     }
 }
 

@@ -4,6 +4,7 @@
 // the program that acts on it; every block can also be had for a level (-1 current, 0 the
 // defaults, 1..4 the built-in levels of graphics and gameplay).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ public:
     int keyMappingCount() const { return _mappingCount; }
     // The URL and file of the news page a load with "Auto Web Updating On" fetched (tests).
     const std::string& webUrl() const { return _webUrl; }
+    // Who fetches that page (the front end's download thread); none: nothing is fetched.
+    using WebDownloader = std::function<void(const std::string& url, const std::string& file)>;
+    static void setWebDownloader(WebDownloader downloader);
 
     // Option access; a missing record is created with the default (and the table saved).
     enum Column { Value, DefaultValue };

@@ -93,8 +93,11 @@ public:
     void showChatText(const std::string& text);
     const std::vector<std::string>& sentChat() const { return _sentChat; }
     const std::vector<std::string>& shownChat() const { return _shownChat; }
-    // A predefined chat text (1..10) of the chat line's function keys.
-    void sendPredefinedChat(int index) { _predefinedChat.push_back(index); }
+    // A predefined chat text (0..11, the chat line's function keys) to an audience.
+    void sendPredefinedChat(int index, int audience, int flag) {
+        (void)audience, (void)flag;
+        _predefinedChat.push_back(index);
+    }
     const std::vector<int>& predefinedChat() const { return _predefinedChat; }
 
     // The front end's requests, kept for the session thread to send: the selected mission to
