@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "CEntity/CEntity.h"
 #include "MCockpit/MCockpit.h"
@@ -64,6 +66,14 @@ bool appendFile(std::FILE* out, const std::string& source, int64_t dropTail = 0)
     }
     std::fclose(in);
     return ok;
+}
+
+// The finished working file takes the target's place in one step; an earlier file stays
+// whole until then.
+bool replaceWith(const std::string& working, const std::string& target) {
+    std::error_code ec;
+    std::filesystem::rename(plat::fs::resolve(working), plat::fs::resolve(target), ec);
+    return !ec;
 }
 
 std::string tempPath(const char* name) { return getScenarioFilePath(name); }
@@ -229,7 +239,7 @@ void MissionRecorder::finishRecording() {
     const bool written = std::fwrite(header, 1, sizeof header, out) == sizeof header;
     const bool closed = std::fclose(out) == 0;
     // Only a complete recording replaces the last one.
-    if (!written || !closed || !plat::fs::renameFile(working, _path))
+    if (!written || !closed || !replaceWith(working, _path))
         plat::log::warning("recording %s cannot be completed; the earlier file stays", _path.c_str());
     _header = h;
 }
@@ -586,7 +596,7 @@ bool MissionRecorder::saveAs(const std::string& name, bool overwrite) {
     const std::string working = target + "~";
     bool ok = plat::fs::copyFile(_path, working);
     if (ok && _cameraRecordStart >= 0.0 && _cameraRecordEnd >= 0.0) ok = spliceCameraTrack(working);
-    ok = ok && plat::fs::renameFile(working, target);
+    ok = ok && replaceWith(working, target);
     if (!ok) deleteFile(working);
     return ok;
 }

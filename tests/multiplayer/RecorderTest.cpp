@@ -13,7 +13,12 @@
 #include "Weapons/GameEventRecord.h"
 #include "app/RealTimeClock.h"
 #include "app/SimSession.h"
+#include "CEntity/CEntity.h"
 #include "CEntity/EntityId.h"
+#include "kernel/EntityDescriptor.h"
+#include "mission/MissionLoader.h"
+#include "multiplayer/NetMessageRegistry.h"
+#include "multiplayer/WeaponMessages.h"
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/InverseRecord.h"
 #include "multiplayer/MissionRecorder.h"
@@ -68,10 +73,11 @@ int watch(NetMessage& m) {
     // Markers still act: they steer the playback.
     return m.messageId() == RecordTrack::kMarkerId ? m.apply() : 1;
 }
-std::vector<uint32_t> appliedEntities() {
+// The tags applied: the entity track's (below 100) or the camera track's.
+std::vector<uint32_t> appliedEntities(bool camera = false) {
     std::vector<uint32_t> out;
     for (const Applied& a : applied())
-        if (a.id == 29) out.push_back(a.entity());
+        if (a.id == 29 && (a.entity() >= 100) == camera) out.push_back(a.entity());
     return out;
 }
 
@@ -363,4 +369,269 @@ TEST(PlaybackClockTime, TurnsAboutContinuouslyAndJumpsInItsDirection) {
     clock.stop();
     EXPECT_FALSE(clock.isReversed());
     EXPECT_EQ(clock.reverseOffset(), 0.0);
+}
+
+TEST_F(Harness, AStoppedRecordingHasItsLengthVersionAndSections) {
+    const std::string path = scratch("length.rec");
+    startClock();
+    recorder->setRecordNextMission(true);
+    ASSERT_TRUE(recorder->startRecording(path));
+    recorder->writeMarker(0);
+    clockTo(100.0);
+    recorder->directorTrack().writeMessage(tagged(7), 100.0);
+    clockTo(312.5);
+    // Until the header is in, the recording is only the working file.
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(path + "~"));
+    ASSERT_TRUE(recorder->stop());
+    EXPECT_FALSE(fs::exists(path + "~"));
+    const std::string bytes = readAll(path);
+    ASSERT_GE(bytes.size(), 40u);
+    RecordingHeader h;
+    h.read(reinterpret_cast<const uint8_t*>(bytes.data()));
+    EXPECT_DOUBLE_EQ(h.length, 312.5);
+    EXPECT_EQ(h.version, 5u);
+    // The camera track runs from its offset to the end: start marker, one record, end marker.
+    EXPECT_EQ(bytes.size() - h.cameraOffset, 3u * 16u);
+    EXPECT_EQ(h.userMissionOffset, h.indexOffset + 6);
+    EXPECT_EQ(h.cameraOffset, h.userMissionOffset);
+    EXPECT_EQ(recorder->state(), MissionRecorder::Idle);
+    // Not asked to record: nothing starts.
+    EXPECT_FALSE(recorder->startRecording(path));
+}
+
+TEST_F(Harness, OnlyASoundRecordingOpensAndTakesOverTheGameSettings) {
+    const std::string path = recordFixture("fixture.rec");
+    const std::string good = readAll(path);
+    RecordingHeader h;
+    h.read(reinterpret_cast<const uint8_t*>(good.data()));
+    auto withHeader = [&](auto change) {
+        RecordingHeader c = h;
+        change(c);
+        std::string s = good;
+        c.write(reinterpret_cast<uint8_t*>(s.data()));
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const uint32_t size = uint32_t(good.size());
+    std::string badTrack = good;
+    badTrack[40] = char(127);  // the mission name's string record
+    std::string badCount = good;
+    for (int i = 0; i < 4; ++i) badCount[h.indexOffset + 1 + size_t(i)] = char(i == 3 ? 0x7f : 0xff);
+    const Case cases[] = {
+        {"version 4", withHeader([](RecordingHeader& c) { c.version = 4; })},
+        {"camera beyond the size", withHeader([&](RecordingHeader& c) { c.cameraOffset = size + 1; })},
+        {"index after the camera", withHeader([&](RecordingHeader& c) { c.indexOffset = c.cameraOffset + 1; })},
+        {"index inside the header", withHeader([](RecordingHeader& c) { c.indexOffset = 8; })},
+        {"count 0x7fffffff", badCount},
+        {"user mission -1", withHeader([](RecordingHeader& c) { c.userMission = 1; }).substr(0, h.userMissionOffset) + std::string(4, '\xff') +
+                                good.substr(h.userMissionOffset)},
+        {"entity track unreadable", badTrack},
+        {"shorter than a header", good.substr(0, 20)},
+    };
+    for (const Case& c : cases) {
+        const std::string bad = scratch("bad.rec");
+        writeAll(bad, c.bytes);
+        theMultiplayerGameManager->setGameSettings(1, 2, 3, 4);
+        theMultiplayerGameManager->setAllOutWar(true);
+        std::string mission = "unchanged";
+        EXPECT_FALSE(recorder->openRecording(bad, mission)) << c.what;
+        EXPECT_EQ(recorder->state(), MissionRecorder::Idle) << c.what;
+        EXPECT_EQ(mission, "unchanged") << c.what;
+        uint32_t settings[4];
+        theMultiplayerGameManager->getGameSettings(settings);
+        EXPECT_EQ(settings[0], 1u) << c.what;
+        EXPECT_EQ(settings[3], 4u) << c.what;
+        EXPECT_TRUE(theMultiplayerGameManager->allOutWar()) << c.what;
+    }
+    std::string mission;
+    ASSERT_TRUE(recorder->openRecording(path, mission));
+    EXPECT_EQ(recorder->state(), MissionRecorder::Playing);
+    uint32_t settings[4];
+    theMultiplayerGameManager->getGameSettings(settings);
+    EXPECT_EQ(settings[3], 11u);
+    EXPECT_FALSE(theMultiplayerGameManager->allOutWar());
+    EXPECT_DOUBLE_EQ(recorder->length(), 100.0);
+}
+
+TEST_F(Harness, PlaybackRunsForwardAndBackwardToItsMarkersAtTheClocksPace) {
+    const std::string path = recordFixture("play.rec");
+    openAndPlay(path);
+    clockTo(22.0);
+    recorder->drainPlayback(theSimulationClock->getTime());
+    EXPECT_EQ(appliedEntities(), (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(appliedEntities(true), (std::vector<uint32_t>{101}));
+    applied().clear();
+    ASSERT_TRUE(recorder->playReverse());
+    clockTo(30.0);  // 8 s of real time back: 14
+    recorder->drainPlayback(theSimulationClock->getTime());
+    EXPECT_EQ(appliedEntities(), (std::vector<uint32_t>{4, 3}));
+    applied().clear();
+    // Back to the start marker: the recorder pauses itself.
+    clockTo(60.0);
+    recorder->drainPlayback(theSimulationClock->getTime());
+    EXPECT_EQ(appliedEntities(), (std::vector<uint32_t>{2, 1}));
+    EXPECT_TRUE(recorder->paused());
+    EXPECT_TRUE(recorder->missionTrack().suspended());
+    applied().clear();
+    ASSERT_TRUE(recorder->play());
+    EXPECT_FALSE(recorder->paused());
+    EXPECT_FALSE(recorder->missionTrack().suspended());
+}
+
+TEST_F(Harness, SeekJumpsThenPlaysTheLastStretchInOneDrain) {
+    const std::string path = recordFixture("seek.rec");
+    openAndPlay(path);
+    clockTo(10.0);
+    recorder->drainPlayback(theSimulationClock->getTime());
+    applied().clear();
+    ASSERT_TRUE(recorder->seek(100.0, true));
+    EXPECT_NEAR(theSimulationClock->getTime(), 85.0, 1e-9);
+    // Every record up to 85 s, each once, none after it.
+    EXPECT_EQ(appliedEntities(), (std::vector<uint32_t>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
+    applied().clear();
+    // Back to 40: the reverse jump stops 15 s short of the target and plays the rest backward.
+    ASSERT_TRUE(recorder->seek(40.0, false));
+    EXPECT_NEAR(theSimulationClock->getTime(), 40.0, 1e-9);
+    EXPECT_FALSE(recorder->reverse());
+    std::vector<uint32_t> back = appliedEntities();
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back.front(), 17u);
+    EXPECT_EQ(back.back(), 8u);
+    applied().clear();
+    // A seek to 1 s is one to 2 s.
+    ASSERT_TRUE(recorder->seek(1.0, false));
+    EXPECT_NEAR(theSimulationClock->getTime(), 2.0, 1e-9);
+    // Refused while the camera records.
+    ASSERT_TRUE(recorder->startCameraRecording());
+    EXPECT_FALSE(recorder->startCameraRecording());
+    EXPECT_FALSE(recorder->seek(50.0, false));
+}
+
+TEST_F(Harness, SaveAsSplicesTheReRecordedCameraSegment) {
+    const std::string path = recordFixture("camera.rec");
+    const std::string original = readAll(path);
+    openAndPlay(path);
+    // Saving under its own name writes nothing.
+    const auto stamp = fs::last_write_time(path);
+    EXPECT_TRUE(recorder->saveAs(path, false));
+    EXPECT_EQ(fs::last_write_time(path), stamp);
+    clockTo(42.0);
+    recorder->drainPlayback(theSimulationClock->getTime());
+    ASSERT_TRUE(recorder->startCameraRecording());
+    clockTo(50.0);
+    recorder->directorTrack().writeMessage(tagged(555), 50.0);
+    clockTo(60.0);
+    ASSERT_TRUE(recorder->stopCameraRecording());
+    EXPECT_FALSE(recorder->stopCameraRecording());
+    const std::string copy = scratch("camera2.rec");
+    writeAll(copy, "old");
+    EXPECT_FALSE(recorder->saveAs(copy, false));
+    EXPECT_EQ(readAll(copy), "old");
+    ASSERT_TRUE(recorder->saveAs(copy, true));
+    // The copy's camera track: the records before 42 s, the new segment, the records after 60 s.
+    RecordingHeader h;
+    const std::string bytes = readAll(copy);
+    h.read(reinterpret_cast<const uint8_t*>(bytes.data()));
+    RecordTrack camera;
+    camera.startPlayback(copy);
+    camera.file().setWindow(h.cameraOffset, -1);
+    camera.file().seek(h.cameraOffset);
+    EXPECT_EQ(drain(camera, 1000.0), (std::vector<uint32_t>{1000, 101, 108, 555, 116, 1001}));
+    // The open recording itself is left as it was.
+    EXPECT_EQ(readAll(path), original);
+}
+
+namespace {
+// A message of the id read from its wire fields after the header.
+NetMessage* decoded(int id, std::initializer_list<std::pair<uint32_t, int>> fields) {
+    BitPackBuffer w;
+    w.writeInt5(0).writeBool(0).writeInt6(uint32_t(id));
+    for (auto [value, width] : fields) w.writeInt(value, width);
+    BitPackBuffer r;
+    r.loadBytes(w.data(), w.byteLength());
+    r.rewind();
+    return NetMessageRegistry::instance().decodeCopy(r);
+}
+
+class Pilot : public CEntity {
+public:
+    explicit Pilot(int sequence) { _descriptor = new EntityDescriptor(this, EntityId(28, sequence)); }
+    ~Pilot() override { deleteComponents(); }
+};
+}  // namespace
+
+TEST_F(Harness, InversesUndoWhatTheirMessagesDid) {
+    InverseRecordMap map;
+    // 45: the release bit turned over backward; forward it is applied as recorded.
+    NetMessage* release = decoded(45, {{77, 32}, {1, 1}});
+    ASSERT_NE(release, nullptr);
+    map.offer(10, release);
+    map.applyBackward(10, *release);
+    ASSERT_EQ(applied().size(), 1u);
+    EXPECT_EQ(applied()[0].id, 45);
+    EXPECT_EQ(applied()[0].entity(), 77u);
+    EXPECT_EQ(applied()[0].field(44, 1), 0u);
+    EXPECT_EQ(static_cast<WeaponReleaseMessage*>(release)->release(), true);
+    applied().clear();
+    // 38: 104 is undone by 105; 60 has no inverse and does nothing backward.
+    struct Case {
+        uint32_t command;
+        std::vector<uint32_t> undo;
+    };
+    int64_t position = 100;
+    for (const Case& c : {Case{104, {105}}, Case{105, {104}}, Case{17, {17}}, Case{60, {}}}) {
+        NetMessage* command = decoded(38, {{77, 32}, {c.command, 16}, {0, 32}, {0, 32}});
+        ASSERT_NE(command, nullptr);
+        position += 10;
+        map.offer(position, command);
+        map.applyBackward(position, *command);
+        std::vector<uint32_t> undone;
+        for (const Applied& a : applied()) undone.push_back(a.field(44, 16));
+        EXPECT_EQ(undone, c.undo) << c.command;
+        applied().clear();
+    }
+    // An id without an inverse is applied again as it is.
+    NetMessage* look = decoded(40, {{9, 5}});
+    map.offer(position + 10, look);
+    map.applyBackward(position + 10, *look);
+    ASSERT_EQ(applied().size(), 1u);
+    EXPECT_EQ(applied()[0].field(12, 5), 9u);
+}
+
+TEST_F(Harness, ARecordReadForwardAgainKeepsItsFirstInverse) {
+    const std::string path = scratch("inverse.rec");
+    {
+        RecordTrack writer;
+        writer.startRecording(path);
+        for (double t : {1.0, 2.0}) {
+            NetMessage* sw = decoded(39, {{99, 32}});
+            writer.writeMessage(*sw, t);
+        }
+        writer.file().close();
+    }
+    Pilot first(1), second(2);
+    CEntity* const saved = playerEntity;
+    playerEntity = &first;
+    RecordTrack track;
+    track.startPlayback(path);
+    // Each end of the data suspends the track; each turn below resumes it.
+    auto run = [&](int direction, double now) {
+        track.resume();
+        track.setDirection(direction);
+        while (NetMessage* m = track.readDue(now)) track.applyRead(*m);
+    };
+    run(RecordTrack::Forward, 2.0);
+    run(RecordTrack::Backward, 0.0);
+    // Read forward again while another pilot flies: the first inverse stays.
+    playerEntity = &second;
+    run(RecordTrack::Forward, 1.0);
+    applied().clear();
+    run(RecordTrack::Backward, 0.0);
+    playerEntity = saved;
+    ASSERT_EQ(applied().size(), 1u);
+    EXPECT_EQ(applied()[0].entity(), packedIdOf(&first));
 }
