@@ -17,6 +17,7 @@
 #include "debrief/MissionDebrief.h"
 #include "gamedb/ScenarioManager.h"
 #include "kernel/FileHelpers.h"
+#include "kernel/GameplayOptions.h"
 #include "kernel/TempFile.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
@@ -476,6 +477,9 @@ bool MissionRecorder::getEvents(RecordingEvent* buffer, int& count) const {
 void MissionRecorder::onMissionLoad() {
     _missionTrack.collectLoadEvents();
     _missionRecorded = false;
+    // The player's own switch asks for every flight to be recorded, whichever way it starts.
+    if (_state != Playing && GameplayOptions::instance().isOn(GameplayOptions::MissionRecording))
+        _recordNextMission = true;
 }
 
 void MissionRecorder::onMissionStart() {

@@ -108,6 +108,18 @@ void RecordFile::writePlaceholder(int count) {
     }
 }
 
+void RecordFile::writeBytes(const void* bytes, int64_t count) {
+    if (_mode != Writing || !_stream || count <= 0) return;
+    std::fwrite(bytes, 1, size_t(count), _stream);
+}
+
+bool RecordFile::overwrite(int64_t position, const void* bytes, int64_t count) {
+    if (_mode != Writing || !_stream) return false;
+    const long end = std::ftell(_stream);
+    bool ok = std::fseek(_stream, long(position), SEEK_SET) == 0 && std::fwrite(bytes, 1, size_t(count), _stream) == size_t(count);
+    return std::fseek(_stream, end, SEEK_SET) == 0 && ok;
+}
+
 bool RecordFile::writeRecord(double time, const uint8_t* message, int n) {
     if (_mode != Writing || !_stream || n < 1 || n > kMaxMessageBytes) return false;
     uint8_t frame[kMaxLength + 2];

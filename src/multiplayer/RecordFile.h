@@ -37,6 +37,10 @@ public:
     // The string's length; 0 and an empty string (mode 0) on a failed read.
     int readString(std::string& out);
     void writePlaceholder(int count);
+    // Unframed bytes: the sections of a ".rec" that are no records (the index count, a mission).
+    void writeBytes(const void* bytes, int64_t count);
+    // Overwrites bytes at a position already written (the header of a ".rec").
+    bool overwrite(int64_t position, const void* bytes, int64_t count);
     // One framed record; false unless writing. The caller keeps 1 <= n <= kMaxMessageBytes.
     bool writeRecord(double time, const uint8_t* message, int n);
 

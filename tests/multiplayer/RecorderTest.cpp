@@ -2,6 +2,7 @@
 // records: written through the real writers and read back through the real readers.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -634,4 +635,23 @@ TEST_F(Harness, ARecordReadForwardAgainKeepsItsFirstInverse) {
     playerEntity = saved;
     ASSERT_EQ(applied().size(), 1u);
     EXPECT_EQ(applied()[0].entity(), packedIdOf(&first));
+}
+
+TEST_F(Harness, TheDumpToolWritesARecordingBackByteForByte) {
+    const std::string path = recordFixture("dump.rec");
+    const std::string out = scratch("dump-again.rec");
+    const std::string listing = scratch("dump.txt");
+    const std::string tool = std::string(VEXA_RECDUMP);
+    ASSERT_EQ(std::system((tool + " " + path + " --roundtrip " + out + " > " + listing).c_str()), 0);
+    EXPECT_EQ(readAll(out), readAll(path));
+    const std::string text = readAll(listing);
+    EXPECT_NE(text.find("version 5\nlength 100.000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("entity track 22 records"), std::string::npos) << text;
+    EXPECT_NE(text.find("100.000  id 53  L  14\nevents 0\ncamera track 5 records"), std::string::npos) << text;
+    // A broken recording is said and refused.
+    std::string bad = readAll(path);
+    bad[60] = char(200);
+    writeAll(out, bad);
+    EXPECT_NE(std::system((tool + " " + out + " > " + listing + " 2>&1").c_str()), 0);
+    EXPECT_NE(readAll(listing).find("does not frame"), std::string::npos) << readAll(listing);
 }
