@@ -26,6 +26,7 @@
 #include "kernel/DebugLogStream.h"
 #include "kernel/PlayerNotice.h"
 #include "mission/MissionLoader.h"
+#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
 #include "platform/log.h"
@@ -357,7 +358,10 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
             if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
         }
         break;
-    case kLaunchPlayback: _shell->open(25, _handle, mission.c_str()); break;
+    case kLaunchPlayback:
+        _shell->open(25, _handle, mission.c_str());
+        flyRecording(mission);
+        break;
     case kLaunchMultiplayer:
         // Hosting and joining belong to the network session; until it is built the start
         // goes to the connection screen without a session.
@@ -369,6 +373,25 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
 }
 
 // --- Commands and pause ------------------------------------------------------------------------
+
+// Until the playback screen drives it: the recording's mission flies, and its playback starts
+// once the flight is on the screen.
+void CMainWindow::flyRecording(const std::string& file) {
+    MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    std::string name;
+    bool selected = false;
+    if (recorder && recorder->openRecording(file, name)) {
+        try {
+            selected = theMissionLoader && theMissionLoader->scenarioManager().selectMission(name);
+        } catch (const UtExceptionBase& e) {
+            playerNotice("the recorded mission \"" + name + "\" cannot be flown: " + e.message);
+        }
+        if (!selected) recorder->stop();
+    } else {
+        playerNotice("the recording \"" + file + "\" cannot be played");
+    }
+    if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
+}
 
 void CMainWindow::onCommand(int command, intptr_t payload) {
     switch (command) {
@@ -455,6 +478,8 @@ void CMainWindow::returnToSimulation() {
     _sim->show(_handle);
     theMessageBoxQueue().updateContext(true);
     resumeSimulation();
+    if (MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr)
+        if (recorder->isPlayingBack() && recorder->tracksNotOpened()) recorder->play();
     if (flightStartHook) flightStartHook();
 }
 

@@ -53,6 +53,8 @@ public:
     int parseCommandLine(std::string& missionText);
     const LaunchOptions& launchOptions() const { return _launch; }
     void enterStartScreen(int launchCode, const std::string& missionText);
+    // The mission of a recording flown for its playback ("/p").
+    void flyRecording(const std::string& file);
 
     // Commands, pause and replies.
     void onCommand(int command, intptr_t payload);

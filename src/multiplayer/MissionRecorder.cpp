@@ -483,9 +483,15 @@ void MissionRecorder::onMissionLoad() {
 }
 
 void MissionRecorder::onMissionStart() {
-    if (_state != Playing) return;
-    _missionTrack.prepareReplay();
-    visitPlayer();
+    if (_state == Playing) {
+        _missionTrack.prepareReplay();
+        visitPlayer();
+        return;
+    }
+    // A single mission starts without the player switching aircraft: its recording starts here
+    // (in a session the game manager starts it).
+    const bool inSession = theMultiplayerGameManager && theMultiplayerGameManager->isInSession();
+    if (_state == Idle && _recordNextMission && !inSession && startRecording(kLastMission)) writeMarker(0);
 }
 
 void MissionRecorder::onMarker(int kind) {
