@@ -78,20 +78,25 @@ void BM_FrameDrain(benchmark::State& state) {
     RecordTrack track;
     track.startPlayback(hourFile());
     double t = 0;
-    long frames = 0;
+    long frames = 0, records = 0;
     const double t0 = nowNs();
     for (auto _ : state) {
         t += 1.0 / 60.0;
         if (t > kHour) {
             state.PauseTiming();
+            track.shutDown();
             track.startPlayback(hourFile());
             t = 0;
             state.ResumeTiming();
         }
-        while (NetMessage* m = track.readDue(t)) track.applyRead(*m);
+        while (NetMessage* m = track.readDue(t)) {
+            track.applyRead(*m);
+            ++records;
+        }
         ++frames;
     }
     InverseRecordMap::setApplier(nullptr);
+    state.counters["records_per_frame"] = double(records) / double(frames);
     BenchGoals(state).atMost("us_per_frame", (nowNs() - t0) / 1000.0 / double(frames), 50, "us");
 }
 BENCHMARK(BM_FrameDrain);

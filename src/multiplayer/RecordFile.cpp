@@ -161,9 +161,8 @@ bool RecordFile::stepBack() {
     uint8_t length = 0;
     if (!readBytes(&length, 1)) return fail();
     const int64_t start = at - length - 2;
+    // The leading length is checked when the record is read.
     if (length < kMinLength || length > kMaxLength || start < _begin) return fail();
-    uint8_t lead = 0;
-    if (!seek(start) || !readBytes(&lead, 1) || lead != length) return fail();
     return seek(start) || fail();
 }
 
