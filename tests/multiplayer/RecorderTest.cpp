@@ -231,7 +231,9 @@ TEST_F(Harness, TextsTooLongForARecordAreCutToItsLimit) {
                                         : static_cast<SkippedEntityMessage*>(m)->text();
         EXPECT_EQ(std::string(text), longText.substr(0, c.kept)) << c.id;
         // The field after the text survives the cut.
-        if (c.id == 42) EXPECT_EQ(static_cast<ResourceMessage*>(m)->value(), 3);
+        if (c.id == 42) {
+            EXPECT_EQ(static_cast<ResourceMessage*>(m)->value(), 3);
+        }
     }
     // Starting the playback closed the recording with its end marker.
     NetMessage* end = track.readDue(100.0);
