@@ -11,6 +11,7 @@
 #include "SimUnit/SimGlobals.h"
 #include "SoundUnit/SoundUnit.h"
 #include "SoundUnit/SpeechRecognizer.h"
+#include "app/AppShellServices.h"
 #include "app/CDirectInput.h"
 #include "app/GameOptionsRecord.h"
 #include "gamedb/PilotManager.h"
@@ -92,14 +93,6 @@ int16_t high16(intptr_t v) { return int16_t(uint16_t((uintptr_t(v) >> 16) & 0xFF
 PauseState& pauseState() { return gPause; }
 bool isGamePaused() { return gPause.paused; }
 
-void pauseSimulation() {
-    if (theSimSession) theSimSession->postGameEventCallback(GameEvent::PauseSimulation, 0, 0);
-}
-
-void resumeSimulation() {
-    if (theSimSession) theSimSession->postGameEventCallback(GameEvent::ResumeSimulation, 0, 0);
-}
-
 void quitMultiplayerGame() {
     if (!isMultiplayer()) return;
     if (theSimSession) theSimSession->postGameEventCallback(GameEvent::MissionEnd, 0, 0);
@@ -121,6 +114,8 @@ CMainWindow::CMainWindow() : _shell(std::make_unique<ShellWnd>()), _sim(std::mak
 
 CMainWindow::~CMainWindow() {
     if (theMainWindow == this) theMainWindow = nullptr;
+    _shell.reset();
+    if (_shellServices && &shellServices() == _shellServices.get()) setShellServices(nullptr);
     theMessageBoxQueue().clear();
     if (_servicesStarted) setPlayerNoticeListener({});
     bandLines.clear();
@@ -165,16 +160,9 @@ void CMainWindow::startServices() {
     createRenderer();
     theChatEditLine = new ChatEditLine;
     _launch = LaunchOptions{};
-    // The shell's screen switches tell the message boxes; screen 31 leaves the program; a
-    // finished load goes on into the flight.
-    ShellWnd::setHooks(
-        [this](int screen) {
-            theMessageBoxQueue().updateContext(true);
-            if (screen == ShellWnd::kLeaveScreen && _handle)
-                ui::post(static_cast<ui::Handle>(_handle), kDestroyRequestMessage, 0, 0);
-        },
-        [this] { returnToSimulation(); });
-    ShellWnd::setLeaveQuestion([] { return theMessageBoxQueue().show(true, 77, nullptr, 1, kBoxYesNo); });
+    // What the shell asks of the program comes from this window's services.
+    _shellServices = std::make_unique<AppShellServices>(*this);
+    setShellServices(_shellServices.get());
     SimWindow::Hooks hooks;
     hooks.boxOpen = [] { return theMessageBoxQueue().isOpen(); };
     hooks.drawBox = [](g2::DC& dc) { theMessageBoxQueue().drawCurrent(dc); };
@@ -224,7 +212,7 @@ void CMainWindow::create() {
 void CMainWindow::onDestroyRequest() {
     if (!_handle || _closing) return;
     _sim->close();
-    _shell->close();
+    _shell->destroy();
     // The window goes with the object, after the message loop has ended (it cannot be
     // destroyed from inside its own window procedure).
     ui::show(static_cast<ui::Handle>(_handle), ui::SW_HIDE);
@@ -340,13 +328,13 @@ int CMainWindow::parseCommandLine(std::string& missionText) {
 
 void CMainWindow::enterStartScreen(int code, const std::string& mission) {
     switch (code) {
-    case kLaunchTraining: _shell->open(1, _handle, nullptr); break;
+    case kLaunchTraining: _shell->create(1, shellParent(), nullptr); break;
     case kLaunchFlyNow:
-        _shell->open(0, _handle, mission.c_str());
-        _shell->flyNow();
+        _shell->create(0, shellParent(), nullptr);
+        _shell->setSelectedMissionName(mission);
         break;
     case kLaunchFly:
-        _shell->open(0, _handle, nullptr);
+        _shell->create(0, shellParent(), nullptr);
         {
             bool selected = false;
             try {
@@ -359,16 +347,16 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
         }
         break;
     case kLaunchPlayback:
-        _shell->open(25, _handle, mission.c_str());
+        _shell->create(25, shellParent(), &mission);
         flyRecording(mission);
         break;
     case kLaunchMultiplayer:
         // Hosting and joining belong to the network session; until it is built the start
         // goes to the connection screen without a session.
         setScoreReportingEnabled(true);
-        _shell->open(26, _handle, nullptr);
+        _shell->create(26, shellParent(), nullptr);
         break;
-    default: _shell->open(30, _handle, nullptr); break;
+    default: _shell->create(30, shellParent(), nullptr); break;
     }
 }
 
@@ -398,7 +386,7 @@ void CMainWindow::onCommand(int command, intptr_t payload) {
     case 0: case GameEvent::ShellToggle: case GameEvent::KillReport: return;
     case GameEvent::ToggleTsdAndCockpit:
         if (_sim->exists()) askEndMission();
-        else if (_shell->exists()) _shell->onEscape();
+        else if (_shell->exists()) _shell->onKeyMessage();
         return;
     case GameEvent::AskEndGame: askEndGame(1); return;
     case GameEvent::AskEndGameDebrief: askEndGame(0); return;
@@ -436,7 +424,7 @@ void CMainWindow::togglePause() {
     if (isMultiplayer() || theMessageBoxQueue().isOpen()) return;
     const bool next = !gPause.paused;
     if (_sim->exists() && !_sim->canTogglePause()) return;
-    if (_shell->exists() && !_shell->onPauseRequest(next)) return;
+    if (_shell->exists() && !_shell->onPauseKey(next)) return;
     gPause.paused = next;
     if (next) {
         if (theDirectInput) {
@@ -467,14 +455,14 @@ void CMainWindow::onActivate(bool minimized) {
 
 void CMainWindow::enterShellScreen(int screen, int flag) {
     if (_sim->exists()) _sim->close();
-    if (_shell->exists()) _shell->requestScreen(screen, flag, 0);
-    else _shell->open(screen, _handle, nullptr);
+    if (_shell->exists()) _shell->requestScreen(screen, flag != 0, false);
+    else _shell->create(screen, shellParent(), nullptr);
 }
 
 void CMainWindow::setFlightStartHook(std::function<void()> hook) { flightStartHook = std::move(hook); }
 
 void CMainWindow::returnToSimulation() {
-    _shell->close();
+    _shell->destroy();
     _sim->show(_handle);
     theMessageBoxQueue().updateContext(true);
     resumeSimulation();
@@ -535,7 +523,7 @@ void CMainWindow::endMissionAndAsk() {
     if (!_handle) return;
     const int answer = theMessageBoxQueue().show(true, 79, nullptr, 0, kBoxYesNo);
     if (answer != kAnswerYes) {
-        if (!_shell->exists()) _shell->open(ShellWnd::kLeaveScreen, _handle, nullptr);
+        if (!_shell->exists()) _shell->create(ShellWnd::kLeaveScreen, shellParent(), nullptr);
         return;
     }
     endMission();
@@ -620,7 +608,7 @@ void CMainWindow::onExitWithCredits(intptr_t lParam) {
     if (lParam != 6) return;
     if (theSimSession) quitMultiplayerGame();
     _sim->close();
-    _shell->close();
+    _shell->destroy();
     playMenuMusic(2, 2000);
     RenderBridge& bridge = SimGlobals::instance().renderBridge();
     bridge.activate(false);

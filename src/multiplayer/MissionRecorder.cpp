@@ -160,6 +160,12 @@ bool MissionRecorder::startRecording(const std::string& name) {
     return true;
 }
 
+bool MissionRecorder::setFileName(const std::string& name) {
+    if (_state != Recording) return false;
+    _fileName = name;
+    return true;
+}
+
 void MissionRecorder::writeMarker(int kind) {
     _markers.push_back(kind);
     _missionTrack.writeMarker(kind);

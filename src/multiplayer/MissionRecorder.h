@@ -63,6 +63,9 @@ public:
 
     // Starts recording into the file when the shell asked for the next mission to be recorded.
     bool startRecording(const std::string& name);
+    // The name the shell gives the recording being made; taken only while recording.
+    bool setFileName(const std::string& name);
+    const std::string& fileName() const { return _fileName; }
     // A marker of the kind into both tracks.
     void writeMarker(int kind);
     const std::vector<int>& markers() const { return _markers; }
@@ -141,6 +144,7 @@ private:
     bool _reverse = false;
     RecordingHeader _header;
     std::string _path;
+    std::string _fileName;
     bool _seeking = false;
     bool _drainingMissionTrack = false;
 };
