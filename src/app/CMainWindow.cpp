@@ -381,6 +381,11 @@ void CMainWindow::flyRecording(const std::string& file) {
     if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
 }
 
+void CMainWindow::playLoadedRecording() {
+    if (MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr)
+        if (recorder->isPlayingBack() && recorder->tracksNotOpened()) recorder->play();
+}
+
 void CMainWindow::onCommand(int command, intptr_t payload) {
     switch (command) {
     case 0: case GameEvent::ShellToggle: case GameEvent::KillReport: return;
@@ -466,8 +471,7 @@ void CMainWindow::returnToSimulation() {
     _sim->show(_handle);
     theMessageBoxQueue().updateContext(true);
     resumeSimulation();
-    if (MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr)
-        if (recorder->isPlayingBack() && recorder->tracksNotOpened()) recorder->play();
+    playLoadedRecording();
     if (flightStartHook) flightStartHook();
 }
 
