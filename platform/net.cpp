@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -212,5 +213,53 @@ int setReceiveTimeout(Handle h, int milliseconds) {
 
 int lastError() { return t_lastError; }
 void setLastError(int code) { t_lastError = code; }
+
+std::vector<uint32_t> resolveHost(const char* name) {
+    std::vector<uint32_t> out;
+    if (!name || !*name) return setLastError(11001), out;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int r = ::getaddrinfo(name, nullptr, &hints, &list);
+    if (r != 0) {
+        setLastError(r == EAI_AGAIN ? 11002 : r == EAI_FAIL ? 11003 : r == EAI_NODATA ? 11004 : 11001);
+        return out;
+    }
+    for (const addrinfo* a = list; a; a = a->ai_next)
+        if (a->ai_family == AF_INET) out.push_back(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+    ::freeaddrinfo(list);
+    if (out.empty()) setLastError(11004);
+    return out;
+}
+
+int connectWithin(Handle h, const Address& a, int seconds) {
+    const int flags = ::fcntl(h, F_GETFL);
+    if (flags < 0 || ::fcntl(h, F_SETFL, flags | O_NONBLOCK) < 0) return fail();
+    const sockaddr_in s = toSystem(a);
+    int r = ::connect(h, reinterpret_cast<const sockaddr*>(&s), sizeof s);
+    int error = r == 0 ? 0 : errno;
+    if (r != 0 && errno == EINPROGRESS) {
+        pollfd p{h, POLLOUT, 0};
+        do {
+            r = ::poll(&p, 1, seconds * 1000);
+        } while (r < 0 && errno == EINTR);
+        if (r == 0) error = ETIMEDOUT;
+        else if (r < 0) error = errno;
+        else {
+            socklen_t n = sizeof error;
+            if (::getsockopt(h, SOL_SOCKET, SO_ERROR, &error, &n) != 0) error = errno;
+        }
+    }
+    ::fcntl(h, F_SETFL, flags);
+    if (error == 0) return 0;
+    errno = error;
+    return fail();
+}
+
+int setSendTimeout(Handle h, int milliseconds) {
+    const timeval tv{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return option(h, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
 
 }  // namespace plat::net

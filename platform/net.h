@@ -3,6 +3,7 @@
 // and UDP, blocking calls, one system call per operation, failures as -1 with a per-thread
 // last error in WinSock numbers.
 #include <cstdint>
+#include <vector>
 
 namespace plat::net {
 
@@ -64,5 +65,13 @@ int setReceiveTimeout(Handle h, int milliseconds);
 
 int lastError();
 void setLastError(int code);
+
+// The IPv4 addresses of a host name (a dotted number gives itself) in the resolver's order;
+// empty, with the resolver's error as the last error, when the name is unknown.
+std::vector<uint32_t> resolveHost(const char* name);
+// A connect that gives up after whole seconds: 0 connected, -1 with the last error (10060 on
+// time-out). The socket stays blocking.
+int connectWithin(Handle h, const Address& a, int seconds);
+int setSendTimeout(Handle h, int milliseconds);
 
 }  // namespace plat::net

@@ -91,14 +91,6 @@ int16_t high16(intptr_t v) { return int16_t(uint16_t((uintptr_t(v) >> 16) & 0xFF
 PauseState& pauseState() { return gPause; }
 bool isGamePaused() { return gPause.paused; }
 
-void pauseSimulation() {
-    if (theSimSession) theSimSession->postGameEventCallback(GameEvent::PauseSimulation, 0, 0);
-}
-
-void resumeSimulation() {
-    if (theSimSession) theSimSession->postGameEventCallback(GameEvent::ResumeSimulation, 0, 0);
-}
-
 void quitMultiplayerGame() {
     if (!isMultiplayer()) return;
     if (theSimSession) theSimSession->postGameEventCallback(GameEvent::MissionEnd, 0, 0);

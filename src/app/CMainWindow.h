@@ -10,6 +10,7 @@
 
 #include "app/AppWindow.h"
 #include "app/LaunchOptions.h"
+#include "app/ShellFacades.h"
 #include "app/ShellNotificationReceiver.h"
 
 class CLTgenAPI;
@@ -129,8 +130,5 @@ PauseState& pauseState();
 // enableActiveWindow: the shell window when it exists, else the in-flight window.
 void enableActiveWindow(bool enable);
 bool isSimulationForeground();
-// Game events 128 and 129 through the session object.
-void pauseSimulation();
-void resumeSimulation();
 // Posts game event 127 and, in a session, sends the leave message.
 void quitMultiplayerGame();

@@ -96,7 +96,7 @@ bool ScenarioManager::isAllOutWarMission(const std::string& name) const {
 bool ScenarioManager::selectMission(const std::string& name, const std::string& aircraft) {
     _selectedMission = name;
     if (!theMissionLoader) return false;
-    if (!theMissionLoader->databasesOpened()) openDatabases();
+    openDatabases();  // also brings the catalogue up to date when the pilot code opened the tables first
     if (theMissionLoader->loadInProgress()) return false;
     TablesManager* t = tablesOf();
     if (!t) return false;

@@ -95,7 +95,7 @@ bool ScenarioManager::loadMissionFileForLook(const std::string& fileName, bool p
     if (!t) return false;
     const std::string path = resolveMissionPath(fileName);
     const bool exists = fileExists(path);
-    if (!exists || !t->loadData(path)) {
+    if (!exists || !t->loadGroupData(path, "Mission")) {
         // A damaged file still shows what it holds; the loader's check names its fault.
         if (exists && partialWillDo) return true;
         missionLog("mission file \"" + fileName + "\" does not load" +
@@ -242,7 +242,7 @@ void ScenarioManager::removeMission(const std::string& name) {
 bool ScenarioManager::readMissionFileHeader(const std::string& fileName, std::string& name,
                                             bool& isAircraftSupplyMission, bool& isWeaponSupplyMission) {
     if (!theMissionLoader) return false;
-    if (!theMissionLoader->databasesOpened()) openDatabases();
+    openDatabases();  // also brings the catalogue up to date when the pilot code opened the tables first
     TablesManager* t = tablesOf();
     if (!t || !loadMissionFileForLook(fileName, true)) return false;
     const int32_t mission = openLookTable(t, "Mission", {"Name", "isWeaponSupplyMission", "isAircraftSupplyMission"});

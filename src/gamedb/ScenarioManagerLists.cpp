@@ -234,7 +234,7 @@ bool ScenarioManager::listCampaign(MissionListRow* rows, int* count, const std::
 
 bool ScenarioManager::getMissionList(MissionListRow* rows, int* count, const std::string& category) {
     if (!count) return false;
-    if (theMissionLoader && !theMissionLoader->databasesOpened()) openDatabases();
+    openDatabases();  // also brings the catalogue up to date when the pilot code opened the tables first
     removeMission(kFlyNowMission);
     const std::string prefix = "Single Missions";
     if (category.compare(0, prefix.size(), prefix) != 0 || category.size() == prefix.size())

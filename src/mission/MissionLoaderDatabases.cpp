@@ -111,7 +111,7 @@ void MissionLoader::loadDataFile(const std::string& fileName) {
         _missionFileProblem = "the mission file " + fileName + " was not found";
         return;
     }
-    if (!_tables->loadData(path) && _missionFileProblem.empty()) _missionFileProblem = "the mission file " + path + " did not load: " + _tables->loadProblem();
+    if (!_tables->loadGroupData(path, "Mission") && _missionFileProblem.empty()) _missionFileProblem = "the mission file " + path + " did not load: " + _tables->loadProblem();
 }
 
 bool MissionLoader::loadGroupFromFile(const std::string& fileName, const std::string& group) {

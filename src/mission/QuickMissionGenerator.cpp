@@ -118,7 +118,7 @@ bool QuickMissionGenerator::openMissionFile(const std::string& fileName) {
     // The user's own file opens as given; a bare name is looked up in the missions directory.
     std::string path = fileName;
     if (!fileExists(fileName)) path = _context->missionsDirectory() + fileName;
-    t->loadData(path);
+    t->loadGroupData(path, "Mission");
     for (const TableColumns& tc : quickMissionTables()) {
         const int32_t h = t->openTable(tc.table, false);
         if (h <= 0) continue;

@@ -22,6 +22,7 @@ void MultiplayerGameManager::setInSession(bool on) {
     if (theNetSessionThread) theNetSessionThread->channels().setInSession(on);
     if (!on) {
         _isHost = 0;
+        _hostMissionReceived = false;
         if (theNetSessionThread) theNetSessionThread->channels().setHost(false);
     }
 }
@@ -88,6 +89,30 @@ Pose MultiplayerGameManager::spawnRingPoint(int index, const Pose& base) {
 }
 
 void MultiplayerGameManager::sendChatText(const std::string& text, int, int) { _sentChat.push_back(text); }
+
+bool MultiplayerGameManager::sendSelectedMission(const std::string& missionName, int address) {
+    _sentMissions.push_back({std::string(), missionName, address});
+    return true;
+}
+
+bool MultiplayerGameManager::selectSide(const std::string& entryName, const std::string& sideName) {
+    _sideRequests.push_back({entryName, sideName, 0});
+    return true;
+}
+
+bool MultiplayerGameManager::selectAircraft(const std::string& entryName, const std::string& aircraftName) {
+    if (!isInSession()) return false;
+    _aircraftRequests.push_back({entryName, aircraftName, 0});
+    return true;
+}
+
+void setBlueLimit(int limit) {
+    if (theMultiplayerGameManager) theMultiplayerGameManager->setSideLimits(limit, theMultiplayerGameManager->greenLimit());
+}
+
+void setGreenLimit(int limit) {
+    if (theMultiplayerGameManager) theMultiplayerGameManager->setSideLimits(theMultiplayerGameManager->blueLimit(), limit);
+}
 
 void MultiplayerGameManager::showChatText(const std::string& text) { _shownChat.push_back(text); }
 

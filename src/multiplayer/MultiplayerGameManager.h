@@ -93,6 +93,36 @@ public:
     void showChatText(const std::string& text);
     const std::vector<std::string>& sentChat() const { return _sentChat; }
     const std::vector<std::string>& shownChat() const { return _shownChat; }
+    // A predefined chat text (1..10) of the chat line's function keys.
+    void sendPredefinedChat(int index) { _predefinedChat.push_back(index); }
+    const std::vector<int>& predefinedChat() const { return _predefinedChat; }
+
+    // The front end's requests, kept for the session thread to send: the selected mission to
+    // an address (17 everyone), the side and aircraft choices with the list entry they were
+    // made for. True when taken.
+    bool sendSelectedMission(const std::string& missionName, int address);
+    bool selectSide(const std::string& entryName, const std::string& sideName);
+    bool selectAircraft(const std::string& entryName, const std::string& aircraftName);
+    struct Request {
+        std::string entry, value;
+        int address = 0;
+    };
+    const std::vector<Request>& sentMissions() const { return _sentMissions; }
+    const std::vector<Request>& sideRequests() const { return _sideRequests; }
+    const std::vector<Request>& aircraftRequests() const { return _aircraftRequests; }
+    // The host's mission message: the mission clients are to fly.
+    void onHostMission(const std::string& missionName) { _hostMission = missionName, _hostMissionReceived = true; }
+    // False until the host's mission arrived in this session.
+    bool hostMission(std::string& out) const {
+        if (!_hostMissionReceived) return false;
+        out = _hostMission;
+        return true;
+    }
+    // The most players per side (Blue, Green) the mission allows.
+    void setSideLimits(int blue, int green) { _blueLimit = blue, _greenLimit = green; }
+    int blueLimit() const { return _blueLimit; }
+    int greenLimit() const { return _greenLimit; }
+
     // The entity's new control status told to the other players.
     void setEntityControl(CEntity* entity, int controlStatus);
     int announcedControl(uint32_t packedId) const;
@@ -134,6 +164,11 @@ private:
     std::vector<int> _switchRequests;
     bool _readyRequested = false;
     std::vector<std::string> _shownChat;
+    std::vector<int> _predefinedChat;
+    std::vector<Request> _sentMissions, _sideRequests, _aircraftRequests;
+    std::string _hostMission;
+    bool _hostMissionReceived = false;
+    int _blueLimit = -1, _greenLimit = -1;
 };
 
 extern MultiplayerGameManager* theMultiplayerGameManager;
@@ -145,4 +180,7 @@ bool isMultiplayer();
 bool isMultiplayerHost();
 // Match results are reported to the matchmaking service (a command-line launch).
 bool isScoreReportingEnabled();
+// The session's most players on the Blue and on the Green side; nothing without a manager.
+void setBlueLimit(int limit);
+void setGreenLimit(int limit);
 void setScoreReportingEnabled(bool on);

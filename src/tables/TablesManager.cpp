@@ -74,9 +74,11 @@ bool TablesManager::restoreReleasedGroup(const std::string& group) {
     return true;
 }
 
-bool TablesManager::loadData(const std::string& file) {
+bool TablesManager::loadData(const std::string& file) { return loadGroupData(file, {}); }
+
+bool TablesManager::loadGroupData(const std::string& file, const std::string& group) {
     loadProblem_.clear();
-    bool ok = api_.loadData(ring(file));
+    bool ok = api_.loadData(ring(file), group.empty() ? nullptr : ring(group));
     if (ok) return true;
     plat::fs::FileInfo info;
     if (!plat::fs::fileInfo(file, info) || !info.exists) loadProblem_ = "the file does not exist";
@@ -487,7 +489,7 @@ bool TablesManager::save(int32_t handle, const char* file, bool stampPlayerFile)
 }
 
 void TablesManager::releaseGroup(const std::string& group) {
-    if (slots_.empty()) return;
+    // The library holds a loaded file's records even when no table of it was opened yet.
     for (auto& slot : slots_)
         if (slot && tdb::equalsNoCase(slot->group(), group)) slot.reset();
     views_.clear();

@@ -38,6 +38,9 @@ public:
     // False (and logged) when the file was not read cleanly; a file that cannot be opened is
     // not loaded either. loadProblem() then says why, for the program's report.
     bool loadData(const std::string& file);
+    // A file that may hold only one group's tables (a mission file: "Mission"); tables of other
+    // groups in it are not read and the load is not clean.
+    bool loadGroupData(const std::string& file, const std::string& group);
     const std::string& loadProblem() const { return loadProblem_; }
     void setPlayerFile(const std::string& path) { playerFile_ = path; }
     const std::string& playerFile() const { return playerFile_; }

@@ -492,3 +492,28 @@ TEST_F(TablesManagerTest, PlayerSaveRenewsTheStampOnlyWhenAsked) {
     EXPECT_TRUE(verifyStamp(player));
     EXPECT_EQ(slurp(player).size(), stamped.size());
 }
+
+// A file read for one group (a mission file) that also names a table of another group: that
+// table keeps its records and its own data file, so saving its group writes nothing foreign.
+TEST_F(TablesManagerTest, AFileReadForOneGroupLeavesOtherGroupsTablesAlone) {
+    const std::string before = slurp(admin);
+    spit(dir.file("m.ini"), crlf({"[Tables]", "Table00=Wingman", "Table01=Campaign", header("Wingman"),
+                                  "Group=Player", "Column0Prop=Leader,Pilot:Name,New pilot,1,0,?",
+                                  "Column1Prop=Position,int,1,1,0,?", "Key=0|1|", "Record00=Smith|3",
+                                  header("Campaign"), "Group=Admin", "Column0Prop=Name,string,Untitled,1,0,?",
+                                  "Column1Prop=Missions,int,0,1,0,?", "Key=0|", "Record00=Evil|9"}));
+    EXPECT_FALSE(tm->loadGroupData(dir.file("m.ini"), "player"));
+    EXPECT_NE(tm->loadProblem().find("not read cleanly"), std::string::npos);
+
+    const int32_t campaign = open("Campaign", {"Name", "Missions"});
+    EXPECT_EQ(tm->recordCount(campaign), 3);
+    const int32_t wingman = open("Wingman", {"Leader", "Position"});
+    EXPECT_EQ(tm->recordCount(wingman), 3);  // the file's own group is read
+
+    ASSERT_TRUE(tm->setLongByName(campaign, "Missions", 0, 5));
+    ASSERT_TRUE(tm->save(campaign, nullptr, false));
+    const std::string after = slurp(admin);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.find("Evil"), std::string::npos);
+    EXPECT_EQ(slurp(dir.file("m.ini")).find("Future"), std::string::npos);
+}

@@ -14,9 +14,9 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     ReplacementWatch pilots(out.file("Pilots"));
     TablesGenerator gen;
     ASSERT_TRUE(gen.generate(VEXA_SOURCE_DIR "/data/tables", out.file(""))) << gen.error();
-    // With the sample missions Single1, Radar1, Tanker1 and Tower1, and the quick missions' nine
-    // (QmeDefault, two Nellis bases, six targets).
-    EXPECT_EQ(gen.written().size(), 19u);
+    // With the sample missions Single1, Radar1, Tanker1 and Tower1, the quick missions' nine
+    // (QmeDefault, two Nellis bases, six targets) and the user mission NightRaid in its own folder.
+    EXPECT_EQ(gen.written().size(), 20u);
     EXPECT_EQ(pilots.counts()["Demo.ini"], 1);  // a stamped file is written once, stamp included
 
     LogCapture log;
@@ -26,6 +26,8 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     EXPECT_TRUE(tm.loadData(out.file("Resource/Missions/Simulation.ini")));
     EXPECT_TRUE(tm.loadData(out.file("Pilots/Demo.ini")));
     EXPECT_TRUE(tm.loadData(out.file("Resource/Missions/Single1.pms")));
+    tm.releaseGroup("Mission");
+    EXPECT_TRUE(tm.loadGroupData(out.file("Resource/Missions/Ume/NightRaid.pms"), "Mission"));
     EXPECT_FALSE(log.contains("WARNING")) << (log.lines().empty() ? "" : log.lines().front());
     for (const char* f : {"Resource/Missions/admin.ini", "Pilots/Master/Player.ini", "Pilots/Demo.ini"})
         EXPECT_TRUE(verifyStamp(out.file(f))) << f;

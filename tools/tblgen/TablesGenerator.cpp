@@ -257,17 +257,34 @@ bool TablesGenerator::generate(const std::string& sourceDir, const std::string& 
 bool TablesGenerator::writeMissions(const std::string& sourceDir, const std::string& outDir) {
     const std::string root = sourceDir + "/missions";
     if (!std::filesystem::is_directory(root)) return true;
-    std::vector<std::filesystem::path> dirs;
-    for (const auto& e : std::filesystem::directory_iterator(root))
-        if (e.is_directory()) dirs.push_back(e.path());
-    std::sort(dirs.begin(), dirs.end());
+    // A folder holding tables is a mission; one holding only folders is a missions folder of its
+    // own (user missions live in Resource/Missions/Ume), whose missions are written into it.
+    auto holdsTables = [](const std::filesystem::path& d) {
+        for (const auto& e : std::filesystem::directory_iterator(d))
+            if (e.is_regular_file() && e.path().extension() == ".tsv") return true;
+        return false;
+    };
+    std::vector<std::pair<std::filesystem::path, std::string>> missions;  // source, target
+    for (const auto& e : std::filesystem::directory_iterator(root)) {
+        if (!e.is_directory()) continue;
+        const std::string name = e.path().filename().string();
+        if (holdsTables(e.path())) {
+            missions.emplace_back(e.path(), outDir + "/Resource/Missions/" + name + ".pms");
+            continue;
+        }
+        for (const auto& m : std::filesystem::directory_iterator(e.path()))
+            if (m.is_directory() && holdsTables(m.path()))
+                missions.emplace_back(m.path(), outDir + "/Resource/Missions/" + name + "/" + m.path().filename().string() + ".pms");
+    }
+    std::sort(missions.begin(), missions.end());
     TablesDBAPI api;
-    for (const auto& d : dirs) {
+    for (const auto& [d, target] : missions) {
         // Each mission file holds only its own rows: the previous mission's are released first.
         api.releaseGroup("Mission");
         if (!loadRows(d.string(), "Mission")) return false;
-        const std::string target = outDir + "/Resource/Missions/" + d.filename().string() + ".pms";
         if (!needsWrite(target)) continue;
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
         if (!api.saveFile(target.c_str(), "Mission")) return fail("cannot write " + target);
         written_.push_back(target);
     }

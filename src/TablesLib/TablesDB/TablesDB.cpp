@@ -110,7 +110,7 @@ bool TablesDB::initFromFile(const std::string& fileName) {
     return result;
 }
 
-bool TablesDB::loadData(const std::string& fileName) {
+bool TablesDB::loadData(const std::string& fileName, const std::string& onlyGroup) {
     TablesMessage::resetErrorLevel();
     FileInterface reader;
     if (!reader.open(fileName, FileInterface::kRead)) {
@@ -128,7 +128,13 @@ bool TablesDB::loadData(const std::string& fileName) {
         std::string tableName = reader.readValue(tdb::numberedKey("Table", n, 2));
         if (tableName.empty()) break;
         try {
-            findTable(tableName).dataFileName = fileName;
+            Table& t = findTable(tableName);
+            if (!onlyGroup.empty() && !tdb::equalsNoCase(t.group, onlyGroup)) {
+                TABLES_LOG(kTablesWarning, "Table \"" + tableName + "\" of group \"" + t.group + "\" is not read from file \"" +
+                                               fileName + "\", which holds only group \"" + onlyGroup + "\"");
+                continue;
+            }
+            t.dataFileName = fileName;
         } catch (const CLBall&) {
             TABLES_LOG(kTablesWarning,
                        "Table \"" + tableName + "\" is going to be removed from file \"" + fileName + "\"");

@@ -28,7 +28,10 @@ public:
     void sortByName();
 
     bool initFromFile(const std::string& fileName);
-    bool loadData(const std::string& fileName);
+    // With onlyGroup given, tables of other groups named in the file are left as they are
+    // (and the load reported as not clean): a mission file must not add records that a later
+    // save of another group would write into that group's file.
+    bool loadData(const std::string& fileName, const std::string& onlyGroup = {});
     // finish(file, text) may extend a file's text (a stamp trailer) before it is written, so
     // the file is replaced once, whole.
     using Finish = std::function<void(const std::string& fileName, std::string& text)>;

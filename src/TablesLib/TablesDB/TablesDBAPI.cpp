@@ -32,9 +32,10 @@ bool TablesDBAPI::initFromFile(const char* fileName) {
                    "Crash at init from file \"" + name);
 }
 
-bool TablesDBAPI::loadData(const char* fileName) {
+bool TablesDBAPI::loadData(const char* fileName, const char* onlyGroup) {
     std::string name = text(fileName);
-    return guarded([&] { return TablesDB::instance().loadData(name); }, false,
+    std::string group = onlyGroup ? text(onlyGroup) : std::string();
+    return guarded([&] { return TablesDB::instance().loadData(name, group); }, false,
                    "Crash at loadData from file \"" + name);
 }
 

@@ -17,7 +17,7 @@ public:
     virtual ~TablesDBAPI();
 
     bool initFromFile(const char* fileName);
-    bool loadData(const char* fileName);
+    bool loadData(const char* fileName, const char* onlyGroup = nullptr);
     // finish(file, text) may extend the text before the file is replaced (TablesDB::Finish).
     using Finish = std::function<void(const std::string& fileName, std::string& text)>;
     bool saveFileByGroup(const char* group, const Finish& finish = {});

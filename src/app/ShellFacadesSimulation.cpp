@@ -1,0 +1,267 @@
+#include "app/ShellFacades.h"
+
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
+#include "MBrain/Formation.h"
+#include "MBrain/FormationsManager.h"
+#include "MBrain/PlayerSwitcher.h"
+#include "MCockpit/MCockpit.h"
+#include "Projects/Objects/OBJECTSLAYER/SystemProfile.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/GameEvent.h"
+#include "SimUnit/GameEventPayload.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimulationClock.h"
+#include "SoundUnit/SpeechManager.h"
+#include "app/SimSession.h"
+#include "app/WebPageDownload.h"
+#include "debrief/MissionDebrief.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/FileHelpers.h"
+#include "mission/MissionLoader.h"
+#include "multiplayer/MissionRecorder.h"
+#include "multiplayer/MultiplayerGameManager.h"
+
+namespace {
+
+// The one payload record every facade posts with.
+GameEventPayload facadePayload;
+
+void post(int id) {
+    // The session keeps a record of what the front end posted; without one the handler is
+    // asked directly.
+    if (theSimSession) theSimSession->postGameEventCallback(id, int32_t(facadePayload.word0), int32_t(facadePayload.word1));
+    else if (theSimGameEventHandler) theSimGameEventHandler->postGameEvent(id, &facadePayload);
+}
+
+PlayerSwitcher* switcher() { return theFormationsManager ? &theFormationsManager->getPlayerSwitcher() : nullptr; }
+MissionRecorder* recorder() { return theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr; }
+
+constexpr int kSpeechGroups = 4;
+
+}  // namespace
+
+// --- Simulation -----------------------------------------------------------------------------------
+
+bool pauseSimulation() {
+    if (isMultiplayer()) return false;
+    post(GameEvent::PauseSimulation);
+    return true;
+}
+
+bool resumeSimulation() {
+    post(GameEvent::ResumeSimulation);
+    return true;
+}
+
+bool endMission() {
+    post(GameEvent::MissionEnd);
+    if (isMultiplayer()) theMultiplayerGameManager->endGame();
+    return true;
+}
+
+int getSimulationState() { return theSimGameEventHandler ? theSimGameEventHandler->runState() : 0; }
+double getSimulationTime() { return theSimulationClock ? theSimulationClock->getCurrentTime() : 0.0; }
+double getRawClockTime() { return theSimulationClock ? theSimulationClock->getTime() : 0.0; }
+
+bool setTimeScale(float scale) {
+    SimulationClock* clock = theSimulationClock;
+    if (!clock) return true;
+    const double old = clock->getScale();
+    clock->increaseScale(double(scale) - old);
+    // The sound follows the scale the clock took: a refused change leaves it alone.
+    const double took = clock->getScale();
+    if (theSpeechManager) {
+        if (old == 1.0 && took != 1.0)
+            for (int g = 0; g < kSpeechGroups; ++g) theSpeechManager->muteGroup(g);
+        else if (old != 1.0 && took == 1.0)
+            for (int g = 0; g < kSpeechGroups; ++g) theSpeechManager->unmuteGroup(g);
+    }
+    return true;
+}
+
+void showCockpitMessage(const std::string& text) {
+    if (playerCockpit) playerCockpit->displayTextMessage(text.c_str(), 0, 0, 0);
+}
+
+bool getSystemProfile(SystemProfile& profile) {
+    if (theCLTgenAPI) theCLTgenAPI->getSystemProfile(profile);
+    return true;
+}
+
+bool renderDetailFlag() {
+    SystemProfile profile;
+    getSystemProfile(profile);
+    return profile.katmaiCPU != 0;
+}
+
+bool getSampleChartPoints(ChartPoint* points, int& count) {
+    static constexpr ChartPoint kSample[5] = {{10, 2.2f}, {20, 5.8f}, {35, 3.4f}, {46, 0.4f}, {50, 2.0f}};
+    if (points && count >= 5)
+        for (int i = 0; i < 5; ++i) points[i] = kSample[i];
+    count = 5;
+    return true;
+}
+
+// --- Player switching and formations ---------------------------------------------------------------
+
+int switchToSelectedAircraft() { return switcher() ? int(switcher()->switchToEntity()) : 0; }
+bool viewEntity(uint32_t packedId) { return switcher() && switcher()->viewEntity(packedId); }
+bool querySwitchTarget(std::string& formationName, int& member) {
+    return switcher() && switcher()->queryTarget(formationName, member);
+}
+bool getSwitchTargetInfo(std::string& formationName) {
+    int scratch = 0;
+    return querySwitchTarget(formationName, scratch);
+}
+bool listSwitchCandidates(AircraftInfo* list, int& count) {
+    if (!switcher()) return count = 0, false;
+    switcher()->listSwitchableAircraft(list, count);
+    return true;
+}
+bool getSwitchCandidate(AircraftInfo& entry, int formationId, int member) {
+    return switcher() && switcher()->getMemberInfo(&entry, formationId, member);
+}
+int listSwitchFormations(std::string* names, int& count) {
+    if (!theFormationsManager) return count = 0, 0;
+    theFormationsManager->collectSwitchableNames(names, count);
+    return count;
+}
+bool selectSwitchFormation(int formationId, int& memberSlot) {
+    memberSlot = switcher() ? switcher()->selectTarget(formationId, 0) : -1;
+    return true;
+}
+bool canSwitchAircraft() { return switcher() && switcher()->isOwnAircraftSelectable(); }
+bool applyFormationEdit(int formationId, int waypoint, const std::string& name, float speed, float x, float y,
+                        float z) {
+    return theFormationsManager &&
+           theFormationsManager->getEditHandler().applyFormationEdit(formationId, waypoint, name.c_str(), speed, x, y, z);
+}
+bool findFormationByName(const std::string& name, int& formationId) {
+    if (!theFormationsManager) return false;
+    formationId = theFormationsManager->findFormationNumber(std::string(name));
+    return formationId != -1;
+}
+bool getFormationLeaderName(int formationId, std::string& name) {
+    const Formation* f = theFormationsManager ? theFormationsManager->getFormation(formationId) : nullptr;
+    const CEntity* head = f ? f->getMember(0) : nullptr;
+    if (!head || !head->descriptor()) return false;
+    name = head->descriptor()->getText1();
+    return true;
+}
+bool isFormationManned(int formationId) {
+    const Formation* f = theFormationsManager ? theFormationsManager->getFormation(formationId) : nullptr;
+    return f && f->isActive() && f->firstFreeSlot() > 0;
+}
+bool getFormationMemberInfo(AircraftInfo& info, int formationId, int position) {
+    return switcher() && switcher()->getMemberInfo(&info, formationId, position);
+}
+bool getFormationWaypoints(FormationWaypoint* waypoints, int& count, int formationId) {
+    const Formation* f = theFormationsManager ? theFormationsManager->getFormation(formationId) : nullptr;
+    const int n = f ? f->getWaypointCount() : 0;
+    const bool fits = waypoints && count >= n;
+    if (fits)
+        for (int i = 0; i < n; ++i) waypoints[i] = f->getWaypoint(i);
+    count = n;
+    return fits && f;
+}
+bool getMapEntities(AircraftInfo* entities, int& count) {
+    if (!switcher()) return count = 0, false;
+    return switcher()->listMapObjects(entities, count);
+}
+bool getPlayerAircraftSlots(AircraftInfo* slots, int& count) {
+    if (!switcher()) return count = 0, false;
+    if (!slots) return count = 0, false;
+    switcher()->listSwitchableAircraft(slots, count);
+    return true;
+}
+
+// --- Mission recorder -------------------------------------------------------------------------------
+// Only stopping is built in the recorder so far; every other operation answers false.
+
+bool resetRecorder() { return false; }
+bool startPlayback() { return false; }
+bool stopMissionRecorder() { return recorder() && recorder()->stop(); }
+bool startRecording() { return false; }
+bool openRecording(const std::string&, const std::string&) { return false; }
+bool setRecordingFile(const std::string& fileName, bool) { return recorder() && recorder()->setFileName(fileName); }
+bool seekPlayback(double&, bool) { return false; }
+bool listRecorderEntries(RecorderEntry*, int& count) {
+    count = 0;
+    return false;
+}
+bool holdPlayback() { return false; }
+bool holdPlaybackView() { return false; }
+bool viewFromAircraft(uint32_t packedId) {
+    if (!EntityRegistry::findByPackedId(packedId)) return false;
+    return false;
+}
+bool viewOwnAircraft() {
+    if (recorder()) recorder()->visitPlayer();
+    return true;
+}
+bool viewEntityExternal(uint32_t packedId) {
+    if (!EntityRegistry::findByPackedId(packedId)) return false;
+    return false;
+}
+void setRecorderFlag(uint8_t) {}
+bool getRecorderSwitch() { return recorder() && recorder()->missionRecorded(); }
+double getRecorderTime() { return getSimulationTime(); }
+bool isRecorderReady() { return recorder() && recorder()->state() == MissionRecorder::Idle; }
+bool recorderPlayReverse() { return false; }
+bool recorderStartCameraRecording() { return false; }
+bool recorderStopCameraRecording() { return false; }
+double recordingLength() { return 0.0; }
+bool saveRecordingAs(const std::string&, int) { return false; }
+bool isLastMissionRecorded() { return recorder() && recorder()->missionRecorded(); }
+bool isReplayingRecording() { return recorder() && recorder()->isPlayingBack(); }
+
+// --- Debrief ------------------------------------------------------------------------------------------
+// The debrief queries are not in the mission debrief yet: nothing is decided, every list is empty.
+
+bool isMissionPassed() { return false; }
+bool getCampaignEndMovie(std::string&) { return false; }
+bool getDebriefSummary(DebriefSummary&) { return false; }
+bool getDebriefEvents(DebriefEventLine*, int& count) { return count = 0, false; }
+bool getDebriefResultList(ResultLine*, int& count) { return count = 0, false; }
+bool getDebriefKillGroups(KillGroup*, int& count) { return count = 0, false; }
+bool getDebriefLossGroups(KillGroup*, int& count) { return count = 0, false; }
+bool getDebriefKillParts(int[4]) { return false; }
+bool getDebriefLossParts(int[4]) { return false; }
+bool getDebriefControlledObjects(ControlledObject*, int& count) { return count = 0, false; }
+bool getDebriefControlTotals(ControlTotals&) { return false; }
+bool getDebriefLossCauses(LossCause*, int& count) { return count = 0, false; }
+bool getDebriefAwards(AwardEntry*, int& count) { return count = 0, false; }
+bool getDebriefPlayerScores(PlayerScore*, int& count) { return count = 0, false; }
+
+// --- Career ---------------------------------------------------------------------------------------------
+// The career statistics are not built yet: a pilot without records.
+
+bool careerQuery(std::string&) { return false; }
+bool getCareerMedals(AwardEntry*, int& count) { return count = 0, true; }
+bool getCareerPromotions(AwardEntry*, int& count) { return count = 0, true; }
+bool getCareerMissionResults(MissionResultEntry*, int& count) { return count = 0, true; }
+bool getCareerKillsBySubcategory(SubcategoryTally*, int& count) { return count = 0, true; }
+bool getCareerLossesBySubcategory(SubcategoryTally*, int& count) { return count = 0, true; }
+bool getCareerDeathCauses(DeathCauseEntry*, int& count) { return count = 0, true; }
+bool getCareerPlayerScoreTotals(ScoreTotals&) { return true; }
+bool getCareerEnemyScoreTotals(ScoreTotals&) { return true; }
+void getCareerUsageTotals(UsageTotals&) {}
+bool getCareerUsageByObject(UsageEntry*, int& count) { return count = 0, true; }
+void getCareerFlightLevelRatios(FlightLevelRatio*, int& count) { count = 0; }
+bool getCareerWeaponStats(WeaponStatEntry*, int& count) { return count = 0, true; }
+bool getCareerMissionSetStats(MissionSetStats*, int& count) { return count = 0, true; }
+bool getCareerSummary(CareerSummary&) { return true; }
+
+// --- Other services ---------------------------------------------------------------------------------------
+
+int64_t getFileLengthOf(const std::string& fileName) { return getFileLength(fileName); }
+
+bool downloadPage(const std::string& address, const std::string& localFile, bool onThread) {
+    try {
+        downloadWebPage(address, localFile, onThread);
+    } catch (const InternetConnectionError&) {
+        return false;
+    }
+    return true;
+}
