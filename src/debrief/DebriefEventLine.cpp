@@ -154,22 +154,25 @@ void DebriefEventLine::setEjection(const EjectMessage& m) {
     _tone = enemy ? kGood : kBad;
 }
 
-void DebriefEventLine::setNetKill(const SplashMessage& m) {
+void DebriefEventLine::setNetKill(const SplashMessage& m) { setNetKill(m, playerNameOf(m.shooter()), playerNameOf(m.victim())); }
+void DebriefEventLine::setNetCrash(const WingmanDownMessage& m) { setNetCrash(m, playerNameOf(m.party(0))); }
+void DebriefEventLine::setNetEjection(const EjectMessage& m) { setNetEjection(m, playerNameOf(m.party(0))); }
+
+void DebriefEventLine::setNetKill(const SplashMessage& m, const std::string& shooterPlayer, const std::string& victimPlayer) {
     setTime(m);
-    _text = playerNameOf(m.shooter()) + " " + S("ShotDownStr") + " " + playerNameOf(m.victim()) + " " + S("UsingStr") + " " +
-            weaponName(m.weaponName) + ".";
+    _text = shooterPlayer + " " + S("ShotDownStr") + " " + victimPlayer + " " + S("UsingStr") + " " + weaponName(m.weaponName) + ".";
     _tone = isLocalPlayers(m.victim()) ? kBad : kGood;
 }
 
-void DebriefEventLine::setNetCrash(const WingmanDownMessage& m) {
+void DebriefEventLine::setNetCrash(const WingmanDownMessage& m, const std::string& player) {
     setTime(m);
-    _text = playerNameOf(m.party(0)) + " " + S("CrashedStr") + ".";
+    _text = player + " " + S("CrashedStr") + ".";
     _tone = isLocalPlayers(m.party(0)) ? kBad : kGood;
 }
 
-void DebriefEventLine::setNetEjection(const EjectMessage& m) {
+void DebriefEventLine::setNetEjection(const EjectMessage& m, const std::string& player) {
     setTime(m);
-    _text = playerNameOf(m.party(0)) + " " + S("EjectedStr") + ".";
+    _text = player + " " + S("EjectedStr") + ".";
     _tone = isLocalPlayers(m.party(0)) ? kBad : kGood;
 }
 

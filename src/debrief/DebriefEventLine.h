@@ -10,7 +10,7 @@ class EjectMessage;
 class WingmanDownMessage;
 struct MessageEntity;
 
-class DebriefEventLine {
+struct DebriefEventLine {
 public:
     static constexpr int32_t kGood = 2;
     static constexpr int32_t kBad = 1;
@@ -30,6 +30,11 @@ public:
     void setNetKill(const SplashMessage& m);
     void setNetCrash(const WingmanDownMessage& m);
     void setNetEjection(const EjectMessage& m);
+    // The same with the players' names as the debrief found them: a player who has left is
+    // still named.
+    void setNetKill(const SplashMessage& m, const std::string& shooterPlayer, const std::string& victimPlayer);
+    void setNetCrash(const WingmanDownMessage& m, const std::string& player);
+    void setNetEjection(const EjectMessage& m, const std::string& player);
     void setWarStart(const MissionMessage& m);
     void setWarEnd(const MissionMessage& m);
 

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
@@ -133,7 +134,9 @@ void MissionDebrief::finishMission() {
     for (const DebriefEventLine& line : _eventLines)
         plat::dbg::debugOut(("Debrief: " + std::to_string(line.time()) + " " + std::to_string(line.tone()) + " " +
                              line.text() + "\n").c_str());
-    plat::dbg::debugOut(("Debrief: score " + std::to_string(_score) + " factor " + std::to_string(_scoreFactor) + "\n").c_str());
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "Debrief: score %d factor %g result ", _score, double(_scoreFactor));
+    plat::dbg::debugOut(figures + _resultText + "\n");
 }
 
 void MissionDebrief::checkThirdFailure() {
@@ -303,22 +306,25 @@ void MissionDebrief::bookAllOutWar() {
             break;
         case 6: {
             auto& s = *static_cast<SplashMessage*>(m);
-            playerScore(playerNameAt(s.shooter(), j)).kills += 1;
-            playerScore(playerNameAt(s.victim(), j)).deaths += 1;
-            newEventLine().setNetKill(s);
+            const std::string shooter = playerNameAt(s.shooter(), j), victim = playerNameAt(s.victim(), j);
+            playerScore(shooter).kills += 1;
+            playerScore(victim).deaths += 1;
+            newEventLine().setNetKill(s, shooter, victim);
             break;
         }
         case 7: {
             auto& e = *static_cast<EjectMessage*>(m);
-            playerScore(playerNameAt(e.party(0), j)).deaths += 1;
-            newEventLine().setNetEjection(e);
+            const std::string player = playerNameAt(e.party(0), j);
+            playerScore(player).deaths += 1;
+            newEventLine().setNetEjection(e, player);
             break;
         }
         case 8: {
             auto& w = *static_cast<WingmanDownMessage*>(m);
             if (w.ejected) break;
-            playerScore(playerNameAt(w.party(0), j)).deaths += 1;
-            newEventLine().setNetCrash(w);
+            const std::string player = playerNameAt(w.party(0), j);
+            playerScore(player).deaths += 1;
+            newEventLine().setNetCrash(w, player);
             break;
         }
         default:

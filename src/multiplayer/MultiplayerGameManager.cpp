@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "debrief/MissionMessageLog.h"
+#include "debrief/PlayerLeftMessage.h"
 #include "kernel/EntityDescriptor.h"
+#include "mission/MissionLoader.h"
 
 namespace {
 bool validPlayer(int p) { return p >= 1 && p <= 16; }
@@ -134,6 +137,11 @@ void MultiplayerGameManager::setPlayerScore(int player, int kills, int deaths) {
     if (!validPlayer(player)) return;
     _kills[player] = kills;
     _deaths[player] = deaths;
+}
+
+void MultiplayerGameManager::onPlayerLeft(int player) {
+    if (!validPlayer(player) || !gameMode()) return;
+    if (theMissionLoader && theMissionLoader->messageLog()) theMissionLoader->messageLog()->post(new PlayerLeftMessage(player));
 }
 
 int MultiplayerGameManager::playerKills(int player) const { return validPlayer(player) ? _kills[player] : 0; }

@@ -254,6 +254,42 @@ TEST_F(ReplayTest, AnUnendedMissionIsNotReplayed) {
     EXPECT_TRUE(debrief().eventLines().empty());
 }
 
+TEST_F(ReplayTest, AllOutWarKeepsTheScoreboardOfPlayersWhoLeft) {
+    tree.tables["admin/Campaign"] = rows({"Name|Type", "Multiplayer - AllOutWar|Multiplayer"});
+    tree.tables["admin/MissionList"] =
+        rows({"MissionID|Name|MissionFileName|CampaignPtr", "1|M1|M1.pms|Multiplayer - AllOutWar"});
+    fly();
+    MultiplayerGameManager& mp = *theMultiplayerGameManager;
+    mp.setInSession(true);
+    mp.setGameMode(true);
+    mp.setLocalPlayer(1);
+    mp.setPlayerName(1, "Ann");
+    mp.setPlayerName(2, "Bob");
+    mp.setPlayerSide(1, 1);
+    mp.setPlayerSide(2, 2);
+    mp.setPlayerOfEntity(entity("Blue1")->descriptor()->id.packed(), 1);
+    mp.setPlayerOfEntity(entity("Red1")->descriptor()->id.packed(), 2);
+    runTo(1);
+    post(new SplashMessage(entity("Blue1"), entity("Red1"), weapon("AIM9M")));
+    mp.onPlayerLeft(2);
+    mp.setPlayerName(2, "");
+    runTo(2);
+    post(new MissionEndMessage);
+    debrief().finishMission();
+    mp.setGameMode(false);
+    mp.setInSession(false);
+
+    ASSERT_GE(debrief().eventLines().size(), 3u);
+    EXPECT_EQ(debrief().resultCountLimit(), 3);
+    EXPECT_EQ(debrief().eventLines()[0].text(), "War start.");
+    EXPECT_EQ(debrief().eventLines()[1].text(), "Ann shot down Bob using AIM-9M.");
+    EXPECT_EQ(debrief().eventLines()[2].text(), "War end.");
+    const auto& scores = debrief().playerScores();
+    ASSERT_TRUE(scores.count("Ann") && scores.count("Bob"));
+    EXPECT_EQ(scores.at("Ann").kills, 1);
+    EXPECT_EQ(scores.at("Bob").deaths, 1);
+}
+
 TEST_F(DebriefTest, StringsComeFromTheBracketedSection) {
     struct Case {
         const char* settings;
