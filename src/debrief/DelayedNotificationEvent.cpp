@@ -2,8 +2,10 @@
 
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGlobals.h"
+#include "platform/log.h"
 
 int DelayedNotificationEvent::execute() {
+    plat::log::info("mission result: the shell is told code %d", _code);
     SimGlobals::instance().shellNotifier().notify(_code, nullptr);
     return 0;
 }
