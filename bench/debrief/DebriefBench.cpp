@@ -25,6 +25,7 @@
 #include "mission/MissionTestSupport.h"
 #include "platform/dbg.h"
 #include "platform/sys.h"
+#include "platform/time.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct Mission {
         ok = tree.generate(error);
         if (!ok) return;
         oldCwd = plat::sys::workingDir();
+        plat::time::useVirtualClock(true);
         plat::sys::setWorkingDir(tree.run);
         plat::dbg::setSink([](const char*) {});
         session = std::make_unique<SimSession>();
@@ -52,6 +54,7 @@ struct Mission {
     }
     ~Mission() {
         session.reset();
+        plat::time::useVirtualClock(false);
         plat::dbg::setSink(nullptr);
         if (!oldCwd.empty()) plat::sys::setWorkingDir(oldCwd);
         plat::sys::setProgramPathOverride("");
@@ -112,6 +115,13 @@ void BM_FinishMission(benchmark::State& state) {
         log.post(new WingmanDownMessage(i % 2 ? r2 : hut));
     }
     while (log.size() < 4999) log.post(new SplashMessage(b2, log.size() % 2 ? r1 : hut, gun));
+    // The end of a mission that has run: past the first second of simulation time.
+    theSimGameEventHandler->postGameEvent(126, nullptr);
+    theSimGameEventHandler->postGameEvent(129, nullptr);
+    for (int i = 0; i < 40 && theSimGameEventHandler->getSimTime() < 2.0; ++i) {
+        plat::time::advanceVirtualMs(100);
+        theSimGameEventHandler->simulationPass();
+    }
     log.post(new MissionEndMessage);
     const MissionMessage* end = log.at(log.size() - 1);
 
@@ -125,6 +135,10 @@ void BM_FinishMission(benchmark::State& state) {
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         d->finishMission();
+        if (!d->isFinished()) {
+            state.SkipWithError("the replay did not run");
+            break;
+        }
         ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(d->score());
         state.PauseTiming();

@@ -122,6 +122,9 @@ private:
     void bookQuickMission();
     void checkThirdFailure();
     std::string playerNameAt(const MessageEntity& entity, int index) const;
+    // The replay asks the same few names thousands of times; the tables answer each once.
+    const std::string& objectCategory(const std::string& baseObject);
+    const std::string& weaponCategory(const std::string& weapon);
     DebriefPlayerScore& playerScore(const std::string& name);
     void addDebriefEvent(float index, const std::string& name, const std::string& text, bool bad);
     void writeCareer() {}
@@ -155,6 +158,7 @@ private:
     DebriefObjectRecord* _controlRecord = nullptr;
     double _controlStart = 0.0;
     bool _airToGround = false;
+    std::map<std::string, std::string> _objectCategories, _weaponCategories;
 
     float _scoreFactor = 0.0f;
     int _killParts[3] = {};

@@ -39,13 +39,25 @@ DebriefEventLine& MissionDebrief::newEventLine() {
     return _eventLines.back();
 }
 
+const std::string& MissionDebrief::objectCategory(const std::string& baseObject) {
+    auto it = _objectCategories.find(baseObject);
+    if (it == _objectCategories.end()) it = _objectCategories.emplace(baseObject, DebriefRecords::getObjectCategory(baseObject)).first;
+    return it->second;
+}
+
+const std::string& MissionDebrief::weaponCategory(const std::string& weapon) {
+    auto it = _weaponCategories.find(weapon);
+    if (it == _weaponCategories.end()) it = _weaponCategories.emplace(weapon, DebriefRecords::getWeaponCategory(weapon)).first;
+    return it->second;
+}
+
 DebriefObjectRecord& MissionDebrief::objectRecord(const MessageEntity& entity) {
     auto [it, added] = _objects.try_emplace(entity.text3);
     DebriefObjectRecord& r = it->second;
     if (added) {
         r.key = entity.text3;
         r.displayName = entity.text2;
-        r.category = DebriefRecords::getObjectCategory(entity.text3);
+        r.category = objectCategory(entity.text3);
         r.subcategory = DebriefRecords::getSubcategory(entity.text3);
     }
     return r;
@@ -56,7 +68,7 @@ DebriefWeaponRecord& MissionDebrief::weaponRecord(const std::string& name) {
     DebriefWeaponRecord& r = it->second;
     if (added) {
         r.name = name;
-        r.category = DebriefRecords::getWeaponCategory(name);
+        r.category = weaponCategory(name);
         if (isGunCategory(r.category))
             r.shotsPerMessage = name.find("PGU28") != std::string::npos || name.find("M61") != std::string::npos ? 4 : 2;
     }
@@ -65,6 +77,8 @@ DebriefWeaponRecord& MissionDebrief::weaponRecord(const std::string& name) {
 
 void MissionDebrief::finishMission() {
     if (_finished || _closed || !_endReached) return;
+    _objectCategories.clear();
+    _weaponCategories.clear();
     MissionMessageLog* l = log();
     if (isAllOutWar()) {
         bookAllOutWar();
@@ -150,9 +164,9 @@ void MissionDebrief::checkThirdFailure() {
 }
 
 void MissionDebrief::bookKill(const SplashMessage& m) {
-    if (DebriefRecords::getObjectCategory(m.victim().text3).empty()) return;
+    if (objectCategory(m.victim().text3).empty()) return;
     std::string key = m.weaponName;
-    if (m.shooterIsPlayer && _airToGround && DebriefRecords::getWeaponCategory(m.weaponName) == "AA Gun") key += kAgSuffix;
+    if (m.shooterIsPlayer && _airToGround && weaponCategory(m.weaponName) == "AA Gun") key += kAgSuffix;
     DebriefObjectRecord& s = objectRecord(m.shooter());
     DebriefObjectRecord& v = objectRecord(m.victim());
     DebriefWeaponRecord& w = weaponRecord(key);
@@ -199,7 +213,7 @@ void MissionDebrief::bookEjection(const EjectMessage& m, int index) {
 }
 
 void MissionDebrief::bookCrash(const WingmanDownMessage& m, int index) {
-    if (DebriefRecords::getObjectCategory(m.party(0).text3).empty() || m.ejected) return;
+    if (objectCategory(m.party(0).text3).empty() || m.ejected) return;
     DebriefObjectRecord& r = objectRecord(m.party(0));
     if (isFriendly(m.party(0))) {
         if (m.isPlayer) {
@@ -231,7 +245,7 @@ void MissionDebrief::bookShots(const WeaponFiredMessage& m) {
 
 void MissionDebrief::bookHits(const PlayerHitMessage& m) {
     std::string key = m.weaponName;
-    if (_airToGround && DebriefRecords::getWeaponCategory(m.weaponName) == "AA Gun") key += kAgSuffix;
+    if (_airToGround && weaponCategory(m.weaponName) == "AA Gun") key += kAgSuffix;
     DebriefWeaponRecord& w = weaponRecord(key);
     w.hits = std::min(w.fired, w.hits + m.hitCount);
 }
