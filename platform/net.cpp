@@ -6,7 +6,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <atomic>
+#include <cstddef>
+#include <ifaddrs.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +18,21 @@ namespace plat::net {
 namespace {
 
 thread_local int t_lastError = 0;
+std::atomic<uint32_t> g_localAddress{0};
+
+// Per descriptor: which reports are armed and whether a connect is pending. A descriptor
+// beyond the table is always armed (level reports), which is safe, only busier.
+constexpr int kArmSlots = 4096;
+constexpr uint8_t kArmRead = 1, kArmWrite = 2, kArmAccept = 4, kConnecting = 8, kClosed = 16;
+std::atomic<uint8_t> g_arm[kArmSlots];
+
+void arm(Handle h, uint8_t bits) {
+    if (h >= 0 && h < kArmSlots) g_arm[h].fetch_or(bits);
+}
+void disarm(Handle h, uint8_t bits) {
+    if (h >= 0 && h < kArmSlots) g_arm[h].fetch_and(uint8_t(~bits));
+}
+uint8_t armed(Handle h) { return h >= 0 && h < kArmSlots ? g_arm[h].load() : uint8_t(0xFF & ~kConnecting & ~kClosed); }
 
 int winsockNumber(int e) {
     switch (e) {
@@ -111,6 +130,7 @@ int close(Handle& h) {
     if (h == kInvalid) return 0;
     const Handle old = h;
     h = kInvalid;
+    if (old >= 0 && old < kArmSlots) g_arm[old].store(0);
     return ::close(old) == 0 ? 0 : (fail(), t_lastError);
 }
 
@@ -151,7 +171,15 @@ int connect(Handle h, const Address& a) {
     do {
         r = ::connect(h, reinterpret_cast<const sockaddr*>(&s), sizeof s);
     } while (r != 0 && errno == EINTR);
-    return r == 0 ? 0 : fail();
+    if (r == 0) return 0;
+    if (errno == EINPROGRESS) {
+        // Non-blocking: the outcome comes as a connect report.
+        disarm(h, kClosed);
+        arm(h, kConnecting | kArmWrite);
+        t_lastError = kWouldBlock;
+        return kError;
+    }
+    return fail();
 }
 
 int listen(Handle h, int backlog) { return ::listen(h, backlog) == 0 ? 0 : fail(); }
@@ -160,6 +188,8 @@ Handle accept(Handle h, Address* peer) {
     sockaddr_in s{};
     socklen_t n = sizeof s;
     const Handle c = ::accept4(h, reinterpret_cast<sockaddr*>(&s), &n, SOCK_CLOEXEC);
+    arm(h, kArmAccept);
+    if (c >= 0 && c < kArmSlots) g_arm[c].store(kArmRead | kArmWrite);
     if (c < 0) {
         fail();
         return kInvalid;
@@ -173,11 +203,13 @@ Handle accept(Handle h, Address* peer) {
 
 int send(Handle h, const void* data, int count) {
     const ssize_t r = ::send(h, data, size_t(count < 0 ? 0 : count), MSG_NOSIGNAL);
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) arm(h, kArmWrite);
     return r < 0 ? fail() : int(r);
 }
 
 int receive(Handle h, void* buffer, int capacity) {
     const ssize_t r = ::recv(h, buffer, size_t(capacity < 0 ? 0 : capacity), 0);
+    arm(h, kArmRead);
     return r < 0 ? fail() : int(r);
 }
 
@@ -260,6 +292,195 @@ int connectWithin(Handle h, const Address& a, int seconds) {
 int setSendTimeout(Handle h, int milliseconds) {
     const timeval tv{milliseconds / 1000, (milliseconds % 1000) * 1000};
     return option(h, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+int setNonBlocking(Handle h, bool on) {
+    const int flags = ::fcntl(h, F_GETFL, 0);
+    if (flags < 0) return fail();
+    return ::fcntl(h, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK) == 0 ? 0 : fail();
+}
+
+int setBroadcast(Handle h, bool on) {
+    const int v = on ? 1 : 0;
+    return option(h, SOL_SOCKET, SO_BROADCAST, &v, sizeof v);
+}
+
+int bufferSize(Handle h, bool sendSide, int& bytes) {
+    int v = 0;
+    socklen_t n = sizeof v;
+    if (::getsockopt(h, SOL_SOCKET, sendSide ? SO_SNDBUF : SO_RCVBUF, &v, &n) != 0) return fail();
+    bytes = v;
+    return 0;
+}
+
+int setBufferSize(Handle h, bool sendSide, int bytes) {
+    return option(h, SOL_SOCKET, sendSide ? SO_SNDBUF : SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+int setHardClose(Handle h) {
+    const linger l{1, 0};
+    return option(h, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
+int receiveFrom(Handle h, void* buffer, int capacity, Address* from) {
+    sockaddr_in s{};
+    socklen_t n = sizeof s;
+    const ssize_t r = ::recvfrom(h, buffer, size_t(capacity < 0 ? 0 : capacity), 0, reinterpret_cast<sockaddr*>(&s), &n);
+    arm(h, kArmRead);
+    if (r < 0) return fail();
+    if (from) {
+        from->port = s.sin_port;
+        from->addr = s.sin_addr.s_addr;
+    }
+    return int(r);
+}
+
+int readableBytes(Handle h) {
+    int n = 0;
+    return ::ioctl(h, FIONREAD, &n) == 0 ? n : fail();
+}
+
+void setLocalAddress(uint32_t address) { g_localAddress.store(address); }
+uint32_t localAddressSetting() { return g_localAddress.load(); }
+
+int ownAddresses(uint32_t* out, int max) {
+    if (max <= 0) return 0;
+    if (const uint32_t local = g_localAddress.load()) {
+        out[0] = local;
+        return 1;
+    }
+    int n = 0;
+    uint32_t loop = 0;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) == 0) {
+        for (ifaddrs* i = list; i && n < max; i = i->ifa_next) {
+            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+            const uint32_t a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+            if ((ntohl(a) >> 24) == 127) {
+                if (!loop) loop = a;
+                continue;
+            }
+            out[n++] = a;
+        }
+        ::freeifaddrs(list);
+    }
+    if (n < max && (loop || n == 0)) out[n++] = loop ? loop : htonl(0x7F000001u);
+    return n;
+}
+
+int hostName(char* out, int capacity) {
+    if (!out || capacity <= 0) return kError;
+    if (::gethostname(out, size_t(capacity)) != 0) return fail();
+    out[capacity - 1] = 0;
+    return 0;
+}
+
+void Reactor::watch(Handle h, int mask) {
+    if (h < 0) return;
+    std::lock_guard<std::mutex> lock(m_);
+    arm(h, kArmRead | kArmAccept | ((mask & kEvWrite) ? kArmWrite : 0));
+    for (Entry& e : entries_)
+        if (e.h == h) {
+            e.mask = mask;
+            return;
+        }
+    entries_.push_back({h, mask});
+}
+
+void Reactor::forget(Handle h) {
+    std::lock_guard<std::mutex> lock(m_);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].h == h) {
+            entries_.erase(entries_.begin() + long(i));
+            return;
+        }
+}
+
+bool Reactor::watching(Handle h) const {
+    std::lock_guard<std::mutex> lock(m_);
+    for (const Entry& e : entries_)
+        if (e.h == h) return true;
+    return false;
+}
+
+int Reactor::poll(int timeoutMs, const Report& report) {
+    static_assert(sizeof(PollSlot) == sizeof(pollfd) && offsetof(pollfd, revents) == offsetof(PollSlot, revents));
+    std::lock_guard<std::mutex> pollLock(pollMutex_);
+    std::vector<Entry>& list = list_;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        list.assign(entries_.begin(), entries_.end());
+    }
+    fds_.resize(list.size());
+    pollfd* fds = reinterpret_cast<pollfd*>(fds_.data());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Entry& e = list[i];
+        const uint8_t a = armed(e.h);
+        short ev = 0;
+        if (a & kClosed) {
+            // reported already: nothing more from this socket
+        } else if (a & kConnecting) {
+            ev = POLLOUT;
+        } else {
+            if ((e.mask & kEvRead) && (a & kArmRead)) ev |= POLLIN | POLLRDHUP;
+            if ((e.mask & kEvAccept) && (a & kArmAccept)) ev |= POLLIN;
+            if ((e.mask & kEvWrite) && (a & kArmWrite)) ev |= POLLOUT;
+            if ((e.mask & kEvClose) && !(e.mask & kEvRead) && !(e.mask & kEvAccept) && readableBytes(e.h) == 0) ev |= POLLRDHUP;
+        }
+        // a socket whose end was reported is left out: poll would report its hang-up forever
+        fds[i] = pollfd{(a & kClosed) ? -1 : e.h, ev, 0};
+    }
+    int r;
+    do {
+        r = ::poll(fds, nfds_t(list.size()), timeoutMs < 0 ? 0 : timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0) return 0;
+    int reports = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const short re = fds[i].revents;
+        if (!re || fds[i].fd < 0) continue;
+        const Handle h = fds[i].fd;
+        const int mask = list[i].mask;
+        const uint8_t a = armed(h);
+        if (re & POLLNVAL) continue;
+        if (a & kConnecting) {
+            int err = 0;
+            socklen_t n = sizeof err;
+            ::getsockopt(h, SOL_SOCKET, SO_ERROR, &err, &n);
+            disarm(h, kConnecting);
+            const int code = err ? winsockNumber(err) : 0;
+            if (err) arm(h, kClosed);
+            if (mask & kEvConnect) { report(h, kEvConnect, code); ++reports; }
+            if (!err && (mask & kEvWrite)) { disarm(h, kArmWrite); report(h, kEvWrite, 0); ++reports; }
+            continue;
+        }
+        if ((mask & kEvAccept) && (re & POLLIN) && (a & kArmAccept)) {
+            disarm(h, kArmAccept);
+            report(h, kEvAccept, 0);
+            ++reports;
+            continue;
+        }
+        const bool hup = (re & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+        if ((re & POLLIN) && (mask & kEvRead) && (a & kArmRead)) {
+            if (hup && readableBytes(h) <= 0) {
+                arm(h, kClosed);
+                if (mask & kEvClose) { report(h, kEvClose, (re & POLLERR) ? 10054 : 0); ++reports; }
+                continue;
+            }
+            disarm(h, kArmRead);
+            report(h, kEvRead, 0);
+            ++reports;
+        } else if (hup && (mask & kEvClose) && !(re & POLLIN)) {
+            arm(h, kClosed);
+            report(h, kEvClose, (re & POLLERR) ? 10054 : 0);
+            ++reports;
+            continue;
+        }
+        if ((re & POLLOUT) && (mask & kEvWrite) && (a & kArmWrite)) {
+            disarm(h, kArmWrite);
+            report(h, kEvWrite, 0);
+            ++reports;
+        }
+    }
+    return reports;
 }
 
 }  // namespace plat::net

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -244,6 +246,18 @@ uint32_t fromErrno(int err) {
     case EFAULT: return kErrFault;
     default: return kErrGeneral;
     }
+}
+
+bool openWithDesktopHandler(const std::string& path) {
+    if (path.empty()) return false;
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+    // xdg-open hands the file on and ends at once; waiting for it leaves no zombie.
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace plat::sys

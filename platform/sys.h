@@ -35,6 +35,10 @@ bool userLockFolder(const std::string& tmpRoot, unsigned uid, std::string& folde
 // An exclusive lock on <folder>/<name>.lock: its descriptor, or -1 when it is held already.
 int lockFileIn(const std::string& folder, const std::string& name);
 
+// Opens a local file with the desktop's handler (xdg-open), the path its one argument and no
+// shell between; the handler runs on by itself. False when it could not be started.
+bool openWithDesktopHandler(const std::string& path);
+
 // Physical memory in MB (+1, as the callers' thresholds expect).
 int64_t physicalMemoryMB();
 

@@ -1,5 +1,6 @@
 #include "platform/video/cursor.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/fs.h"
@@ -135,5 +136,12 @@ bool cursorShown() {
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.count >= 0;
 }
+
+namespace {
+std::atomic<bool> waitShown{false};
+}
+
+void setWaitCursor(bool on) { waitShown = on; }
+bool waitCursor() { return waitShown; }
 
 }  // namespace plat::ui

@@ -31,6 +31,11 @@ CursorPtr currentCursor();
 int showCursor(bool show);
 bool cursorShown();
 
+// The wait cursor over the program's windows while a long step runs (the shell's screen switch,
+// a mission loading): on or off, not counted. The host shows it where it can.
+void setWaitCursor(bool on);
+bool waitCursor();
+
 // The host that can show cursors hands in how (the desktop host); called with the cursor and
 // whether it shows whenever either changes.
 using CursorPresenter = void (*)(const Cursor* cursor, bool shown);

@@ -601,6 +601,14 @@ intptr_t dispatch(const Message& m) {
                 r.lParam = packPoint(p);
             }
             if (m.msg == WM_LBUTTONDOWN && !s.capture) {
+                // A press outside the active owned popup takes the activation from it (the
+                // shell's panels close when that happens); the window pressed becomes active.
+                if (s.active && known(s, s.active) && (s.active->style & WS_POPUP) && s.active->owner) {
+                    Handle pressed = r.window;
+                    while (pressed->parent) pressed = pressed->parent;
+                    if (pressed != s.active) setActiveWindow(pressed);
+                    if (!known(s, r.window)) return 0;
+                }
                 if (r.window->classStyle & CS_DBLCLKS && s.lastDown == r.window &&
                     plat::time::tickMs() - s.lastDownMs <= kDoubleClickMs &&
                     std::abs(screen.x - s.lastDownAt.x) <= kDoubleClickSlop &&

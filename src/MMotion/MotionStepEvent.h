@@ -4,6 +4,7 @@
 // from the current time.
 #include <string>
 
+#include "MMotion/EventStorage.h"
 #include "SimUnit/SimEvent.h"
 #include "kernel/SimTime.h"
 
@@ -18,6 +19,8 @@ public:
 
     int execute() override;
     SimEvent* clone() const override { return new MotionStepEvent(*this); }
+    static void* operator new(std::size_t size) { return EventStorage<MotionStepEvent>::take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { EventStorage<MotionStepEvent>::give(p, size); }
     // "File: " + header path + " Class: " + class name.
     std::string describe() const override;
     bool rescheduleFromNow() const override { return _fromNow; }

@@ -62,7 +62,7 @@ void SoundWnd::valuesToControls() {
     menuSfxPlayParams().volume = _prefs.specialFx;
     _mute->setCheck(_prefs.mute, true);
     _disable->setCheck(_prefs.disableProcessing, true);
-    _disable->enable(theMissionLoader && theMissionLoader->missionLoaded());
+    _disable->enable(theMissionLoader && theMissionLoader->isMissionReady());
 }
 
 void SoundWnd::takeSnapshot() {

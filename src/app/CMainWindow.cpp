@@ -11,6 +11,7 @@
 #include "SimUnit/SimGlobals.h"
 #include "SoundUnit/SoundUnit.h"
 #include "SoundUnit/SpeechRecognizer.h"
+#include "app/AppShellServices.h"
 #include "app/CDirectInput.h"
 #include "app/GameOptionsRecord.h"
 #include "gamedb/PilotManager.h"
@@ -25,6 +26,8 @@
 #include "kernel/CachedProfile.h"
 #include "kernel/DebugLogStream.h"
 #include "kernel/PlayerNotice.h"
+#include "multiplayer/MultiplayerSessionLink.h"
+#include "multiplayer/ScoreReportClient.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
@@ -112,6 +115,8 @@ CMainWindow::CMainWindow() : _shell(std::make_unique<ShellWnd>()), _sim(std::mak
 
 CMainWindow::~CMainWindow() {
     if (theMainWindow == this) theMainWindow = nullptr;
+    _shell.reset();
+    if (_shellServices && &shellServices() == _shellServices.get()) setShellServices(nullptr);
     theMessageBoxQueue().clear();
     if (_servicesStarted) setPlayerNoticeListener({});
     bandLines.clear();
@@ -156,16 +161,9 @@ void CMainWindow::startServices() {
     createRenderer();
     theChatEditLine = new ChatEditLine;
     _launch = LaunchOptions{};
-    // The shell's screen switches tell the message boxes; screen 31 leaves the program; a
-    // finished load goes on into the flight.
-    ShellWnd::setHooks(
-        [this](int screen) {
-            theMessageBoxQueue().updateContext(true);
-            if (screen == ShellWnd::kLeaveScreen && _handle)
-                ui::post(static_cast<ui::Handle>(_handle), kDestroyRequestMessage, 0, 0);
-        },
-        [this] { returnToSimulation(); });
-    ShellWnd::setLeaveQuestion([] { return theMessageBoxQueue().show(true, 77, nullptr, 1, kBoxYesNo); });
+    // What the shell asks of the program comes from this window's services.
+    _shellServices = std::make_unique<AppShellServices>(*this);
+    setShellServices(_shellServices.get());
     SimWindow::Hooks hooks;
     hooks.boxOpen = [] { return theMessageBoxQueue().isOpen(); };
     hooks.drawBox = [](g2::DC& dc) { theMessageBoxQueue().drawCurrent(dc); };
@@ -215,7 +213,7 @@ void CMainWindow::create() {
 void CMainWindow::onDestroyRequest() {
     if (!_handle || _closing) return;
     _sim->close();
-    _shell->close();
+    _shell->destroy();
     // The window goes with the object, after the message loop has ended (it cannot be
     // destroyed from inside its own window procedure).
     ui::show(static_cast<ui::Handle>(_handle), ui::SW_HIDE);
@@ -331,13 +329,13 @@ int CMainWindow::parseCommandLine(std::string& missionText) {
 
 void CMainWindow::enterStartScreen(int code, const std::string& mission) {
     switch (code) {
-    case kLaunchTraining: _shell->open(1, _handle, nullptr); break;
+    case kLaunchTraining: _shell->create(1, shellParent(), nullptr); break;
     case kLaunchFlyNow:
-        _shell->open(0, _handle, mission.c_str());
-        _shell->flyNow();
+        _shell->create(0, shellParent(), nullptr);
+        _shell->setSelectedMissionName(mission);
         break;
     case kLaunchFly:
-        _shell->open(0, _handle, nullptr);
+        _shell->create(0, shellParent(), nullptr);
         {
             bool selected = false;
             try {
@@ -349,14 +347,25 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
             if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
         }
         break;
-    case kLaunchPlayback: _shell->open(25, _handle, mission.c_str()); break;
+    case kLaunchPlayback: _shell->create(25, shellParent(), &mission); break;
     case kLaunchMultiplayer:
-        // Hosting and joining belong to the network session; until it is built the start
-        // goes to the connection screen without a session.
         setScoreReportingEnabled(true);
-        _shell->open(26, _handle, nullptr);
+        if (theMissionLoader && theMissionLoader->scenarioManager().scoreReporter()) {
+            ScoreReportClient::LaunchSettings s;
+            s.host = _launch.host;
+            s.join = _launch.join;
+            s.playerName = _launch.playerName;
+            s.joinAddress = _launch.joinAddress;
+            s.serverAddress = _launch.sText;
+            s.serverPort = _launch.pText;
+            s.scoreKey = _launch.kText;
+            theMissionLoader->scenarioManager().scoreReporter()->configure(s);
+        }
+        if (_launch.join) joinSessionByAddress(3, _launch.joinAddress.c_str(), true);
+        if (_launch.host) hostMultiplayerSession(3, _launch.playerName.c_str());
+        _shell->create(26, shellParent(), nullptr);
         break;
-    default: _shell->open(30, _handle, nullptr); break;
+    default: _shell->create(30, shellParent(), nullptr); break;
     }
 }
 
@@ -367,7 +376,7 @@ void CMainWindow::onCommand(int command, intptr_t payload) {
     case 0: case GameEvent::ShellToggle: case GameEvent::KillReport: return;
     case GameEvent::ToggleTsdAndCockpit:
         if (_sim->exists()) askEndMission();
-        else if (_shell->exists()) _shell->onEscape();
+        else if (_shell->exists()) _shell->onKeyMessage();
         return;
     case GameEvent::AskEndGame: askEndGame(1); return;
     case GameEvent::AskEndGameDebrief: askEndGame(0); return;
@@ -405,7 +414,7 @@ void CMainWindow::togglePause() {
     if (isMultiplayer() || theMessageBoxQueue().isOpen()) return;
     const bool next = !gPause.paused;
     if (_sim->exists() && !_sim->canTogglePause()) return;
-    if (_shell->exists() && !_shell->onPauseRequest(next)) return;
+    if (_shell->exists() && !_shell->onPauseKey(next)) return;
     gPause.paused = next;
     if (next) {
         if (theDirectInput) {
@@ -436,14 +445,14 @@ void CMainWindow::onActivate(bool minimized) {
 
 void CMainWindow::enterShellScreen(int screen, int flag) {
     if (_sim->exists()) _sim->close();
-    if (_shell->exists()) _shell->requestScreen(screen, flag, 0);
-    else _shell->open(screen, _handle, nullptr);
+    if (_shell->exists()) _shell->requestScreen(screen, flag != 0, false);
+    else _shell->create(screen, shellParent(), nullptr);
 }
 
 void CMainWindow::setFlightStartHook(std::function<void()> hook) { flightStartHook = std::move(hook); }
 
 void CMainWindow::returnToSimulation() {
-    _shell->close();
+    _shell->destroy();
     _sim->show(_handle);
     theMessageBoxQueue().updateContext(true);
     resumeSimulation();
@@ -502,7 +511,7 @@ void CMainWindow::endMissionAndAsk() {
     if (!_handle) return;
     const int answer = theMessageBoxQueue().show(true, 79, nullptr, 0, kBoxYesNo);
     if (answer != kAnswerYes) {
-        if (!_shell->exists()) _shell->open(ShellWnd::kLeaveScreen, _handle, nullptr);
+        if (!_shell->exists()) _shell->create(ShellWnd::kLeaveScreen, shellParent(), nullptr);
         return;
     }
     endMission();
@@ -587,7 +596,7 @@ void CMainWindow::onExitWithCredits(intptr_t lParam) {
     if (lParam != 6) return;
     if (theSimSession) quitMultiplayerGame();
     _sim->close();
-    _shell->close();
+    _shell->destroy();
     playMenuMusic(2, 2000);
     RenderBridge& bridge = SimGlobals::instance().renderBridge();
     bridge.activate(false);

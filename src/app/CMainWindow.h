@@ -13,6 +13,7 @@
 #include "app/ShellFacades.h"
 #include "app/ShellNotificationReceiver.h"
 
+class AppShellServices;
 class CLTgenAPI;
 class ShellWnd;
 class SimWindow;
@@ -91,14 +92,16 @@ public:
     CLTgenAPI* createRenderer();
     // Called each time the flight starts or resumes (the program's report uses it).
     static void setFlightStartHook(std::function<void()> hook);
+    // Ends the mission once: game event 127 and the multiplayer end of game.
+    void endMission();
 
 private:
     void showBackground(const char* name);
-    // Ends the mission once: game event 127 and the multiplayer end of game.
-    void endMission();
+    plat::ui::Handle shellParent() const { return static_cast<plat::ui::Handle>(_handle); }
     void passSelectedMissionToShell();
 
     ShellNotificationReceiver _receiver;
+    std::unique_ptr<AppShellServices> _shellServices;
     std::unique_ptr<ShellWnd> _shell;
     std::unique_ptr<SimWindow> _sim;
     LaunchOptions _launch;

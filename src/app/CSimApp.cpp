@@ -8,6 +8,7 @@
 
 #include "CEntity/CollisionManager.h"
 #include "CommTnet/NetSessionThread.h"
+#include "Weapons/WeaponMotionParams.h"
 #include "CockpitRender/SimWindow.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -151,6 +152,7 @@ void CSimApp::buildFrame() {
     });
     f.add("network", [] {
         if (theNetSessionThread && theNetSessionThread->isSessionActive()) theNetSessionThread->keepAlive();
+        if (theNetSessionThread && theNetSessionThread->channels().inSession()) theNetSessionThread->channels().perFrame();
     });
     f.add("multiplayer", [] {
         if (!theMultiplayerGameManager) return;
@@ -274,6 +276,9 @@ bool CSimApp::InitInstance() {
     vol.read = true;
 
     loadTextTables();
+    // The start-up report reads the weapons' flight parameters first; an application started
+    // without it (a test, an embedding) must not fly its missiles without thrust.
+    if (WeaponMotionParams::loadCount() == 0) WeaponMotionParams::load();
 
     if (theMainWindow) {
         plat::dbg::debugOut("VEXA window found\n");

@@ -48,9 +48,9 @@ bool ShellNotificationReceiver::notify(int code, void* argument) {
     case 0: w->endMissionAndAsk(); break;
     case 1: w->askEndGame(1); break;
     case 2: w->askEndGame(0); break;
-    case 3: shell.closeLoadProgress(); break;
-    case 4: shell.finishLoadProgress(); break;
-    case 5: shell.showLoadProgress(word(argument, 0)); break;
+    case 3: shell.onLoadEnded(); break;
+    case 4: shell.onMissionReady(); break;
+    case 5: shell.onLoadProgress(word(argument, 0)); break;
     case 6: w->forwardToPlayback(argument); break;
     case 7: w->returnToSimulation(); break;
     case 8: case 9: leaveWithBox(15); break;
@@ -59,12 +59,12 @@ bool ShellNotificationReceiver::notify(int code, void* argument) {
     case 12: showMessageBox(35, nullptr, 1, 0); break;
     case 13: showMessageBox(18, nullptr, 1, 0); break;
     case 15: w->showShellScreen(word(argument, 0)); break;
-    case 16: shell.onLobbyNotice16(word(argument, 0), word(argument, 1)); break;
-    case 17: shell.onLobbyNotice17(word(argument, 0), word(argument, 1)); break;
-    case 18: shell.onLobbyNotice18(word(argument, 0), word(argument, 1)); break;
-    case 19: shell.onLobbyNotice19(word(argument, 0), word(argument, 1)); break;
+    case 16: shell.relayButtonState(word(argument, 0), word(argument, 1)); break;
+    case 17: shell.relayListSelection(word(argument, 0), word(argument, 1)); break;
+    case 18: shell.relayComboSelection(word(argument, 0), word(argument, 1)); break;
+    case 19: shell.relayScroll(word(argument, 0), word(argument, 1)); break;
     case 20:
-        if (argument) shell.addChatText(std::string(static_cast<const char*>(argument)));
+        if (argument) shell.onQmeText(std::string(static_cast<const char*>(argument)));
         break;
     case 21: w->showShellScreen(!isMultiplayer() || isMultiplayerHost() ? 22 : 23); break;
     case 22: w->showShellScreen(26); break;

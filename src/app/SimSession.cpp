@@ -19,6 +19,7 @@
 #include "kernel/WorkerThread.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/MultiplayerSessionLink.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "platform/crt.h"
 #include "platform/dbg.h"
@@ -93,6 +94,7 @@ bool SimSession::start() {
     theNetSessionThread = new NetSessionThread;
     theNetMessageRouter = new NetMessageRouter;
     theMultiplayerGameManager = new MultiplayerGameManager;
+    linkNetSession(*theNetSessionThread, *theMultiplayerGameManager, *theNetMessageRouter);
     theSpeechManager = new SpeechManager(theSoundUnit);
     theSpeechManager->load(readSimSettingString("Sound", "SoundFilesPath", "N/A"));
     const double cube = plat::crt::atof(readSimSettingString("Sound", "SearchCube", "3500"));

@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     // The mission's report when the flight starts.
     CMainWindow::setFlightStartHook([] {
         static bool reported = false;
-        if (reported || !theMissionLoader || !theMissionLoader->missionLoaded()) return;
+        if (reported || !theMissionLoader || !theMissionLoader->isMissionReady()) return;
         reported = true;
         MissionLoader* loader = theMissionLoader;
         const double tod = loader->missionTimeOfDay();

@@ -152,7 +152,7 @@ bool ScenarioManager::selectMission(const std::string& name, const std::string& 
     const std::string problem = theMissionLoader->missionTablesProblem();
     if (!problem.empty()) {
         playerNotice("the mission \"" + name + "\" cannot be flown: " + problem);
-        theMissionLoader->discardMission();
+        theMissionLoader->unloadAborted();
         return false;
     }
     if (_selectedCampaign == "UME") {
@@ -227,8 +227,10 @@ bool ScenarioManager::continueLoading() {
     const bool inSession = theMultiplayerGameManager && !theMultiplayerGameManager->isNotInSession();
     const MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
     // Outside a session and a replay the player's aircraft is his to fly from the start.
-    if (!inSession && !(recorder && recorder->isPlayingBack()) && playerEntity && playerEntity->status())
-        playerEntity->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
+    if (!inSession && !(recorder && recorder->isPlayingBack())) {
+        theMissionLoader->resetMissionState();
+        if (playerEntity && playerEntity->status()) playerEntity->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
+    }
     if (theSimGameEventHandler) {
         GameEventPayload startPaused;
         startPaused.word1 = 1;
@@ -247,13 +249,13 @@ bool ScenarioManager::abortMission() {
         if (MissionRecorder* recorder = theSimGameEventHandler->missionRecorder()) recorder->stop();
     theMissionLoader->resourceManager().reload();
     // Unloaded as discarded: an aborted mission records no results.
-    theMissionLoader->discardMission();
+    theMissionLoader->unloadAborted();
     SimGlobals::instance().shellNotifier().notify(3, nullptr);
     return true;
 }
 
 bool ScenarioManager::getSideBriefFile(std::string& out) const {
-    if (!theMissionLoader || !theMissionLoader->missionLoaded()) return false;
+    if (!theMissionLoader || !theMissionLoader->isMissionReady()) return false;
     TablesManager* t = tablesOf();
     if (!t) return false;
     const int32_t view = t->findRecordStringInTable("MissionSide", "Side", _sideName);

@@ -169,7 +169,9 @@ void MissionLoader::raiseScenarioEvent(int scenarioEventId, bool fromNetwork) {
         theNetMessageRouter->send(new ScenarioEventMessage(scenarioEventId), 0, 0);
 }
 
-void MissionLoader::findPlayerAircraft() {
+std::string MissionLoader::programFolder() { return programFolderFile(""); }
+
+void MissionLoader::resetMissionState() {
     if (!playerEntity) {
         for (auto& [id, entity] : EntityRegistry::instance())
             if (id.objectType == 28) {
@@ -180,7 +182,6 @@ void MissionLoader::findPlayerAircraft() {
     if (!playerEntity) return;
     playerEntityId = playerEntity->descriptor() ? playerEntity->descriptor()->id : nullEntityId;
     playerCockpit = playerEntity->cockpit();
-    if (playerEntity->collision()) playerEntity->collision()->registerEntity(1);
 }
 
 void MissionLoader::onMissionStart() {

@@ -48,8 +48,23 @@ public:
     static constexpr double kNoon = 43200.0;
     static constexpr int kDefaultModelId = 30002;
 
-    // A base object of the mission's "BaseObject" table.
-    struct BaseObjectRecord {
+    // A base object of the mission's "BaseObject" table: what an object type is, how it looks,
+    // how tough and visible it is; kept for the entities built from that type.
+    struct BaseObjectDescription {
+        BaseObjectDescription() = default;
+        BaseObjectDescription(int32_t number, int32_t type, int32_t subType, int32_t normalRep, int32_t secondRep,
+                              int32_t destroyedRep, int32_t fuelAmount, float vulnerabilityValue, float armor,
+                              int32_t isCollidable, int32_t isVisible, float cubeLength, int32_t personnelCount,
+                              int32_t rcs, std::string display, std::string dust)
+            : recordIndex(number), objectType(type), objectSubType(subType), normalGraphicRep(normalRep),
+              secondGraphicRep(secondRep), destroyedGraphicRep(destroyedRep), fuel(fuelAmount),
+              vulnerability(vulnerabilityValue), armorFactor(armor), collidable(isCollidable), visible(isVisible),
+              boundingCubeLength(cubeLength), personnel(personnelCount), rcsValue_(rcs),
+              displayName_(std::move(display)), dustLevel_(std::move(dust)) {}
+        int32_t rcsValue() const { return rcsValue_; }
+        std::string displayName() const { return displayName_; }
+        std::string dustLevel() const { return dustLevel_; }  // its keyword text
+
         int32_t recordIndex = 0;
         int32_t objectType = 0;
         int32_t objectSubType = 0;
@@ -65,10 +80,13 @@ public:
         int32_t visible = 0;
         float boundingCubeLength = 0.0f;
         int32_t personnel = 0;
-        int32_t rcsValue = 0;
-        std::string displayName;
-        std::string dustLevel;
+
+    private:
+        int32_t rcsValue_ = 0;
+        std::string displayName_;
+        std::string dustLevel_;
     };
+    using BaseObjectRecord = BaseObjectDescription;
     // A weapon of the mission's "WeaponExt" table.
     struct WeaponExtension {
         int32_t recordIndex = 0;
@@ -113,7 +131,7 @@ public:
     int loadMission(int missionId, const std::string& side);
     // Discards, runs the first step and puts the chosen aircraft in place of "Changeable1".
     int loadMissionWithAircraft(int missionId, const std::string& aircraft, const std::string& side);
-    void discardMission();
+    void unloadAborted();
     void unloadMission();
     void clearMissionObjects();
     void deleteAllEntities();
@@ -240,7 +258,11 @@ public:
     // Runs the scenario event of that id when the mission has one; fromNetwork: it came from
     // another player and is not sent on.
     virtual void raiseScenarioEvent(int scenarioEventId, bool fromNetwork);
-    void findPlayerAircraft();
+    // The player's aircraft (object type 28) found in the registry when not known yet, and kept
+    // with its descriptor and cockpit for the simulation.
+    void resetMissionState();
+    // The running program's folder, ending with its separator: paths beside the program start here.
+    static std::string programFolder();
     // Game event 126: every mission entity revived, music state 0.
     void onMissionStart();
     void reviveMissionEntities();
@@ -267,7 +289,7 @@ public:
     void setMissionTimeOfDay(double seconds) { _missionTimeOfDay = seconds; }
 
     bool loadInProgress() const { return _loadInProgress; }
-    bool missionLoaded() const { return _missionLoaded; }
+    bool isMissionReady() const { return _missionLoaded; }
     bool databasesOpened() const { return _databasesOpened; }
     // After the first load step: why the mission's tables cannot be flown (a database or the
     // mission file that did not read cleanly, a Mission record, entities or base objects

@@ -99,24 +99,14 @@ void MissionLoader::registerEntityGraphicReps() {
 
 void MissionLoader::readBaseObject(int32_t table, int32_t record) {
     MissionTableReader r(_tables.get(), table, "BaseObject");
-    BaseObjectRecord b;
-    b.recordIndex = record;
-    b.objectType = lookupEnumValue(_keywordDictionary, r.text(record, "ObjectType"));
-    b.objectSubType = lookupEnumValue(_keywordDictionary, r.text(record, "ObjectSubType"));
-    b.normalGraphicRep = graphicRepId(r.text(record, "NormalGraphicRepPtr"));
-    b.secondGraphicRep = graphicRepId(r.text(record, "SecondGraphicRepPtr"));
-    b.destroyedGraphicRep = graphicRepId(r.text(record, "DestroyedGraphicRepPtr"));
-    b.fuel = r.integer(record, "Fuel");
-    b.vulnerability = r.real(record, "Vulnerability");
-    b.armorFactor = r.real(record, "ArmorFactor");
-    b.collidable = r.integer(record, "Collidable");
-    b.visible = r.integer(record, "Visible");
-    b.boundingCubeLength = r.real(record, "BoundingCubeLength");
-    b.personnel = r.integer(record, "Personnel");
-    b.rcsValue = r.integer(record, "RcsValue");
-    b.displayName = r.text(record, "DisplayName");
-    b.dustLevel = r.text(record, "DustLevel");
-    _baseObjects[r.text(record, "Name")] = b;
+    _baseObjects[r.text(record, "Name")] = BaseObjectDescription(
+        record, lookupEnumValue(_keywordDictionary, r.text(record, "ObjectType")),
+        lookupEnumValue(_keywordDictionary, r.text(record, "ObjectSubType")), graphicRepId(r.text(record, "NormalGraphicRepPtr")),
+        graphicRepId(r.text(record, "SecondGraphicRepPtr")), graphicRepId(r.text(record, "DestroyedGraphicRepPtr")),
+        r.integer(record, "Fuel"), r.real(record, "Vulnerability"), r.real(record, "ArmorFactor"),
+        r.integer(record, "Collidable"), r.integer(record, "Visible"), r.real(record, "BoundingCubeLength"),
+        r.integer(record, "Personnel"), r.integer(record, "RcsValue"), r.text(record, "DisplayName"),
+        r.text(record, "DustLevel"));
 }
 
 void MissionLoader::readBaseObjects() {

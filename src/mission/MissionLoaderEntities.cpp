@@ -236,8 +236,8 @@ CEntity* MissionLoader::createEntity(const EntityDescription& d) {
     desc->setText1(d.displayName);
     desc->setText3(d.baseObjectName);
     desc->baseObject = base.personnel;
-    desc->setText2(base.displayName);
-    desc->setKind(base.rcsValue);
+    desc->setText2(base.displayName());
+    desc->setKind(base.rcsValue());
 
     if (ScenarioSensor* sensor = entity->scenarioSensor()) {
         sensor->setOwner(entity);
@@ -248,7 +248,7 @@ CEntity* MissionLoader::createEntity(const EntityDescription& d) {
             loadTriggerScript(entity);
         }
     }
-    if (entity->visualSettings()) entity->visualSettings()->setDustLevel(lookupEnumValue(_keywordDictionary, base.dustLevel));
+    if (entity->visualSettings()) entity->visualSettings()->setDustLevel(lookupEnumValue(_keywordDictionary, base.dustLevel()));
     setEntityRepresentations(entity, base);
     applyEntityLoadout(entity, base);
     setEntityCollision(entity, base);

@@ -39,7 +39,7 @@ constexpr int kProgressAfterStep[MissionLoader::kLoadStepCount + 1] = {0,  5,  5
 }  // namespace
 
 int MissionLoader::loadMission(int missionId, const std::string& side) {
-    if (missionId != _missionId) discardMission();
+    if (missionId != _missionId) unloadAborted();
     if (!_tables) openDatabases();
     _loadInProgress = true;
     missionUnloaded = false;
@@ -151,7 +151,7 @@ void MissionLoader::loadMissionLibrary() {
 }
 
 int MissionLoader::loadMissionWithAircraft(int missionId, const std::string& aircraft, const std::string& side) {
-    discardMission();
+    unloadAborted();
     const int progress = loadMission(missionId, side);
     if (!_tables) return progress;
     const int32_t entity = _tables->findTable("Entity");
@@ -166,7 +166,7 @@ int MissionLoader::loadMissionWithAircraft(int missionId, const std::string& air
     return progress;
 }
 
-void MissionLoader::discardMission() {
+void MissionLoader::unloadAborted() {
     missionUnloaded = true;
     unloadMission();
 }

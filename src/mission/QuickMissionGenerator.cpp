@@ -131,7 +131,7 @@ bool QuickMissionGenerator::openMissionFile(const std::string& fileName) {
 }
 
 bool QuickMissionGenerator::closeMissionFile() {
-    if (_open && _context && !_context->missionLoaded()) {
+    if (_open && _context && !_context->isMissionReady()) {
         if (TablesManager* t = tables()) t->releaseTables(false);
         _open = false;
     }

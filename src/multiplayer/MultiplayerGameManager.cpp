@@ -35,6 +35,16 @@ void MultiplayerGameManager::setHost(bool on) {
     if (theNetSessionThread) theNetSessionThread->channels().setHost(on);
 }
 
+void MultiplayerGameManager::onSessionLost(bool) {
+    ++_sessionsLost;
+    _gameActive = 0;
+}
+
+void MultiplayerGameManager::onPlayerLeft(int player) {
+    if (!validPlayer(player)) return;
+    if (theNetSessionThread) theNetSessionThread->channels().removePlayer(player);
+}
+
 bool isMultiplayerSession() { return theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer(); }
 bool isMultiplayer() { return theMultiplayerGameManager && theMultiplayerGameManager->isInSession(); }
 bool isMultiplayerHost() { return isMultiplayer() && theMultiplayerGameManager->isHost(); }

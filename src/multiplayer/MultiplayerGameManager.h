@@ -142,12 +142,21 @@ public:
     static const char* killedByText();
     static const char* revivalText();
 
+    // The comm layer's notices: a join that did not complete, the host gone, a player gone.
+    void onJoinFailed() { ++_joinFailures; }
+    void onSessionLost(bool joinedByAddress);
+    void onPlayerLeft(int player);
+    int joinFailures() const { return _joinFailures; }
+    int sessionsLost() const { return _sessionsLost; }
+
 private:
     unsigned char _isHost = 0;
     unsigned char _inSession = 0;
     unsigned char _gameActive = 0;
     unsigned char _sideChosen = 0;
     int _updates = 0;
+    int _joinFailures = 0;
+    int _sessionsLost = 0;
     int _localPlayer = 0;
     unsigned char _revival = 0;
     unsigned char _gameMode = 0;

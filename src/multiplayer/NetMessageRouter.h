@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "CommTnet/PlayerChannelSet.h"
+
 class NetMessage;
 
-class NetMessageRouter {
+class NetMessageRouter : public ChannelListener {
 public:
     NetMessageRouter();
     ~NetMessageRouter();
@@ -26,9 +28,18 @@ public:
     std::vector<std::unique_ptr<NetMessage>> takeOutgoing();
     size_t outgoingCount() const { return _outgoing.size(); }
 
+    // From the player channels: a message the sender's connection carried (its sender field
+    // is that player's), decoded and applied; players joining and leaving, the local player.
+    void receive(const uint8_t* bytes, int length, int sender) override;
+    void playerAdded(int player) override;
+    void localPlayerSet(int player) override;
+    void playerRemoved(int player);
+    int receivedCount() const { return _received; }
+
 private:
     std::vector<std::unique_ptr<NetMessage>> _deferred;
     std::vector<std::unique_ptr<NetMessage>> _outgoing;
+    int _received = 0;
 };
 
 extern NetMessageRouter* theNetMessageRouter;

@@ -1,70 +1,152 @@
 #pragma once
-// The shell window: the front end's screens over the main window. Until the shell's screens
-// are built it keeps the screen ids, the selected mission and the fly-now progress, and goes
-// on into the flight when a mission is ready; screen 31 (leaving the program) ends the program.
-#include <functional>
+// The front end's one window: an 800 x 600 child of the main window showing one screen at a
+// time over the menu background. Screens, the navigation bar and the application frame ask for
+// screens by number; the switch happens when message 2024 arrives, so a screen may ask from its
+// own handlers. The window keeps the history, asks before leaving a running flight, routes the
+// control notifications and the application messages 2524 to 2624 to the screen, and drives the
+// fly-now dialog from the mission loader's notifications.
+#include <list>
+#include <map>
+#include <memory>
 #include <string>
 
-class ShellWnd {
+#include "app/AppWindow.h"
+#include "shell/ChatWnd.h"
+#include "shell/FlyNowDialog.h"
+#include "shell/MenuSounds.h"
+#include "shell/NavigationWnd.h"
+#include "shell/PilotWnd.h"
+#include "shell/ResourcesDialog.h"
+#include "ui/BitmapCache.h"
+#include "ui/SkinBitmap.h"
+#include "ui/SkinButton.h"
+
+class ScreenBase;
+class SkinListBox;
+class SkinComboBox;
+class SkinScrollBar;
+
+class ShellWnd : public AppWindow {
 public:
     static constexpr int kNoScreen = 32;
     static constexpr int kWidth = 800, kHeight = 600;
     static constexpr int kLeaveScreen = 31;
+    static constexpr uint32_t kSwitchMessage = 2024, kNavigateMessage = 2025;
+    static constexpr uint32_t kFirstAppMessage = 2524, kLastAppMessage = 2624, kQuitSessionAnswer = 2529;
+    static constexpr int kBackButtonId = 1009, kQuitSessionButtonId = 1113;
+    static constexpr int kNoCommand = 39;
 
     ShellWnd();
-    ~ShellWnd();
-    ShellWnd(const ShellWnd&) = delete;
-    ShellWnd& operator=(const ShellWnd&) = delete;
+    ~ShellWnd() override;
 
-    // Creates the window over the parent and enters the screen; false when it exists already.
-    bool open(int screen, void* parent, const char* missionName);
-    void close();
-    bool exists() const { return _window != nullptr; }
-    void* hwnd() const { return _window; }
-    // Once per main-loop pass.
-    void update();
+    // Builds the window over the parent and asks for the first screen; a mission file (the
+    // command line's mission or recording) is flown, or played, after the first switch. False
+    // when the window exists already.
+    bool create(int screenId, plat::ui::Handle parent, const std::string* missionFile);
+    // False when there was no window.
+    bool destroy();
+    bool exists() const { return window() != nullptr; }
+    void* hwnd() const { return window(); }
+
+    void requestScreen(int id, bool confirm, bool back);
+    void switchScreen(uintptr_t wParam, intptr_t lParam);
+    intptr_t onNavigate(uintptr_t wParam, intptr_t lParam);
+    int getCurrentScreenId() const;
+    int getSavedScreenId() const { return _savedScreenId; }
     static void getSize(int& width, int& height) {
         width = kWidth;
         height = kHeight;
     }
-    void requestScreen(int screen, int flag, int unused);
-    int getCurrentScreenId() const { return _window ? _screen : kNoScreen; }
-    int getSavedScreenId() const { return _savedScreen; }
+    void reenterMenus(plat::ui::Handle parent);
+    void restartMission();
+    bool flyMission(const std::string& missionFile);
+    void setPendingMissionFile(const std::string& file) { _pendingMissionFile = file; }
+    const std::string& pendingMissionFile() const { return _pendingMissionFile; }
+    bool drawOverlay(int x, int y, const char* bitmapSpec);
+    void update();
+    void onActivateApp(bool active);
+    bool showChatWnd();
+    bool closeChatWnd();
+    void updateResourcesDialog(bool show, const std::string* missionSet);
+
+    // The mission loader's notifications.
+    void onLoadProgress(int percent);
+    void onLoadEnded();
+    void onMissionReady();
+    void onPlayState(int state);
+    void onQmeText(const std::string& text);
+    void relayButtonState(int key, int code);
+    void relayListSelection(int key, int index);
+    void relayComboSelection(int key, int index);
+    void relayScroll(int key, int position);
+
+    // Frame hooks.
+    bool onPauseKey(int value);
+    void onKeyMessage();
+    void onMapDoubleClick();
+
+    static plat::gfx2d::FontPtr getFont(int points);
+
+    // The selected mission's name as the application frame hands it on.
     void setSelectedMissionName(const std::string& name) { _selectedMission = name; }
     const std::string& selectedMissionName() const { return _selectedMission; }
-    void showChatWnd() {}
-    // Only the mission-planning screen 20 accepts a pause.
-    bool onPauseRequest(bool paused) const { return (void)paused, _screen == 20; }
-    // On screen 30: asks whether to leave the demo and, on Yes, enters screen 31.
-    void onEscape();
+    // Requests the playback screen's own handling carries (while screen 25 is current).
     void forwardToPlayback(void* request) { (void)request; }
-    void flyNow();
-    void showLoadProgress(int progress);
-    void finishLoadProgress();
-    void closeLoadProgress();
-    bool loadProgressOpen() const { return _progressOpen; }
-    int loadProgress() const { return _progress; }
-    void addChatText(const std::string& text);
-    void onLobbyNotice16(int, int) {}
-    void onLobbyNotice17(int, int) {}
-    void onLobbyNotice18(int, int) {}
-    void onLobbyNotice19(int, int) {}
-    void onActivateApp(bool) {}
-    int updateCount() const { return _updates; }
 
-    // What the screen switches call: the message boxes' context change, the flight.
-    static void setHooks(std::function<void(int screen)> onScreen, std::function<void()> onFlight);
-    // The modal question of escape on screen 30; its answer (6 Yes) decides.
-    static void setLeaveQuestion(std::function<int()> ask);
+    // Process-wide values kept with the shell.
+    static bool& restartFlag();
+    static int& referenceCommand();
+
+    ScreenBase* currentScreen() const { return _currentScreen.get(); }
+    const std::list<int>& history() const { return _history; }
+    NavigationWnd& navigation() { return _navigation; }
+    PilotWnd& pilotWnd() { return _pilotWnd; }
+    FlyNowDialog& flyNowDialog() { return _flyNowDialog; }
+    ChatWnd& chatWnd() { return _chatWnd; }
+    ResourcesDialog& resourcesDialog() { return _resourcesDialog; }
+    MenuSounds& menuSounds() { return _menuSounds; }
+    SkinButton& backButton() { return _backButton; }
+    SkinButton& quitSessionButton() { return _quitSessionButton; }
+    const SkinBitmap& backgroundPicture() const { return _background; }
+    const plat::gfx2d::BitmapPtr& composed() const { return _composed; }
+    int paintCount() const { return _paints; }
+
+    // The lobby screens' mirrored controls by a key all players share.
+    std::map<int, SkinButton*> relayButtons;
+    std::map<int, SkinListBox*> relayLists;
+    std::map<int, SkinComboBox*> relayCombos;
+    std::map<int, SkinScrollBar*> relayScrolls;
+
+    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
 
 private:
-    void enter(int screen);
+    std::unique_ptr<ScreenBase> buildScreen(int id, int& navState, bool& showBack);
+    bool leavingEndsFlight(int target) const;
+    void updateHistory(bool back, int id);
+    void onBackButton();
+    void paint();
+    void teardown();
 
-    void* _window = nullptr;
-    int _screen = kNoScreen;
-    int _savedScreen = 0;
+    // The pictures' cache when the program has none: it goes after every picture cut from it.
+    BitmapCache _cache;
+    std::string _menuIniPath;
+    SkinBitmap _background;
+    SkinBitmap _overlay;
+    plat::gfx2d::BitmapPtr _composed;
+    std::unique_ptr<plat::gfx2d::DC> _composedDC;
+    NavigationWnd _navigation;
+    PilotWnd _pilotWnd;
+    FlyNowDialog _flyNowDialog;
+    ChatWnd _chatWnd;
+    ResourcesDialog _resourcesDialog;
+    std::unique_ptr<ScreenBase> _currentScreen;
+    std::string _pendingMissionFile;
+    MenuSounds _menuSounds;
+    int _savedScreenId = 30;
+    SkinButton _backButton;
+    SkinButton _quitSessionButton;
+    std::list<int> _history;
+
     std::string _selectedMission;
-    bool _progressOpen = false;
-    int _progress = 0;
-    int _updates = 0;
+    int _paints = 0;
 };

@@ -132,7 +132,7 @@ TEST_F(LibraryMissionTest, MissionsInARowLeaveNoTimersListenersOrObservers) {
         if (HasFatalFailure()) return;
         ASSERT_GT(Sim_Actions_ObserveEventDestroyed(0, handle("E1"), 1), 0);
         ASSERT_GT(Sim_Behavior_ScheduleInterval(0, 1.0, 1.0, 2), 0);
-        loader->discardMission();
+        loader->unloadAborted();
         EXPECT_EQ(simapi::observerCount(), 0u);
         EXPECT_EQ(CharacterTimer::liveCount(), 0u);
         if (round == 0) {

@@ -174,7 +174,7 @@ TEST(MissionRun, ReloadKeepsTheMissionTimeOfDay) {
     Mission m;
     theMissionLoader->setMissionTimeOfDay(75600.0);
     EXPECT_EQ(m.post(120, 4), 0);
-    EXPECT_TRUE(theMissionLoader->missionLoaded());
+    EXPECT_TRUE(theMissionLoader->isMissionReady());
     EXPECT_DOUBLE_EQ(theSimulationClock->getTimeOffset(), 75600.0);
     EXPECT_EQ(theMissionLoader->startTimeOfDay(), MissionLoader::kNoon);
 }

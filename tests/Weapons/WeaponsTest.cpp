@@ -312,6 +312,44 @@ TEST(WeaponClasses, BombsAndMissilesChooseTheirVictims) {
     EXPECT_EQ(damages(), std::make_pair(true, true));
 }
 
+
+// Napalm burns in seven bursts 0.1 s apart and is free again only at the last; a weapon fired
+// without effect bursts with no explosion and damages nothing.
+TEST(WeaponClasses, NapalmBurnsInSevenBurstsAndNoEffectDamagesNothing) {
+    WeaponsSession s;
+    CockpitAircraft* me = s.add(100, true);
+    me->descriptor()->side = 1;
+    me->place(Vec3(0, 0, 5000));
+    TargetJet* t = s.addTarget(1, Vec3(1000, 1000, 0));
+    OneWeapon napalm(me, 22, 520, blast(10, 40), nullptr);
+    napalm.weapon->fire(s.now(), Pose(Vec3(1000, 1000, 5), EulerAngles()), Vec3(0, 100, 0), 0, 1);
+    const int before = theSimEffectManager->explosions();
+    napalm.weapon->explode(s.now(), Pose(Vec3(1000, 1000, 0), EulerAngles()), 1, 0);
+    EXPECT_EQ(theSimEffectManager->explosions(), before);  // the bursts make its explosions
+    s.advance(0.05);  // between two bursts
+    for (int burst = 1; burst <= 7; ++burst) {
+        SCOPED_TRACE(burst);
+        EXPECT_EQ(napalm.weapon->state(), MWeapon::InAir);
+        s.advance(0.1);
+        EXPECT_EQ(theSimEffectManager->explosions(), before + burst);
+    }
+    EXPECT_EQ(napalm.weapon->state(), MWeapon::AtRest);
+    s.advance(1.0);
+    EXPECT_EQ(theSimEffectManager->explosions(), before + 7);
+
+    t->status()->setDamage(0.0f, 1);
+    // Its own launcher: a weapon's id is its launcher's and its number on the station.
+    TargetJet* other = s.addTarget(2, Vec3(0, 0, 3000));
+    OneWeapon quiet(other, 22, 500, blast(100, 40), nullptr);
+    quiet.weapon->setFireRequest(FireRequest());
+    quiet.weapon->fire(s.now(), Pose(Vec3(1000, 1000, 5), EulerAngles()), Vec3(), 0, MWeapon::NoEffect);
+    const int quietBefore = theSimEffectManager->explosions();
+    quiet.weapon->explode(s.now(), Pose(Vec3(1000, 1000, 0), EulerAngles()), 1, 0);
+    EXPECT_EQ(quiet.weapon->state(), MWeapon::AtRest);
+    EXPECT_EQ(theSimEffectManager->explosions(), quietBefore);
+    EXPECT_EQ(t->damage(), 0.0f);
+}
+
 }  // namespace
 
 #include "CEntity/ArmedObject.h"

@@ -302,7 +302,10 @@ TEST(MessageBoxes, ModalBoxPausesOnlyARunningSimulation) {
 TEST(Shell, EscapeOnTheDemoScreenAsksBeforeLeaving) {
     Frame f;
     ShellWnd& shell = f.window->shellWnd();
-    ASSERT_TRUE(shell.open(30, f.window->handle(), nullptr));
+    ASSERT_TRUE(shell.create(30, static_cast<ui::Handle>(f.window->handle()), nullptr));
+    ui::Message queued;
+    while (ui::peek(queued, shell.window())) ui::dispatch(queued);
+    ASSERT_EQ(shell.getCurrentScreenId(), 30);
     std::vector<int> asked;
     int answer = kAnswerNo;
     MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& b) {
@@ -319,6 +322,9 @@ TEST(Shell, EscapeOnTheDemoScreenAsksBeforeLeaving) {
     EXPECT_FALSE(ui::peek(m, main, 1374, 1374));
     answer = kAnswerYes;
     f.command(133);
+    // The switch comes through the shell's queue; the demo's last screen ends the program.
+    ui::Handle shellWindow = shell.window();
+    while (ui::peek(m, shellWindow, ShellWnd::kSwitchMessage, ShellWnd::kSwitchMessage)) ui::dispatch(m);
     EXPECT_EQ(shell.getCurrentScreenId(), ShellWnd::kLeaveScreen);
     EXPECT_TRUE(ui::peek(m, main, 1374, 1374));
 }
@@ -367,7 +373,7 @@ TEST(Commands, PauseRulesAndGameEvents) {
 TEST(Commands, MissionEndsOnceWhenEndedAndAskedAgain) {
     Frame f;
     MessageBoxQueue::setModalScript([](const CVexaMsgBoxDlg&) { return int(kAnswerYes); });
-    f.window->shellWnd().open(0, f.window->handle(), nullptr);
+    f.window->shellWnd().create(0, static_cast<ui::Handle>(f.window->handle()), nullptr);
     theSimGameEventHandler->run();
     f.command(144);
     EXPECT_EQ(f.posted(127), 1);

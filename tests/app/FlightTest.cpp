@@ -357,7 +357,7 @@ TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
             const bool more = app.OnIdle(count);
             if (!theMainWindow) return false;
             ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-            const bool loaded = theMissionLoader && theMissionLoader->missionLoaded();
+            const bool loaded = theMissionLoader && theMissionLoader->isMissionReady();
             if (loaded && theSimGameEventHandler->getSimTime() > 1.0 && !flew) {
                 flew = true;
                 for (const std::string& l : SimWindow::bandShown()) band += l + "|";

@@ -375,7 +375,7 @@ TEST_F(Catalogue, LoadingReportsItsProgressThenStartsOnceAndNotifiesTheStart) {
     ASSERT_TRUE(sm().selectMission("M1"));
     int calls = 0;
     while (sm().continueLoading() && calls < 200) ++calls;
-    EXPECT_TRUE(loader->missionLoaded());
+    EXPECT_TRUE(loader->isMissionReady());
     ASSERT_FALSE(shell.codes.empty());
     EXPECT_EQ(shell.codes.back(), std::make_pair(4, -1));
     int starts = 0;
@@ -434,7 +434,7 @@ TEST_F(Catalogue, ARegisteredUserMissionIsListedSelectedLoadedAndBriefed) {
     EXPECT_TRUE(sm().isUserCreatedMission());
     int calls = 0;
     while (sm().continueLoading() && calls < 200) ++calls;
-    EXPECT_TRUE(loader->missionLoaded());
+    EXPECT_TRUE(loader->isMissionReady());
     std::string brief;
     EXPECT_TRUE(sm().getSideBriefFile(brief));
     EXPECT_EQ(brief, "\\Brief\\User_Created\\Night_Raid.rtf");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys.h"
+
 #include "gamedb/UtExceptionBase.h"
 
 #include "CEntity/CollisionManager.h"
@@ -51,7 +53,7 @@ using Calls = std::vector<int>;
 TEST_F(MissionTest, ThreeModelsLoadInEighteenCallsAndAgainInSixteen) {
     start();
     EXPECT_EQ(loadAll(1), (Calls{5, 5, 10, 31, 42, 75, 75, 75, 77, 81, 83, 84, 90, 92, 94, 96, 98, 100}));
-    EXPECT_TRUE(loader->missionLoaded());
+    EXPECT_TRUE(loader->isMissionReady());
     EXPECT_EQ(loader->missionName(), "M1");
     EXPECT_EQ(loader->terrainName(), "LasVegas");
     EXPECT_EQ(loader->missionTimeOfDay(), 36000.0);
@@ -81,7 +83,7 @@ TEST_F(MissionTest, UnloadEmptiesTheCataloguesAndASecondUnloadIsHarmless) {
     EXPECT_TRUE(loader->baseObjects().empty());
     EXPECT_TRUE(loader->graphicReps().empty());
     EXPECT_EQ(loader->missionId(), -1);
-    EXPECT_FALSE(loader->missionLoaded());
+    EXPECT_FALSE(loader->isMissionReady());
     loader->unloadMission();
     EXPECT_EQ(loader->missionId(), -1);
     EXPECT_EQ(loader->loadStep(), 0);
@@ -116,6 +118,29 @@ TEST_F(MissionTest, WeaponExtensionsTakeTheBuiltInModelsOfTheirSubtype) {
     EXPECT_EQ(w.at("Bomb")->subType, 500);
     EXPECT_FLOAT_EQ(w.at("Bomb")->weight, 240.0f);
     EXPECT_EQ(loader->baseObjects().at("thing").objectType, 12);
+}
+
+TEST_F(MissionTest, BaseObjectsKeepTheirDescriptionAndUnknownRepresentationsGetTheDefault) {
+    tree.tables["simulation/BaseObject"] =
+        rows({"Name|ObjectType|ObjectSubType|NormalGraphicRepPtr|SecondGraphicRepPtr|RcsValue|DisplayName|DustLevel",
+              "Thing|Building|SubBuilding|RepA|NoSuchRep|12|Hangar|Heavy Dust"});
+    start();
+    loadAll(1);
+    const MissionLoader::BaseObjectDescription& b = loader->baseObjects().at("Thing");
+    EXPECT_EQ(b.normalGraphicRep, loader->graphicReps().at("RepA"));
+    EXPECT_EQ(b.secondGraphicRep, MissionLoader::kDefaultModelId);
+    EXPECT_EQ(b.destroyedGraphicRep, MissionLoader::kDefaultModelId);
+    EXPECT_EQ(b.one, 1);
+    EXPECT_EQ(b.minusOne, -1);
+    EXPECT_EQ(b.rcsValue(), 12);
+    EXPECT_EQ(b.displayName(), "Hangar");
+    EXPECT_EQ(b.dustLevel(), "Heavy Dust");
+}
+
+TEST(MissionLoaderFolder, TheProgramFolderEndsWithItsSeparator) {
+    plat::sys::setProgramPathOverride("/opt/games/sim/vexa");
+    EXPECT_EQ(MissionLoader::programFolder(), "/opt/games/sim/");
+    plat::sys::setProgramPathOverride("");
 }
 
 TEST(WeaponObjectType, BySubtypeCode) {
@@ -411,7 +436,7 @@ TEST_F(MissionTest, SelectMissionStoresTheIdAndRunsTheFirstStep) {
     EXPECT_EQ(loader->progress(), 5);
     int calls = 1;
     while (loader->loadInProgress() && loader->scenarioManager().continueLoading()) ++calls;
-    EXPECT_TRUE(loader->missionLoaded());
+    EXPECT_TRUE(loader->isMissionReady());
     EXPECT_EQ(calls, 18);
 }
 
@@ -453,7 +478,7 @@ TEST_F(MissionTest, AdminSaveAfterAMissionLoadKeepsEveryTableOfTheGroup) {
     renamed.replace(at, 4, "|M2 renamed|");
 
     loadAll(1);
-    ASSERT_TRUE(loader->missionLoaded());
+    ASSERT_TRUE(loader->isMissionReady());
     ASSERT_TRUE(TablesManager::isMissionAdminDirty());
     TablesManager& tables = *loader->tables();
     const int32_t list = tables.findTable("MissionList");

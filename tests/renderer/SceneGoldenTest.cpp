@@ -113,6 +113,9 @@ TEST_F(SceneGoldenTest, TheMorningSunShinesWhereItProjects) {
 TEST_F(SceneGoldenTest, AMostlyCloudyMorning) { shoot("clouds", 10u * 3600u * 1000u); }
 
 // Fire, smoke, a ground flame, a splash, a trail, an afterburner and tracers, half a second on.
+// The F16 carrying Single1's missiles with its gear and flaps down.
+TEST_F(SceneGoldenTest, TheJetWithItsStoresGearAndFlapsDown) { shoot("stores", 12u * 3600u * 1000u); }
+
 TEST_F(SceneGoldenTest, EffectsOverTheAirfield) { shoot("effects", 12u * 3600u * 1000u); }
 
 // The same morning sun behind a hangar: its disc is drawn but hidden, so the picture behind it
@@ -154,6 +157,14 @@ TEST(SceneFile, EffectLinesReadAndBadOnesSayWhy) {
     ASSERT_EQ(s.trails.size(), 1u);
     EXPECT_EQ(s.trails[0].points, (std::vector<float>{1, 2, 3, 4, 5, 6}));
     EXPECT_FLOAT_EQ(s.advance, 0.5f);
+    ASSERT_TRUE(scenefile::parse("object a.p3d 1 2 3\npart LdgF hide\npart FlapL -20 5\nstore w.p3d StationA\n", s, error))
+        << error;
+    ASSERT_EQ(s.items[0].parts.size(), 2u);
+    EXPECT_TRUE(s.items[0].parts[0].hidden);
+    EXPECT_FLOAT_EQ(s.items[0].parts[1].pitch, -20.0f);
+    EXPECT_FLOAT_EQ(s.items[0].parts[1].heading, 5.0f);
+    ASSERT_EQ(s.items[0].stores.size(), 1u);
+    EXPECT_EQ(s.items[0].stores[0].node, "StationA");
 
     const struct {
         const char* text;
@@ -171,6 +182,11 @@ TEST(SceneFile, EffectLinesReadAndBadOnesSayWhy) {
         {"trail 1 0 0 inf", "trail points are numbers"},
         {"advance 61", "advance wants 0 to 60 seconds"},
         {"advance -1", "advance wants 0 to 60 seconds"},
+        {"part LdgF hide", "a part belongs to an object"},
+        {"object a.p3d 0 0 0\npart LdgF", "part wants angles or hide"},
+        {"object a.p3d 0 0 0\npart LdgF down", "part angles are numbers"},
+        {"store w.p3d StationA", "a store belongs to an object"},
+        {"object a.p3d 0 0 0\nstore w.p3d", "store wants a model and a node"},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(scenefile::parse(b.text, s, error)) << b.text;

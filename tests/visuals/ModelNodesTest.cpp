@@ -8,6 +8,7 @@
 
 #include "ModelWriter.h"
 #include "visuals/GraphicObject.h"
+#include "visuals/GraphicRepRegistry.h"
 #include "visuals/LightNameIndex.h"
 #include "visuals/ModelRegistry.h"
 
@@ -29,10 +30,11 @@ struct NodeTable {
 };
 
 // One registry for its dictionary (no renderer: nothing is loaded).
-const NodeNameDictionary& dictionary() {
-    static ModelRegistry* registry = new ModelRegistry;
-    return registry->dictionary();
+ModelRegistry& registry() {
+    static ModelRegistry* r = new ModelRegistry;
+    return *r;
 }
+const NodeNameDictionary& dictionary() { return registry().dictionary(); }
 
 std::unique_ptr<GraphicObject> build(const NodeTable& t) {
     return std::make_unique<GraphicObject>(fakeFrame(0), 1, 20, 1, 1.0f, 5000.0f, &dictionary(), t.records.data(),
@@ -220,4 +222,36 @@ TEST(ModelNodes, SampleJetGivesTheAxesItsFlightModelExpects) {
     int canopies = 0;
     for (const auto& s : g->subparts()) canopies += s->code() == 104 || s->code() == 105;
     EXPECT_EQ(canopies, 2);
+}
+
+// A mission's registrations: one id and one load per file name, its letter case ignored while
+// the load is pending; a model registered again between the unload brackets stays, the others go.
+TEST(ModelRegistry, OneIdPerNameAndReRegisteredModelsSurviveTheUnload) {
+    GraphicRepRegistry& reps = registry().graphicReps();
+    const int jet = reps.registerRep("Aircraft\\jet.p3d", 1.0f);
+    EXPECT_GE(jet, 20);
+    EXPECT_EQ(reps.registerRep("Aircraft\\jet.p3d", 1.0f), jet);
+    EXPECT_EQ(reps.registerRep("AIRCRAFT\\JET.P3D", 1.0f), jet);
+    const int tank = reps.registerRep("Vehicles\\tank.p3d", 1.0f);
+    EXPECT_EQ(tank, jet + 1);
+    EXPECT_EQ(reps.pendingCount(), 2);
+    while (reps.loadNext() > 0) {
+    }
+    // Without a renderer each file is the default object's stand-in, under its own id.
+    ASSERT_NE(reps.loaded(jet), nullptr);
+    ASSERT_NE(reps.loaded(tank), nullptr);
+    EXPECT_EQ(reps.registerRep("Aircraft\\jet.p3d", 1.0f), jet);  // loaded: no second load
+    EXPECT_EQ(reps.pendingCount(), 0);
+
+    reps.markAllUnused();
+    EXPECT_EQ(reps.registerRep("Aircraft\\jet.p3d", 1.0f), jet);
+    reps.unloadUnused();
+    EXPECT_NE(reps.loaded(jet), nullptr);
+    EXPECT_EQ(registry().model(jet), reps.loaded(jet));
+    EXPECT_EQ(reps.loaded(tank), nullptr);
+    EXPECT_EQ(registry().model(tank), nullptr);
+    // Ids are never reused: the tank file comes back under a new one.
+    EXPECT_GT(reps.registerRep("Vehicles\\tank.p3d", 1.0f), tank);
+    while (reps.loadNext() > 0) {
+    }
 }

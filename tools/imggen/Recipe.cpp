@@ -273,7 +273,8 @@ int kindOf(const std::string& path) {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos) return 0;
     const std::string ext = path.substr(dot);
-    if (plat::crt::stricmp(ext.c_str(), ".bmp") == 0) return 1;
+    // The rank insignia's ".bm1" is a plain device-independent bitmap under its own extension.
+    if (plat::crt::stricmp(ext.c_str(), ".bmp") == 0 || plat::crt::stricmp(ext.c_str(), ".bm1") == 0) return 1;
     if (plat::crt::stricmp(ext.c_str(), ".tga") == 0) return 2;
     if (plat::crt::stricmp(ext.c_str(), ".pal") == 0) return 3;
     if (plat::crt::stricmp(ext.c_str(), ".cur") == 0) return 4;

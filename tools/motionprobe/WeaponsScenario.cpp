@@ -138,7 +138,8 @@ int runWeaponsScenario(std::FILE* out) {
         shots[1].ring.buildAndLaunch(f16.descriptor()->id, OT_HOMING_WEAPON, 570, "AIM9M", &counter, 1,
                                      WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, 0}, nullptr);
         shots[1].target = &mig;
-        shots[1].within = WeaponMotionParams::value(1);
+        // Within its blast, not merely inside the near-miss distance where it may burst.
+        shots[1].within = 15.0f;
         shots[2].ring.buildAndLaunch(f16.descriptor()->id, OT_GUIDED_WEAPON, 650, "GBU12", &counter, 1,
                                      WeaponLaunchRecord{2500, 35, 225, 2, 0, 2, 0}, nullptr);
         shots[2].target = &truck;
@@ -314,8 +315,7 @@ int runRangeScenario(std::FILE* out) {
         if (firstShell < 0.0) fail("the ZSU never fired");
         if (firstMissile < 0.0) fail("the SA-8 never fired");
         if (hitAt < 0.0) fail("the F16 was never damaged");
-        // The missiles burst as near misses beyond their 20 m blast: reported, not yet a failure.
-        std::fprintf(out, "%s\n", missileHitAt < 0.0 ? "no missile burst damaged the F16" : "a missile burst damaged the F16");
+        if (missileHitAt < 0.0) fail("no missile burst damaged the F16");
         if (effects <= effectsBefore) fail("no effects");
         if (!(flareEnd >= 13.99 && flareEnd <= 14.05)) fail("the flare did not end at 14 s");
         std::fprintf(out, "%s\n", failures ? "FAILED" : "PASSED");

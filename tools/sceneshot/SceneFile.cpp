@@ -27,6 +27,7 @@ constexpr size_t kMaxItems = 2000;
 constexpr size_t kMaxLights = 16;
 constexpr size_t kMaxEffects = 200;
 constexpr size_t kMaxTrailPoints = 4096;
+constexpr size_t kMaxNodes = 64;
 
 bool number(std::istringstream& in, float& v) {
     std::string word;
@@ -43,6 +44,15 @@ bool optionalNumber(std::istringstream& in, float& v) {
     v = std::strtof(word.c_str(), &end);
     return end && *end == 0 && std::isfinite(v);
 }
+
+// A node by its name in the scene, the renderer's "x3ds_" prefix and letter case aside.
+bool sameNode(const char* nodeName, const std::string& wanted) {
+    const char* n = nodeName;
+    if (plat::crt::strnicmp(n, "x3ds_", 5) == 0) n += 5;
+    return plat::crt::stricmp(n, wanted.c_str()) == 0;
+}
+
+bool plainName(const std::string& s) { return !s.empty() && s.size() < 64; }
 
 bool readTime(const std::string& word, uint32_t& out) {
     unsigned h = 0, m = 0, s = 0;
@@ -152,6 +162,28 @@ bool parse(const std::string& text, Scene& out, std::string& error) {
             if (throttle < 0 || throttle > 255) return fail("a throttle is 0 to 255");
             a.throttle = int(throttle);
             out.items.back().afterburners.push_back(a);
+        } else if (word == "part") {
+            if (out.items.empty() || out.items.back().kind != Item::Model) return fail("a part belongs to an object");
+            if (out.items.back().parts.size() >= kMaxNodes) return fail("too many parts on one object");
+            NodePose n;
+            if (!(in >> n.node) || !plainName(n.node)) return fail("part wants a node name");
+            std::string first;
+            if (!(in >> first)) return fail("part wants angles or hide");
+            if (first == "hide") {
+                n.hidden = true;
+            } else {
+                std::istringstream angle(first);
+                if (!number(angle, n.pitch) || !optionalNumber(in, n.heading) || !optionalNumber(in, n.roll))
+                    return fail("part angles are numbers");
+            }
+            out.items.back().parts.push_back(n);
+        } else if (word == "store") {
+            if (out.items.empty() || out.items.back().kind != Item::Model) return fail("a store belongs to an object");
+            if (out.items.back().stores.size() >= kMaxNodes) return fail("too many stores on one object");
+            Store st;
+            if (!(in >> st.model >> st.node) || !plainName(st.node) || st.model.size() > 259)
+                return fail("store wants a model and a node");
+            out.items.back().stores.push_back(st);
         } else if (word == "event") {
             if (out.events.size() >= kMaxEffects) return fail("too many events");
             Event e;
@@ -221,6 +253,23 @@ bool load(const std::string& path, Scene& out, std::string& error) {
     return true;
 }
 
+void* SceneRunner::loadFrame(CLTgenAPI& api, const std::string& model, std::vector<NodeTableEntry>* nodes) {
+    const size_t slash = model.find_last_of('\\');
+    const std::string dir = slash == std::string::npos ? std::string() : model.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? model : model.substr(slash + 1);
+    std::vector<NodeTableEntry> own;
+    std::vector<NodeTableEntry>& table = nodes ? *nodes : own;
+    table.resize(CLTgenAPI::kModelNodeCapacity);
+    int count = 0;
+    void* frame = api.create3DFrame(dir.empty() ? nullptr : dir.c_str(), file.c_str(), 0, &count, table.data(), 1.0f);
+    table.resize(frame ? size_t(count) : 0);
+    // A store is drawn as its model alone: its own nodes go back at once.
+    if (!nodes)
+        for (const NodeTableEntry& n : table)
+            if (n.frame && n.frame != frame) api.removeObject(1, n.frame);
+    return frame;
+}
+
 bool SceneRunner::prepare(CLTgenAPI& api, const Scene& scene, std::string& error) {
     release();
     _api = &api;
@@ -236,17 +285,22 @@ bool SceneRunner::prepare(CLTgenAPI& api, const Scene& scene, std::string& error
     for (const Item& item : scene.items) {
         Loaded l;
         if (item.kind == Item::Model) {
-            const size_t slash = item.model.find_last_of('\\');
-            const std::string dir = slash == std::string::npos ? std::string() : item.model.substr(0, slash + 1);
-            const std::string file = slash == std::string::npos ? item.model : item.model.substr(slash + 1);
-            l.nodes.resize(CLTgenAPI::kModelNodeCapacity);
-            int count = 0;
-            l.object = api.create3DFrame(dir.empty() ? nullptr : dir.c_str(), file.c_str(), 0, &count, l.nodes.data(), 1.0f);
+            l.object = loadFrame(api, item.model, &l.nodes);
             if (!l.object) {
                 error = "model " + item.model + " does not load";
                 return false;
             }
-            l.nodes.resize(size_t(count));
+            for (const Store& st : item.stores) {
+                bool found = false;
+                for (const NodeTableEntry& n : l.nodes) found = found || sameNode(n.name, st.node);
+                void* frame = found ? loadFrame(api, st.model, nullptr) : nullptr;
+                if (!frame) {
+                    _loaded.push_back(std::move(l));
+                    error = found ? "store " + st.model + " does not load" : "no node " + st.node + " in " + item.model;
+                    return false;
+                }
+                l.stores.push_back(frame);
+            }
         } else {
             l.object = layer->sprites() ? layer->sprites()->findAnimation(item.animation) : nullptr;
             if (!l.object) {
@@ -279,7 +333,8 @@ void SceneRunner::release() {
             if (_description.items[i].kind != Item::Model) continue;
             for (const NodeTableEntry& n : _loaded[i].nodes)
                 if (n.frame && n.frame != _loaded[i].object) _api->removeObject(1, n.frame);
-            _api->removeObject(1, _loaded[i].object);
+            for (void* f : _loaded[i].stores) _api->removeObject(1, f);
+            if (_loaded[i].object) _api->removeObject(1, _loaded[i].object);
         }
     _loaded.clear();
     _roots.clear();
@@ -310,8 +365,26 @@ void SceneRunner::buildObjects() {
             c.x = n.position[0], c.y = n.position[1], c.z = n.position[2];
             c.parentId = o.objectId;
             c.active = 1;
-            _children.push_back(c);
+            bool hidden = false;
+            for (const NodePose& p : item.parts)
+                if (sameNode(n.name, p.node)) {
+                    hidden = p.hidden;
+                    c.heading = p.heading * kDegrees, c.pitch = p.pitch * kDegrees, c.roll = p.roll * kDegrees;
+                }
+            if (!hidden) _children.push_back(c);
         }
+        for (size_t k = 0; k < item.stores.size() && k < _loaded[i].stores.size(); ++k)
+            for (const NodeTableEntry& n : _loaded[i].nodes)
+                if (sameNode(n.name, item.stores[k].node)) {
+                    DisplayObject c;
+                    c.kind = 1;
+                    c.object = _loaded[i].stores[k];
+                    c.x = n.position[0], c.y = n.position[1], c.z = n.position[2];
+                    c.parentId = o.objectId;
+                    c.active = 1;
+                    _children.push_back(c);
+                    break;
+                }
         for (const Light& l : item.lights) {
             DisplayObject c;
             c.kind = 7;

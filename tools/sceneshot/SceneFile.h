@@ -15,6 +15,10 @@
 //                                                      object, in its own axes; throttle 0..255
 //   event <flags> <x> <y> <height> <scale> <extent> <lifetime>   a render event (flags 0x... or
 //                                                      decimal), added before the first frame
+//   part <node> <pitch> [heading [roll]] | part <node> hide   a node of the last object turned
+//                                                      (degrees, in the node's axes) or hidden
+//   store <model> <node>                               a model of the objects folder carried by the
+//                                                      last object at its node (a station)
 //   trail <type> <x> <y> <height> [<x> <y> <height> ...]   a trail of 0..24 and its points, oldest first
 //   advance <seconds>                                  frames of 1/30 s drawn before the shot (0..60)
 //   terrain <name>                                     the terrain database opened before the shot
@@ -57,6 +61,16 @@ struct TrailLine {
     std::vector<float> points;  // x, y, height of each point
 };
 
+struct NodePose {
+    std::string node;
+    bool hidden = false;
+    float pitch = 0, heading = 0, roll = 0;  // degrees
+};
+
+struct Store {
+    std::string model, node;
+};
+
 struct Item {
     enum Kind { Model, Sprite } kind = Model;
     std::string model;
@@ -65,6 +79,8 @@ struct Item {
     float heading = 0, pitch = 0, roll = 0;  // degrees
     std::vector<Light> lights;
     std::vector<Afterburner> afterburners;
+    std::vector<NodePose> parts;
+    std::vector<Store> stores;
 };
 
 struct Setting {
@@ -114,11 +130,14 @@ private:
     struct Loaded {
         void* object = nullptr;  // frame or animation
         std::vector<NodeTableEntry> nodes;
+        std::vector<void*> stores;  // the frames of the item's stores, in its order
     };
     CLTgenAPI* _api = nullptr;
     Scene _description;
     std::vector<Loaded> _loaded;
     bool drawOne(uint32_t time);
+    // A model file's frame (and its node table when asked for), null when it does not load.
+    static void* loadFrame(CLTgenAPI& api, const std::string& model, std::vector<NodeTableEntry>* nodes);
     void startEffects();
 
     std::vector<DisplayObject> _roots, _children;

@@ -2,6 +2,7 @@
 // it names (faces with their labels baked in; hot zones, regions and masks in exact black).
 //   uigen <file.ui> <data root>     writes <root>\Dat\<name>.ini and the atlas the .ui names
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -100,7 +101,8 @@ struct Writer {
     void section(const std::string& s) { ini += "\r\n[" + s + "]\r\n"; }
 
     // A face: a filled box with a one-pixel rim and the label centred.
-    ui::Rect face(int w, int h, uint32_t fill, uint32_t text, const std::string& label, bool round = false, int dy = 0) {
+    ui::Rect face(int w, int h, uint32_t fill, uint32_t text, const std::string& label, bool round = false, int dy = 0,
+                  bool left = false) {
         const ui::Rect r = atlas.place(w, h);
         g2::DC& dc = atlas.dc();
         const g2::Brush b{fill};
@@ -117,8 +119,8 @@ struct Writer {
             dc.selectFont(font);
             dc.setBkMode(g2::TRANSPARENT);
             dc.setTextColour(text);
-            ui::Rect t{0, dy, w, h + dy};
-            dc.drawText(label, t, g2::DT_SINGLELINE | g2::DT_VCENTER | g2::DT_CENTER | g2::DT_NOPREFIX);
+            ui::Rect t{left ? 16 : 0, dy, w, h + dy};
+            dc.drawText(label, t, g2::DT_SINGLELINE | g2::DT_VCENTER | (left ? g2::DT_LEFT : g2::DT_CENTER) | g2::DT_NOPREFIX);
         }
         return r;
     }
@@ -373,6 +375,53 @@ struct Writer {
                                  value(file, sec, "label"))));
     }
 
+    // A section written as given: every key but "kind" copied, and each "pict.<key>" (width,
+    // height, red, green, blue[, label[, left]]) painted as a face and written as <key>=its
+    // picture.
+    // Equal picture values share one place of the atlas.
+    void verbatim(const std::string& file, const std::string& sec) {
+        char keys[8192];
+        plat::ini::getString(sec.c_str(), nullptr, "", keys, sizeof keys, file.c_str());
+        section(sec);
+        for (const char* k = keys; *k; k += std::strlen(k) + 1) {
+            const std::string name = k;
+            if (name == "kind") continue;
+            const std::string v = value(file, sec, k);
+            if (name.rfind("pict.", 0) != 0) {
+                key(name, v);
+                continue;
+            }
+            auto it = pictures.find(v);
+            if (it == pictures.end()) {
+                const auto parts = split(v);
+                const auto n = numbers(v);
+                if (n.size() < 5) {
+                    std::fprintf(stderr, "uigen: [%s] %s wants width,height,red,green,blue\n", sec.c_str(), k);
+                    continue;
+                }
+                const std::string label = parts.size() > 5 ? parts[5] : "";
+                const bool left = parts.size() > 6 && parts[6] == "left";
+                it = pictures.emplace(v, spec(face(n[0], n[1], g2::rgb(n[2], n[3], n[4]), kWhite, label, false, 0, left)))
+                         .first;
+            }
+            key(name.substr(5), it->second);
+        }
+    }
+
+    // A fill bar: its place, its bounds and the empty and full pictures.
+    void fill(const std::string& file, const std::string& sec) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        section(sec);
+        key("rect", value(file, sec, "rect"));
+        key("lowBound", value(file, sec, "low", "0"));
+        key("highBound", value(file, sec, "high", "100"));
+        key("bmpBack", spec(face(rect.width(), rect.height(), g2::rgb(40, 44, 56), kWhite, "")));
+        key("bmpBackFill", spec(face(rect.width(), rect.height(), colourOf(value(file, sec, "color"), g2::rgb(60, 150, 90)),
+                                     kWhite, "")));
+    }
+
+    std::map<std::string, std::string> pictures;
+
     void panel(const std::string& file, const std::string& sec) {
         const ui::Rect rect = rectOf(value(file, sec, "rect"));
         section(sec);
@@ -441,6 +490,8 @@ int main(int argc, char** argv) {
         else if (kind == "panel") w.panel(file, sec);
         else if (kind == "combo") w.combo(file, sec);
         else if (kind == "edit") w.edit(file, sec);
+        else if (kind == "section") w.verbatim(file, sec);
+        else if (kind == "fill") w.fill(file, sec);
         else {
             std::fprintf(stderr, "uigen: [%s] has no known kind \"%s\"\n", sec.c_str(), kind.c_str());
             return 1;

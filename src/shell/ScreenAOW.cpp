@@ -1,0 +1,3 @@
+#include "shell/ScreenAOW.h"
+
+ScreenAOW::ScreenAOW(ShellWnd& shell) : ScreenBase(shell) { screenId = 14; }

@@ -1,0 +1,3 @@
+#include "shell/ScreenCampaign.h"
+
+ScreenCampaign::ScreenCampaign(ShellWnd& shell, int id) : ScreenBase(shell) { screenId = id; }

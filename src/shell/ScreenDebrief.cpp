@@ -1,0 +1,3 @@
+#include "shell/ScreenDebrief.h"
+
+ScreenDebrief::ScreenDebrief(ShellWnd& shell, int id) : ScreenBase(shell) { screenId = id; }

@@ -1,0 +1,3 @@
+#include "shell/ScreenLoadOut.h"
+
+ScreenLoadOut::ScreenLoadOut(ShellWnd& shell) : ScreenBase(shell) { screenId = 21; }

@@ -1,0 +1,3 @@
+#include "shell/ScreenMPConn.h"
+
+ScreenMPConn::ScreenMPConn(ShellWnd& shell, int id) : ScreenBase(shell) { screenId = id; }

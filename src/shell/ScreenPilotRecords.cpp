@@ -1,0 +1,3 @@
+#include "shell/ScreenPilotRecords.h"
+
+ScreenPilotRecords::ScreenPilotRecords(ShellWnd& shell) : ScreenBase(shell) { screenId = 17; }

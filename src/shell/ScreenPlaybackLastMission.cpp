@@ -1,0 +1,3 @@
+#include "shell/ScreenPlaybackLastMission.h"
+
+ScreenPlaybackLastMission::ScreenPlaybackLastMission(ShellWnd& shell) : ScreenBase(shell) { screenId = 24; }

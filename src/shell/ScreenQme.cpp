@@ -1,0 +1,3 @@
+#include "shell/ScreenQme.h"
+
+ScreenQme::ScreenQme(ShellWnd& shell) : ScreenBase(shell) { screenId = 15; }

@@ -1,0 +1,3 @@
+#include "shell/ScreenQmeMultiplayer.h"
+
+ScreenQmeMultiplayer::ScreenQmeMultiplayer(ShellWnd& shell) : ScreenQme(shell) {}

@@ -1,0 +1,3 @@
+#include "shell/ScreenSpecial.h"
+
+ScreenSpecial::ScreenSpecial(ShellWnd& shell) : ScreenBase(shell) { screenId = 13; }

@@ -1,0 +1,3 @@
+#include "shell/ScreenTSDView.h"
+
+ScreenTSDView::ScreenTSDView(ShellWnd& shell) : ScreenTSD(shell, 20) {}

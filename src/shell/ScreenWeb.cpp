@@ -1,0 +1,3 @@
+#include "shell/ScreenWeb.h"
+
+ScreenWeb::ScreenWeb(ShellWnd& shell) : ScreenBase(shell) { screenId = 28; }

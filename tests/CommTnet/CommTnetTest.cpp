@@ -1,0 +1,293 @@
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CommTnet/CommTnet.h"
+#include "CommTnet/NetSessionThread.h"
+#include "CommTnet/PlayerChannelSet.h"
+#include "tests/CommTnet/TransportTestSupport.h"
+
+using namespace transport_test;
+
+namespace {
+uint32_t ip(int d) { return 0x7F000000u | uint32_t(d); }
+
+std::unique_ptr<CommTnet> commOn(int last) {
+    return std::make_unique<CommTnet>(CommSettings{}, std::make_unique<TransportLibrary>(std::make_unique<TcpIpDriver>(ip(last))));
+}
+
+MpEventRecord record(const char* name, int last, uint32_t state = 0) {
+    MpEventRecord r;
+    std::strcpy(r.name, name);
+    r.address = NetAddress::ipv4(ip(last));
+    r.state = state;
+    return r;
+}
+}  // namespace
+
+TEST(CommTnet, SessionRowsFromTheNetwork) {
+    VirtualClock clock;
+    std::unique_ptr<CommTnet> c = commOn(20);
+    ASSERT_TRUE(c->init(3));
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = "S" + std::to_string(i);
+        const MpEventRecord r = record(name.c_str(), 40 + i);
+        c->onEvent(MPE_SESSION_FOUND, 0, &r, nullptr);
+    }
+    EXPECT_STREQ(c->row(6).name, "S6");
+    EXPECT_STREQ(c->row(7).name, "S8");  // a ninth session takes the last row
+    EXPECT_EQ(c->listSessions(), 8);
+
+    // a joining node's state changes no row; a host with 16 players shows full and closed
+    const MpEventRecord joiner = record("_gH0pP123456", 60, 3);
+    c->onEvent(MPE_SESSION_STATE, 0, &joiner, nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_STRNE(c->row(i).name, "_gH0pP123456");
+    const MpEventRecord full = record("S3", 43, 116);
+    c->onEvent(MPE_SESSION_STATE, 0, &full, nullptr);
+    EXPECT_EQ(c->row(3).count, 16);
+    EXPECT_EQ(c->row(3).open, 0);
+    const MpEventRecord two = record("S4", 44, 2);
+    c->onEvent(MPE_SESSION_STATE, 0, &two, nullptr);
+    EXPECT_EQ(c->row(4).count, 2);
+    EXPECT_EQ(c->row(4).open, 1);
+    EXPECT_FALSE(c->isSessionNameUnique("S4"));
+
+    // rows not heard of for 10 s go
+    plat::time::advanceVirtualMs(9000);
+    const MpEventRecord again = record("S1", 41);
+    c->onEvent(MPE_SESSION_FOUND, 0, &again, nullptr);
+    plat::time::advanceVirtualMs(1500);
+    c->update();
+    EXPECT_STREQ(c->row(1).name, "S1");
+    EXPECT_FALSE(c->row(0).inUse());
+    c->callShutdown();
+}
+
+TEST(CommTnet, TheHostAnnouncesItsCountAndItsClosing) {
+    VirtualClock clock;
+    std::unique_ptr<CommTnet> c = commOn(20);
+    ASSERT_TRUE(c->init(3));
+    EXPECT_FALSE(c->hostSession());  // no session name yet
+    c->setSessionName("Friday");
+    ASSERT_TRUE(c->hostSession());
+    EXPECT_EQ(c->localPlayerNumber(), 1);
+    EXPECT_EQ(c->library().stateValue(), 1u);
+    c->update();
+    EXPECT_EQ(c->library().stateValue(), 1u);
+    c->closeSession();
+    EXPECT_EQ(c->library().stateValue(), 101u);
+    c->update();
+    EXPECT_EQ(c->library().stateValue(), 101u);
+    EXPECT_EQ(c->listSessions(), 1);
+    EXPECT_STREQ(c->listed(0).name, "Friday");
+    c->connectionShutdown();
+    EXPECT_EQ(c->mode(), 0);
+    c->callShutdown();
+}
+
+TEST(NetSessionThread, SessionNames) {
+    NetSessionThread t(nullptr, commOn(20));
+    const struct { const char* given; const char* kept; } cases[] = {
+        {"Mr.Smith's.Game", "Mr:Smith's:Game"},
+        {"0123456789012345678901234567890123456789", "01234567890123456789012345678"},
+        {"Friday", "Friday"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_TRUE(t.createSession(k.given));
+        EXPECT_STREQ(t.comm().sessionName(), k.kept);
+    }
+    EXPECT_TRUE(t.createSession(""));
+    EXPECT_EQ(std::string(t.comm().sessionName()).substr(0, 7), "Session");
+    EXPECT_EQ(std::strlen(t.comm().sessionName()), 10u);
+    EXPECT_FALSE(t.isProtocolAvailable(2));  // no IPX/SPX here
+}
+
+TEST(NetSessionThread, KeepAlivePeriods) {
+    VirtualClock clock;
+    NetSessionThread t(nullptr, commOn(20));
+    t.keepAlive();
+    EXPECT_EQ(t.comm().updateCount(), 0);  // no session: nothing
+    ASSERT_TRUE(t.initComm(3));
+    auto updatesOver = [&](int ms) {
+        const int before = t.comm().updateCount();
+        for (int i = 0; i < ms / 50; ++i) {
+            plat::time::advanceVirtualMs(50);
+            t.keepAlive();
+        }
+        return t.comm().updateCount() - before;
+    };
+    updatesOver(1000);  // settle onto the period
+    EXPECT_EQ(updatesOver(6500), 10);  // every 650 ms: more than 600 passed
+    t.createSession("Friday");
+    ASSERT_TRUE(t.startHosting());
+    t.setSessionClosed(true);
+    updatesOver(2000);
+    EXPECT_EQ(updatesOver(12500), 10);  // launched: more than 1200 ms
+    t.stop();
+}
+
+TEST(NetSessionThread, StopEndsAThreadStuckOnAPeerWithinASecond) {
+    NetSessionThread t(nullptr, commOn(20));
+    t.start();
+    t.createSession("Friday");
+    ASSERT_TRUE(t.initComm(3));
+    ASSERT_TRUE(t.startHosting());
+    // a joiner on 127.0.0.21 that is meshed and then reads nothing
+    TransportLibrary joiner(std::make_unique<TcpIpDriver>(ip(21)));
+    MpFunctions fns;
+    MpStartBlock block;
+    std::strcpy(block.name, "_gH0pP000001");
+    block.protocol = MP_NET_TCP_PLAY;
+    block.tcp.port = 1791;
+    block.tcp.explicitBroadcast = 1;
+    block.tcp.broadcast = 0x7FFFFFFFu;
+    bool played = false;
+    ASSERT_TRUE(joiner.init(block, fns, [&](int e, int, const MpEventRecord*, const char*) { played |= e == MPE_PLAY_GAME; }));
+    ASSERT_GE(joiner.slaveInit(block, NetAddress::ipv4(ip(20)), "127.0.0.20", 20), 0);
+    for (int i = 0; i < 3000 && !(played && t.localPlayerCount() == 2); ++i) {
+        t.keepAlive();
+        joiner.pump(1);
+    }
+    ASSERT_TRUE(played);
+    ASSERT_EQ(t.localPlayerCount(), 2);
+    std::optional<Faults> faults;
+    {
+        // the session thread reads the entry table: changed where it holds no message
+        std::lock_guard<std::recursive_mutex> g(t.commLock());
+        faults.emplace();
+        Faults::sendBlocks = true;
+    }
+    uint8_t data[250] = {};
+    for (int i = 0; i < 60; ++i) t.queueSend(data, 250, 2, 0);
+    plat::time::sleepMs(100);  // the thread is in its wait for the full ring
+    t.stop();
+    EXPECT_LT(t.lastStopMs(), 1000u);
+    EXPECT_FALSE(t.lastStopDetached());
+    joiner.shutdown(&fns);
+}
+
+namespace {
+struct Received : ChannelListener {
+    std::vector<std::vector<uint8_t>> messages;
+    void receive(const uint8_t* b, int n, int) override { messages.emplace_back(b, b + n); }
+};
+}  // namespace
+
+TEST(CommTnet, AUnitCutBetweenFramesWaitsForItsTail) {
+    VirtualClock clock;
+    std::unique_ptr<CommTnet> host = commOn(20);
+    PlayerChannelSet channels;
+    Received got;
+    channels.setListener(&got);
+    host->setChannels(&channels);
+    CommNotices n;
+    n.setInSession = [&](bool on) { channels.setInSession(on); };
+    host->setNotices(n);
+    ASSERT_TRUE(host->init(3));
+    host->setSessionName("Friday");
+    ASSERT_TRUE(host->hostSession());
+
+    TransportLibrary joiner(std::make_unique<TcpIpDriver>(ip(21)));
+    MpFunctions fns;
+    MpStartBlock block;
+    std::strcpy(block.name, "_gH0pP000001");
+    block.protocol = MP_NET_TCP_PLAY;
+    block.tcp.port = 1791;
+    bool played = false;
+    ASSERT_TRUE(joiner.init(block, fns, [&](int e, int, const MpEventRecord*, const char*) { played |= e == MPE_PLAY_GAME; }));
+    ASSERT_GE(joiner.slaveInit(block, NetAddress::ipv4(ip(20)), "127.0.0.20", 20), 0);
+    for (int i = 0; i < 5000 && !played; ++i) {
+        host->pump(1);
+        joiner.pump(0);
+    }
+    ASSERT_TRUE(played);
+    ASSERT_EQ(host->localPlayerCount(), 2);
+
+    // five units of two 120-byte messages from player 2: the first data frame (1024 bytes)
+    // ends inside the fifth unit, whose tail follows in the next frame
+    std::vector<uint8_t> stream;
+    for (int u = 0; u < 5; ++u) {
+        stream.push_back(242);
+        for (int m = 0; m < 2; ++m) {
+            stream.push_back(120);
+            std::vector<uint8_t> msg(120, uint8_t(10 * u + m));
+            msg[0] = uint8_t(2 | (9 << 6));  // sender 2, identifier 9
+            msg[1] = 2;
+            stream.insert(stream.end(), msg.begin(), msg.end());
+        }
+    }
+    ASSERT_EQ(joiner.sendToPlayer(0, stream.data(), int(stream.size())), int(stream.size()));
+    for (int i = 0; i < 200 && got.messages.size() < 8; ++i) {
+        host->pump(1);
+        channels.drain();
+    }
+    EXPECT_EQ(got.messages.size(), 8u);  // four whole units; the fifth waits
+    ASSERT_TRUE(joiner.flushPlayer(0));
+    for (int i = 0; i < 200 && got.messages.size() < 10; ++i) {
+        host->pump(1);
+        channels.drain();
+    }
+    ASSERT_EQ(got.messages.size(), 10u);
+    EXPECT_EQ(got.messages[8].size(), 120u);
+    EXPECT_EQ(got.messages[9][119], 41);
+    joiner.shutdown(&fns);
+    host->callShutdown();
+}
+
+TEST(NetSessionThread, UnitsReachTheChannelsThroughTheSessionThread) {
+    NetSessionThread t(nullptr, commOn(20));
+    Received got;
+    t.channels().setListener(&got);
+    CommNotices n;
+    n.setInSession = [&](bool on) { t.channels().setInSession(on); };
+    {
+        std::lock_guard<std::recursive_mutex> g(t.commLock());
+        t.comm().setNotices(n);
+    }
+    t.start();
+    t.createSession("Friday");
+    ASSERT_TRUE(t.initComm(3));
+    ASSERT_TRUE(t.startHosting());
+    TransportLibrary joiner(std::make_unique<TcpIpDriver>(ip(21)));
+    MpFunctions fns;
+    MpStartBlock block;
+    std::strcpy(block.name, "_gH0pP000001");
+    block.protocol = MP_NET_TCP_PLAY;
+    block.tcp.port = 1791;
+    bool played = false;
+    ASSERT_TRUE(joiner.init(block, fns, [&](int e, int, const MpEventRecord*, const char*) { played |= e == MPE_PLAY_GAME; }));
+    ASSERT_GE(joiner.slaveInit(block, NetAddress::ipv4(ip(20)), "127.0.0.20", 20), 0);
+    for (int i = 0; i < 3000 && !(played && t.localPlayerCount() == 2); ++i) {
+        t.keepAlive();
+        joiner.pump(1);
+    }
+    ASSERT_EQ(t.localPlayerCount(), 2);
+    // the joiner's units: read on the session thread, queued, drained here
+    uint8_t unit[1 + 1 + 8] = {9, 8, uint8_t(2 | (9 << 6)), 2, 'u', 'n', 'i', 't', '!', '!'};
+    for (int k = 0; k < 20; ++k) ASSERT_EQ(joiner.sendToPlayer(0, unit, int(sizeof unit)), int(sizeof unit));
+    ASSERT_TRUE(joiner.flushPlayer(0));
+    for (int i = 0; i < 2000 && got.messages.size() < 20; ++i) {
+        t.keepAlive();
+        t.channels().drain();
+        plat::time::sleepMs(1);
+    }
+    ASSERT_EQ(got.messages.size(), 20u);
+    EXPECT_EQ(got.messages[19][7], '!');
+    // and the host's units go out through the thread to the joiner
+    uint8_t data[4] = {uint8_t(1 | (9 << 6)), 2, 7, 7};
+    ASSERT_TRUE(t.queueSend(data, 4, 2, 0));
+    int peeked = -1;
+    for (int i = 0; i < 2000 && peeked < 0; ++i) {
+        t.keepAlive();
+        joiner.pump(1);
+        peeked = joiner.peekByte(0);
+    }
+    EXPECT_EQ(peeked, 4);  // the unit's length
+    t.stop();
+    joiner.shutdown(&fns);
+}

@@ -1,0 +1,74 @@
+// The program started as "vexa /h /nFriday" hosts the session Friday on 127.0.0.1; a
+// vexa_netnode on 127.0.0.3 finds it by its query target and joins as the second player.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommTnet/NetSessionThread.h"
+#include "app/CMainWindow.h"
+#include "app/CSimApp.h"
+#include "platform/log.h"
+#include "platform/net.h"
+#include "platform/time.h"
+#include "platform/video/ui.h"
+#include "tests/support/RunTreeCopy.h"
+
+namespace ui = plat::ui;
+
+TEST(ProgramHost, HostsFridayAndANodeJoins) {
+    prepareRun({"/h", "/nFriday"});
+    plat::net::setLocalAddress(__builtin_bswap32(0x7F000001u));  // loopback only
+    std::mutex linesMutex;
+    std::vector<std::string> transportLines;
+    plat::log::setCapture([&](plat::log::Level level, const std::string& text) {
+        if (level >= plat::log::Level::Warning && text.find("transport") != std::string::npos) {
+            std::lock_guard<std::mutex> g(linesMutex);
+            transportLines.push_back(text);
+        }
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    std::string output;
+    std::atomic<bool> done{false};
+    std::thread joiner;
+    bool hosting = false, closing = false;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow) return false;
+        if (!hosting && theNetSessionThread) {
+            std::lock_guard<std::recursive_mutex> g(theNetSessionThread->commLock());
+            hosting = theNetSessionThread->comm().mode() == 1;
+            if (hosting)
+                joiner = std::thread([&] {
+                    const std::string cmd = std::string(VEXA_NETNODE) +
+                                            " --bind 127.0.0.3 --search --target 127.0.0.1 --join 127.0.0.1 --seconds 6";
+                    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+                        char line[256];
+                        while (std::fgets(line, sizeof line, p)) output += line;
+                        ::pclose(p);
+                    }
+                    done = true;
+                });
+        }
+        if (!closing && (done || plat::time::tickMs() - start > 90000)) {
+            closing = true;
+            ui::post(static_cast<ui::Handle>(theMainWindow->handle()), CMainWindow::kDestroyRequestMessage, 0, 0);
+        }
+        return more;
+    });
+    if (joiner.joinable()) joiner.join();
+    app.ExitInstance();
+    plat::log::setCapture({});
+    plat::net::setLocalAddress(0);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(hosting) << "the program did not host";
+    EXPECT_NE(output.find("found VXGAME.VXA2.Friday.\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("joined as player 2 of 2\n"), std::string::npos) << output;
+    for (const std::string& l : transportLines) ADD_FAILURE() << l;
+}

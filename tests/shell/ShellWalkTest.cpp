@@ -1,0 +1,127 @@
+// The shell walked in the program on a real window: the demo screen it opens on, Escape asked
+// and refused, the menu opened from its opener, training through the menu, the second training
+// set through its banner button, and the program left through the menu's exit; the navigation
+// state file keeps the last training set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/CMainWindow.h"
+#include "app/CSimApp.h"
+#include "app/MessageBoxQueue.h"
+#include "platform/time.h"
+#include "platform/video/ui.h"
+#include "shell/ShellWnd.h"
+#include "tests/support/RunTreeCopy.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+intptr_t at(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+
+TEST(ShellWalk, MenuTrainingBannerAndExit) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({});
+    std::vector<int> asked;
+    int answer = kAnswerNo;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        asked.push_back(box.number());
+        return answer;
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Seen {
+        bool openerWithoutBanner = false, stayedOn30 = false, popupShown = false, training = false,
+             trainingBanner = false, secondSet = false;
+    } seen;
+    int step = 0, wait = 0;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || !theMainWindow->handle()) return false;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        ShellWnd& shell = theMainWindow->shellWnd();
+        if (plat::time::tickMs() - start > 60000) {
+            ui::post(main, 1374, 0, 0);
+            return false;
+        }
+        if (++wait < 10) return true;
+        wait = 0;
+        auto click = [&](int x, int y) {
+            ui::post(main, ui::WM_MOUSEMOVE, 0, at(x, y));
+            ui::post(main, ui::WM_LBUTTONDOWN, 1, at(x, y));
+            ui::post(main, ui::WM_LBUTTONUP, 0, at(x, y));
+        };
+        NavigationWnd& nav = shell.navigation();
+        switch (step) {
+        case 0:
+            if (shell.getCurrentScreenId() != 30) return true;
+            seen.openerWithoutBanner = ui::isVisible(nav.opener().window()) && !ui::isVisible(nav.banner().window());
+            ui::post(main, 1330, 133, 0);  // Escape, as the input object sends it
+            ++step;
+            break;
+        case 1:
+            seen.stayedOn30 = shell.getCurrentScreenId() == 30 && asked == std::vector<int>{77};
+            click(48, 19);  // the opener
+            ++step;
+            break;
+        case 2:
+            seen.popupShown = nav.isShown();
+            ui::post(main, ui::WM_MOUSEMOVE, 0, at(66, 100));  // rest on the missions entry
+            ++step;
+            break;
+        case 3:
+            click(179, 136);  // its training entry
+            ++step;
+            break;
+        case 4:
+            if (shell.getCurrentScreenId() != 1) return true;
+            seen.training = true;
+            seen.trainingBanner = ui::isVisible(nav.banner().button(19).window()) &&
+                                  ui::isVisible(nav.banner().button(21).window()) && nav.banner().button(19).isChecked();
+            click(328, 568);  // banner button 20: the second set
+            ++step;
+            break;
+        case 5:
+            if (shell.getCurrentScreenId() != 2) return true;
+            seen.secondSet = true;
+            answer = kAnswerYes;
+            click(48, 19);
+            ++step;
+            break;
+        case 6:
+            if (!nav.isShown()) return true;
+            click(66, 244);  // exit
+            ++step;
+            break;
+        default: break;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(seen.openerWithoutBanner);
+    EXPECT_TRUE(seen.stayedOn30);
+    EXPECT_TRUE(seen.popupShown);
+    EXPECT_TRUE(seen.training);
+    EXPECT_TRUE(seen.trainingBanner);
+    EXPECT_TRUE(seen.secondSet);
+    EXPECT_EQ(step, 7);
+    std::ifstream in(root + "/default.mda", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 57u);
+    int32_t training = 0;
+    for (int i = 0; i < 4; ++i) training |= int32_t(uint8_t(bytes[size_t(5 + 4 * 9 + i)])) << (8 * i);
+    EXPECT_EQ(training, 26);
+    plat::sys::setProgramPathOverride("");
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
