@@ -42,6 +42,9 @@ void MultiplayerGameManager::onSessionLost(bool) {
 
 void MultiplayerGameManager::onPlayerLeft(int player) {
     if (!validPlayer(player)) return;
+    // In an all-against-all game the scoreboard keeps his name through the mission's log.
+    if (gameMode() && theMissionLoader && theMissionLoader->messageLog())
+        theMissionLoader->messageLog()->post(new PlayerLeftMessage(player));
     if (theNetSessionThread) theNetSessionThread->channels().removePlayer(player);
 }
 
@@ -147,11 +150,6 @@ void MultiplayerGameManager::setPlayerScore(int player, int kills, int deaths) {
     if (!validPlayer(player)) return;
     _kills[player] = kills;
     _deaths[player] = deaths;
-}
-
-void MultiplayerGameManager::onPlayerLeft(int player) {
-    if (!validPlayer(player) || !gameMode()) return;
-    if (theMissionLoader && theMissionLoader->messageLog()) theMissionLoader->messageLog()->post(new PlayerLeftMessage(player));
 }
 
 int MultiplayerGameManager::playerKills(int player) const { return validPlayer(player) ? _kills[player] : 0; }

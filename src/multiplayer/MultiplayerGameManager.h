@@ -127,10 +127,6 @@ public:
     void setEntityControl(CEntity* entity, int controlStatus);
     int announcedControl(uint32_t packedId) const;
 
-    // A player left the session: in an all-against-all game the scoreboard keeps his name
-    // through the mission's message log.
-    void onPlayerLeft(int player);
-
     // The kills and deaths a player reported (score updates).
     void setPlayerScore(int player, int kills, int deaths);
     int playerKills(int player) const;

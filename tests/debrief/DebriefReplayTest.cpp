@@ -249,7 +249,7 @@ TEST_F(ReplayTest, InvulnerableScoresNothing) {
 TEST_F(ReplayTest, AnUnendedMissionIsNotReplayed) {
     fly();
     runTo(1);
-    loader->discardMission();
+    loader->unloadMission();
     EXPECT_FALSE(debrief().isFinished());
     EXPECT_TRUE(debrief().eventLines().empty());
 }
