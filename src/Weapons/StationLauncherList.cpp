@@ -12,7 +12,11 @@ void StationLauncherList::release() {
     // Only an entity still registered as itself is deleted (by its id: a deleted one is not
     // dereferenced).
     for (size_t i = 0; i < _entries.size(); ++i)
-        if (_entries[i] && EntityRegistry::findById(_ids[i]) == _entries[i]) delete _entries[i];
+        if (_entries[i] && EntityRegistry::findById(_ids[i]) == _entries[i]) {
+            // Out of the registry first: whoever walks a copy of it must not meet it again.
+            EntityRegistry::remove(_ids[i], _entries[i]);
+            delete _entries[i];
+        }
     _entries.clear();
     _ids.clear();
     _count = 0;

@@ -16,6 +16,7 @@
 #include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/ScoreReportClient.h"
+#include "TablesLib/TablesDB/TablesText.h"
 #include "tables/TablesManager.h"
 
 GameDatabaseHandles gameDatabaseHandles;
@@ -195,13 +196,15 @@ bool ScenarioManager::selectMissionFile(const std::string& fileName) {
         }
     }
     // A file registered under a list name of its own (the quick mission's "QuickMission" holds a
-    // mission titled as the pilot named it) is selected by its registration.
+    // mission titled as the pilot named it) is selected by its registration, also when another
+    // file is registered under the title (the quick missions' template is "Untitled" too).
     if (TablesManager* t = tablesOf()) {
         const MissionTableHandles& h = missionTableHandles;
         const int32_t byName = t->findRecordString(h.missionList, h.missionListName, name);
-        const bool listed = t->recordCount(byName) > 0;
+        std::string listedFile;
+        const bool listed = t->recordCount(byName) > 0 && t->getString(byName, h.missionListMissionFileName, 0, listedFile);
         if (byName >= 0) t->closeHandle(byName);
-        if (!listed) {
+        if (!listed || !tdb::equalsNoCase(listedFile, fileNamePart(fileName))) {
             const int32_t byFile = t->findRecordString(h.missionList, h.missionListMissionFileName, fileNamePart(fileName));
             if (t->recordCount(byFile) == 1) t->getString(byFile, h.missionListName, 0, name);
             if (byFile >= 0) t->closeHandle(byFile);

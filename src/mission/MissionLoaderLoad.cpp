@@ -223,6 +223,8 @@ void MissionLoader::clearMissionObjects() {
 void MissionLoader::deleteAllEntities() {
     std::vector<std::pair<EntityId, CEntity*>> all(EntityRegistry::instance().begin(), EntityRegistry::instance().end());
     for (auto& [id, entity] : all) {
+        // An entity deletes what it owns (a launcher its weapons): those are gone already.
+        if (EntityRegistry::findById(id) != entity) continue;
         EntityRegistry::remove(id, entity);
         delete entity;
     }
