@@ -1,9 +1,6 @@
 #include "MStatus/ControlMessage.h"
 
-#include "debrief/MissionDebrief.h"
 #include "kernel/BitPackBuffer.h"
-#include "mission/MissionLoader.h"
-#include "platform/log.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
 ControlMessage::ControlMessage(int command, int p1, int p2, int p3, int destination)
@@ -29,28 +26,9 @@ int ControlMessage::apply() { return receive(sender()) ? 1 : 0; }
 
 bool ControlMessage::receive(int sender) {
     if (!theMultiplayerGameManager) return false;
-    if (_command == kMissionResult) {
-        // Only the host decides a session's result.
-        if (sender != MultiplayerGameManager::kHostPlayer) {
-            plat::log::warning("control message %d from player %d, not the host: dropped", kMissionResult, sender);
-            return false;
-        }
-        MissionDebrief* debrief = theMissionLoader ? theMissionLoader->debriefManager() : nullptr;
-        if (!debrief) return false;
-        if (_param[0] == 1)
-            debrief->setMissionPassed(true);
-        else
-            debrief->setMissionFailed(true);
-        return true;
-    }
     if (_command != kScoreUpdate) return false;
     // The slot is the sender's; a message naming another slot is forged.
-    if (_param[0] != sender) {
-        plat::log::warning("control message %d from player %d for player %d: dropped", kScoreUpdate, sender, _param[0]);
-        return false;
-    }
+    if (_param[0] != sender) return false;
     theMultiplayerGameManager->setPlayerScore(sender, _param[1], _param[2]);
-    if (MissionDebrief* debrief = theMissionLoader ? theMissionLoader->debriefManager() : nullptr)
-        debrief->setPlayerScore(sender, _param[1], _param[2]);
     return true;
 }

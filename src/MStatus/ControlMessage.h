@@ -7,8 +7,6 @@ class ControlMessage : public NetMessage {
 public:
     static constexpr int kTypeId = 0;
     static constexpr int kScoreUpdate = 22;
-    // The host's pass (parameter 1) or fail of the mission.
-    static constexpr int kMissionResult = 53;
 
     ControlMessage(int command, int param1, int param2, int param3, int destination);
     int apply() override;
@@ -17,7 +15,7 @@ public:
     int sizeInBits() const override { return kHeaderBits + 64; }
 
     // A message received from player `sender`: a score update counts only for the sender's own
-    // slot, a mission result only from the host. False when it is dropped.
+    // slot, whatever slot it names. False when it is dropped.
     bool receive(int sender);
 
     int command() const { return _command; }

@@ -112,7 +112,7 @@ void MissionLoader::runLoadStep(int step) {
         readReactionEvents();
         break;
     case 14:
-        if (_debrief) _debrief->beginMission();
+        if (_debrief) _debrief->prepare();
         break;
     case 15:
         readMissionSide();
@@ -177,7 +177,7 @@ void MissionLoader::unloadMission() {
         for (auto& [id, entity] : _missionEntities)
             if (entity && entity->brain() && entity->brain()->getCharacter()) entity->brain()->getCharacter()->end();
         if (_missionLibrary) _missionLibrary->endGlobalCharacter();
-        _debrief->finishMission();
+        _debrief->writeResults();
     }
     if (_missionLoaded) _resourceManager.bookMissionOutcome(_campaignName);
     if (_loadouts) _loadouts->reset();

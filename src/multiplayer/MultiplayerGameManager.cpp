@@ -5,10 +5,7 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
-#include "debrief/MissionMessageLog.h"
-#include "debrief/PlayerLeftMessage.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 
 namespace {
 bool validPlayer(int p) { return p >= 1 && p <= 16; }
@@ -42,9 +39,6 @@ void MultiplayerGameManager::onSessionLost(bool) {
 
 void MultiplayerGameManager::onPlayerLeft(int player) {
     if (!validPlayer(player)) return;
-    // In an all-against-all game the scoreboard keeps his name through the mission's log.
-    if (gameMode() && theMissionLoader && theMissionLoader->messageLog())
-        theMissionLoader->messageLog()->post(new PlayerLeftMessage(player));
     if (theNetSessionThread) theNetSessionThread->channels().removePlayer(player);
 }
 
