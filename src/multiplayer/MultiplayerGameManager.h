@@ -155,12 +155,12 @@ public:
     void setGameSettings(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
         _gameSettings[0] = a, _gameSettings[1] = b, _gameSettings[2] = c, _gameSettings[3] = d;
     }
-    // The all-out-war flag is the game-mode flag under the lobby's name.
-    bool allOutWar() const { return gameMode(); }
-    void setAllOutWar(bool on) { setGameMode(on); }
+    bool allOutWar() const { return _allOutWar != 0; }
+    void setAllOutWar(bool on) { _allOutWar = on ? 1 : 0; }
 
 private:
     uint32_t _gameSettings[4] = {};
+    unsigned char _allOutWar = 0;
     unsigned char _isHost = 0;
     unsigned char _inSession = 0;
     unsigned char _gameActive = 0;
