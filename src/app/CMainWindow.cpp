@@ -32,7 +32,6 @@
 #include "multiplayer/MultiplayerSessionLink.h"
 #include "multiplayer/ScoreReportClient.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
 #include "platform/log.h"
@@ -354,10 +353,7 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
             if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
         }
         break;
-    case kLaunchPlayback:
-        _shell->create(25, shellParent(), &mission);
-        flyRecording(mission);
-        break;
+    case kLaunchPlayback: _shell->create(25, shellParent(), &mission); break;
     case kLaunchMultiplayer:
         setScoreReportingEnabled(true);
         if (theMissionLoader && theMissionLoader->scenarioManager().scoreReporter()) {
@@ -380,30 +376,6 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
 }
 
 // --- Commands and pause ------------------------------------------------------------------------
-
-// Until the playback screen drives it: the recording's mission flies, and its playback starts
-// once the flight is on the screen.
-void CMainWindow::flyRecording(const std::string& file) {
-    MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    std::string name;
-    bool selected = false;
-    if (recorder && recorder->openRecording(file, name)) {
-        try {
-            selected = theMissionLoader && theMissionLoader->scenarioManager().selectMission(name);
-        } catch (const UtExceptionBase& e) {
-            playerNotice("the recorded mission \"" + name + "\" cannot be flown: " + e.message);
-        }
-        if (!selected) recorder->stop();
-    } else {
-        playerNotice("the recording \"" + file + "\" cannot be played");
-    }
-    if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
-}
-
-void CMainWindow::playLoadedRecording() {
-    if (MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr)
-        if (recorder->isPlayingBack() && recorder->tracksNotOpened()) recorder->play();
-}
 
 void CMainWindow::onCommand(int command, intptr_t payload) {
     switch (command) {
@@ -493,7 +465,6 @@ void CMainWindow::returnToSimulation() {
     _sim->show(_handle);
     theMessageBoxQueue().updateContext(true);
     resumeSimulation();
-    playLoadedRecording();
     if (flightStartHook) flightStartHook();
 }
 

@@ -2,8 +2,6 @@
 // Result and career bookkeeping of one mission: created by every mission read, prepared when
 // the mission has loaded, asked to write its results when the mission ends.
 #include <string>
-#include <utility>
-#include <vector>
 
 class MissionDebrief {
 public:
@@ -15,8 +13,6 @@ public:
     int playerSide() const { return _playerSide; }
     bool prepared() const { return _prepared; }
     bool resultsWritten() const { return _resultsWritten; }
-    // The mission's event list, as (whole seconds, text); a recording keeps it as its index.
-    std::vector<std::pair<int, std::string>> getResultList() const;
 
 private:
     std::string _missionName;

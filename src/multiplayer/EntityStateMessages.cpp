@@ -20,10 +20,6 @@ bool seeking() {
     MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
     return r && r->isSeeking();
 }
-bool playingBackward() {
-    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    return r && r->isPlayingBack() && r->reverse();
-}
 }  // namespace
 
 void EntityStateMessage::setState(float x, float y, float z, float heading, float pitch, float roll, double time) {
@@ -79,12 +75,6 @@ int EntityStateMessage::apply() {
     if (!motion->kinematicState()) motion->setSlaveMode(true);
     KinematicState* state = motion->kinematicState();
     if (!state) return 0;
-    // Played backward the samples come latest first, which no filter of forward time takes:
-    // each one places the entity where the record says it was.
-    if (playingBackward()) {
-        state->reset(t, pose, Vec3());
-        return 1;
-    }
     state->addSample(pose, t);
     float stick[3] = {0.0f, 0.0f, 0.0f};
     state->stickFromRates(stick);

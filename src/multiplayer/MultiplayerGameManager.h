@@ -148,19 +148,7 @@ public:
     int joinFailures() const { return _joinFailures; }
     int sessionsLost() const { return _sessionsLost; }
 
-    // The lobby's four game settings; a recording keeps the first three and the all-out-war flag.
-    void getGameSettings(uint32_t out[4]) const {
-        for (int i = 0; i < 4; ++i) out[i] = _gameSettings[i];
-    }
-    void setGameSettings(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-        _gameSettings[0] = a, _gameSettings[1] = b, _gameSettings[2] = c, _gameSettings[3] = d;
-    }
-    bool allOutWar() const { return _allOutWar != 0; }
-    void setAllOutWar(bool on) { _allOutWar = on ? 1 : 0; }
-
 private:
-    uint32_t _gameSettings[4] = {};
-    unsigned char _allOutWar = 0;
     unsigned char _isHost = 0;
     unsigned char _inSession = 0;
     unsigned char _gameActive = 0;
