@@ -267,26 +267,28 @@ std::vector<uint32_t> resolveHost(const char* name) {
 
 int connectWithin(Handle h, const Address& a, int seconds) {
     const int flags = ::fcntl(h, F_GETFL);
-    if (flags < 0 || ::fcntl(h, F_SETFL, flags | O_NONBLOCK) < 0) return fail();
+    if (flags < 0) return fail();
+    if (setNonBlocking(h, true) != 0) return kError;
     const sockaddr_in s = toSystem(a);
-    int r = ::connect(h, reinterpret_cast<const sockaddr*>(&s), sizeof s);
-    int error = r == 0 ? 0 : errno;
-    if (r != 0 && errno == EINPROGRESS) {
-        pollfd p{h, POLLOUT, 0};
-        do {
-            r = ::poll(&p, 1, seconds * 1000);
-        } while (r < 0 && errno == EINTR);
-        if (r == 0) error = ETIMEDOUT;
-        else if (r < 0) error = errno;
-        else {
+    int result = 0;
+    if (::connect(h, reinterpret_cast<const sockaddr*>(&s), sizeof s) != 0) {
+        if (errno != EINPROGRESS) {
+            result = fail();
+        } else if (waitFor(h, seconds, true) < 0) {
+            result = kError;  // the wait named it: time-out or a bad socket
+        } else {
+            int error = 0;
             socklen_t n = sizeof error;
-            if (::getsockopt(h, SOL_SOCKET, SO_ERROR, &error, &n) != 0) error = errno;
+            if (::getsockopt(h, SOL_SOCKET, SO_ERROR, &error, &n) != 0) {
+                result = fail();
+            } else if (error != 0) {
+                errno = error;
+                result = fail();
+            }
         }
     }
     ::fcntl(h, F_SETFL, flags);
-    if (error == 0) return 0;
-    errno = error;
-    return fail();
+    return result;
 }
 
 int setSendTimeout(Handle h, int milliseconds) {
