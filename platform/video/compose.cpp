@@ -20,6 +20,17 @@ namespace {
 void drawTree(Bitmap& out, ui::Handle w, int ox, int oy, ui::Rect clip) {
     if (!ui::isVisible(w)) return;
     const ui::Rect c = ui::getClientRect(w);
+    // A child's or popup's own frame: its whole-window picture, under the client area's.
+    if (ui::getParent(w) || ui::getOwner(w)) {
+        if (std::shared_ptr<Bitmap> whole = existingWholeWindowBuffer(w)) {
+            const ui::Rect in = ui::clientInsets(w);
+            const int wx = ox - in.left, wy = oy - in.top;
+            const int x0 = std::max(clip.left, wx), x1 = std::min(clip.right, wx + whole->width());
+            const int y1 = std::min(clip.bottom, wy + whole->height());
+            for (int y = std::max(clip.top, wy); y < y1 && x1 > x0; ++y)
+                std::memcpy(out.row(y) + size_t(x0) * 3, whole->row(y - wy) + size_t(x0 - wx) * 3, size_t(x1 - x0) * 3);
+        }
+    }
     clip.left = std::max(clip.left, ox), clip.top = std::max(clip.top, oy);
     clip.right = std::min(clip.right, ox + c.width()), clip.bottom = std::min(clip.bottom, oy + c.height());
     if (clip.left >= clip.right || clip.top >= clip.bottom) return;

@@ -144,4 +144,41 @@ std::atomic<bool> waitShown{false};
 void setWaitCursor(bool on) { waitShown = on; }
 bool waitCursor() { return waitShown; }
 
+CursorPtr systemCursor(int id) {
+    if (id != IDC_IBEAM) return nullptr;
+    // A black bar with serifs, white-edged so it shows on dark and light text areas.
+    static const CursorPtr beam = [] {
+        auto c = std::make_shared<Cursor>();
+        c->width = 9, c->height = 16, c->hotX = 4, c->hotY = 8;
+        c->argb.assign(size_t(c->width * c->height), 0);
+        auto put = [&](int x, int y, uint32_t v) { c->argb[size_t(y * c->width + x)] = v; };
+        for (int y = 0; y < 16; ++y) {
+            const bool serif = y == 0 || y == 15;
+            for (int x = serif ? 1 : 3; x <= (serif ? 7 : 5); ++x) put(x, y, 0xFFFFFFFFu);
+        }
+        for (int y = 0; y < 16; ++y) put(4, y, 0xFF000000u);
+        for (int x = 2; x <= 6; ++x) put(x, 0, 0xFF000000u), put(x, 15, 0xFF000000u);
+        return CursorPtr(c);
+    }();
+    return beam;
+}
+
+namespace {
+std::mutex clipMutex;
+bool clipOn = false;
+Rect clipRect;
+}  // namespace
+
+void clipCursor(const Rect* rect) {
+    std::lock_guard<std::mutex> lock(clipMutex);
+    clipOn = rect != nullptr;
+    if (rect) clipRect = *rect;
+}
+
+bool cursorClip(Rect& out) {
+    std::lock_guard<std::mutex> lock(clipMutex);
+    if (clipOn) out = clipRect;
+    return clipOn;
+}
+
 }  // namespace plat::ui

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/video/ui.h"
+
 namespace plat::ui {
 
 struct Cursor {
@@ -23,6 +25,10 @@ constexpr int kMaxCursorSide = 256;
 CursorPtr decodeCursor(const uint8_t* data, size_t size, std::string* why = nullptr);
 // Through the path resolver; files over 1 MB are refused.
 CursorPtr loadCursorFile(const std::string& path, std::string* why = nullptr);
+
+// The system's own cursors by their ids: the arrow (null) and the I-beam over text.
+constexpr int IDC_ARROW = 32512, IDC_IBEAM = 32513;
+CursorPtr systemCursor(int id);
 
 // The cursor shown over the program's windows (null: the system arrow).
 void setCursor(CursorPtr cursor);
@@ -40,5 +46,11 @@ bool waitCursor();
 // whether it shows whenever either changes.
 using CursorPresenter = void (*)(const Cursor* cursor, bool shown);
 void setCursorPresenter(CursorPresenter presenter);
+
+// Confines the mouse to a rectangle of the screen (null lifts it): kept, and honoured by the
+// hosts that can (ClipCursor).
+void clipCursor(const Rect* rect);
+// The confinement; false when there is none.
+bool cursorClip(Rect& out);
 
 }  // namespace plat::ui

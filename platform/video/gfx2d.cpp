@@ -12,6 +12,8 @@
 #include "platform/sys.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "platform/fs.h"
@@ -240,8 +242,49 @@ const std::vector<uint8_t>* fontBytes(const std::string& path) {
 
 class FontImpl {
 public:
+    // A character's glyph as drawing and measuring need it, loaded once per font: a face's size
+    // never changes, and loading through FreeType per character made long texts slow.
+    struct Glyph {
+        bool loaded = false, present = false;
+        int advance = 0, left = 0, top = 0, width = 0, rows = 0;
+        std::vector<uint8_t> on;  // rows x width, 1 where the pixel is set
+    };
     FT_Face face = nullptr;
     int ascent = 0, descent = 0;
+    std::array<int, 256> widthAdvance{};
+    std::array<bool, 256> widthKnown{};
+    std::array<Glyph, 256> glyphs;
+    // Both under the library's lock.
+    int advanceOf(unsigned char c) {
+        if (!widthKnown[c]) {
+            widthKnown[c] = true;
+            widthAdvance[c] = FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0
+                                  ? -1
+                                  : int((face->glyph->advance.x + 32) / 64);
+        }
+        return widthAdvance[c];
+    }
+    const Glyph& glyphOf(unsigned char c) {
+        Glyph& g = glyphs[c];
+        if (g.loaded) return g;
+        g.loaded = true;
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return g;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        g.present = true;
+        g.advance = int((slot->advance.x + 32) / 64);
+        g.left = slot->bitmap_left, g.top = slot->bitmap_top;
+        g.width = int(bm.width), g.rows = int(bm.rows);
+        g.on.assign(size_t(g.width) * size_t(g.rows), 0);
+        for (unsigned row = 0; row < bm.rows; ++row)
+            for (unsigned col = 0; col < bm.width; ++col) {
+                const unsigned char* line = bm.buffer + ptrdiff_t(row) * bm.pitch;
+                g.on[size_t(row) * size_t(g.width) + col] = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                                                                ? (line[col >> 3] & (0x80 >> (col & 7))) != 0
+                                                                : line[col] >= 128;
+            }
+        return g;
+    }
     ~FontImpl() {
         std::lock_guard<std::mutex> lock(library().mutex);
         if (face) FT_Done_Face(face);
@@ -287,14 +330,16 @@ Font::~Font() = default;
 int Font::height() const { return _impl->ascent + _impl->descent; }
 int Font::ascent() const { return _impl->ascent; }
 
-int Font::textWidth(const std::string& text) const {
+int Font::textWidth(const std::string& text) const { return textWidth(text.data(), text.size()); }
+
+int Font::textWidth(const char* text, size_t n) const {
     FT_Face face = _impl->face;
     if (!face) return 0;
-    std::lock_guard<std::mutex> lock(library().mutex);
     long width = 0;
-    for (unsigned char c : text) {
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) continue;
-        width += (face->glyph->advance.x + 32) / 64;
+    std::lock_guard<std::mutex> lock(library().mutex);
+    for (size_t i = 0; i < n; ++i) {
+        const int advance = _impl->advanceOf(static_cast<unsigned char>(text[i]));
+        if (advance >= 0) width += advance;
     }
     return int(width);
 }
@@ -525,19 +570,15 @@ void DC::drawLine(const std::string& text, int x, int y) {
     std::lock_guard<std::mutex> lock(library().mutex);
     const int baseline = y + _font->ascent();
     long pen = 0;
+    (void)face;
     for (unsigned char c : text) {
-        if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) continue;
-        const FT_GlyphSlot g = face->glyph;
-        const FT_Bitmap& bm = g->bitmap;
-        const int gx = x + int(pen) + g->bitmap_left, gy = baseline - g->bitmap_top;
-        for (unsigned row = 0; row < bm.rows; ++row)
-            for (unsigned col = 0; col < bm.width; ++col) {
-                const unsigned char* line = bm.buffer + ptrdiff_t(row) * bm.pitch;
-                const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (line[col >> 3] & (0x80 >> (col & 7))) != 0
-                                                                     : line[col] >= 128;
-                if (on) setPixel(gx + int(col), gy + int(row), _textColour);
-            }
-        pen += (g->advance.x + 32) / 64;
+        const FontImpl::Glyph& g = _font->impl()->glyphOf(c);
+        if (!g.present) continue;
+        const int gx = x + int(pen) + g.left, gy = baseline - g.top;
+        for (int row = 0; row < g.rows; ++row)
+            for (int col = 0; col < g.width; ++col)
+                if (g.on[size_t(row) * size_t(g.width) + size_t(col)]) setPixel(gx + col, gy + row, _textColour);
+        pen += g.advance;
     }
     if (_font->underline() && pen > 0) span(x, x + int(pen), baseline + 1, _textColour);
 }
@@ -548,6 +589,56 @@ void DC::textOut(int x, int y, const std::string& text) {
     else if ((_align & 6) == TA_RIGHT) x -= _font->textWidth(text);
     if (_align & TA_BOTTOM) y -= _font->height();
     drawLine(text, x, y);
+}
+
+void breakTextLines(const Font* f, const std::string& text, int width, bool wordBreak, std::vector<TextLine>& out) {
+    out.clear();
+    auto paragraph = [&](size_t ps, size_t pe) {
+        if (!wordBreak || !f) {
+            out.push_back(TextLine{ps, pe});
+            return;
+        }
+        size_t lineStart = ps, i = ps;
+        for (;;) {
+            size_t j = text.find(' ', i);
+            if (j == std::string::npos || j > pe) j = pe;
+            if (i != lineStart) {
+                if (f->textWidth(text.data() + lineStart, j - lineStart) > width) {
+                    out.push_back(TextLine{lineStart, i - 1});
+                    lineStart = i;
+                }
+            }
+            if (j >= pe) break;
+            i = j + 1;
+        }
+        out.push_back(TextLine{lineStart, pe});
+    };
+    size_t ps = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        const size_t pe = i > ps && text[i - 1] == '\r' ? i - 1 : i;
+        paragraph(ps, pe);
+        ps = i + 1;
+    }
+    paragraph(ps, text.size());
+}
+
+std::vector<TextLine> breakTextLines(const Font* f, const std::string& text, int width, bool wordBreak) {
+    std::vector<TextLine> out;
+    breakTextLines(f, text, width, wordBreak, out);
+    return out;
+}
+
+int DC::getCharWidth(char c) const { return _font ? _font->textWidth(&c, 1) : 0; }
+
+void DC::saveClip() { _savedClips.emplace_back(_hasClip, _clip); }
+
+bool DC::restoreClip() {
+    if (_savedClips.empty()) return false;
+    _hasClip = _savedClips.back().first;
+    _clip = _savedClips.back().second;
+    _savedClips.pop_back();
+    return true;
 }
 
 namespace {
@@ -603,7 +694,34 @@ std::string stripPrefix(const std::string& s) {
 
 int DC::drawText(const std::string& raw, ui::Rect& r, uint32_t flags) {
     if (!_font) return 0;
-    const std::string text = (flags & DT_NOPREFIX) ? raw : stripPrefix(raw);
+    if ((flags & DT_EDITCONTROL) && !(flags & DT_SINGLELINE)) {
+        // An edit control's text as it holds it, broken into the kept list: nothing allocated
+        // once the list and the line buffer are large enough.
+        breakTextLines(_font.get(), raw, r.width(), (flags & DT_WORDBREAK) != 0, _editLines);
+        const int lh = _font->height();
+        const int total = lh * int(_editLines.size());
+        if (flags & DT_CALCRECT) {
+            int w = 0;
+            for (const TextLine& l : _editLines) w = std::max(w, _font->textWidth(raw.data() + l.start, l.end - l.start));
+            r.right = r.left + w;
+            r.bottom = r.top + total;
+            return total;
+        }
+        int y = r.top;
+        for (const TextLine& l : _editLines) {
+            if (y >= r.bottom) break;  // lines below the rectangle are not drawn
+            _lineText.assign(raw, l.start, l.end - l.start);
+            const int w = _font->textWidth(_lineText);
+            int x = r.left;
+            if (flags & DT_CENTER) x = r.left + (r.width() - w) / 2;
+            else if (flags & DT_RIGHT) x = r.right - w;
+            drawLine(_lineText, x, y);
+            y += lh;
+        }
+        return total;
+    }
+    // An edit control's text is drawn as it holds it.
+    const std::string text = (flags & (DT_NOPREFIX | DT_EDITCONTROL)) ? raw : stripPrefix(raw);
     const bool single = (flags & DT_SINGLELINE) != 0;
     // A single line is drawn as it is: no list of lines to allocate every frame.
     std::vector<std::string> broken;
@@ -724,7 +842,37 @@ std::unique_ptr<DC> getWindowDC(ui::Handle w) {
     return b ? DC::forBitmap(b) : nullptr;
 }
 
-void forgetWindow(ui::Handle w) { buffers().erase(w); }
+namespace {
+std::map<ui::Handle, std::shared_ptr<Bitmap>>& wholeBuffers() {
+    static std::map<ui::Handle, std::shared_ptr<Bitmap>> m;
+    return m;
+}
+}  // namespace
+
+std::shared_ptr<Bitmap> wholeWindowBuffer(ui::Handle w) {
+    if (!ui::isWindow(w)) return nullptr;
+    const ui::Rect r = ui::getWindowRect(w);
+    std::shared_ptr<Bitmap>& b = wholeBuffers()[w];
+    if (!b || b->width() != std::max(1, r.width()) || b->height() != std::max(1, r.height()))
+        b = std::make_shared<Bitmap>(std::max(1, r.width()), std::max(1, r.height()), 24);
+    ui::gdiChanged();
+    return b;
+}
+
+std::unique_ptr<DC> getWholeWindowDC(ui::Handle w) {
+    std::shared_ptr<Bitmap> b = wholeWindowBuffer(w);
+    return b ? DC::forBitmap(b) : nullptr;
+}
+
+std::shared_ptr<Bitmap> existingWholeWindowBuffer(ui::Handle w) {
+    auto it = wholeBuffers().find(w);
+    return it == wholeBuffers().end() || !ui::isWindow(w) ? nullptr : it->second;
+}
+
+void forgetWindow(ui::Handle w) {
+    buffers().erase(w);
+    wholeBuffers().erase(w);
+}
 
 SurfaceDC::SurfaceDC(surf::Surface& s) : _target(&s), _top(0), _bottom(s.height()) {
     _bitmap = std::make_shared<Bitmap>(std::max(1, s.width()), std::max(1, s.height()), 24);

@@ -91,6 +91,7 @@ public:
     int height() const;
     int ascent() const;
     int textWidth(const std::string& text) const;
+    int textWidth(const char* text, size_t n) const;
     FontImpl* impl() const { return _impl.get(); }
 
 private:
@@ -108,7 +109,18 @@ struct Size {
 // DrawText flags.
 constexpr uint32_t DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
                    DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400,
-                   DT_NOPREFIX = 0x800;
+                   DT_NOPREFIX = 0x800, DT_EDITCONTROL = 0x2000;
+// A line of a broken text: [start, end) of the text, the break (a blank or a line end) excluded.
+struct TextLine {
+    size_t start = 0, end = 0;
+};
+class Font;
+// How drawText with DT_EDITCONTROL | DT_WORDBREAK breaks a text into lines of the width: at
+// "\r\n" and "\n", and after the last blank that keeps a line within the width (a word wider
+// than the width stands alone); blanks are kept. Without a font or word breaking only line
+// ends break. The edit control breaks its lines with it.
+std::vector<TextLine> breakTextLines(const Font* font, const std::string& text, int width, bool wordBreak);
+void breakTextLines(const Font* font, const std::string& text, int width, bool wordBreak, std::vector<TextLine>& out);
 // Text alignment of textOut.
 constexpr uint32_t TA_LEFT = 0, TA_TOP = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
@@ -175,6 +187,11 @@ public:
     void rectangle(const ui::Rect& r);
     void textOut(int x, int y, const std::string& text);
     Size textExtent(const std::string& text) const;
+    // The advance of one character in the selected font (0 without one).
+    int getCharWidth(char c) const;
+    // SaveDC/RestoreDC of the clip: restoring answers false when nothing was saved.
+    void saveClip();
+    bool restoreClip();
     // Returns the text's height; with DT_CALCRECT only measures, setting the rectangle's size.
     int drawText(const std::string& text, ui::Rect& r, uint32_t flags);
     // Copies w x h of the bitmap at (sx, sy) to (x, y), clipped to both; stretched (nearest).
@@ -207,6 +224,9 @@ protected:
     uint32_t _align = TA_LEFT;
     bool _hasClip = false;
     ui::Rect _clip;
+    std::vector<std::pair<bool, ui::Rect>> _savedClips;
+    std::vector<TextLine> _editLines;  // kept from one edit-control drawText to the next
+    std::string _lineText;
     int _cx = 0, _cy = 0;
 };
 
@@ -224,6 +244,11 @@ std::shared_ptr<Bitmap> windowBuffer(ui::Handle w);
 // The buffer when the window was ever drawn into, else null.
 std::shared_ptr<Bitmap> existingWindowBuffer(ui::Handle w);
 std::unique_ptr<DC> getWindowDC(ui::Handle w);
+// The whole window's picture (GetWindowDC): its window size with the top-left at (0, 0); the
+// client area's own buffer shows over it, so what is drawn here shows in the non-client area.
+std::unique_ptr<DC> getWholeWindowDC(ui::Handle w);
+std::shared_ptr<Bitmap> wholeWindowBuffer(ui::Handle w);
+std::shared_ptr<Bitmap> existingWholeWindowBuffer(ui::Handle w);
 void forgetWindow(ui::Handle w);
 // The picture of a window and its visible descendants: each window's buffer at its place, later
 // siblings over earlier ones, clipped to the parents; a window never drawn into shows what lies

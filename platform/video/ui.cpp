@@ -7,6 +7,7 @@
 #include <functional>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 #include "platform/dbg.h"
 #include "platform/time.h"
+#include "platform/video/gfx2d.h"
 #include "platform/video/profile.h"
 
 namespace plat::gfx2d {
@@ -41,6 +43,12 @@ struct WindowImpl {
     uint32_t classStyle = 0;
     bool topmost = false;
     std::shared_ptr<const Region> region;
+    Rect nc;                            // the non-client insets its WM_NCCALCSIZE added
+    std::vector<std::pair<std::string, void*>> props;
+    bool zoomed = false;
+    Rect normal;                        // the place before maximising
+    ScrollInfo bars[2] = {{SIF_ALL, 0, 100, 0, 0, 0}, {SIF_ALL, 0, 100, 0, 0, 0}};
+    bool barShown[2] = {false, false};
 };
 
 namespace {
@@ -94,6 +102,11 @@ struct State {
     Handle moving = nullptr;
     Point moveFrom;
     Rect moveRect;
+    // A window sized by a border (its hit code) within its smallest size.
+    intptr_t sizingEdge = 0;
+    Point minTrack, maxTrack;  // 0: no limit
+    std::vector<std::pair<uintptr_t, GetMessageHook>> getHooks;
+    Point caret;
 };
 
 State& state() {
@@ -113,8 +126,14 @@ void claimOwner(State& s) {
 bool isTopLevel(Handle w) { return !w->parent && !w->owner && !(w->style & WS_CHILD); }
 
 
-Rect clientOnScreen(Handle w) {
+Rect insetsOf(Handle w) {
     Rect in = frameInsets(w->style);
+    in.left += w->nc.left, in.top += w->nc.top, in.right += w->nc.right, in.bottom += w->nc.bottom;
+    return in;
+}
+
+Rect clientOnScreen(Handle w) {
+    Rect in = insetsOf(w);
     Rect r{w->rect.left + in.left, w->rect.top + in.top, w->rect.right - in.right, w->rect.bottom - in.bottom};
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
@@ -348,18 +367,56 @@ bool setPos(Handle w, Handle, int x, int y, int cx, int cy, uint32_t flags) {
         w->rect.bottom = w->rect.top + std::max(0, cy);
     }
     if (flags & SWP_SHOWWINDOW) w->visible = true;
+    if ((flags & SWP_FRAMECHANGED) && w->proc) {
+        // The procedure shrinks the window rectangle to its client area.
+        Rect r = w->rect;
+        const WindowProc proc = w->proc;
+        proc(w, WM_NCCALCSIZE, 0, intptr_t(&r));
+        if (!isWindow(w)) return false;
+        w->nc = Rect{std::max(0, r.left - w->rect.left), std::max(0, r.top - w->rect.top),
+                     std::max(0, w->rect.right - r.right), std::max(0, w->rect.bottom - r.bottom)};
+    }
     syncNative(w);
     gdiChanged();
-    if (w->proc && !(flags & SWP_NOSIZE)) {
+    if (w->proc && (!(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED))) {
         Rect c = getClientRect(w);
         w->proc(w, WM_SIZE, 0, intptr_t((uint32_t(c.height()) << 16) | (uint32_t(c.width()) & 0xFFFF)));
     }
+    if (isWindow(w) && w->proc && w->visible && (w->nc.left || w->nc.top || w->nc.right || w->nc.bottom) &&
+        (!(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)))
+        w->proc(w, WM_NCPAINT, 1, 0);
     return true;
+}
+
+Rect clientInsets(Handle w) { return isWindow(w) ? insetsOf(w) : Rect{}; }
+
+bool isZoomed(Handle w) { return isWindow(w) && w->zoomed; }
+
+Placement getPlacement(Handle w) {
+    Placement p;
+    if (!isWindow(w)) return p;
+    p.showCmd = w->minimized ? SW_SHOWMINIMIZED : w->zoomed ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    p.normal = w->zoomed ? w->normal : w->rect;
+    return p;
 }
 
 bool show(Handle w, int command) {
     if (!isWindow(w)) return false;
     const bool was = w->visible;
+    if (!isTopLevel(w)) {
+        // Maximised: the parent's client area (the screen for a popup); restored: the normal place.
+        if (command == SW_SHOWMAXIMIZED && !w->zoomed) {
+            w->normal = w->rect;
+            w->zoomed = true;
+            const Point full = w->parent ? Point{getClientRect(w->parent).right, getClientRect(w->parent).bottom}
+                                         : screenSize();
+            setPos(w, nullptr, 0, 0, full.x, full.y, SWP_NOZORDER);
+        } else if (command == SW_RESTORE && w->zoomed) {
+            w->zoomed = false;
+            setPos(w, nullptr, w->normal.left, w->normal.top, w->normal.width(), w->normal.height(), SWP_NOZORDER);
+        }
+        if (!isWindow(w)) return was;
+    }
     w->visible = command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
     const bool wasMinimized = w->minimized;
     if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) w->minimized = true;
@@ -370,6 +427,8 @@ bool show(Handle w, int command) {
     else w->style &= ~WS_VISIBLE;
     syncNative(w);
     gdiChanged();
+    if (!was && w->visible && w->proc && (w->nc.left || w->nc.top || w->nc.right || w->nc.bottom))
+        w->proc(w, WM_NCPAINT, 1, 0);
     return was;
 }
 
@@ -467,8 +526,11 @@ Handle childAt(Handle w, Point& p) {
         if (!c->visible) continue;
         if (p.x >= c->rect.left && p.x < c->rect.right && p.y >= c->rect.top && p.y < c->rect.bottom &&
             (!c->region || c->region->contains(p.x - c->rect.left, p.y - c->rect.top))) {
-            Point q{p.x - c->rect.left, p.y - c->rect.top};
-            Handle d = childAt(c, q);
+            // Client coordinates of the child; its non-client area holds no children.
+            const Rect in = insetsOf(c);
+            Point q{p.x - c->rect.left - in.left, p.y - c->rect.top - in.top};
+            const Rect cl = getClientRect(c);
+            Handle d = q.x >= 0 && q.y >= 0 && q.x < cl.right && q.y < cl.bottom ? childAt(c, q) : nullptr;
             p = q;
             return d ? d : c;
         }
@@ -576,16 +638,38 @@ intptr_t dispatch(const Message& m) {
             const Point screen = clientToScreen(m.window, p);
             noteCursor(screen);
             if (s.moving && known(s, s.moving)) {
-                // The caption drag: the window follows the mouse until the button comes up.
+                // The caption drag: the window follows the mouse until the button comes up; a
+                // border drag moves that edge, never below the smallest size.
                 Handle w = s.moving;
                 const int dx = screen.x - s.moveFrom.x, dy = screen.y - s.moveFrom.y;
                 Rect base = s.moveRect;
                 if (w->parent) {
                     const Point o = clientToScreen(w->parent, Point{0, 0});
-                    base.left -= o.x, base.top -= o.y;
+                    base.left -= o.x, base.top -= o.y, base.right -= o.x, base.bottom -= o.y;
                 }
-                setPos(w, nullptr, base.left + dx, base.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-                if (m.msg == WM_LBUTTONUP) s.moving = nullptr;
+                if (s.sizingEdge) {
+                    Rect r = base;
+                    const intptr_t e = s.sizingEdge;
+                    const bool left = e == HTLEFT || e == HTTOPLEFT || e == HTBOTTOMLEFT;
+                    const bool right = e == HTRIGHT || e == HTTOPRIGHT || e == HTBOTTOMRIGHT;
+                    const bool top = e == HTTOP || e == HTTOPLEFT || e == HTTOPRIGHT;
+                    const bool bottom = e == HTBOTTOM || e == HTBOTTOMLEFT || e == HTBOTTOMRIGHT;
+                    // Within the smallest and (when given) the largest size.
+                    const auto within = [](int v, int lo, int hi) { return hi > 0 ? std::clamp(v, lo, std::max(lo, hi)) : std::max(v, lo); };
+                    const int w0 = within(base.width() + (left ? -dx : right ? dx : 0), s.minTrack.x, s.maxTrack.x);
+                    const int h0 = within(base.height() + (top ? -dy : bottom ? dy : 0), s.minTrack.y, s.maxTrack.y);
+                    if (left) r.left = base.right - w0;
+                    if (right) r.right = base.left + w0;
+                    if (top) r.top = base.bottom - h0;
+                    if (bottom) r.bottom = base.top + h0;
+                    setPos(w, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER);
+                } else {
+                    setPos(w, nullptr, base.left + dx, base.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                }
+                if (m.msg == WM_LBUTTONUP) {
+                    s.moving = nullptr, s.sizingEdge = 0;
+                    if (known(s, w)) send(w, WM_EXITSIZEMOVE, 0, 0);
+                }
                 return 0;
             }
             Handle popup = s.capture ? nullptr : popupAt(m.window, screen);
@@ -594,13 +678,27 @@ intptr_t dispatch(const Message& m) {
                 r.window = s.capture;
                 r.lParam = packPoint(Point{p.x + top.x - c.x, p.y + top.y - c.y});
             } else if (popup) {
-                Point q{screen.x - popup->rect.left, screen.y - popup->rect.top};
-                Handle c = childAt(popup, q);
+                const Rect in = insetsOf(popup);
+                Point q{screen.x - popup->rect.left - in.left, screen.y - popup->rect.top - in.top};
+                const Rect cl = getClientRect(popup);
+                Handle c = q.x >= 0 && q.y >= 0 && q.x < cl.right && q.y < cl.bottom ? childAt(popup, q) : nullptr;
                 r.window = c ? c : popup;
                 r.lParam = packPoint(q);
             } else if (Handle c = childAt(m.window, p)) {
                 r.window = c;
                 r.lParam = packPoint(p);
+            }
+            // Over a child's or popup's non-client area: the window's hit test says which part.
+            bool nonClient = false;
+            intptr_t hit = HTCLIENT;
+            if (!s.capture && r.window != m.window && known(s, r.window)) {
+                const Point q = unpackPoint(r.lParam);
+                const Rect cl = getClientRect(r.window);
+                if (q.x < 0 || q.y < 0 || q.x >= cl.right || q.y >= cl.bottom) {
+                    hit = send(r.window, WM_NCHITTEST, 0, packPoint(screen));
+                    if (!known(s, r.window)) return 0;
+                    nonClient = hit != HTCLIENT;
+                }
             }
             if (m.msg == WM_LBUTTONDOWN && !s.capture) {
                 // A press outside the active owned popup takes the activation from it (the
@@ -620,24 +718,58 @@ intptr_t dispatch(const Message& m) {
                 } else {
                     s.lastDown = r.window, s.lastDownMs = plat::time::tickMs(), s.lastDownAt = screen;
                 }
-                // A popup answering HTCAPTION is dragged by any point the answer covers.
-                if (r.msg == WM_LBUTTONDOWN && (r.window->style & WS_POPUP) && r.window->proc && enabledChain(r.window) &&
-                    r.window->proc(r.window, WM_NCHITTEST, 0, packPoint(screen)) == HTCAPTION) {
-                    s.moving = r.window;
-                    s.moveFrom = screen;
-                    s.moveRect = getWindowRect(r.window);
-                    runMouseHooks(s, r.msg, r.window);
-                    return 0;
+                // A popup answering HTCAPTION is dragged by any point the answer covers, one
+                // answering a border is sized there (its client area may reach its edges).
+                if (!nonClient && r.msg == WM_LBUTTONDOWN && (r.window->style & WS_POPUP) && r.window->proc && enabledChain(r.window)) {
+                    Handle w = r.window;
+                    const intptr_t h = w->proc(w, WM_NCHITTEST, 0, packPoint(screen));
+                    if (!known(s, w)) return 0;
+                    const bool sizing = h >= HTLEFT && h <= HTBOTTOMRIGHT;
+                    if (h == HTCAPTION || (sizing && !w->zoomed)) {
+                        MinMaxInfo mm;
+                        if (sizing) {
+                            w->proc(w, WM_GETMINMAXINFO, 0, intptr_t(&mm));
+                            if (!known(s, w)) return 0;
+                        }
+                        s.moving = w;
+                        s.moveFrom = screen;
+                        s.moveRect = getWindowRect(w);
+                        s.sizingEdge = sizing ? h : 0;
+                        s.minTrack = Point{std::max(0, mm.minTrackSize.x), std::max(0, mm.minTrackSize.y)};
+                        s.maxTrack = Point{std::max(0, mm.maxTrackSize.x), std::max(0, mm.maxTrackSize.y)};
+                        runMouseHooks(s, r.msg, w);
+                        return 0;
+                    }
                 }
+            }
+            if (nonClient) {
+                switch (r.msg) {
+                    case WM_MOUSEMOVE: r.msg = WM_NCMOUSEMOVE; break;
+                    case WM_LBUTTONDOWN: r.msg = WM_NCLBUTTONDOWN; break;
+                    case WM_LBUTTONUP: r.msg = WM_NCLBUTTONUP; break;
+                    case WM_LBUTTONDBLCLK: r.msg = WM_NCLBUTTONDBLCLK; break;
+                    default: return 0;  // other buttons do nothing there
+                }
+                r.wParam = uintptr_t(hit);
+                r.lParam = packPoint(screen);
             }
             if (known(s, r.window)) runMouseHooks(s, r.msg, r.window);
             if (!known(s, r.window)) return 0;
         } else if (isKey(m.msg) && s.focus && known(s, s.focus)) {
+            // The focus may lie in a popup the window owns (a dialog over the main window).
             Handle f = s.focus;
-            while (f->parent) f = f->parent;
+            while (f->parent || f->owner) f = f->parent ? f->parent : f->owner;
             if (f == m.window) r.window = s.focus;
         }
-        if ((isMouse(r.msg) || isKey(r.msg)) && !enabledChain(r.window)) return 0;
+        if ((isMouse(r.msg) || isKey(r.msg) || (r.msg >= WM_NCMOUSEMOVE && r.msg <= WM_NCLBUTTONDBLCLK)) &&
+            !enabledChain(r.window))
+            return 0;
+    }
+    if (!s.getHooks.empty()) {
+        for (auto& h : std::vector<std::pair<uintptr_t, GetMessageHook>>(s.getHooks)) {
+            h.second(r);
+            if (!known(s, r.window)) return 0;
+        }
     }
     return send(r.window, r.msg, r.wParam, r.lParam);
 }
@@ -694,6 +826,10 @@ void setActiveWindow(Handle w) {
     Handle old = s.active;
     if (old == w) return;
     s.active = w;
+    // A window with a frame of its own draws it active or inactive.
+    auto framed = [&](Handle h) { return h && known(s, h) && h->proc && (h->nc.left || h->nc.top || h->nc.right || h->nc.bottom); };
+    if (framed(old)) old->proc(old, WM_NCACTIVATE, 0, 0);
+    if (framed(w)) w->proc(w, WM_NCACTIVATE, 1, 0);
     // Only the deactivation is told: a popup that loses it closes. The window that becomes
     // active learns nothing (the main window reads WM_ACTIVATE as its minimise state).
     if (old && known(s, old) && old->proc) old->proc(old, WM_ACTIVATE, WA_INACTIVE, intptr_t(w));
@@ -734,8 +870,10 @@ Handle windowFromPoint(Point screen) {
         if (isTopLevel(w)) tops.push_back(w);
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
         if (Handle p = popupAt(*it, screen)) {
-            Point q{screen.x - p->rect.left, screen.y - p->rect.top};
-            Handle c = childAt(p, q);
+            const Rect in = insetsOf(p);
+            Point q{screen.x - p->rect.left - in.left, screen.y - p->rect.top - in.top};
+            const Rect cl = getClientRect(p);
+            Handle c = q.x >= 0 && q.y >= 0 && q.x < cl.right && q.y < cl.bottom ? childAt(p, q) : nullptr;
             return c ? c : p;
         }
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
@@ -756,17 +894,20 @@ int cursorHeight() { return 32; }
 
 void messageBeep(int type) { plat::dbg::debugOut("message beep " + std::to_string(type) + "\n"); }
 
-uintptr_t addMouseHook(MouseHook hook) {
-    State& s = state();
-    const uintptr_t id = s.nextHookId++;
-    s.mouseHooks.emplace_back(id, std::move(hook));
+namespace {
+// Both hook lists: ids from one counter, removal by id.
+template <class Hook> uintptr_t addHook(std::vector<std::pair<uintptr_t, Hook>>& hooks, Hook hook) {
+    const uintptr_t id = state().nextHookId++;
+    hooks.emplace_back(id, std::move(hook));
     return id;
 }
-
-void removeMouseHook(uintptr_t id) {
-    auto& hooks = state().mouseHooks;
+template <class Hook> void removeHook(std::vector<std::pair<uintptr_t, Hook>>& hooks, uintptr_t id) {
     hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const auto& h) { return h.first == id; }), hooks.end());
 }
+}  // namespace
+
+uintptr_t addMouseHook(MouseHook hook) { return addHook(state().mouseHooks, std::move(hook)); }
+void removeMouseHook(uintptr_t id) { removeHook(state().mouseHooks, id); }
 
 std::vector<Handle> getChildren(Handle w) { return isWindow(w) ? w->children : std::vector<Handle>(); }
 
@@ -880,7 +1021,13 @@ int run(const std::function<bool(int)>& onIdle) {
     }
 }
 
+namespace {
+// As the platform does, shorter periods run at its shortest one: a timer never floods the queue.
+constexpr uint32_t kMinTimerMs = 10;
+}  // namespace
+
 uintptr_t setTimer(Handle w, uintptr_t id, uint32_t periodMs) {
+    periodMs = std::max(periodMs, kMinTimerMs);
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (w && !known(s, w)) return 0;
@@ -897,6 +1044,7 @@ uintptr_t setTimer(Handle w, uintptr_t id, uint32_t periodMs) {
 }
 
 uintptr_t setThreadTimer(uint32_t periodMs, std::function<void(uintptr_t id)> proc) {
+    periodMs = std::max(periodMs, kMinTimerMs);
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     const uintptr_t id = s.nextTimerId++;
@@ -938,6 +1086,173 @@ int messageBox(Handle, const std::string& text, const std::string& caption, uint
         case MB_YESNOCANCEL: return IDYES;
         default: return IDOK;
     }
+}
+
+intptr_t defWindowProc(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    State& s = state();
+    if (!known(s, w)) return 0;
+    switch (msg) {
+        case WM_SETTEXT:
+            w->title = lParam ? std::string(reinterpret_cast<const char*>(lParam)) : std::string();
+            if (w->native) host().updateNative(w, clientOnScreen(w), w->style, w->visible);
+            return 1;
+        case WM_GETTEXT: {
+            // wParam: the buffer's size, the closing zero included.
+            if (!lParam || wParam == 0) return 0;
+            const size_t n = std::min(size_t(wParam) - 1, w->title.size());
+            std::memcpy(reinterpret_cast<char*>(lParam), w->title.data(), n);
+            reinterpret_cast<char*>(lParam)[n] = 0;
+            return intptr_t(n);
+        }
+        case WM_GETTEXTLENGTH: return intptr_t(w->title.size());
+        case WM_NCLBUTTONDOWN: {
+            const intptr_t hit = intptr_t(wParam);
+            const bool sizing = hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
+            if (hit != HTCAPTION && !sizing) return 0;
+            if (w->zoomed) return 0;  // a maximised window stays where it is
+            MinMaxInfo mm;
+            if (sizing && w->proc) {
+                const WindowProc proc = w->proc;
+                proc(w, WM_GETMINMAXINFO, 0, intptr_t(&mm));
+                if (!known(s, w)) return 0;
+            }
+            s.moving = w;
+            s.moveFrom = unpackPoint(lParam);
+            s.moveRect = getWindowRect(w);
+            s.sizingEdge = sizing ? hit : 0;
+            s.minTrack = Point{std::max(0, mm.minTrackSize.x), std::max(0, mm.minTrackSize.y)};
+            s.maxTrack = Point{std::max(0, mm.maxTrackSize.x), std::max(0, mm.maxTrackSize.y)};
+            return 0;
+        }
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE: return send(w, WM_CLOSE, 0, 0);
+                case SC_MINIMIZE: show(w, SW_MINIMIZE); return 0;
+                case SC_MAXIMIZE: show(w, SW_SHOWMAXIMIZED); return 0;
+                case SC_RESTORE: show(w, SW_RESTORE); return 0;
+                default: return 0;
+            }
+        case WM_NCHITTEST: {
+            const Rect c = clientOnScreen(w);
+            const Point p = unpackPoint(lParam);
+            return p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom ? HTCLIENT : HTNOWHERE;
+        }
+        default: return 0;
+    }
+}
+
+bool setWindowText(Handle w, const std::string& text) {
+    return isWindow(w) && send(w, WM_SETTEXT, 0, intptr_t(text.c_str())) != 0;
+}
+
+std::string getWindowText(Handle w) {
+    if (!isWindow(w)) return {};
+    const intptr_t n = send(w, WM_GETTEXTLENGTH, 0, 0);
+    if (n <= 0) return {};
+    std::string out(size_t(n) + 1, '\0');
+    const intptr_t got = send(w, WM_GETTEXT, out.size(), intptr_t(out.data()));
+    out.resize(size_t(std::clamp<intptr_t>(got, 0, n)));
+    return out;
+}
+
+WindowProc getProc(Handle w) { return isWindow(w) ? w->proc : WindowProc(); }
+
+WindowProc setProc(Handle w, WindowProc proc) {
+    if (!isWindow(w)) return WindowProc();
+    WindowProc old = std::move(w->proc);
+    w->proc = std::move(proc);
+    return old;
+}
+
+bool setProp(Handle w, const std::string& name, void* value) {
+    if (!isWindow(w)) return false;
+    for (auto& p : w->props)
+        if (p.first == name) {
+            p.second = value;
+            return true;
+        }
+    w->props.emplace_back(name, value);
+    return true;
+}
+
+void* getProp(Handle w, const std::string& name) {
+    if (!isWindow(w)) return nullptr;
+    for (const auto& p : w->props)
+        if (p.first == name) return p.second;
+    return nullptr;
+}
+
+void* removeProp(Handle w, const std::string& name) {
+    if (!isWindow(w)) return nullptr;
+    for (auto it = w->props.begin(); it != w->props.end(); ++it)
+        if (it->first == name) {
+            void* v = it->second;
+            w->props.erase(it);
+            return v;
+        }
+    return nullptr;
+}
+
+namespace {
+ScrollInfo* barOf(Handle w, int bar) {
+    if (!isWindow(w) || (bar != SB_HORZ && bar != SB_VERT)) return nullptr;
+    return &w->bars[bar];
+}
+}  // namespace
+
+int setScrollInfo(Handle w, int bar, const ScrollInfo& info, bool) {
+    ScrollInfo* b = barOf(w, bar);
+    if (!b) return 0;
+    if (info.mask & SIF_RANGE) b->min = info.min, b->max = std::max(info.min, info.max);
+    if (info.mask & SIF_PAGE) b->page = info.page;
+    if (info.mask & SIF_POS) b->pos = info.pos;
+    const int64_t span = int64_t(b->max) - b->min + 1;
+    if (int64_t(b->page) > span) b->page = uint32_t(span);
+    const int64_t top = int64_t(b->max) - std::max<int64_t>(int64_t(b->page) - 1, 0);
+    b->pos = int(std::clamp<int64_t>(b->pos, b->min, std::max<int64_t>(b->min, top)));
+    return b->pos;
+}
+
+bool getScrollInfo(Handle w, int bar, ScrollInfo& info) {
+    ScrollInfo* b = barOf(w, bar);
+    if (!b) return false;
+    if (info.mask & SIF_RANGE) info.min = b->min, info.max = b->max;
+    if (info.mask & SIF_PAGE) info.page = b->page;
+    if (info.mask & SIF_POS) info.pos = b->pos;
+    if (info.mask & SIF_TRACKPOS) info.trackPos = b->trackPos;
+    return true;
+}
+
+bool showScrollBar(Handle w, int bar, bool on) {
+    if (!isWindow(w) || (bar != SB_HORZ && bar != SB_VERT && bar != SB_BOTH)) return false;
+    if (bar != SB_VERT) w->barShown[SB_HORZ] = on;
+    if (bar != SB_HORZ) w->barShown[SB_VERT] = on;
+    return true;
+}
+
+bool isScrollBarShown(Handle w, int bar) { return barOf(w, bar) && w->barShown[bar]; }
+
+bool enableScrollBar(Handle w, int bar, uint32_t) { return isWindow(w) && (bar == SB_HORZ || bar == SB_VERT || bar == SB_BOTH); }
+
+uintptr_t addGetMessageHook(GetMessageHook hook) { return addHook(state().getHooks, std::move(hook)); }
+void removeGetMessageHook(uintptr_t id) { removeHook(state().getHooks, id); }
+
+void setCaretPos(Point p) { state().caret = p; }
+Point getCaretPos() { return state().caret; }
+uint32_t getCaretBlinkTime() { return 500; }
+
+void Region::subtract(const Rect& r) {
+    std::vector<Span> kept;
+    kept.reserve(spans.size() + 4);
+    for (const Span& sp : spans) {
+        if (sp.y < r.top || sp.y >= r.bottom || sp.x1 <= r.left || sp.x0 >= r.right) {
+            kept.push_back(sp);
+            continue;
+        }
+        if (sp.x0 < r.left) kept.push_back(Span{sp.y, sp.x0, r.left});
+        if (sp.x1 > r.right) kept.push_back(Span{sp.y, r.right, sp.x1});
+    }
+    spans = std::move(kept);
 }
 
 Region Region::rect(const Rect& r) {
@@ -985,13 +1300,138 @@ Rect Region::bounds() const {
 namespace {
 struct EditState {
     std::string text;
-    size_t limit = 30000;
+    size_t limit = kDefaultEditLimit;
+    uint32_t style = 0;
+    size_t anchor = 0, caret = 0;  // the selection runs between them; the caret is where typing goes
+    int firstLine = 0;
+    std::shared_ptr<gfx2d::Font> font;
+    std::vector<gfx2d::TextLine> lines;
+    bool linesValid = false;
+    int linesWidth = -1;
 };
 // Edit controls are made and used on the thread of the message loop.
 std::map<Handle, EditState>& edits() {
     static std::map<Handle, EditState> m;
     return m;
 }
+
+EditState* editOf(Handle w) {
+    auto it = edits().find(w);
+    return it == edits().end() ? nullptr : &it->second;
+}
+
+bool multiline(const EditState& e) { return (e.style & ES_MULTILINE) != 0; }
+int lineHeightOf(const EditState& e) { return e.font ? std::max(1, e.font->height()) : 16; }
+
+const std::vector<gfx2d::TextLine>& linesOf(Handle w, EditState& e) {
+    const int width = getClientRect(w).width();
+    if (!e.linesValid || e.linesWidth != width) {
+        if (multiline(e)) gfx2d::breakTextLines(e.font.get(), e.text, width, true, e.lines);
+        else e.lines.assign(1, gfx2d::TextLine{0, e.text.size()});
+        e.linesValid = true;
+        e.linesWidth = width;
+    }
+    return e.lines;
+}
+
+// The line holding a character; a line break's characters belong to the line they end.
+int lineOfChar(const std::vector<gfx2d::TextLine>& lines, size_t ch) {
+    int line = 0;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].start <= ch) line = int(i);
+        else break;
+    return line;
+}
+
+int widthOf(const EditState& e, size_t from, size_t to) {
+    if (!e.font || to <= from) return 0;
+    return e.font->textWidth(e.text.data() + from, to - from);
+}
+
+size_t selStart(const EditState& e) { return std::min(e.anchor, e.caret); }
+size_t selEnd(const EditState& e) { return std::max(e.anchor, e.caret); }
+
+void notifyParent(Handle w, uint32_t code) {
+    if (!isWindow(w) || w->id == 0 || !w->parent) return;
+    send(w->parent, WM_COMMAND, uintptr_t((code << 16) | (uint32_t(w->id) & 0xFFFF)), intptr_t(w));
+}
+
+Point caretPoint(Handle w, EditState& e) {
+    const auto& lines = linesOf(w, e);
+    const int line = lineOfChar(lines, e.caret);
+    const size_t end = std::min(e.caret, lines[size_t(line)].end);
+    return Point{widthOf(e, lines[size_t(line)].start, end), (line - e.firstLine) * lineHeightOf(e)};
+}
+
+// Keeps the caret's line in view; tells the parent when the view scrolled.
+void showCaret(Handle w, EditState& e) {
+    if (multiline(e)) {
+        const auto& lines = linesOf(w, e);
+        const int line = lineOfChar(lines, e.caret);
+        const int visible = std::max(1, getClientRect(w).height() / lineHeightOf(e));
+        const int before = e.firstLine;
+        if (line < e.firstLine) e.firstLine = line;
+        if (line >= e.firstLine + visible) e.firstLine = line - visible + 1;
+        e.firstLine = std::clamp(e.firstLine, 0, int(lines.size()) - 1);
+        if (getFocus() == w) setCaretPos(caretPoint(w, e));
+        if (e.firstLine != before) notifyParent(w, EN_VSCROLL);
+        return;
+    }
+    if (getFocus() == w) setCaretPos(caretPoint(w, e));
+}
+
+size_t charFromPoint(Handle w, EditState& e, Point p) {
+    const auto& lines = linesOf(w, e);
+    const int line = std::clamp(e.firstLine + (p.y < 0 ? -1 : p.y / lineHeightOf(e)), 0, int(lines.size()) - 1);
+    const gfx2d::TextLine& l = lines[size_t(line)];
+    size_t best = l.start;
+    for (size_t c = l.start; c < l.end; ++c) {
+        // Past the middle of a character the caret goes after it.
+        const int mid = (widthOf(e, l.start, c) + widthOf(e, l.start, c + 1)) / 2;
+        if (p.x >= mid) best = c + 1;
+        else break;
+    }
+    return best;
+}
+
+// Replaces the selection with the text as far as the limit lets it; false when nothing changed.
+bool replaceSelection(Handle w, EditState& e, const std::string& with) {
+    const size_t a = selStart(e), b = selEnd(e);
+    const size_t room = e.limit > e.text.size() - (b - a) ? e.limit - (e.text.size() - (b - a)) : 0;
+    const std::string put = with.substr(0, room);
+    if (a == b && put.empty()) return false;
+    e.text.replace(a, b - a, put);
+    e.anchor = e.caret = a + put.size();
+    e.linesValid = false;
+    showCaret(w, e);
+    notifyParent(w, EN_CHANGE);
+    return true;
+}
+
+void setTextOf(Handle w, EditState& e, const std::string& text, size_t caret) {
+    if (text.size() > e.limit)
+        plat::dbg::debugOut("edit: a text of " + std::to_string(text.size()) + " characters is cut to " +
+                            std::to_string(e.limit) + "\n");
+    e.text = text.substr(0, e.limit);
+    e.anchor = e.caret = std::min(caret, e.text.size());
+    e.firstLine = 0;
+    e.linesValid = false;
+    showCaret(w, e);
+}
+
+// "\r\n" moves and deletes as one.
+size_t stepBack(const EditState& e, size_t at) {
+    if (at == 0) return 0;
+    if (at >= 2 && e.text[at - 1] == '\n' && e.text[at - 2] == '\r') return at - 2;
+    return at - 1;
+}
+size_t stepOn(const EditState& e, size_t at) {
+    if (at >= e.text.size()) return e.text.size();
+    if (e.text[at] == '\r' && at + 1 < e.text.size() && e.text[at + 1] == '\n') return at + 2;
+    return at + 1;
+}
+
+intptr_t packPos(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
 }  // namespace
 
 Handle createEdit(const CreateParams& params, size_t limit, EditHook hook) {
@@ -1006,38 +1446,174 @@ Handle createEdit(const CreateParams& params, size_t limit, EditHook hook) {
         }
         return editDefault(w, msg, wParam, lParam);
     };
+    // The state exists before the window's first message.
     Handle w = createWindow(p);
-    if (w) edits()[w].limit = limit;
+    if (w) {
+        EditState& e = edits()[w];
+        e.limit = limit;
+        e.style = params.style;
+        if (!params.title.empty()) setTextOf(w, e, params.title, params.title.size());
+    }
     return w;
 }
 
-intptr_t editDefault(Handle w, uint32_t msg, uintptr_t wParam, intptr_t) {
-    auto it = edits().find(w);
-    if (it == edits().end() || msg != WM_CHAR) return 0;
-    EditState& e = it->second;
-    if (wParam == 8) {
-        if (!e.text.empty()) e.text.pop_back();
-    } else if (wParam >= 0x20 && wParam != 0x7F && wParam < 0x100 && e.text.size() < e.limit) {
-        e.text += char(wParam);
+Handle createEdit(const CreateParams& params) { return createEdit(params, kDefaultEditLimit, nullptr); }
+
+intptr_t editDefault(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    EditState* ep = editOf(w);
+    if (!ep) return 0;
+    EditState& e = *ep;
+    const bool readOnly = (e.style & ES_READONLY) != 0;
+    switch (msg) {
+        case WM_CHAR:
+            if (readOnly) return 0;
+            if (wParam == 8) {
+                if (selStart(e) == selEnd(e)) e.anchor = stepBack(e, e.caret);
+                replaceSelection(w, e, std::string());
+            } else if (wParam == 0x0D) {
+                if (multiline(e) && (e.style & ES_WANTRETURN)) replaceSelection(w, e, "\r\n");
+            } else if (wParam >= 0x20 && wParam != 0x7F && wParam < 0x100) {
+                replaceSelection(w, e, std::string(1, char(wParam)));
+            }
+            return 0;
+        case WM_KEYDOWN: {
+            const auto& lines = linesOf(w, e);
+            const int line = lineOfChar(lines, e.caret);
+            size_t to = e.caret;
+            switch (wParam) {
+                case 0x25: to = selStart(e) != selEnd(e) ? selStart(e) : stepBack(e, e.caret); break;  // left
+                case 0x27: to = selStart(e) != selEnd(e) ? selEnd(e) : stepOn(e, e.caret); break;    // right
+                case 0x24: to = lines[size_t(line)].start; break;                                    // home
+                case 0x23: to = lines[size_t(line)].end; break;                                      // end
+                case 0x26:                                                                           // up
+                case 0x28: {                                                                         // down
+                    const int next = line + (wParam == 0x26 ? -1 : 1);
+                    if (next < 0 || next >= int(lines.size())) break;
+                    const Point at = caretPoint(w, e);
+                    to = charFromPoint(w, e, Point{at.x, (next - e.firstLine) * lineHeightOf(e)});
+                    break;
+                }
+                case 0x2E:  // delete
+                    if (readOnly) return 0;
+                    if (selStart(e) == selEnd(e)) e.anchor = stepOn(e, e.caret);
+                    replaceSelection(w, e, std::string());
+                    return 0;
+                default: return 0;
+            }
+            e.anchor = e.caret = std::min(to, e.text.size());
+            showCaret(w, e);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+            if (getFocus() != w) setFocus(w);
+            if (!editOf(w)) return 0;
+            e.anchor = e.caret = charFromPoint(w, e, unpackPoint(lParam));
+            setCapture(w);
+            showCaret(w, e);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (getCapture() != w) return 0;
+            e.caret = charFromPoint(w, e, unpackPoint(lParam));
+            showCaret(w, e);
+            return 0;
+        case WM_LBUTTONUP:
+            if (getCapture() == w) releaseCapture();
+            return 0;
+        case WM_SETTEXT:
+            setTextOf(w, e, lParam ? std::string(reinterpret_cast<const char*>(lParam)) : std::string(), 0);
+            notifyParent(w, EN_CHANGE);
+            return 1;
+        case WM_GETTEXT: {
+            if (!lParam || wParam == 0) return 0;
+            const size_t n = std::min(size_t(wParam) - 1, e.text.size());
+            std::memcpy(reinterpret_cast<char*>(lParam), e.text.data(), n);
+            reinterpret_cast<char*>(lParam)[n] = 0;
+            return intptr_t(n);
+        }
+        case WM_GETTEXTLENGTH: return intptr_t(e.text.size());
+        case WM_SETFONT:
+            // wParam: a pointer to the font's shared pointer (copied); null: no font.
+            e.font = wParam ? *reinterpret_cast<const std::shared_ptr<gfx2d::Font>*>(wParam) : nullptr;
+            e.linesValid = false;
+            return 0;
+        case WM_SETFOCUS:
+            showCaret(w, e);
+            notifyParent(w, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS: notifyParent(w, EN_KILLFOCUS); return 0;
+        case EM_GETSEL:
+            if (wParam) *reinterpret_cast<uint32_t*>(wParam) = uint32_t(selStart(e));
+            if (lParam) *reinterpret_cast<uint32_t*>(lParam) = uint32_t(selEnd(e));
+            return intptr_t((uint32_t(std::min<size_t>(selEnd(e), 0xFFFF)) << 16) | uint32_t(std::min<size_t>(selStart(e), 0xFFFF)));
+        case EM_SETSEL: {
+            const intptr_t a = intptr_t(wParam), b = lParam;
+            const size_t n = e.text.size();
+            if (a < 0) {
+                e.anchor = e.caret;  // no selection
+            } else {
+                e.anchor = std::min(size_t(a), n);
+                e.caret = b < 0 ? n : std::min(size_t(b), n);
+            }
+            showCaret(w, e);
+            return 0;
+        }
+        case EM_LIMITTEXT:
+            e.limit = wParam ? size_t(wParam) : kDefaultEditLimit;
+            return 0;
+        case EM_GETLINECOUNT: return intptr_t(linesOf(w, e).size());
+        case EM_GETFIRSTVISIBLELINE: return multiline(e) ? e.firstLine : 0;
+        case EM_LINEINDEX: {
+            const auto& lines = linesOf(w, e);
+            const intptr_t line = intptr_t(wParam) < 0 ? lineOfChar(lines, e.caret) : intptr_t(wParam);
+            return line < intptr_t(lines.size()) ? intptr_t(lines[size_t(line)].start) : -1;
+        }
+        case EM_LINELENGTH: {
+            const auto& lines = linesOf(w, e);
+            const size_t ch = intptr_t(wParam) < 0 ? e.caret : std::min(size_t(wParam), e.text.size());
+            const gfx2d::TextLine& l = lines[size_t(lineOfChar(lines, ch))];
+            return intptr_t(l.end - l.start);
+        }
+        case EM_LINEFROMCHAR: {
+            const auto& lines = linesOf(w, e);
+            const size_t ch = intptr_t(wParam) < 0 ? e.caret : std::min(size_t(wParam), e.text.size());
+            return lineOfChar(lines, ch);
+        }
+        case EM_LINESCROLL:
+            if (multiline(e)) e.firstLine = std::clamp(e.firstLine + int(lParam), 0, int(linesOf(w, e).size()) - 1);
+            return 1;
+        case EM_POSFROMCHAR: {
+            // The character's top-left in the client area; -1 past the text or above the view.
+            if (wParam > e.text.size()) return -1;
+            const auto& lines = linesOf(w, e);
+            const int line = lineOfChar(lines, size_t(wParam));
+            if (line < e.firstLine) return -1;
+            const size_t end = std::min(size_t(wParam), lines[size_t(line)].end);
+            return packPos(widthOf(e, lines[size_t(line)].start, end), (line - e.firstLine) * lineHeightOf(e));
+        }
+        case EM_CHARFROMPOS: {
+            const size_t ch = charFromPoint(w, e, unpackPoint(lParam));
+            const int line = lineOfChar(linesOf(w, e), ch);
+            return intptr_t((uint32_t(line & 0xFFFF) << 16) | uint32_t(std::min<size_t>(ch, 0xFFFF)));
+        }
+        case WM_SIZE: e.linesValid = false; return 0;
+        default: return defWindowProc(w, msg, wParam, lParam);
     }
-    return 0;
 }
 
 std::string getEditText(Handle w) {
-    auto it = edits().find(w);
-    return it == edits().end() ? std::string() : it->second.text;
+    const EditState* e = editOf(w);
+    return e ? e->text : std::string();
 }
 
 void setEditText(Handle w, const std::string& text) {
-    auto it = edits().find(w);
-    if (it != edits().end()) it->second.text = text.substr(0, it->second.limit);
+    if (EditState* e = editOf(w)) setTextOf(w, *e, text, text.size());
 }
 
 void setEditLimit(Handle w, size_t limit) {
-    auto it = edits().find(w);
-    if (it == edits().end()) return;
-    it->second.limit = limit;
-    if (it->second.text.size() > limit) it->second.text.resize(limit);
+    EditState* e = editOf(w);
+    if (!e) return;
+    e->limit = limit;
+    if (e->text.size() > limit) setTextOf(w, *e, e->text.substr(0, limit), limit);
 }
 
 bool isEdit(Handle w) { return edits().count(w) != 0; }

@@ -44,6 +44,20 @@ constexpr uint32_t WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM
                    WM_LBUTTONDBLCLK = 0x0203,
                    WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_MOUSEWHEEL = 0x020A, WM_CAPTURECHANGED = 0x0215,
                    WM_USER = 0x0400;
+// Window text, fonts and the non-client area.
+constexpr uint32_t WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_GETTEXTLENGTH = 0x000E, WM_GETMINMAXINFO = 0x0024,
+                   WM_SETFONT = 0x0030, WM_NCCALCSIZE = 0x0083, WM_NCPAINT = 0x0085, WM_NCACTIVATE = 0x0086,
+                   WM_NCMOUSEMOVE = 0x00A0, WM_NCLBUTTONDOWN = 0x00A1, WM_NCLBUTTONUP = 0x00A2,
+                   WM_NCLBUTTONDBLCLK = 0x00A3, WM_SYSCOMMAND = 0x0112, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
+                   WM_EXITSIZEMOVE = 0x0232;
+// WM_SYSCOMMAND's commands.
+constexpr uintptr_t SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060,
+                    SC_RESTORE = 0xF120;
+// Scroll codes of WM_HSCROLL and WM_VSCROLL, bars, info masks.
+constexpr int SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
+              SB_ENDSCROLL = 8;
+constexpr int SB_HORZ = 0, SB_VERT = 1, SB_BOTH = 3;
+constexpr uint32_t SIF_RANGE = 1, SIF_PAGE = 2, SIF_POS = 4, SIF_TRACKPOS = 0x10, SIF_ALL = 0x17;
 
 // Window styles.
 constexpr uint32_t WS_POPUP = 0x80000000u, WS_CHILD = 0x40000000u, WS_VISIBLE = 0x10000000u,
@@ -66,7 +80,9 @@ constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 // WM_ACTIVATE's low word.
 constexpr uint32_t WA_INACTIVE = 0, WA_ACTIVE = 1;
 // WM_NCHITTEST answers.
-constexpr intptr_t HTCLIENT = 1, HTCAPTION = 2;
+constexpr intptr_t HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTSYSMENU = 3, HTHSCROLL = 6, HTVSCROLL = 7,
+                   HTMINBUTTON = 8, HTMAXBUTTON = 9, HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13,
+                   HTTOPRIGHT = 14, HTBOTTOM = 15, HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17, HTBORDER = 18;
 // Class styles.
 constexpr uint32_t CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0008;
 
@@ -99,9 +115,27 @@ struct Region {
     void unite(const Region& other);
     // Only the points inside the rectangle.
     void clip(const Rect& r);
+    // Without the points inside the rectangle.
+    void subtract(const Rect& r);
     bool contains(int32_t x, int32_t y) const;
     bool empty() const { return spans.empty(); }
     Rect bounds() const;
+};
+
+// WM_GETMINMAXINFO's record (lParam points to it).
+struct MinMaxInfo {
+    Point reserved, maxSize, maxPosition, minTrackSize, maxTrackSize;
+};
+// A window's place: how it shows and its rectangle when it is neither maximised nor minimised.
+struct Placement {
+    int showCmd = SW_SHOWNORMAL;
+    Rect normal;
+};
+struct ScrollInfo {
+    uint32_t mask = 0;
+    int min = 0, max = 0;
+    uint32_t page = 0;
+    int pos = 0, trackPos = 0;
 };
 
 Handle createWindow(const CreateParams& params);
@@ -137,8 +171,46 @@ Rect getWindowRect(Handle w);
 Rect getClientRect(Handle w);  // always at 0, 0
 Point clientToScreen(Handle w, Point p);
 bool setPos(Handle w, Handle insertAfter, int x, int y, int cx, int cy, uint32_t flags);
+// SW_SHOWMAXIMIZED fills the parent's client area (the screen for a popup) and SW_RESTORE
+// puts the window back at its normal place.
 bool show(Handle w, int command);
 bool isVisible(Handle w);
+bool isZoomed(Handle w);
+Placement getPlacement(Handle w);
+
+// The non-client area. With SWP_FRAMECHANGED a window gets WM_NCCALCSIZE with a pointer to its
+// window rectangle (in the parent's client coordinates) and keeps what its procedure made of
+// it, inside the standard frame of its style, as its client area. Mouse messages over a child's
+// or popup's non-client area come as WM_NC* with the WM_NCHITTEST answer in wParam and the
+// screen point in lParam. A window's picture outside its client area is drawn through
+// gfx2d::getWholeWindowDC.
+Rect clientInsets(Handle w);
+
+// The default handling of window messages that the procedures do not handle themselves:
+// WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the window's text; WM_NCLBUTTONDOWN on the caption
+// drags the window, on a sizing border sizes it within its WM_GETMINMAXINFO, and either ends with
+// WM_EXITSIZEMOVE; WM_SYSCOMMAND closes (WM_CLOSE), minimises, maximises or restores; the rest
+// answers 0.
+intptr_t defWindowProc(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// WM_SETTEXT and WM_GETTEXT through the window's procedure.
+bool setWindowText(Handle w, const std::string& text);
+std::string getWindowText(Handle w);
+
+// The window's procedure; setProc answers the one it replaces (empty for an unknown window).
+WindowProc getProc(Handle w);
+WindowProc setProc(Handle w, WindowProc proc);
+// Named properties: a value kept with the window until removed or the window goes.
+bool setProp(Handle w, const std::string& name, void* value);
+void* getProp(Handle w, const std::string& name);
+void* removeProp(Handle w, const std::string& name);
+
+// The plain scroll-bar calls: a window's two bars keep their range, page and position (the
+// position within min .. max - max(page - 1, 0)); they are not drawn.
+int setScrollInfo(Handle w, int bar, const ScrollInfo& info, bool redraw);
+bool getScrollInfo(Handle w, int bar, ScrollInfo& info);
+bool showScrollBar(Handle w, int bar, bool show);
+bool isScrollBarShown(Handle w, int bar);
+bool enableScrollBar(Handle w, int bar, uint32_t arrows);
 
 // Queue. post is safe from any thread; a null window makes a thread message.
 bool post(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -158,12 +230,24 @@ void postQuit(int exitCode);
 int run(const std::function<bool(int)>& onIdle);
 
 // Window timers (WM_TIMER with the id). They run on plat::time::tickMs, so on the virtual
-// clock in tests. A timer has at most one message pending.
+// clock in tests. A timer has at most one message pending; periods under 10 ms run at 10.
 uintptr_t setTimer(Handle w, uintptr_t id, uint32_t periodMs);
 bool killTimer(Handle w, uintptr_t id);
 // A thread timer: its procedure runs from the loop's dispatch of its WM_TIMER; a new id each
 // time. killTimer(nullptr, id) stops it.
 uintptr_t setThreadTimer(uint32_t periodMs, std::function<void(uintptr_t id)> proc);
+
+// Get-message hooks run for every message the loop dispatches, after it has chosen the window
+// (also a hidden one) and before the window gets it; a hook may change the message.
+using GetMessageHook = std::function<void(Message&)>;
+uintptr_t addGetMessageHook(GetMessageHook hook);
+void removeGetMessageHook(uintptr_t id);
+
+// The thread's caret: where the focused edit control shows it (its client coordinates), and
+// the blink period.
+void setCaretPos(Point p);
+Point getCaretPos();
+uint32_t getCaretBlinkTime();
 
 // Mouse hooks run for every mouse message the loop dispatches, after it has chosen the window
 // and before the window gets it: the message, the cursor in screen coordinates, the window and
@@ -259,12 +343,27 @@ public:
     virtual const char* name() const = 0;
 };
 
-// A plain one-line EDIT control. Its own processing keeps the text: WM_CHAR adds a printable
-// character while the text is shorter than the limit and backspace (8) removes the last one.
-// The hook sees every message first and answers true when it has handled it (result then goes
-// back); a hook that wants the default first calls editDefault itself.
+// The EDIT control. Its own processing keeps the text, a caret and a selection: WM_CHAR adds a
+// printable character (replacing the selection) while the text is shorter than the limit and
+// backspace removes the selection or the character before the caret; keys move the caret
+// (with Shift the selection); the mouse places the caret and selects while the button is held.
+// With ES_MULTILINE the text breaks into lines as gfx2d's drawText with DT_WORDBREAK breaks it
+// (the font of WM_SETFONT, the client width), Return inserts a line break with ES_WANTRETURN.
+// It answers the EM_ messages below and tells its parent EN_ codes in WM_COMMAND (control id
+// in the low word) when its id is not 0. Positions stay within the text; WM_SETTEXT beyond
+// the limit (30,000 by default) is cut. The hook sees every message first and answers true
+// when it has handled it (result then goes back); a hook that wants the default first calls
+// editDefault itself.
+constexpr uint32_t ES_MULTILINE = 0x0004, ES_AUTOVSCROLL = 0x0040, ES_READONLY = 0x0800, ES_WANTRETURN = 0x1000;
+constexpr uint32_t EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_LINESCROLL = 0x00B6, EM_GETLINECOUNT = 0x00BA,
+                   EM_LINEINDEX = 0x00BB, EM_LINELENGTH = 0x00C1, EM_LIMITTEXT = 0x00C5, EM_LINEFROMCHAR = 0x00C9,
+                   EM_GETFIRSTVISIBLELINE = 0x00CE, EM_POSFROMCHAR = 0x00D6, EM_CHARFROMPOS = 0x00D7;
+constexpr uint32_t EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_VSCROLL = 0x0602;
+constexpr size_t kDefaultEditLimit = 30000;
 using EditHook = std::function<bool(Handle, uint32_t, uintptr_t, intptr_t, intptr_t& result)>;
 Handle createEdit(const CreateParams& params, size_t limit, EditHook hook);
+// An EDIT control with the default limit and no hook (the style's ES_ bits choose).
+Handle createEdit(const CreateParams& params);
 intptr_t editDefault(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 // Empty for a window that is no edit control.
 std::string getEditText(Handle w);
