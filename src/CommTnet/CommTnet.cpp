@@ -14,10 +14,18 @@ CommTnet* theCommTnet = nullptr;
 namespace {
 uint32_t now() { return plat::time::tickMs(); }
 bool since(uint32_t start, int ms) { return int64_t(int32_t(now() - start)) > ms; }
+// The cut is the point (the field's last byte is set after it), which g++ -O2 warns of.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-truncation"
+#endif
 void copyName(char* out, const char* in, int field) {
     std::strncpy(out, in ? in : "", size_t(field - 1));
     out[field - 1] = 0;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }  // namespace
 
 CommSettings CommSettings::read() {
@@ -76,7 +84,11 @@ bool CommTnet::init(int protocolCode) {
         _rowAddress[i] = NetAddress{};
         _copy[i] = SessionRow{};
     }
-    std::snprintf(_ownName, sizeof _ownName, "%s%06u", "_gH0pP", unsigned(now() % 999999u));
+    // The host refuses a joiner whose name another player has: the millisecond tick alone is the
+    // same for every program started in that millisecond on one machine, so the microseconds and
+    // where this object lives are mixed in.
+    const uint64_t mix = uint64_t(plat::time::highResNs() / 1000) ^ (uint64_t(reinterpret_cast<uintptr_t>(this)) >> 4);
+    std::snprintf(_ownName, sizeof _ownName, "%s%06u", "_gH0pP", unsigned((now() ^ mix) % 999999u));
     _autoJoinDelay = _settings.joinDirectAutoJoinDelayMsec;
     if (_notices.setInSession) _notices.setInSession(false);
     if (_notices.setHost) _notices.setHost(false);

@@ -1,5 +1,7 @@
 #include "multiplayer/EntityStateMessages.h"
 
+#include <cmath>
+
 #include "CEntity/CEntity.h"
 #include "CEntity/KinematicState.h"
 #include "MMotion/MMotion.h"
@@ -19,6 +21,17 @@ double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSim
 bool seeking() {
     MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
     return r && r->isSeeking();
+}
+// Records of one entity further apart than this are not one straight stretch.
+constexpr double kLongestReplaySpan = 2.0;
+
+bool playingBack() {
+    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    return r && r->isPlayingBack();
+}
+bool playingBackward() {
+    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    return r && r->isPlayingBack() && r->reverse();
 }
 }  // namespace
 
@@ -75,6 +88,26 @@ int EntityStateMessage::apply() {
     if (!motion->kinematicState()) motion->setSlaveMode(true);
     KinematicState* state = motion->kinematicState();
     if (!state) return 0;
+    // A replay knows where the entity flies next: the records themselves. Each places it where
+    // it was and it goes on along the line from the record before (in the playing direction),
+    // so it keeps to the recorded track between records either way. Played backward the
+    // samples come latest first, which no filter of forward time takes.
+    const bool replaying = playingBack();
+    Vec3 velocity;
+    if (replaying) {
+        const KinematicChannel* c[3] = {&state->channel(KinematicState::X), &state->channel(KinematicState::Y),
+                                        &state->channel(KinematicState::Z)};
+        const double span = t - c[0]->referenceTime;
+        if (span != 0.0 && std::fabs(span) <= kLongestReplaySpan) {
+            const float k = float(1.0 / span);
+            velocity = Vec3((pose.position.x - c[0]->value) * k, (pose.position.y - c[1]->value) * k,
+                            (pose.position.z - c[2]->value) * k);
+        }
+        if (playingBackward()) {
+            state->reset(t, pose, velocity);
+            return 1;
+        }
+    }
     state->addSample(pose, t);
     float stick[3] = {0.0f, 0.0f, 0.0f};
     state->stickFromRates(stick);
@@ -84,6 +117,7 @@ int EntityStateMessage::apply() {
     MotionInput pedals = MotionInput::pedals(stick[2]);
     pedals.time = 0.0;
     motion->handleMotionInput(pedals);
+    if (replaying) state->reset(t, pose, velocity);
     return 1;
 }
 

@@ -1,13 +1,55 @@
 #pragma once
+// Records the flown mission into a ".rec" file and plays such files back inside the
+// simulation: forward, backward, paused, with jumps, and with the camera track re-recorded
+// over part of it. Created by the game-event handler's startSimulation and owned by it.
+#include <cstdint>
 #include <string>
 #include <vector>
-// Records the flown mission into a ".rec" file and plays such files back inside the
-// simulation. Created by the game-event handler's startSimulation and owned by it.
-#include "multiplayer/RecordTrack.h"
+
+#include "multiplayer/MissionTrack.h"
+
+class CEntity;
+
+// One entry of a recording's events index.
+struct RecordingEvent {
+    double time = 0.0;
+    std::string text;
+};
+
+// The 40 bytes at the start of a ".rec" (little-endian).
+struct RecordingHeader {
+    static constexpr int kBytes = 40;
+    static constexpr uint32_t kVersion = 5;
+    double length = 0.0;
+    uint32_t indexOffset = 0;
+    uint32_t cameraOffset = 0;
+    uint32_t userMissionOffset = 0;
+    uint8_t userMission = 0;
+    uint8_t allOutWar = 0;
+    uint32_t settings[3] = {};
+    uint32_t version = 0;
+
+    void write(uint8_t* out) const;
+    void read(const uint8_t* in);
+    // The sections in order and inside the file: index <= user mission <= camera <= size.
+    bool fits(int64_t fileSize) const;
+};
 
 class MissionRecorder {
 public:
     enum State { Playing = 0, Recording = 1, Idle = 3 };
+    enum PlayState { PlayingForward = 0, PlayingBackward = 1, PlayPaused = 2 };
+    static constexpr const char* kLastMission = "resource\\recorder\\lastMission.rec";
+    static constexpr const char* kDirectorFile = "~director.tmp";
+    static constexpr const char* kIndexFile = "~index.tmp";
+    static constexpr const char* kDirectorTailFile = "~directorTemp.tmp";
+    static constexpr const char* kUserMissionFile = "tmp$$file.pms";
+    static constexpr const char* kUserMissionName = "User$Mission";
+    // Texts of the events index: L = n + 9 is read back as a signed byte.
+    static constexpr int kMaxEventText = 118;
+    // An embedded mission larger than this is not taken.
+    static constexpr int64_t kMaxUserMission = 1 << 20;
+    static constexpr double kSeekStep = 15.0;
 
     MissionRecorder();
     ~MissionRecorder();
@@ -15,56 +57,101 @@ public:
     MissionRecorder& operator=(const MissionRecorder&) = delete;
 
     int state() const { return _state; }
-    // The file the next recording goes to; taken only while recording.
-    bool setFileName(const std::string& name);
-    const std::string& fileName() const { return _fileName; }
-    // A marker record of a type at a time into the recording's streams; its types, oldest first.
-    void writeMarker(int type, double time);
-    const std::vector<int>& markers() const { return _markers; }
     bool isPlayingBack() const { return _state == Playing; }
-    // The state word as the playback and recording steps set it.
+    // The state word as the playback and recording steps set it (tests of other parts).
     void setState(int state) { _state = state; }
 
-    // Game event 126: prepares the replay while a recording plays; nothing otherwise.
-    void onMissionStart();
-    // Stops recording or playback; true.
+    // Starts recording into the file when the shell asked for the next mission to be recorded.
+    bool startRecording(const std::string& name);
+    // The name the shell gives the recording being made; taken only while recording.
+    bool setFileName(const std::string& name);
+    const std::string& fileName() const { return _fileName; }
+    // A marker of the kind into both tracks.
+    void writeMarker(int kind);
+    const std::vector<int>& markers() const { return _markers; }
     bool stop();
+    // Back to idle with nothing asked for; a recording or replay under way is closed first (its
+    // file must not stay open and half written).
+    bool clear() {
+        stop();
+        reset();
+        return true;
+    }
+    bool openRecording(const std::string& name, std::string& missionName);
+    bool play();
+    bool playReverse();
+    bool pause();
+    bool seek(double time, bool backOff);
+    bool getEvents(RecordingEvent* buffer, int& count) const;
+    const std::vector<RecordingEvent>& events() const { return _events; }
+    double length() const { return _header.length; }
+    const RecordingHeader& header() const { return _header; }
+    const std::string& path() const { return _path; }
+    bool isAllOutWarPlayback() const { return _state == Playing && _header.allOutWar != 0; }
+    bool missionRecorded() const { return _missionRecorded; }
+    void setRecordNextMission(bool on) { _recordNextMission = on; }
+    bool recordNextMission() const { return _recordNextMission; }
+    bool isEntityAllowed(const std::string& name) const { return _missionTrack.isEntityAllowed(name); }
+    bool keepsEntity(const std::string& name) const { return isEntityAllowed(name); }
+
     // Start of every mission load.
     void onMissionLoad();
-    // Stops the replay of the camera (second) track while it is being read.
+    // Game event 126: prepares the replay while a recording plays; nothing otherwise.
+    void onMissionStart();
+    // A replayed marker reached the track being drained.
+    void onMarker(int kind);
+    // After each simulation frame step of a playback: every record due at now.
+    void drainPlayback(double now);
+
+    void visitPlayer();
+    bool visitEntity(CEntity* entity);
+    bool visitEntityCockpit(CEntity* entity);
+    bool startCameraRecording();
+    bool stopCameraRecording();
+    // Stops the replay of the camera track while it is read.
     void stopCameraPlayback();
+    // The open recording under another name, with the re-recorded camera segment spliced in.
+    bool saveAs(const std::string& name, bool overwrite);
 
-    RecordTrack& missionTrack() { return _missionTrack; }
-    RecordTrack& directorTrack() { return _directorTrack; }
-    // Set while the entity track is drained, so a replayed marker reaches the right track.
-    void setDrainingMissionTrack(bool on) { _drainingMissionTrack = on; }
+    MissionTrack& missionTrack() { return _missionTrack; }
+    DirectorTrack& directorTrack() { return _directorTrack; }
     bool drainingMissionTrack() const { return _drainingMissionTrack; }
-    bool missionRecorded() const { return _missionRecorded; }
-    // Set while a seek jumps through the recording: state messages are then not applied.
+    bool paused() const { return _paused; }
+    bool reverse() const { return _reverse; }
+    bool tracksNotOpened() const { return _tracksNotOpened; }
+    // Set while a seek jumps through the recording: play-state notices are held back.
     bool isSeeking() const { return _state == Playing && _seeking; }
-    void setSeeking(bool on) { _seeking = on; }
-    // Whether the camera (second) track is being replayed.
-    bool cameraTrackPlaying() const { return _cameraTrackPlaying; }
-    // Shows the player's aircraft after a replayed switch of the player.
-    void visitPlayer() {}
-
-    // False when the recording's list of entity names to leave out holds the name (byte for
-    // byte); an empty list keeps every entity.
-    bool isEntityAllowed(const std::string& name) const;
-    bool keepsEntity(const std::string& name) const { return isEntityAllowed(name); }
-    void setSkippedEntities(const std::vector<std::string>& names) { _skippedEntities = names; }
+    // Whether the camera track is being replayed.
+    bool cameraTrackPlaying() const { return _directorTrack.isPlaying(); }
+    double cameraRecordStart() const { return _cameraRecordStart; }
+    double cameraRecordEnd() const { return _cameraRecordEnd; }
 
 private:
-    std::vector<std::string> _skippedEntities;
     void reset();
+    void finishRecording();
+    void notifyPlayState(int value);
+    void resumeTracks();
+    void drainTracks(double now);
+    bool readEvents(RecordFile& file);
+    bool extractUserMission(const std::string& path);
+    bool spliceCameraTrack(const std::string& name);
+    static void muteSpeech(bool mute);
 
     int _state = Idle;
-    std::string _fileName;
+    MissionTrack _missionTrack;
+    DirectorTrack _directorTrack;
+    std::vector<RecordingEvent> _events;
     std::vector<int> _markers;
-    RecordTrack _missionTrack;
-    RecordTrack _directorTrack;
+    bool _recordNextMission = false;
     bool _missionRecorded = false;
-    bool _drainingMissionTrack = false;
+    bool _tracksNotOpened = true;
+    bool _paused = false;
+    double _cameraRecordStart = -1.0;
+    double _cameraRecordEnd = -1.0;
+    bool _reverse = false;
+    RecordingHeader _header;
+    std::string _path;
+    std::string _fileName;
     bool _seeking = false;
-    bool _cameraTrackPlaying = false;
+    bool _drainingMissionTrack = false;
 };

@@ -24,6 +24,10 @@ public:
     virtual int apply() { return 0; }
     // Copies the fields from a listener event of the local simulation.
     virtual void fillFromEvent(const GameEventRecord&) {}
+    // Two operations of three arguments that every message class leaves empty; kept so every
+    // class has the same interface.
+    virtual void unusedSlot3(int, int, int) {}
+    virtual void unusedSlot4(int, int, int) {}
     // The header and the fields of the class, from bit 0.
     virtual void write(BitPackBuffer& buffer) const;
     // Reads what write wrote, from bit 0; false when the buffer runs out, a field is malformed

@@ -13,9 +13,12 @@
 #include "multiplayer/NetFieldCodes.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/StatusMessages.h"
+#include "mission/MissionLoader.h"
+#include "platform/log.h"
 
 namespace {
 constexpr float kAngleScale = 22.628452f;
+constexpr float kAngleUnscale = 0.04419215f;
 }
 
 void PlayerAircraftMessage::set(int owner, std::string_view name, uint32_t entity) {
@@ -25,10 +28,11 @@ void PlayerAircraftMessage::set(int owner, std::string_view name, uint32_t entit
     _entityId = entity;
 }
 
-void PlayerAircraftMessage::fillFromEvent(const GameEventRecord& event) {
-    CEntity* e = event.subject;
+void PlayerAircraftMessage::fillFromEvent(const GameEventRecord& event) { fillFromAircraft(event.subject, driverOf(event.subject)); }
+
+void PlayerAircraftMessage::fillFromAircraft(CEntity* e, int owner) {
     const EntityDescriptor* d = e ? e->descriptor() : nullptr;
-    set(driverOf(e), d && d->name() ? d->name() : "", packedIdOf(e));
+    set(owner, d && d->name() ? d->name() : "", packedIdOf(e));
     const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
     MMotion* motion = e ? e->motion() : nullptr;
     const Pose pose = motion ? motion->getLocation(SimTime(t)) : Pose();
@@ -40,6 +44,18 @@ void PlayerAircraftMessage::fillFromEvent(const GameEventRecord& event) {
         _angles[i] = NetFieldCodes::truncateInto((long double)a[i] * kAngleScale, 15);
         _values[i] = motion ? NetFieldCodes::truncateInto(motion->getParameter(kValues[i], SimTime(t)), 16) : 0;
     }
+}
+
+Pose PlayerAircraftMessage::pose() const {
+    Pose p;
+    p.position.x = NetFieldCodes::decodePosition(_position[0]);
+    p.position.y = NetFieldCodes::decodePosition(_position[1]);
+    p.position.z = NetFieldCodes::decodePosition(_position[2]);
+    const float a[3] = {NetFieldCodes::signExtend(_angles[0], 15) * kAngleUnscale,
+                        NetFieldCodes::signExtend(_angles[1], 15) * kAngleUnscale,
+                        NetFieldCodes::signExtend(_angles[2], 15) * kAngleUnscale};
+    p.angles = EulerAngles(Angle(a[0]), Angle(a[1]), Angle(a[2]));
+    return p;
 }
 
 void PlayerAircraftMessage::write(BitPackBuffer& buffer) const {
@@ -64,9 +80,29 @@ bool PlayerAircraftMessage::read(BitPackBuffer& buffer) {
 }
 
 int PlayerAircraftMessage::apply() {
-    if (sender() != 0 && sender() != MultiplayerGameManager::kHostPlayer) return 0;
-    CEntity* e = _entityId ? EntityRegistry::findByPackedId(_entityId) : nullptr;
-    if (!e || !e->visualSettings()) return 0;
-    e->visualSettings()->show();
+    MultiplayerGameManager* mp = theMultiplayerGameManager;
+    const int from = sender();
+    const bool host = from == 0 || from == MultiplayerGameManager::kHostPlayer;
+    if (CEntity* e = _entityId ? EntityRegistry::findByPackedId(_entityId) : nullptr) {
+        if (!host || !e->visualSettings()) return 0;
+        e->visualSettings()->show();
+        return 1;
+    }
+    if (!mp) return 0;
+    // A player reports only the aircraft type he chose for his own seat.
+    if (!host) {
+        const auto& seats = mp->seats();
+        auto it = seats.find(from);
+        if (int(_owner) != from || it == seats.end() || it->second.name != _name.c_str()) {
+            plat::log::warning("game message 6 from player %d refused: not his seat's aircraft", from);
+            return 0;
+        }
+    }
+    if (theMissionLoader && !theMissionLoader->baseObjects().count(_name.c_str())) {
+        plat::log::warning("game message 6 from player %d refused: \"%s\" is no base object of the mission", from,
+                           _name.c_str());
+        return 0;
+    }
+    mp->createRemoteAircraft(*this);
     return 1;
 }

@@ -3,6 +3,10 @@
 // and three motion values, so every machine has the same aircraft.
 #include <cstdint>
 
+class CEntity;
+
+#include "kernel/Pose.h"
+#include "multiplayer/NetFieldCodes.h"
 #include "multiplayer/NetMessage.h"
 #include "multiplayer/TextMessages.h"
 
@@ -14,7 +18,10 @@ public:
     static constexpr int kMaxChars = 95;
     PlayerAircraftMessage() : NetMessage(kKind, 0) {}
     void fillFromEvent(const GameEventRecord& event) override;
-    // An aircraft that exists shows its effect again; creating a missing one is the manager's.
+    // The aircraft's report for `owner` (the host's game state for a late joiner).
+    void fillFromAircraft(CEntity* aircraft, int owner);
+    // An aircraft that exists shows its effect again; a missing one is created by the manager.
+    // Only the host reports other players' aircraft, and a player only his own seat's type.
     int apply() override;
     void write(BitPackBuffer& buffer) const override;
     bool read(BitPackBuffer& buffer) override;
@@ -23,6 +30,9 @@ public:
     uint32_t entityId() const { return _entityId; }
     int owner() const { return int(_owner); }
     const char* name() const { return _name.c_str(); }
+    // The decoded position and attitude.
+    Pose pose() const;
+    int motionValue(int i) const { return i >= 0 && i < 3 ? NetFieldCodes::signExtend(_values[i], 16) : 0; }
 
 private:
     uint32_t _kind = kAircraftKind;

@@ -1,8 +1,15 @@
 #include "multiplayer/RecorderMarkerMessage.h"
 
+#include "SimUnit/SimGameEventHandler.h"
 #include "kernel/BitPackBuffer.h"
+#include "multiplayer/MissionRecorder.h"
 
-int RecorderMarkerMessage::apply() { return 0; }
+int RecorderMarkerMessage::apply() {
+    MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    if (!recorder || !recorder->isPlayingBack()) return 0;
+    recorder->onMarker(markerKind());
+    return 1;
+}
 
 void RecorderMarkerMessage::write(BitPackBuffer& buffer) const {
     writeHeader(buffer);

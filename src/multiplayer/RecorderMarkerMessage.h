@@ -8,7 +8,7 @@ class RecorderMarkerMessage : public NetMessage {
 public:
     static constexpr int kKind = 53;
     explicit RecorderMarkerMessage(int markerKind = 0) : NetMessage(kKind, 0), _markerKind(uint32_t(markerKind) & 0xFFFFu) {}
-    // Markers come from the recorder itself, never from a peer.
+    // Markers come from the recorder itself, never from a peer: only a playback acts on one.
     int apply() override;
     void write(BitPackBuffer& buffer) const override;
     bool read(BitPackBuffer& buffer) override;

@@ -33,6 +33,7 @@ void ScoreReportClient::setSender(Sender* sender) { _sender = sender ? sender : 
 void ScoreReportClient::reset() {
     _enabled = false;
     _settings = LaunchSettings{};
+    _hasStored = false;
 }
 
 void ScoreReportClient::configure(const LaunchSettings& settings) {

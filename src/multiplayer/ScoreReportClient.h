@@ -46,6 +46,13 @@ public:
     std::string formatResults(const Results& results) const;
     bool sendResults(const Results& results);
 
+    // The mission debrief's result, kept for sending; cleared by reset.
+    void storeResults(const Results& results) {
+        _stored = results;
+        _hasStored = true;
+    }
+    const Results* storedResults() const { return _hasStored ? &_stored : nullptr; }
+
     // Kept for the callers from before the client was built.
     bool pending() const { return false; }
 
@@ -53,4 +60,6 @@ private:
     bool _enabled = false;
     LaunchSettings _settings;
     Sender* _sender;
+    Results _stored;
+    bool _hasStored = false;
 };

@@ -10,6 +10,7 @@
 #include "SoundUnit/SpeechManager.h"
 #include "Weapons/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
+#include "mission/LoadoutManager.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
@@ -76,7 +77,7 @@ bool ResourceMessage::read(BitPackBuffer& buffer) {
 int ResourceMessage::apply() {
     if (!fromHost(sender()) || !theMissionLoader) return 0;
     theMissionLoader->setResourcesReceived(true);
-    theMissionLoader->resourceManager().setResourceRecord(_text.c_str(), int32_t(_value));
+    theMissionLoader->resourceManager().setQuantity(_text.c_str(), int32_t(_value));
     onHandled();
     return 1;
 }
@@ -114,8 +115,10 @@ void LoadoutStationMessage::set(int station, std::string_view text, int quantity
 
 void LoadoutStationMessage::fillFromEvent(const GameEventRecord& event) {
     setDestination(kEveryPlayer);
-    // The station's number rides in the value; its quantity and formation are not in the record.
-    set(event.value, event.name, 0, 0);
+    if (const auto* station = dynamic_cast<const StationLoadRecord*>(&event))
+        set(station->station, event.name, station->quantity, station->formationId);
+    else
+        set(event.value, event.name, 0, 0);
 }
 
 void LoadoutStationMessage::write(BitPackBuffer& buffer) const {
@@ -134,10 +137,14 @@ bool LoadoutStationMessage::read(BitPackBuffer& buffer) {
 }
 
 int LoadoutStationMessage::apply() {
-    if (!fromHost(sender()) || _station > 10) return 0;
-    // The stores table of the mission applies the station when the loadout screens complete it.
+    if (_station >= uint32_t(LoadoutManager::kStations) || !theMissionLoader) return 0;
     onHandled();
-    return 0;
+    // The loadouts take a station only from the host or the flight's own player; a recording is
+    // this machine's own.
+    const int from = sender() == 0 ? -1 : sender();
+    theMissionLoader->loadoutManager().applyStationMessage(int32_t(_formation), int(_station), int32_t(_quantity),
+                                                           _text.c_str(), from);
+    return 1;
 }
 
 // Skipped entity.

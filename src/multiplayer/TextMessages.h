@@ -74,6 +74,9 @@ public:
     void set(int station, std::string_view text, int quantity, int formation);
     const char* text() const { return _text.c_str(); }
     int textCount() const { return _text.count(); }
+    int station() const { return int(_station); }
+    int quantity() const { return int(_quantity); }
+    int formation() const { return int(_formation); }
 
 private:
     uint32_t _station = 0;

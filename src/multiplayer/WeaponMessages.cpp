@@ -111,9 +111,12 @@ void ThreatMessage::set(uint32_t threat, bool added, bool missile, uint32_t miss
 
 void ThreatMessage::fillFromEvent(const GameEventRecord& event) {
     _entityId = packedIdOf(event.subject);
-    // The cockpit's threat event names the aircraft only; the threat rides in its extra words
-    // when the raiser gives them.
-    set(0, event.value != 0, false, 0);
+    const auto* threat = dynamic_cast<const ThreatEventRecord*>(&event);
+    if (!threat) {
+        set(0, false, false, 0);
+        return;
+    }
+    set(packedIdOf(threat->threat), threat->added, threat->missile != nullptr, packedIdOf(threat->missile));
 }
 
 void ThreatMessage::write(BitPackBuffer& buffer) const {

@@ -83,7 +83,10 @@ bool WeaponNetControl::remoteFire(uint32_t target, const Vec3& position) {
             station = stores.station(index);
         }
     }
-    (void)position;  // the weapon starts from its launcher's station, as it did on the sender
+    // Where the sender's weapon was, level; the flight itself starts from the launcher's station.
+    Pose start;
+    start.position = position;
+    weapon->setStartPose(start, t);
     weapon->fire(t, launch, velocity, 0, 1);
     if (station) station->consume();
     return true;

@@ -2,7 +2,8 @@
 // 128 bytes, go through the registry's private copy and are applied against a running mission
 // with an aircraft of this machine and a copy driven by player 2; the same bytes also reach
 // the simulation's handler (direct entity messages to the network controls) and every class's
-// own reader. Nothing may crash, and no decoded state may hold a NaN.
+// own reader, and the router (the multiplayer manager's own messages). Nothing may crash, and no
+// decoded state may hold a NaN.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/EntityStateMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/NetMessageRouter.h"
 #include "tests/multiplayer/NetTestSupport.h"
 #include "tests/support/RunningMission.h"
 
@@ -34,8 +36,12 @@ struct Fixture {
         }
         copy->netControl()->giveRemoteControl(2);
         truck->netControl()->giveRemoteControl(2);
+        channels.setUnitSink([](void*, const uint8_t*, int, int) { return true; }, nullptr);
+        router.setChannels(&channels);
     }
     std::unique_ptr<CEntity> aircraft, copy, truck;
+    PlayerChannelSet channels;
+    NetMessageRouter router;
 };
 
 Fixture& fixture() {
@@ -79,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (out.isBad() || out.byteLength() > BitPackBuffer::kBytes) std::abort();
         }
     }
+    f.router.receive(data + 1, n, sender);
     for (const CEntity* e : {f.aircraft.get(), f.copy.get(), f.truck.get()}) checkFinite(e);
     return 0;
 }

@@ -20,7 +20,9 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
+#include "mission/LoadoutManager.h"
 #include "mission/MissionLoader.h"
+#include "platform/log.h"
 #include "multiplayer/EntityStateMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetFieldCodes.h"
@@ -48,6 +50,10 @@ int randomMessage(int id, const std::vector<int>& layout, std::mt19937& rng, Bit
     out.rewind();
     out.writeInt5(rng()).writeBool(rng()).writeInt6(uint32_t(id));
     for (int w : layout) {
+        if (w >= net_test::kFixed) {
+            out.writeInt16(uint32_t(w - net_test::kFixed));
+            continue;
+        }
         if (w > 0) {
             out.writeInt(rng(), w);
             continue;
@@ -464,4 +470,39 @@ TEST_F(NetApply, AResourceFromTheHostMarksResourcesReceivedEvenWhenIgnored) {
     EXPECT_EQ(received(resource, 1)->apply(), 1);
     EXPECT_TRUE(theMissionLoader->resourcesReceived());
     theMissionLoader->setResourcesReceived(false);
+}
+
+TEST_F(NetApply, ThreatAndStationEventsFillTheirMessages) {
+    NetMessageRegistry& r = NetMessageRegistry::instance();
+    ArmedObject missile(EntityId(9, 12));
+    auto* threat = dynamic_cast<ThreatMessage*>(r.encode(ThreatEventRecord(aircraft.get(), truck.get(), &missile, true)));
+    ASSERT_NE(threat, nullptr);
+    EXPECT_EQ(threat->entityId(), packed(aircraft.get()));
+    EXPECT_EQ(threat->threatId(), packed(truck.get()));
+    EXPECT_TRUE(threat->added());
+    EXPECT_TRUE(threat->missile());
+    EXPECT_EQ(threat->missileId(), packed(&missile));
+    threat = dynamic_cast<ThreatMessage*>(r.encode(ThreatEventRecord(aircraft.get(), truck.get(), nullptr, false)));
+    EXPECT_FALSE(threat->added());
+    EXPECT_FALSE(threat->missile());
+    EXPECT_EQ(threat->missileId(), 0u);
+
+    auto* station = dynamic_cast<LoadoutStationMessage*>(r.encode(StationLoadRecord("AIM-9M", 2, 4, 3)));
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->station(), 4);
+    EXPECT_EQ(station->quantity(), 2);
+    EXPECT_EQ(station->formation(), 3);
+    EXPECT_STREQ(station->text(), "AIM-9M");
+    EXPECT_EQ(station->destination(), 17);
+
+    // A station goes to the loadouts, which take it only from the host or the flight's player.
+    std::vector<std::string> lines;
+    plat::log::setCapture([&](plat::log::Level, const std::string& text) { lines.push_back(text); });
+    EXPECT_EQ(received(*station, 3)->apply(), 1);
+    plat::log::setCapture({});
+    bool refused = false;
+    for (const std::string& l : lines) refused = refused || l.find("station message of player 3 for flight 3 refused") != std::string::npos;
+    EXPECT_TRUE(refused);
+    station->set(11, "AIM-9M", 2, 3);
+    EXPECT_EQ(received(*station, 1)->apply(), 0);  // there is no station 11
 }

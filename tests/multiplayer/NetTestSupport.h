@@ -7,20 +7,28 @@
 
 #include "MCockpit/CockpitMessages.h"
 #include "MStatus/ControlMessage.h"
+#include "multiplayer/ChannelControlMessage.h"
 #include "multiplayer/EntityMessages.h"
+#include "multiplayer/GameManagerMessages.h"
 #include "multiplayer/MessageInfoTable.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetMessageRegistry.h"
 #include "multiplayer/ScriptEntryMessage.h"
+#include "multiplayer/WaypointEditMessage.h"
 #include "multiplayer/WindowMessage.h"
 
 namespace net_test {
-// The field widths after the header; -n is a text of at most n characters. Empty for the ids
-// whose classes live with the multiplayer manager and the channels (1, 2, 4, 5, 7).
+// The field widths after the header; -n is a text of at most n characters, kFixed + v a 16-bit
+// field holding v.
+constexpr int kFixed = 0x10000;
 inline std::vector<int> layoutOf(int id) {
     switch (id) {
     case 0: return {16, 16, 16, 16};
-    case 1: case 2: case 4: case 5: case 7: return {};
+    case 1: return {16, 32, 16, 16};
+    case 2: return {32};
+    case 4: return {kFixed + 3, 31, 31, 31, 31};  // a clock set: the kinds 1 to 4 carry four values
+    case 5: return {16, -118, 16};
+    case 7: return {16, 16, 16, -109, 22, 22, 22};
     case 3: return {16, 16, 16, 16, 16};
     case 6: return {16, 16, -95, 32, 22, 22, 22, 15, 15, 15, 16, 16, 16};
     case 8: return {32, 32, 22, 22, 22};
@@ -55,12 +63,16 @@ inline std::vector<int> layoutOf(int id) {
     }
 }
 
-// An object of the class that reads the id; null for the ids of the empty layouts.
+// An object of the class that reads the id.
 inline std::unique_ptr<NetMessage> messageFor(int id) {
     if (auto m = NetMessageRegistry::create(id)) return m;
     switch (id) {
     case 0: return std::make_unique<ControlMessage>(0, 0, 0, 0, 0);
-    case 1: case 2: case 4: case 5: case 7: return nullptr;
+    case 1: return std::make_unique<PredefinedChatMessage>();
+    case 2: return std::make_unique<DataCheckMessage>();
+    case 4: return std::make_unique<ChannelControlMessage>();
+    case 5: return std::make_unique<GameTextMessage>();
+    case 7: return std::make_unique<WaypointEditMessage>();
     case 3: return std::make_unique<WindowMessage>();
     case 10: return std::make_unique<WeaponArmMessage>();
     case 11: return std::make_unique<RadarLockMessage>();
