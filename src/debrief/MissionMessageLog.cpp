@@ -1,7 +1,9 @@
 #include "debrief/MissionMessageLog.h"
 
+#include "debrief/MissionDebrief.h"
 #include "debrief/MissionMessage.h"
 #include "debrief/StatusMessages.h"
+#include "mission/MissionLoader.h"
 #include "radio/MissionSoundsManager.h"
 
 MissionMessageLog::MissionMessageLog() = default;
@@ -12,10 +14,15 @@ MissionMessageLog::~MissionMessageLog() {
 
 void MissionMessageLog::post(MissionMessage* message) {
     if (!message) return;
+    // In the log before anyone reacts, so a reader scanning back from it finds it.
     _messages.push_back(message);
-    // Splashes and losses are the radio's calls too.
-    if (auto* m = dynamic_cast<EntityMissionMessage*>(message); m && (m->type() == 6 || m->type() == 8))
-        MissionSoundsManager::instance().onMissionMessage(m->type(), m->entity(0), m->entity(1));
+    if (!message->getName().empty()) {
+        auto* m = dynamic_cast<EntityMissionMessage*>(message);
+        MissionSoundsManager::instance().onMissionMessage(message->getType(), m ? m->entity(0) : nullptr,
+                                                          m ? m->entity(1) : nullptr);
+    }
+    MissionDebrief* debrief = _debrief ? _debrief : (theMissionLoader ? theMissionLoader->debriefManager() : nullptr);
+    if (debrief) debrief->onMissionMessage(message);
 }
 
 MissionMessage* MissionMessageLog::at(int index) const {
