@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/audio.h"
+#include "platform/log.h"
 #include "platform/time.h"
 #include "video/MoviePlayer.h"
 
@@ -187,6 +188,17 @@ void movieAudioThread(MoviePlayer& pl) {
             } else if (pl.desc->streamBuffer) {
                 pl.desc->streamBuffer->getPosition(&play);
                 play -= play % 4;
+                const uint32_t now = plat::time::tickMs();
+                if (play != pl.lastPlayCursor) {
+                    pl.lastPlayCursor = play;
+                    pl.cursorMovedTick = now;
+                } else if (now - pl.cursorMovedTick > MoviePlayer::kStalledCursorMs) {
+                    plat::log::warning("movie: the sound device does not play; the movie keeps time by the clock");
+                    pl.silentTiming = true;
+                    pl.silentStartTick = now;
+                    pl.silentPlayed = 0;
+                    pl.silentPosition = play;
+                }
             }
             uint32_t write = pl.writeCursor;
             uint32_t space = write > play ? play + size - write : play - write;

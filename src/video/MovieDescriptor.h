@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace plat::audio { class Device; class Buffer; }
+namespace plat::surf { class DirectDraw; class Surface; class Palette; struct PaletteEntry; }
 
 namespace video {
 
@@ -42,10 +44,19 @@ struct MovieDescriptor {
     uint32_t flags = 0;
     MoviePlayer* player = nullptr;
     void* window = nullptr;
+    // Surface mode: the caller's display and target; frames are decoded into the two frame
+    // surfaces (16-bit, or 8-bit for a palettised target) and blitted onto the target.
+    plat::surf::DirectDraw* directDraw = nullptr;  // null: the target's own
+    plat::surf::Surface* targetSurface = nullptr;
+    std::shared_ptr<plat::surf::Palette> palette;          // 8-bit targets; the caller's with 0x4000000
+    plat::surf::PaletteEntry* paletteEntries = nullptr;    // 256 of them; the caller's with 0x4000000
+    std::shared_ptr<plat::surf::Surface> frameSurfaces[2];  // current, previous
     // Memory mode: the current and the previous frame in 16-bit pels (32-bit pairs under 0x40),
     // each frameBufferBytes long; a frame that does not fit is dropped.
     void* frameBuffers[2] = {nullptr, nullptr};
     uint32_t frameBufferBytes = 0;
+    // The frame's pel format (the caller's in memory mode). A target deeper than 16 bits gets
+    // 5-6-5 frame surfaces, converted by the blit.
     int redBits = 5, greenBits = 6, blueBits = 5, redShift = 11, greenShift = 5, blueShift = 0;
     uint32_t colourMask = 0;
     int bitsPerPel = 16;
@@ -63,7 +74,7 @@ struct MovieDescriptor {
     int drift = 0;
     std::atomic<int32_t> state{0};
     MovieFile* file = nullptr;  // the caller's with kMovieCallerFile
-    int priority = 0;
+    int priority = 0;  // the worker's with both bits of 0x30000: -2 lowest ... 2 highest, 15 time-critical
     std::function<int()> frameCallback;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fs.h"
+
 namespace video {
 
 namespace { constexpr long kBufferBytes = 16 * 1024; }
@@ -11,7 +13,7 @@ MovieFile::~MovieFile() { close(); }
 
 bool MovieFile::open(const std::string& path) {
     close();
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = plat::fs::open(path, "rb");  // the program's names use either separator
     if (!file_) return false;
     buf_.resize(kBufferBytes);
     if (std::fseek(file_, 0, SEEK_END) == 0) size_ = std::ftell(file_);

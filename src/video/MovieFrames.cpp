@@ -161,16 +161,28 @@ void buildPaletteTable(PaletteDecoder& d, const MovieDescriptor& desc) {
     }
 }
 
-bool convertPaletteImage(const PaletteDecoder& d, const MovieDescriptor& desc, void* dst, size_t cap) {
-    size_t pels = size_t(d.width) * size_t(d.height);
-    if (desc.flags & kMovieDoubleWidth) {
-        if (pels * 4 > cap) return false;
-        auto* o = static_cast<uint32_t*>(dst);
-        for (size_t i = 0; i < pels; ++i) o[i] = d.table[d.current[i]];
-    } else {
-        if (pels * 2 > cap) return false;
-        auto* o = static_cast<uint16_t*>(dst);
-        for (size_t i = 0; i < pels; ++i) o[i] = uint16_t(d.table[d.current[i]]);
+bool convertPaletteImage(const PaletteDecoder& d, const MovieDescriptor& desc, void* dst, size_t cap, int pitch) {
+    const bool doubled = desc.flags & kMovieDoubleWidth;
+    const bool indexed = desc.bitsPerPel == 8;
+    const size_t w = size_t(d.width), h = size_t(d.height);
+    const size_t rowBytes = w * (indexed ? 1 : 2) * (doubled ? 2 : 1);
+    const size_t stride = pitch > 0 ? size_t(pitch) : rowBytes;
+    if (h == 0 || stride < rowBytes || (h - 1) * stride + rowBytes > cap) return false;
+    auto* base = static_cast<uint8_t*>(dst);
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t* src = d.current.data() + y * w;
+        uint8_t* row = base + y * stride;
+        if (indexed && doubled) {
+            for (size_t x = 0; x < w; ++x) row[2 * x] = row[2 * x + 1] = src[x];
+        } else if (indexed) {
+            std::memcpy(row, src, w);
+        } else if (doubled) {
+            auto* o = reinterpret_cast<uint32_t*>(row);
+            for (size_t x = 0; x < w; ++x) o[x] = d.table[src[x]];
+        } else {
+            auto* o = reinterpret_cast<uint16_t*>(row);
+            for (size_t x = 0; x < w; ++x) o[x] = uint16_t(d.table[src[x]]);
+        }
     }
     return true;
 }

@@ -42,9 +42,10 @@ bool decodeDeltaFrame(PaletteDecoder& d, const uint8_t* p, size_t n);
 
 // Rebuilds the pel table for the target's format in desc.
 void buildPaletteTable(PaletteDecoder& d, const MovieDescriptor& desc);
-// Writes the current image in target pels (rows back to back) into dst; false when it does not
-// fit in cap bytes.
-bool convertPaletteImage(const PaletteDecoder& d, const MovieDescriptor& desc, void* dst, size_t cap);
+// Writes the current image into rows of pitch bytes (0: back to back): target pels (32-bit
+// pairs under 0x40) or, for an 8-bit target (bitsPerPel 8), the indices (each twice under 0x40).
+// False when the rows do not fit in cap bytes or a row not in pitch.
+bool convertPaletteImage(const PaletteDecoder& d, const MovieDescriptor& desc, void* dst, size_t cap, int pitch = 0);
 
 // Where a frame of the descriptor's size lands on a target of W x H: the destination
 // rectangle, and the source size (widths and line count doubled by the flags).

@@ -5,6 +5,7 @@
 
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "platform/thread.h"
 #include "platform/time.h"
 
 namespace video {
@@ -251,6 +252,8 @@ void MoviePlayer::createMovieSoundBuffer() {
             streamBuffer = std::move(buf);
             desc->streamBuffer = streamBuffer.get();
             silentTiming = false;
+            lastPlayCursor = 0;
+            cursorMovedTick = plat::time::tickMs();
             soundReady.store(true);
             return;
         }
@@ -269,26 +272,200 @@ void MoviePlayer::consumeFrame() {
 
 void MoviePlayer::swapFrameSurfaces() {
     if (desc->flags & kMovieMemory) std::swap(desc->frameBuffers[0], desc->frameBuffers[1]);
+    else std::swap(desc->frameSurfaces[0], desc->frameSurfaces[1]);
+}
+
+namespace {
+// Bit count and lowest bit of a colour mask.
+void maskBits(uint32_t mask, int& bits, int& shift) {
+    bits = 0;
+    shift = 0;
+    if (!mask) return;
+    while (!(mask & 1)) mask >>= 1, ++shift;
+    while (mask & 1) mask >>= 1, ++bits;
+}
+}  // namespace
+
+bool MoviePlayer::setupMovieVideo() {
+    MovieDescriptor& d = *desc;
+    if (d.audioOnly) return true;
+    d.frameSurfaces[0].reset();
+    d.frameSurfaces[1].reset();
+    if (!(d.flags & kMovieBrightness)) d.brightness = 100;
+    if (!(d.flags & kMovieMemory)) {
+        plat::surf::Surface* t = d.targetSurface;
+        if (!t) {
+            plat::log::warning("movie: no target surface to show the movie on; not played");
+            return false;
+        }
+        targetWidth = t->width();
+        targetHeight = t->height();
+        const plat::surf::PixelFormat& f = t->desc().format;
+        if (f.bits == 8 || (f.flags & plat::surf::DDPF_PALETTEINDEXED8)) {
+            d.bitsPerPel = 8;
+            if (!(d.flags & kMovieCallerPalette)) {
+                std::fill(std::begin(ownEntries), std::end(ownEntries), plat::surf::PaletteEntry{});
+                d.paletteEntries = ownEntries;
+                plat::surf::DirectDraw* dd = d.directDraw ? d.directDraw : t->owner();
+                if (dd) dd->createPalette(ownEntries, 256, d.palette);
+                else d.palette = std::make_shared<plat::surf::Palette>();
+            }
+            if (d.palette) t->setPalette(d.palette);
+        } else if (f.bits == 16) {
+            maskBits(f.rMask, d.redBits, d.redShift);
+            maskBits(f.gMask, d.greenBits, d.greenShift);
+            maskBits(f.bMask, d.blueBits, d.blueShift);
+            d.colourMask = f.rMask | f.gMask | f.bMask;
+            d.bitsPerPel = d.redBits + d.greenBits + d.blueBits;
+        } else {
+            // Frames keep 16-bit pels; the blit converts them to the deeper target.
+            d.redBits = 5, d.greenBits = 6, d.blueBits = 5, d.redShift = 11, d.greenShift = 5, d.blueShift = 0;
+            d.colourMask = 0xFFFF;
+            d.bitsPerPel = 16;
+        }
+    }
+    buildMovieColourTables(block.tables, d);
+    videoReady = true;
+    return true;
+}
+
+bool MoviePlayer::ensureFrameSurfaces(int w, int h) {
+    MovieDescriptor& d = *desc;
+    const int width = (d.flags & kMovieDoubleWidth) ? 2 * w : w;
+    if (d.frameSurfaces[0] && d.frameSurfaces[1] && d.frameSurfaces[0]->width() == width &&
+        d.frameSurfaces[0]->height() == h)
+        return true;
+    plat::surf::DirectDraw* dd = d.directDraw ? d.directDraw : (d.targetSurface ? d.targetSurface->owner() : nullptr);
+    if (!dd) return false;
+    plat::surf::SurfaceDesc sd;
+    sd.width = width;
+    sd.height = h;
+    sd.caps = plat::surf::DDSCAPS_OFFSCREENPLAIN;
+    if (d.flags & (kMovieDestWidth | kMovieDestHeight)) sd.caps |= plat::surf::DDSCAPS_SYSTEMMEMORY;
+    sd.formatGiven = true;
+    if (d.bitsPerPel == 8) sd.format = plat::surf::formatPalette8();
+    else if (d.bitsPerPel == 15) sd.format = plat::surf::format555();
+    else sd.format = plat::surf::format565();
+    std::shared_ptr<plat::surf::Surface> a, b;
+    if (dd->createSurface(sd, a) != plat::surf::DD_OK || dd->createSurface(sd, b) != plat::surf::DD_OK) {
+        plat::log::warning("movie: cannot make the %dx%d frame surfaces", width, h);
+        return false;
+    }
+    d.frameSurfaces[0] = std::move(a);
+    d.frameSurfaces[1] = std::move(b);
+    shownFrame = false;
+    return true;
 }
 
 void MoviePlayer::decodeMovieFrame(const MovieFrameSlot& slot) {
-    bool ok = false;
+    MovieDescriptor& d = *desc;
+    if (!videoReady) return;
+    const bool memory = d.flags & kMovieMemory;
+    const bool doubled = d.flags & kMovieDoubleWidth;
+    BlockFrameHeader bh;
     if (slot.kind == 1) {
-        ok = decodeKeyFrame(palette, slot.data, slot.length, desc->brightness);
-        if (ok) {
-            desc->frameWidth = palette.width;
-            desc->frameHeight = palette.height;
-            buildPaletteTable(palette, *desc);
-        }
+        if (!decodeKeyFrame(palette, slot.data, slot.length, d.brightness)) return;
+        d.frameWidth = palette.width;
+        d.frameHeight = palette.height;
+        if (d.bitsPerPel != 8) buildPaletteTable(palette, d);
     } else if (slot.kind == 2) {
-        ok = decodeDeltaFrame(palette, slot.data, slot.length);
+        if (!decodeDeltaFrame(palette, slot.data, slot.length)) return;
     } else {
-        if (!loggedBlockKinds) plat::log::warning("movie: block-transform frames are not shown by this player; dropped");
-        loggedBlockKinds = true;
-        return;
+        if (d.bitsPerPel == 8) {
+            if (!loggedBlockKinds) plat::log::warning("movie: block-transform frames are not shown on an 8-bit target; dropped");
+            loggedBlockKinds = true;
+            return;
+        }
+        if (!readBlockFrameHeader(slot.kind, slot.data, slot.length, bh)) return;
+        d.frameWidth = bh.width;
+        d.frameHeight = bh.height;
     }
-    if (ok && (desc->flags & kMovieMemory) && desc->frameBuffers[0])
-        convertPaletteImage(palette, *desc, desc->frameBuffers[0], desc->frameBufferBytes);
+    const int w = d.frameWidth, h = d.frameHeight;
+    if (w <= 0 || h <= 0) return;
+    const int pelBytes = (d.bitsPerPel == 8 ? 1 : 2) * (doubled ? 2 : 1);
+    uint8_t *cur = nullptr, *prev = nullptr;
+    int pitch = w * pelBytes;
+    size_t cap = 0;
+    plat::surf::LockInfo lc, lp;
+    if (memory) {
+        cur = static_cast<uint8_t*>(d.frameBuffers[0]);
+        prev = static_cast<uint8_t*>(d.frameBuffers[1]);
+        cap = d.frameBufferBytes;
+        if (!cur || size_t(pitch) * size_t(h) > cap) {
+            if (!loggedOversize)
+                plat::log::warning("movie: a %dx%d frame does not fit in the caller's %u-byte buffers; dropped", w, h,
+                                   d.frameBufferBytes);
+            loggedOversize = true;
+            return;
+        }
+    } else {
+        if (!ensureFrameSurfaces(w, h)) return;
+        if (d.frameSurfaces[0]->lock(lc, plat::surf::DDLOCK_WAIT) != plat::surf::DD_OK) return;
+        if (d.frameSurfaces[1]->lock(lp, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY) != plat::surf::DD_OK) {
+            d.frameSurfaces[0]->unlock();
+            return;
+        }
+        cur = lc.pixels;
+        prev = lp.pixels;
+        pitch = lc.pitch;
+        cap = size_t(lc.pitch) * size_t(h);
+    }
+    bool ok;
+    if (slot.kind <= 2) ok = convertPaletteImage(palette, d, cur, cap, pitch);
+    else ok = block.decode(slot.kind, slot.data, slot.length, cur, prev, pitch, doubled);
+    if (!memory) {
+        d.frameSurfaces[1]->unlock();
+        d.frameSurfaces[0]->unlock();
+    }
+    if (ok) shownFrame = true;
+}
+
+void MoviePlayer::showMovieFrame() {
+    MovieDescriptor& d = *desc;
+    if ((d.flags & kMovieMemory) || !d.targetSurface || !d.frameSurfaces[0] || !shownFrame) return;
+    plat::surf::Surface* target = d.targetSurface;
+    plat::surf::Surface* src = d.frameSurfaces[0].get();
+    if (d.bitsPerPel == 8 && d.palette) {
+        for (int i = 0; i < 256; ++i) {
+            plat::surf::PaletteEntry e{palette.colours[i][0], palette.colours[i][1], palette.colours[i][2], 0};
+            if (d.paletteEntries) d.paletteEntries[i] = e;
+            d.palette->entries[size_t(i)] = e;
+        }
+    }
+    const MoviePlacement m = placeMovieFrame(d, targetWidth, targetHeight);
+    const int srcWidth = src->width();
+    using plat::surf::DDBLT_WAIT;
+    if (d.flags & kMovieInterlace) {
+        // Every other line of the doubled height; the lines between stay as they were.
+        for (int i = 0; i < m.srcHeight; i += 2) {
+            const plat::ui::Rect dr{m.x, m.y + i, m.x + m.width, m.y + i + 1}, sr{0, i / 2, srcWidth, i / 2 + 1};
+            target->blt(&dr, src, &sr, DDBLT_WAIT);
+        }
+    } else if (d.flags & kMovieDoubleLines) {
+        for (int j = 0; j < d.frameHeight; ++j) {
+            const plat::ui::Rect sr{0, j, srcWidth, j + 1};
+            const plat::ui::Rect a{m.x, m.y + 2 * j, m.x + m.width, m.y + 2 * j + 1};
+            const plat::ui::Rect b{m.x, m.y + 2 * j + 1, m.x + m.width, m.y + 2 * j + 2};
+            target->blt(&a, src, &sr, DDBLT_WAIT);
+            target->blt(&b, src, &sr, DDBLT_WAIT);
+        }
+    } else {
+        const plat::ui::Rect dr{m.x, m.y, m.x + m.width, m.y + m.height}, sr{0, 0, srcWidth, d.frameHeight};
+        target->blt(&dr, src, &sr, DDBLT_WAIT);
+    }
+}
+
+void MoviePlayer::releaseMovieVideo() {
+    MovieDescriptor& d = *desc;
+    if (!videoReady) return;
+    d.frameSurfaces[0].reset();
+    d.frameSurfaces[1].reset();
+    if (!(d.flags & kMovieCallerPalette)) {
+        if (d.palette && d.targetSurface && d.targetSurface->palette() == d.palette) d.targetSurface->setPalette(nullptr);
+        d.palette.reset();
+        d.paletteEntries = nullptr;
+    }
+    videoReady = false;
 }
 
 void MoviePlayer::playLoop() {
@@ -323,7 +500,14 @@ void MoviePlayer::playLoop() {
         MovieFrameSlot& slot = frameSlots[index];
         if (framesQueued.load() > 0 && slot.data) {
             bool stop = false;
-            if (d.drift <= 1 || slot.kind <= 2) decodeMovieFrame(slot);
+            if (d.drift <= 1) {
+                decodeMovieFrame(slot);
+                showMovieFrame();
+            } else if (slot.kind <= 2) {
+                decodeMovieFrame(slot);  // each depends on the one before
+            } else {
+                ++blockFramesDropped;
+            }
             if ((d.flags & kMovieCallback) && d.frameCallback && d.frameCallback() != 0) stop = true;
             consumeFrame();
             if (stop) {
@@ -350,6 +534,7 @@ void MoviePlayer::playLoop() {
 void MoviePlayer::release() {
     MovieDescriptor& d = *desc;
     d.playTime = int(endTick - startTick);
+    releaseMovieVideo();
     if (streamBuffer) streamBuffer->stop();
     d.streamBuffer = nullptr;
     streamBuffer.reset();
@@ -399,7 +584,7 @@ MovieDescriptor* openMovie(const std::string& fileName, void* window, MovieDescr
     desc->audioOnly = false;
     pl->preBuffer();
     desc->audioOnly = pl->framesStored.load() == 0;
-    if (!(desc->flags & kMovieBrightness)) desc->brightness = 100;
+    if (!pl->setupMovieVideo()) return nullptr;
     if (desc->flags & kMovieSound) {
         if (!desc->directSound) {
             desc->directSound = plat::audio::Device::current();
@@ -412,7 +597,6 @@ MovieDescriptor* openMovie(const std::string& fileName, void* window, MovieDescr
     } else {
         desc->directSound = nullptr;
     }
-    pl->videoReady = true;
     desc->player = pl.release();
     desc->state.store(kMovieOpened);
     return desc;
@@ -425,16 +609,28 @@ int setMovieVolume(MovieDescriptor* desc, int volume) {
     return 0;
 }
 
+plat::thread::Priority moviePriority(int p) {
+    using plat::thread::Priority;
+    if (p >= 15) return Priority::TimeCritical;
+    if (p <= -15 || p == -2) return Priority::Lowest;
+    if (p == -1) return Priority::BelowNormal;
+    if (p == 1) return Priority::AboveNormal;
+    if (p == 2) return Priority::Highest;
+    return p < 0 ? Priority::Lowest : p > 0 ? Priority::Highest : Priority::Normal;
+}
+
 int playMovie(MovieDescriptor* desc) {
     if (!desc || !desc->player) return -1;
     if (!(desc->flags & kMovieWorker)) {
         MoviePlayer::play(*desc);
         return 1;
     }
-    try {
-        std::thread([desc] { MoviePlayer::play(*desc); }).detach();
-    } catch (...) {
-        return -1;
+    {
+        plat::thread::Thread worker;
+        if (!worker.start([desc] { MoviePlayer::play(*desc); }, true)) return -1;
+        if ((desc->flags & kMoviePriority) == kMoviePriority) worker.setPriority(moviePriority(desc->priority));
+        worker.resume();
+        worker.detach();
     }
     // The worker answers by writing "running"; one that has already ended answers "finished" or
     // "released", and one that never answers is asked to stop.

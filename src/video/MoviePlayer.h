@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread.h"
+#include "platform/video/surf.h"
 #include "video/MovieAudio.h"
+#include "video/MovieBlockDecoder.h"
 #include "video/MovieDescriptor.h"
 #include "video/MovieFile.h"
 #include "video/MovieFrames.h"
@@ -55,8 +58,14 @@ public:
     // Plays to the end and releases the player (it deletes itself).
     static void play(MovieDescriptor& d);
 
+    // Reads the target's size and format, makes the palette of an 8-bit target and the colour
+    // tables; false when a movie with pictures has neither memory mode nor a target.
+    bool setupMovieVideo();
     void decodeMovieFrame(const MovieFrameSlot& slot);
+    // Puts the current frame on the target (nothing in memory mode).
+    void showMovieFrame();
     void swapFrameSurfaces();
+    void releaseMovieVideo();
     // Empties the next frame slot (what the play loop does after a frame).
     void consumeFrame();
     void copyToSound(uint32_t offset, const uint8_t* data, uint32_t length);
@@ -85,6 +94,10 @@ public:
     int soundRate = 22050;  // the rate the sound thread times by, fixed when the buffer is made
     uint32_t silentPosition = 0, silentStartTick = 0;
     uint64_t silentPlayed = 0;
+    // A sound buffer whose play cursor stands still this long (a null sink nothing drives) hands
+    // the timing to the clock, so the movie still ends.
+    static constexpr uint32_t kStalledCursorMs = 500;
+    uint32_t lastPlayCursor = 0, cursorMovedTick = 0;
     std::atomic<int32_t> audioRun{0}, audioPasses{0};
     std::thread audioThread;
     bool deviceCreatedHere = false;
@@ -95,8 +108,13 @@ public:
 
     // Video.
     PaletteDecoder palette;
+    MovieBlockDecoder block;
     bool videoReady = false;
-    bool loggedBlockKinds = false;
+    bool loggedBlockKinds = false, loggedOversize = false;
+    int targetWidth = 0, targetHeight = 0;
+    plat::surf::PaletteEntry ownEntries[256] = {};
+    bool shownFrame = false;
+    int blockFramesDropped = 0;  // kinds 3 and 4 dropped while the video ran late  // the current frame surface holds a decoded frame
     uint32_t startTick = 0, endTick = 0;
 
 private:
@@ -107,6 +125,7 @@ private:
     bool audioSpanFree(uint32_t at, uint32_t len) const;
     bool frameSpanFree(uint32_t at, uint32_t len) const;
     void createMovieSoundBuffer();
+    bool ensureFrameSurfaces(int width, int height);
     void playLoop();
     void release();
 };
@@ -116,6 +135,8 @@ private:
 MovieDescriptor* openMovie(const std::string& fileName, void* window, MovieDescriptor* desc);
 // 0..65535; applied to the sound buffer now or when it is made.
 int setMovieVolume(MovieDescriptor* desc, int volume);
+// The worker's priority for the descriptor's value (the platform's thread priority numbers).
+plat::thread::Priority moviePriority(int priority);
 // Without kMovieWorker plays to the end and answers 1; with it starts the worker and answers 0
 // once it runs, -1 when it cannot start or ends first (waiting at most 2 s).
 int playMovie(MovieDescriptor* desc);

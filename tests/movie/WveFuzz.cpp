@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.work.assign(32768, 0);
     p.file = &f;
     d.hasAudio = size >= 4 && data[0] == 'S';
+    p.setupMovieVideo();
     for (int i = 0; i < 4096; ++i) {
         int r = p.readMovieChunk();
         if (r == kChunkEnd) break;

@@ -54,3 +54,43 @@ std::vector<uint8_t> samplePalette();
 Generated makeSampleMovie(const SampleMovie& m);
 
 }  // namespace wvegen
+
+namespace wvegen {
+
+// Pictures for the block-transform kinds: samples centred on 0 (luma - 128; chroma at half
+// size each way), as the decoder's tables read them.
+struct YccPicture {
+    int width = 0, height = 0;
+    std::vector<int16_t> y, cb, cr;
+};
+// From 0xRRGGBB pels: full-range colours for the fast tables, studio range for the precise ones.
+YccPicture toYcc(const std::vector<uint32_t>& rgb, int width, int height, bool precise);
+// A kind 3 frame: flat macroblocks by their shortcut, the others coded (detail dropped from the
+// highest frequencies until a macroblock fits its length byte).
+Bytes blockFrame3(const YccPicture& pic, int quantiser);
+// A kind 4 frame; with prev (the decoded previous frame), macroblocks within a few steps of
+// prev's at an even shift of -8..7 are copied.
+Bytes blockFrame4(const YccPicture& pic, const YccPicture* prev, int quantiser, bool precise);
+
+// The campaign movies: a sky over ground with a sun and a passing aircraft, in the theatre's
+// colours, by block-transform frames with PCM or codec-7 sound.
+struct BlockMovie {
+    int width = 320, height = 240, fps = 15, seconds = 2, rate = 22050, codec = 7, channels = 2;
+    int kind = 4;         // 3, 4, or 34 for both in turn
+    int quantiser = 80;
+    bool precise = true;  // kind 4 colour conversion
+    bool copies = true;   // kind 4 copied macroblocks
+    uint32_t sky = 0x3060C0, horizon = 0xE0A060, ground = 0x405020;
+};
+std::vector<uint32_t> blockMovieFrame(const BlockMovie& m, int frame);
+struct GeneratedBlocks {
+    Bytes file;
+    std::vector<Bytes> framePayloads;  // each frame's payload, in order, with its kind
+    std::vector<int> kinds;
+};
+GeneratedBlocks makeBlockMovie(const BlockMovie& m);
+// CRC32 of each frame as the decoder draws it in 5-6-5 pels (rows back to back), the previous
+// frame kept for copies as a player keeps it.
+std::vector<uint32_t> blockFrameCrcs(const GeneratedBlocks& g);
+
+}  // namespace wvegen

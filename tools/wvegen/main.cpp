@@ -1,9 +1,11 @@
-// wvegen <out-dir> [--fixtures <dir>]: the start-up movies (with a CRC32 sidecar of every
+// wvegen <out-dir> [--fixtures <dir>]: the start-up and campaign movies (with a CRC32 sidecar of every
 // frame's image), and with --fixtures small movies of every chunk kind as fuzz seeds.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "WveWriter.h"
 
@@ -21,17 +23,46 @@ bool writeFile(const std::filesystem::path& p, const wvegen::Bytes& b) {
     return !ec;
 }
 
-bool writeMovie(const std::filesystem::path& p, const wvegen::SampleMovie& m) {
-    wvegen::Generated g = wvegen::makeSampleMovie(m);
+bool writeWithCrcs(const std::filesystem::path& p, const wvegen::Bytes& file, const std::vector<uint32_t>& frameCrcs) {
     std::string crcs;
     char line[16];
-    for (uint32_t c : g.frameCrcs) {
+    for (uint32_t c : frameCrcs) {
         std::snprintf(line, sizeof line, "%08x\n", c);
         crcs += line;
     }
     std::filesystem::path side = p;
     side += ".crc";
-    return writeFile(p, g.file) && writeFile(side, wvegen::Bytes(crcs.begin(), crcs.end()));
+    return writeFile(p, file) && writeFile(side, wvegen::Bytes(crcs.begin(), crcs.end()));
+}
+
+bool writeMovie(const std::filesystem::path& p, const wvegen::SampleMovie& m) {
+    wvegen::Generated g = wvegen::makeSampleMovie(m);
+    return writeWithCrcs(p, g.file, g.frameCrcs);
+}
+
+bool writeBlockMovie(const std::filesystem::path& p, const wvegen::BlockMovie& m) {
+    wvegen::GeneratedBlocks g = wvegen::makeBlockMovie(m);
+    return writeWithCrcs(p, g.file, wvegen::blockFrameCrcs(g));
+}
+
+// The four campaign movies: each theatre's colours, frame kinds and sound codec.
+std::vector<std::pair<const char*, wvegen::BlockMovie>> campaignMovies() {
+    wvegen::BlockMovie viet;  // jungle dusk: kind 3, codec 7 stereo
+    viet.kind = 3;
+    viet.quantiser = 70;
+    viet.sky = 0x402860, viet.horizon = 0xF09050, viet.ground = 0x184818;
+    wvegen::BlockMovie gulf;  // desert noon: kind 4 through the fast tables, PCM mono, no copies
+    gulf.codec = 0, gulf.channels = 1;
+    gulf.precise = false, gulf.copies = false;
+    gulf.sky = 0x5890D0, gulf.horizon = 0xE8D8B0, gulf.ground = 0xC0A060;
+    wvegen::BlockMovie ger;  // overcast: kind 4 precise with copied macroblocks, codec 7 mono
+    ger.channels = 1;
+    ger.sky = 0x607080, ger.horizon = 0xB0B8C0, ger.ground = 0x305030;
+    wvegen::BlockMovie grand;  // night: kinds 3 and 4 in turn, PCM stereo
+    grand.kind = 34;
+    grand.codec = 0;
+    grand.sky = 0x101838, grand.horizon = 0x604878, grand.ground = 0x181810;
+    return {{"viet_su.wve", viet}, {"gulf_su.wve", gulf}, {"ger_su.wve", ger}, {"grand_su.wve", grand}};
 }
 }  // namespace
 
@@ -48,6 +79,7 @@ int main(int argc, char** argv) {
     wvegen::SampleMovie intro = logo;
     intro.keyEvery = 10;
     bool ok = writeMovie(out / "Tolan.wve", logo) && writeMovie(out / "intro.wve", intro);
+    for (const auto& [name, m] : campaignMovies()) ok = ok && writeBlockMovie(out / name, m);
     if (argc >= 4 && std::string(argv[2]) == "--fixtures") {
         std::filesystem::path fx = argv[3];
         std::filesystem::create_directories(fx, ec);
@@ -66,6 +98,17 @@ int main(int argc, char** argv) {
                 ok = ok && writeFile(fx / ("codec" + std::to_string(codecs[c]) + "_" + std::to_string(ch) + ".wve"),
                                      wvegen::makeSampleMovie(m).file);
             }
+        for (int kind : {3, 4, 34}) {
+            wvegen::BlockMovie m;
+            m.width = 48;
+            m.height = 32;
+            m.fps = 6;
+            m.seconds = 1;
+            m.rate = 8000;
+            m.kind = kind;
+            m.precise = kind != 34;
+            ok = ok && writeFile(fx / ("blocks" + std::to_string(kind) + ".wve"), wvegen::makeBlockMovie(m).file);
+        }
     }
     if (!ok) std::fprintf(stderr, "wvegen: cannot write the movies into %s\n", out.string().c_str());
     return ok ? 0 : 1;
