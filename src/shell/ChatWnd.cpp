@@ -216,11 +216,15 @@ void ChatWnd::resizeTo(int height) {
     const int h = std::clamp(height, int(_background.height() * 0.8), 600);
     const ui::Rect r = ui::getWindowRect(window());
     ui::setPos(window(), nullptr, r.left, r.top, _background.width(), h, ui::SWP_NOZORDER);
-    if (_minimiseButton.window()) {
-        const ui::Rect b = ui::getWindowRect(_minimiseButton.window());
-        ui::setPos(_minimiseButton.window(), nullptr, _background.width() - b.width(), 0, 0, 0,
-                   ui::SWP_NOSIZE | ui::SWP_NOZORDER);
-    }
+}
+
+void ChatWnd::onSize(int width) {
+    if (_minimised) return;
+    for (SkinButton* b : {&_minimiseButton, &_maximiseButton})
+        if (b->window()) {
+            const ui::Rect r = ui::getWindowRect(b->window());
+            ui::setPos(b->window(), nullptr, width - r.width(), 0, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+        }
     remakeComposed();
     repaint();
 }
@@ -234,7 +238,23 @@ intptr_t ChatWnd::onMessage(int message, intptr_t wParam, intptr_t lParam) {
         if (_minimised) return kCaption;
         return hitTest(ui::getWindowRect(window()), p);
     }
-    case int(ui::WM_LBUTTONDBLCLK): toggleMinimised(); return 0;
+    case int(ui::WM_LBUTTONDBLCLK):
+    case int(ui::WM_NCLBUTTONDBLCLK): toggleMinimised(); return 0;
+    case int(ui::WM_GETMINMAXINFO): {
+        // Only the height changes.
+        auto* mm = reinterpret_cast<ui::MinMaxInfo*>(lParam);
+        if (mm) {
+            mm->minTrackSize = ui::Point{_background.width(), int(_background.height() * 0.8)};
+            mm->maxTrackSize = ui::Point{_background.width(), 600};
+        }
+        return 0;
+    }
+    case int(ui::WM_SIZE): onSize(int(lParam & 0xFFFF)); return 0;
+    case int(ui::WM_EXITSIZEMOVE): {
+        ShellServices& s = shellServices();
+        if (s.chatInputActive() && !s.chatInputHasFocus()) s.focusChatInput();
+        return 0;
+    }
     case int(ui::WM_CLOSE):
         shellServices().closeMainWindow();
         return 0;

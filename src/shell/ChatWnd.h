@@ -41,6 +41,7 @@ public:
     // The height the window may take (0.8 to 600 of the picture's height; the width stays).
     void resizeTo(int height);
     const plat::gfx2d::BitmapPtr& composed() const { return _composed; }
+    SkinButton& minimiseButton() { return _minimiseButton; }
     // How many message lines the last repaint drew.
     int linesDrawn() const { return _linesDrawn; }
 
@@ -48,6 +49,8 @@ public:
 
 private:
     void remakeComposed();
+    // The buttons to the new right edge and a picture of the new size.
+    void onSize(int width);
     void present();
 
     std::string _layoutPath;

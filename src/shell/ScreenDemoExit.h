@@ -1,12 +1,17 @@
 #pragma once
-// The demo's last screen: it ends the program. Its controls and actions come with the screen's own work; until then it
-// keeps its number and whether the shell comes back to it.
-#include <string>
-
+// The demonstration's last screen (31): two closing pictures, then the end of the program.
+#include "shell/ExitWnd.h"
 #include "shell/ScreenBase.h"
 
 class ScreenDemoExit : public ScreenBase {
 public:
+    static constexpr int kExitWndId = 2104;
+
     explicit ScreenDemoExit(ShellWnd& shell);
-    bool activate() override;
+    ~ScreenDemoExit() override;
+    void update() override;
+    ExitWnd& exitWnd() { return _exitWnd; }
+
+private:
+    ExitWnd _exitWnd;
 };

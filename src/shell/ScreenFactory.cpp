@@ -2,6 +2,7 @@
 
 #include "shell/ScreenAOW.h"
 #include "shell/ScreenCampaign.h"
+#include "shell/ScreenCampaignFuture.h"
 #include "shell/ScreenDebrief.h"
 #include "shell/ScreenDemoExit.h"
 #include "shell/ScreenDemoIntro1.h"
@@ -68,8 +69,9 @@ std::unique_ptr<ScreenBase> makeScreen(ShellWnd& shell, int id, bool mp, const s
     switch (id) {
     case 0: return std::make_unique<ScreenMain>(shell);
     case 1: case 2: case 3: return std::make_unique<ScreenTraining>(shell, id);
-    case 4: case 5: case 6: case 7: return std::make_unique<ScreenCampaign>(shell, id);
-    case 8: case 9: case 10: case 11: case 12: return std::make_unique<ScreenSingle>(shell, id);
+    case 4: case 5: return std::make_unique<ScreenCampaign>(shell, id);
+    case 6: case 7: return std::make_unique<ScreenCampaignFuture>(shell, id);
+    case 8: case 9: case 10: case 11: case 12: return makeSingleScreen(shell, id);
     case 13: return std::make_unique<ScreenSpecial>(shell);
     case 14: return std::make_unique<ScreenAOW>(shell);
     case 15:

@@ -1,12 +1,16 @@
 #pragma once
-// The single missions and their four variants (8 to 12). Its controls and actions come with the screen's own work; until then it
-// keeps its number and whether the shell comes back to it.
-#include <string>
+// The single-mission screens: one layout ("ScreenSingle") and the "Single" sections for the
+// five screens of the single-mission sets (8 all four sets, 9 to 12 one set each).
+#include "shell/ScreenMissionList.h"
 
-#include "shell/ScreenBase.h"
-
-class ScreenSingle : public ScreenBase {
+class ScreenSingle : public ScreenMissionList {
 public:
-    ScreenSingle(ShellWnd& shell, int id);
-    bool isReturnTarget() override { return true; }
+    explicit ScreenSingle(ShellWnd& shell);
+
+protected:
+    // The screen's id and its set of the single-mission sets.
+    void setSet(int id, int set);
 };
+
+// The screen of a single-mission screen id (8 to 12); null for other ids.
+std::unique_ptr<ScreenBase> makeSingleScreen(ShellWnd& shell, int id);

@@ -1,13 +1,17 @@
 #pragma once
-// The mission map while the flight runs: it decides the pause key. Its controls and actions come with the screen's own work; until then it
-// keeps its number and whether the shell comes back to it.
-#include <string>
-
+// Screen 20, the mission map while the flight runs: the planning map's screen with its planning
+// turned off (no loadout, recording or waypoint editing); a double click visits the selected
+// object, and the game's pause steers Visit, Fly and the navigation bar's main button.
 #include "shell/ScreenTSD.h"
 
 class ScreenTSDView : public ScreenTSD {
 public:
     explicit ScreenTSDView(ShellWnd& shell);
-    // Whether the pause key may toggle the pause.
-    virtual bool onPauseKey(int value) { return (void)value, true; }
+    bool activate() override;
+    bool onButton(int id, int code) override { return ScreenTSD::onButton(id, code); }
+    // The shell's question before it toggles the pause: the screen follows, and the pause goes
+    // ahead (true).
+    bool onPauseChanged(bool paused);
+    // The pause key: value 1 pauses, 0 resumes.
+    virtual bool onPauseKey(int value) { return onPauseChanged(value != 0); }
 };

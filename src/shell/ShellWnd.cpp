@@ -309,7 +309,7 @@ void ShellWnd::reenterMenus(ui::Handle parent) {
 void ShellWnd::restartMission() {
     ShellServices& s = shellServices();
     if (getCurrentScreenId() == 25) {
-        static_cast<ScreenPlayback*>(_currentScreen.get())->closeRecording();
+        static_cast<ScreenPlayback*>(_currentScreen.get())->stopPlayback();
     } else if (s.getSimulationState() != 0) {
         if (s.showBox(8, ui::MB_YESNO, 2, true) != kYes) return;
         s.endMission();
@@ -374,7 +374,11 @@ void ShellWnd::relayListSelection(int key, int index) {
 
 void ShellWnd::relayComboSelection(int key, int index) {
     auto it = relayCombos.find(key);
-    if (it != relayCombos.end() && it->second) it->second->setCurSel(index);
+    // A relayed index outside the combo is ignored; a taken one runs the screen's rules as a
+    // pick of the player's own would.
+    if (it == relayCombos.end() || !it->second || index < 0 || index >= it->second->getCount()) return;
+    it->second->setCurSel(index);
+    if (_currentScreen) _currentScreen->onComboSelect(key, 1, index);
 }
 
 void ShellWnd::relayScroll(int key, int position) {
@@ -390,7 +394,7 @@ bool ShellWnd::onPauseKey(int value) {
 void ShellWnd::onKeyMessage() {
     const int current = getCurrentScreenId();
     if (current == 25) {
-        static_cast<ScreenPlayback*>(_currentScreen.get())->switchPage();
+        static_cast<ScreenPlayback*>(_currentScreen.get())->toggleView();
     } else if (current == 30) {
         // A key-down still queued would answer the question at once.
         ui::removeMessages(nullptr, ui::WM_KEYDOWN);

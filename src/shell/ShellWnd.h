@@ -90,8 +90,10 @@ public:
     // The selected mission's name as the application frame hands it on.
     void setSelectedMissionName(const std::string& name) { _selectedMission = name; }
     const std::string& selectedMissionName() const { return _selectedMission; }
-    // Requests the playback screen's own handling carries (while screen 25 is current).
-    void forwardToPlayback(void* request) { (void)request; }
+    // The recorder's play state (notification 6: a pointer to the state) for screen 25.
+    void forwardToPlayback(void* request) {
+        if (request) onPlayState(*static_cast<const int*>(request));
+    }
 
     // Process-wide values kept with the shell.
     static bool& restartFlag();

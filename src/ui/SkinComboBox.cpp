@@ -52,6 +52,10 @@ bool SkinComboBox::createComboWindow(ui::Handle parent, int id) {
     if (!createControlWindow(parent, id, ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, _style->rect))
         return false;
     _list.setNotifyWnd(window());
+    if (_style->editStyle) {
+        _edit.setNotifyWnd(window());
+        _edit.createWithStyle(window(), kEditId, _style->editStyle.get());
+    }
     if (_style->buttonStyle) {
         _button.setNotifyWnd(window());
         _button.createWithStyle(window(), kButtonId, _style->buttonStyle.get());
@@ -84,6 +88,7 @@ void SkinComboBox::paint() {
     const ui::Rect c = ui::getClientRect(window());
     const bool on = ui::isEnabled(window());
     drawSlice(*dc, !on && _style->bmpBackDis ? _style->bmpBackDis : _style->bmpBack, 0, 0, c.width(), c.height());
+    if (_edit.window()) return;  // the edit part shows the text
     const SkinItem* item = _list.getItem(_list.getCurSel());
     if (!item || item->text.empty()) return;
     const ui::Rect& at = _style->rectItem;
@@ -116,7 +121,12 @@ intptr_t SkinComboBox::onMessage(int message, intptr_t wParam, intptr_t lParam) 
         case int(skin::kListNotify):
             switch (int(wParam & 0xFFFF)) {
                 case skin::kSelectionChanged:
-                    paint();
+                    if (_edit.window()) {
+                        const SkinItem* item = _list.getItem(_list.getCurSel());
+                        ui::setWindowText(_edit.window(), item ? item->text : std::string());
+                    } else {
+                        paint();
+                    }
                     notify(skin::kListNotify, packed(_list.getCurSel(), skin::kSelectionChanged));
                     return 0;
                 case skin::kDropClosed:
@@ -124,6 +134,12 @@ intptr_t SkinComboBox::onMessage(int message, intptr_t wParam, intptr_t lParam) 
                     return 0;
                 default: return 0;
             }
+        case int(skin::kEditNotify):
+            // A text committed by leaving the edit part renames the selected item.
+            if (int(wParam) == 2 && _edit.window() && reinterpret_cast<ui::Handle>(lParam) == _edit.window()) {
+                if (SkinItem* item = _list.getItem(_list.getCurSel())) item->text = _edit.text();
+            }
+            return 0;
         case int(skin::kButtonNotify):
             if (int(wParam) == skin::kPushed) dropDown();
             return 0;
@@ -139,6 +155,7 @@ intptr_t SkinComboBox::onMessage(int message, intptr_t wParam, intptr_t lParam) 
             _toolTip.hide();
             _list.destroy();
             _button.destroy();
+            _edit.destroy();
             dropStyle();
             _notifyWnd = nullptr;
             return 0;

@@ -7,6 +7,7 @@
 #include "ui/ComboBoxStyle.h"
 #include "ui/SkinButton.h"
 #include "ui/SkinControl.h"
+#include "ui/SkinEdit.h"
 #include "ui/SkinListBox.h"
 
 class SkinComboBox : public SkinControl {
@@ -36,6 +37,7 @@ public:
     bool isOpen() const { return _list.window() != nullptr; }
     SkinListBox& list() { return _list; }
     SkinButton& button() { return _button; }
+    SkinEdit& edit() { return _edit; }
     ComboBoxStyle* style() const { return _style; }
     void paint();
 
@@ -50,4 +52,5 @@ private:
     bool _ownsStyle = false;
     SkinListBox _list;
     SkinButton _button;
+    SkinEdit _edit;
 };

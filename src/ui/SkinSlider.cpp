@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ui/PrefPageWnd.h"
 
 namespace g2 = plat::gfx2d;
 namespace ui = plat::ui;
 
-SkinSlider::SkinSlider(PrefPageWnd* page, int minimum, int maximum) : _page(page) {
+SkinSlider::SkinSlider(SliderSink* page, int minimum, int maximum) : _page(page) {
     _style = new SliderStyle;
     _ownsStyle = true;
     _style->lowBound = std::min(minimum, maximum);
@@ -89,7 +88,7 @@ int SkinSlider::posFromThumb() {
 void SkinSlider::send(int code) {
     const uintptr_t w = (uintptr_t(uint32_t(_pos) & 0xFFFF) << 16) + uintptr_t(code);
     if (window()) notify(kNotifyMessage, w);
-    else if (_page) _page->onMessage(kNotifyMessage, w, intptr_t(handle() & 0xFFFF));
+    else if (_page) _page->onSliderNotify(kNotifyMessage, w, intptr_t(handle() & 0xFFFF));
 }
 
 int SkinSlider::setPos(int v) {

@@ -7,7 +7,12 @@
 #include "ui/SkinControl.h"
 #include "ui/SliderStyle.h"
 
-class PrefPageWnd;
+// Who takes the notifications of a slider that has no window yet (a preference page).
+class SliderSink {
+public:
+    virtual ~SliderSink() = default;
+    virtual intptr_t onSliderNotify(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+};
 
 class SkinSlider : public SkinControl {
 public:
@@ -17,7 +22,7 @@ public:
     SkinSlider() = default;
     // A slider of a preference page that is not a window yet: windowless, with the bounds, and
     // notifying the page (lParam the low word of handle()).
-    explicit SkinSlider(PrefPageWnd* page, int minimum = 0, int maximum = 100);
+    explicit SkinSlider(SliderSink* page, int minimum = 0, int maximum = 100);
     ~SkinSlider() override;
 
     bool create(plat::ui::Handle parent, int id, BitmapCache* cache, const std::string& prefix,
@@ -50,5 +55,5 @@ private:
     int _maxThumbX = 0;
     bool _pressed = false;
     int _grabOffset = 0;
-    PrefPageWnd* _page = nullptr;
+    SliderSink* _page = nullptr;
 };

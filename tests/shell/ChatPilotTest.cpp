@@ -60,6 +60,40 @@ TEST_F(ChatPilotTest, TheChatDrawsTheNewestLinesThatFitAndMinimises) {
     EXPECT_FALSE(chat.exists());
 }
 
+TEST_F(ChatPilotTest, TheBottomBorderSizesTheHeightWithinItsLimits) {
+    open(26);
+    ASSERT_TRUE(shell->showChatWnd());
+    ChatWnd& chat = shell->chatWnd();
+    services.chatActive = true;
+    const ui::Rect before = ui::getWindowRect(chat.window());
+    const ui::Point origin = ui::clientToScreen(main, ui::Point{0, 0});
+    auto mouse = [&](uint32_t msg, int x, int y) {
+        ui::dispatch(ui::Message{main, msg, 0, intptr_t((uint32_t(y - origin.y) << 16) | uint32_t(x - origin.x)), 0, {}});
+        drain();
+    };
+    // Pressed 2 above the bottom edge and dragged: 100 down, far up, far down.
+    const int x = before.left + before.width() / 2;
+    struct Step {
+        int dy, height;
+    } steps[] = {{100, before.height() + 100}, {-1000, int(before.height() * 0.8)}, {2000, 600}};
+    for (const Step& st : steps) {
+        const int y = ui::getWindowRect(chat.window()).bottom - 2;
+        mouse(ui::WM_LBUTTONDOWN, x, y);
+        mouse(ui::WM_MOUSEMOVE, x, y + st.dy);
+        mouse(ui::WM_LBUTTONUP, x, y + st.dy);
+        const ui::Rect r = ui::getWindowRect(chat.window());
+        EXPECT_EQ(r.height(), st.height) << st.dy;
+        EXPECT_EQ(r.width(), before.width()) << "only the height changes";
+        EXPECT_EQ(r.top, before.top);
+        // The minimise button stays flush with the right edge; the picture has the new size.
+        EXPECT_EQ(ui::getWindowRect(chat.minimiseButton().window()).right, r.right) << st.dy;
+        ASSERT_TRUE(chat.composed());
+        EXPECT_EQ(chat.composed()->height(), r.height()) << st.dy;
+    }
+    // Each drag's end gives the chat line its focus back.
+    EXPECT_EQ(services.chatFocuses, 3);
+}
+
 TEST_F(ChatPilotTest, ThePilotPanelRedrawsTheSamePicture) {
     services.pilot = ShellPilot{"Demo", "Capt", 1250, "", ""};
     open(8);

@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "shell/MenuSounds.h"
 #include "shell/ScreenBase.h"
+#include "shell/ScreenDemoExit.h"
 #include "shell/ScreenFactory.h"
 #include "shell/ShellFontCache.h"
 #include "ui/SkinNotify.h"
@@ -289,6 +290,13 @@ TEST_F(ShellFrameTest, EscapeOnTheDemoScreenAsksBoxSeventySeven) {
     shell->onKeyMessage();
     drain();
     EXPECT_EQ(shell->getCurrentScreenId(), 31);
+    // The exit screen's two pictures, then the end.
+    EXPECT_EQ(services.exits, 0);
+    auto* exitScreen = dynamic_cast<ScreenDemoExit*>(shell->currentScreen());
+    ASSERT_NE(exitScreen, nullptr);
+    const ui::Handle exitWnd = exitScreen->exitWnd().window();
+    ASSERT_NE(exitWnd, nullptr);
+    for (int click = 0; click < 2; ++click) ui::send(exitWnd, ui::WM_LBUTTONDOWN, 1, 0);
     EXPECT_EQ(services.exits, 1);
 }
 

@@ -6,6 +6,13 @@
 #include "ShellTestSupport.h"
 #include "platform/fs.h"
 #include "platform/video/png.h"
+#include "multiplayer/MissionRecorder.h"
+#include "shell/ResourcesDialog.h"
+#include "shell/ScreenPlayback.h"
+#include "shell/ScreenReference.h"
+#include "shell/dlgPref.h"
+#include "ui/SkinNotify.h"
+#include "tests/support/GoldenPicture.h"
 
 using namespace shelltest;
 
@@ -41,31 +48,7 @@ protected:
     }
     void compare(const std::string& name) {
         drain();
-        const g2::BitmapPtr b = g2::composeWindow(main);
-        ASSERT_NE(b, nullptr);
-        std::vector<uint32_t> actual(size_t(b->width()) * size_t(b->height()));
-        for (int y = 0; y < b->height(); ++y)
-            for (int x = 0; x < b->width(); ++x) {
-                const uint32_t c = b->colourAt(x, y);
-                actual[size_t(y) * size_t(b->width()) + size_t(x)] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-            }
-        const std::string golden = std::string(VEXA_TEST_DATA) + "/shell/golden/" + name + ".png";
-        if (std::getenv("VEXA_UPDATE_GOLDENS")) {
-            plat::fs::makeDirs(std::string(VEXA_TEST_DATA) + "/shell/golden");
-            ASSERT_TRUE(plat::png::write(golden, b->width(), b->height(), actual));
-            return;
-        }
-        int w = 0, h = 0;
-        std::vector<uint32_t> want;
-        ASSERT_TRUE(plat::png::read(golden, w, h, want)) << golden;
-        ASSERT_EQ(w, b->width());
-        ASSERT_EQ(h, b->height());
-        size_t off = 0;
-        for (size_t i = 0; i < actual.size(); ++i) off += (actual[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF);
-        if (off) {
-            plat::png::write(name + ".actual.png", w, h, actual);
-            ADD_FAILURE() << name << ": " << off << " pixels differ; see " << name << ".actual.png";
-        }
+        expectGoldenPicture(g2::composeWindow(main), VEXA_TEST_DATA "/shell/golden", name);
     }
 };
 
@@ -103,6 +86,81 @@ TEST_F(ShellGoldenTest, ThePilotPanel) {
     open(8);
     shell->pilotWnd().show();
     compare("pilot_panel");
+}
+
+// The screens of recordings, reference, preferences, resources and records.
+class GoldenScreenServices : public FakeServices {
+public:
+    bool openRecording(const std::string&, std::string& m) override { return m = "Single1.pms", true; }
+    double recordingLength() override { return 180.0; }
+    bool getRecordingEvents(RecordingEvent* out, int& count) override {
+        const RecordingEvent events[] = {{12.0, "Austin1 took off"}, {65.7, "Fulcrum1 destroyed by an AIM-9"},
+                                         {150.0, "Austin1 landed"}};
+        if (!out || count < 3) return count = 3, false;
+        for (int i = 0; i < 3; ++i) out[i] = events[i];
+        return count = 3, true;
+    }
+    std::string resourcePrefix() override { return "Resource/"; }
+    int listCampaignResources(const std::string& category, const std::string&, std::vector<Resource>& out) override {
+        out.clear();
+        if (category == "Pilots") out = {{"Maj. Hale", "ready", 1, 90}, {"Capt. Ruiz", "wounded", 1, 15}};
+        return int(out.size());
+    }
+};
+
+class ShellScreenGoldenTest : public ShellGoldenTest {
+protected:
+    void SetUp() override {
+        ShellGoldenTest::SetUp();
+        setShellServices(&screens);
+    }
+    GoldenScreenServices screens;
+};
+
+TEST_F(ShellScreenGoldenTest, PlaybackWithEvents) {
+    open(0);
+    go(25);
+    auto& p = *static_cast<ScreenPlayback*>(shell->currentScreen());
+    p.loadRecording("Demo.rec");
+    shell->onMissionReady();
+    p.onButton(ScreenPlayback::kPlay, skin::kChecked);
+    compare("playback_events");
+}
+
+TEST_F(ShellScreenGoldenTest, ReferenceEntry) {
+    ASSERT_TRUE(plat::fs::writeFileAtomic("Menu/DAT/refrec.ini",
+                                          "[Enemy_Air_Fighter]\r\nTotal=2\r\nItem1=Fulcrum,Ref/f.rtf,Ref/m29.3ds,Ref/f.bmp\r\n"
+                                          "Item2=Flanker\r\n"));
+    plat::fs::makeDirs("Resource/Ref");
+    writeBmp("Resource/Ref/f.bmp", 120, 80, 0x00305878);
+    ASSERT_TRUE(plat::fs::writeFileAtomic("Resource/Ref/f.rtf", "{\\rtf1 Fulcrum\\par A twin-engine fighter.\\par}"));
+    clearLayoutCache();
+    open(0);
+    ui::send(shell->window(), ShellWnd::kNavigateMessage, 1, 29);
+    compare("reference_entry");
+}
+
+TEST_F(ShellScreenGoldenTest, PreferencesDialog) {
+    open(0);
+    dlgPref d(*shell);
+    ASSERT_TRUE(d.create());
+    compare("preferences");
+}
+
+TEST_F(ShellScreenGoldenTest, ResourcesAdvanced) {
+    open(0);
+    ASSERT_TRUE(shell->resourcesDialog().create(*shell, "Future - Germany"));
+    shell->resourcesDialog().setExpanded(true);
+    compare("resources_advanced");
+}
+
+TEST_F(ShellScreenGoldenTest, PilotRecords) {
+    std::string strings;
+    ASSERT_TRUE(plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/shell/strings.ini", strings));
+    ASSERT_TRUE(plat::fs::writeFileAtomic("Menu/DAT/strings.ini", strings));
+    clearLayoutCache();
+    open(17);
+    compare("pilot_records");
 }
 
 }  // namespace

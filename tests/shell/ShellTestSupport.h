@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ImageWriter.h"
+#include "Recipe.h"
 #include "kernel/CachedProfile.h"
+#include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/time.h"
 #include "platform/video/gfx2d.h"
@@ -81,6 +84,8 @@ public:
     int messageLineCount() override { return int(lines.size()); }
     std::string messageLine(int i) override { return lines[size_t(i)]; }
     std::string chatInputText() override { return chatText; }
+    bool chatInputActive() override { return chatActive; }
+    void focusChatInput() override { ++chatFocuses; }
 
     std::function<int(int)> answer;
     std::vector<Box> boxes;
@@ -90,6 +95,8 @@ public:
     std::vector<int> notices, music, played;
     std::vector<std::string> selected, opened, loaded, lines;
     std::string chatText;
+    bool chatActive = false;
+    int chatFocuses = 0;
     ShellPilot pilot;
 
     std::vector<int> boxNumbers() const {
@@ -103,10 +110,19 @@ public:
 inline void writeSampleLayouts() {
     static bool done = false;
     if (done) return;
-    for (const char* layout : {"Menu", "navigate", "dlgProgBar"}) {
+    for (const char* layout : {"Menu", "navigate", "dlgProgBar", "ScreenPlayback", "ScreenReference", "ScreenPilotRecords", "ScreenWeb", "dlgPref", "dlgResources", "ScreenTraining"}) {
         const std::string cmd = std::string(VEXA_UIGEN) + " " + VEXA_SOURCE_DIR + "/data/ui/" + layout + ".ui Menu >/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << layout;
     }
+    // The reference screen's zoom cursor.
+    std::vector<imggen::Recipe> recipes;
+    std::string error, bytes;
+    ASSERT_TRUE(imggen::runRecipes("picture zoomIn.cur 32 32\nfill 00000000\nrect 4 4 14 14 FFFFFFFF\nhotspot 11 11\n",
+                                   "test", recipes, error))
+        << error;
+    ASSERT_TRUE(imggen::encodeRecipe(recipes[0], bytes, error)) << error;
+    ASSERT_TRUE(plat::fs::makeDirs("Menu/Cur"));
+    ASSERT_TRUE(plat::fs::writeFileAtomic("Menu/Cur/zoomIn.cur", bytes));
     done = true;
 }
 

@@ -3,6 +3,7 @@
 // picks; two golden pictures (closed with a choice, open upwards).
 // VEXA_UPDATE_GOLDENS=1 writes the goldens afresh (then look at them).
 #include <gtest/gtest.h>
+#include "tests/support/GoldenPicture.h"
 
 #include <cstdlib>
 #include <memory>
@@ -58,30 +59,7 @@ protected:
         while (ui::peek(m)) ui::dispatch(m);
     }
     void compare(const std::string& name) {
-        const g2::BitmapPtr b = g2::composeWindow(top);
-        ASSERT_NE(b, nullptr);
-        std::vector<uint32_t> actual(size_t(b->width()) * size_t(b->height()));
-        for (int y = 0; y < b->height(); ++y)
-            for (int x = 0; x < b->width(); ++x) {
-                const uint32_t c = b->colourAt(x, y);  // 0x00BBGGRR to 0x00RRGGBB
-                actual[size_t(y) * size_t(b->width()) + size_t(x)] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-            }
-        const std::string golden = std::string(VEXA_TEST_DATA) + "/ui/golden/" + name + ".png";
-        if (std::getenv("VEXA_UPDATE_GOLDENS")) {
-            ASSERT_TRUE(plat::png::write(golden, b->width(), b->height(), actual));
-            return;
-        }
-        int w = 0, h = 0;
-        std::vector<uint32_t> want;
-        ASSERT_TRUE(plat::png::read(golden, w, h, want)) << golden;
-        ASSERT_EQ(w, b->width());
-        ASSERT_EQ(h, b->height());
-        size_t off = 0;
-        for (size_t i = 0; i < actual.size(); ++i) off += (actual[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF);
-        if (off) {
-            plat::png::write(name + ".actual.png", w, h, actual);
-            ADD_FAILURE() << name << ": " << off << " pixels differ; see " << name << ".actual.png";
-        }
+        expectGoldenPicture(g2::composeWindow(top), VEXA_TEST_DATA "/ui/golden", name);
     }
     struct Note {
         uint32_t msg;

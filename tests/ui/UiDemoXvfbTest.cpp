@@ -75,6 +75,7 @@ protected:
         if (std::system("command -v xdotool >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "no xdotool or import";
         ASSERT_EQ(std::system(VEXA_UIGEN " " VEXA_SOURCE_DIR "/data/ui/Toolkit.ui Resource/Menu >/dev/null"), 0);
+        ASSERT_EQ(std::system(VEXA_UIGEN " " VEXA_SOURCE_DIR "/data/ui/Menu.ui Resource/Menu >/dev/null"), 0);
         pid = run("sh -c '" VEXA_UIDEMO " > demo.out 2>&1 & echo $!'");
         ASSERT_FALSE(pid.empty());
         ASSERT_TRUE(waitFor("ready")) << slurp("demo.out");
@@ -183,6 +184,82 @@ TEST_F(UiDemoXvfbTest, TheSkinnedPanelHighlightsTipsClicksAndScrolls) {
         moved = shot("picture");
     }
     EXPECT_GT(moved.count(741, 425, 780, 495, 70, 70, 90), 100);
+}
+
+// The border colour of the menu skin's active frame.
+constexpr int kBorder[3] = {144, 176, 207};
+
+TEST_F(UiDemoXvfbTest, TheSkinsComboEditFrameAndScrollBars) {
+    // The combo's button opens the list under it (the edit part takes clicks on the text); its
+    // sixth row (index 5) is picked.
+    move(790, 162);
+    xdo("click 1");
+    settle(400);
+    move(650, 174 + 5 * 20 + 10);
+    settle(200);
+    xdo("click 1");
+    ASSERT_TRUE(waitFor("notify 1328 ")) << slurp("demo.out");
+    EXPECT_FALSE(lines("notify 1327 id=20 code=1 value=5").empty()) << slurp("demo.out");
+    EXPECT_FALSE(lines("notify 1328 id=20 code=1 value=5").empty()) << slurp("demo.out");
+
+    // A name typed and committed with Return.
+    move(700, 202);
+    xdo("click 1");
+    settle(200);
+    xdo("type --delay 30 'Viper 1'");
+    xdo("key Return");
+    EXPECT_TRUE(waitFor("notify 1329 id=21 code=0")) << slurp("demo.out");
+
+    // The framed window's caption dragged 40 px: its left border follows.
+    move(150, 415);
+    xdo("mousedown 1");
+    move(170, 415);
+    move(190, 415);
+    xdo("mouseup 1");
+    move(790, 590);
+    Picture moved = shot("framed_moved");
+    for (int i = 0; i < 20 && moved.count(60, 480, 64, 520, kBorder[0], kBorder[1], kBorder[2]) < 60; ++i) {
+        settle(250);
+        moved = shot("framed_moved");
+    }
+    EXPECT_GE(moved.count(60, 480, 64, 520, kBorder[0], kBorder[1], kBorder[2]), 60);
+    EXPECT_LT(moved.count(20, 480, 24, 520, kBorder[0], kBorder[1], kBorder[2]), 10);
+
+    // Its bottom-right corner: 40 wider, then dragged far left it stops at 200 wide.
+    move(328, 588);
+    xdo("mousedown 1");
+    move(348, 588);
+    move(368, 588);
+    xdo("mouseup 1");
+    ASSERT_TRUE(waitFor("framed 302 158")) << slurp("demo.out");
+    move(368, 588);
+    xdo("mousedown 1");
+    move(200, 588);
+    move(40, 588);
+    xdo("mouseup 1");
+    ASSERT_TRUE(waitFor("framed 192 158")) << slurp("demo.out");
+    for (const std::string& l : lines("framed ")) EXPECT_GE(std::atoi(l.c_str() + 7), 192) << l;
+
+    // The close box now ends 4 in from x 260.
+    move(248, 412);
+    xdo("click 1");
+    EXPECT_TRUE(waitFor("WM_SYSCOMMAND F060")) << slurp("demo.out");
+
+    // The scrolled window's (380, 420 to 600, 590) down arrow held 1.2 s: one line step at once, a stream from 0.5 s,
+    // the end of the scroll on release.
+    move(592, 566);
+    xdo("mousedown 1");
+    settle(300);
+    const size_t early = lines("WM_VSCROLL 1 ").size();
+    settle(900);
+    xdo("mouseup 1");
+    ASSERT_TRUE(waitFor("WM_VSCROLL 8 ")) << slurp("demo.out");
+    EXPECT_EQ(early, 1u);
+    EXPECT_GT(lines("WM_VSCROLL 1 ").size(), 5u);
+    const auto all = lines("WM_VSCROLL ");
+    EXPECT_EQ(all.back().rfind("WM_VSCROLL 8 ", 0), 0u) << all.back();
+    move(790, 590);
+    shot("skins_done");
 }
 
 }  // namespace

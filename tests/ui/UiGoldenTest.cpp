@@ -2,6 +2,7 @@
 // rest, button 2 hot with its tooltip, the list at top 5 with item 9 selected, tab 2.
 // VEXA_UPDATE_GOLDENS=1 writes the goldens afresh (then look at them).
 #include <gtest/gtest.h>
+#include "tests/support/GoldenPicture.h"
 
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,7 @@ protected:
         plat::time::useVirtualClock(true);
         ui::forgetCursorPos();
         ASSERT_EQ(std::system(VEXA_UIGEN " " VEXA_SOURCE_DIR "/data/ui/Toolkit.ui Resource/Menu >/dev/null"), 0);
+        ASSERT_EQ(std::system(VEXA_UIGEN " " VEXA_SOURCE_DIR "/data/ui/Menu.ui Resource/Menu >/dev/null"), 0);
         ASSERT_TRUE(screen.build("Resource/Menu", nullptr));
         drain();
     }
@@ -45,30 +47,7 @@ protected:
         drain();
     }
     void compare(const std::string& name) {
-        const g2::BitmapPtr b = g2::composeWindow(screen.top());
-        ASSERT_NE(b, nullptr);
-        std::vector<uint32_t> actual(size_t(b->width()) * size_t(b->height()));
-        for (int y = 0; y < b->height(); ++y)
-            for (int x = 0; x < b->width(); ++x) {
-                const uint32_t c = b->colourAt(x, y);  // 0x00BBGGRR to 0x00RRGGBB
-                actual[size_t(y) * size_t(b->width()) + size_t(x)] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-            }
-        const std::string golden = std::string(VEXA_TEST_DATA) + "/ui/golden/" + name + ".png";
-        if (std::getenv("VEXA_UPDATE_GOLDENS")) {
-            ASSERT_TRUE(plat::png::write(golden, b->width(), b->height(), actual));
-            return;
-        }
-        int w = 0, h = 0;
-        std::vector<uint32_t> want;
-        ASSERT_TRUE(plat::png::read(golden, w, h, want)) << golden;
-        ASSERT_EQ(w, b->width());
-        ASSERT_EQ(h, b->height());
-        size_t off = 0;
-        for (size_t i = 0; i < actual.size(); ++i) off += (actual[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF);
-        if (off) {
-            plat::png::write(name + ".actual.png", w, h, actual);
-            ADD_FAILURE() << name << ": " << off << " pixels differ; see " << name << ".actual.png";
-        }
+        expectGoldenPicture(g2::composeWindow(screen.top()), VEXA_TEST_DATA "/ui/golden", name);
     }
     ToolkitScreen screen;
 };

@@ -3,6 +3,11 @@
 #include <cstdio>
 
 #include "ui/HoverTracker.h"
+#include "ui/ScrollHook.h"
+#include "ui/SkinComboBox.h"
+#include "ui/SkinEdit.h"
+#include "ui/SkinFrameUser.h"
+#include "ui/SkinScrollUser.h"
 #include "ui/SkinButton.h"
 #include "ui/SkinListBox.h"
 #include "ui/SkinPropertyTab.h"
@@ -133,6 +138,26 @@ bool ToolkitScreen::build(const std::string& root, NoteSink sink) {
             auto s = std::make_unique<SkinStatic>();
             s->create(_top, id, &_cache, root, ini, sec);
             c = std::move(s);
+        } else if (kind == "combo") {
+            auto cb = std::make_unique<SkinComboBox>();
+            cb->create(_top, id, &_cache, root, ini, sec);
+            SkinItem look;
+            look.load(&_cache, root, ini, sec + "ListItem");
+            const int n = skin::readInt(ini, sec + "ListItem", "items", 12);
+            for (int i = 0; i < n && i < 100; ++i) {
+                auto it = std::make_unique<SkinItem>();
+                it->assign(look);
+                it->text = "Flight " + std::to_string(i + 1);
+                cb->addItem(it.get());
+                _items.push_back(std::move(it));
+            }
+            c = std::move(cb);
+        } else if (kind == "edit") {
+            auto e = std::make_unique<SkinEdit>();
+            e->create(_top, id, &_cache, root, ini, sec);
+            const int limit = skin::readInt(ini, sec, "limit", 0);
+            if (limit > 0) e->limitText(limit);
+            c = std::move(e);
         } else if (kind == "panel") {
             ui::Rect r;
             readIniRect(r, ini, sec, "rect");
@@ -142,6 +167,113 @@ bool ToolkitScreen::build(const std::string& root, NoteSink sink) {
         _byId.push_back(c.get());
         if (c) _controls.push_back(std::move(c));
     }
+    buildSkinnedWindows(root);
     ui::updateNow(_top, true);
     return true;
+}
+
+namespace {
+void say(const char* text) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+}  // namespace
+
+void ToolkitScreen::buildSkinnedWindows(const std::string& root) {
+    // A window in a skinned frame: its caption drags it, its borders size it, its close box
+    // says so (the demo keeps it).
+    _framePainter = std::make_unique<SkinFrameUser>(root, &_cache);
+    _framePainter->loadTitle(root + "/DAT/Menu.ini", "TitleBriefing");
+    ui::CreateParams f;
+    f.title = "Framed";
+    f.style = ui::WS_CHILD | ui::WS_VISIBLE;
+    f.rect = {20, 400, 290, 590};
+    f.parent = _top;
+    f.proc = [](ui::Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        if (msg == ui::WM_SYSCOMMAND) {
+            char line[64];
+            std::snprintf(line, sizeof line, "WM_SYSCOMMAND %04X", unsigned(wParam & 0xFFFF));
+            say(line);
+            return 0;
+        }
+        if (msg == ui::WM_SIZE) {
+            char line[48];
+            std::snprintf(line, sizeof line, "framed %d %d", int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF));
+            say(line);
+        }
+        if (msg == ui::WM_PAINT || msg == ui::WM_SIZE) {
+            if (auto dc = g2::getWindowDC(w)) {
+                const ui::Rect c = ui::getClientRect(w);
+                dc->fillRect(c, g2::Brush{g2::rgb(228, 228, 216)});
+                char size[48];
+                std::snprintf(size, sizeof size, "%d x %d", c.width(), c.height());
+                dc->setBkMode(g2::TRANSPARENT);
+                dc->selectFont(g2::Font::create(-12, 400, false, "Arial"));
+                dc->textOut(8, 8, size);
+            }
+            return 0;
+        }
+        if (msg == ui::WM_MOVE || msg == ui::WM_CLOSE) return 0;
+        return ui::defWindowProc(w, msg, wParam, lParam);
+    };
+    _framed = ui::createWindow(f);
+    _frame.init(_framed, _framePainter.get());
+    ui::send(_framed, ui::WM_NCACTIVATE, 1, 0);
+
+    // A window of 30 lines under skinned scroll bars: the bars move its text.
+    _scrollPainter = std::make_unique<SkinScrollUser>(root, &_cache);
+    ui::CreateParams s;
+    s.title = "Scrolled";
+    s.style = ui::WS_CHILD | ui::WS_VISIBLE;
+    s.rect = {380, 420, 600, 590};
+    s.parent = _top;
+    s.proc = [this](ui::Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        if (msg == ui::WM_VSCROLL) {
+            const int code = int(wParam & 0xFFFF);
+            char line[64];
+            std::snprintf(line, sizeof line, "WM_VSCROLL %d %d", code, int(int16_t((wParam >> 16) & 0xFFFF)));
+            say(line);
+            ui::ScrollInfo si{ui::SIF_ALL, 0, 0, 0, 0, 0};
+            _scroll.getInfo(ui::SB_VERT, &si);
+            int pos = si.pos;
+            if (code == ui::SB_LINEUP) --pos;
+            if (code == ui::SB_LINEDOWN) ++pos;
+            if (code == ui::SB_PAGEUP) pos -= int(si.page);
+            if (code == ui::SB_PAGEDOWN) pos += int(si.page);
+            if (code == ui::SB_THUMBTRACK) pos = int(int16_t((wParam >> 16) & 0xFFFF));
+            si.mask = ui::SIF_POS;
+            si.pos = pos;
+            _scroll.setInfo(ui::SB_VERT, &si, 1);
+            ui::invalidate(w);
+            return 0;
+        }
+        if (msg == ui::WM_HSCROLL) {
+            char line[64];
+            std::snprintf(line, sizeof line, "WM_HSCROLL %d %d", int(wParam & 0xFFFF), int(int16_t((wParam >> 16) & 0xFFFF)));
+            say(line);
+            return 0;
+        }
+        if (msg == ui::WM_PAINT || msg == ui::WM_SIZE) {
+            if (auto dc = g2::getWindowDC(w)) {
+                const ui::Rect c = ui::getClientRect(w);
+                dc->fillRect(c, g2::Brush{g2::rgb(228, 228, 216)});
+                ui::ScrollInfo si{ui::SIF_POS, 0, 0, 0, 0, 0};
+                _scroll.getInfo(ui::SB_VERT, &si);
+                dc->setBkMode(g2::TRANSPARENT);
+                dc->selectFont(g2::Font::create(-12, 400, false, "Arial"));
+                for (int i = 0; i < 10; ++i) dc->textOut(6, 2 + i * 16, "Line " + std::to_string(si.pos + i + 1));
+            }
+            return 0;
+        }
+        return ui::defWindowProc(w, msg, wParam, lParam);
+    };
+    _scrolled = ui::createWindow(s);
+    _scroll.init(_scrolled, _scrollPainter.get());
+    _scroll.showBar(ui::SB_BOTH, 1);
+    ui::ScrollInfo v{ui::SIF_ALL, 0, 29, 10, 0, 0};
+    _scroll.setInfo(ui::SB_VERT, &v, 1);
+    ui::ScrollInfo h{ui::SIF_ALL, 0, 100, 50, 0, 0};
+    _scroll.setInfo(ui::SB_HORZ, &h, 1);
+    ui::send(_scrolled, ui::WM_NCPAINT, 1, 0);
+    ui::updateNow(_scrolled, false);
 }

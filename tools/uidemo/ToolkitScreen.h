@@ -8,7 +8,11 @@
 
 #include "ui/PanelWnd.h"
 #include "ui/SkinControl.h"
+#include "ui/SkinExports.h"
 #include "ui/SkinItem.h"
+
+class SkinFrameUser;
+class SkinScrollUser;
 
 class ToolkitScreen {
 public:
@@ -26,7 +30,13 @@ public:
     }
     size_t count() const { return _controls.size(); }
 
+    plat::ui::Handle framed() const { return _framed; }
+    plat::ui::Handle scrolled() const { return _scrolled; }
+
 private:
+    // The framed window and the scrolled window of 30 lines.
+    void buildSkinnedWindows(const std::string& root);
+
     plat::ui::Handle _top = nullptr;
     BitmapCache _cache;
     DefaultSkinFeedback _feedback;
@@ -35,4 +45,9 @@ private:
     std::vector<SkinControl*> _byId;
     std::vector<std::unique_ptr<SkinItem>> _items;
     std::unique_ptr<PanelWnd> _panel;
+    std::unique_ptr<SkinFrameUser> _framePainter;
+    std::unique_ptr<SkinScrollUser> _scrollPainter;
+    CFrame _frame;
+    CScroll _scroll;
+    plat::ui::Handle _framed = nullptr, _scrolled = nullptr;
 };

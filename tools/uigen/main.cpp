@@ -2,6 +2,7 @@
 // it names (faces with their labels baked in; hot zones, regions and masks in exact black).
 //   uigen <file.ui> <data root>     writes <root>\Dat\<name>.ini and the atlas the .ui names
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <map>
@@ -22,7 +23,7 @@ constexpr int kAtlasWidth = 1024;
 constexpr uint32_t kBlack = 0, kWhite = g2::rgb(255, 255, 255);
 
 std::string value(const std::string& file, const std::string& sec, const char* key, const char* def = "") {
-    char buf[1024];
+    char buf[4096];  // a long controls list (the preferences name 87 sections)
     plat::ini::getString(sec.c_str(), key, def, buf, sizeof buf, file.c_str());
     return buf;
 }
@@ -63,12 +64,20 @@ uint32_t shade(uint32_t c, int percent) {
 // Shelves of pictures in one atlas.
 class Atlas {
 public:
-    Atlas() : _bitmap(std::make_shared<g2::Bitmap>(kAtlasWidth, 2048, 24)), _dc(g2::DC::forBitmap(_bitmap)) {
-        _dc->fillRect({0, 0, kAtlasWidth, 2048}, g2::Brush{kWhite});
-    }
-    // A place of w x h; the context draws there with (0, 0) at its corner.
+    Atlas() { grow(kAtlasRows); }
+    // A place of w x h; the context draws there with (0, 0) at its corner. The atlas grows
+    // downwards as the pictures need (a layout's pictures once ran past its last row).
     ui::Rect place(int w, int h) {
+        if (w > kAtlasWidth) {
+            std::fprintf(stderr, "uigen: a picture %d wide does not fit the atlas (%d)\n", w, kAtlasWidth);
+            std::exit(1);
+        }
         if (_x + w > kAtlasWidth) _x = 0, _y += _row, _row = 0;
+        if (_y + h > _bitmap->height()) {
+            int rows = _bitmap->height();
+            while (_y + h > rows) rows *= 2;
+            grow(rows);
+        }
         const ui::Rect r{_x, _y, _x + w, _y + h};
         _x += w + 1;
         _row = std::max(_row, h + 1);
@@ -78,10 +87,21 @@ public:
         return r;
     }
     g2::DC& dc() { return *_dc; }
-    int height() const { return _y + _row; }
+    int height() const { return std::min(_y + _row, _bitmap->height()); }
     const g2::Bitmap& bitmap() const { return *_bitmap; }
 
 private:
+    static constexpr int kAtlasRows = 2048;
+    void grow(int rows) {
+        auto bigger = std::make_shared<g2::Bitmap>(kAtlasWidth, rows, 24);
+        auto dc = g2::DC::forBitmap(bigger);
+        dc->fillRect({0, 0, kAtlasWidth, rows}, g2::Brush{kWhite});
+        if (_bitmap)
+            for (int y = 0; y < _bitmap->height(); ++y)
+                for (int x = 0; x < kAtlasWidth; ++x) bigger->setColourAt(x, y, _bitmap->colourAt(x, y));
+        _bitmap = std::move(bigger);
+        _dc = std::move(dc);
+    }
     g2::BitmapPtr _bitmap;
     std::unique_ptr<g2::DC> _dc;
     int _x = 0, _y = 0, _row = 0;
@@ -167,6 +187,8 @@ struct Writer {
         key("wavDown", "1");
         key("wavUp", "2");
         key("wavHiLi", "3");
+        // The picture a screen shows for the button (the main menu's).
+        if (!value(file, sec, "Image").empty()) key("Image", value(file, sec, "Image"));
         const std::string tip = value(file, sec, "tip");
         if (!tip.empty()) {
             key("tip", sec + "Tip");
@@ -176,6 +198,71 @@ struct Writer {
             key("textColor", "0,0,0");
         }
     }
+
+    // A two-part layer toggle: twelve faces (normal, highlighted, disabled; each both halves up,
+    // right down, left down, both down), the three hot-zone masks (left, right and middle thirds
+    // in exact black) and the zones' tips.
+    void dualToggle(const std::string& file, const std::string& sec) {
+        const ui::Rect rect = rectOf(value(file, sec, "rect"));
+        const int w = rect.width(), h = rect.height();
+        const uint32_t left = colourOf(value(file, sec, "leftColor"), g2::rgb(200, 60, 60));
+        const uint32_t right = colourOf(value(file, sec, "rightColor"), g2::rgb(60, 110, 200));
+        const std::string label = value(file, sec, "label");
+        section(sec);
+        key("rect", value(file, sec, "rect"));
+        static const char* const looks[3] = {"Norm", "HiLi", "Dis"};
+        static const char* const states[4] = {"UpUp", "DownUp", "UpDown", "DownDown"};
+        for (int look = 0; look < 3; ++look)
+            for (int state = 0; state < 4; ++state) {
+                const ui::Rect r = atlas.place(w, h);
+                g2::DC& dc = atlas.dc();
+                const bool rightDown = state & 1, leftDown = state & 2;
+                const int bright = look == 1 ? 140 : 100;
+                const auto half = [&](uint32_t c, bool down) {
+                    return look == 2 ? g2::rgb(90, 90, 90) : shade(c, down ? bright : bright / 3);
+                };
+                dc.fillRect({0, 0, w / 2, h}, g2::Brush{half(left, leftDown)});
+                dc.fillRect({w / 2, 0, w, h}, g2::Brush{half(right, rightDown)});
+                const g2::Pen p{g2::rgb(20, 20, 20), 1, true};
+                dc.selectPen(&p);
+                dc.selectBrush(nullptr);
+                dc.rectangle({0, 0, w, h});
+                dc.selectFont(font);
+                dc.setBkMode(g2::TRANSPARENT);
+                dc.setTextColour(look == 2 ? g2::rgb(160, 160, 160) : kWhite);
+                ui::Rect t{0, 0, w, h};
+                dc.drawText(label, t, g2::DT_SINGLELINE | g2::DT_VCENTER | g2::DT_CENTER | g2::DT_NOPREFIX);
+                key(std::string("bmp") + looks[look] + states[state], spec(r));
+            }
+        // Zone 0 the left third, 1 (bmpHotZone3) the middle one, 2 (bmpHotZone2) the right one.
+        const char* const masks[3] = {"bmpHotZone1", "bmpHotZone3", "bmpHotZone2"};
+        for (int zone = 0; zone < 3; ++zone) {
+            const ui::Rect r = atlas.place(w, h);
+            g2::DC& dc = atlas.dc();
+            dc.fillRect({0, 0, w, h}, g2::Brush{kWhite});
+            dc.fillRect({zone * w / 3, 0, (zone + 1) * w / 3, h}, g2::Brush{kBlack});
+            key(masks[zone], spec(r));
+        }
+        key("bmpRegion", spec(shapeMask(w, h, false)));
+        key("wavDown", "1");
+        key("wavUp", "2");
+        key("wavHiLi", "3");
+        for (const char* tipKey : {"tip", "leftTip", "rightTip"}) {
+            const std::string tip = value(file, sec, tipKey);
+            if (tip.empty()) continue;
+            const std::string tipSec = sec + tipKey;
+            key(tipKey, tipSec);
+            tips.push_back({tipSec, tip});
+        }
+        for (const auto& [tipSec, text] : tips) {
+            section(tipSec);
+            key("text", text);
+            key("color", "255,255,192");
+            key("textColor", "0,0,0");
+        }
+        tips.clear();
+    }
+    std::vector<std::pair<std::string, std::string>> tips;
 
     void slider(const std::string& file, const std::string& sec) {
         const ui::Rect rect = rectOf(value(file, sec, "rect"));
@@ -492,6 +579,7 @@ int main(int argc, char** argv) {
         else if (kind == "edit") w.edit(file, sec);
         else if (kind == "section") w.verbatim(file, sec);
         else if (kind == "fill") w.fill(file, sec);
+        else if (kind == "dualtoggle") w.dualToggle(file, sec);
         else {
             std::fprintf(stderr, "uigen: [%s] has no known kind \"%s\"\n", sec.c_str(), kind.c_str());
             return 1;

@@ -1,0 +1,177 @@
+// The debriefing and the pilot records in the program on a real window: Single1 flown for 2 s
+// and ended, the "mission ended" notice (21) lands on the debriefing (22) with its five
+// categories; the mission log shows; Continue
+// goes back to the saved list screen. On the pilot records a new pilot "Ann" / "Viper" is
+// created (its file written, Ann current) and removed again (the file gone); the program ends 0.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/ShellNotifier.h"
+#include "SimUnit/SimGlobals.h"
+#include "app/CMainWindow.h"
+#include "app/CSimApp.h"
+#include "app/MessageBoxQueue.h"
+#include "platform/fs.h"
+#include "platform/time.h"
+#include "platform/video/ui.h"
+#include "shell/DossierWnd.h"
+#include "shell/NewPilotDlg.h"
+#include "shell/RecordServices.h"
+#include "shell/ScreenDebrief.h"
+#include "shell/ScreenMain.h"
+#include "shell/ScreenPilotRecords.h"
+#include "shell/ScreenSingleMissions.h"
+#include "shell/ShellWnd.h"
+#include "tests/support/RunTreeCopy.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+intptr_t at(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+
+void click(ui::Handle main, ui::Handle w) {
+    const ui::Rect r = ui::getWindowRect(w);
+    const ui::Point origin = ui::clientToScreen(main, {0, 0});
+    const int x = (r.left + r.right) / 2 - origin.x, y = (r.top + r.bottom) / 2 - origin.y;
+    ui::post(main, ui::WM_MOUSEMOVE, 0, at(x, y));
+    ui::post(main, ui::WM_LBUTTONDOWN, 1, at(x, y));
+    ui::post(main, ui::WM_LBUTTONUP, 0, at(x, y));
+}
+
+// The new pilot dialog while it is open (its modal loop runs the thread timers).
+NewPilotDlg* openNewPilotDialog() {
+    for (ui::Handle top : ui::topLevelWindows())
+        for (ui::Handle h : ui::ownedPopups(top))
+            if (auto* d = dynamic_cast<NewPilotDlg*>(AppWindow::fromHandle(h))) return d;
+    for (ui::Handle h : ui::topLevelWindows())
+        if (auto* d = dynamic_cast<NewPilotDlg*>(AppWindow::fromHandle(h))) return d;
+    return nullptr;
+}
+
+TEST(DebriefWalk, AFlownMissionEndsOnItsDebriefAndAPilotComesAndGoes) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({});
+    std::vector<int> asked;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        asked.push_back(box.number());
+        return kAnswerYes;
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Seen {
+        int categories = 0, afterContinue = -1;
+        bool log = false, created = false, current = false, removed = false;
+    } seen;
+    int step = 0, wait = 0;
+    bool typed = false;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || !theMainWindow->handle()) return false;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        ShellWnd& shell = theMainWindow->shellWnd();
+        if (plat::time::tickMs() - start > 150000) {
+            ui::post(main, 1374, 0, 0);
+            return false;
+        }
+        if (++wait < 10) return true;
+        wait = 0;
+        switch (step) {
+        case 0:
+            if (shell.getCurrentScreenId() != 30) return true;
+            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
+            ++step;
+            break;
+        case 1: {
+            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
+            if (!m) return true;
+            click(main, m->menuButton(2).window());
+            ++step;
+            break;
+        }
+        case 2: {
+            auto* s = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen());
+            if (!s) return true;
+            click(main, s->loadButton().window());
+            ++step;
+            break;
+        }
+        case 3:
+            if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 2.0) return true;
+            // The flight ends; the simulation's "mission ended" notice brings the debriefing.
+            theMainWindow->endMission();
+            SimGlobals::instance().shellNotifier().notify(21, nullptr);
+            ++step;
+            break;
+        case 4: {
+            auto* d = dynamic_cast<ScreenDebrief*>(shell.currentScreen());
+            if (!d || !shell.exists()) return true;
+            seen.categories = d->categoryCount();
+            d->categoryList().setCurSel(1);
+            seen.log = d->selectedCategory() == 1 && d->panel(1).visible();
+            click(main, d->button(ScreenDebrief::kContinue).window());
+            ++step;
+            break;
+        }
+        case 5:
+            if (dynamic_cast<ScreenDebrief*>(shell.currentScreen())) return true;
+            seen.afterContinue = shell.getCurrentScreenId();
+            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
+            ++step;
+            break;
+        case 6: {
+            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
+            if (!m) return true;
+            click(main, m->menuButton(5).window());
+            ++step;
+            break;
+        }
+        case 7: {
+            auto* r = dynamic_cast<ScreenPilotRecords*>(shell.currentScreen());
+            if (!r) return true;
+            auto& dossier = static_cast<DossierWnd&>(r->panel(0));
+            // The dialog runs its own loop: a thread timer types into it there.
+            ui::setThreadTimer(100, [&](uintptr_t id) {
+                NewPilotDlg* dlg = openNewPilotDialog();
+                if (!dlg) return;
+                ui::killTimer(nullptr, id);
+                ui::setWindowText(dlg->nameEdit().window(), "Ann");
+                ui::setWindowText(dlg->callsignEdit().window(), "Viper");
+                typed = true;
+                dlg->onOk();
+            });
+            dossier.newPilot();
+            seen.created = plat::fs::isRegularFile(root + "/Pilots/Ann.ini");
+            PilotInfo p;
+            seen.current = recordServices().getCurrentPilot(p) && p.name == "Ann";
+            dossier.removePilot();
+            seen.removed = !plat::fs::exists(root + "/Pilots/Ann.ini");
+            ui::post(main, 1374, 0, 0);
+            ++step;
+            break;
+        }
+        default: break;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seen.categories, 5);
+    EXPECT_TRUE(seen.log);
+    EXPECT_EQ(seen.afterContinue, 9) << "Continue goes back to the saved list screen";
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(seen.created);
+    EXPECT_TRUE(seen.current);
+    EXPECT_TRUE(seen.removed);
+    EXPECT_EQ(step, 8);
+    for (int n : asked) EXPECT_TRUE(n == 30) << "box " << n;
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The mission choice in the program on a real window: it opens on the demo screen; the
+// navigation bar's main-menu command leads to the main menu (the second statistics layout of
+// the sample settings); resting on the quick-mission button shows its picture; the single
+// missions list Single1 with its picture and Load flies it for 2 s. A second run leaves the demo
+// screen through Escape, box 77 answered Yes, and the exit screen's two clicks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SimUnit/SimGameEventHandler.h"
+#include "app/CMainWindow.h"
+#include "app/CSimApp.h"
+#include "app/MessageBoxQueue.h"
+#include "platform/ini.h"
+#include "platform/time.h"
+#include "platform/video/ui.h"
+#include "shell/ScreenDemoExit.h"
+#include "shell/ScreenDemoIntro2.h"
+#include "shell/ScreenMain.h"
+#include "shell/ScreenSingleMissions.h"
+#include "shell/ShellWnd.h"
+#include "tests/support/RunTreeCopy.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+intptr_t at(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+
+void click(ui::Handle main, int x, int y) {
+    ui::post(main, ui::WM_MOUSEMOVE, 0, at(x, y));
+    ui::post(main, ui::WM_LBUTTONDOWN, 1, at(x, y));
+    ui::post(main, ui::WM_LBUTTONUP, 0, at(x, y));
+}
+
+// The middle of a child window, in the main window's coordinates.
+ui::Point middle(ui::Handle main, ui::Handle w) {
+    const ui::Rect r = ui::getWindowRect(w), m = ui::getWindowRect(main);
+    const ui::Point origin = ui::clientToScreen(main, {0, 0});
+    (void)m;
+    return {(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
+}
+
+TEST(MissionChoice, DemoMainMenuSingleListAndAFlight) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({});
+    // The sample settings start the statistics at their first layout; this run shows the second.
+    plat::ini::writeString("MENU", "PlayerMode", "random_2", (root + "/sim.ibx").c_str());
+    plat::ini::clearCache();
+    std::vector<int> asked;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        asked.push_back(box.number());
+        return kAnswerNo;
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Seen {
+        bool demo = false, mainMenu = false, hoverPicture = false, list = false, loaded = false;
+        int layout = -1;
+        double simTime = 0;
+    } seen;
+    int step = 0, wait = 0;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || !theMainWindow->handle()) return false;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        ShellWnd& shell = theMainWindow->shellWnd();
+        if (plat::time::tickMs() - start > 120000) {
+            ui::post(main, 1374, 0, 0);
+            return false;
+        }
+        if (++wait < 10) return true;
+        wait = 0;
+        switch (step) {
+        case 0:
+            if (shell.getCurrentScreenId() != 30) return true;
+            seen.demo = true;
+            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);  // the main-menu command
+            ++step;
+            break;
+        case 1: {
+            if (shell.getCurrentScreenId() != 0) return true;
+            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
+            seen.mainMenu = m != nullptr;
+            if (!m) return true;
+            seen.layout = m->layout();
+            const ui::Point qme = middle(main, m->menuButton(0).window());
+            ui::post(main, ui::WM_MOUSEMOVE, 0, at(qme.x, qme.y));
+            ++step;
+            break;
+        }
+        case 2: {
+            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
+            if (!m) return true;
+            if (!m->imageChanged()) return true;  // the hover notice comes after its delay
+            seen.hoverPicture = m->imageWnd().picture() && m->buttonImage(0) &&
+                                m->imageWnd().picture()->colourAt(5, 5) == m->buttonImage(0).colourAt(5, 5);
+            const ui::Point single = middle(main, m->menuButton(2).window());
+            click(main, single.x, single.y);
+            ++step;
+            break;
+        }
+        case 3: {
+            if (shell.getCurrentScreenId() != 9) return true;
+            auto* s = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen());
+            if (!s) return true;
+            const int sel = s->list().getCurSel();
+            seen.list = sel >= 0 && s->rows()[size_t(sel)].name == "Single1" && s->infoPane().picture() &&
+                        !s->loadButton().isDisabled() && s->infoPane().text().find("Austin") != std::string::npos;
+            if (!seen.list)
+                std::fprintf(stderr, "list: %d rows, selected %d (%s), picture %d, load disabled %d, text \"%s\"\n",
+                             s->list().getCount(), sel, sel >= 0 ? s->rows()[size_t(sel)].name.c_str() : "",
+                             int(bool(s->infoPane().picture())), int(s->loadButton().isDisabled()),
+                             s->infoPane().text().c_str());
+            const ui::Point load = middle(main, s->loadButton().window());
+            click(main, load.x, load.y);
+            ++step;
+            break;
+        }
+        case 4:
+            if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 2.0) return true;
+            seen.loaded = true;
+            seen.simTime = theSimGameEventHandler->getSimTime();
+            ui::post(main, 1374, 0, 0);
+            ++step;
+            break;
+        default: break;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(seen.demo);
+    EXPECT_TRUE(seen.mainMenu);
+    EXPECT_EQ(seen.layout, 2);
+    EXPECT_TRUE(seen.hoverPicture);
+    EXPECT_TRUE(seen.list);
+    EXPECT_TRUE(seen.loaded) << "step " << step;
+    EXPECT_EQ(step, 5);
+    plat::ini::clearCache();
+    char mode[80];
+    plat::ini::getString("MENU", "PlayerMode", "", mode, sizeof mode, (root + "/sim.ibx").c_str());
+    EXPECT_STREQ(mode, "random_3");
+}
+
+TEST(MissionChoice, TheDemoScreenFliesTheDemoMission) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    prepareRun({});
+    std::vector<int> asked;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        asked.push_back(box.number());
+        return kAnswerNo;
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    int step = 0, wait = 0;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || !theMainWindow->handle()) return false;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        ShellWnd& shell = theMainWindow->shellWnd();
+        if (plat::time::tickMs() - start > 120000) {
+            ui::post(main, 1374, 0, 0);
+            return false;
+        }
+        if (++wait < 10) return true;
+        wait = 0;
+        if (step == 0) {
+            auto* demo = dynamic_cast<ScreenDemoIntro2*>(shell.currentScreen());
+            if (!demo) return true;
+            const ui::Point fly = middle(main, demo->flyButton().window());
+            click(main, fly.x, fly.y);
+            ++step;
+        } else if (step == 1 && theSimGameEventHandler && theSimGameEventHandler->getSimTime() >= 2.0) {
+            ui::post(main, 1374, 0, 0);
+            ++step;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(step, 2) << "the demonstration mission did not fly 2 s";
+}
+
+TEST(MissionChoice, TheDemoLeavesThroughItsExitScreen) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    prepareRun({});
+    std::vector<int> asked;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        asked.push_back(box.number());
+        return kAnswerYes;
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    int step = 0, wait = 0;
+    bool secondPicture = false;
+    const uint32_t start = plat::time::tickMs();
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || !theMainWindow->handle()) return false;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        ShellWnd& shell = theMainWindow->shellWnd();
+        if (plat::time::tickMs() - start > 60000) {
+            ui::post(main, 1374, 0, 0);
+            return false;
+        }
+        if (++wait < 10) return true;
+        wait = 0;
+        switch (step) {
+        case 0:
+            if (shell.getCurrentScreenId() != 30) return true;
+            ui::post(main, 1330, 133, 0);  // Escape, as the input object sends it
+            ++step;
+            break;
+        case 1: {
+            if (shell.getCurrentScreenId() != 31) return true;
+            auto* e = dynamic_cast<ScreenDemoExit*>(shell.currentScreen());
+            if (!e) return true;
+            const ui::Point p = middle(main, e->exitWnd().window());
+            click(main, p.x, p.y);
+            ++step;
+            break;
+        }
+        case 2: {
+            auto* e = dynamic_cast<ScreenDemoExit*>(shell.currentScreen());
+            if (!e) return true;
+            secondPicture = !e->exitWnd().showingFirst();
+            const ui::Point p = middle(main, e->exitWnd().window());
+            click(main, p.x, p.y);
+            ++step;
+            break;
+        }
+        default: break;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(asked, std::vector<int>{77});
+    EXPECT_TRUE(secondPicture);
+    EXPECT_EQ(step, 3);
+    EXPECT_LT(plat::time::tickMs() - start, 60000u) << "ended by the exit screen, not the time-out";
+}
+
+}  // namespace
