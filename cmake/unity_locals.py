@@ -7,6 +7,8 @@ goes into the first of its batches that has room (BATCH files) and none of its f
 Short names are compared, not qualified ones: a clash across namespaces can still make a call
 ambiguous once the files share a translation unit.
 """
+import os
+import re
 import subprocess
 import sys
 
@@ -76,11 +78,42 @@ def locals_of(paths):
     return names, aliases, leaks
 
 
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def outside_includes(src, own_dir, allowed, library_dirs, roots):
+    """True when the file includes a header of a library its own library does not link."""
+    try:
+        text = open(src, encoding="utf-8", errors="replace").read()
+    except OSError:
+        return False
+    for inc in INCLUDE.findall(text):
+        for root in roots:
+            path = os.path.normpath(os.path.join(root, inc))
+            owner = max((d for d in library_dirs if path.startswith(d + os.sep)), key=len, default=None)
+            if owner is None:
+                continue
+            if owner != own_dir and owner not in allowed:
+                return True
+            break
+    return False
+
+
 def main():
+    batch = int(sys.argv[2]) if len(sys.argv) > 2 else BATCH
+    source_root = sys.argv[3] if len(sys.argv) > 3 else ""
+    roots = [source_root, os.path.join(source_root, "src")] if source_root else []
+    libraries = {}  # target -> (own dir, allowed dirs)
     by_target = {}
     order = []
-    for line in sys.stdin.read().splitlines():
-        if "\t" not in line:
+    lines = sys.stdin.read().splitlines()
+    for line in lines:
+        if line.startswith("!library\t"):
+            _, target, own, dirs = (line.split("\t") + [""])[:4]
+            libraries[target] = (own, set(d for d in dirs.split("|") if d))
+    library_dirs = {own for own, _ in libraries.values()}
+    for line in lines:
+        if "\t" not in line or line.startswith("!"):
             continue
         target, src = line.split("\t", 1)
         if not src.endswith((".cpp", ".cc", ".cxx", ".c")):
@@ -95,9 +128,14 @@ def main():
         batches = []  # {names, aliases, leaked, count}
         for src in by_target[target]:
             mine, my_aliases, my_leaks = names.get(src, set()), aliases.get(src, {}), leaks.get(src, set())
+            if target in libraries and roots and outside_includes(src, *libraries[target], library_dirs, roots):
+                # A batch of its own: it needs libraries the others of its folder do not.
+                print(f"{target}\t{src}\t{len(batches)}")
+                batches.append({"names": set(), "aliases": {}, "leaked": {"#alone"}, "count": batch})
+                continue
 
             def fits(b):
-                return (b["count"] < BATCH and not (mine & b["names"]) and b["leaked"] == my_leaks
+                return (b["count"] < batch and not (mine & b["names"]) and b["leaked"] == my_leaks
                         and all(b["aliases"].get(a, t) == t for a, t in my_aliases.items()))
 
             i = next((i for i, b in enumerate(batches) if fits(b)), len(batches))

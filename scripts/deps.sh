@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache mold universal-ctags googletest libgtest-dev libgmock-dev libbenchmark-dev
       clang libclang-rt-14-dev liblzo2-dev libjpeg62-turbo-dev
-      pkg-config python3 libx11-dev libsdl2-dev libfreetype-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev xvfb xauth xdotool
+      pkg-config python3 libx11-dev libsdl2-dev libfreetype-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev xvfb xauth xdotool imagemagick
       espeak-ng libpocketsphinx-dev pocketsphinx-en-us)
 missing=()
 for p in "${pkgs[@]}"; do

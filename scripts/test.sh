@@ -7,7 +7,8 @@
 # Prints the time of each stage and one closing line of all tests passed and failed.
 # VEXA_JOBS=N sets the build and test parallelism (default: the processors this may use);
 # VEXA_TEST_SEED=N (default 1) or VEXA_TEST_SEED=random sets the shuffled order; the run prints it.
-# VEXA_UNITY=OFF compiles file by file (default ON: unity batches).
+# VEXA_UNITY=OFF compiles file by file (default ON: unity batches, the libraries' too; the clang
+# builds share one precompiled header of the standard library).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -72,7 +73,8 @@ scripts/deps.sh
 end "packages"
 
 begin "build g++ ASan/UBSan (build-test)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_UNITY="$unity" >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_UNITY="$unity" \
+      -DVEXA_UNITY_LIBRARIES="$unity" >/dev/null
 cmake --build build-test -j "$jobs"
 end "build g++ ASan/UBSan (build-test)"
 
@@ -91,6 +93,7 @@ end "tests under ASan/UBSan"
 # copy of its seeds. Only the fuzz targets and what they link are built.
 begin "build clang libFuzzer (build-fuzz)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_LIBFUZZER=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
+      -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz
 end "build clang libFuzzer (build-fuzz)"
@@ -103,6 +106,7 @@ end "fuzz targets under libFuzzer"
 # bounded in time.
 begin "build clang TSan (build-tsan)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
+      -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-tsan -j "$jobs" --target threaded_tests
 end "build clang TSan (build-tsan)"

@@ -11,10 +11,23 @@
 #include "platform/ini.h"
 #include "platform/sys.h"
 
+// Each copy holds some 50 MB; they go when the test program ends (tests may read them until then).
+struct RunTreeCopies {
+    std::vector<std::string> roots;
+    ~RunTreeCopies() {
+        for (const std::string& r : roots) {
+            std::error_code ec;
+            std::filesystem::remove_all(r, ec);
+        }
+    }
+};
+
 inline std::string prepareRun(std::vector<std::string> args) {
     namespace fs = std::filesystem;
+    static RunTreeCopies copies;
     char tmpl[] = "/tmp/vexa_app_XXXXXX";
     const std::string root = ::mkdtemp(tmpl);
+    copies.roots.push_back(root);
     fs::copy(VEXA_RUN_TREE, root, fs::copy_options::recursive);
     fs::remove(root + "/vexa");
     for (const auto& e : fs::directory_iterator(root))
