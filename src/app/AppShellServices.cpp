@@ -1,5 +1,6 @@
 #include "app/AppShellServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,10 +10,13 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "SoundUnit/SoundUnit.h"
+#include "SoundUnit/SpeechRecognizer.h"
+#include "app/CDirectInput.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "app/ChatEditLine.h"
 #include "app/MessageBoxQueue.h"
+#include "app/MoviePlayerThread.h"
 #include "app/ShellFacades.h"
 #include "app/SimSession.h"
 #include "app/SoundParams.h"
@@ -21,7 +25,10 @@
 #include "gamedb/ScenarioManager.h"
 #include "gamedb/UtExceptionBase.h"
 #include "mission/MissionLoader.h"
+#include "multiplayer/MissionRecorder.h"
+#include "multiplayer/LobbyInterface.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "app/ShellFacadeAliases.h"
 #include "platform/ini.h"
 #include "platform/log.h"
 #include "platform/sys.h"
@@ -31,6 +38,8 @@ namespace ui = plat::ui;
 std::string AppShellServices::dataRoot() { return appPaths().dataPath; }
 std::string AppShellServices::programDir() { return plat::sys::programDir(); }
 std::string AppShellServices::resourceDir() { return appPaths().resourcePath; }
+// As the renderer settings write it: empty means the program's folder.
+std::string AppShellServices::resourcePrefix() { return appPaths().resourcePath; }
 std::string AppShellServices::pilotDir() { return plat::sys::programDir() + "/Pilots"; }
 
 int AppShellServices::showBox(int number, int style, int context, bool wait, ui::Handle replyWindow,
@@ -69,6 +78,18 @@ bool AppShellServices::selectMission(const std::string& missionFile) {
     } catch (const UtExceptionBase& e) {
         plat::log::warning("the mission \"%s\" cannot be flown: %s", missionFile.c_str(), e.message.c_str());
     }
+    return false;
+}
+
+bool AppShellServices::selectRecordedMission(const std::string& missionName) {
+    if (!theMissionLoader) return false;
+    try {
+        if (theMissionLoader->scenarioManager().selectMission(missionName)) return true;
+    } catch (const UtExceptionBase& e) {
+        plat::log::warning("the recorded mission \"%s\" cannot be flown: %s", missionName.c_str(), e.message.c_str());
+        return false;
+    }
+    plat::log::warning("the recorded mission \"%s\" cannot be flown", missionName.c_str());
     return false;
 }
 
@@ -152,4 +173,194 @@ int AppShellServices::readTipIndex() {
 
 void AppShellServices::writeTipIndex(int index) {
     plat::ini::writeString("MENU", "TipN", std::to_string(index).c_str(), appPaths().menuSettingsFile.c_str());
+}
+
+bool AppShellServices::getMissionList(MissionListRow* rows, int& count, const std::string& category) {
+    try {
+        return ::getMissionList(rows, count, category);
+    } catch (const UtExceptionBase& e) {
+        plat::log::warning("the missions of \"%s\" cannot be listed: %s", category.c_str(), e.message.c_str());
+    }
+    count = 0;
+    return false;
+}
+
+bool AppShellServices::findMissionFile(std::string& missionName) {
+    try {
+        return ::findMissionFile(missionName);
+    } catch (const UtExceptionBase&) {
+        return false;
+    }
+}
+
+bool AppShellServices::checkMissionStatus(const std::string& missionName) {
+    if (!theMissionLoader) return false;
+    try {
+        return ::selectMission(missionName);
+    } catch (const MissionStatusInvalid&) {
+        theMessageBoxQueue().show(true, 72, nullptr, 1, kBoxOk);
+    } catch (const UtExceptionBase& e) {
+        theMessageBoxQueue().show(true, 72, nullptr, 1, kBoxOk);
+        plat::log::warning("the mission \"%s\" cannot be flown: %s", missionName.c_str(), e.message.c_str());
+    }
+    return false;
+}
+
+// The campaign record's briefing file comes with the campaign tables' owner; until then the
+// status and the current mission are what the screens get.
+bool AppShellServices::getCampaignInfo(const std::string& campaign, ShellCampaignInfo& out) {
+    out = ShellCampaignInfo{};
+    out.state = ::getCampaignStatus(campaign);
+    if (!theMissionLoader) return false;
+    try {
+        theMissionLoader->scenarioManager().latestAvailableMission(out.currentMission, campaign);
+    } catch (const UtExceptionBase&) {
+        out.currentMission.clear();
+    }
+    return true;
+}
+
+int AppShellServices::restartCampaign(const std::string& campaign) { return ::restartCampaign(campaign); }
+bool AppShellServices::hasMinimumResources(const std::string& missionName) { return ::hasMinimumResources(missionName); }
+// The session's lobby: a mirrored list row is command 2 to every player.
+void AppShellServices::sendLobbyNotice(int screenId) { ::sendLobbyNotice(screenId); }
+void AppShellServices::sendLobbyCommand(int controlId, int row) { ::sendLobbyCommand(2, controlId, row); }
+void AppShellServices::resetMultiplayerGame() { ::resetMultiplayerGame(true); }
+void AppShellServices::resetMultiplayerSides() { ::resetMultiplayerSides(true); }
+int AppShellServices::getHostMissionCount() { return ::getHostMissionCount(); }
+void AppShellServices::copyHostMissionNames(std::vector<std::string>& names) {
+    ::copyHostMissionNames(names, ::getHostMissionCount());
+}
+
+bool AppShellServices::applyMissionSideLimits(const std::string& missionName) {
+    return ::applyMissionSideLimits(missionName);
+}
+
+void AppShellServices::startMoviePlayback(ui::Handle window, int left, int top, int right, int bottom,
+                                          const std::string& file) {
+    ::startMoviePlayback(window, left, top, right, bottom, file);
+}
+void AppShellServices::stopMoviePlayback() { ::stopMoviePlayback(); }
+bool AppShellServices::isMoviePlaying() { return ::isMoviePlaying(); }
+std::string AppShellServices::menuSettingsFile() { return appPaths().menuSettingsFile; }
+// --- The recorder, through the facades -----------------------------------------------------------
+
+bool AppShellServices::openRecording(const std::string& path, std::string& missionName) {
+    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    return r && r->openRecording(path, missionName);
+}
+bool AppShellServices::recorderPlayForward() { return ::recorderPlayForward(); }
+bool AppShellServices::recorderPlayReverse() { return ::recorderPlayReverse(); }
+bool AppShellServices::recorderPause() { return ::recorderPause(); }
+bool AppShellServices::stopMissionRecorder() { return ::stopMissionRecorder(); }
+double AppShellServices::recordingLength() { return ::recordingLength(); }
+double AppShellServices::currentSimulationTime() { return ::getRecorderTime(); }
+bool AppShellServices::seekRecording(double time, bool backOff) { return ::seekRecording(time, backOff); }
+bool AppShellServices::getRecordingEvents(RecordingEvent* events, int& count) { return ::getRecordingEvents(events, count); }
+bool AppShellServices::setPlaybackSpeed(float speed) { return ::setPlaybackSpeed(speed); }
+bool AppShellServices::recorderStartCameraRecording() { return ::recorderStartCameraRecording(); }
+bool AppShellServices::recorderStopCameraRecording() { return ::recorderStopCameraRecording(); }
+bool AppShellServices::visitEntity(uint32_t packedId) { return ::viewEntityExternal(packedId); }
+bool AppShellServices::visitEntityCockpit(uint32_t packedId) { return ::visitEntityCockpit(packedId); }
+bool AppShellServices::visitPlayer() { return ::visitPlayer(); }
+bool AppShellServices::saveRecordingAs(const std::string& path) { return ::saveRecordingAs(path, 1); }
+void AppShellServices::setRenderScreenSize(int width, int height) {
+    SimGlobals::instance().renderBridge().setScreenSize(width, height);
+}
+
+// --- The game database ------------------------------------------------------------------------------
+
+bool AppShellServices::getSelectedMissionName(std::string& name) { return ::getSelectedMissionName(name); }
+std::string AppShellServices::lookupMissionEntryName(const std::string& missionName) {
+    const std::string entry = ::lookupMissionEntryName(missionName);
+    return entry.empty() ? missionName : entry;
+}
+
+bool AppShellServices::getMissionAircraftChoices(const std::string& mission,
+                                                 std::vector<std::pair<std::string, std::string>>& out) {
+    out.clear();
+    int count = 0;
+    if (!::getMissionAircraftChoices(mission, nullptr, count) || count <= 0) return false;
+    std::vector<PlaneChoice> choices(size_t(std::min(count, 256)));
+    int got = int(choices.size());
+    if (!::getMissionAircraftChoices(mission, choices.data(), got)) return false;
+    for (int i = 0; i < got && i < int(choices.size()); ++i)
+        out.emplace_back(choices[size_t(i)].displayName, choices[size_t(i)].pictureFile);
+    return !out.empty();
+}
+
+void AppShellServices::selectPlayerAircraft(const std::string& aircraft) {
+    std::string mission;
+    ::getSelectedMissionName(mission);
+    ::selectPlayerAircraft(mission, aircraft);
+}
+
+bool AppShellServices::quitCampaign(const std::string& missionSet) { return ::quitCampaign(missionSet); }
+
+void AppShellServices::writeMenuVolumes(int master, int music, int sfx) {
+    const char* file = appPaths().menuSettingsFile.c_str();
+    plat::ini::writeString("MENU", "MasterVolume", std::to_string(master).c_str(), file);
+    plat::ini::writeString("MENU", "BackgroundVolume", std::to_string(music).c_str(), file);
+    plat::ini::writeString("MENU", "MenuSfxVolume", std::to_string(sfx).c_str(), file);
+}
+
+bool AppShellServices::getCareerSummary(ShellCareerSummary& out) {
+    CareerSummary c;
+    try {
+        if (!::getMainMenuStatistics(c)) return false;
+    } catch (const UtExceptionBase& e) {
+        plat::log::warning("the career summary cannot be read: %s", e.message.c_str());
+        return false;
+    }
+    out.flightTime = c.flightTime;
+    out.aaKills = c.airKills;
+    out.losses = c.losses;
+    out.killRatio = c.ratio;
+    out.missionsPlayed = c.missionsPlayed;
+    out.missionsPassed = c.missionsPassed;
+    out.missionsFailed = c.missionsFailed;
+    out.missionsLeft = c.missionsRemaining;
+    out.aaMissilesFired = c.missilesFired;
+    out.aaMissileHits = c.missileHits;
+    out.aaMissileMisses = c.missilesMissed;
+    out.aaMissileHitPercent = c.missileHitPercentage;
+    out.bestPassedTime = c.bestPassedTime;
+    out.aaKillsPerMission = c.airKillsPerMission;
+    return true;
+}
+
+// --- the preference pages ------------------------------------------------------------------
+
+void AppShellServices::savePreferences() { ::savePreferences(); }
+bool AppShellServices::getGameplayPreset(GameplayPrefs& out, int level) { return ::getGameplayPreset(out, level); }
+bool AppShellServices::setGameplayPrefs(const GameplayPrefs& p) { return ::setGameplayPrefs(p); }
+bool AppShellServices::getScoreAdjustments(ScoreAdjustments& out) { return ::getScoreAdjustments(out); }
+bool AppShellServices::getGraphicsPreset(GraphicsPrefs& out, int level) { return ::getGraphicsPreset(out, level); }
+bool AppShellServices::setGraphicsPrefs(const GraphicsPrefs& p) { return ::setGraphicsPrefs(p); }
+bool AppShellServices::getControlPrefs(ControlPrefs& out, int level) { return ::getControlPrefs(out, level); }
+bool AppShellServices::setControlPrefs(const ControlPrefs& p) { return ::setControlPrefs(p); }
+bool AppShellServices::getKeyMappings(KeyMapping* out, int& count, int level) { return ::getKeyMappings(out, count, level); }
+bool AppShellServices::setKeyMappings(const KeyMapping* m, const int& count) { return ::setKeyMappings(m, count); }
+bool AppShellServices::getSystemProfile(SystemProfile& out) {
+    if (!theCLTgenAPI) return false;
+    return ::getSystemProfile(out);
+}
+bool AppShellServices::hasKatmaiCpu() { return renderDetailFlag(); }
+int AppShellServices::getDisplayModes(DisplayMode* out) {
+    return theCLTgenAPI && out ? std::clamp(theCLTgenAPI->getDisplayModes(out), 0, 20) : 0;
+}
+bool AppShellServices::getKeyboardState(uint8_t* state) {
+    return theDirectInput && state && theDirectInput->readKeyboardState(state) != 0;
+}
+bool AppShellServices::hasJoystickDevice() { return theDirectInput && theDirectInput->getJoystickDevice(); }
+bool AppShellServices::isForceFeedbackJoystick() { return theDirectInput && theDirectInput->hasForceFeedback(); }
+bool AppShellServices::hasSpeechRecognizer() { return theSpeechRecognizer != nullptr; }
+void AppShellServices::createSpeechRecognizer() {
+    if (theSpeechRecognizer) return;
+    theSpeechRecognizer = new SpeechRecognizer;
+    theSpeechRecognizer->activate(theSoundUnit);
+}
+void AppShellServices::deleteSpeechRecognizer() {
+    delete theSpeechRecognizer;
+    theSpeechRecognizer = nullptr;
 }

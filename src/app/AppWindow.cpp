@@ -80,7 +80,8 @@ AppWindow* AppWindow::fromHandle(ui::Handle w) {
     return it == objects().end() ? nullptr : it->second;
 }
 
-intptr_t AppWindow::defaultProc(int message, intptr_t, intptr_t) {
+intptr_t AppWindow::defaultProc(int message, intptr_t wParam, intptr_t lParam) {
     if (message == int(ui::WM_NCHITTEST)) return ui::HTCLIENT;
-    return 0;
+    // Window text, non-client clicks and system commands as the platform handles them.
+    return _window ? ui::defWindowProc(_window, uint32_t(message), uintptr_t(wParam), lParam) : 0;
 }

@@ -35,8 +35,8 @@ public:
     static AppWindow* fromHandle(plat::ui::Handle w);
 
 protected:
-    // The platform's default handling: WM_ERASEBKGND and WM_NCHITTEST as a client area, 0 for
-    // the rest.
+    // The platform's default handling: WM_NCHITTEST as a client area, the rest as
+    // plat::ui::defWindowProc does.
     intptr_t defaultProc(int message, intptr_t wParam, intptr_t lParam);
 
 private:

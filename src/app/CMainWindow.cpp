@@ -1,5 +1,7 @@
 #include "app/CMainWindow.h"
 
+#include "shell/ScreenPlayback.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -11,7 +13,10 @@
 #include "SimUnit/SimGlobals.h"
 #include "SoundUnit/SoundUnit.h"
 #include "SoundUnit/SpeechRecognizer.h"
+#include "app/AppRecordServices.h"
 #include "app/AppShellServices.h"
+#include "app/AppQmeServices.h"
+#include "app/AppPlanningServices.h"
 #include "app/CDirectInput.h"
 #include "app/GameOptionsRecord.h"
 #include "gamedb/PilotManager.h"
@@ -29,9 +34,11 @@
 #include "kernel/CachedProfile.h"
 #include "kernel/DebugLogStream.h"
 #include "kernel/PlayerNotice.h"
+#include "multiplayer/LobbyInterface.h"
 #include "multiplayer/MultiplayerSessionLink.h"
 #include "multiplayer/ScoreReportClient.h"
 #include "mission/MissionLoader.h"
+#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
 #include "platform/log.h"
@@ -120,6 +127,9 @@ CMainWindow::~CMainWindow() {
     if (theMainWindow == this) theMainWindow = nullptr;
     _shell.reset();
     if (_shellServices && &shellServices() == _shellServices.get()) setShellServices(nullptr);
+    if (&qmeServices() == &appQmeServices()) setQmeServices(nullptr);
+    if (_recordServices && &recordServices() == _recordServices.get()) setRecordServices(nullptr);
+    if (_planningServices && &planningServices() == _planningServices.get()) setPlanningServices(nullptr);
     theMessageBoxQueue().clear();
     if (_servicesStarted) setPlayerNoticeListener({});
     bandLines.clear();
@@ -170,6 +180,11 @@ void CMainWindow::startServices() {
     // What the shell asks of the program comes from this window's services.
     _shellServices = std::make_unique<AppShellServices>(*this);
     setShellServices(_shellServices.get());
+    setQmeServices(&appQmeServices());
+    _recordServices = std::make_unique<AppRecordServices>();
+    setRecordServices(_recordServices.get());
+    _planningServices = std::make_unique<AppPlanningServices>();
+    setPlanningServices(_planningServices.get());
     SimWindow::Hooks hooks;
     hooks.boxOpen = [] { return theMessageBoxQueue().isOpen(); };
     hooks.drawBox = [](g2::DC& dc) { theMessageBoxQueue().drawCurrent(dc); };
@@ -299,6 +314,7 @@ bool CMainWindow::onCreateDone() {
     refreshTwinsInFolder(data + "/Dat");
     if (theDirectInput) theDirectInput->DirectInputCreate();
     theGameOptions().loadFile(plat::sys::programDir() + "/prefs.dat");
+    PreferencesManager::instance().reapplyKeyMappings();
     if (theSoundUnit) {
         _buttonIn = theSoundUnit->loadMedia(data + "\\Wav\\ButtonIn.wav", false, 1);
         _buttonOut = theSoundUnit->loadMedia(data + "\\Wav\\ButtonOut.wav", false, 1);
@@ -353,7 +369,12 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
             if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
         }
         break;
-    case kLaunchPlayback: _shell->create(25, shellParent(), &mission); break;
+    case kLaunchPlayback: {
+        // The playback screen opens the recording and readies its mission; it plays at once.
+        _playWhenLoaded = true;
+        _shell->create(25, shellParent(), &mission);
+        break;
+    }
     case kLaunchMultiplayer:
         setScoreReportingEnabled(true);
         if (theMissionLoader && theMissionLoader->scenarioManager().scoreReporter()) {
@@ -367,8 +388,12 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
             s.scoreKey = _launch.kText;
             theMissionLoader->scenarioManager().scoreReporter()->configure(s);
         }
-        if (_launch.join) joinSessionByAddress(3, _launch.joinAddress.c_str(), true);
-        if (_launch.host) hostMultiplayerSession(3, _launch.playerName.c_str());
+        try {
+            if (_launch.join) joinSessionByAddress(3, _launch.joinAddress.c_str(), true);
+            if (_launch.host) hostMultiplayerSession(3, _launch.playerName.c_str());
+        } catch (const UtExceptionBase& e) {
+            plat::log::warning("multiplayer: %s", e.message.c_str());
+        }
         _shell->create(26, shellParent(), nullptr);
         break;
     default: _shell->create(30, shellParent(), nullptr); break;
@@ -376,6 +401,42 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
 }
 
 // --- Commands and pause ------------------------------------------------------------------------
+
+// Until the playback screen drives it: the recording's mission flies, and its playback starts
+// once the flight is on the screen.
+void CMainWindow::flyRecording(const std::string& file) {
+    MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    std::string name;
+    bool selected = false;
+    if (recorder && recorder->openRecording(file, name)) {
+        try {
+            selected = theMissionLoader && theMissionLoader->scenarioManager().selectMission(name);
+        } catch (const UtExceptionBase& e) {
+            playerNotice("the recorded mission \"" + name + "\" cannot be flown: " + e.message);
+        }
+        if (!selected) recorder->stop();
+    } else {
+        playerNotice("the recording \"" + file + "\" cannot be played");
+    }
+    if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
+}
+
+void CMainWindow::playLoadedRecording() {
+    // Only the command line's recording plays by itself; one opened on the playback screen
+    // waits for its Play button.
+    if (!_playWhenLoaded) return;
+    if (MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr)
+        if (recorder->isPlayingBack() && recorder->tracksNotOpened()) {
+            _playWhenLoaded = false;
+            if (getCurrentScreenId() == 25) {
+                if (auto* screen = dynamic_cast<ScreenPlayback*>(_shell->currentScreen())) {
+                    screen->onButton(ScreenPlayback::kPlay, 8);
+                    return;
+                }
+            }
+            recorder->play();
+        }
+}
 
 void CMainWindow::onCommand(int command, intptr_t payload) {
     switch (command) {
@@ -465,6 +526,7 @@ void CMainWindow::returnToSimulation() {
     _sim->show(_handle);
     theMessageBoxQueue().updateContext(true);
     resumeSimulation();
+    playLoadedRecording();
     if (flightStartHook) flightStartHook();
 }
 
@@ -580,6 +642,17 @@ void CMainWindow::onEndReply(int, intptr_t wParam, intptr_t result) {
     } else if (wParam == 1 && result == kAnswerNo) {
         endMission();
         enterShellScreen(ShellWnd::kLeaveScreen, 0);
+    } else if (result == kAnswerDebrief || result == kAnswerFly || result == kAnswerExit) {
+        // The answers of the end-of-mission box: left unanswered, the flight's end led nowhere.
+        endMission();
+        if (result == kAnswerDebrief) {
+            enterShellScreen(!isMultiplayer() || isMultiplayerHost() ? 22 : 23, 0);
+        } else if (result == kAnswerFly) {
+            enterShellScreen(_shell->getSavedScreenId(), 0);
+            passSelectedMissionToShell();
+        } else {
+            enterShellScreen(ShellWnd::kLeaveScreen, 0);
+        }
     }
 }
 

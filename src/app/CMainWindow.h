@@ -12,8 +12,11 @@
 #include "app/LaunchOptions.h"
 #include "app/ShellFacades.h"
 #include "app/ShellNotificationReceiver.h"
+#include "shell/BriefWnd.h"
 
 class AppShellServices;
+class AppRecordServices;
+class AppPlanningServices;
 class CLTgenAPI;
 class ShellWnd;
 class SimWindow;
@@ -55,6 +58,10 @@ public:
     int parseCommandLine(std::string& missionText);
     const LaunchOptions& launchOptions() const { return _launch; }
     void enterStartScreen(int launchCode, const std::string& missionText);
+    // The mission of a recording flown for its playback ("/p").
+    void flyRecording(const std::string& file);
+    // Once a recording's mission has loaded: its playback starts (the playback screen's part).
+    void playLoadedRecording();
 
     // Commands, pause and replies.
     void onCommand(int command, intptr_t payload);
@@ -83,6 +90,7 @@ public:
     int getCurrentScreenId() const;
     bool isSimulationForeground() const;
     ShellWnd& shellWnd() { return *_shell; }
+    BriefWnd& briefWnd() { return _briefWnd; }
     SimWindow& simWnd() { return *_sim; }
     ShellNotificationReceiver& notificationReceiver() { return _receiver; }
     // The media ids of the two button sounds.
@@ -102,7 +110,12 @@ private:
 
     ShellNotificationReceiver _receiver;
     std::unique_ptr<AppShellServices> _shellServices;
+    std::unique_ptr<AppRecordServices> _recordServices;
+    std::unique_ptr<AppPlanningServices> _planningServices;
     std::unique_ptr<ShellWnd> _shell;
+    bool _playWhenLoaded = false;
+    // The HTML briefing shown over the main window, with the windows its links open.
+    BriefWnd _briefWnd;
     std::unique_ptr<SimWindow> _sim;
     LaunchOptions _launch;
     void* _handle = nullptr;

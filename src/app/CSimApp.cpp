@@ -18,6 +18,7 @@
 #include "app/CMainWindow.h"
 #include "app/ChatEditLine.h"
 #include "camera/CameraManager.h"
+#include "debrief/DebriefingStrings.h"
 #include "kernel/CachedProfile.h"
 #include "kernel/FileHelpers.h"
 #include "kernel/PlayerNotice.h"
@@ -288,6 +289,8 @@ bool CSimApp::InitInstance() {
         plat::dbg::debugOut("No vexa.ibx\n");
         return false;
     }
+    // The debriefing's texts are read once, before any window could show them.
+    DebriefingStrings::load();
     auto* window = new CMainWindow;
     window->startServices();
     window->create();

@@ -130,8 +130,10 @@ bool CreditsWnd::frame(uint32_t now) {
         dc.textOut(kTextRect.left + p.x, top, runs[i].text);
     }
     dc.selectClipRect(nullptr);
-    if (now - _lastStep > uint32_t(kScrollStepMs)) {
-        --_scroll;
+    // Tied to time, not to the frame rate: a slow frame moves the text as far as the time it took.
+    const uint32_t elapsed = now - _lastStep;
+    if (elapsed > uint32_t(kScrollStepMs)) {
+        _scroll -= int(std::max<uint32_t>(1, elapsed / uint32_t(kScrollStepMs + 1)));
         _lastStep = now;
     }
     return true;

@@ -3,10 +3,14 @@
 // (a key skips the one playing), and one movie at a time in a rectangle of a shell screen,
 // played by a thread of its own while the screen stays usable.
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "kernel/WorkerThread.h"
+
+namespace plat::gfx2d { class Bitmap; }
+namespace plat::surf { class Surface; }
 
 class MoviePlayerThread : public WorkerThread {
 public:
@@ -20,8 +24,10 @@ public:
     void run() override;
     bool running() const;
     // The per-frame answer to the player: the stop flag.
+    // Also draws the frame into the window's picture at the rectangle.
     int copyMovieFrame();
     int framesShown() const;
+    void setWindowPicture(std::shared_ptr<plat::gfx2d::Bitmap> picture) { _windowPicture = std::move(picture); }
 
 private:
     void* _window;
@@ -31,6 +37,8 @@ private:
     std::condition_variable _stopped;
     bool _running = false, _stop = false;
     int _frames = 0;
+    std::shared_ptr<plat::surf::Surface> _surface;
+    std::shared_ptr<plat::gfx2d::Bitmap> _windowPicture;
 };
 
 // Starts the screen's movie when the file exists and no movie thread exists.
@@ -39,7 +47,9 @@ void startMoviePlayback(void* window, int left, int top, int right, int bottom, 
 void stopMoviePlayback();
 bool isMoviePlaying();
 
-// The logo and then the intro movie under the data path, in the caller's thread.
+// The logo and then the intro movie under the data path, in the caller's thread, over the
+// window's client area.
 void playIntroMovies(void* window);
-// A key for the window ends the current intro movie (1); other messages are dispatched (0).
-int introMovieFrame(void* window);
+// A key ends the current intro movie (1); other messages are dispatched, and the frame is drawn
+// over the window (0).
+int introMovieFrame(void* window, plat::surf::Surface& movie, const std::string& name);

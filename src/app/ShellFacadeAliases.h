@@ -60,7 +60,7 @@ inline bool seekRecording(double time, bool backOff) { return seekPlayback(time,
 
 // --- Debrief of the mission just flown ---
 inline bool getAllOutWarScores(PlayerScore* scores, int& count) { return getDebriefPlayerScores(scores, count); }
-inline bool getDebriefAnnouncements(AwardEntry* awards, int& count) { return getDebriefAwards(awards, count); }
+inline bool getDebriefAnnouncements(DebriefAward* awards, int& count) { return getDebriefAwards(awards, count); }
 inline bool getMissionAircraftStats(ControlledObject* objects, int& count) {
     return getDebriefControlledObjects(objects, count);
 }

@@ -14,13 +14,11 @@
 #include <string>
 
 struct AircraftInfo;
-struct CampaignInfo;
 struct ControlPrefs;
 struct GameplayPrefs;
 struct GraphicsPrefs;
 struct KeyMapping;
 struct MissionListRow;
-struct PilotInfo;
 struct PlaneChoice;
 struct QmeObjectInfo;
 struct QuickFlight;
@@ -30,32 +28,18 @@ struct SoundPrefs;
 struct SystemProfile;
 struct FormationWaypoint;
 // Records of the career statistics and the mission debrief; the facades pass them untouched.
-struct AwardEntry;
-struct CareerSummary;
-struct ControlTotals;
-struct DebriefEventLine;
-struct DebriefSummary;
-struct DeathCauseEntry;
-struct FlightLevelRatio;
-struct KillGroup;
-struct LossCause;
-struct MissionResultEntry;
-struct MissionSetStats;
-struct PlayerScore;
-struct ResultLine;
-struct ScoreTotals;
-struct SubcategoryTally;
-struct UsageEntry;
-struct UsageTotals;
-struct WeaponStatEntry;
-struct ControlledObject;
+#include "debrief/CareerRecords.h"
 // Records of the recorder and the formation editor.
-struct RecorderEntry;
+struct RecordingEvent;
+using RecorderEntry = RecordingEvent;
 struct FormationEdit;
 struct SwitchCandidate;
 struct SwitchFormation;
-struct CampaignResourceEntry;
 
+// The campaign, stock and pilot records of the game database.
+#include "gamedb/CampaignManager.h"
+#include "gamedb/CampaignResourceManager.h"
+#include "gamedb/PilotManager.h"
 // The loadout records (the stores configuration of the mission context).
 #include "mission/LoadoutManager.h"
 
@@ -272,7 +256,7 @@ bool getDebriefLossParts(int parts[4]);
 bool getDebriefControlledObjects(ControlledObject* objects, int& count);
 bool getDebriefControlTotals(ControlTotals& totals);
 bool getDebriefLossCauses(LossCause* causes, int& count);
-bool getDebriefAwards(AwardEntry* awards, int& count);
+bool getDebriefAwards(DebriefAward* awards, int& count);
 bool getDebriefPlayerScores(PlayerScore* scores, int& count);
 
 // ---------------------------------------------------------------------------------------------

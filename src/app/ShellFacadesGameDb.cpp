@@ -112,15 +112,20 @@ bool isSupplyMission() {
     return sm && (sm->isWeaponSupplyMission() || sm->isAircraftSupplyMission());
 }
 
-// The campaign queries of supply missions are not in the scenario manager yet: no campaign asks
-// for supply, and none has one left.
-void getSupplyMissionsLeft(const std::string&, int& weaponSupplyLeft, int& aircraftSupplyLeft) {
+void getSupplyMissionsLeft(const std::string& campaign, int& weaponSupplyLeft, int& aircraftSupplyLeft) {
     weaponSupplyLeft = aircraftSupplyLeft = 0;
+    if (scenario()) scenario()->supplyMissionsLeft(campaign, &weaponSupplyLeft, &aircraftSupplyLeft);
 }
-bool needsWeaponSupply(const std::string&) { return false; }
-bool needsAircraftSupply(const std::string&) { return false; }
-std::string getNextWeaponSupplyMission(std::string& missionName, const std::string&) { return missionName; }
-std::string getNextAircraftSupplyMission(std::string& missionName, const std::string&) { return missionName; }
+bool needsWeaponSupply(const std::string& campaign) { return scenario() && scenario()->needsWeaponSupply(campaign); }
+bool needsAircraftSupply(const std::string& campaign) { return scenario() && scenario()->needsAircraftSupply(campaign); }
+std::string getNextWeaponSupplyMission(std::string& missionName, const std::string& campaign) {
+    missionName = scenario() ? scenario()->nextWeaponSupplyMission(campaign) : std::string();
+    return missionName;
+}
+std::string getNextAircraftSupplyMission(std::string& missionName, const std::string& campaign) {
+    missionName = scenario() ? scenario()->nextAircraftSupplyMission(campaign) : std::string();
+    return missionName;
+}
 
 bool applyMissionSideLimits(const std::string& missionName) {
     int blue = 0, red = 0;
@@ -145,43 +150,43 @@ std::string lookupMissionEntryName(const std::string& missionName) {
 
 bool quitCampaign(const std::string& campaign) {
     CampaignManager* cm = theMissionLoader ? theMissionLoader->campaignManager() : nullptr;
-    if (!cm || cm->activeCampaign() != campaign) return false;
-    cm->setActiveCampaign(std::string());
-    return true;
+    return cm && cm->quitCampaign(campaign);
 }
 
 // --- Campaigns ----------------------------------------------------------------------------------
-// The campaign progress queries are not built yet: every campaign reads as not started.
 
-int getCampaignStatus(const std::string&) { return 0; }
+namespace {
+CampaignManager* campaigns() { return theMissionLoader ? theMissionLoader->campaignManager() : nullptr; }
+}  // namespace
+
+int getCampaignStatus(const std::string& campaign) { return scenario() ? scenario()->campaignStatus(campaign) : 0; }
 bool startCampaign(const std::string& campaign) {
-    if (CampaignManager* cm = theMissionLoader ? theMissionLoader->campaignManager() : nullptr)
-        cm->setActiveCampaign(campaign);
+    if (scenario()) scenario()->startCampaign(campaign);
     return true;
 }
-int restartCampaign(const std::string& campaign) {
-    startCampaign(campaign);
-    return getCampaignStatus(campaign);
-}
+int restartCampaign(const std::string& campaign) { return scenario() ? scenario()->restartCampaign(campaign) : 0; }
 bool getCampaignText1(std::string& text) {
-    CampaignManager* cm = theMissionLoader ? theMissionLoader->campaignManager() : nullptr;
-    text = cm ? cm->campaignData() : std::string();
+    text = campaigns() ? campaigns()->firstString() : std::string();
     return true;
 }
 bool getCampaignText2(std::string& text) {
-    CampaignManager* cm = theMissionLoader ? theMissionLoader->campaignManager() : nullptr;
-    text = cm ? cm->activeCampaign() : std::string();
+    text = campaigns() ? campaigns()->secondString() : std::string();
     return true;
 }
-bool getCampaignInfo(const std::string&, CampaignInfo&) { return false; }
+bool getCampaignInfo(const std::string& campaign, CampaignInfo& info) {
+    return campaigns() && campaigns()->getCampaignInfo(campaign, info);
+}
 bool getMissionCampaignName(const std::string& missionName, std::string& campaign) {
-    campaign = scenario() ? scenario()->campaignOfMission(missionName) : std::string();
+    campaign = campaigns() ? campaigns()->getMissionCampaign(missionName) : std::string();
     return true;
 }
-bool hasMinimumResources(const std::string&) { return true; }
-int listCampaignResources(CampaignResourceEntry*, int& count, const std::string&, const std::string&) {
-    count = 0;
-    return 0;
+bool hasMinimumResources(const std::string& missionName) {
+    return !theMissionLoader || theMissionLoader->resourceManager().hasMinimumResources(missionName);
+}
+int listCampaignResources(CampaignResourceEntry* entries, int& count, const std::string& category,
+                          const std::string& campaign) {
+    if (!theMissionLoader) return count = 0, 0;
+    return theMissionLoader->resourceManager().listResources(entries, count, category, campaign) ? 1 : 0;
 }
 
 // --- Quick missions -------------------------------------------------------------------------------
@@ -226,19 +231,22 @@ bool flyNowMission() {
 }
 
 // --- Pilots -----------------------------------------------------------------------------------------
-// The pilot store's record operations are not built yet: only logging in and choosing a pilot
-// reach the pilot manager.
+// Names that are no plain file name are refused by the pilot manager (false).
 
-bool createPilot(const std::string&, const std::string&) { return true; }
-bool deletePilot(const std::string&) { return false; }
-bool getCurrentPilot(PilotInfo&) { return true; }
-bool updatePilot(const PilotInfo&) { return false; }
+bool createPilot(const std::string& name, const std::string& callsign) { return pilots() && pilots()->createPilot(name, callsign); }
+bool deletePilot(const std::string& name) { return pilots() && pilots()->deletePilot(name); }
+bool getCurrentPilot(PilotInfo& info) {
+    if (pilots()) pilots()->getCurrentPilot(info);
+    return true;
+}
+bool updatePilot(const PilotInfo& info) { return pilots() && pilots()->updatePilot(info); }
 bool setCurrentPilot(const std::string& name) {
     if (pilots()) pilots()->setCurrentPilot(name);
     return true;
 }
-bool getPilotList(PilotInfo*, int& count) {
-    count = 0;
+bool getPilotList(PilotInfo* list, int& count) {
+    if (pilots()) pilots()->getPilotList(list, count);
+    else count = 0;
     return true;
 }
 bool loginDefaultPilot() { return pilots() && pilots()->loginDefaultPilot(); }

@@ -16,6 +16,7 @@
 #include "app/SimSession.h"
 #include "app/WebPageDownload.h"
 #include "debrief/MissionDebrief.h"
+#include "debrief/PilotCareerStats.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/FileHelpers.h"
 #include "mission/MissionLoader.h"
@@ -177,81 +178,116 @@ bool getPlayerAircraftSlots(AircraftInfo* slots, int& count) {
 }
 
 // --- Mission recorder -------------------------------------------------------------------------------
-// Only stopping is built in the recorder so far; every other operation answers false.
 
-bool resetRecorder() { return false; }
-bool startPlayback() { return false; }
+bool resetRecorder() { return recorder() && recorder()->clear(); }
+bool startPlayback() { return recorder() && recorder()->play(); }
 bool stopMissionRecorder() { return recorder() && recorder()->stop(); }
-bool startRecording() { return false; }
-bool openRecording(const std::string&, const std::string&) { return false; }
-bool setRecordingFile(const std::string& fileName, bool) { return recorder() && recorder()->setFileName(fileName); }
-bool seekPlayback(double&, bool) { return false; }
-bool listRecorderEntries(RecorderEntry*, int& count) {
-    count = 0;
-    return false;
+bool startRecording() { return recorder() && recorder()->startRecording(MissionRecorder::kLastMission); }
+// The recording names its own mission; the one asked for is not compared.
+bool openRecording(const std::string&, const std::string& fileName) {
+    std::string name;
+    return recorder() && recorder()->openRecording(fileName, name);
 }
-bool holdPlayback() { return false; }
+bool setRecordingFile(const std::string& fileName, bool) { return recorder() && recorder()->setFileName(fileName); }
+bool seekPlayback(double& time, bool back) { return recorder() && recorder()->seek(time, back); }
+bool listRecorderEntries(RecorderEntry* entries, int& count) {
+    if (!recorder()) {
+        count = 0;
+        return false;
+    }
+    return recorder()->getEvents(entries, count);
+}
+bool holdPlayback() { return recorder() && recorder()->pause(); }
 bool holdPlaybackView() { return false; }
 bool viewFromAircraft(uint32_t packedId) {
-    if (!EntityRegistry::findByPackedId(packedId)) return false;
-    return false;
+    CEntity* e = EntityRegistry::findByPackedId(packedId);
+    return e && recorder() && recorder()->visitEntityCockpit(e);
 }
 bool viewOwnAircraft() {
     if (recorder()) recorder()->visitPlayer();
     return true;
 }
 bool viewEntityExternal(uint32_t packedId) {
-    if (!EntityRegistry::findByPackedId(packedId)) return false;
-    return false;
+    CEntity* e = EntityRegistry::findByPackedId(packedId);
+    return e && recorder() && recorder()->visitEntity(e);
 }
-void setRecorderFlag(uint8_t) {}
+void setRecorderFlag(uint8_t flag) {
+    if (recorder()) recorder()->setRecordNextMission(flag != 0);
+}
 bool getRecorderSwitch() { return recorder() && recorder()->missionRecorded(); }
 double getRecorderTime() { return getSimulationTime(); }
 bool isRecorderReady() { return recorder() && recorder()->state() == MissionRecorder::Idle; }
-bool recorderPlayReverse() { return false; }
-bool recorderStartCameraRecording() { return false; }
-bool recorderStopCameraRecording() { return false; }
-double recordingLength() { return 0.0; }
-bool saveRecordingAs(const std::string&, int) { return false; }
+bool recorderPlayReverse() { return recorder() && recorder()->playReverse(); }
+bool recorderStartCameraRecording() { return recorder() && recorder()->startCameraRecording(); }
+bool recorderStopCameraRecording() { return recorder() && recorder()->stopCameraRecording(); }
+double recordingLength() { return recorder() ? recorder()->length() : 0.0; }
+bool saveRecordingAs(const std::string& path, int flag) { return recorder() && recorder()->saveAs(path, flag != 0); }
 bool isLastMissionRecorded() { return recorder() && recorder()->missionRecorded(); }
 bool isReplayingRecording() { return recorder() && recorder()->isPlayingBack(); }
 
 // --- Debrief ------------------------------------------------------------------------------------------
-// The debrief queries are not in the mission debrief yet: nothing is decided, every list is empty.
 
-bool isMissionPassed() { return false; }
-bool getCampaignEndMovie(std::string&) { return false; }
-bool getDebriefSummary(DebriefSummary&) { return false; }
-bool getDebriefEvents(DebriefEventLine*, int& count) { return count = 0, false; }
-bool getDebriefResultList(ResultLine*, int& count) { return count = 0, false; }
-bool getDebriefKillGroups(KillGroup*, int& count) { return count = 0, false; }
-bool getDebriefLossGroups(KillGroup*, int& count) { return count = 0, false; }
-bool getDebriefKillParts(int[4]) { return false; }
-bool getDebriefLossParts(int[4]) { return false; }
-bool getDebriefControlledObjects(ControlledObject*, int& count) { return count = 0, false; }
-bool getDebriefControlTotals(ControlTotals&) { return false; }
-bool getDebriefLossCauses(LossCause*, int& count) { return count = 0, false; }
-bool getDebriefAwards(AwardEntry*, int& count) { return count = 0, false; }
-bool getDebriefPlayerScores(PlayerScore*, int& count) { return count = 0, false; }
+namespace {
+MissionDebrief* debrief() { return theMissionLoader ? theMissionLoader->debriefManager() : nullptr; }
+PilotCareerStats* careerStats() { return theMissionLoader ? theMissionLoader->careerRecorder() : nullptr; }
+}  // namespace
+
+bool isMissionPassed() { return debrief() && debrief()->isMissionPassed(); }
+bool getCampaignEndMovie(std::string& movie) { return debrief() && debrief()->getEndMovie(movie); }
+bool getDebriefSummary(DebriefSummary& summary) { return debrief() && debrief()->getMissionSummary(summary); }
+bool getDebriefEvents(DebriefEventLine* lines, int& count) { return debrief() && debrief()->getDebriefEvents(lines, count); }
+bool getDebriefResultList(ResultLine* lines, int& count) { return debrief() && debrief()->getResultList(lines, count); }
+bool getDebriefKillGroups(KillGroup* groups, int& count) { return debrief() && debrief()->getKillGroups(groups, count); }
+bool getDebriefLossGroups(KillGroup* groups, int& count) { return debrief() && debrief()->getLossGroups(groups, count); }
+bool getDebriefKillParts(int parts[4]) { return debrief() && debrief()->getKillParts(parts); }
+bool getDebriefLossParts(int parts[4]) { return debrief() && debrief()->getLossParts(parts); }
+bool getDebriefControlledObjects(ControlledObject* objects, int& count) {
+    return debrief() && debrief()->getControlledObjects(objects, count);
+}
+bool getDebriefControlTotals(ControlTotals& totals) { return debrief() && debrief()->getControlTotals(totals); }
+bool getDebriefLossCauses(LossCause* causes, int& count) { return debrief() && debrief()->getLossCauses(causes, count); }
+bool getDebriefAwards(DebriefAward* awards, int& count) { return debrief() && debrief()->getAwards(awards, count); }
+bool getDebriefPlayerScores(PlayerScore* scores, int& count) { return debrief() && debrief()->getPlayerScores(scores, count); }
 
 // --- Career ---------------------------------------------------------------------------------------------
-// The career statistics are not built yet: a pilot without records.
+// Without a mission context: a pilot without records.
 
-bool careerQuery(std::string&) { return false; }
-bool getCareerMedals(AwardEntry*, int& count) { return count = 0, true; }
-bool getCareerPromotions(AwardEntry*, int& count) { return count = 0, true; }
-bool getCareerMissionResults(MissionResultEntry*, int& count) { return count = 0, true; }
-bool getCareerKillsBySubcategory(SubcategoryTally*, int& count) { return count = 0, true; }
-bool getCareerLossesBySubcategory(SubcategoryTally*, int& count) { return count = 0, true; }
-bool getCareerDeathCauses(DeathCauseEntry*, int& count) { return count = 0, true; }
-bool getCareerPlayerScoreTotals(ScoreTotals&) { return true; }
-bool getCareerEnemyScoreTotals(ScoreTotals&) { return true; }
-void getCareerUsageTotals(UsageTotals&) {}
-bool getCareerUsageByObject(UsageEntry*, int& count) { return count = 0, true; }
-void getCareerFlightLevelRatios(FlightLevelRatio*, int& count) { count = 0; }
-bool getCareerWeaponStats(WeaponStatEntry*, int& count) { return count = 0, true; }
-bool getCareerMissionSetStats(MissionSetStats*, int& count) { return count = 0, true; }
-bool getCareerSummary(CareerSummary&) { return true; }
+bool careerQuery(std::string& rankIcon) { return careerStats() && careerStats()->getCurrentRankIcon(rankIcon); }
+bool getCareerMedals(AwardEntry* medals, int& count) { return careerStats() ? careerStats()->getMedals(medals, count) : (count = 0, true); }
+bool getCareerPromotions(AwardEntry* promotions, int& count) {
+    return careerStats() ? careerStats()->getPromotions(promotions, count) : (count = 0, true);
+}
+bool getCareerMissionResults(MissionResultEntry* results, int& count) {
+    return careerStats() ? careerStats()->getMissionResults(results, count) : (count = 0, true);
+}
+bool getCareerKillsBySubcategory(SubcategoryTally* tallies, int& count) {
+    return careerStats() ? careerStats()->getKillsBySubcategory(tallies, count) : (count = 0, true);
+}
+bool getCareerLossesBySubcategory(SubcategoryTally* tallies, int& count) {
+    return careerStats() ? careerStats()->getLossesBySubcategory(tallies, count) : (count = 0, true);
+}
+bool getCareerDeathCauses(DeathCauseEntry* causes, int& count) {
+    return careerStats() ? careerStats()->getDeathCauses(causes, count) : (count = 0, true);
+}
+bool getCareerPlayerScoreTotals(ScoreTotals& totals) { return !careerStats() || careerStats()->getPlayerScoreTotals(totals); }
+bool getCareerEnemyScoreTotals(ScoreTotals& totals) { return !careerStats() || careerStats()->getEnemyScoreTotals(totals); }
+void getCareerUsageTotals(UsageTotals& totals) {
+    if (careerStats()) careerStats()->getUsageTotals(totals);
+}
+bool getCareerUsageByObject(UsageEntry* entries, int& count) {
+    return careerStats() ? careerStats()->getUsageByObject(entries, count) : (count = 0, true);
+}
+void getCareerFlightLevelRatios(FlightLevelRatio* ratios, int& count) {
+    if (careerStats()) careerStats()->getFlightLevelRatios(ratios, count);
+    else count = 0;
+}
+bool getCareerWeaponStats(WeaponStatEntry* stats, int& count) {
+    return careerStats() ? careerStats()->getWeaponStats(stats, count) : (count = 0, true);
+}
+bool getCareerMissionSetStats(MissionSetStats* stats, int& count) {
+    return careerStats() ? careerStats()->getMissionSetStats(stats, count) : (count = 0, true);
+}
+bool getCareerSummary(CareerSummary& summary) { return !careerStats() || careerStats()->getCareerSummary(summary); }
 
 // --- Other services ---------------------------------------------------------------------------------------
 

@@ -49,7 +49,10 @@ bool ShellNotificationReceiver::notify(int code, void* argument) {
     case 1: w->askEndGame(1); break;
     case 2: w->askEndGame(0); break;
     case 3: shell.onLoadEnded(); break;
-    case 4: shell.onMissionReady(); break;
+    case 4:
+        shell.onMissionReady();
+        w->playLoadedRecording();
+        break;
     case 5: shell.onLoadProgress(word(argument, 0)); break;
     case 6: w->forwardToPlayback(argument); break;
     case 7: w->returnToSimulation(); break;

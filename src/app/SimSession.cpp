@@ -13,8 +13,10 @@
 #include "SoundUnit/SpeechRecognizer.h"
 #include "app/RealTimeClock.h"
 #include "app/RingBufferTracker.h"
+#include "app/ShellFacades.h"
 #include "camera/CameraManager.h"
 #include "gamedb/PreferencesManager.h"
+#include "gamedb/UtExceptionBase.h"
 #include "kernel/SimSettings.h"
 #include "kernel/WorkerThread.h"
 #include "mission/MissionLoader.h"
@@ -94,6 +96,16 @@ bool SimSession::start() {
     theNetSessionThread = new NetSessionThread;
     theNetMessageRouter = new NetMessageRouter;
     theMultiplayerGameManager = new MultiplayerGameManager;
+    // The host's mission, or the received one, is selected as the shell selects one: only a
+    // name of the mission list is taken.
+    theMultiplayerGameManager->setMissionSelector([](const std::string& name) {
+        try {
+            return selectMission(name);
+        } catch (const UtExceptionBase& e) {
+            plat::log::warning("multiplayer: %s", e.message.c_str());
+            return false;
+        }
+    });
     linkNetSession(*theNetSessionThread, *theMultiplayerGameManager, *theNetMessageRouter);
     theSpeechManager = new SpeechManager(theSoundUnit);
     theSpeechManager->load(readSimSettingString("Sound", "SoundFilesPath", "N/A"));

@@ -29,6 +29,7 @@
 #include "platform/sys.h"
 #include "platform/video/profile.h"
 #include "platform/video/ui.h"
+#include "shell/ScreenDemoExit.h"
 #include "shell/ShellWnd.h"
 
 namespace ui = plat::ui;
@@ -326,7 +327,31 @@ TEST(Shell, EscapeOnTheDemoScreenAsksBeforeLeaving) {
     ui::Handle shellWindow = shell.window();
     while (ui::peek(m, shellWindow, ShellWnd::kSwitchMessage, ShellWnd::kSwitchMessage)) ui::dispatch(m);
     EXPECT_EQ(shell.getCurrentScreenId(), ShellWnd::kLeaveScreen);
+    // The exit screen shows its two pictures; the second click ends the program.
+    EXPECT_FALSE(ui::peek(m, main, 1374, 1374));
+    auto* exitScreen = dynamic_cast<ScreenDemoExit*>(shell.currentScreen());
+    ASSERT_NE(exitScreen, nullptr);
+    ASSERT_NE(exitScreen->exitWnd().window(), nullptr);
+    for (int click = 0; click < 2; ++click) ui::send(exitScreen->exitWnd().window(), ui::WM_LBUTTONDOWN, 1, 0);
     EXPECT_TRUE(ui::peek(m, main, 1374, 1374));
+}
+
+TEST(Shell, TheEndOfMissionBoxLeadsToTheDebriefTheMissionsOrTheExit) {
+    struct Case {
+        int answer, screen;
+    } cases[] = {{kAnswerDebrief, 22}, {kAnswerFly, 8}, {kAnswerExit, ShellWnd::kLeaveScreen}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Frame f;
+        ShellWnd& shell = f.window->shellWnd();
+        ASSERT_TRUE(shell.create(8, static_cast<ui::Handle>(f.window->handle()), nullptr));
+        ui::Message m;
+        while (ui::peek(m, shell.window())) ui::dispatch(m);
+        ASSERT_EQ(shell.getCurrentScreenId(), 8);
+        f.window->onEndReply(CMainWindow::kEndGameReply0, 0, c.answer);
+        while (ui::peek(m, shell.window())) ui::dispatch(m);
+        EXPECT_EQ(shell.getCurrentScreenId(), c.screen);
+    }
 }
 
 TEST(Commands, PauseRulesAndGameEvents) {

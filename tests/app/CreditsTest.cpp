@@ -249,6 +249,13 @@ TEST_F(CreditsFrames, TheTextScrollsOneRowPerThirtyMillisecondsInsideItsRectangl
             rgb.push_back((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
         }
     plat::png::write((fs::temp_directory_path() / "vexa_credits_1s.png").string(), 800, 600, rgb);
+    // A slow machine's 100 ms frames move it as far in the time (not one row a frame).
+    const int before = credits.scrollPosition();
+    for (int i = 0; i < 10; ++i) {
+        plat::time::advanceVirtualMs(100);
+        ASSERT_TRUE(credits.frame(plat::time::tickMs()));
+    }
+    EXPECT_EQ(before - credits.scrollPosition(), 10 * (100 / 31));
 }
 
 TEST_F(CreditsFrames, WithoutABackgroundOrSlidesTheCreditsAreSkipped) {
