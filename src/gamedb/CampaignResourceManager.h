@@ -1,66 +1,85 @@
 #pragma once
-// The stock of a resource-managed campaign (aircraft, weapons, pilots) for the current
-// mission: read from the tables when a campaign mission loads, booked back when it ends.
+// The stock of a resource-managed campaign (aircraft, weapons, pilots) for the current mission:
+// loaded from the tables when a campaign mission loads, drawn down as its formations are manned
+// and armed, refilled after the mission from the survivors, their stores, returning pilots and
+// supply rewards, and written back. Unknown names are never errors: the tests answer as if
+// there were no limit and the setters return -1; -2 means the campaign is not managed.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-struct CampaignResource {
-    std::string category;
+class CEntity;
+
+// One line of the campaign's stock for the shell.
+struct ResourceListEntry {
+    std::string name;
+    std::string displayName;
     int32_t quantity = 0;
-    int32_t initialQuantity = 0;
+    int32_t percent = 0;
 };
+using CampaignResourceEntry = ResourceListEntry;
 
 class CampaignResourceManager {
 public:
-    struct FormationMemberRecord {
-        int32_t position = 0;
-        std::string entityName;
-    };
+    static constexpr int32_t kNotManaged = -2;
+    static constexpr int32_t kUnknown = -1;
+    static constexpr const char* kPilot = "pilot";
 
-    // Reads the campaign's managed flag and, when managed, its stock.
-    void prepare(const std::string& campaign);
-    // The stock read again, as it was before the mission (after an abort).
-    void reload() {
-        if (!_campaign.empty()) prepare(std::string(_campaign));
-    }
-    // Reads the mission's formation members (position, entity name) of a managed campaign.
-    void readFormationMembers();
-    // The finished mission's outcome; nothing outside a managed campaign.
-    void bookMissionOutcome(const std::string& campaign);
-
+    // --- stock ---
+    bool hasResource(const std::string& name) const { return find(name) != nullptr; }
+    bool hasEnough(const std::string& name, int32_t amount) const;
+    int32_t getQuantity(const std::string& name) const;
+    int32_t getPercent(const std::string& name) const;
+    int32_t addQuantity(const std::string& name, int32_t amount);
+    int32_t takeQuantity(const std::string& name, int32_t amount);
+    int32_t setQuantity(const std::string& name, int32_t quantity);
+    int32_t setPercent(const std::string& name, float percent);
+    int32_t setCategoryQuantity(const std::string& category, int32_t quantity);
+    int32_t raiseCategoryPercent(const std::string& category, float percent, bool force);
+    // A name already present keeps its entry; an initial quantity of -1 takes the quantity.
+    void addResource(const std::string& name, const std::string& category, int32_t quantity, int32_t initialQuantity);
+    bool removeResource(const std::string& name);
+    void assign(const CampaignResourceManager& other);
+    void setManaged(bool flag) { _managed = flag; }
     bool isManaged() const { return _managed; }
-    bool isTracked(const std::string& name) const { return _stock.count(name) != 0; }
-    // -1 when the name is not tracked.
-    int32_t available(const std::string& name) const;
-    const std::vector<FormationMemberRecord>& formationMembers() const { return _members; }
-    // The host's count of a resource; ignored outside a managed campaign or for a name that
-    // is not tracked. True when taken.
-    bool setResourceRecord(const std::string& name, int32_t quantity) {
-        auto it = _stock.find(name);
-        if (!_managed || it == _stock.end()) return false;
-        it->second.quantity = quantity;
-        return true;
-    }
+    bool isLoaded() const { return _loaded; }
+    void clear();
+    size_t size() const { return _stock.size(); }
+    const std::string& campaign() const { return _campaign; }
 
-    // The stock as the loadouts use it. Tracking is the managed flag (false outside a campaign).
-    bool isTracking() const { return _managed; }
-    // -2 when tracking is off, -1 for a name not tracked, else 0.
-    int32_t giveBack(const std::string& name, int32_t amount);
-    // Takes at most what is there and returns the amount taken; -2 and -1 as giveBack.
-    int32_t take(const std::string& name, int32_t amount);
-    // True when tracking is off, the name is not tracked, or there are at least amount.
-    bool canSupply(const std::string& name, int32_t amount) const;
-    // The whole stock, tracking flag included, from another manager (a committed scratch copy).
-    void replaceStock(const CampaignResourceManager& other);
-    // Sets a name's stock (tests, the campaign screens).
-    void setStock(const std::string& name, int32_t quantity, bool tracking = true);
+    // --- campaign ---
+    void load(const std::string& campaign, bool force);
+    void reload() { load(std::string(_campaign), true); }
+    void allocateFormationMembers();
+    void settleMission();
+    bool listResources(ResourceListEntry* entries, int& count, const std::string& category, const std::string& campaign);
+    bool hasMinimumResources(const std::string& mission);
+    void resetCampaign(const std::string& campaign);
+    bool hasResourcesForNextMission();
+    void save(const std::string& campaign);
+    void flush();
+    // One listener event per resource; the program has no listener registry, so nothing is raised.
+    void announceResources() const {}
 
 private:
-    std::map<std::string, CampaignResource> _stock;
-    std::vector<FormationMemberRecord> _members;
-    std::string _campaign;
+    struct Resource {
+        std::string name;
+        std::string category;
+        int32_t quantity = 0;
+        int32_t initialQuantity = 0;
+    };
+    const Resource* find(const std::string& name) const;
+    Resource* find(const std::string& name);
+    static int32_t percentOf(const Resource& r);
+    void allocateLoadout(const std::string& entityName, const std::string& aircraft);
+    void returnStores(CEntity* entity);
+    void returnEjectedPilots();
+    void supplyWeapons();
+
+    std::vector<Resource> _stock;  // in the order the campaign's rows list them
+    std::map<std::string, std::string> _displayNames;
+    std::string _campaign, _pilot;
     bool _managed = false;
     bool _loaded = false;
     bool _savedManaged = false;

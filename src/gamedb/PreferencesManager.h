@@ -85,6 +85,9 @@ public:
     void applyControlPrefs(const ControlPrefs& p);
     void applyGameplayPrefs(const GameplayPrefs& p);
     void applyKeyMappings(const KeyMapping* list, int count);
+    // The pilot's bindings into the action table again (a reload of the options file resets the
+    // table to its defaults); none before a pilot's are applied.
+    void reapplyKeyMappings() { applyKeyMappings(_mappings, _mappingCount); }
     // Sends the action's press as a key press would; ids outside 0..180 do nothing.
     void executeAction(int actionId);
 

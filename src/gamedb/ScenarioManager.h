@@ -108,6 +108,19 @@ public:
     std::string campaignOfMission(const std::string& name) const;
     bool getControllablePlanes(const std::string& name, int* blue, int* red) const;
 
+    // --- Campaigns and supply missions (ScenarioManagerCampaigns.cpp) ---
+    // A supply mission may be flown while the pilot has played it fewer than this many times.
+    static constexpr int32_t kSupplyFlights = 2;
+    void supplyMissionsLeft(const std::string& campaign, int* weaponFlights, int* aircraftFlights);
+    bool needsWeaponSupply(const std::string& campaign);
+    bool needsAircraftSupply(const std::string& campaign);
+    std::string nextWeaponSupplyMission(const std::string& campaign);
+    std::string nextAircraftSupplyMission(const std::string& campaign);
+    // 0 not started, 1 active, 2 failed, 3 completed.
+    int campaignStatus(const std::string& campaign);
+    int startCampaign(const std::string& campaign);
+    int restartCampaign(const std::string& campaign);
+
     // --- Mission files and the search path ---
     // The directories of [ScenarioManager] "MissionSearchPath", in order.
     std::vector<std::string> searchDirectories() const;

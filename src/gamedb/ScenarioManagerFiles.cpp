@@ -144,6 +144,25 @@ bool ScenarioManager::registerMissionFile(const std::string& fileName) {
                                                           "RequiredForCampaignMedal", "RequiredPrevMissionPtr",
                                                           "MissionID"});
     const int32_t list = h.missionList;
+    // The first id from the given one (0: the first of the user missions), stepping by step,
+    // that no record holds.
+    auto freeId = [&](int32_t id, int32_t step = 1) {
+        if (id == 0) id = kFirstUserMissionId;
+        for (bool clash = true; clash;) {
+            clash = false;
+            const int32_t n = t->recordCount(list);
+            for (int32_t i = 0; i < n; ++i) {
+                int32_t taken = 0;
+                t->getLong(list, h.missionListMissionId, i, taken);
+                if (taken == id) {
+                    id += step;
+                    clash = true;
+                    break;
+                }
+            }
+        }
+        return id;
+    };
     int32_t record = -1;
     if (t->recordCount(mission) <= 0) {
         // Still registered, so that the file is not looked at again.
@@ -154,6 +173,9 @@ bool ScenarioManager::registerMissionFile(const std::string& fileName) {
             return false;
         }
         t->setString(list, h.missionListName, record, "DummyName" + std::to_string(before));
+        // The mission id is the list's key: a second record under id 0 would keep the saved
+        // list from reading cleanly at the next start. Such records take free ids below 0.
+        t->setLong(list, h.missionListMissionId, record, freeId(-1, -1));
     } else {
         std::string name;
         t->getStringByName(mission, "Name", 0, name);
@@ -174,20 +196,7 @@ bool ScenarioManager::registerMissionFile(const std::string& fileName) {
         }
         int32_t id = 0;
         t->getLongByName(mission, "MissionID", 0, id);
-        if (id == 0) id = kFirstUserMissionId;
-        for (bool clash = true; clash;) {
-            clash = false;
-            const int32_t n = t->recordCount(list);
-            for (int32_t i = 0; i < n; ++i) {
-                int32_t taken = 0;
-                t->getLong(list, h.missionListMissionId, i, taken);
-                if (taken == id) {
-                    ++id;
-                    clash = true;
-                    break;
-                }
-            }
-        }
+        id = freeId(id);
         record = t->addRecord(list);
         if (record < 0) {
             endLook();

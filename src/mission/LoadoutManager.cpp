@@ -89,7 +89,7 @@ std::string LoadoutManager::graphicRep2DFileOf(const std::string& name) const {
 bool LoadoutManager::selectFlight(int32_t id) {
     if (!_scratch) {
         _scratch = std::make_unique<CampaignResourceManager>();
-        if (CampaignResourceManager* s = stock()) _scratch->replaceStock(*s);
+        if (CampaignResourceManager* s = stock()) _scratch->assign(*s);
     }
     auto it = _flights.find(id);
     if (it != _flights.end()) {
@@ -132,16 +132,16 @@ bool LoadoutManager::setStation(int s, int32_t quantity, const std::string& weap
     const std::string old = _current->stations[0][size_t(s)].weapon;
     int32_t total = 0;
     for (int m = 0; m < kAircraft; ++m) total += _current->stations[size_t(m)][size_t(s)].quantity;
-    if (_scratch) _scratch->giveBack(old, total);
-    if (!_scratch || _scratch->canSupply(weapon, quantity)) {
+    if (_scratch) _scratch->addQuantity(old, total);
+    if (!_scratch || _scratch->hasEnough(weapon, quantity)) {
         for (int m = 0; m < kAircraft; ++m) _current->stations[size_t(m)][size_t(s)].quantity = 0;
         _current->stations[0][size_t(s)].weapon = weapon;
         _current->stations[0][size_t(s)].quantity = quantity;
         _current->changed[size_t(s)] = true;
-        if (_scratch) _scratch->take(weapon, quantity);
+        if (_scratch) _scratch->takeQuantity(weapon, quantity);
         return true;
     }
-    _scratch->take(old, total);
+    _scratch->takeQuantity(old, total);
     return false;
 }
 
@@ -277,7 +277,7 @@ void LoadoutManager::loadStationOnto(CEntity* aircraft, int s, int32_t quantity,
         record.weaponName = weapon;
     }
     aircraft->cockpit()->loadStation(record, s);
-    if (CampaignResourceManager* s2 = stock()) s2->take(weapon, quantity);
+    if (CampaignResourceManager* s2 = stock()) s2->takeQuantity(weapon, quantity);
 }
 
 void LoadoutManager::applyRecord(FlightLoadout& r) {
@@ -310,7 +310,7 @@ void LoadoutManager::refillFromLeader(CEntity* leader, CEntity* member) {
         const StationRecord from = leader->cockpit()->loadedStation(s);
         const StationRecord to = member->cockpit()->loadedStation(s);
         if (to.quantity > 0 || from.quantity <= 0) continue;
-        if (s2 && !s2->canSupply(from.weaponName, from.quantity)) continue;
+        if (s2 && !s2->hasEnough(from.weaponName, from.quantity)) continue;
         loadStationOnto(member, s, from.quantity, from.weaponName);
     }
 }
@@ -334,7 +334,7 @@ bool LoadoutManager::applyAll() {
         for (int32_t id : ids)
             if (Formation* f = formationOf(id)) refillFromLeader(f->getMember(0), f->getMember(m));
     if (_scratch) {
-        if (CampaignResourceManager* s = stock()) s->replaceStock(*_scratch);
+        if (CampaignResourceManager* s = stock()) s->assign(*_scratch);
         _scratch.reset();
     }
     _weaponCache.clear();

@@ -120,7 +120,7 @@ bool LoadoutManager::stationOptions(int s, WeaponOption* options, int& capacity)
     for (int32_t i = 0; i < rows.rows.count(); ++i) {
         const int32_t limit = rows.rows.integer(i, column);
         const std::string weapon = rows.rows.text(i, "WeaponPtr");
-        if (limit > 0 && (!_scratch || _scratch->canSupply(weapon, 1))) set.emplace(weapon, limit);
+        if (limit > 0 && (!_scratch || _scratch->hasEnough(weapon, 1))) set.emplace(weapon, limit);
     }
     return fillOptions(set, options, capacity);
 }
@@ -139,7 +139,7 @@ bool LoadoutManager::allOptions(WeaponOption* options, int& capacity) {
     if (!fillOptions(set, options, capacity)) return false;
     for (int i = 0; i < capacity; ++i) {
         WeaponOption& o = options[i];
-        o.count = _scratch && _scratch->isTracking() ? _scratch->available(o.name) : -1;
+        o.count = _scratch && _scratch->isManaged() ? _scratch->getQuantity(o.name) : -1;
     }
     return true;
 }

@@ -206,6 +206,23 @@ bool MissionLoader::acceptsSide(const CEntity* entity) const {
 
 void MissionLoader::applyPlayerLoadout(CEntity*) {}
 
+void MissionLoader::reloadPlayerLoadout() {
+    CEntity* aircraft = playerEntity;
+    MCockpit* cockpit = aircraft ? aircraft->cockpit() : nullptr;
+    if (!cockpit) return;
+    // Every station full again with what the mission loaded onto it.
+    bool loaded = false;
+    for (int s = 0; s < kMissionStationCount; ++s) {
+        const StationRecord record = cockpit->loadedStation(s);
+        if (record.quantity <= 0) continue;
+        cockpit->loadStation(record, s);
+        loaded = true;
+    }
+    if (!loaded) return;
+    cockpit->getSms()->computeStoresLoad();
+    LoadoutManager::sendStoresToMotion(aircraft);
+}
+
 void MissionLoader::selectLoadoutFormation(int number) {
     _loadoutFormation = number;
     if (_loadouts) _loadouts->selectFlight(number);

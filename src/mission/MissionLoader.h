@@ -317,6 +317,8 @@ public:
     void setKeepsPlayerAfterLoss(bool on) { _keepsPlayerAfterLoss = on; }
     // The player's chosen stores onto the aircraft the player takes.
     void applyPlayerLoadout(CEntity* aircraft);
+    // The player's aircraft gets back every store the mission loaded onto it (a replay's start).
+    void reloadPlayerLoadout();
 
 public:
     // The loadout screens' selection: the formation whose aircraft they show; its loadout

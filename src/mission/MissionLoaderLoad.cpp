@@ -62,8 +62,8 @@ void MissionLoader::runLoadStep(int step) {
         if (_tables) _tables->releaseTables(false);
         readMission(_missionId);
         releaseDownloadThreads();
-        _resourceManager.prepare(_campaignName);
-        _resourceManager.readFormationMembers();
+        _resourceManager.load(_campaignName, false);
+        _resourceManager.allocateFormationMembers();
         if (_missionLibraryEnabled) loadMissionLibrary();
         break;
     case 2:
@@ -112,7 +112,7 @@ void MissionLoader::runLoadStep(int step) {
         readReactionEvents();
         break;
     case 14:
-        if (_debrief) _debrief->prepare();
+        if (_debrief) _debrief->beginMission();
         break;
     case 15:
         readMissionSide();
@@ -177,9 +177,9 @@ void MissionLoader::unloadMission() {
         for (auto& [id, entity] : _missionEntities)
             if (entity && entity->brain() && entity->brain()->getCharacter()) entity->brain()->getCharacter()->end();
         if (_missionLibrary) _missionLibrary->endGlobalCharacter();
-        _debrief->writeResults();
+        _debrief->finishMission();
     }
-    if (_missionLoaded) _resourceManager.bookMissionOutcome(_campaignName);
+    if (_missionLoaded) _resourceManager.settleMission();
     if (_loadouts) _loadouts->reset();
     _missionEntities.clear();
     clearBaseObjects();

@@ -140,7 +140,7 @@ TEST_F(Catalogue, TheScanRegistersEachFileOnceWithUniqueIdsAndTheSavedListReadsB
     EXPECT_FALSE(sm().openDatabases());
     const std::vector<Record> expected = {
         {1, "M1", "M1.pms", "none"},        {10000, "Alpha", "A.pms", "UME"}, {7, "Xray", "X.pms", "none"},
-        {0, "DummyName3", "b.pms", ""}, {10001, "Delta", "d.pms", "QME"},
+        {-1, "DummyName3", "b.pms", ""}, {10001, "Delta", "d.pms", "QME"},
     };
     EXPECT_EQ(catalogue(), expected);
     EXPECT_EQ(logCount("mission file \"resource\\missions\\ume\\bad.pms\" does not load"), 1);

@@ -169,6 +169,12 @@ TEST_F(Prefs, KeyMappingsFromTheSetsAndIntoTheActionTable) {
     list[1].joystickEvent = 4;
     pm().applyKeyMappings(list, count);
     EXPECT_EQ(theGameOptions().actions[57].joystick, 4);
+    // The program reads its options file after the pilot's log-in: that resets the table, and
+    // the pilot's bindings go back in.
+    theGameOptions().loadFile("no-such-prefs.dat");
+    EXPECT_NE(theGameOptions().actions[57].joystick, 4);
+    pm().reapplyKeyMappings();
+    EXPECT_EQ(theGameOptions().actions[57].joystick, 4);
 }
 
 TEST_F(Prefs, BadMappingRecordsAreSkipped) {

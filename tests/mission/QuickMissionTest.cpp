@@ -576,18 +576,19 @@ TEST_F(LoadoutTest, BadLoadoutFilesAreRefused) {
 TEST_F(LoadoutTest, StationsTakeNoMoreThanTheirLimitOrTheStock) {
     loadFourShip();
     CampaignResourceManager& stock = loader->resourceManager();
-    stock.setStock("MK82", 10);
+    stock.setManaged(true);
+    stock.addResource("MK82", "AG", 10, 10);
     lm->reset();
     ASSERT_TRUE(lm->selectFlight(number));
     EXPECT_EQ(lm->maxQuantityOnStation(2, "MK82"), 2);
     EXPECT_FALSE(lm->setStation(2, 99, "MK82"));
     EXPECT_FALSE(lm->setStation(2, 3, "MK82"));
-    EXPECT_EQ(lm->scratch()->available("MK82"), 10) << "a refused edit leaves the stock";
+    EXPECT_EQ(lm->scratch()->getQuantity("MK82"), 10) << "a refused edit leaves the stock";
     EXPECT_TRUE(lm->setStation(2, 2, "MK82"));
-    EXPECT_EQ(lm->scratch()->available("MK82"), 8);
+    EXPECT_EQ(lm->scratch()->getQuantity("MK82"), 8);
     EXPECT_FALSE(lm->setStation(0, 1, "MK82")) << "station 1 carries no bombs";
     EXPECT_TRUE(lm->setStation(0, 0, "MK82")) << "emptying needs no configuration";
-    stock.setStock("MK82", 1);
+    stock.setQuantity("MK82", 1);
     lm->reset();
     ASSERT_TRUE(lm->selectFlight(number));
     EXPECT_FALSE(lm->setStation(2, 2, "MK82")) << "the campaign has one bomb";
