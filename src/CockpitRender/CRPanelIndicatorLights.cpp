@@ -229,7 +229,15 @@ bool CRPanelIndicatorLights::layout(int x, int y, int, int) {
         Gauge& g = _gauges[size_t(i)];
         const CRRect r = truncated(moved(CRRectF{g.pivotX - g.radius, g.pivotY - g.radius, g.pivotX + g.radius, g.pivotY + g.radius}, x, y));
         g.area.left = r.left, g.area.top = r.top, g.area.right = r.right, g.area.bottom = r.bottom;
+        // The panel below its top is drawn again only where asked: the needles move every frame,
+        // and without the face under them each frame's needle would stay on the picture.
+        if (_panel) {
+            const float m = g.radius + 5 * _sx;
+            _panel->queueRedrawRect(CRRectF{g.pivotX - m, g.pivotY - m, g.pivotX + m, g.pivotY + m});
+        }
     }
+    if (_panel)
+        for (int i = 0; i < _stripCount; ++i) _panel->queueRedrawRect(_strips[size_t(i)].window);
     const int elapsed = _firstLayout ? 0 : std::max(0, int(_frameTime - _lastLayout));
     _firstLayout = false;
     for (int i = 0; i < kAllLights; ++i) {

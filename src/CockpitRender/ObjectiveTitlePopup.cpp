@@ -19,15 +19,14 @@ bool ObjectiveTitlePopup::create(ui::Handle parent, const std::string& file, con
     _parent = parent;
     _window = ui::createWindow(p);
     if (!_window) return false;
+    _painter.load(appPaths().dataPath, BitmapCache::shared());
     _painter.loadTitle(appPaths().dataPath + "/DAT/Menu.ini", "TitleObjective");
     _frame.init(_window, &_painter);
-    const ui::Rect inner = _frame.inner();
-    if (!_view.create(_window, inner, kTextViewId) || !_view.load(file)) {
+    if (!_view.create(_window, ui::getClientRect(_window), kTextViewId) || !_view.load(file)) {
         destroy();
         return false;
     }
     ui::show(_window, ui::SW_SHOW);
-    _frame.paint();
     return true;
 }
 
@@ -39,17 +38,17 @@ void ObjectiveTitlePopup::destroy() {
     ui::destroyWindow(w);
 }
 
-intptr_t ObjectiveTitlePopup::onMessage(uint32_t message, uintptr_t, intptr_t lParam) {
+intptr_t ObjectiveTitlePopup::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case ui::WM_CLOSE:
         // Posted: the popup goes away after its own message has been handled.
         if (_parent) ui::post(_parent, 2026, 0, 0);
         return 0;
     case ui::WM_SIZE:
-        if (_view.window()) _view.resize(int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF) - CFrame::kTitleHeight);
+        if (_view.window()) _view.resize(int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF));
         return 0;
-    case ui::WM_PAINT: _frame.paint(); return 0;
+    case ui::WM_PAINT:
     case ui::WM_ERASEBKGND: return 0;
-    default: return 0;
+    default: return _window ? ui::defWindowProc(_window, message, wParam, lParam) : 0;
     }
 }

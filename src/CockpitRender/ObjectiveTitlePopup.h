@@ -6,7 +6,7 @@
 
 #include "platform/video/ui.h"
 #include "shell/BriefingTextView.h"
-#include "ui/CFrame.h"
+#include "ui/SkinExports.h"
 #include "ui/SkinFrameUser.h"
 
 class ObjectiveTitlePopup {

@@ -27,6 +27,10 @@ public:
     void send(NetMessage* message, double time);
 
     CEntity* owner() const { return _owner; }
+    // The local player's number as the game manager keeps it (-1 outside a session); a
+    // playback hands it over again at its start.
+    void setLocalPlayer(int player) { _localPlayer = player; }
+    int localPlayer() const { return _localPlayer; }
     bool isLocal() const { return _local; }
     int controller() const { return _controller; }
 
@@ -39,4 +43,5 @@ protected:
     CEntity* _owner;
     bool _local = false;
     int _controller = 0;
+    int _localPlayer = -1;
 };

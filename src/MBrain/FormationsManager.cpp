@@ -257,7 +257,7 @@ bool FormationEditHandler::applyFormationEdit(int number, int index, const char*
         std::memset(w.name, 0, sizeof w.name);
         std::memcpy(w.name, name, n);
     }
-    w.speed = speed;
+    if (speed >= 0.0f) w.speed = speed;  // an edit without a speed (the host's message) keeps it
     w.x = x;
     w.y = y;
     w.z = z;

@@ -40,7 +40,7 @@ public:
 class FormationEditHandler {
 public:
     explicit FormationEditHandler(FormationsManager* manager) : _manager(manager) {}
-    // Sets name, speed and position of the waypoint unless it is a stay (stage 2) or a
+    // Sets name, speed (a negative one keeps it) and position of the waypoint unless it is a stay (stage 2) or a
     // landing (stage 7), then recomputes the arrival times; false when nothing was changed.
     bool applyFormationEdit(int number, int index, const char* name, float speed, float x, float y, float z);
     FormationsManager* manager() const { return _manager; }

@@ -28,7 +28,7 @@ constexpr int kLookAtViewName = 23;
 constexpr int kShellViewChanged = 7;
 constexpr int kMissionStartEvent = 126;
 constexpr int kResumeEvent = 129;
-constexpr int kSwitchRecord = 53;
+constexpr int kStartMarker = 0;
 constexpr const char* kRecordingFile = "resource\\recorder\\lastMission.rec";
 constexpr int kRadarSam = 8;
 
@@ -198,8 +198,8 @@ bool PlayerSwitcher::viewEntity(uint32_t packedId) {
 void PlayerSwitcher::restartRecording() {
     MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
     if (!recorder) return;
-    recorder->setFileName(kRecordingFile);
-    recorder->writeMarker(kSwitchRecord, now());
+    recorder->startRecording(kRecordingFile);
+    recorder->writeMarker(kStartMarker);
 }
 
 void PlayerSwitcher::handleSwitchCommand(int kind) {

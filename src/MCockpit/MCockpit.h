@@ -48,6 +48,20 @@ public:
     intptr_t second;
 };
 
+// What the player's cockpit tells the listeners when it gains or loses a threat (record type
+// 30): the radar or launcher, and the missile in flight when it is one.
+class ThreatEventRecord : public GameEventRecord {
+public:
+    static constexpr int kEventId = 30;
+    ThreatEventRecord(CEntity* aircraft, CEntity* threat, CEntity* missile, bool added)
+        : GameEventRecord(kEventId, aircraft), threat(threat), missile(missile), added(added) {
+        value = added ? 1 : 0;
+    }
+    CEntity* threat;
+    CEntity* missile;  // null for a radar
+    bool added;
+};
+
 class MCockpit : public CockpitComponent {
 public:
     enum FlightPhase { OnGround = 0, Airborne = 1 };
@@ -141,8 +155,8 @@ public:
     void replaceSms(Sms* sms) { _smsReplacement = sms; }
     TargetTracker* targetTracker() { return _trackerReplacement ? _trackerReplacement : &_tracker; }
     // A missile launched at this aircraft, and gone (exploded) again: the missile warning's list.
-    void onMissileLaunched(CEntity* launcher, CEntity* weapon, int) { targetTracker()->onMissileLaunched(launcher, weapon); }
-    void onMissileGone(CEntity* launcher, CEntity* weapon, int) { targetTracker()->onMissileGone(launcher, weapon); }
+    void onMissileLaunched(CEntity* launcher, CEntity* weapon, int relayed);
+    void onMissileGone(CEntity* launcher, CEntity* weapon, int relayed);
     void replaceTargetTracker(TargetTracker* tracker) { _trackerReplacement = tracker; }
     MalfunctionFlags& malfunctions() { return _malfunctions; }
     WarningLights& warningLights() { return _lights; }
@@ -304,6 +318,8 @@ public:
     CEntity* lastReleasedWeapon() const;
 
 private:
+    // Listener record 30 for the player's aircraft.
+    void notifyThreat(CEntity* threat, CEntity* missile, bool added);
     // Command rows.
     void stickCommand(int x, int y);
     void throttleCommand(int id, int value);

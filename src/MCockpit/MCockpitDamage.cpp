@@ -11,6 +11,8 @@
 #include "MBrain/EntityNetControl.h"
 #include "MCockpit/CockpitMessages.h"
 #include "MCockpit/MCockpit.h"
+
+#include "camera/CameraManager.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
@@ -24,6 +26,7 @@
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimHelpers.h"
 #include "kernel/SimSettings.h"
+#include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "radio/MissionSoundsManager.h"
 
@@ -357,7 +360,34 @@ void MCockpit::onHit(float amount, const EntityId& shooter) {
     }
 }
 
+// --- Missiles fired at the aircraft ------------------------------------------------------------
+
+void MCockpit::onMissileLaunched(CEntity* launcher, CEntity* weapon, int relayed) {
+    if (!recorderActive() && !relayed) return;
+    // A smart view cuts to the missile; the director hears it only while it drives its slot.
+    if (isOwnPlayer() && theCameraManager) theCameraManager->notifySmartView(CameraTargets(weapon, launcher), 9);
+    if (!launcher) return;
+    targetTracker()->onMissileLaunched(launcher, weapon);
+    if (_voiceHandles[kMissileLaunchVoice] == 0) keepVoice(kMissileLaunchVoice, SoundId(26, 3, 0));
+    if (_avionics) playCockpitSound(SoundId(49, 2, 0));
+    if (weapon) notifyThreat(launcher, weapon, true);
+}
+
+void MCockpit::onMissileGone(CEntity* launcher, CEntity* weapon, int relayed) {
+    if ((!recorderActive() && !relayed) || !launcher) return;
+    TargetTracker* tracker = targetTracker();
+    tracker->onMissileGone(launcher, weapon);
+    if (!tracker->hasMissileInFlight()) stopVoiceRole(kMissileLaunchVoice);
+    if (weapon) notifyThreat(launcher, weapon, false);
+}
+
 // --- Radar locks ------------------------------------------------------------------------------
+
+void MCockpit::notifyThreat(CEntity* threat, CEntity* missile, bool added) {
+    // Only the player's own threats are recorded.
+    if (!theSimGameEventHandler || !_entity || _entity != playerEntity) return;
+    theSimGameEventHandler->notifyListeners(ThreatEventRecord(_entity, threat, missile, added));
+}
 
 void MCockpit::onRadarLock(CEntity* locker, bool relayed) {
     if (!locker || (!recorderActive() && !relayed)) return;
@@ -367,6 +397,7 @@ void MCockpit::onRadarLock(CEntity* locker, bool relayed) {
     const EntityId id = locker->descriptor()->id;
     if (!tracker->holds(id)) {
         tracker->addThreat(locker);
+        notifyThreat(locker, nullptr, true);
         if (isMultiplayerSession() && !relayed && _entity && _entity->descriptor() && _entity->netControl())
             _entity->netControl()->send(new RadarLockMessage(_entity->descriptor()->id.packed(), 1, id.packed()),
                                         cockpitNow());
@@ -389,6 +420,7 @@ void MCockpit::onRadarLockLost(CEntity* locker, bool relayed) {
     const EntityId id = locker->descriptor()->id;
     if (!tracker->holds(id)) return;
     tracker->removeThreat(id);
+    notifyThreat(locker, nullptr, false);
     if (isMultiplayerSession() && !relayed && _entity && _entity->descriptor() && _entity->netControl())
         _entity->netControl()->send(new RadarLockMessage(_entity->descriptor()->id.packed(), 0, id.packed()),
                                     cockpitNow());

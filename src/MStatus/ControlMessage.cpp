@@ -25,10 +25,6 @@ bool ControlMessage::read(BitPackBuffer& buffer) {
 int ControlMessage::apply() { return receive(sender()) ? 1 : 0; }
 
 bool ControlMessage::receive(int sender) {
-    if (!theMultiplayerGameManager) return false;
-    if (_command != kScoreUpdate) return false;
-    // The slot is the sender's; a message naming another slot is forged.
-    if (_param[0] != sender) return false;
-    theMultiplayerGameManager->setPlayerScore(sender, _param[1], _param[2]);
-    return true;
+    // The manager checks who may send each command.
+    return theMultiplayerGameManager && theMultiplayerGameManager->dispatchCommand(*this, sender);
 }

@@ -7,6 +7,8 @@ class ControlMessage : public NetMessage {
 public:
     static constexpr int kTypeId = 0;
     static constexpr int kScoreUpdate = 22;
+    // The host's pass (parameter 1) or fail of the mission.
+    static constexpr int kMissionResult = 53;
 
     ControlMessage(int command, int param1, int param2, int param3, int destination);
     int apply() override;
@@ -14,8 +16,8 @@ public:
     bool read(BitPackBuffer& buffer) override;
     int sizeInBits() const override { return kHeaderBits + 64; }
 
-    // A message received from player `sender`: a score update counts only for the sender's own
-    // slot, whatever slot it names. False when it is dropped.
+    // A message received from player `sender`, dispatched by the game manager, which checks
+    // who may send it. False when it is dropped.
     bool receive(int sender);
 
     int command() const { return _command; }

@@ -433,7 +433,7 @@ void MStatus::onWeaponHit(const EntityId& weapon, DamageRecord& hit) {
         sc::sendHitReport(_owner, weapon.packed(), destroyed, damage);
         CEntity* shooter = shooterOf(weapon);
         if (shooter && shooter == playerEntity && damage > _damage && countsForPlayer(_owner))
-            post(new PlayerHitMessage(shooter, _owner, find(weapon), destroyed, 1));
+            post(new PlayerHitMessage(shooter, _owner, find(weapon), 1, destroyed ? 1 : 0));
     } else if (simRunning()) {
         registerHit(weapon, destroyed, damage);
     }
@@ -456,12 +456,12 @@ void MStatus::registerHit(const EntityId& weapon, bool destroyed, float damage) 
     const bool grew = _damage > before || destroyed;
     if (shooter == playerEntity && grew) {
         MissionSoundsManager::instance().onFriendlyFire(shooter, _owner);
-        if (countsForPlayer(_owner)) post(new PlayerHitMessage(shooter, _owner, w, destroyed, 1));
+        if (countsForPlayer(_owner)) post(new PlayerHitMessage(shooter, _owner, w, 1, destroyed ? 1 : 0));
     }
     HitEventRecord record(_owner, static_cast<int>(damage * 100.0f), destroyed, w);
     record.time = now();
     SimListenerRegistry::instance().dispatch(record);
-    if (isPlayer()) post(new PlayerWasHitMessage(_owner, w, destroyed, 1));
+    if (isPlayer()) post(new PlayerWasHitMessage(_owner, w, 1, destroyed ? 1 : 0));
 }
 
 bool MStatus::acceptsReportFrom(int sender, const EntityId& attacker) const {

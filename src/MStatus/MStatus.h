@@ -73,6 +73,8 @@ public:
     const EntityId& lastAttacker() const { return _lastAttacker; }
     int deaths() const { return _deaths; }
     int kills() const { return _kills; }
+    // The counters a player's machine reported (the game's score message).
+    void setScoreCounters(int kills, int deaths) { _kills = kills, _deaths = deaths; }
     int rwrAppearanceMode() const { return _rwrMode; }
     void setRwrAppearanceMode(int mode) { _rwrMode = mode; }
     int passFailTerms() const { return _word2; }

@@ -7,6 +7,7 @@
 #include "CEntity/DamageScaling.h"
 #include "CEntity/EntityCollision.h"
 #include "CEntity/EntityVisualSettings.h"
+#include "CEntity/ObjectType.h"
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/MBrain.h"
 #include "MBrain/ScenarioSensor.h"
@@ -174,6 +175,9 @@ float speedAt(CEntity* e, double t) { return e && e->motion() ? e->motion()->spe
 
 void startFlightModel(CEntity* e, bool forPlayer, const Pose& pose, double t) {
     if (!e || !e->motion()) return;
+    // A ground site or ship keeps its own motion: a flight model would drop it onto the terrain,
+    // and its ground contact would destroy it as a crash.
+    if (!e->descriptor() || !isAircraftType(e->descriptor()->id.objectType)) return;
     MMotion& m = *e->motion();
     const bool zero = pose.position.x == 0.0f && pose.position.y == 0.0f && pose.position.z == 0.0f &&
                       pose.angles.pitch.value() == 0.0f && pose.angles.roll.value() == 0.0f && pose.angles.yaw.value() == 0.0f;

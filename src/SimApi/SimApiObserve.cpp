@@ -8,6 +8,7 @@
 #include "Weapons/MWeapon.h"
 #include "Weapons/SimRegistration.h"
 #include "MStatus/StatusEvents.h"
+#include "debrief/MissionDebrief.h"
 #include "debrief/MissionMessageLog.h"
 #include "debrief/StatusMessages.h"
 #include "gamedb/MissionDllCharacter.h"
@@ -114,9 +115,7 @@ void Sim_Actions_SubmitDebriefEvent(const char* text) {
 }
 
 void Sim_Actions_SetMissionFailedIfNotPassed() {
-    // The debrief keeps no verdict yet: a passed message in the log is the mission passed.
-    MissionMessageLog* log = theMissionLoader ? theMissionLoader->messageLog() : nullptr;
-    for (int i = 0; log && i < log->size(); ++i)
-        if (log->at(i) && log->at(i)->type() == MissionPassedMessage::kType) return;
+    const MissionDebrief* debrief = theMissionLoader ? theMissionLoader->debriefManager() : nullptr;
+    if (debrief && debrief->isMissionPassed()) return;
     post(new MissionFailedMessage);
 }

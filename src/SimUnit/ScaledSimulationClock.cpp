@@ -8,7 +8,7 @@ double ScaledSimulationClock::computeTime() {
 }
 
 void ScaledSimulationClock::setScale(double scale) {
-    _scaleOffset = _currentTime - scale * _elapsedReal;
+    _scaleOffset = scaledTime() - scale * _elapsedReal;
     _scale = scale;
 }
 

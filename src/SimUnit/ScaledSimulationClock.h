@@ -18,6 +18,8 @@ public:
 
 protected:
     double computeTime() override;
+    // The scaled time a change of scale keeps continuous; the reported time here.
+    virtual double scaledTime() const { return _currentTime; }
 
     double _scale = 1.0;
     double _scaleOffset = 0.0;

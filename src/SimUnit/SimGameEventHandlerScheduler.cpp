@@ -200,19 +200,7 @@ void SimGameEventHandler::continueLoading() {
 bool SimGameEventHandler::drainRecorderQueues() {
     if (!_frameBegun) return true;
     if (!_recorder || !_recorder->missionTrack().isPlaying() || !theSimulationClock) return true;
-    double now = theSimulationClock->getTime();
-    RecordTrack* tracks[2] = {&_recorder->missionTrack(), &_recorder->directorTrack()};
-    for (int t = 0; t < 2; ++t) {
-        _recorder->setDrainingMissionTrack(t == 0);
-        RecordTrack& track = *tracks[t];
-        while (NetMessage* message = track.readDue(now)) {
-            if (track.dispatcher())
-                track.dispatcher()(message, track.dispatcherParameter());
-            else
-                message->apply();
-        }
-    }
-    _recorder->setDrainingMissionTrack(false);
+    _recorder->drainPlayback(theSimulationClock->getTime());
     return true;
 }
 

@@ -6,8 +6,10 @@
 #include "Weapons/SimRegistration.h"
 
 SimListenerRegistry& SimListenerRegistry::instance() {
-    static SimListenerRegistry registry;
-    return registry;
+    // Never destroyed: a listener held by another static (a session a test ends at exit, its
+    // recorder's tracks) leaves the registry after a static registry would be gone.
+    static SimListenerRegistry* registry = new SimListenerRegistry;
+    return *registry;
 }
 
 SimListenerRegistry::~SimListenerRegistry() {

@@ -19,7 +19,22 @@ void unlockSimClock() { clockLock().unlock(); }
 SimulationClock::SimulationClock(RealTimeClock* source, int isMaster) : _source(source), _isMaster(isMaster) {}
 SimulationClock::~SimulationClock() = default;
 
-double SimulationClock::realNow() const { return _source ? _source->get() : 0.0; }
+double SimulationClock::realNow() const {
+    const double source = _frozen ? _frozenAt : (_source ? _source->get() : 0.0);
+    return source - _frozenFor;
+}
+
+void SimulationClock::freeze() {
+    if (_state != Running || _frozen) return;
+    _frozenAt = _source ? _source->get() : 0.0;
+    _frozen = true;
+}
+
+void SimulationClock::unfreeze() {
+    if (!_frozen) return;
+    _frozenFor += (_source ? _source->get() : 0.0) - _frozenAt;
+    _frozen = false;
+}
 
 double SimulationClock::getTime() const { return _currentTime; }
 bool SimulationClock::isReversed() const { return false; }
@@ -38,6 +53,8 @@ int SimulationClock::getScaleInt() const { return 0; }
 
 void SimulationClock::start() {
     if (_state != Stopped) return;
+    _frozen = false;
+    _frozenFor = 0.0;
     _pauseReal = 0.0;
     _startReal = realNow();
     _elapsedReal = 0.0;
@@ -63,7 +80,8 @@ void SimulationClock::resume() {
 void SimulationClock::stop() {
     pause();
     _state = Stopped;
-    _startReal = _pauseReal = _elapsedReal = _currentTime = 0.0;
+    _frozen = false;
+    _startReal = _pauseReal = _elapsedReal = _currentTime = _frozenFor = 0.0;
     _frameCount = 0;
 }
 

@@ -40,6 +40,11 @@ public:
     void tick();
     void pause();
     void resume();
+    // A running clock stands still until unfrozen, as if no real time passed in between; the
+    // run state is not touched, so a pause or resume meanwhile still takes effect.
+    void freeze();
+    void unfreeze();
+    bool isFrozen() const { return _frozen; }
     bool isRunning() const { return _state == Running; }
     int state() const { return _state; }
     bool isMaster() const { return _isMaster != 0; }
@@ -50,6 +55,7 @@ public:
 
 protected:
     virtual double computeTime() = 0;
+    // The real time of the source less every frozen interval; it stands while frozen.
     double realNow() const;
     // The clock time while not running: the real time that had passed at the pause.
     double frozenTime() const { return _pauseReal - _startReal; }
@@ -63,6 +69,9 @@ protected:
     int _state = Stopped;
     double _currentTime = 0.0;
     int _isMaster;
+    bool _frozen = false;
+    double _frozenAt = 0.0;
+    double _frozenFor = 0.0;
     // Set by clocks whose time fields another thread writes: their tick holds the clock lock.
     bool _guarded = false;
 };

@@ -58,7 +58,8 @@ bool setFormationWaypoint(const WaypointView& view) {
         std::memcpy(name, view.name, strnlen(view.name, sizeof view.name));
         theNetMessageRouter->send(new WaypointEditMessage(WaypointEditMessage::kEditKind, MultiplayerGameManager::kEveryPlayer,
                                                           view.formationId, view.index, view.x, view.y,
-                                                          view.heightAboveTerrain, name),
+                                                          // the others store absolute heights, as the path does
+                                                          view.heightAboveTerrain + terrainAt(view.x, view.y), name),
                                   0, 0);
     }
     if (theSimGameEventHandler && theSimGameEventHandler->runState() == SimGameEventHandler::Running) return false;

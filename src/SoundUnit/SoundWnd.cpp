@@ -78,8 +78,21 @@ bool SoundWnd::isModified() const {
            s.disableProcessing != _prefs.disableProcessing;
 }
 
-intptr_t SoundWnd::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (message != SkinSlider::kNotifyMessage || (wParam & 0xFFFF) != SkinSlider::kThumbReleased) return 0;
+bool SoundWnd::load(AppWindow* owner, const std::string& iniFile) {
+    PrefPageWnd::load(owner, iniFile);
+    load();
+    takeSnapshot();
+    return true;
+}
+
+void SoundWnd::restoreDefaults() {
+    reset();
+    valuesToControls();
+}
+
+intptr_t SoundWnd::onMessage(int message, intptr_t wParam, intptr_t lParam) {
+    if (message != int(SkinSlider::kNotifyMessage)) return PrefPageWnd::onMessage(message, wParam, lParam);
+    if ((wParam & 0xFFFF) != SkinSlider::kThumbReleased) return 0;
     if (_locked) return 1;
     const int position = int((wParam >> 16) & 0xFFFF);
     const uintptr_t sender = uintptr_t(lParam) & 0xFFFF;

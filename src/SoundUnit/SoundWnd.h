@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "gamedb/PreferencesManager.h"
-#include "ui/PrefPageWnd.h"
+#include "shell/PrefPageWnd.h"
+#include "ui/SkinButton.h"
+#include "ui/SkinSlider.h"
 
 class SoundWnd : public PrefPageWnd {
 public:
@@ -24,10 +26,17 @@ public:
     void controlsToValues();
     // The controls from the block; the menu music and the front end's effects follow.
     void valuesToControls();
-    void takeSnapshot();
+    void takeSnapshot() override;
     // Unless locked: anything differs from the snapshot (the master read fresh).
     bool isModified() const;
-    intptr_t onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
+
+    // The preferences dialog's calls.
+    bool load(AppWindow* owner, const std::string& iniFile) override;
+    void commit() override { controlsToValues(); }
+    void restoreDefaults() override;
+    void refresh() override { valuesToControls(); }
+    bool isChanged() const override { return isModified(); }
 
     void setLocked(bool on) { _locked = on; }
     const SoundPrefs& values() const { return _prefs; }

@@ -1,5 +1,6 @@
 #include "TerrainStream/Cache.h"
 
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -28,7 +29,10 @@ void Cache::allocateSlots() {
     const uint64_t bytes = uint64_t(count_) * uint64_t(size_);
     if (bytes > kMaxCacheBytes) STREAM_RAISE("failed to allocate memory");
     try {
-        slab_.assign(size_t(bytes), 0);
+        if (slab_.size() == size_t(bytes))
+            std::fill(slab_.begin(), slab_.end(), uint8_t(0));
+        else
+            slab_.assign(size_t(bytes), 0);
     } catch (const std::bad_alloc&) {
         STREAM_RAISE("failed to allocate memory");
     }
@@ -49,9 +53,16 @@ int32_t Cache::store(uint8_t* dst, const uint8_t* src, int32_t size) {
 
 void Cache::resize(int count, int size) {
     std::lock_guard<std::recursive_mutex> lock(lock_);
+    count = count > 0 ? count : 0;
+    size = size > 0 ? size : 0;
+    // A database opened again asks for the same slots: keeping the slab spares mapping and
+    // faulting in megabytes at every open. Its blocks are evicted all the same.
+    std::vector<uint8_t> kept;
+    if (count == count_ && size == size_) kept.swap(slab_);
     free();
-    count_ = count > 0 ? count : 0;
-    size_ = size > 0 ? size : 0;
+    slab_.swap(kept);
+    count_ = count;
+    size_ = size;
     try {
         entries_.assign(size_t(count_), CacheEntry());
     } catch (const std::bad_alloc&) {

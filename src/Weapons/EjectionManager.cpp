@@ -24,6 +24,7 @@
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
 #include "debrief/MissionMessage.h"
+#include "debrief/EjectMessage.h"
 #include "debrief/MissionMessageLog.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Matrix4.h"
@@ -63,22 +64,6 @@ double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTim
 EntityId idOf(const CEntity* e) { return e && e->descriptor() ? e->descriptor()->id : EntityId(); }
 CEntity* find(const EntityId& id) { return id.isNull() ? nullptr : EntityRegistry::findById(id); }
 bool isPlayers(const CEntity* e) { return e && e->descriptor() && !playerEntityId.isNull() && e->descriptor()->id == playerEntityId; }
-
-// "Ejected": the aircraft and whether it is the player's.
-class EjectMessage : public MissionMessage {
-public:
-    EjectMessage(CEntity* aircraft, bool player)
-        : MissionMessage(EjectionManager::kEjectMessageType, aircraft && aircraft->descriptor() ? aircraft->descriptor()->name() : nullptr),
-          _aircraft(idOf(aircraft)),
-          player(player) {}
-    CEntity* getSubject() const override { return find(_aircraft); }
-
-private:
-    EntityId _aircraft;
-
-public:
-    bool player;
-};
 
 AircraftArticulation* aircraftArticulation(CEntity* e) {
     return e ? dynamic_cast<AircraftArticulation*>(e->articulation()) : nullptr;
@@ -399,6 +384,13 @@ void EjectionManager::removeObject(CEntity* entity) {
         m->switchMotionAtPosition(SimTime(now()), Vec3(), EulerAngles(), Vec3());
     }
     if (theSimObjectIndex) theSimObjectIndex->remove(entity);
+}
+
+void EjectionManager::cancelPending() {
+    cancel(_ejectEventId);
+    cancel(_cameraEventId);
+    cancel(_reportEventId);
+    cancel(_jumpEventId);
 }
 
 void EjectionManager::removeAll() {

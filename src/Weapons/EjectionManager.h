@@ -47,6 +47,8 @@ public:
     void restoreAfterEjection(CEntity* aircraft);
     // Cancels the pending ejection events and takes every piece out of the world.
     void removeAll();
+    // Cancels the pending ejection events only (a playback turning back).
+    void cancelPending();
 
     void blowCanopy(CEntity* aircraft);
     CEntity* createCanopy(CEntity* aircraft, int code, int index);

@@ -25,6 +25,7 @@
 #include "Weapons/WeaponTimers.h"
 #include "debrief/MissionMessage.h"
 #include "debrief/MissionMessageLog.h"
+#include "debrief/WeaponFiredMessage.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Matrix4.h"
 #include "kernel/SimObjectIndex.h"
@@ -38,13 +39,6 @@ namespace {
 // The last gun-fire call of the process; negative until the first gun fire of a mission.
 double g_gunCallTime = -1.0;
 constexpr double kGunCallInterval = 30.0;
-
-// "Weapon released": the weapon's name and a count.
-class WeaponReleasedMessage : public MissionMessage {
-public:
-    WeaponReleasedMessage(const char* name, int count) : MissionMessage(MWeapon::kReleasedMessageType, name), count(count) {}
-    int count;
-};
 
 bool hasMotorSound(int subtype) {
     switch (subtype) {
@@ -192,6 +186,10 @@ void MWeapon::hideAtRest() {
     if (_shape && hasGraphicObject()) _shape->deactivate();
 }
 
+void MWeapon::setStartPose(const Pose& pose, double) {
+    if (!_inFlight) _pose = pose;
+}
+
 void MWeapon::fire(double time, const Pose& pose, const Vec3& velocity, int, int explodeMode) {
     const int code = subtype();
     if (code != WeaponSubtype::GunBullet && theSimGameEventHandler)
@@ -213,8 +211,7 @@ void MWeapon::fire(double time, const Pose& pose, const Vec3& velocity, int, int
     onFire(time);
     CEntity* l = launcher();
     if (l && isPlayer(l) && theMissionLoader && theMissionLoader->messageLog()) {
-        const char* name = _descriptor ? _descriptor->name() : nullptr;
-        theMissionLoader->messageLog()->post(new WeaponReleasedMessage(name, 1));
+        theMissionLoader->messageLog()->post(new WeaponFiredMessage(this, 1));
     }
     radioCall();
     if (code == WeaponSubtype::GunBullet) return;

@@ -96,6 +96,8 @@ public:
     // Fires from the pose with the velocity (m/s); explodeMode 0 shows no explosion and damages
     // nothing, 2 destroys the request's target afterwards.
     void fire(double time, const Pose& pose, const Vec3& velocity, int value, int explodeMode);
+    // The pose the weapon starts from, unless it is in flight already (the fire record carries it).
+    void setStartPose(const Pose& pose, double time);
     // Detonates at the time and pose: effects, damage, event 82 and the listener.
     void explode(double time, const Pose& pose, int force, uint8_t skipNapalm);
     // Another computer fired or detonated the weapon: only shown or hidden here.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "CockpitRender/CRPanel.h"
+#include "CockpitRender/CRPanelIndicatorLights.h"
+#include "CockpitRender/CockpitPanelConfig.h"
 #include "CockpitRender/CRSurfaceRegistry.h"
 #include "CockpitRender/CRUtils.h"
 #include "CockpitTestFiles.h"
@@ -117,6 +119,28 @@ TEST_F(Panel, OnlyAnIntegerMoveRepaintsTheWholePanelTwice) {
     panel.draw(nullptr, false, 0);
     EXPECT_EQ(panel.lastQuadCount(), 20 + 2);
     EXPECT_EQ(panel.redrawCount(), 0u);
+}
+
+TEST_F(Panel, GaugeNeedlesAndStripsHaveTheirFaceDrawnAgainEachFrame) {
+    CRUtils::screenWidth = 600;
+    ASSERT_TRUE(panel.load(picture(640, 480, 300), 90, 15, 1, 1, 9, 0, 0, true, -1, -1));
+    for (int i = 0; i < 3; ++i) panel.draw(nullptr, false, 0);
+    ASSERT_EQ(panel.lastQuadCount(), 20);  // the top line alone
+    CockpitPanelConfig config;
+    CockpitGauge& g = config.gauges[1];
+    g.active = 1, g.x = 200, g.y = 400, g.needleCount = 1;
+    g.needles[0].texture = CRRect{0, 0, 2, 20};
+    g.needles[0].centre = CRPoint{1, 20};
+    CRPanelIndicatorLights lights{&panel, nullptr};
+    lights.loadRecords(config);
+    ASSERT_EQ(lights.gaugeCount(), 1);
+    // Every layout (once a frame) asks for the gauge's face again, not only when a lamp changes.
+    for (int frame = 0; frame < 2; ++frame) {
+        lights.layout(0, 0, 600, 480);
+        EXPECT_EQ(panel.redrawCount(), 1u) << frame;
+        panel.draw(nullptr, false, 0);
+        EXPECT_GT(panel.lastQuadCount(), 20) << frame;
+    }
 }
 
 TEST_F(Panel, MissingPictureLeavesThePanelUnloaded) {

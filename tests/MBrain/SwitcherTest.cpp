@@ -131,11 +131,11 @@ TEST_F(Switching, AStoppedSimulationStartsAndRecordsAPausedOneOnlyResumes) {
     ASSERT_EQ(handler->runState(), SimGameEventHandler::Stopped);
     ASSERT_TRUE(switcher().switchToEntity());
     EXPECT_EQ(handler->runState(), SimGameEventHandler::Running);
-    EXPECT_EQ(recorder->markers(), std::vector<int>{53});
+    EXPECT_EQ(recorder->markers(), std::vector<int>{0});
     handler->pause();
     ASSERT_TRUE(switcher().switchToEntity());
     EXPECT_EQ(handler->runState(), SimGameEventHandler::Running);
-    EXPECT_EQ(recorder->markers(), (std::vector<int>{53, 53}));
+    EXPECT_EQ(recorder->markers(), (std::vector<int>{0, 0}));
     ASSERT_TRUE(switcher().switchToEntity());
     EXPECT_EQ(recorder->markers().size(), 2u);
 }

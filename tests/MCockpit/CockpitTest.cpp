@@ -563,4 +563,32 @@ TEST(CockpitText, CheatsAndTheSecondMultiplayerLock) {
     theMultiplayerGameManager->setInSession(false);
 }
 
+// --- Missiles fired at the aircraft ---------------------------------------------------------
+
+TEST(CockpitThreats, AMissileAtThePlayerCutsTheSmartViewToItAndWarns) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, 126);
+    CockpitAircraft* bandit = s.add(100, false);
+    CockpitAircraft* first = s.add(100, false);
+    CockpitAircraft* second = s.add(100, false);
+    MCockpit& c = a->cp();
+    theCameraManager->startSmartView(CameraTargets(a), s.now(), 0);
+    ASSERT_TRUE(theCameraManager->isSmartView(0));
+    c.onMissileLaunched(bandit, first, 0);
+    EXPECT_EQ(theCameraManager->smartViewDirector().state(), 9);
+    EXPECT_EQ(s.voiceCount(SoundId(26, 3, 0)), 1);
+    c.onMissileLaunched(bandit, second, 0);
+    c.onMissileGone(bandit, first, 0);
+    EXPECT_TRUE(c.targetTracker()->hasMissileInFlight());
+    c.onMissileGone(bandit, second, 0);
+    EXPECT_FALSE(c.targetTracker()->hasMissileInFlight());
+    // An AI's cockpit neither warns the player nor moves his view.
+    const size_t voices = s.voices().size();
+    const int state = theCameraManager->smartViewDirector().state();
+    bandit->cp().onMissileLaunched(a, second, 0);
+    EXPECT_EQ(s.voices().size(), voices);
+    EXPECT_EQ(theCameraManager->smartViewDirector().state(), state);
+}
+
 }  // namespace

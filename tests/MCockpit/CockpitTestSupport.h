@@ -24,6 +24,7 @@
 #include "SoundUnit/SpeechManager.h"
 #include "app/CDirectInput.h"
 #include "app/SimSession.h"
+#include "multiplayer/NetMessageRouter.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
@@ -114,6 +115,8 @@ struct CockpitSession {
         SimSettings::destroy();
         plat::time::useVirtualClock(true);
         session = new SimSession;
+        // The tests read what the cockpit sends from the router's own list, not from channels.
+        if (theNetMessageRouter) theNetMessageRouter->setChannels(nullptr);
         handler = theSimGameEventHandler;
         handler->run();
         if (!theDirectInput) ownInput.reset(theDirectInput = new CDirectInput);

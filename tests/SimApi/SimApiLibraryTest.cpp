@@ -218,11 +218,13 @@ TEST_F(LibraryMissionTest, ReportsGoToTheMessageLog) {
     Sim_Behavior_SetReactionOccurred("Alpha");
     Sim_Script_TmissionPassed(0);
     Sim_Actions_SetMissionFailedIfNotPassed();
-    ASSERT_EQ(messages->size(), before + 3);
+    // The debrief's own pass message follows the script's.
+    ASSERT_EQ(messages->size(), before + 4);
     EXPECT_EQ(messages->at(before)->type(), 14);
     EXPECT_EQ(messages->at(before)->getName(), "Convoy seen");
     EXPECT_EQ(messages->at(before + 1)->type(), 13);
     EXPECT_EQ(messages->at(before + 2)->type(), 3);
+    EXPECT_EQ(messages->at(before + 3)->type(), 3);
 }
 
 TEST_F(LibraryMissionTest, AMissionWithoutALibraryFileSaysNothing) {

@@ -180,6 +180,24 @@ TEST(StreamCacheTest, FreeAndResetForgetEveryKey) {
     EXPECT_FALSE(f.put(BlockKey::make(1, 0, 0), 1)) << "a cache without slots drops blocks";
 }
 
+TEST(StreamCacheTest, AResizeToTheSameSlotsKeepsTheSlabButNoBlock) {
+    CacheFixture f(3);
+    ASSERT_TRUE(f.put(BlockKey::make(1, 0, 0), 7));
+    const uint8_t* slab = f.cache.entry(0).buffer;
+    f.cache.resize(3, 16);
+    EXPECT_EQ(f.cache.entry(0).buffer, slab) << "the same shape keeps its memory";
+    EXPECT_EQ(f.cache.slotOf(BlockKey::make(1, 0, 0)), -1);
+    for (int i = 0; i < 3; ++i)
+        for (int b = 0; b < 16; ++b) ASSERT_EQ(f.cache.entry(i).buffer[b], 0) << "slot " << i << " byte " << b;
+    ASSERT_TRUE(f.put(BlockKey::make(2, 0, 0), 9));
+    EXPECT_EQ(f.firstByte(BlockKey::make(2, 0, 0)), 9);
+    f.cache.resize(5, 32);
+    EXPECT_EQ(f.cache.slotCount(), 5);
+    EXPECT_EQ(f.cache.slotOf(BlockKey::make(2, 0, 0)), -1);
+    ASSERT_TRUE(f.put(BlockKey::make(3, 0, 0), 4));
+    EXPECT_EQ(f.firstByte(BlockKey::make(3, 0, 0)), 4);
+}
+
 TEST(StreamCacheTest, ALowerCacheFillsTheUpperOneWithinItsBudget) {
     Cache lower(nullptr, nullptr);
     PrepAction upperAction(10);

@@ -334,4 +334,21 @@ TEST(Status, PlayerStickAndUpdateRateReachTheMotion) {
     EXPECT_EQ(e.motion()->rateIndex(), 1);
 }
 
+// A revived ground site keeps its motion: given a flight model it fell onto the terrain and its
+// ground contact destroyed it at the mission's start.
+TEST(Status, OnlyAircraftAreGivenAFlightModel) {
+    LifeSession s;
+    struct Case {
+        int objectType;
+        bool flies;
+    };
+    const Case cases[] = {{1, true}, {2, true}, {3, true}, {10, false}, {5, false}, {12, false}};
+    int sequence = 1;
+    for (const Case& c : cases) {
+        CEntity* e = s.add(c.objectType, sequence++);
+        status_components::startFlightModel(e, false, Pose(), 0.0);
+        EXPECT_EQ(e->motion()->currentMotionType() == MMotion::kFlightModelType, c.flies) << "object type " << c.objectType;
+    }
+}
+
 }  // namespace
