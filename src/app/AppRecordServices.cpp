@@ -1,7 +1,9 @@
 #include "app/AppRecordServices.h"
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "app/CMainWindow.h"
 #include "app/ShellFacadeAliases.h"
 #include "app/ShellFacades.h"
 #include "gamedb/PreferencesManager.h"
@@ -11,6 +13,7 @@
 #include "multiplayer/ScoreReportClient.h"
 #include "platform/fs.h"
 #include "platform/log.h"
+#include "platform/video/filechooser.h"
 
 namespace {
 // The facade's answer; a game-database error is logged and answers false with no records.
@@ -115,12 +118,19 @@ bool AppRecordServices::sendScoreReport() {
     c->reset();
     return sent;
 }
-bool AppRecordServices::chooseFileToOpen(const std::string&, const std::string&, std::string& path) {
-    // The program has no file dialog of its own: a chooser given by VEXA_OPEN_FILE answers it
-    // (scripted runs and tests); without one nothing is chosen.
+bool AppRecordServices::chooseFileToOpen(const std::string& filter, const std::string& extension, std::string& path) {
+    // No initial folder: the chooser lists the working folder; the pilot keeps the file by its
+    // full path, where it lies.
+    plat::ui::FileChooserParams params;
+    params.filter = filter;
+    params.defaultExtension = extension;
+    params.flags = plat::ui::OFN_FILEMUSTEXIST | plat::ui::OFN_HIDEREADONLY | plat::ui::OFN_NOCHANGEDIR;
+    if (theMainWindow) params.owner = static_cast<plat::ui::Handle>(theMainWindow->handle());
     path.clear();
-    const char* chosen = std::getenv("VEXA_OPEN_FILE");
-    if (!chosen || !*chosen || !plat::fs::isRegularFile(chosen)) return false;
-    path = chosen;
+    std::string chosen;
+    if (plat::ui::chooseFile(params, chosen) != plat::ui::IDOK || chosen.empty()) return false;
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(chosen, ec);
+    path = ec ? chosen : whole.lexically_normal().string();
     return true;
 }

@@ -591,7 +591,10 @@ void CMainWindow::endMissionAndAsk() {
 }
 
 void CMainWindow::askEndGame(int flag) {
+    // A crash and the verdict's notice both ask; a second copy of the question would outlive
+    // the mission and come up over the shell, where its answers lead nowhere.
     if (!isMultiplayer()) {
+        if (theMessageBoxQueue().holds(flag == 1 ? 78 : 14)) return;
         if (flag == 1) {
             const MessageBoxReply r = replyTo(this, kEndGameReply, 1);
             theMessageBoxQueue().show(true, 78, &r, 1, kBoxYesNoCancel);
@@ -604,6 +607,7 @@ void CMainWindow::askEndGame(int flag) {
     const bool chosen = theMultiplayerGameManager && theMultiplayerGameManager->sideChosen();
     const bool host = isMultiplayerHost();
     const int box = flag == 1 ? (chosen ? 58 : 13) : (chosen ? 59 : 14);
+    if (theMessageBoxQueue().holds(box)) return;
     if (host) {
         const MessageBoxReply r = replyTo(this, flag == 1 ? kEndGameReply : kEndGameReply0);
         showMessageBox(box, &r, 3, flag == 1 ? kBoxDebriefFly : kBoxDebriefFlyExit);

@@ -36,6 +36,13 @@ void MessageBoxQueue::clear() {
 
 int MessageBoxQueue::queuedCount() const { return int(_queue.size()); }
 
+bool MessageBoxQueue::holds(int number) const {
+    if (_open && _open->number() == number) return true;
+    for (const Request& r : _queue)
+        if (r.number == number) return true;
+    return false;
+}
+
 std::unique_ptr<CVexaMsgBoxDlg> MessageBoxQueue::makeBox(bool modal, int number, std::unique_ptr<MessageBoxReply> reply,
                                                          int mask, int style) {
     std::unique_ptr<CVexaMsgBoxDlg> box;

@@ -26,6 +26,8 @@ public:
     void updateContext(bool callerFlag);
     void drawCurrent(plat::gfx2d::DC& dc);
     int queuedCount() const;
+    // Entry `number` is open or waiting.
+    bool holds(int number) const;
     // Drops the open box and every request without answering (process end).
     void clear();
 

@@ -16,6 +16,7 @@
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
+#include "app/AppRecordServices.h"
 #include "app/BitmapButton.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
@@ -27,6 +28,7 @@
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
+#include "platform/video/filechooser.h"
 #include "platform/video/profile.h"
 #include "platform/video/ui.h"
 #include "shell/ScreenDemoExit.h"
@@ -354,6 +356,25 @@ TEST(Shell, TheEndOfMissionBoxLeadsToTheDebriefTheMissionsOrTheExit) {
     }
 }
 
+// The end of a flight asks once, however many times it is asked for while the box is up (a
+// crash and the verdict's delayed notice both ask).
+TEST(Shell, TheEndOfMissionIsAskedOnce) {
+    for (int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        Frame f;
+        std::vector<int> asked;
+        MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& b) {
+            asked.push_back(b.number());
+            if (asked.size() == 1) f.window->askEndGame(flag);
+            return kAnswerNo;
+        });
+        f.window->askEndGame(flag);
+        EXPECT_EQ(asked, std::vector<int>{flag == 1 ? 78 : 14});
+        EXPECT_EQ(theMessageBoxQueue().queuedCount(), 0);
+        EXPECT_FALSE(theMessageBoxQueue().isOpen());
+    }
+}
+
 TEST(Commands, PauseRulesAndGameEvents) {
     Frame f;
     // Pausing a stopped simulation posts nothing either way.
@@ -479,4 +500,38 @@ TEST(Screenshot, NoDeviceNoFile) {
     plat::sys::setWorkingDir(folder.root());
     EXPECT_FALSE(SimGlobals::instance().renderBridge().saveScreenshot());
     EXPECT_FALSE(std::filesystem::exists(folder.root() + "/VEXAScreen000.bmp"));
+}
+
+// The pilot photo's import asks the file chooser for a bitmap in the working folder (no folder of
+// its own, the file must exist) and keeps the chosen file by its full path; a cancel chooses none.
+TEST(Records, ThePhotoImportChoosesABitmapAndKeepsItsFullPath) {
+    std::error_code ec;
+    const std::filesystem::path before = std::filesystem::current_path(ec);
+    char folder[] = "/tmp/vexa_photo_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::filesystem::current_path(folder);
+    { std::ofstream("me.bmp") << "BM"; }
+    std::vector<ui::FileChooserParams> asked;
+    int answer = ui::IDOK;
+    ui::setFileChooserScript([&](const ui::FileChooserParams& p, std::string& name) {
+        asked.push_back(p);
+        name = "me.bmp";
+        return answer;
+    });
+    AppRecordServices services;
+    std::string path = "stale";
+    EXPECT_TRUE(services.chooseFileToOpen("Bmp Files (*.bmp)|*.bmp||", "bmp", path));
+    EXPECT_EQ(path, (std::filesystem::current_path() / "me.bmp").string());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].filter, "Bmp Files (*.bmp)|*.bmp||");
+    EXPECT_EQ(asked[0].defaultExtension, "bmp");
+    EXPECT_TRUE(asked[0].folder.empty());
+    EXPECT_FALSE(asked[0].save);
+    EXPECT_NE(asked[0].flags & ui::OFN_FILEMUSTEXIST, 0u);
+    answer = ui::IDCANCEL;
+    EXPECT_FALSE(services.chooseFileToOpen("Bmp Files (*.bmp)|*.bmp||", "bmp", path));
+    EXPECT_TRUE(path.empty());
+    ui::setFileChooserScript(nullptr);
+    if (!before.empty()) std::filesystem::current_path(before, ec);
+    std::filesystem::remove_all(folder, ec);
 }

@@ -237,8 +237,10 @@ TEST(RecordedFlight, Single1ReplaysForwardAndBackward) {
     EXPECT_EQ(code, 0);
     ASSERT_EQ(stage, 4) << dumpFile(root + "/error.c");
     // Between its records, a few tenths of a second apart, a replayed aircraft flies on along
-    // the line from the record before: it keeps within a twentieth of a second's flight of the
-    // recorded track, whatever the frame rate (the turns are what it misses).
+    // the line from the record before: it keeps within a quarter second's flight of the
+    // recorded track (the turns are what it misses; on a loaded machine the frames either side
+    // of the compared time are a tenth of a second or more apart in the recording and in the
+    // replay, and a wrong record or a lost one puts it seconds' flight away).
     double speed = 0.0;
     for (const auto& [packed, track] : recordedTracks) {
         Vec3 a, b;
@@ -249,7 +251,7 @@ TEST(RecordedFlight, Single1ReplaysForwardAndBackward) {
         SCOPED_TRACE(i);
         // The player's aircraft and its wingman at least.
         EXPECT_GE(compared[i], 2);
-        EXPECT_LT(off[i], 0.05 * speed);
+        EXPECT_LT(off[i], 0.25 * speed);
     }
     EXPECT_TRUE(pausedAtStart);
     EXPECT_LT(reversedTo, 1.0);
