@@ -15,7 +15,11 @@ minutes=$(awk "BEGIN { print $secs / 60 }")
 hostile=$(awk "BEGIN { print $secs / 120 }")
 "$node" --bind $net.1 --host Mp16 --name Lead --side Blue --players 16 --minutes "$minutes" \
   --dump "$work/d1.txt" > "$work/n1.log" 2> "$work/e1.log" & pids="$pids $!"
-sleep 0.5
+# The joiners come once the host is listening (a loaded machine starts it slowly).
+for i in $(seq 1 300); do
+  grep -q "^hosting" "$work/n1.log" 2>/dev/null && break
+  sleep 0.1
+done
 # Players 2 and 3 join first, in that order; the rest after them.
 for k in $(seq 2 16); do
   [ $k -le 4 ] && sleep 0.4

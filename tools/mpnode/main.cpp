@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     comm.setChannels(&channels);
     router.setChannels(&channels);
 
-    bool over = false, flying = false, ended = false;
+    bool over = false, flying = false, ended = false, endDumped = false;
+    std::FILE* dumpOut = nullptr;
     int64_t flightStartMs = 0;
     const auto nowMs = [] { return plat::time::highResNs() / 1000000; };
     CommNotices notices;
@@ -145,6 +146,12 @@ int main(int argc, char** argv) {
     };
     notices.sessionLost = [&](bool) { game.requestLocalEnd(false); };
     notices.playerLeft = [&](int p) {
+        // The others leave once the host has ended the game, and their going can be read here
+        // before the host's end: the closing list is the one they left.
+        if (flying && !endDumped && !game.isHost()) {
+            dump(dumpOut, game, "end");
+            endDumped = true;
+        }
         router.playerRemoved(p);
         if (game.isHost()) game.requestPlayerDrop(p);
         else game.onPlayerLeft(p);
@@ -198,7 +205,7 @@ int main(int argc, char** argv) {
         comm.setAutoJoin(true);
     }
 
-    std::FILE* dumpOut = dumpFile ? std::fopen(dumpFile, "w") : nullptr;
+    dumpOut = dumpFile ? std::fopen(dumpFile, "w") : nullptr;
     const int64_t start = nowMs();
     int64_t lastUpdate = start, lastDump = start;
     bool launched = false, forged = false;
@@ -246,7 +253,7 @@ int main(int argc, char** argv) {
             dump(dumpOut, game, std::to_string((now - start) / 1000));
         }
     }
-    if (!ended) dump(dumpOut, game, "end");
+    if (!ended && !endDumped) dump(dumpOut, game, "end");
     if (dumpOut) std::fclose(dumpOut);
     say("left the game");
     theNetMessageRouter = nullptr;
