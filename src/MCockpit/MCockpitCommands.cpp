@@ -563,12 +563,23 @@ void MCockpit::triggerCommand() {
     if (_lights.isOn(kGearDownLight) && !(_safetyFlag && c == 565)) return;
     const int cls = WeaponSubtype::weaponClass(c);
     if (_malfunctions.isSet(33) || (cls == 2 && _malfunctions.isSet(25)) || (cls == 3 && _malfunctions.isSet(24))) return;
+    // The store that goes: the selected station's weapon before the release moves it on.
+    CEntity* weapon = sms->storesList().getSelectedStation();
     const int released = sms->requestRelease(nullptr, 0, true);
     const bool defa = _cockpitIndex == 9 || _cockpitIndex == 11 || _cockpitIndex == 13;
-    if (c == 565 && theDirectInput) {
-        if (released) defa ? theDirectInput->StartDefaGun() : theDirectInput->StartVulcanGun();
-        else defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
+    if (c == 565) {
+        if (theDirectInput) {
+            if (released) defa ? theDirectInput->StartDefaGun() : theDirectInput->StartVulcanGun();
+            else defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
+        }
+        return;
     }
+    if (!released || !weapon) return;
+    // A television-guided weapon stays with the designation object that steers it.
+    if (c == 635 || c == 640)
+        if (DesignationObject* d = activeDesignation()) d->setHeldWeapon(weapon);
+    // A smart view follows the weapon away from the aircraft.
+    if (theCameraManager) theCameraManager->notifySmartView(CameraTargets(_entity, weapon), 8);
 }
 
 void MCockpit::masterModeCycle() {

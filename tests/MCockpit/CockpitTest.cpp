@@ -5,6 +5,10 @@
 
 #include "CockpitTestSupport.h"
 #include "MCockpit/MCockpitEvents.h"
+#include "MCockpit/Sms.h"
+#include "MCockpit/WeaponStation.h"
+#include "SimUnit/GameEvent.h"
+#include "Weapons/MWeapon.h"
 #include "MCockpit/SoundId.h"
 #include "app/ChatEditLine.h"
 #include "camera/CameraManager.h"
@@ -589,6 +593,69 @@ TEST(CockpitThreats, AMissileAtThePlayerCutsTheSmartViewToItAndWarns) {
     bandit->cp().onMissileLaunched(a, second, 0);
     EXPECT_EQ(s.voices().size(), voices);
     EXPECT_EQ(theCameraManager->smartViewDirector().state(), state);
+}
+
+// --- Stores rows ------------------------------------------------------------------------------
+
+StationRecord storeOf(int32_t subtype, int quantity, const char* name, int32_t objectType) {
+    StationRecord r;
+    r.objectType = objectType;
+    r.subType = subtype;
+    r.quantity = quantity;
+    r.weaponName = name;
+    r.weight = 100.0f;
+    return r;
+}
+
+// A player aircraft under way with two heat missiles, a gun, bombs and, unless told, two tanks.
+CockpitAircraft* armedPlayer(S& s, int type = 100, bool tanks = true) {
+    CockpitAircraft* a = s.add(type, true);
+    a->place(Vec3(1000, 2000, 3000), Vec3(0, 200, 0));
+    MCockpit& c = a->cp();
+    c.loadStation(storeOf(570, 1, "AIM9M", 24), 0);
+    c.loadStation(storeOf(570, 1, "AIM9M", 24), 8);
+    c.loadStation(storeOf(500, 4, "MK82", 22), 4);
+    if (tanks) {
+        c.loadStation(storeOf(Sms::kExternalTank, 1, "TANK", 22), 3);
+        c.loadStation(storeOf(Sms::kExternalTank, 1, "TANK", 22), 5);
+    }
+    c.loadStation(storeOf(565, 510, "GAU", 23), 11);
+    c.start();
+    s.frame(10);
+    return a;
+}
+
+int countOn(CockpitAircraft* a, int station) {
+    const WeaponStation* w = a->cp().getSms()->storesList().station(station);
+    return w ? w->count() : -1;
+}
+
+TEST(CockpitStores, AReleaseTakesTheSmartViewToTheWeaponButTheGunDoesNot) {
+    S s;
+    CockpitAircraft* a = armedPlayer(s);
+    MCockpit& c = a->cp();
+    ASSERT_EQ(c.getSms()->selectedWeaponType(), 570);
+    const SmartViewDirector& director = theCameraManager->smartViewDirector();
+    theCameraManager->startSmartView(CameraTargets(a), s.now(), 0);
+    ASSERT_TRUE(theCameraManager->isSmartView(0));
+    ASSERT_NE(director.state(), 8);
+    CEntity* missile = c.getSms()->storesList().getSelectedStation();
+    S::command(a, GameEvent::FireSelectedWeapon);
+    S::command(a, GameEvent::FireSelectedWeaponRelease);
+    ASSERT_EQ(missile->asWeapon()->fired(), 1);
+    EXPECT_EQ(director.state(), 8);
+    EXPECT_EQ(theCameraManager->getCameraType(0), 17);  // the launch view on the missile
+
+    // The gun's burst leaves the view where it is.
+    theCameraManager->startSmartView(CameraTargets(a), s.now(), 0);
+    const int state = director.state();
+    S::command(a, GameEvent::CockpitCommand81, 11);
+    ASSERT_EQ(c.getSms()->selectedWeaponType(), 565);
+    const int rounds = countOn(a, 11);
+    S::command(a, GameEvent::FireSelectedWeapon);
+    EXPECT_LT(countOn(a, 11), rounds);
+    S::command(a, GameEvent::FireSelectedWeaponRelease);
+    EXPECT_EQ(director.state(), state);
 }
 
 }  // namespace
