@@ -314,6 +314,8 @@ public:
     // infrared or anti-radiation page while it is current; else the named target while it is
     // neither destroyed nor killed; else null.
     CEntity* currentTarget() const;
+    // Whether the active designation object may designate the radar's locked target.
+    bool canDesignateLock();
     // The guided weapon the aircraft released last, or null.
     CEntity* lastReleasedWeapon() const;
 
@@ -329,6 +331,9 @@ private:
     void speedBrakeCommand(int value, int relayed);
     void viewSwitch(int id);
     void masterModeCycle();
+    void ecmCommand(int id, int first, int second, int relayed);
+    // The page-select row: the navigation page, or the laser page's designation first.
+    void navigationPageCommand(int pageId);
     void selectPages();
     // Command 113: refuelling on or off, and the weapon kind of its parameter.
     void refuelToggle(int kind);

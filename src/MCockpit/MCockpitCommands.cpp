@@ -209,6 +209,19 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         notify(id, first, second);
         getSms()->releaseStores(id == GameEvent::DeployChaff ? 540 : 550, nullptr, 0);
         break;
+    case GameEvent::EcmJammer: ecmCommand(id, first, second, relayed); break;
+    case GameEvent::JettisonStores: {
+        if (_lights.isOn(kGearDownLight)) break;
+        Sms* sms = getSms();
+        // The tanks go first; the next press lets the bombs go.
+        if (!sms->fuelTanksGone())
+            sms->jettisonFuelTanks();
+        else if (!sms->bombsJettisoned())
+            sms->jettisonBombs();
+        notify(id, first, second);
+        break;
+    }
+    case GameEvent::NavMasterMode: navigationPageCommand(first); break;
     case GameEvent::CockpitCommand79:
         getSms()->setRipple(getSms()->rippleQuantity() + (first ? 1 : -1), getSms()->rippleIntervalMs());
         click();
@@ -580,6 +593,57 @@ void MCockpit::triggerCommand() {
         if (DesignationObject* d = activeDesignation()) d->setHeldWeapon(weapon);
     // A smart view follows the weapon away from the aircraft.
     if (theCameraManager) theCameraManager->notifySmartView(CameraTargets(_entity, weapon), 8);
+}
+
+void MCockpit::ecmCommand(int id, int first, int second, int relayed) {
+    if (_malfunctions.isSet(1)) return;
+    Sms* sms = getSms();
+    if (_lights.isOn(kEcmLight)) {
+        _lights.turnOff(kEcmLight);
+        sms->switchEcmOff();
+        damageText("ECMoff", 1);
+    } else if (sms->activateEcm()) {
+        _lights.turnOn(kEcmLight);
+        damageText("ECMon", 1);
+    }
+    relay(id, first, second, relayed);
+    click();
+}
+
+bool MCockpit::canDesignateLock() {
+    if (_guidanceIndex == 0) return false;
+    Sms* sms = getSms();
+    if (sms->storesList().getSelectedStation()) {
+        const int32_t c = sms->selectedWeaponType();
+        if (c == 635 || c == 640) {
+            // The weapon the television guides must still be on its station.
+            const DesignationObject* d = activeDesignation();
+            CEntity* held = d ? d->heldWeapon() : nullptr;
+            const MWeapon* w = held ? held->asWeapon() : nullptr;
+            if (!held || (w && w->state() == 1)) return false;
+        }
+        if (c != 635 && c != 640 && c != 650 && _guidanceIndex != 2) return false;
+    } else if (_guidanceIndex != 2) {
+        return false;
+    }
+    return !_radar.airMaster() && lockedTargetEntity() != nullptr;
+}
+
+void MCockpit::navigationPageCommand(int pageId) {
+    if (pageId == 5) return;
+    if (pageId == 6) {
+        if (!_targetingPod) return;
+        _guidanceIndex = 2;
+        if (canDesignateLock())
+            laserDesignation().setDesignating(true);
+        else if (_laserFlag)
+            assignCameraTarget(boresightLaserSpot());
+    }
+    // A release under way keeps its page.
+    if (getSms()->isBusy()) return;
+    _previousWeaponKind = _weaponKind;
+    _weaponKind = 0;
+    selectPages();
 }
 
 void MCockpit::masterModeCycle() {

@@ -458,6 +458,12 @@ void MCockpit::handleCheat(const GameEventPayload* payload) {
         if (isOwnPlayer()) displayTextMessage(t, 4, 0, 0);
     };
     switch (int(payload->word0)) {
+    case 4:
+        // The radar must stand by: a reload in the middle of a fight is refused.
+        if (isMultiplayerSession() || _radar.currentMode() != RadarMode::kStandby) break;
+        getSms()->reloadStores();
+        text("Cheat: Reload Weapons");
+        break;
     case 27:
         _safetyFlag = !_safetyFlag;
         text(damageTextOf(_safetyFlag ? "SafetyOff" : "SafetyOn"));
@@ -472,7 +478,7 @@ void MCockpit::handleCheat(const GameEventPayload* payload) {
         }
         break;
     default:
-        // Reloading and refuelling need the stores and the release test of their components.
+        // Refuelling needs the release test of its component.
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "CockpitTestSupport.h"
@@ -656,6 +657,164 @@ TEST(CockpitStores, AReleaseTakesTheSmartViewToTheWeaponButTheGunDoesNot) {
     EXPECT_LT(countOn(a, 11), rounds);
     S::command(a, GameEvent::FireSelectedWeaponRelease);
     EXPECT_EQ(director.state(), state);
+}
+
+TEST(CockpitStores, EcmJettisonPageSelectAndReloadRows) {
+    using Step = std::function<void(S&, CockpitAircraft*)>;
+    struct Case {
+        const char* what;
+        int type;
+        bool tanks;
+        Step before;
+        int id;     // a command, or minus a cheat code
+        int param;
+        Step check;
+    };
+    auto lightOn = [](CockpitAircraft* a, int light) { return a->cp().warningLights().isOn(light) != 0; };
+    auto fireMissile = [](S&, CockpitAircraft* a) {
+        S::command(a, GameEvent::FireSelectedWeapon);
+        S::command(a, GameEvent::FireSelectedWeaponRelease);
+        ASSERT_EQ(countOn(a, 0), 0);
+    };
+    auto standby = [fireMissile](S& s, CockpitAircraft* a) {
+        fireMissile(s, a);
+        S::command(a, GameEvent::RadarStandby);
+        ASSERT_EQ(a->cp().radar().currentMode(), RadarMode::kStandby);
+    };
+    const Step nothing = [](S&, CockpitAircraft*) {};
+    size_t textsBefore = 0;
+    auto noText = [&textsBefore](S& s, CockpitAircraft*) { EXPECT_EQ(s.texts().size(), textsBefore); };
+    auto lastText = [](S& s, const char* text, uint32_t colour) {
+        ASSERT_FALSE(s.texts().empty());
+        EXPECT_EQ(s.texts().back().text, text);
+        EXPECT_EQ(s.texts().back().colour, colour);
+    };
+    const Case cases[] = {
+        {"ECM on", 100, true, nothing, GameEvent::EcmJammer, 0,
+         [&](S& s, CockpitAircraft* a) {
+             EXPECT_TRUE(lightOn(a, MCockpit::kEcmLight));
+             EXPECT_TRUE(a->cp().getSms()->ecmOn());
+             lastText(s, "ECM on", 0xFFFFFFu);
+         }},
+        {"ECM off again", 100, true, [](S&, CockpitAircraft* a) { S::command(a, GameEvent::EcmJammer); }, GameEvent::EcmJammer, 0,
+         [&](S& s, CockpitAircraft* a) {
+             EXPECT_FALSE(lightOn(a, MCockpit::kEcmLight));
+             EXPECT_FALSE(a->cp().getSms()->ecmOn());
+             lastText(s, "ECM off", 0xFFFFFFu);
+         }},
+        {"ECM switch broken", 100, true, [](S&, CockpitAircraft* a) { a->cp().malfunctions().set(1); }, GameEvent::EcmJammer, 0,
+         [&](S& s, CockpitAircraft* a) {
+             EXPECT_FALSE(lightOn(a, MCockpit::kEcmLight));
+             EXPECT_FALSE(a->cp().getSms()->ecmOn());
+             noText(s, a);
+         }},
+        {"ECM failed", 100, true, [](S&, CockpitAircraft* a) { a->cp().getSms()->failEcm(); }, GameEvent::EcmJammer, 0,
+         [&](S& s, CockpitAircraft* a) {
+             EXPECT_FALSE(lightOn(a, MCockpit::kEcmLight));
+             noText(s, a);
+         }},
+        {"no ECM on this type", 110, true, nothing, GameEvent::EcmJammer, 0,
+         [&](S& s, CockpitAircraft* a) {
+             EXPECT_FALSE(lightOn(a, MCockpit::kEcmLight));
+             noText(s, a);
+         }},
+        {"jettison: the tanks first", 100, true, nothing, GameEvent::JettisonStores, 0,
+         [](S&, CockpitAircraft* a) {
+             EXPECT_TRUE(a->cp().getSms()->tanksDropped());
+             EXPECT_EQ(countOn(a, 3) + countOn(a, 5), 0);
+             EXPECT_EQ(countOn(a, 4), 4);
+             EXPECT_FALSE(a->cp().getSms()->bombsJettisoned());
+         }},
+        {"jettison: then the bombs", 100, true, [](S&, CockpitAircraft* a) { S::command(a, GameEvent::JettisonStores); },
+         GameEvent::JettisonStores, 0,
+         [](S&, CockpitAircraft* a) {
+             EXPECT_EQ(countOn(a, 4), 0);
+             EXPECT_TRUE(a->cp().getSms()->bombsJettisoned());
+             EXPECT_EQ(countOn(a, 0), 1);  // missiles stay
+         }},
+        {"jettison: without tanks the bombs at once", 100, false, nothing, GameEvent::JettisonStores, 0,
+         [](S&, CockpitAircraft* a) {
+             EXPECT_EQ(countOn(a, 4), 0);
+             EXPECT_TRUE(a->cp().getSms()->bombsJettisoned());
+         }},
+        {"jettison: gear down", 100, true,
+         [](S&, CockpitAircraft* a) { a->cp().warningLights().turnOn(MCockpit::kGearDownLight); }, GameEvent::JettisonStores, 0,
+         [](S&, CockpitAircraft* a) {
+             EXPECT_EQ(countOn(a, 3), 1);
+             EXPECT_EQ(countOn(a, 4), 4);
+         }},
+        {"page select: navigation", 100, true, nothing, GameEvent::NavMasterMode, 0,
+         [](S&, CockpitAircraft* a) {
+             EXPECT_EQ(a->cp().weaponKind(), 0);
+             EXPECT_EQ(a->cp().previousWeaponKind(), 4);
+             EXPECT_EQ(a->cp().currentPage(), 0);
+         }},
+        {"page select: page 5 refused", 100, true, nothing, GameEvent::NavMasterMode, 5,
+         [](S&, CockpitAircraft* a) {
+             EXPECT_EQ(a->cp().weaponKind(), 4);
+             EXPECT_EQ(a->cp().currentPage(), 1);
+         }},
+        {"page select: the laser page needs a pod", 100, true, nothing, GameEvent::NavMasterMode, 6,
+         [](S&, CockpitAircraft* a) {
+             EXPECT_EQ(a->cp().currentPage(), 1);
+             EXPECT_EQ(a->cp().guidanceIndex(), 0);
+         }},
+        {"page select: a burst under way keeps its page", 100, true,
+         [](S&, CockpitAircraft* a) { ASSERT_EQ(a->cp().getSms()->startGun(nullptr, 0), 1); }, GameEvent::NavMasterMode, 0,
+         [](S&, CockpitAircraft* a) {
+             EXPECT_EQ(a->cp().currentPage(), 1);
+             a->cp().getSms()->stopGun(true);
+         }},
+        {"reload in standby", 100, true, standby, -4, 0,
+         [&](S& s, CockpitAircraft* a) {
+             EXPECT_EQ(countOn(a, 0), 1);
+             lastText(s, "Cheat: Reload Weapons", 0x7B7B7Bu);
+         }},
+        {"reload refused with the radar on", 100, true,
+         [fireMissile](S& s, CockpitAircraft* a) {
+             fireMissile(s, a);
+             S::command(a, GameEvent::CockpitCommand40, RadarMode::kTws);
+             ASSERT_NE(a->cp().radar().currentMode(), RadarMode::kStandby);
+         },
+         -4, 0,
+         [&](S& s, CockpitAircraft* a) {
+             EXPECT_EQ(countOn(a, 0), 0);
+             noText(s, a);
+         }},
+        {"reload refused in a multiplayer session", 100, true,
+         [standby](S& s, CockpitAircraft* a) {
+             standby(s, a);
+             theMultiplayerGameManager->setInSession(true);
+         },
+         -4, 0,
+         [&](S& s, CockpitAircraft* a) {
+             theMultiplayerGameManager->setInSession(false);
+             EXPECT_EQ(countOn(a, 0), 0);
+             noText(s, a);
+         }},
+        {"reload after a jettison fills nothing", 100, true,
+         [standby](S& s, CockpitAircraft* a) {
+             S::command(a, GameEvent::JettisonStores);
+             standby(s, a);
+         },
+         -4, 0, [](S&, CockpitAircraft* a) { EXPECT_EQ(countOn(a, 0) + countOn(a, 3), 0); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        S s;
+        CockpitAircraft* a = armedPlayer(s, k.type, k.tanks);
+        k.before(s, a);
+        textsBefore = s.texts().size();
+        if (k.id > 0) {
+            S::command(a, k.id, k.param);
+        } else {
+            GameEventPayload cheat;
+            cheat.word0 = -k.id;
+            a->cp().handleCheat(&cheat);
+        }
+        k.check(s, a);
+        a->cp().stop();
+    }
 }
 
 }  // namespace
