@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
@@ -10,6 +11,7 @@
 #include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/BombingPage.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/TargetTracker.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
@@ -18,6 +20,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "Weapons/GameEventRecord.h"
 #include "Weapons/MWeapon.h"
+#include "Weapons/WeaponEntity.h"
 #include "app/CDirectInput.h"
 #include "kernel/AngleDegrees.h"
 #include "kernel/EntityDescriptor.h"
@@ -617,10 +620,58 @@ Pose Sms::computeRipplePoints(const Vec3& aimPoint, int left, int quantity, int 
     return Pose(_ripplePoints[size_t(i)], EulerAngles());
 }
 
-void Sms::decoyMissiles(CEntity* countermeasure, int32_t, double) {
-    // The missiles launched at the aircraft are decoyed once the weapons guide: the target
-    // tracker lists no launched missiles yet.
-    (void)countermeasure;
+float Sms::levelFactor() const {
+    const CEntity* a = aircraft();
+    if (a && a->descriptor() && a->descriptor()->side == 1) return 1.0f;
+    switch (GameplayOptions::instance().getEnemyLevel()) {
+    case 0: return 0.25f;
+    case 1: return 0.45f;
+    case 2: return 0.8f;
+    default: return 1.0f;
+    }
+}
+
+void Sms::decoyMissiles(CEntity* countermeasure, int32_t subtype, double time) {
+    TargetTracker* tracker = _owner ? _owner->targetTracker() : nullptr;
+    CEntity* a = aircraft();
+    if (!tracker || !a) return;
+    const bool chaff = subtype == kChaff;
+    const float f = levelFactor();
+    const float g = a->motion() ? a->motion()->getParameter(0, SimTime(time)) : 0.0f;
+    auto draw = [] { return float(simRandom()) / 32767.0f; };
+    // The list is copied: a retargeted missile may leave the tracker's list.
+    std::vector<EntityId> missiles;
+    for (const TargetTracker::ClosingMissile& m : tracker->missileList()) missiles.push_back(m.missile);
+    for (const EntityId& id : missiles) {
+        auto* missile = dynamic_cast<HomingWeapon*>(EntityRegistry::findById(id));
+        if (!missile || missile->isDecoyed()) continue;
+        const int32_t k = subtypeOf(missile);
+        const bool fooled = chaff ? (k == 600 || k == 610 || k == 630) : (k == 570 || k == 580 || k == 620);
+        if (!fooled) continue;
+        const float aspect = std::fabs(AngleDegrees::fromRadians(_owner->relativeGeometryTo(missile)).value());
+        const char* name = missile->descriptor() ? missile->descriptor()->name() : nullptr;
+        bool decoyed;
+        if (chaff) {
+            // Chaff works best on a missile crossing the line of sight.
+            if (aspect >= 120.0f)
+                decoyed = draw() <= f * (g > 3.0f ? 0.5f : 0.2f);
+            else if (aspect >= 60.0f)
+                decoyed = true;
+            else
+                decoyed = draw() <= f * (g > 3.0f * f ? 0.4f : 0.1f);
+            if (decoyed && name && std::strcmp(name, "AIM120") == 0) decoyed = draw() <= 0.2f;
+        } else if (aspect <= 90.0f) {
+            decoyed = draw() <= f * (g > 3.0f ? 0.5f : 0.33f);
+            if (decoyed && name && std::strcmp(name, "AIM9X") == 0) decoyed = draw() <= 0.15f;
+        } else {
+            decoyed = draw() <= f * (g > 3.0f ? 0.7f : 0.4f);
+        }
+        // The first missile that sees through the countermeasure ends the pass.
+        if (!decoyed) break;
+        WeaponAim aim;
+        aim.target = countermeasure;
+        missile->setTarget(aim, time);
+    }
 }
 
 void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double time) {

@@ -168,6 +168,9 @@ private:
     // The pilot's missile: 1 with the aim on the cockpit's locked target (its place at the
     // time), 0 without a lock (the missile then takes the default aim).
     int missileLaunchQuality(WeaponAim& aim, int page, double time) const;
+    // The level factor of the countermeasures: 1.0 for side 1, else by the enemy level.
+    float levelFactor() const;
+    // Chaff or a flare lures the missiles launched at the aircraft, in the tracker's order.
     void decoyMissiles(CEntity* countermeasure, int32_t subtype, double time);
     void afterRelease(int station);
     // The pilot's ripple store is not let go: the release is not permitted, or the first bomb

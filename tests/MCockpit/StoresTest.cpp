@@ -7,6 +7,10 @@
 #include "MCockpit/WeaponStation.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "Weapons/MWeapon.h"
+#include "Weapons/WeaponEntity.h"
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -236,4 +240,64 @@ TEST(Stores, AiGunBurstsAndTheFastGunsTicks) {
         ++ticks;
     }
     EXPECT_EQ(ticks, 128);
+}
+
+TEST(Stores, ChaffLuresRadarMissilesAndFlaresHeatMissiles) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, true);
+    a->descriptor()->side = 1;  // the level factor is 1.0
+    a->place(Vec3(0, 0, 3000));
+    a->cp().loadStation(store(540, 30, "Chaff", 22), 12);
+    a->cp().loadStation(store(550, 30, "Flare", 22), 13);
+    a->cp().start();
+    s.frame(10);
+    CockpitAircraft* bandit = s.add(100, false);
+    // Missiles 5 km north crossing the line of sight (heading east): chaff fools a radar
+    // missile there without a draw.
+    std::vector<std::unique_ptr<HomingWeapon>> missiles;
+    auto launch = [&](int32_t subtype, const char* name) {
+        missiles.push_back(std::make_unique<HomingWeapon>(EntityId(24, 40 + int(missiles.size()), 28, 2)));
+        HomingWeapon* m = missiles.back().get();
+        m->descriptor()->typeCode = subtype;
+        m->descriptor()->setName(name, int(std::strlen(name)));
+        m->motion()->setPose(Pose(Vec3(0, 5000, 3000), EulerAngles(Angle(), Angle(), Angle(1.5707963f))));
+        WeaponAim aim;
+        aim.target = a;
+        m->setTarget(aim, s.now());
+        a->cp().onMissileLaunched(bandit, m, 0);
+        return m;
+    };
+    HomingWeapon* heat = launch(570, "AIM9M");
+    HomingWeapon* radar = launch(600, "AIM7M");
+    HomingWeapon* other = launch(610, "R27R");
+    ASSERT_EQ(a->cp().targetTracker()->missileList().size(), 3u);
+    s.frame(10);
+
+    // A flare draws only at heat missiles: the radar missiles keep the aircraft.
+    CEntity* flare = a->cp().getSms()->storesList().station(13)->getWeaponEntity();
+    CockpitSession::command(a, GameEvent::DeployFlare);
+    EXPECT_EQ(radar->targetEntity(), a);
+    EXPECT_EQ(other->targetEntity(), a);
+    EXPECT_TRUE(heat->targetEntity() == a || heat->targetEntity() == flare);
+
+    CEntity* chaff = a->cp().getSms()->storesList().station(12)->getWeaponEntity();
+    ASSERT_NE(chaff, nullptr);
+    CockpitSession::command(a, GameEvent::DeployChaff);
+    EXPECT_EQ(radar->targetEntity(), chaff);
+    EXPECT_EQ(other->targetEntity(), chaff);
+    EXPECT_TRUE(radar->isDecoyed());
+    EXPECT_NE(heat->targetEntity(), chaff);
+    // A missile already lured by an earlier chaff stays with it.
+    HomingWeapon* lured = launch(600, "AIM7M");
+    missiles.push_back(std::make_unique<HomingWeapon>(EntityId(24, 60, 28, 2)));
+    CEntity* earlier = missiles.back().get();
+    earlier->descriptor()->typeCode = 540;
+    WeaponAim onEarlier;
+    onEarlier.target = earlier;
+    lured->setTarget(onEarlier, s.now());
+    ASSERT_TRUE(lured->isDecoyed());
+    s.frame(10);
+    CockpitSession::command(a, GameEvent::DeployChaff);
+    EXPECT_EQ(lured->targetEntity(), earlier);
+    a->cp().stop();
 }
