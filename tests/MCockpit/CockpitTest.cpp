@@ -14,6 +14,7 @@
 #include "app/ChatEditLine.h"
 #include "camera/CameraManager.h"
 #include "camera/SmartViewDirector.h"
+#include "camera/ViewChooser.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
 namespace {
@@ -657,6 +658,48 @@ TEST(CockpitStores, AReleaseTakesTheSmartViewToTheWeaponButTheGunDoesNot) {
     EXPECT_LT(countOn(a, 11), rounds);
     S::command(a, GameEvent::FireSelectedWeaponRelease);
     EXPECT_EQ(director.state(), state);
+}
+
+TEST(CockpitStores, TheWeaponViewFollowsTheLastReleaseAndNeverTheGun) {
+    S s;
+    CockpitAircraft* a = armedPlayer(s);
+    MCockpit& c = a->cp();
+    StoresList& stores = c.getSms()->storesList();
+    CameraManager& cameras = *theCameraManager;
+    ViewChooser chooser;
+    auto weaponView = [&](CEntity* weapon) {
+        EXPECT_EQ(cameras.getCameraType(0), 17);
+        int type = 0;
+        CEntity* first = nullptr;
+        CEntity* second = nullptr;
+        cameras.getCurrentCamera(type, first, second);
+        EXPECT_EQ(first, weapon);
+        EXPECT_EQ(second, a);
+        EXPECT_EQ(cameras.getViewName(0), cameras.viewNameText(20));
+    };
+    // Nothing released: the selected station's weapon, but never the gun.
+    CEntity* missile = stores.getSelectedStation();
+    ASSERT_TRUE(chooser.chooseView(0, 30));
+    weaponView(missile);
+    ASSERT_TRUE(chooser.chooseView(0, 8));
+    S::command(a, GameEvent::CockpitCommand81, 11);
+    ASSERT_EQ(c.getSms()->selectedWeaponType(), 565);
+    EXPECT_FALSE(chooser.chooseView(0, 30));
+    EXPECT_EQ(cameras.getCameraType(0), 15);
+    // A missile in flight is shown whatever is selected afterwards, the gun included.
+    S::command(a, GameEvent::CockpitCommand81, 0);
+    ASSERT_EQ(stores.getSelectedStation(), missile);
+    S::command(a, GameEvent::FireSelectedWeapon);
+    S::command(a, GameEvent::FireSelectedWeaponRelease);
+    ASSERT_EQ(missile->asWeapon()->fired(), 1);
+    for (int station : {4, 11}) {
+        SCOPED_TRACE(station);
+        ASSERT_TRUE(chooser.chooseView(0, 8));
+        S::command(a, GameEvent::CockpitCommand81, station);
+        ASSERT_EQ(c.getSms()->selectedWeaponType(), station == 4 ? 500 : 565);
+        EXPECT_TRUE(chooser.chooseView(0, 30));
+        weaponView(missile);
+    }
 }
 
 TEST(CockpitStores, EcmJettisonPageSelectAndReloadRows) {
