@@ -101,36 +101,41 @@ bool ScenarioManager::selectMission(const std::string& name, const std::string& 
     if (theMissionLoader->loadInProgress()) return false;
     TablesManager* t = tablesOf();
     if (!t) return false;
-    const MissionTableHandles& h = missionTableHandles;
-    const int32_t view = t->findRecordString(h.missionList, h.missionListName, name);
-    if (t->recordCount(view) != 1) {
-        if (view >= 0) t->closeHandle(view);
-        throw MissionNameInvalid();
-    }
-    std::string file;
-    t->getString(view, h.missionListMissionFileName, 0, file);
-    if (!fileExists(resolveMissionPath(file))) {
-        // The mission's file has gone: the record stays, listed nowhere, so that the file is
-        // not offered again.
-        for (const char* column : {"MissionFileName", "Name", "CampaignPtr"})
-            t->setStringByName(view, column, 0, kDeletedMission);
+    SelectedEntry entry;
+    const bool userMission = name == kUserMission;
+    if (userMission) {
+        if (!resolveUserMission(entry)) return false;
+    } else {
+        const MissionTableHandles& h = missionTableHandles;
+        const int32_t view = t->findRecordString(h.missionList, h.missionListName, name);
+        if (t->recordCount(view) != 1) {
+            if (view >= 0) t->closeHandle(view);
+            throw MissionNameInvalid();
+        }
+        t->getString(view, h.missionListMissionFileName, 0, entry.file);
+        if (!fileExists(resolveMissionPath(entry.file))) {
+            // The mission's file has gone: the record stays, listed nowhere, so that the file is
+            // not offered again.
+            for (const char* column : {"MissionFileName", "Name", "CampaignPtr"})
+                t->setStringByName(view, column, 0, kDeletedMission);
+            t->closeHandle(view);
+            t->save(h.missionList, nullptr, false);
+            playerNotice("the file of the mission \"" + name + "\" has gone; it is taken off the mission list");
+            return false;
+        }
+        entry.name = name;
+        t->getString(view, h.missionListCampaignPtr, 0, entry.campaign);
+        t->getLong(view, h.missionListMissionId, 0, entry.id);
+        t->getBoolByName(view, "IsAircraftSupplyMission", 0, entry.aircraftSupply);
+        t->getBoolByName(view, "IsWeaponSupplyMission", 0, entry.weaponSupply);
         t->closeHandle(view);
-        t->save(h.missionList, nullptr, false);
-        playerNotice("the file of the mission \"" + name + "\" has gone; it is taken off the mission list");
-        return false;
     }
-    std::string campaign;
-    int32_t id = 0;
-    bool aircraftSupply = false, weaponSupply = false;
-    t->getString(view, h.missionListCampaignPtr, 0, campaign);
-    t->getLong(view, h.missionListMissionId, 0, id);
-    t->getBoolByName(view, "IsAircraftSupplyMission", 0, aircraftSupply);
-    t->getBoolByName(view, "IsWeaponSupplyMission", 0, weaponSupply);
-    t->closeHandle(view);
-    _selectedCampaign = campaign;
-    _missionId = id;
-    _isAircraftSupplyMission = aircraftSupply;
-    _isWeaponSupplyMission = weaponSupply;
+    _selectedCampaign = entry.campaign;
+    _missionId = entry.id;
+    _isAircraftSupplyMission = entry.aircraftSupply;
+    _isWeaponSupplyMission = entry.weaponSupply;
+    // The loader reads the list's file of the id, or the received file in its place.
+    theMissionLoader->setMissionFileOverride(userMission ? entry.file : std::string());
 
     if (theSimGameEventHandler) {
         theSimGameEventHandler->createClock();
@@ -159,7 +164,7 @@ bool ScenarioManager::selectMission(const std::string& name, const std::string& 
     if (_selectedCampaign == "UME") {
         const int32_t side = t->findRecordStringInTable("MissionSide", "Side", _sideName);
         if (t->recordCount(side) > 0) {
-            const std::string brief = makeBriefingRtf(name);
+            const std::string brief = makeBriefingRtf(entry.name);
             t->setStringByName(side, "BriefFileName", 0, brief);
         }
         if (side >= 0) t->closeHandle(side);

@@ -38,6 +38,10 @@ public:
     static constexpr int kFirstUserMissionId = 10000;
     static constexpr const char* kDeletedMission = "$$$__DeletedMission__$$$";
     static constexpr const char* kFlyNowMission = "Flynow teporary mission";
+    // The name a mission received from the host, or taken out of a recording, is selected
+    // under, and its file in the missions directory. It is in no list and no saved table.
+    static constexpr const char* kUserMission = "User$Mission";
+    static constexpr const char* kReceivedMissionFile = "tmp$$file.pms";
 
     ScenarioManager();
     ~ScenarioManager();
@@ -54,11 +58,15 @@ public:
     // Checks the named mission and starts its loading. False while another mission loads or
     // when the mission's file has gone (its record is then marked deleted); throws
     // MissionNameInvalid for a name without exactly one record and MissionStatusInvalid for
-    // a mission that says it is incomplete.
+    // a mission that says it is incomplete. kUserMission flies the received mission file
+    // (false, with a notice, when there is none or it holds no mission).
     bool selectMission(const std::string& name, const std::string& aircraft = std::string());
     // The header of the file, its status, then selectMission when it is available.
     bool selectMissionFile(const std::string& fileName);
     std::string selectedMissionName() const { return _selectedMission; }
+    // The file name of the selected mission: the received file for kUserMission, otherwise
+    // the mission list's.
+    std::string selectedMissionFile() const;
     bool getSelectedMissionName(std::string& out) const;
     // One loading step of the selected mission per main-loop pass; false when nothing loads.
     bool continueLoading();
@@ -148,6 +156,15 @@ public:
     std::string makeBriefingRtf(const std::string& missionName);
 
 private:
+    // What the selection takes from a mission's record.
+    struct SelectedEntry {
+        std::string file, name, campaign;
+        int32_t id = 0;
+        bool aircraftSupply = false, weaponSupply = false;
+    };
+    // The received mission file's own Mission record, under an id of the user missions;
+    // false (with a notice) when there is no file or it holds no mission.
+    bool resolveUserMission(SelectedEntry& out);
     bool listCampaign(MissionListRow* rows, int* count, const std::string& campaign, bool appendPassed);
     // Loads a mission file's tables for a look; false (logged) when it does not load, unless
     // what a damaged file holds will do.

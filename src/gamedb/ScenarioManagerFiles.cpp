@@ -4,6 +4,7 @@
 
 #include "gamedb/ScenarioManager.h"
 #include "kernel/FileHelpers.h"
+#include "kernel/PlayerNotice.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
 #include "mission/MissionTableHandles.h"
@@ -119,6 +120,8 @@ void ScenarioManager::scanMissionDirectory(const std::string& directory) {
     if (!t) return;
     const MissionTableHandles& h = missionTableHandles;
     for (const std::string& file : plat::fs::findFiles(directory + "\\*.pms")) {
+        // The received mission is flown under its own name and never listed.
+        if (equalNoCase(file, kReceivedMissionFile)) continue;
         bool known = false;
         const int32_t rows = t->recordCount(h.missionList);
         for (int32_t i = 0; i < rows && !known; ++i) {
@@ -246,6 +249,40 @@ void ScenarioManager::removeMission(const std::string& name) {
         t->save(h.missionList, nullptr, false);
         return;
     }
+}
+
+bool ScenarioManager::resolveUserMission(SelectedEntry& out) {
+    TablesManager* t = tablesOf();
+    if (!t || !theMissionLoader) return false;
+    const std::string path = theMissionLoader->missionsDirectory() + kReceivedMissionFile;
+    if (!fileExists(path)) {
+        playerNotice(std::string("no mission has been received: the missions folder holds no ") + kReceivedMissionFile);
+        return false;
+    }
+    bool found = false;
+    if (loadMissionFileForLook(path)) {
+        const int32_t mission = openLookTable(
+            t, "Mission", {"Name", "CampaignPtr", "MissionID", "IsAircraftSupplyMission", "IsWeaponSupplyMission"});
+        found = t->recordCount(mission) > 0;
+        if (found) {
+            t->getStringByName(mission, "Name", 0, out.name);
+            t->getStringByName(mission, "CampaignPtr", 0, out.campaign);
+            t->getLongByName(mission, "MissionID", 0, out.id);
+            t->getBoolByName(mission, "IsAircraftSupplyMission", 0, out.aircraftSupply);
+            t->getBoolByName(mission, "IsWeaponSupplyMission", 0, out.weaponSupply);
+        }
+        endLook();
+    }
+    if (!found) {
+        playerNotice("the received mission file holds no mission; it cannot be flown");
+        return false;
+    }
+    out.file = kReceivedMissionFile;
+    // Only missions made in the game are sent or kept in a recording; its id says so (the
+    // file's own id is often 0, which would load no file at all).
+    out.id = std::max(out.id, int32_t(kFirstUserMissionId));
+    if (out.name.empty()) out.name = kUserMission;
+    return true;
 }
 
 bool ScenarioManager::readMissionFileHeader(const std::string& fileName, std::string& name,

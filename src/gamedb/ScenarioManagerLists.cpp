@@ -35,6 +35,10 @@ std::string ScenarioManager::missionFileOf(const std::string& name) const {
     return catalogueText(name, missionTableHandles.missionListMissionFileName);
 }
 
+std::string ScenarioManager::selectedMissionFile() const {
+    return _selectedMission == kUserMission ? std::string(kReceivedMissionFile) : missionFileOf(_selectedMission);
+}
+
 std::string ScenarioManager::campaignOfMission(const std::string& name) const {
     return catalogueText(name, missionTableHandles.missionListCampaignPtr);
 }

@@ -131,6 +131,11 @@ public:
     int loadMission(int missionId, const std::string& side);
     // Discards, runs the first step and puts the chosen aircraft in place of "Changeable1".
     int loadMissionWithAircraft(int missionId, const std::string& aircraft, const std::string& side);
+    // A mission file loaded in place of the mission list's file of the id (a mission received
+    // from the host or taken out of a recording, which the list does not hold); empty: the
+    // list's file. Kept until set again, so that a reload flies the same file.
+    void setMissionFileOverride(const std::string& fileName) { _missionFileOverride = fileName; }
+    const std::string& missionFileOverride() const { return _missionFileOverride; }
     void unloadAborted();
     void unloadMission();
     void clearMissionObjects();
@@ -339,6 +344,7 @@ private:
     std::string tableListFile() const;
 
     std::string _missionsDirectory;
+    std::string _missionFileOverride;
     std::unique_ptr<TablesManager> _tables;
     std::map<std::string, BaseObjectRecord, NoCaseLess> _baseObjects;
     std::map<std::string, WeaponExtension*, NoCaseLess> _weaponExtensions;

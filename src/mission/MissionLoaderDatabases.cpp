@@ -180,10 +180,13 @@ void MissionLoader::readMission(int missionId) {
 
     if (id != 0) {
         const MissionTableHandles& h = missionTableHandles;
-        const int32_t selected = _tables->findRecordInt(h.missionList, h.missionListMissionId, _missionId);
-        std::string file;
-        if (_tables->recordCount(selected) > 0) _tables->getString(selected, h.missionListMissionFileName, 0, file);
-        else missionLog("mission " + std::to_string(_missionId) + " is not in the mission list");
+        std::string file = _missionFileOverride;
+        const int32_t selected =
+            file.empty() ? _tables->findRecordInt(h.missionList, h.missionListMissionId, _missionId) : -1;
+        if (file.empty()) {
+            if (_tables->recordCount(selected) > 0) _tables->getString(selected, h.missionListMissionFileName, 0, file);
+            else missionLog("mission " + std::to_string(_missionId) + " is not in the mission list");
+        }
         loadDataFile(file);
 
         const int32_t templates = _tables->openTable("TemplateMission", false);

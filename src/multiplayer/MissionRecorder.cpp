@@ -229,7 +229,7 @@ void MissionRecorder::finishRecording() {
     h.userMissionOffset = uint32_t(fileLength(out));
     if (h.userMission) {
         std::string bytes;
-        const std::string file = s->resolveMissionPath(s->missionFileOf(s->selectedMissionName()));
+        const std::string file = s->resolveMissionPath(s->selectedMissionFile());
         const bool read = plat::fs::readFile(file, bytes) && int64_t(bytes.size()) <= kMaxUserMission;
         std::string length;
         plat::le::put32(length, read ? uint32_t(bytes.size()) : 0xFFFFFFFFu);

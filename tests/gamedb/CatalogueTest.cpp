@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "SimUnit/ShellNotifier.h"
+#include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/ShellNotificationReceiver.h"
 #include "gamedb/PilotManager.h"
 #include "gamedb/ScenarioManager.h"
 #include "gamedb/UtExceptionBase.h"
+#include "kernel/BitPackBuffer.h"
+#include "kernel/PlayerNotice.h"
 #include "mission/MissionTableHandles.h"
 #include "mission/MissionTestFixture.h"
+#include "multiplayer/GameManagerMessages.h"
+#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "tables/TablesManager.h"
 
@@ -440,6 +445,136 @@ TEST_F(Catalogue, ARegisteredUserMissionIsListedSelectedLoadedAndBriefed) {
     EXPECT_EQ(brief, "\\Brief\\User_Created\\Night_Raid.rtf");
     EXPECT_TRUE(fs::exists(tree.run + "/Resource/Brief/User_Created/Night_Raid.rtf"));
     EXPECT_FALSE(sm().isGunsOnlyMission());
+}
+
+// A user-made mission whose file is given the received mission's name in the missions folder.
+class ReceivedMission : public Catalogue {
+protected:
+    void SetUp() override {
+        Catalogue::SetUp();
+        tree.tables["missions/HostRaid/Mission"] =
+            rows({"Name|TerrainPtr|MissionID|CampaignPtr|SimTime", "Host Raid|LasVegas|0|UME|36000"});
+        tree.tables["missions/HostRaid/Entity"] = rows({"Name|BaseObjectPtr", "E1|Thing"});
+        tree.tables["missions/HostRaid/MissionSide"] = rows({"Side|BriefFileName", "Blue|none"});
+        tree.tables["missions/HostRaid/MissionBriefText"] = rows({"Title|Text", "Host Raid", "Go|Now"});
+    }
+    std::string received() const { return tree.run + "/Resource/Missions/tmp$$file.pms"; }
+    // Generates the tree; the mission's file becomes the received one.
+    void startReceived() {
+        start();
+        fs::rename(tree.run + "/Resource/Missions/HostRaid.pms", received());
+    }
+    bool listed(const std::string& text) {
+        for (const Record& r : catalogue())
+            if (r.name == text || r.file == text) return true;
+        return false;
+    }
+};
+
+TEST_F(ReceivedMission, TheUserMissionFliesTheReceivedFileAndStaysOutOfTheCatalogue) {
+    startReceived();
+    sm().openDatabases();  // the search path holds the missions folder: the scan passes the file by
+    const std::vector<Record> before = catalogue();
+    EXPECT_FALSE(listed("tmp$$file.pms"));
+    EXPECT_FALSE(listed("Host Raid"));
+    ASSERT_TRUE(sm().selectMission(ScenarioManager::kUserMission));
+    EXPECT_EQ(sm().selectedMissionName(), "User$Mission");
+    EXPECT_EQ(sm().selectedMissionFile(), "tmp$$file.pms");
+    EXPECT_EQ(loader->missionFileOverride(), "tmp$$file.pms");
+    EXPECT_TRUE(sm().isUserCreatedMission());
+    int calls = 0;
+    while (sm().continueLoading() && calls < 200) ++calls;
+    ASSERT_TRUE(loader->isMissionReady());
+    EXPECT_EQ(loader->missionName(), "Host Raid");
+    // A user-made mission is briefed under its own name.
+    std::string brief;
+    EXPECT_TRUE(sm().getSideBriefFile(brief));
+    EXPECT_EQ(brief, "\\Brief\\User_Created\\Host_Raid.rtf");
+    EXPECT_EQ(catalogue(), before);
+    const std::string saved = readAll(tree.run + "/Resource/Missions/admin.ini");
+    EXPECT_EQ(saved.find("tmp$$file"), std::string::npos);
+    EXPECT_EQ(saved.find("Host Raid"), std::string::npos);
+    EXPECT_EQ(saved.find("User$Mission"), std::string::npos);
+
+    // Its recording keeps the received file and gives it back to fly under the same name.
+    const std::string content = readAll(received());
+    MissionRecorder& recorder = *theSimGameEventHandler->missionRecorder();
+    const std::string recording = tree.run + "/host_raid.rec";
+    recorder.setRecordNextMission(true);
+    ASSERT_TRUE(recorder.startRecording(recording));
+    recorder.writeMarker(0);
+    ASSERT_TRUE(recorder.stop());
+    fs::remove(received());
+    std::string flown;
+    ASSERT_TRUE(recorder.openRecording(recording, flown));
+    EXPECT_EQ(recorder.header().userMission, 1);
+    EXPECT_EQ(flown, "User$Mission");
+    EXPECT_EQ(readAll(received()), content);
+    ASSERT_TRUE(recorder.stop());
+
+    // A mission of the list afterwards loads its own file again.
+    ASSERT_TRUE(sm().selectMission("M1"));
+    EXPECT_EQ(loader->missionFileOverride(), "");
+    for (calls = 0; sm().continueLoading() && calls < 200;) ++calls;
+    EXPECT_EQ(loader->missionName(), "M1");
+}
+
+TEST_F(ReceivedMission, WithoutAFileOrAMissionInItTheUserMissionIsRefusedAndNoOtherNameReachesTheFile) {
+    start();
+    fs::remove(tree.run + "/Resource/Missions/HostRaid.pms");
+    Receiver shell;
+    SimGlobals::instance().shellNotifier().setReceiver(&shell);
+    std::vector<std::string> notices;
+    setPlayerNoticeListener([&](const std::string& text) { notices.push_back(text); });
+    EXPECT_FALSE(sm().selectMission(ScenarioManager::kUserMission));
+    tree.write(received(), "[Nothing]\r\n");
+    EXPECT_FALSE(sm().selectMission(ScenarioManager::kUserMission));
+    setPlayerNoticeListener({});
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[0].find("no mission has been received"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[1].find("the received mission file holds no mission"), std::string::npos) << notices[1];
+    EXPECT_FALSE(loader->loadInProgress());
+    EXPECT_TRUE(shell.codes.empty());  // no loading was begun
+
+    // Only the exact name is the received mission; the others are names of the list.
+    for (const char* name : {"user$mission", "User$Mission ", " User$Mission", "User$Mission\\..", "tmp$$file.pms",
+                             "..\\Resource\\Missions\\tmp$$file.pms", "Host Raid"}) {
+        EXPECT_THROW(sm().selectMission(name), MissionNameInvalid) << name;
+        EXPECT_EQ(loader->missionFileOverride(), "") << name;
+    }
+}
+
+TEST_F(ReceivedMission, AMissionFileReceivedFromTheHostIsSelectedAndLoads) {
+    start();
+    std::string content = readAll(tree.run + "/Resource/Missions/HostRaid.pms");
+    fs::remove(tree.run + "/Resource/Missions/HostRaid.pms");
+    ASSERT_GT(content.size(), 118u);
+    MultiplayerGameManager& game = *theMultiplayerGameManager;
+    game.setInSession(true);
+    game.setLocalPlayer(2);
+    // The host's messages as the client's manager reads them off the wire.
+    auto fromHost = [&](int kind, const std::string& text, int index) {
+        GameTextMessage m(kind, 2, text, index);
+        m.setSender(1);
+        BitPackBuffer b;
+        m.write(b);
+        b.rewind();
+        return game.receive(b, GameTextMessage::kTypeId, 1);
+    };
+    ASSERT_TRUE(fromHost(GameTextMessage::kMissionChunk, "HostRaid.pms", 0));
+    int index = 1;
+    for (size_t at = 0; at < content.size(); at += 118)
+        ASSERT_TRUE(fromHost(GameTextMessage::kMissionChunk, content.substr(at, 118), index++));
+    ASSERT_TRUE(fromHost(GameTextMessage::kMissionEnd, "Host Raid", int(content.size())));
+    EXPECT_EQ(readAll(received()), content);
+    EXPECT_EQ(sm().selectedMissionName(), "User$Mission");
+    ASSERT_TRUE(loader->loadInProgress());
+    int calls = 0;
+    while (sm().continueLoading() && calls < 200) ++calls;
+    EXPECT_TRUE(loader->isMissionReady());
+    EXPECT_EQ(loader->missionName(), "Host Raid");
+    EXPECT_FALSE(listed("Host Raid"));
+    game.setInSession(false);
 }
 
 TEST_F(Catalogue, ChangeablePlanesFillTheCapacityAndReportHowManyThereAre) {
