@@ -198,7 +198,7 @@ bool listRecorderEntries(RecorderEntry* entries, int& count) {
     return recorder()->getEvents(entries, count);
 }
 bool holdPlayback() { return recorder() && recorder()->pause(); }
-bool holdPlaybackView() { return false; }
+bool holdPlaybackView() { return recorder() && recorder()->holdView(); }
 bool viewFromAircraft(uint32_t packedId) {
     CEntity* e = EntityRegistry::findByPackedId(packedId);
     return e && recorder() && recorder()->visitEntityCockpit(e);

@@ -548,6 +548,7 @@ bool MissionRecorder::visitEntityCockpit(CEntity* entity) {
 bool MissionRecorder::startCameraRecording() {
     if (_cameraRecordStart >= 0.0 || _state != Playing) return false;
     _cameraRecordStart = clockTime();
+    _cameraRecordEnd = -1.0;  // a view held before the segment is not its end
     if (theSimulationClock && theSimulationClock->getScale() != 1.0) {
         theSimulationClock->resetScale();
         muteSpeech(false);
@@ -557,12 +558,18 @@ bool MissionRecorder::startCameraRecording() {
     return true;
 }
 
-bool MissionRecorder::stopCameraRecording() {
-    if (_cameraRecordEnd >= 0.0 || _cameraRecordStart < 0.0) return false;
+bool MissionRecorder::holdView() {
+    if (_cameraRecordEnd >= 0.0) return false;
     if (theCameraManager) theCameraManager->switchCamera(kCameraCockpit, playerEntity, clockTime(), 0, 0, true);
-    _directorTrack.shutDown();
+    if (_cameraRecordStart >= 0.0) _directorTrack.shutDown();
+    else stopCameraPlayback();
     _cameraRecordEnd = clockTime();
     return true;
+}
+
+bool MissionRecorder::stopCameraRecording() {
+    if (_cameraRecordStart < 0.0) return false;
+    return holdView();
 }
 
 bool MissionRecorder::spliceCameraTrack(const std::string& name) {

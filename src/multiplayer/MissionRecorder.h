@@ -107,6 +107,11 @@ public:
     bool visitEntity(CEntity* entity);
     bool visitEntityCockpit(CEntity* entity);
     bool startCameraRecording();
+    // Holds the view: stores the view-hold time and puts the camera in the player's cockpit
+    // (mode 11); a camera segment being re-recorded ends there, otherwise the camera track's
+    // replay stops. False when a view is held already.
+    bool holdView();
+    // The end of the camera segment: the view held; false when no segment was begun.
     bool stopCameraRecording();
     // Stops the replay of the camera track while it is read.
     void stopCameraPlayback();

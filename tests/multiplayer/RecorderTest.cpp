@@ -15,6 +15,7 @@
 #include "SimUnit/SimulationClock.h"
 #include "Weapons/GameEventRecord.h"
 #include "app/RealTimeClock.h"
+#include "app/ShellFacades.h"
 #include "app/SimSession.h"
 #include "CEntity/CEntity.h"
 #include "CEntity/CollisionManager.h"
@@ -774,6 +775,36 @@ TEST_F(Harness, SaveAsSplicesTheReRecordedCameraSegment) {
     EXPECT_EQ(drain(camera, 1000.0), (std::vector<uint32_t>{1000, 101, 108, 555, 116, 1001}));
     // The open recording itself is left as it was.
     EXPECT_EQ(readAll(path), original);
+}
+
+TEST_F(Harness, TheViewIsHeldOnceInTheCockpitAndASegmentBegunLaterIsNotEndedByIt) {
+    const std::string path = recordFixture("hold.rec");
+    openAndPlay(path);
+    Crewed jet(12);
+    playerEntity = &jet;
+    clockTo(30.0);
+    recorder->drainPlayback(theSimulationClock->getTime());
+    ASSERT_TRUE(recorder->cameraTrackPlaying());
+    ASSERT_NE(theCameraManager->getLastCockpitViewType(), 11);
+    EXPECT_FALSE(recorder->stopCameraRecording());  // no segment was begun
+    ASSERT_TRUE(holdPlaybackView());
+    // The main view was switched to the cockpit camera (the bare test aircraft cannot carry it).
+    EXPECT_EQ(theCameraManager->getLastCockpitViewType(), 11);
+    EXPECT_DOUBLE_EQ(recorder->cameraRecordEnd(), 30.0);
+    EXPECT_FALSE(recorder->cameraTrackPlaying());  // the held view is not moved by the track
+    clockTo(35.0);
+    recorder->visitPlayer();
+    EXPECT_FALSE(recorder->holdView());
+    EXPECT_EQ(theCameraManager->getLastCockpitViewType(), 6);
+    EXPECT_DOUBLE_EQ(recorder->cameraRecordEnd(), 30.0);
+    // A segment begun after it ends where the view is held next.
+    ASSERT_TRUE(recorder->startCameraRecording());
+    EXPECT_LT(recorder->cameraRecordEnd(), 0.0);
+    clockTo(45.0);
+    ASSERT_TRUE(recorder->holdView());
+    EXPECT_EQ(theCameraManager->getLastCockpitViewType(), 11);
+    EXPECT_DOUBLE_EQ(recorder->cameraRecordEnd(), 45.0);
+    EXPECT_FALSE(recorder->stopCameraRecording());
 }
 
 namespace {
