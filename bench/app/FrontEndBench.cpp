@@ -1,6 +1,7 @@
 // The front end's services. Goals: one credits frame at 800 x 600 (background, slide, the
 // visible text) within 4 ms; the facade's mission list of 500 missions, count then fill, within
-// 2 ms over the scenario manager's own two calls.
+// 2 ms over the scenario manager's own two calls; asking for the menu theme that is already
+// playing within 1 us.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include "BenchGoal.h"
+#include "SoundUnit/SoundUnit.h"
+#include "platform/audio.h"
+#include "app/CSimApp.h"
+#include "app/SoundParams.h"
 #include "app/CreditsWnd.h"
 #include "app/ShellFacades.h"
 #include "gamedb/ScenarioManager.h"
@@ -18,6 +23,7 @@
 #include "platform/sys.h"
 #include "mission/MissionTestSupport.h"
 #include "platform/time.h"
+#include "platform/video/profile.h"
 
 namespace fs = std::filesystem;
 
@@ -121,6 +127,55 @@ void FacadeMissionList(benchmark::State& state) {
     plat::sys::setProgramPathOverride("");
 }
 BENCHMARK(FacadeMissionList)->Unit(benchmark::kMillisecond);
+
+// The screens ask for their theme on every entry; the playing one must cost nothing.
+void MenuMusicPlayingTheme(benchmark::State& state) {
+    plat::profile::set(plat::profile::Profile::Test);
+    const fs::path dir = fs::temp_directory_path() / "vexa_bench_music";
+    fs::create_directories(dir / "Wav");
+    {
+        // 21 s of 11025 Hz 8-bit mono, past the theme's loop start.
+        const uint32_t n = 11025 * 21;
+        std::string f = "RIFF";
+        auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) f += char((v >> (8 * i)) & 0xFF);
+        };
+        put(36 + n, 4);
+        f += "WAVEfmt ";
+        put(16, 4), put(1, 2), put(1, 2), put(11025, 4), put(11025, 4), put(1, 2), put(8, 2);
+        f += "data";
+        put(n, 4);
+        f.append(n, char(0x60));
+        std::ofstream(dir / "Wav" / "Gen.wav", std::ios::binary) << f;
+    }
+    SoundUnit unit(100);
+    unit.init(100, nullptr);
+    theSoundUnit = &unit;
+    appPaths().dataPath = dir.string();
+    const int handle = playMenuMusic(0, 0);
+    // The test device mixes only when told: one step makes the stream play.
+    if (plat::audio::Device* d = plat::audio::Device::current()) d->advance(100);
+    if (handle <= 0 || !unit.isPlaying(handle)) {
+        state.SkipWithError("the theme did not start");
+    } else {
+        int64_t calls = 0;
+        const int64_t t0 = plat::time::highResNs();
+        for (auto _ : state) {
+            if (playMenuMusic(0, 0) != handle) {
+                state.SkipWithError("the playing theme was started again");
+                break;
+            }
+            ++calls;
+        }
+        const double us = double(plat::time::highResNs() - t0) * 1e-3 / double(std::max<int64_t>(calls, 1));
+        BenchGoals(state).atMost("us_per_call", us, 1.0, "us");
+    }
+    playMenuMusic(6, 0);
+    theSoundUnit = nullptr;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(MenuMusicPlayingTheme);
 
 }  // namespace
 
