@@ -7,6 +7,7 @@
 #include "MCockpit/WeaponStation.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimListenerRegistry.h"
 #include "debrief/CareerTable.h"
 #include "debrief/EjectMessage.h"
 #include "debrief/MissionDebrief.h"
@@ -17,6 +18,7 @@
 #include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "tables/ColumnValues.h"
+#include "Weapons/GameEventRecord.h"
 
 
 namespace {
@@ -174,6 +176,15 @@ void CampaignResourceManager::load(const std::string& campaign, bool force) {
     }
     _loaded = true;
     announceResources();
+}
+
+void CampaignResourceManager::announceResources() const {
+    if (!_managed) return;
+    for (const Resource& r : _stock) {
+        GameEventRecord record(kResourceEventKind, nullptr, r.name.c_str());
+        record.value = r.quantity;
+        SimListenerRegistry::instance().dispatch(record);
+    }
 }
 
 void CampaignResourceManager::allocateFormationMembers() {

@@ -59,8 +59,10 @@ public:
     bool hasResourcesForNextMission();
     void save(const std::string& campaign);
     void flush();
-    // One listener event per resource; the program has no listener registry, so nothing is raised.
-    void announceResources() const {}
+    // When managed, one listener event of kind 15 per resource, in stock order: the name, and the
+    // quantity as the value.
+    void announceResources() const;
+    static constexpr int kResourceEventKind = 15;
 
 private:
     struct Resource {

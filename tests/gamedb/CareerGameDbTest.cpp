@@ -12,6 +12,9 @@
 #include "gamedb/PilotManager.h"
 #include "gamedb/ScenarioManager.h"
 #include "mission/MissionTestFixture.h"
+#include "SimUnit/SimListenerRegistry.h"
+#include "Weapons/GameEventRecord.h"
+#include "Weapons/SimRegistration.h"
 
 namespace {
 
@@ -298,6 +301,35 @@ protected:
                                                    "B1|AIM9|2|AIM9|2"});
     }
 };
+
+// Listeners of the resource event hear each resource of a managed campaign once, in stock order.
+class HeardResources : public RegistrationAction {
+public:
+    explicit HeardResources(std::vector<std::pair<std::string, int>>* heard) : _heard(heard) {}
+    void run(const GameEventRecord& e) override { _heard->push_back({e.name, e.value}); }
+    RegistrationAction* clone() const override { return new HeardResources(_heard); }
+
+private:
+    std::vector<std::pair<std::string, int>>* _heard;
+};
+
+TEST_F(StockDb, AManagedCampaignAnnouncesItsStockToTheListeners) {
+    start();
+    std::vector<std::pair<std::string, int>> heard;
+    SimRegistration listener(CampaignResourceManager::kResourceEventKind);
+    listener.setAction(new HeardResources(&heard));
+    const int id = SimListenerRegistry::instance().addListener(listener);
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(pilots().setCurrentPilot("Ann"));
+    stock().load("Stocked", true);
+    ASSERT_TRUE(stock().isManaged());
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{{"F16", 6}, {"pilot", 20}, {"AIM9", 3}}));
+    // A campaign without stock management says nothing.
+    heard.clear();
+    stock().load("Nowhere", true);
+    EXPECT_TRUE(heard.empty());
+    SimListenerRegistry::instance().removeListener(id);
+}
 
 TEST_F(StockDb, FormationsAreMannedPositionByPositionFromStock) {
     start();
