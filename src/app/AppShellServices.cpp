@@ -297,6 +297,16 @@ void AppShellServices::selectPlayerAircraft(const std::string& aircraft) {
 
 bool AppShellServices::quitCampaign(const std::string& missionSet) { return ::quitCampaign(missionSet); }
 
+float AppShellServices::masterVolume() { return appVolumes().master; }
+void AppShellServices::setMasterVolume(float v) {
+    appVolumes().master = v;
+    ::setMasterVolume(v);
+}
+float AppShellServices::backgroundVolume() { return appVolumes().background; }
+void AppShellServices::setBackgroundVolume(float v) { appVolumes().background = v; }
+float AppShellServices::menuSfxVolume() { return appVolumes().menuSfx; }
+void AppShellServices::setMenuSfxVolume(float v) { appVolumes().menuSfx = v; }
+
 void AppShellServices::writeMenuVolumes(int master, int music, int sfx) {
     const char* file = appPaths().menuSettingsFile.c_str();
     plat::ini::writeString("MENU", "MasterVolume", std::to_string(master).c_str(), file);

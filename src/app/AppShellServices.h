@@ -89,6 +89,13 @@ public:
                                    std::vector<std::pair<std::string, std::string>>& out) override;
     void selectPlayerAircraft(const std::string& aircraft) override;
     bool quitCampaign(const std::string& missionSet) override;
+    // The front end's volumes are the application's; the master one is the mixer's too.
+    float masterVolume() override;
+    void setMasterVolume(float v) override;
+    float backgroundVolume() override;
+    void setBackgroundVolume(float v) override;
+    float menuSfxVolume() override;
+    void setMenuSfxVolume(float v) override;
     void writeMenuVolumes(int master, int music, int sfx) override;
     int readTipIndex() override;
     void writeTipIndex(int index) override;

@@ -1,0 +1,98 @@
+// The program's services for the shell, the quick mission editor and the planning screens over
+// the real game database of a generated run tree, the session's game manager and the mixer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SoundUnit/SoundUnit.h"
+#include "app/AppPlanningServices.h"
+#include "app/AppQmeServices.h"
+#include "app/AppShellServices.h"
+#include "app/CMainWindow.h"
+#include "app/CSimApp.h"
+#include "app/ShellFacades.h"
+#include "gamedb/ScenarioManager.h"
+#include "mission/MissionTestFixture.h"
+#include "multiplayer/GameManagerMessages.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "platform/ini.h"
+#include "shell/dlgPref.h"
+
+namespace {
+
+class AppServices : public MissionTest {
+protected:
+    void SetUp() override {
+        tree.tables["admin/Campaign"] =
+            rows({"Name|Type|isResourceManaged|BriefingFileName", "Red Flag|Future|1|RedFlag.htm", "Single Missions|Single|0|none"});
+        tree.tables["admin/MissionList"] =
+            rows({"MissionID|Name|MissionFileName|CampaignPtr|IsWeaponSupplyMission|IsAircraftSupplyMission",
+                  "1|M1|M1.pms|none|0|0", "10|A|M1.pms|Red Flag|0|0", "20|W|M1.pms|Red Flag|1|0",
+                  "30|P|M1.pms|Red Flag|0|1"});
+        tree.tables["admin/PlayerData"] = rows({"PilotName|DefaultPilotForLogin|BestScore|PilotPictureFileName", "Ann|1|1234|ann.bmp"});
+        tree.tables["admin/ResourceNameEnum"] = rows({"Name|DisplayName", "F16|Fighting Falcon"});
+        tree.tables["pilot/ResourceManagement"] =
+            rows({"CampaignPtr|Name|Category|Quantity|InitialQuantity", "Red Flag|F16|Aircraft|2|10",
+                  "Red Flag|F15|Aircraft|3|10", "Red Flag|AIM9|AA|10|100"});
+        start();
+        game = theMultiplayerGameManager;
+        ASSERT_NE(game, nullptr);
+        game->setSender([this](NetMessage& m) {
+            if (auto* t = dynamic_cast<GameTextMessage*>(&m)) sentTexts.push_back({t->textKind(), t->text()});
+        });
+    }
+    void TearDown() override {
+        if (game) {
+            game->setSender({});
+            game->setInSession(false);
+        }
+        MissionTest::TearDown();
+    }
+    void login() { ASSERT_TRUE(loader->pilotManager()->setCurrentPilot("Ann")); }
+
+    struct SentText {
+        int kind;
+        std::string text;
+    };
+    MultiplayerGameManager* game = nullptr;
+    std::vector<SentText> sentTexts;
+    CMainWindow window;
+    AppShellServices shell{window};
+    AppPlanningServices planning;
+};
+
+TEST_F(AppServices, TheFrontEndVolumesAreTheApplicationsSoThePreferencesDialogWritesThemBack) {
+    const AppVolumes savedVolumes = appVolumes();
+    const float savedMixer = getMasterVolume();
+    const std::string savedFile = appPaths().menuSettingsFile;
+    appPaths().menuSettingsFile = tree.run + "/menu.ibx";
+    appVolumes().master = 0.8f, appVolumes().background = 0.3f, appVolumes().menuSfx = 0.6f;
+
+    // A dialog opened and closed writes what the application holds, not a default.
+    setShellServices(&shell);
+    { dlgPref dialog(window.shellWnd()); }
+    setShellServices(nullptr);
+    const char* file = appPaths().menuSettingsFile.c_str();
+    EXPECT_EQ(plat::ini::getInt("MENU", "MasterVolume", -1, file), 80);
+    EXPECT_EQ(plat::ini::getInt("MENU", "BackgroundVolume", -1, file), 30);
+    EXPECT_EQ(plat::ini::getInt("MENU", "MenuSfxVolume", -1, file), 60);
+
+    // The setters keep the application's values; the master one sets the mixer too.
+    shell.setMasterVolume(0.25f);
+    shell.setBackgroundVolume(0.4f);
+    shell.setMenuSfxVolume(0.9f);
+    EXPECT_FLOAT_EQ(appVolumes().master, 0.25f);
+    EXPECT_NEAR(getMasterVolume(), 0.25f, 0.0001f);
+    EXPECT_FLOAT_EQ(appVolumes().background, 0.4f);
+    EXPECT_FLOAT_EQ(appVolumes().menuSfx, 0.9f);
+    EXPECT_FLOAT_EQ(shell.masterVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(shell.backgroundVolume(), 0.4f);
+    EXPECT_FLOAT_EQ(shell.menuSfxVolume(), 0.9f);
+
+    setMasterVolume(savedMixer);
+    appVolumes() = savedVolumes;
+    appPaths().menuSettingsFile = savedFile;
+}
+
+}  // namespace
