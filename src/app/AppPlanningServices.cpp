@@ -15,6 +15,8 @@
 #include "app/CMainWindow.h"
 #include "app/ShellFacadeAliases.h"
 #include "app/ShellFacades.h"
+#include "multiplayer/LobbyInterface.h"
+#include "multiplayer/MultiplayerGameManager.h"
 #include "shell/ScreenLoadOut.h"
 #include "shell/ShellConstants.h"
 #include "shell/TacticalMapWnd.h"
@@ -170,6 +172,10 @@ bool AppPlanningServices::querySwitchTarget(std::string& formation, int& positio
 bool AppPlanningServices::getSwitchTargetInfo(std::string& formation) { return ::getSwitchTargetInfo(formation); }
 bool AppPlanningServices::setSwitchTargetFormation(int id, int& position) { return ::setSwitchTargetFormation(id, position); }
 bool AppPlanningServices::canChangeLoadout() { return ::canChangeLoadout(); }
+bool AppPlanningServices::hasPendingHostRequest() {
+    return theMultiplayerGameManager && theMultiplayerGameManager->hasPendingHostRequest();
+}
+int AppPlanningServices::getLocalPlayerSide() { return ::getLocalPlayerSide(); }
 bool AppPlanningServices::hasPlayerAircraft() {
     std::string formation;
     return ::getSwitchTargetInfo(formation);

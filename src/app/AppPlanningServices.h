@@ -28,6 +28,8 @@ public:
     bool getSwitchTargetInfo(std::string& formation) override;
     bool setSwitchTargetFormation(int formationId, int& position) override;
     bool canChangeLoadout() override;
+    bool hasPendingHostRequest() override;
+    int getLocalPlayerSide() override;
     bool hasPlayerAircraft() override;
     void setRecorderFlag(bool on) override;
     bool isReplayingRecording() override;

@@ -84,11 +84,11 @@ public:
     }
     // The host's picks to every player (the game manager takes these commands only from the host).
     void sendLobbyCommand(int command, int controlId, int value) override { ::sendLobbyCommand(command, controlId, value); }
-    void selectHostMission(const std::string& name) override {
-        if (manager()) manager()->onHostMission(name);
-    }
+    // The host keeps the name and sends it to every player.
+    void selectHostMission(const std::string& name) override { ::selectHostMission(name); }
     int getPlayerSide(int player) override { return manager() ? manager()->getPlayerSide(player) : 0; }
     int localPlayer() override { return manager() ? manager()->localPlayer() : 0; }
+    bool hasPendingHostRequest() override { return manager() && manager()->hasPendingHostRequest(); }
     bool selectPlayerSide(const std::string& missionName, const std::string& sideName) override {
         return ::selectPlayerSide(missionName, sideName);
     }

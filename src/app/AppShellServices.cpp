@@ -57,6 +57,7 @@ bool AppShellServices::isMultiplayer() { return ::isMultiplayer(); }
 bool AppShellServices::isMultiplayerHost() { return ::isMultiplayerHost(); }
 void AppShellServices::quitMultiplayerGame() { ::quitMultiplayerGame(); }
 bool AppShellServices::isScoreReportingEnabled() { return ::isScoreReportingEnabled(); }
+bool AppShellServices::isNetProtocolAvailable(int protocol) { return ::isNetProtocolAvailable(protocol); }
 
 void AppShellServices::postScoreReport() {
     if (_window.handle()) ui::post(static_cast<ui::Handle>(_window.handle()), CMainWindow::kDestroyRequestMessage, 0, 0);

@@ -21,6 +21,7 @@ public:
     bool isMultiplayerHost() override;
     void quitMultiplayerGame() override;
     bool isScoreReportingEnabled() override;
+    bool isNetProtocolAvailable(int protocol) override;
     void postScoreReport() override;
     int getSimulationState() override;
     bool isMissionPassed() override;

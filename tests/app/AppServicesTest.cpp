@@ -95,4 +95,43 @@ TEST_F(AppServices, TheFrontEndVolumesAreTheApplicationsSoThePreferencesDialogWr
     appPaths().menuSettingsFile = savedFile;
 }
 
+TEST_F(AppServices, TheHostsQuickMissionGoesToEveryPlayer) {
+    game->setInSession(true);
+    game->setHost(true);
+    appQmeServices().selectHostMission("Q1");
+    ASSERT_EQ(sentTexts.size(), 1u);
+    EXPECT_EQ(sentTexts[0].kind, GameTextMessage::kHostMissionChosen);
+    EXPECT_EQ(sentTexts[0].text, "Q1");
+}
+
+TEST_F(AppServices, APendingRequestToTheHostHoldsBothPlanningAndTheEditor) {
+    struct Case {
+        const char* name;
+        bool host, manager, expected;
+    };
+    for (const Case& c : {Case{"a client asked for a side", false, true, true}, Case{"the host asks nobody", true, true, false},
+                          Case{"no session manager", false, false, false}}) {
+        game->setInSession(true);
+        game->setHost(c.host);
+        game->setSideLimits(4, 4);
+        game->selectSide("M1", "Blue");
+        MultiplayerGameManager* const saved = theMultiplayerGameManager;
+        if (!c.manager) theMultiplayerGameManager = nullptr;
+        EXPECT_EQ(appQmeServices().hasPendingHostRequest(), c.expected) << c.name;
+        EXPECT_EQ(planning.hasPendingHostRequest(), c.expected) << c.name;
+        theMultiplayerGameManager = saved;
+        game->setInSession(false);
+    }
+}
+
+TEST_F(AppServices, TheLocalSideAndTheNetworkProtocolsAreTheSessions) {
+    game->setInSession(true);
+    game->setLocalPlayer(3);
+    game->setPlayerSide(3, 2);
+    EXPECT_EQ(planning.getLocalPlayerSide(), 2);
+    // TCP/IP is there; IPX/SPX never is.
+    EXPECT_TRUE(shell.isNetProtocolAvailable(3));
+    EXPECT_FALSE(shell.isNetProtocolAvailable(2));
+}
+
 }  // namespace
