@@ -146,8 +146,18 @@ std::string AppShellServices::messageLine(int index) {
 bool AppShellServices::currentPilot(ShellPilot& out) {
     if (!theMissionLoader || !theMissionLoader->pilotManager()) return false;
     out.name = theMissionLoader->pilotManager()->currentPilot();
+    if (out.name.empty()) return false;
+    PilotInfo info;
+    try {
+        ::getCurrentPilot(info);
+    } catch (const UtExceptionBase& e) {
+        plat::log::warning("the pilot \"%s\" cannot be read: %s", out.name.c_str(), e.message.c_str());
+    }
+    out.rank = info.rank;
+    out.score = info.bestScore;
+    out.photoFile = info.pictureFile;
     ::careerQuery(out.rankPicture);
-    return !out.name.empty();
+    return true;
 }
 
 int AppShellServices::loadSound(const std::string& path) {
@@ -207,18 +217,23 @@ bool AppShellServices::checkMissionStatus(const std::string& missionName) {
     return false;
 }
 
-// The campaign record's briefing file comes with the campaign tables' owner; until then the
-// status and the current mission are what the screens get.
+// The campaign manager's record; without one (an unknown campaign, no game database) the
+// status alone.
 bool AppShellServices::getCampaignInfo(const std::string& campaign, ShellCampaignInfo& out) {
     out = ShellCampaignInfo{};
-    out.state = ::getCampaignStatus(campaign);
-    if (!theMissionLoader) return false;
+    CampaignInfo info;
     try {
-        theMissionLoader->scenarioManager().latestAvailableMission(out.currentMission, campaign);
-    } catch (const UtExceptionBase&) {
-        out.currentMission.clear();
+        if (::getCampaignInfo(campaign, info)) {
+            out.briefingFile = info.briefingFile;
+            out.currentMission = info.currentMission;
+            out.state = info.status;
+            return true;
+        }
+    } catch (const UtExceptionBase& e) {
+        plat::log::warning("the campaign \"%s\" cannot be read: %s", campaign.c_str(), e.message.c_str());
     }
-    return true;
+    out.state = ::getCampaignStatus(campaign);
+    return false;
 }
 
 int AppShellServices::restartCampaign(const std::string& campaign) { return ::restartCampaign(campaign); }

@@ -134,4 +134,25 @@ TEST_F(AppServices, TheLocalSideAndTheNetworkProtocolsAreTheSessions) {
     EXPECT_FALSE(shell.isNetProtocolAvailable(2));
 }
 
+TEST_F(AppServices, ThePilotAndTheCampaignCarryTheirRecords) {
+    login();
+    ShellPilot pilot;
+    ASSERT_TRUE(shell.currentPilot(pilot));
+    EXPECT_EQ(pilot.name, "Ann");
+    EXPECT_EQ(pilot.rank, "2nd Lt");
+    EXPECT_EQ(pilot.score, 1234);
+    EXPECT_EQ(pilot.photoFile, "ann.bmp");
+
+    ASSERT_EQ(loader->scenarioManager().startCampaign("Red Flag"), 1);
+    ShellCampaignInfo info;
+    EXPECT_TRUE(shell.getCampaignInfo("Red Flag", info));
+    EXPECT_EQ(info.briefingFile, "RedFlag.htm");
+    EXPECT_EQ(info.currentMission, "A");
+    EXPECT_EQ(info.state, 1);
+    // A campaign the tables do not have: its status alone.
+    EXPECT_FALSE(shell.getCampaignInfo("Nowhere", info));
+    EXPECT_EQ(info.briefingFile, "");
+    EXPECT_EQ(info.state, 0);
+}
+
 }  // namespace
