@@ -311,6 +311,41 @@ void AppShellServices::selectPlayerAircraft(const std::string& aircraft) {
     ::selectPlayerAircraft(mission, aircraft);
 }
 
+// --- The future campaigns' resources -----------------------------------------------------------------
+
+int AppShellServices::listCampaignResources(const std::string& category, const std::string& missionSet,
+                                            std::vector<Resource>& out) {
+    out.clear();
+    try {
+        int count = 0;
+        ::listCampaignResources(nullptr, count, category, missionSet);
+        if (count <= 0) return 0;
+        std::vector<CampaignResourceEntry> entries(static_cast<size_t>(count));
+        if (!::listCampaignResources(entries.data(), count, category, missionSet)) return 0;
+        count = std::clamp(count, 0, int(entries.size()));
+        for (int i = 0; i < count; ++i) {
+            const CampaignResourceEntry& e = entries[size_t(i)];
+            out.push_back({e.name, e.displayName, e.quantity, e.percent});
+        }
+    } catch (const UtExceptionBase& e) {
+        plat::log::warning("the resources of \"%s\" cannot be listed: %s", missionSet.c_str(), e.message.c_str());
+        out.clear();
+    }
+    return int(out.size());
+}
+void AppShellServices::countSupplyMissionsPlayed(const std::string& missionSet, int& weapon, int& aircraft) {
+    ::countSupplyMissionsPlayed(missionSet, weapon, aircraft);
+}
+bool AppShellServices::canRequestSupply(const std::string& missionSet) { return ::canRequestSupply(missionSet); }
+bool AppShellServices::canRequestDeploy(const std::string& missionSet) { return ::canRequestDeploy(missionSet); }
+std::string AppShellServices::getAircraftSupplyMission(const std::string& missionSet) {
+    std::string name;
+    return ::getAircraftSupplyMission(name, missionSet);
+}
+std::string AppShellServices::getWeaponSupplyMission(const std::string& missionSet) {
+    std::string name;
+    return ::getWeaponSupplyMission(name, missionSet);
+}
 bool AppShellServices::quitCampaign(const std::string& missionSet) { return ::quitCampaign(missionSet); }
 
 float AppShellServices::masterVolume() { return appVolumes().master; }

@@ -89,6 +89,13 @@ public:
     bool getMissionAircraftChoices(const std::string& mission,
                                    std::vector<std::pair<std::string, std::string>>& out) override;
     void selectPlayerAircraft(const std::string& aircraft) override;
+    int listCampaignResources(const std::string& category, const std::string& missionSet,
+                              std::vector<Resource>& out) override;
+    void countSupplyMissionsPlayed(const std::string& missionSet, int& weapon, int& aircraft) override;
+    bool canRequestSupply(const std::string& missionSet) override;
+    bool canRequestDeploy(const std::string& missionSet) override;
+    std::string getAircraftSupplyMission(const std::string& missionSet) override;
+    std::string getWeaponSupplyMission(const std::string& missionSet) override;
     bool quitCampaign(const std::string& missionSet) override;
     // The front end's volumes are the application's; the master one is the mixer's too.
     float masterVolume() override;

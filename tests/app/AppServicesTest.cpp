@@ -155,4 +155,31 @@ TEST_F(AppServices, ThePilotAndTheCampaignCarryTheirRecords) {
     EXPECT_EQ(info.state, 0);
 }
 
+TEST_F(AppServices, TheResourcesDialogReadsTheCampaignsStockAndSupplies) {
+    login();
+    std::vector<ShellServices::Resource> aircraft;
+    ASSERT_EQ(shell.listCampaignResources("Aircraft", "Red Flag", aircraft), 2);
+    EXPECT_EQ(aircraft[0].name, "F16");
+    EXPECT_EQ(aircraft[0].subtext, "Fighting Falcon");
+    EXPECT_EQ(aircraft[0].count, 2);
+    EXPECT_EQ(aircraft[0].percent, 20);
+    EXPECT_EQ(aircraft[1].name, "F15");
+    std::vector<ShellServices::Resource> missiles;
+    ASSERT_EQ(shell.listCampaignResources("AA", "Red Flag", missiles), 1);
+    EXPECT_EQ(missiles[0].name, "AIM9");
+    EXPECT_EQ(missiles[0].subtext, "");
+    EXPECT_EQ(missiles[0].count, 10);
+
+    // Two flights of each supply mission remain; the stock is low enough for both requests.
+    int weapon = -1, planes = -1;
+    shell.countSupplyMissionsPlayed("Red Flag", weapon, planes);
+    EXPECT_EQ(weapon, 2);
+    EXPECT_EQ(planes, 2);
+    EXPECT_TRUE(shell.canRequestSupply("Red Flag"));
+    EXPECT_TRUE(shell.canRequestDeploy("Red Flag"));
+    EXPECT_EQ(shell.getWeaponSupplyMission("Red Flag"), "W");
+    EXPECT_EQ(shell.getAircraftSupplyMission("Red Flag"), "P");
+    EXPECT_FALSE(shell.canRequestSupply("Nowhere"));
+}
+
 }  // namespace
