@@ -136,6 +136,27 @@ bool AppShellServices::menuTooltipsEnabled() {
 
 ui::Handle AppShellServices::mainWindow() { return static_cast<ui::Handle>(_window.handle()); }
 
+// The chat line's hidden edit control (the main window's child).
+namespace {
+ui::Handle chatEdit() { return theChatEditLine ? static_cast<ui::Handle>(theChatEditLine->window()) : nullptr; }
+}  // namespace
+
+std::string AppShellServices::chatInputText() {
+    if (ui::Handle edit = chatEdit()) return ui::getEditText(edit);
+    return theMessageLines ? theMessageLines->composed() : std::string();
+}
+bool AppShellServices::chatInputHasFocus() {
+    const ui::Handle edit = chatEdit();
+    return edit && ui::getFocus() == edit;
+}
+bool AppShellServices::chatInputActive() { return theChatEditLine && theChatEditLine->active(); }
+void AppShellServices::endChatInput() {
+    if (theChatEditLine) theChatEditLine->end();
+}
+void AppShellServices::focusChatInput() {
+    if (theChatEditLine) theChatEditLine->takeFocus();
+}
+
 int AppShellServices::messageLineCount() { return theMessageLines ? MessageLines::kLineCount : 0; }
 
 std::string AppShellServices::messageLine(int index) {

@@ -41,6 +41,11 @@ public:
     bool isFullScreen() override;
     bool menuTooltipsEnabled() override;
     plat::ui::Handle mainWindow() override;
+    std::string chatInputText() override;
+    bool chatInputHasFocus() override;
+    bool chatInputActive() override;
+    void endChatInput() override;
+    void focusChatInput() override;
     int messageLineCount() override;
     std::string messageLine(int index) override;
     bool currentPilot(ShellPilot& out) override;

@@ -11,12 +11,14 @@
 #include "app/AppShellServices.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
+#include "app/ChatEditLine.h"
 #include "app/ShellFacades.h"
 #include "gamedb/ScenarioManager.h"
 #include "mission/MissionTestFixture.h"
 #include "multiplayer/GameManagerMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/ini.h"
+#include "platform/video/ui.h"
 #include "shell/dlgPref.h"
 
 namespace {
@@ -180,6 +182,41 @@ TEST_F(AppServices, TheResourcesDialogReadsTheCampaignsStockAndSupplies) {
     EXPECT_EQ(shell.getWeaponSupplyMission("Red Flag"), "W");
     EXPECT_EQ(shell.getAircraftSupplyMission("Red Flag"), "P");
     EXPECT_FALSE(shell.canRequestSupply("Nowhere"));
+}
+
+// The chat window's input line is the chat line's edit control, typed into on the null host.
+TEST(AppChatInput, TheChatWindowReadsFocusesAndEndsTheChatLine) {
+    namespace ui = plat::ui;
+    ui::CreateParams p;
+    p.rect = ui::Rect{0, 0, 640, 480};
+    const ui::Handle parent = ui::createWindow(p);
+    ASSERT_NE(parent, nullptr);
+    MessageLines lines;
+    ChatEditLine chat;
+    ASSERT_TRUE(chat.createWindow(parent));
+    theMessageLines = &lines;
+    theChatEditLine = &chat;
+    CMainWindow window;
+    AppShellServices shell(window);
+
+    chat.begin(1);
+    EXPECT_FALSE(shell.chatInputActive());
+    shell.focusChatInput();
+    EXPECT_TRUE(shell.chatInputActive());
+    EXPECT_TRUE(shell.chatInputHasFocus());
+    for (unsigned char c : std::string("hi")) ui::send(static_cast<ui::Handle>(chat.window()), ui::WM_CHAR, c, 0);
+    EXPECT_EQ(shell.chatInputText(), "hi");
+    shell.endChatInput();
+    EXPECT_FALSE(shell.chatInputActive());
+    EXPECT_FALSE(shell.chatInputHasFocus());
+    EXPECT_EQ(shell.chatInputText(), "");
+
+    theChatEditLine = nullptr;
+    theMessageLines = nullptr;
+    chat.destroyWindow();
+    ui::destroyWindow(parent);
+    EXPECT_FALSE(shell.chatInputActive());
+    EXPECT_EQ(shell.chatInputText(), "");
 }
 
 }  // namespace
