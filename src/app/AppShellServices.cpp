@@ -431,6 +431,12 @@ bool AppShellServices::hasKatmaiCpu() { return renderDetailFlag(); }
 int AppShellServices::getDisplayModes(DisplayMode* out) {
     return theCLTgenAPI && out ? std::clamp(theCLTgenAPI->getDisplayModes(out), 0, 20) : 0;
 }
+// The preferences dialog's close: what was typed into it is dropped, not dispatched.
+void AppShellServices::flushInput() {
+    if (theDirectInput) theDirectInput->flushInput(0);
+}
+// The open box goes without an answer posted.
+void AppShellServices::closeOpenBox() { theMessageBoxQueue().close(-1); }
 bool AppShellServices::getKeyboardState(uint8_t* state) {
     return theDirectInput && state && theDirectInput->readKeyboardState(state) != 0;
 }

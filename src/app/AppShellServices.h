@@ -126,6 +126,8 @@ public:
     bool getSystemProfile(SystemProfile& out) override;
     bool hasKatmaiCpu() override;
     int getDisplayModes(DisplayMode* out) override;
+    void flushInput() override;
+    void closeOpenBox() override;
     bool getKeyboardState(uint8_t* state) override;
     bool hasJoystickDevice() override;
     bool isForceFeedbackJoystick() override;

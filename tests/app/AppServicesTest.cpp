@@ -9,9 +9,11 @@
 #include "app/AppPlanningServices.h"
 #include "app/AppQmeServices.h"
 #include "app/AppShellServices.h"
+#include "app/CDirectInput.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "app/ChatEditLine.h"
+#include "app/MessageBoxQueue.h"
 #include "app/ShellFacades.h"
 #include "gamedb/ScenarioManager.h"
 #include "mission/MissionTestFixture.h"
@@ -217,6 +219,33 @@ TEST(AppChatInput, TheChatWindowReadsFocusesAndEndsTheChatLine) {
     ui::destroyWindow(parent);
     EXPECT_FALSE(shell.chatInputActive());
     EXPECT_EQ(shell.chatInputText(), "");
+}
+
+// The web screen's box closed without an answer, and the input typed into a dialog dropped.
+TEST(AppBoxAndInput, TheOpenBoxClosesUnansweredAndTheInputIsFlushed) {
+    namespace ui = plat::ui;
+    ui::CreateParams p;
+    p.rect = ui::Rect{0, 0, 640, 480};
+    const ui::Handle reply = ui::createWindow(p);
+    ASSERT_NE(reply, nullptr);
+    CMainWindow window;
+    AppShellServices shell(window);
+    MessageBoxQueue& q = theMessageBoxQueue();
+    ASSERT_EQ(shell.showBox(82, ui::MB_OK, 1, false, reply, 4000, 0), 0);
+    ASSERT_TRUE(q.isOpen());
+    shell.closeOpenBox();
+    EXPECT_FALSE(q.isOpen());
+    ui::Message m;
+    EXPECT_FALSE(ui::peek(m, reply, 4000, 4000));
+
+    CDirectInput input;
+    CDirectInput* const saved = theDirectInput;
+    theDirectInput = &input;
+    const int flushes = input.flushCount();
+    shell.flushInput();
+    EXPECT_EQ(input.flushCount(), flushes + 1);
+    theDirectInput = saved;
+    ui::destroyWindow(reply);
 }
 
 }  // namespace
