@@ -10,7 +10,7 @@
 #include "app/CreditsWnd.h"
 #include "app/RtfTextReader.h"
 #include "platform/time.h"
-#include "platform/video/png.h"
+#include "tests/support/GoldenPicture.h"
 
 namespace fs = std::filesystem;
 namespace gfx2d = plat::gfx2d;
@@ -242,13 +242,7 @@ TEST_F(CreditsFrames, TheTextScrollsOneRowPerThirtyMillisecondsInsideItsRectangl
     // No text outside its rectangle; the slide is shown in its own.
     for (int x = 0; x < 800; x += 7) EXPECT_NE(at1s.colourAt(x, 20), gfx2d::rgb(255, 173, 0));
     EXPECT_NE(at1s.colourAt(100, 300), gfx2d::rgb(8, 20, 40));
-    std::vector<uint32_t> rgb;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x) {
-            const uint32_t c = at1s.colourAt(x, y);
-            rgb.push_back((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
-        }
-    plat::png::write((fs::temp_directory_path() / "vexa_credits_1s.png").string(), 800, 600, rgb);
+    expectGoldenPicture(&at1s, VEXA_TEST_DATA "/app/golden", "credits_1s");
     // A slow machine's 100 ms frames move it as far in the time (not one row a frame).
     const int before = credits.scrollPosition();
     for (int i = 0; i < 10; ++i) {

@@ -14,7 +14,7 @@
 #include "platform/video/png.h"
 #include "platform/video/ui.h"
 
-inline void expectGoldenPicture(const plat::gfx2d::BitmapPtr& b, const std::string& folder, const std::string& name,
+inline void expectGoldenPicture(const plat::gfx2d::Bitmap* b, const std::string& folder, const std::string& name,
                                 plat::ui::Rect mask = {}) {
     ASSERT_NE(b, nullptr) << name;
     std::vector<uint32_t> actual(size_t(b->width()) * size_t(b->height()));
@@ -41,4 +41,9 @@ inline void expectGoldenPicture(const plat::gfx2d::BitmapPtr& b, const std::stri
         plat::png::write(name + ".actual.png", w, h, actual);
         ADD_FAILURE() << name << ": " << off << " pixels differ; see " << name << ".actual.png";
     }
+}
+
+inline void expectGoldenPicture(const plat::gfx2d::BitmapPtr& b, const std::string& folder, const std::string& name,
+                                plat::ui::Rect mask = {}) {
+    expectGoldenPicture(b.get(), folder, name, mask);
 }
