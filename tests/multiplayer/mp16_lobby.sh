@@ -51,5 +51,7 @@ for k in $(seq 2 15); do
 done
 if [ $rc -ne 0 ]; then
   for k in 1 2 16; do echo "--- node $k"; cat "$work/n$k.log"; tail -5 "$work/e$k.log"; done
+  kept="${TMPDIR:-/tmp}/vexa_mp16_failed_$$"
+  cp -r "$work" "$kept" && echo "the nodes' logs and dumps are kept in $kept"
 fi
 exit $rc
