@@ -10,6 +10,17 @@
 #include <string>
 #include <system_error>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXA_LEAK_CHECK 1
+#endif
+#endif
+#ifdef VEXA_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 class ScratchWorkingDir : public ::testing::Environment {
@@ -28,6 +39,12 @@ public:
         std::filesystem::current_path(_dir, ec);
     }
     void TearDown() override {
+#ifdef VEXA_LEAK_CHECK
+        // The leak check runs here, while the driver's and our threads still stand: at exit the
+        // checker's stop of threads that are ending has crashed a passed run ("Tracer caught
+        // signal 11"). A check here replaces the one at exit.
+        __lsan_do_leak_check();
+#endif
         if (_dir.empty()) return;
         std::error_code ec;
         std::filesystem::current_path(_previous, ec);
