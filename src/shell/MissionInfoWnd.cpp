@@ -1,5 +1,6 @@
 #include "shell/MissionInfoWnd.h"
 
+#include <limits>
 #include <cstdio>
 
 #include "kernel/FileHelpers.h"
@@ -101,7 +102,9 @@ bool MissionInfoWnd::showInfo(const std::string& path, const char* editFile) {
             dc->setBkMode(g2::TRANSPARENT);
             dc->selectFont(ShellFontCache::get(9));
             const uint32_t flags = g2::DT_WORDBREAK | g2::DT_NOPREFIX;
-            ui::Rect shadow{_textRect.left + 1, _textRect.top + 1, _textRect.right + 1, _textRect.bottom + 1};
+            // A layout's rectangle may reach the int limit: the shadow stops there.
+            const auto plus1 = [](int v) { return v < std::numeric_limits<int>::max() ? v + 1 : v; };
+            ui::Rect shadow{plus1(_textRect.left), plus1(_textRect.top), plus1(_textRect.right), plus1(_textRect.bottom)};
             dc->setTextColour(g2::rgb(20, 20, 20));
             dc->drawText(shown, shadow, flags);
             ui::Rect r = _textRect;
