@@ -79,7 +79,11 @@ cmake --build build-test -j "$jobs"
 end "build g++ ASan/UBSan (build-test)"
 
 begin "tests under ASan/UBSan"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The leak checker reads each thread's dynamic TLS through its hook on __tls_get_addr, which on
+# this glibc takes a block's header from memory that is not one: its scan began at a bogus address
+# and crashed whole test programs after their tests had passed ("Tracer caught signal 11"). Our
+# code is linked statically, so its TLS is static TLS and is scanned all the same.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Each unit-test program runs its tests in an order of this seed, so order dependencies show.
 echo "gtest shuffle seed: $seed (VEXA_TEST_SEED=$seed scripts/test.sh replays it)"
 # A test that fails is run once more (its first output stays in the log); one that fails twice
