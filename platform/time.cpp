@@ -31,6 +31,13 @@ int64_t highResNs() {
     return monotonicNs();
 }
 
+uint32_t threadCpuMs() {
+    if (g_virtual) return uint32_t(g_virtualMs.load());
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000);
+}
+
 void sleepMs(uint32_t ms) {
     if (g_virtual) {
         // Nothing blocks on the virtual clock: a sleeper moves it on.

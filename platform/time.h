@@ -10,6 +10,9 @@ namespace plat::time {
 uint32_t tickMs();
 // Nanoseconds from the monotonic clock.
 int64_t highResNs();
+// Milliseconds of processor time the calling thread has used, as a wrapping 32-bit counter: a
+// measure of work done that other programs' load does not stretch. Follows the virtual clock.
+uint32_t threadCpuMs();
 // 0 yields. On the virtual clock a sleep moves the clock on instead of blocking.
 void sleepMs(uint32_t ms);
 // Seconds since the epoch (wall clock).

@@ -152,6 +152,18 @@ TEST(Time, RealClockMoves) {
     EXPECT_EQ(a.size(), 24u) << a;  // "Wed Jun 30 21:49:08 1993"
 }
 
+// The machine's speed is timed in the thread's own processor time, so a sleep (or another
+// program holding the processor) does not count, while work does.
+TEST(Time, ThreadCpuCountsWorkNotWaiting) {
+    const uint32_t t0 = time::threadCpuMs();
+    time::sleepMs(150);
+    EXPECT_LT(uint32_t(time::threadCpuMs() - t0), 50u);
+    const uint32_t t1 = time::threadCpuMs();
+    volatile uint64_t spin = 0;
+    for (int i = 0; i < 100000000; ++i) spin = spin + 1;
+    EXPECT_GE(uint32_t(time::threadCpuMs() - t1), 5u);
+}
+
 #ifndef NDEBUG
 TEST(Crt, DrawOffTheMainThreadIsNoted) {
     std::string captured;

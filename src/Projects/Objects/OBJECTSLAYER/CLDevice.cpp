@@ -623,13 +623,15 @@ int CLDevice::measureCpuSpeed() {
     const int constant = plat::sys::cpuInfo().family == 5 ? 204400 : 306600;
     uint8_t table[256];
     for (auto& t : table) t = uint8_t(plat::crt::rand() & 0xFF);
-    const uint32_t start = plat::time::tickMs();
+    // Timed in this thread's processor time: a machine measured while something else ran would
+    // otherwise keep a low rank, and its lower detail, in tgen.ini for good.
+    const uint32_t start = plat::time::threadCpuMs();
     volatile uint32_t sink = 0;
     uint32_t index = 0;
     for (int i = 0; i < 100000000; ++i) index = table[index];
     sink = index;
     if (sink > 300) return 0;
-    return constant / int(elapsedSince(start));
+    return constant / int(std::max<uint32_t>(1, plat::time::threadCpuMs() - start));
 }
 
 bool CLDevice::hasKatmaiCpu() { return plat::sys::cpuInfo().sse; }
