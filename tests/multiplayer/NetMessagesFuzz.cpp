@@ -18,6 +18,7 @@
 #include "Weapons/MWeapon.h"
 #include "Weapons/StationLauncherList.h"
 #include "kernel/BitPackBuffer.h"
+#include "kernel/EntityDescriptor.h"
 #include "multiplayer/EntityStateMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetMessageRouter.h"
