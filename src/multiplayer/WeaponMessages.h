@@ -1,5 +1,5 @@
 #pragma once
-// Weapon events: a weapon fires (8), a launched weapon entity is created (9), the stores
+// Weapon events: a weapon fires (8), a weapon bursts (9, raised by its explosion), the stores
 // release a weapon or stop the gun (45), and the player's cockpit gains or loses a threat
 // (55, for the recording).
 #include <cstdint>

@@ -92,4 +92,13 @@ bool WeaponNetControl::remoteFire(uint32_t target, const Vec3& position) {
     return true;
 }
 
-bool WeaponNetControl::remoteLaunch() { return false; }
+bool WeaponNetControl::remoteLaunch() {
+    MWeapon* weapon = _owner ? _owner->asWeapon() : nullptr;
+    if (!weapon) return false;
+    const double t = simNow();
+    // Where this copy's own flight has taken it; forced, since a copy never bursts of itself
+    // (the damage stays the driver's).
+    const Pose at = weapon->motion() ? weapon->motion()->getLocation(SimTime(t)) : weapon->pose();
+    weapon->explode(t, at, 1, 0);
+    return true;
+}

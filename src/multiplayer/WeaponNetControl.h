@@ -1,6 +1,6 @@
 #pragma once
-// The network control of a weapon entity: recreates a remote weapon's firing (8) and launch
-// (9) here, from messages of the machine that drives it.
+// The network control of a weapon entity: recreates a remote weapon's firing (8) and its
+// burst (9) here, from messages of the machine that drives it.
 #include <cstdint>
 
 #include "MBrain/EntityNetControl.h"
@@ -17,7 +17,8 @@ public:
 
     // Fires the weapon from its launcher's station at the target; false without a launcher.
     bool remoteFire(uint32_t target, const Vec3& position);
-    // The launched weapon entity is made by the weapons when they complete; false until then.
+    // Bursts the weapon where its flight has taken it, as its driver's did; false for an entity
+    // that is no weapon.
     bool remoteLaunch();
 
     static constexpr int kGunSubtype = 565;

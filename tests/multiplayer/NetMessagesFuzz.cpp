@@ -1,6 +1,7 @@
 // Fuzz target: bytes as a received game message. Byte 0 is the sender (0..31); the rest, up to
 // 128 bytes, go through the registry's private copy and are applied against a running mission
-// with an aircraft of this machine and a copy driven by player 2; the same bytes also reach
+// with an aircraft of this machine, a copy and a weapon (under the truck) driven by player 2,
+// so a fire and a burst from that player fly and burst it here; the same bytes also reach
 // the simulation's handler (direct entity messages to the network controls) and every class's
 // own reader, and the router (the multiplayer manager's own messages). Nothing may crash, and no
 // decoded state may hold a NaN.
@@ -12,8 +13,12 @@
 #include "CEntity/ArmedObject.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MBrain/EntityNetControl.h"
+#include "CEntity/ObjectType.h"
 #include "MStatus/MStatus.h"
+#include "Weapons/MWeapon.h"
+#include "Weapons/StationLauncherList.h"
 #include "kernel/BitPackBuffer.h"
+#include "kernel/EntityDescriptor.h"
 #include "multiplayer/EntityStateMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetMessageRouter.h"
@@ -36,10 +41,16 @@ struct Fixture {
         }
         copy->netControl()->giveRemoteControl(2);
         truck->netControl()->giveRemoteControl(2);
+        // Weapon (24, 1) under truck (6, 2): packed 0x60011802, the seeds' weapon.
+        int32_t counter = 0;
+        weapons.buildAndLaunch(truck->descriptor()->id, OT_HOMING_WEAPON, 570, "W", &counter, 1,
+                               WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, 0}, nullptr);
+        if (CEntity* w = weapons.at(0)) w->netControl()->giveRemoteControl(2);
         channels.setUnitSink([](void*, const uint8_t*, int, int) { return true; }, nullptr);
         router.setChannels(&channels);
     }
     std::unique_ptr<CEntity> aircraft, copy, truck;
+    StationLauncherList weapons;
     PlayerChannelSet channels;
     NetMessageRouter router;
 };
@@ -49,7 +60,12 @@ Fixture& fixture() {
     return f;
 }
 
-void checkFinite(const CEntity* e) {
+void checkFinite(CEntity* e) {
+    if (!e) return;
+    if (MWeapon* w = e->asWeapon()) {
+        const Vec3& p = w->pose().position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+    }
     if (!e->status()) return;
     if (!std::isfinite(e->status()->damage())) std::abort();
 }
@@ -86,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     f.router.receive(data + 1, n, sender);
-    for (const CEntity* e : {f.aircraft.get(), f.copy.get(), f.truck.get()}) checkFinite(e);
+    for (CEntity* e : {f.aircraft.get(), f.copy.get(), f.truck.get(), f.weapons.at(0)}) checkFinite(e);
     return 0;
 }

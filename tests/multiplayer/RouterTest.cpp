@@ -8,10 +8,14 @@
 #include "CEntity/ControlledAircraft.h"
 #include "CommTnet/PlayerChannelSet.h"
 #include "MBrain/EntityNetControl.h"
+#include "MMotion/MMotion.h"
 #include "MStatus/ControlMessage.h"
 #include "MStatus/MStatus.h"
+#include "CEntity/ObjectType.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "Weapons/GameEventRecord.h"
+#include "Weapons/MWeapon.h"
+#include "Weapons/StationLauncherList.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
@@ -255,4 +259,84 @@ TEST_F(RouterFixture, AMissingAircraftIsCreatedOnlyAsItsSeatAllows) {
     EXPECT_TRUE(logged("\"NoSuchObject\" is no base object of the mission"));
     EXPECT_EQ(EntityRegistry::findByPackedId(missing), nullptr);
     EXPECT_EQ(mp->seats().count(2), 0u);
+}
+
+namespace {
+struct BurstLog : WeaponExplosionListener {
+    void onWeaponExploded(const EntityId&, double time, const Pose& pose) override { bursts.push_back({time, pose}); }
+    std::vector<std::pair<double, Pose>> bursts;
+};
+
+int idOf(const RouterUnit& u) {
+    BitPackBuffer b;
+    b.loadBytes(u.bytes.data() + 1, int(u.bytes.size()) - 1);
+    b.rewind();
+    return NetMessage::peekMessageId(b);
+}
+}  // namespace
+
+// A weapon's fire and burst leave the machine that drives it as one 8 and one 9 to each player;
+// the same bytes fire and burst its copy on another machine, only from that driver, and neither
+// goes back out from the copy.
+TEST_F(RouterFixture, AWeaponsFireAndBurstReachItsCopyOnceAndGoNoFurther) {
+    runningMission();
+    ArmedObject launcher(EntityId(6, 41));
+    launcher.status()->setLifeStatus(MStatus::ALIVE);
+    BurstLog log;
+    StationLauncherList ring;
+    int32_t counter = 0;
+    ring.buildAndLaunch(launcher.descriptor()->id, OT_HOMING_WEAPON, 570, "W", &counter, 1,
+                        WeaponLaunchRecord{400, 15, 86, 1, 18000, 1, 0}, &log);
+    MWeapon* weapon = ring.at(0) ? ring.at(0)->asWeapon() : nullptr;
+    ASSERT_NE(weapon, nullptr);
+    const double t0 = theSimGameEventHandler->getSimTime();
+
+    // The driver: its own fire and burst.
+    weapon->netControl()->takeLocalControl();
+    weapon->fire(t0, Pose(Vec3(100, 200, 3000), EulerAngles()), Vec3(0, 250, 0), 0, MWeapon::Normal);
+    ASSERT_EQ(units.size(), 2u);
+    for (const RouterUnit& u : units) EXPECT_EQ(idOf(u), 8);
+    const RouterUnit fired = units[0];
+    units.clear();
+    weapon->explode(t0, weapon->pose(), 0, 0);
+    ASSERT_EQ(units.size(), 2u);
+    for (const RouterUnit& u : units) EXPECT_EQ(idOf(u), 9);
+    const RouterUnit burst = units[0];
+    units.clear();
+    ASSERT_EQ(log.bursts.size(), 1u);
+    EXPECT_EQ(weapon->state(), MWeapon::AtRest);
+
+    // The same weapon as a copy that player 1 drives, fed the driver's bytes.
+    weapon->netControl()->giveRemoteControl(1);
+    auto deliverUnit = [&](const RouterUnit& u, int sender) {
+        router.receive(u.bytes.data() + 1, int(u.bytes.size()) - 1, sender);
+    };
+    deliverUnit(fired, 4);
+    EXPECT_EQ(weapon->state(), MWeapon::AtRest);  // player 4 does not drive it
+    deliverUnit(fired, 1);
+    EXPECT_EQ(weapon->state(), MWeapon::InAir);
+    runDisplayFrames(*theSimGameEventHandler, 6);
+    deliverUnit(burst, 4);
+    EXPECT_EQ(weapon->state(), MWeapon::InAir);
+    EXPECT_EQ(log.bursts.size(), 1u);
+    deliverUnit(burst, 1);
+    EXPECT_EQ(weapon->state(), MWeapon::AtRest);
+    ASSERT_EQ(log.bursts.size(), 2u);
+    const double t1 = theSimGameEventHandler->getSimTime();
+    EXPECT_DOUBLE_EQ(log.bursts[1].first, t1);
+    EXPECT_GT(t1, t0);
+    // Where the copy's flight had taken it.
+    const Pose flown = weapon->motion()->getLocation(SimTime(t1));
+    EXPECT_FLOAT_EQ(log.bursts[1].second.position.x, flown.position.x);
+    EXPECT_FLOAT_EQ(log.bursts[1].second.position.y, flown.position.y);
+    EXPECT_FLOAT_EQ(log.bursts[1].second.position.z, flown.position.z);
+    EXPECT_TRUE(units.empty());
+
+    // A burst for an entity that is no weapon, or for none, bursts nothing.
+    for (uint32_t id : {packed(launcher), EntityId(OT_HOMING_WEAPON, 9999).packed()}) {
+        NetEntityEventMessage m(9, 17, EntityId::unpack(id));
+        deliver(m, 1);
+    }
+    EXPECT_EQ(log.bursts.size(), 2u);
+    EXPECT_TRUE(units.empty());
 }
