@@ -296,7 +296,10 @@ void Sms::computeStoresLoad() {
         // The centre pylon loads both wings alike.
         if (i < 4) _dragLeft += drag;
         else if (i > 4) _dragRight += drag;
-        else _dragLeft += drag * 0.5f, _dragRight += drag * 0.5f;
+        else {
+            _dragLeft += drag * 0.5f;
+            _dragRight += drag * 0.5f;
+        }
     }
     ++_computations;
     CEntity* a = aircraft();
@@ -750,6 +753,12 @@ void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double 
         if (target && target->motion()) {
             aim.target = target;
             aim.pose.position = target->motion()->getPosition(SimTime(time));
+        }
+        // A target jamming with its ECM spoils the brain's lock.
+        MCockpit* jammer = target ? target->cockpit() : nullptr;
+        if (WeaponSubtype::isAirToAirOrAntiRadarMissile(c) && jammer && jammer->getSms()->ecmOn()) {
+            const float r = uniformDraw();
+            aim.quality = std::max(levelFactor() * (r > 0.5f ? 1.0f - r : 1.0f), 0.1f);
         }
     }
     if (MWeapon* w = weapon->asWeapon()) w->setTarget(aim, time);

@@ -11,8 +11,10 @@
 #include "Weapons/WeaponEntity.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "camera/CameraManager.h"
+#include "kernel/SimHelpers.h"
 #include "platform/crt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -594,4 +596,38 @@ TEST(Stores, StoresLoadGoesToTheFlightModelBySideInKilograms) {
     // Dropped tanks weigh nothing.
     sms.jettisonFuelTanks();
     EXPECT_FLOAT_EQ(a->motion->last(20)->value, 0.0f);
+}
+
+TEST(Stores, AiMissilesAtAJammingTargetLoseLockQuality) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(180, false);
+    a->descriptor()->side = 1;  // the level factor is 1.0
+    a->place(Vec3(0, 0, 3000), Vec3(0, 250, 0));
+    a->cp().loadStation(store(600, 12, "AIM7M"), 1);
+    a->cp().init();
+    CockpitAircraft* t = s.add(100, false);
+    t->place(Vec3(0, 9000, 3000));
+    s.frame(10);
+    Sms& sms = smsOf(a);
+    ASSERT_TRUE(sms.selectWeaponCategory(350, 1, 10));
+    auto release = [&] {
+        CEntity* w = sms.storesList().getSelectedStation();
+        EXPECT_NE(w, nullptr);
+        if (!w || sms.releaseStores(600, t, 1) != 1) return -1.0f;
+        return w->asWeapon()->fireRequest().quality;
+    };
+    EXPECT_FLOAT_EQ(release(), 1.0f);
+    ASSERT_TRUE(smsOf(t).activateEcm());
+    // Above 0.5 the draw takes its complement off the lock, never below 0.1.
+    bool spoiled = false, kept = false;
+    // Seeds whose first draws are 0.001, 0.51, 0.70 and 0.99 (the last one floored).
+    for (unsigned seed : {1u, 5100u, 7000u, 20000u}) {
+        SCOPED_TRACE(seed);
+        plat::crt::srand(seed);
+        const float r = float(simRandom()) / 32767.0f;
+        plat::crt::srand(seed);
+        EXPECT_FLOAT_EQ(release(), r > 0.5f ? std::max(1.0f - r, 0.1f) : 1.0f);
+        (r > 0.5f ? spoiled : kept) = true;
+    }
+    EXPECT_TRUE(spoiled && kept);
 }
