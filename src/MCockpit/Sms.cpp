@@ -651,12 +651,15 @@ WeaponAim Sms::defaultAim(CEntity* weapon, double time) const {
     return aim;
 }
 
-int Sms::missileLaunchQuality(WeaponAim& aim, int, double time) const {
+int Sms::missileLaunchQuality(WeaponAim& aim, int page, double time) const {
     CEntity* target = _owner ? _owner->lockedTargetEntity() : nullptr;
     if (!target || !target->motion()) return 0;
     aim.target = target;
     aim.pose = Pose(target->motion()->getPosition(SimTime(time)), EulerAngles());
-    aim.quality = 1.0f;
+    float q = 1.0f;
+    // On the radar missile page a jamming target spoils the lock.
+    if (page == 2 && target->cockpit() && target->cockpit()->getSms()->ecmOn()) q -= uniformDraw();
+    aim.quality = std::max(q, 0.1f);
     return 1;
 }
 

@@ -631,3 +631,32 @@ TEST(Stores, AiMissilesAtAJammingTargetLoseLockQuality) {
     }
     EXPECT_TRUE(spoiled && kept);
 }
+
+TEST(Stores, APilotsRadarMissileAtAJammingTargetLosesADrawOfLockQuality) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, true);
+    a->place(Vec3(0, 0, 3000), Vec3(0, 250, 0));
+    a->cp().loadStation(store(600, 1, "AIM7M"), 1);
+    a->cp().loadStation(store(600, 1, "AIM7M"), 9);
+    a->cp().init();
+    CockpitAircraft* t = s.add(100, false);
+    t->place(Vec3(0, 9000, 3000));
+    s.frame(10);
+    a->cp().setLockedTarget(t->descriptor()->id);
+    Sms& sms = smsOf(a);
+    CockpitSession::command(a, GameEvent::CockpitCommand81, 1);
+    ASSERT_EQ(a->cp().currentPage(), 2);
+    auto release = [&] {
+        CEntity* w = sms.storesList().getSelectedStation();
+        EXPECT_NE(w, nullptr);
+        if (!w || sms.releaseStores(600, nullptr, 0) != 1) return -1.0f;
+        EXPECT_EQ(w->asWeapon()->targetEntity(), t);
+        return w->asWeapon()->fireRequest().quality;
+    };
+    EXPECT_FLOAT_EQ(release(), 1.0f);
+    ASSERT_TRUE(smsOf(t).activateEcm());
+    plat::crt::srand(7000);  // a first draw of 0.70
+    const float r = float(simRandom()) / 32767.0f;
+    plat::crt::srand(7000);
+    EXPECT_FLOAT_EQ(release(), 1.0f - r);
+}
