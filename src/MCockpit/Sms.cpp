@@ -21,12 +21,18 @@
 #include "Weapons/GameEventRecord.h"
 #include "Weapons/MWeapon.h"
 #include "Weapons/WeaponEntity.h"
+#include "Weapons/WeaponMotionParams.h"
+#include "SoundUnit/AircraftEngineSound.h"
+#include "SoundUnit/SoundId.h"
 #include "app/CDirectInput.h"
+#include "camera/CameraManager.h"
 #include "kernel/AngleDegrees.h"
+#include "kernel/AxisRotation.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/Matrix4.h"
 #include "kernel/SimHelpers.h"
+#include "kernel/SimObjectIndex.h"
 #include "mission/MissionLoader.h"
 #include "platform/log.h"
 #include "visuals/ModelRegistry.h"
@@ -37,6 +43,9 @@ constexpr const char* kEventsHeader = "GlobalSimIncludes/mcp.SmsEvents";
 constexpr double kGunTick = 0.2;
 constexpr float kGunAimDistance = 4635.0f;
 constexpr int kGunEventType = 18;
+constexpr float kEcmLoss = 0.6f;
+
+float uniformDraw() { return float(simRandom()) / 32767.0f; }
 
 bool g_releaseButtonHeld = false;
 
@@ -271,14 +280,46 @@ void Sms::addStore(const StationRecord& record, int stationIndex) {
 }
 
 void Sms::computeStoresLoad() {
-    _storesWeight = _storesDrag = _tankWeight = 0.0f;
-    for (const Station& s : _stations) {
+    _storesWeight = _storesDrag = _tankWeight = _dragLeft = _dragRight = 0.0f;
+    for (int i = 0; i < kStationCount; ++i) {
+        const Station& s = _stations[size_t(i)];
+        if (s.quantity <= 0) continue;
         const float weight = s.weight * float(s.quantity);
-        if (s.typeCode == kExternalTank) _tankWeight += weight;
-        else _storesWeight += weight;
-        _storesDrag += s.drag * float(s.quantity);
+        const float drag = s.drag * float(s.quantity);
+        if (s.typeCode == kExternalTank) {
+            _hasFuelTanks = 1;
+            _tankWeight += weight;
+        } else {
+            _storesWeight += weight;
+        }
+        _storesDrag += drag;
+        // The centre pylon loads both wings alike.
+        if (i < 4) _dragLeft += drag;
+        else if (i > 4) _dragRight += drag;
+        else {
+            _dragLeft += drag * 0.5f;
+            _dragRight += drag * 0.5f;
+        }
     }
     ++_computations;
+    CEntity* a = aircraft();
+    if (!a || !a->motion()) return;
+    auto send = [&](int type, float value) {
+        MotionInput in;
+        in.type = type;
+        in.value = value;
+        a->motion()->handleMotionInput(in);
+    };
+    constexpr float kKilogramsPerPound = 0.45359f;
+    send(19, _dragLeft);
+    send(18, _dragRight);
+    // The flight model reads this one as a 32-bit integer.
+    const int32_t storesKg = int32_t(std::lround(_storesWeight * kKilogramsPerPound));
+    float bits;
+    std::memcpy(&bits, &storesKg, sizeof bits);
+    send(21, bits);
+    send(MotionInput::BaseWeight, _owner ? _owner->engine().getCachedLevel() : 0.0f);
+    send(MotionInput::StoresWeight, _tankWeight * kKilogramsPerPound);
 }
 
 const std::vector<StoreEntry>* Sms::storeEntries() {
@@ -410,9 +451,28 @@ bool Sms::hasEcm() const {
 bool Sms::activateEcm() {
     if (_ecmFailed || !hasEcm()) return false;
     _ecmPresent = 1;
-    // The missiles launched at the aircraft lose their guidance with the weapons' guidance.
+    // Each switch-on jams the radar missiles already launched at the aircraft once.
+    if (TargetTracker* tracker = _owner ? _owner->targetTracker() : nullptr) {
+        std::vector<EntityId> missiles;
+        for (const TargetTracker::ClosingMissile& m : tracker->missileList()) missiles.push_back(m.missile);
+        for (const EntityId& id : missiles) {
+            auto* missile = dynamic_cast<HomingWeapon*>(EntityRegistry::findById(id));
+            if (!missile || missile->isDecoyed()) continue;
+            const int32_t k = subtypeOf(missile);
+            if (k != WeaponSubtype::RadarMissile && k != WeaponSubtype::SemiRadarMissile) continue;
+            if (uniformDraw() < kEcmLoss && missile->guidanceActive()) missile->dropTarget();
+        }
+    }
     _ecmOn = 1;
     return true;
+}
+
+void Sms::dropMissileGuidance() {
+    ++_guidanceDrops;
+    for (const EntityId& id : _semiActiveMissiles)
+        if (auto* missile = dynamic_cast<HomingWeapon*>(EntityRegistry::findById(id)))
+            if (missile->guidanceActive()) missile->dropTarget();
+    _semiActiveMissiles.clear();
 }
 
 void Sms::disableGun() {
@@ -591,12 +651,15 @@ WeaponAim Sms::defaultAim(CEntity* weapon, double time) const {
     return aim;
 }
 
-int Sms::missileLaunchQuality(WeaponAim& aim, int, double time) const {
+int Sms::missileLaunchQuality(WeaponAim& aim, int page, double time) const {
     CEntity* target = _owner ? _owner->lockedTargetEntity() : nullptr;
     if (!target || !target->motion()) return 0;
     aim.target = target;
     aim.pose = Pose(target->motion()->getPosition(SimTime(time)), EulerAngles());
-    aim.quality = 1.0f;
+    float q = 1.0f;
+    // On the radar missile page a jamming target spoils the lock.
+    if (page == 2 && target->cockpit() && target->cockpit()->getSms()->ecmOn()) q -= uniformDraw();
+    aim.quality = std::max(q, 0.1f);
     return 1;
 }
 
@@ -694,6 +757,12 @@ void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double 
             aim.target = target;
             aim.pose.position = target->motion()->getPosition(SimTime(time));
         }
+        // A target jamming with its ECM spoils the brain's lock.
+        MCockpit* jammer = target ? target->cockpit() : nullptr;
+        if (WeaponSubtype::isAirToAirOrAntiRadarMissile(c) && jammer && jammer->getSms()->ecmOn()) {
+            const float r = uniformDraw();
+            aim.quality = std::max(levelFactor() * (r > 0.5f ? 1.0f - r : 1.0f), 0.1f);
+        }
     }
     if (MWeapon* w = weapon->asWeapon()) w->setTarget(aim, time);
     _status = Changed;
@@ -779,6 +848,11 @@ void Sms::jettisonBombs() {
 
 // --- The gun ------------------------------------------------------------------------------------
 
+uint32_t Sms::gunSoundId(bool fastGun, int aircraftType) {
+    if (!fastGun) return SoundId(22, WeaponSubtype::GunBullet, 0);
+    return aircraftType == 217 ? SoundId(46, 0, 0) : SoundId(17, WeaponSubtype::GunBullet, 0);
+}
+
 int Sms::startGun(CEntity* target, int aiRequest) {
     CEntity* a = aircraft();
     const int type = a && a->descriptor() ? a->descriptor()->typeCode : 0;
@@ -794,6 +868,7 @@ int Sms::startGun(CEntity* target, int aiRequest) {
             record.value = 1;
             theSimGameEventHandler->notifyListeners(record);
         }
+        if (_gunSound == -1 && a && a->engineSound()) _gunSound = a->engineSound()->play(gunSoundId(_fastGun != 0, type));
     }
     return 1;
 }
@@ -811,17 +886,12 @@ int Sms::fireGunBurst(CEntity* target, int aiRequest) {
     WeaponStation* gun = _stores.station(StoresList::kGun);
     if (!gun || gun->count() <= 0) {
         stopGun(true);
-        if (isPlayer() && theDirectInput) theDirectInput->StopVulcanGun();
+        stopGunFeedback(WeaponSubtype::GunBullet);
         return 0;
     }
     CEntity* bullet = gun->getWeaponEntity();
     if (!bullet || isDead(bullet)) return 0;
-    CEntity* a = aircraft();
-    const Pose own = a && a->motion() ? a->motion()->getLocation(SimTime(now)) : Pose();
-    WeaponAim aim;
-    aim.pose.position = bodyToWorld(own, Vec3(0.0f, kGunAimDistance, 0.0f));
-    if (aiRequest && target) aim.target = target;
-    if (MWeapon* w = bullet->asWeapon()) w->setTarget(aim, now);
+    aimGunBullet(bullet, target, aiRequest);
     Vec3 velocity;
     const Pose pose = launchPose(gun->attachPoint(), now, velocity);
     gun->fire(now, pose, velocity);
@@ -830,17 +900,139 @@ int Sms::fireGunBurst(CEntity* target, int aiRequest) {
     return 1;
 }
 
+void Sms::aimGunBullet(CEntity* bullet, CEntity* target, int aiRequest) {
+    const double now = simNow();
+    CEntity* a = aircraft();
+    const Pose own = a && a->motion() ? a->motion()->getLocation(SimTime(now)) : Pose();
+    const Vec3 origin = own.position;
+    const Pose attitude(Vec3(), own.angles);
+    const Vec3 boresight = bodyToWorld(attitude, Vec3(0.0f, 1.0f, 0.0f));
+    const Vec3 up = bodyToWorld(attitude, Vec3(0.0f, 0.0f, 1.0f));
+    const float gunAngle = _owner ? _owner->gunAngle() : 0.0f;
+    // The gun line: the boresight raised by the aircraft's gun angle.
+    auto raised = [&](const Vec3& d) {
+        Vec3 axis = d.cross(up);
+        const float length = axis.length();
+        if (!(length > 0.0f)) return d;
+        axis = axis * (1.0f / length);
+        Vec3 out;
+        rotateAboutAxis(out, d, axis, AngleDegrees(gunAngle).toRadians().value());
+        return out;
+    };
+
+    GunBulletAim aim;
+    const WeaponMotionParams::Record& gunParams = WeaponMotionParams::lookup(WeaponSubtype::GunBullet, 0);
+    const float muzzleSpeed = gunParams.limitVel, reach = gunParams.limitDist;
+    Vec3 point;
+    if (aiRequest == 0 && _owner && _owner->currentPage() == 4 && muzzleSpeed > 0.0f) {
+        // The air-to-ground gun page: where the stream meets its reach, gravity included.
+        const Vec3 v = (a && a->motion() ? a->motion()->getVelocity(SimTime(now)) : Vec3()) + raised(boresight) * muzzleSpeed;
+        point = ballisticPoint(double(reach / muzzleSpeed), origin, v);
+    } else {
+        Vec3 d = boresight;
+        if (aiRequest == 0 && theCameraManager && theCameraManager->isCockpitView(0)) d = raised(d);
+        point = origin + d * kGunAimDistance;
+    }
+    aim.aim.pose = Pose(point, EulerAngles());
+    if (aiRequest == 0) {
+        scanGunTargets(origin, point, now, aim);
+    } else if (target && target->motion()) {
+        const Vec3 t = target->motion()->getPosition(SimTime(now));
+        if ((t - origin).lengthSquared() < 2.0f * (point - origin).lengthSquared()) {
+            aim.candidates[0] = target;
+            aim.candidateCount = 1;
+        }
+    }
+    if (MWeapon* w = bullet->asWeapon()) w->setTarget(aim, now);
+}
+
+namespace {
+// The gun's filter: what a bullet may hit, nearest the scan centre first.
+class GunCandidateVisitor : public SimObjectVisitor {
+public:
+    GunCandidateVisitor(std::vector<CEntity*>& list, const Vec3& centre, double time)
+        : _list(list), _centre(centre), _time(time) {}
+    void start() override { _list.clear(); }
+    void add(CEntity* e) override {
+        if (!e || !e->descriptor()) return;
+        switch (e->descriptor()->id.objectType) {
+            case 0: case 4: case 7: case 12: case 14: case 30: case 31: return;
+            default: break;
+        }
+        if (e->descriptor()->id.objectType >= 17 && e->descriptor()->id.objectType <= 27) return;
+        const int life = e->status() ? e->status()->lifeStatus() : MStatus::ALIVE;
+        if (life == MStatus::DESTROYED || life == MStatus::KILLED) return;
+        const float d = distanceSquared(e);
+        auto at = std::find_if(_list.begin(), _list.end(), [&](CEntity* o) { return distanceSquared(o) > d; });
+        _list.insert(at, e);
+    }
+
+private:
+    float distanceSquared(CEntity* e) const {
+        return e->motion() ? (e->motion()->getPosition(SimTime(_time)) - _centre).lengthSquared() : 0.0f;
+    }
+    std::vector<CEntity*>& _list;
+    Vec3 _centre;
+    double _time;
+};
+}  // namespace
+
+void Sms::scanGunTargets(const Vec3& muzzle, const Vec3& aimPoint, double time, GunBulletAim& aim) {
+    aim.candidateCount = 0;
+    if (!_gunScanTimer.isDue(time)) return;
+    _gunCandidates.clear();
+    const float d2 = (muzzle - aimPoint).lengthSquared();
+    _scanRadius = 10.0f * std::sqrt(d2);
+    _scanCentre = muzzle;
+    if (theSimObjectIndex) {
+        SphereRecord query;
+        query.radius = _scanRadius;
+        query.localCentre = query.worldCentre = _scanCentre;
+        GunCandidateVisitor visitor(_gunCandidates, _scanCentre, time);
+        theSimObjectIndex->forEachMatching(query, visitor);
+    }
+    CEntity* own = aircraft();
+    const EntityId ownId = own && own->descriptor() ? own->descriptor()->id : nullEntityId;
+    CEntity* locked = nullptr;
+    const Radar* radar = _owner ? &_owner->radar() : nullptr;
+    if (radar && (radar->hasLock() || (radar->currentMode() == 5 && radar->getLockedTarget())))
+        locked = _owner->lockedTargetEntity();
+    if (locked && locked->motion() &&
+        (muzzle - locked->motion()->getPosition(SimTime(time))).lengthSquared() < 4.0f * d2)
+        aim.candidates[aim.candidateCount++] = locked;
+    for (CEntity* e : _gunCandidates) {
+        if (aim.candidateCount >= GunBulletAim::kMaxCandidates) break;
+        if (!e->descriptor() || e->descriptor()->id == ownId) continue;
+        // The locked target holds its place already.
+        if (aim.candidateCount > 0 && e == aim.candidates[0] && e == locked) continue;
+        aim.candidates[aim.candidateCount++] = e;
+    }
+    // Nothing reads the list between scans: no entity is kept across ticks.
+    _gunCandidates.clear();
+}
+
+void Sms::stopGunFeedback(int32_t subtype) {
+    if (subtype != WeaponSubtype::GunBullet || !isPlayer() || !theDirectInput) return;
+    const int type = aircraft()->descriptor()->typeCode;
+    if (type == 130 || type == 160 || type == 190)
+        theDirectInput->StopDefaGun();
+    else
+        theDirectInput->StopVulcanGun();
+}
+
 void Sms::stopGun(bool notify) {
+    CEntity* a = aircraft();
     if (_gunEvent) {
         cancel(_gunEvent);
-        _gunSound = -1;
-        CEntity* a = aircraft();
         if (notify && theSimGameEventHandler && a) {
             GameEventRecord record(kGunEventType, a);
             record.value = 0;
             theSimGameEventHandler->notifyListeners(record);
         }
     }
+    // Whether the tick was ever scheduled or not, a sound that was started ends here.
+    if (_gunSound != -1 && a && a->engineSound()) a->engineSound()->stop(_gunSound);
+    _gunSound = -1;
     _gunFiring = 0;
 }
 

@@ -12,6 +12,7 @@
 #include "MCockpit/CockpitComponent.h"
 #include "MCockpit/StoresList.h"
 #include "MCockpit/WeaponAim.h"
+#include "kernel/IntervalTimer.h"
 #include "kernel/Vec3.h"
 #include "visuals/GraphicObject.h"
 
@@ -53,8 +54,12 @@ public:
 
     // One loadout entry onto its station (the mission loader, through the cockpit).
     void addStore(const StationRecord& record, int station);
-    // Sums the weight and drag of the stores; external fuel tanks are counted apart.
+    // Sums the weight and drag of the stores (external fuel tanks apart) and hands them, with
+    // the fuel, to the flight model: drag left (19) and right (18), stores (21), fuel (26) and
+    // tanks (20), weights in kilograms.
     void computeStoresLoad();
+    float dragLeft() const { return _dragLeft; }
+    float dragRight() const { return _dragRight; }
 
     // The brain's and autopilot's release of the selected weapon at the target.
     virtual void fireSelectedWeapon(CEntity* target);
@@ -94,6 +99,18 @@ public:
     void setStationsLocal(int local) { _stationsLocal = local ? 1 : 0; }
     int stationsLocal() const { return _stationsLocal; }
     int fireGunBurst(CEntity* target, int aiRequest);
+    // Where the bullet goes (the boresight 4635 m out, raised by the gun angle in the cockpit
+    // view; the ballistic point on the air-to-ground gun page) and what it may hit; handed to
+    // the bullet.
+    void aimGunBullet(CEntity* bullet, CEntity* target, int aiRequest);
+    // Every 0.5 s: the entities near the muzzle, nearest first, the locked target ahead of
+    // them when within twice the aim distance; up to 10 candidates. None between scans.
+    void scanGunTargets(const Vec3& muzzle, const Vec3& aimPoint, double time, GunBulletAim& aim);
+    // The player's gun force feedback stops (subtype 565 only).
+    void stopGunFeedback(int32_t subtype);
+    // The gun's sound: the slot on the aircraft's sound emitter, -1 when none plays.
+    int gunSound() const { return _gunSound; }
+    static uint32_t gunSoundId(bool fastGun, int aircraftType);
     bool gunFiring() const { return _gunFiring != 0; }
     bool hasFastGun() const { return _fastGun != 0; }
 
@@ -139,8 +156,8 @@ public:
     // The impact point of the ripple store `left` of `quantity` (the first call lays the line).
     Pose computeRipplePoints(const Vec3& aimPoint, int left, int quantity, int spacing, double time);
     // The radar's mode or target changed: every semi-active radar missile in flight loses its
-    // guidance. Until the weapons guide on the radar there is nothing to drop; counted.
-    virtual void dropMissileGuidance() { ++_guidanceDrops; }
+    // guidance.
+    virtual void dropMissileGuidance();
     int guidanceDrops() const { return _guidanceDrops; }
 
     // The weapon released last (not chaff, flares or the gun), or null.
@@ -194,9 +211,13 @@ private:
     double _lastReleaseEnd = 0.0;
     std::vector<EntityId> _semiActiveMissiles;
     uint32_t _gunEvent = 0, _rippleEvent = 0;
+    float _scanRadius = 0.0f;
+    Vec3 _scanCentre;
+    std::vector<CEntity*> _gunCandidates;
+    IntervalTimer _gunScanTimer{0.5f};
 
     std::array<Station, kStationCount> _stations{};
-    float _storesWeight = 0.0f, _storesDrag = 0.0f, _tankWeight = 0.0f;
+    float _storesWeight = 0.0f, _storesDrag = 0.0f, _tankWeight = 0.0f, _dragLeft = 0.0f, _dragRight = 0.0f;
     int _computations = 0;
     int _fireRequests = 0;
     EntityId _lastFireTarget = nullEntityId;

@@ -42,6 +42,8 @@ public:
     virtual void setMotionParams(CEntity* target, const CmChaseValues& values) = 0;
     // The release phase (the motor lights after it), seconds.
     virtual float timeRelease() const = 0;
+    // Still steering at a target: it has one, has not lost it, and the flight has not ended.
+    virtual bool guidanceActive() const = 0;
 };
 
 class CmChaseMotion : public ChaseMotion, public CmChaseMotionParams {
@@ -61,6 +63,7 @@ public:
     void setTargetAt(CEntity* target, float x, float y, float z) override;
     void setMotionParams(CEntity* target, const CmChaseValues& values) override;
     float timeRelease() const override { return float(values.timeRelease); }
+    bool guidanceActive() const override { return hasTarget && !targetLost && !ended; }
     // The same lookup the weapon's operations make, for a subtype and variant.
     void setParamsFor(CEntity* target, int subtype, int variant, const Vec3& aim, float quality, bool scaled);
 

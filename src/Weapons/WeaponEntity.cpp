@@ -212,6 +212,11 @@ void HomingWeapon::dropTarget() {
     if (auto* p = paramsOf<CmChaseMotionParams>(_motion)) p->dropTarget();
 }
 
+bool HomingWeapon::guidanceActive() const {
+    const auto* p = paramsOf<CmChaseMotionParams>(_motion);
+    return _inFlight && p && p->guidanceActive();
+}
+
 void HomingWeapon::onFire(double time) {
     CEntity* target = _fireRequest.target.get();
     if (target && target->cockpit()) target->cockpit()->onMissileLaunched(launcher(), this, 0);

@@ -41,6 +41,7 @@ public:
     // The explosion timer has run: its handle is no longer pending.
     void timerFired();
     int targetCount() const { return _targetCount; }
+    CEntity* target(int i) const { return i >= 0 && i < _targetCount ? _targets[i].get() : nullptr; }
     uint32_t explodeEvent() const { return _explodeEvent; }
 
 private:
@@ -64,8 +65,10 @@ public:
     bool isDecoyed() const;
     // A new target in flight (a countermeasure's decoy), unless the weapon is to kill.
     void retarget(const FireRequest& request);
-    // The missile stops steering at its target.
+    // The missile stops steering at its target and flies on along its velocity.
     void dropTarget();
+    // In flight and steering at a target (what countermeasures can take away).
+    bool guidanceActive() const;
 };
 
 // Guided weapons (type 25): steered to an aim point.

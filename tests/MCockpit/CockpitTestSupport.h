@@ -21,6 +21,7 @@
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
+#include "SoundUnit/AircraftEngineSound.h"
 #include "SoundUnit/SpeechManager.h"
 #include "app/CDirectInput.h"
 #include "app/SimSession.h"
@@ -102,6 +103,8 @@ public:
         flight->pose = Pose(at, EulerAngles());
         flight->velocity = velocity;
     }
+    // The positional sounds the entity plays (the gun's among them).
+    AircraftEngineSound* addSoundEmitter() { return _engineSound = new AircraftEngineSound(this); }
     LoggingMMotion* motion;
     ScriptedFlight* flight;
 };

@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "CockpitTestSupport.h"
+#include "RadarWorld.h"
 #include "MCockpit/Sms.h"
 #include "MCockpit/WeaponStation.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "Weapons/MWeapon.h"
 #include "Weapons/WeaponEntity.h"
+#include "Weapons/WeaponMotionParams.h"
+#include "camera/CameraManager.h"
+#include "kernel/SimHelpers.h"
+#include "platform/crt.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -300,4 +308,355 @@ TEST(Stores, ChaffLuresRadarMissilesAndFlaresHeatMissiles) {
     CockpitSession::command(a, GameEvent::DeployChaff);
     EXPECT_EQ(lured->targetEntity(), earlier);
     a->cp().stop();
+}
+
+namespace {
+
+// What the gun's next bullet is told when aimed now.
+struct Shot {
+    Vec3 point{NAN, NAN, NAN};
+    int candidates = -1;
+    std::vector<CEntity*> tests;
+    CEntity* homesOn = nullptr;
+};
+Shot aimOne(Sms& sms, CEntity* target, int ai) {
+    auto* bullet = dynamic_cast<FixedWeapon*>(sms.storesList().station(11)->getWeaponEntity());
+    EXPECT_NE(bullet, nullptr);
+    if (!bullet) return {};
+    sms.aimGunBullet(bullet, target, ai);
+    Shot s{bullet->aimPosition(), bullet->targetCount(), {}, bullet->targetEntity()};
+    for (int i = 0; i < s.candidates; ++i) s.tests.push_back(bullet->target(i));
+    return s;
+}
+
+void expectNear(const Vec3& a, const Vec3& b, float tolerance) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+}  // namespace
+
+TEST(Stores, GunAimFollowsTheBoresightTheGunAngleAndTheGroundPage) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, true);
+    a->place(Vec3(1000, 2000, 3000), Vec3(0, 200, 0));
+    a->cp().loadStation(store(565, 510, "GAU", 23), 11);
+    a->cp().init();
+    Sms& sms = smsOf(a);
+    s.frame(10);
+    // Outside the cockpit view the stream runs down the boresight, 4635 m out; turned east, so
+    // does the aim.
+    ASSERT_NE(theCameraManager, nullptr);
+    theCameraManager->switchCamera(4, a, s.now(), 0, 0, false);
+    ASSERT_FALSE(theCameraManager->isCockpitView(0));
+    expectNear(aimOne(sms, nullptr, 0).point, Vec3(1000, 2000 + 4635, 3000), 0.5f);
+    a->flight->pose.angles = EulerAngles(Angle(), Angle(), Angle(1.5707963f));
+    s.frame(10);
+    expectNear(aimOne(sms, nullptr, 0).point, Vec3(1000 + 4635, 2000, 3000), 0.5f);
+    a->flight->pose.angles = EulerAngles();
+    // In the cockpit the pilot's gun line is raised by the aircraft's gun angle.
+    theCameraManager->switchCamera(6, a, s.now(), 0, 0, false);
+    ASSERT_TRUE(theCameraManager->isCockpitView(0));
+    s.frame(10);
+    const float up = a->cp().gunAngle() * 0.017453292f;
+    ASSERT_GT(up, 0.0f);
+    expectNear(aimOne(sms, nullptr, 0).point,
+               Vec3(1000, 2000 + 4635 * std::cos(up), 3000 + 4635 * std::sin(up)), 0.5f);
+    // An AI burst never takes the pilot's raise.
+    expectNear(aimOne(sms, nullptr, 1).point, Vec3(1000, 2000 + 4635, 3000), 0.5f);
+
+    // The air-to-ground gun page: the stream's point at the gun's reach, with the aircraft's
+    // own speed and gravity.
+    CockpitSession::command(a, GameEvent::CockpitCommand81, 11);
+    ASSERT_EQ(a->cp().currentPage(), 4);
+    // No muzzle speed in the gun's record: the boresight aim, never a division by zero.
+    ASSERT_FALSE(WeaponMotionParams::lookup(565, 0).limitVel > 0.0f);
+    expectNear(aimOne(sms, nullptr, 0).point, Vec3(1000, 2000 + 4635 * std::cos(up), 3000 + 4635 * std::sin(up)), 0.5f);
+    WeaponMotionParams::Record gun;
+    gun.limitVel = 1000.0f;
+    gun.limitDist = 1500.0f;
+    WeaponMotionParams::setRecord(565, gun);
+    struct Forget {
+        ~Forget() { WeaponMotionParams::clear(); }
+    } forget;
+    const float t = 1.5f;
+    const Vec3 v(0, 200 + 1000 * std::cos(up), 1000 * std::sin(up));
+    expectNear(aimOne(sms, nullptr, 0).point, Vec3(1000, 2000 + v.y * t, 3000 + v.z * t - 4.903f * t * t), 0.5f);
+    a->cp().stop();
+}
+
+TEST(Stores, AiBulletsTestTheTargetOnlyWithinTwiceTheAimDistance) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, false);
+    a->place(Vec3(0, 0, 3000), Vec3(0, 250, 0));
+    a->cp().loadStation(store(565, 510, "GAU", 23), 11);
+    a->cp().init();
+    Sms& sms = smsOf(a);
+    CockpitAircraft* t = s.add(180, false);
+    s.frame(10);
+    // Twice the squared aim distance is a range of 4635 x sqrt 2 = 6555 m.
+    const struct {
+        float north;
+        int candidates;
+    } cases[] = {{1000.0f, 1}, {6500.0f, 1}, {6600.0f, 0}, {20000.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.north);
+        t->place(Vec3(0, c.north, 3000), Vec3(0, 100, 0));
+        s.frame(10);
+        const Shot b = aimOne(sms, t, 1);
+        ASSERT_EQ(b.candidates, c.candidates);
+        if (c.candidates) {
+            EXPECT_EQ(b.tests[0], t);
+        }
+        EXPECT_EQ(b.homesOn, nullptr);  // a bullet tests its candidates, it homes on none
+    }
+    // Without a target an AI bullet has nothing to test.
+    EXPECT_EQ(aimOne(sms, nullptr, 1).candidates, 0);
+}
+
+TEST(Stores, GunScanTakesTheLockedTargetFirstThenTheNearestEveryHalfSecond) {
+    RadarWorld w;
+    Sms& sms = smsOf(w.own);
+    w.own->cp().loadStation(store(565, 510, "GAU", 23), 11);
+    w.own->cp().init();
+    CockpitAircraft* locked = w.enemy(4000.0f);
+    CockpitAircraft* nearer = w.enemy(600.0f, 3000.0f, 0, 100.0f);
+    CockpitAircraft* farther = w.enemy(2500.0f, 3000.0f, 0, -300.0f);
+    CockpitAircraft* wreck = w.enemy(300.0f);
+    wreck->status()->setLifeStatus(MStatus::KILLED);
+    // A flying weapon is nothing a bullet hits.
+    auto round = std::make_unique<HomingWeapon>(EntityId(24, 70, 28, 2));
+    round->motion()->setPose(Pose(Vec3(110000, 116200, 3000), EulerAngles()));
+    SphereRecord r;
+    r.radius = 1.0f;
+    r.worldCentre = Vec3(110000, 116200, 3000);
+    theSimObjectIndex->update(round.get(), r);
+    struct Unindex {
+        CEntity* e;
+        ~Unindex() { theSimObjectIndex->remove(e); }
+    } unindex{round.get()};
+
+    // No lock: the living aircraft nearest first, never the own one.
+    w.s.advance(0.02);
+    Shot shot = aimOne(sms, nullptr, 0);
+    EXPECT_EQ(shot.tests, (std::vector<CEntity*>{nearer, farther, locked}));
+    // Bullets between two scans test nothing.
+    w.s.advance(0.2);
+    EXPECT_EQ(aimOne(sms, nullptr, 0).candidates, 0);
+    w.s.advance(0.2);
+    EXPECT_EQ(aimOne(sms, nullptr, 0).candidates, 0);
+
+    // A radar lock within twice the aim distance comes first (and only once).
+    w.turnOn();
+    Radar& radar = w.radar();
+    radar.nextMode();
+    radar.update();
+    ASSERT_TRUE(radar.lockContact(w.id(locked)));
+    ASSERT_TRUE(radar.hasLock());
+    w.s.advance(0.2);
+    shot = aimOne(sms, nullptr, 0);
+    EXPECT_EQ(shot.tests, (std::vector<CEntity*>{locked, nearer, farther}));
+    // Farther than that it keeps its place by distance.
+    w.place(locked, Vec3(110000, 116000 + 9500, 3000));
+    w.s.advance(0.6);
+    ASSERT_TRUE(radar.hasLock());
+    shot = aimOne(sms, nullptr, 0);
+    EXPECT_EQ(shot.tests, (std::vector<CEntity*>{nearer, farther, locked}));
+}
+
+TEST(Stores, GunSoundPlaysFromTheTriggerToTheReleaseOrTheLastRound) {
+    CockpitSession s;
+    const struct {
+        int type;
+        const char* name;
+        uint32_t sound;
+    } cases[] = {{100, "GAU", SoundId(22, 565, 0)}, {214, "M61", SoundId(17, 565, 0)}, {217, "GAU", SoundId(46, 0, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        CockpitAircraft* a = s.add(c.type, false);
+        AircraftEngineSound* emitter = a->addSoundEmitter();
+        a->place(Vec3(0, 0, 3000), Vec3(0, 200, 0));
+        a->cp().loadStation(store(565, 510, c.name, 23), 11);
+        a->cp().init();
+        Sms& sms = smsOf(a);
+        ASSERT_EQ(sms.gunSound(), -1);
+        ASSERT_TRUE(sms.selectWeaponCategory(370, 1, 10));
+        ASSERT_EQ(sms.startGun(nullptr, 0), 1);
+        ASSERT_NE(sms.gunSound(), -1);
+        EXPECT_EQ(emitter->slotId(sms.gunSound()), c.sound);
+        EXPECT_EQ(emitter->activeContinuous(), 1);
+        EXPECT_EQ(s.voiceCount(c.sound), 1);
+        s.advance(0.5);  // the burst goes on with one sound
+        EXPECT_EQ(emitter->activeContinuous(), 1);
+        sms.endRelease();  // the trigger let go
+        EXPECT_FALSE(sms.gunFiring());
+        EXPECT_EQ(sms.gunSound(), -1);
+        EXPECT_EQ(emitter->activeContinuous(), 0);
+    }
+    // Out of rounds the burst and its sound end together.
+    CockpitAircraft* a = s.add(100, false);
+    AircraftEngineSound* emitter = a->addSoundEmitter();
+    a->cp().loadStation(store(565, 510, "GAU", 23), 11);
+    a->cp().init();
+    Sms& sms = smsOf(a);
+    sms.storesList().station(11)->setCount(4);
+    ASSERT_EQ(sms.startGun(nullptr, 0), 1);
+    EXPECT_EQ(emitter->activeContinuous(), 1);
+    s.advance(1.0);
+    EXPECT_FALSE(sms.gunFiring());
+    EXPECT_EQ(sms.gunSound(), -1);
+    EXPECT_EQ(emitter->activeContinuous(), 0);
+}
+
+TEST(Stores, EcmJamsRadarMissilesInFlightAtItsRateAndLeavesHeatMissiles) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, false);  // type 100 carries its ECM
+    a->place(Vec3(0, 0, 3000));
+    CockpitAircraft* bandit = s.add(180, false);
+    s.frame(10);
+    Sms& sms = smsOf(a);
+    ASSERT_TRUE(sms.hasEcm());
+    std::vector<std::unique_ptr<HomingWeapon>> missiles;
+    auto launch = [&](int32_t subtype, CEntity* target) {
+        missiles.push_back(std::make_unique<HomingWeapon>(EntityId(24, 100 + int(missiles.size()), 28, 2)));
+        HomingWeapon* m = missiles.back().get();
+        m->descriptor()->typeCode = subtype;
+        m->launch(WeaponLaunchRecord{}, nullptr);
+        WeaponAim aim;
+        aim.target = target;
+        m->setTarget(aim, s.now());
+        m->fire(s.now(), Pose(Vec3(0, 8000, 3000), EulerAngles()), Vec3(0, -300, 0), 0, 1);
+        a->cp().onMissileLaunched(bandit, m, 0);
+        return m;
+    };
+    std::vector<HomingWeapon*> radar, heat;
+    for (int i = 0; i < 200; ++i) radar.push_back(launch(i % 2 ? 600 : 610, a));
+    for (int i = 0; i < 20; ++i) heat.push_back(launch(i % 2 ? 570 : 580, a));
+    // A radar missile already on a chaff is left to it.
+    missiles.push_back(std::make_unique<HomingWeapon>(EntityId(24, 900, 28, 2)));
+    missiles.back()->descriptor()->typeCode = 540;
+    HomingWeapon* lured = launch(600, missiles.back().get());
+    for (HomingWeapon* m : radar) ASSERT_TRUE(m->guidanceActive());
+    ASSERT_TRUE(lured->guidanceActive());
+    ASSERT_TRUE(lured->isDecoyed());
+
+    auto guided = [](const std::vector<HomingWeapon*>& list) {
+        int n = 0;
+        for (HomingWeapon* m : list) n += m->guidanceActive();
+        return n;
+    };
+    plat::crt::srand(20261217);
+    ASSERT_TRUE(sms.activateEcm());
+    EXPECT_TRUE(sms.ecmOn());
+    const int kept = guided(radar);
+    // 0.6 of 200: 120 lost, well within four standard deviations (4 x 6.9).
+    EXPECT_NEAR(200 - kept, 120, 28);
+    EXPECT_EQ(guided(heat), 20);
+    EXPECT_TRUE(lured->guidanceActive());
+    // Each switch-on is a pass of its own over those still guided.
+    sms.switchEcmOff();
+    ASSERT_TRUE(sms.activateEcm());
+    EXPECT_NEAR(kept - guided(radar), kept * 0.6, 4.0 * std::sqrt(kept * 0.24) + 1.0);
+    EXPECT_EQ(guided(heat), 20);
+    // A failed ECM jams nothing.
+    const int left = guided(radar);
+    ASSERT_GT(left, 0);
+    sms.failEcm();
+    EXPECT_FALSE(sms.activateEcm());
+    EXPECT_EQ(guided(radar), left);
+}
+
+TEST(Stores, StoresLoadGoesToTheFlightModelBySideInKilograms) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, false);
+    Sms& sms = smsOf(a);
+    auto heavy = [](int32_t subtype, int quantity, float weight, float drag) {
+        StationRecord r = store(subtype, quantity, subtype == 670 ? "Tank" : "MK82", 22);
+        r.weight = weight;
+        r.drag = drag;
+        return r;
+    };
+    sms.addStore(heavy(500, 2, 500.0f, 3.0f), 1);
+    sms.addStore(heavy(500, 2, 500.0f, 3.0f), 9);
+    sms.addStore(heavy(670, 1, 2000.0f, 8.0f), 4);
+    a->motion->log.clear();
+    sms.computeStoresLoad();
+    // The centre pylon's drag counts half to each side: a symmetric load balances.
+    std::vector<int> order;
+    for (const MotionInput& in : a->motion->log) order.push_back(in.type);
+    EXPECT_EQ(order, (std::vector<int>{19, 18, 21, 26, 20}));
+    EXPECT_FLOAT_EQ(a->motion->last(19)->value, 6.0f + 4.0f);
+    EXPECT_FLOAT_EQ(a->motion->last(18)->value, 6.0f + 4.0f);
+    int32_t stores = 0;
+    std::memcpy(&stores, &a->motion->last(21)->value, sizeof stores);
+    EXPECT_EQ(stores, 907);  // 2000 lb
+    EXPECT_NEAR(a->motion->last(20)->value, 2000.0f * 0.45359f, 0.01f);
+    EXPECT_FLOAT_EQ(a->motion->last(26)->value, a->cp().engine().getCachedLevel());
+    // Dropped tanks weigh nothing.
+    sms.jettisonFuelTanks();
+    EXPECT_FLOAT_EQ(a->motion->last(20)->value, 0.0f);
+}
+
+TEST(Stores, AiMissilesAtAJammingTargetLoseLockQuality) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(180, false);
+    a->descriptor()->side = 1;  // the level factor is 1.0
+    a->place(Vec3(0, 0, 3000), Vec3(0, 250, 0));
+    a->cp().loadStation(store(600, 12, "AIM7M"), 1);
+    a->cp().init();
+    CockpitAircraft* t = s.add(100, false);
+    t->place(Vec3(0, 9000, 3000));
+    s.frame(10);
+    Sms& sms = smsOf(a);
+    ASSERT_TRUE(sms.selectWeaponCategory(350, 1, 10));
+    auto release = [&] {
+        CEntity* w = sms.storesList().getSelectedStation();
+        EXPECT_NE(w, nullptr);
+        if (!w || sms.releaseStores(600, t, 1) != 1) return -1.0f;
+        return w->asWeapon()->fireRequest().quality;
+    };
+    EXPECT_FLOAT_EQ(release(), 1.0f);
+    ASSERT_TRUE(smsOf(t).activateEcm());
+    // Above 0.5 the draw takes its complement off the lock, never below 0.1.
+    bool spoiled = false, kept = false;
+    // Seeds whose first draws are 0.001, 0.51, 0.70 and 0.99 (the last one floored).
+    for (unsigned seed : {1u, 5100u, 7000u, 20000u}) {
+        SCOPED_TRACE(seed);
+        plat::crt::srand(seed);
+        const float r = float(simRandom()) / 32767.0f;
+        plat::crt::srand(seed);
+        EXPECT_FLOAT_EQ(release(), r > 0.5f ? std::max(1.0f - r, 0.1f) : 1.0f);
+        (r > 0.5f ? spoiled : kept) = true;
+    }
+    EXPECT_TRUE(spoiled && kept);
+}
+
+TEST(Stores, APilotsRadarMissileAtAJammingTargetLosesADrawOfLockQuality) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, true);
+    a->place(Vec3(0, 0, 3000), Vec3(0, 250, 0));
+    a->cp().loadStation(store(600, 1, "AIM7M"), 1);
+    a->cp().loadStation(store(600, 1, "AIM7M"), 9);
+    a->cp().init();
+    CockpitAircraft* t = s.add(100, false);
+    t->place(Vec3(0, 9000, 3000));
+    s.frame(10);
+    a->cp().setLockedTarget(t->descriptor()->id);
+    Sms& sms = smsOf(a);
+    CockpitSession::command(a, GameEvent::CockpitCommand81, 1);
+    ASSERT_EQ(a->cp().currentPage(), 2);
+    auto release = [&] {
+        CEntity* w = sms.storesList().getSelectedStation();
+        EXPECT_NE(w, nullptr);
+        if (!w || sms.releaseStores(600, nullptr, 0) != 1) return -1.0f;
+        EXPECT_EQ(w->asWeapon()->targetEntity(), t);
+        return w->asWeapon()->fireRequest().quality;
+    };
+    EXPECT_FLOAT_EQ(release(), 1.0f);
+    ASSERT_TRUE(smsOf(t).activateEcm());
+    plat::crt::srand(7000);  // a first draw of 0.70
+    const float r = float(simRandom()) / 32767.0f;
+    plat::crt::srand(7000);
+    EXPECT_FLOAT_EQ(release(), 1.0f - r);
 }
