@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchGoal.h"
+#include "DebriefBenchLog.h"
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -127,30 +128,19 @@ void BM_FinishMissionWithCareer(benchmark::State& state) {
     playerEntityId = b1->descriptor()->id;
     MissionMessageLog log;
     MissionDebrief quiet;
-    quiet.close();
-    log.setDebrief(&quiet);
-    log.post(new MissionStartMessage);
-    log.post(new PlayerControlMessage(b1, 0));
+    benchdebrief::beginLog(log, quiet, b1);
     for (int i = 0; i < 1500; ++i) {
         log.post(new WeaponFiredMessage(gun, 1));
         log.post(new PlayerHitMessage(b1, i % 2 ? r1 : hut, gun, 1, 0));
     }
     while (log.size() < 4999) log.post(new SplashMessage(b1, log.size() % 2 ? r1 : hut, gun));
-    theSimGameEventHandler->postGameEvent(126, nullptr);
-    theSimGameEventHandler->postGameEvent(129, nullptr);
-    for (int i = 0; i < 40 && theSimGameEventHandler->getSimTime() < 2.0; ++i) {
-        plat::time::advanceVirtualMs(100);
-        theSimGameEventHandler->simulationPass();
-    }
+    benchdebrief::runPastFirstSecond();
     log.post(new MissionEndMessage);
     const MissionMessage* end = log.at(log.size() - 1);
     double ms = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto d = std::make_unique<MissionDebrief>();
-        d->beginMission();
-        d->setMessageLog(&log);
-        d->onMissionMessage(const_cast<MissionMessage*>(end));
+        auto d = benchdebrief::debriefAtEnd(log, end);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         d->finishMission();

@@ -13,6 +13,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "app/SimSession.h"
 #include "BenchGoal.h"
+#include "DebriefBenchLog.h"
 #include "debrief/EjectMessage.h"
 #include "debrief/MissionDebrief.h"
 #include "debrief/MissionEndMessage.h"
@@ -101,10 +102,7 @@ void BM_FinishMission(benchmark::State& state) {
     // The log as a long mission leaves it, with a debrief of its own that decides nothing.
     MissionMessageLog log;
     MissionDebrief quiet;
-    quiet.close();
-    log.setDebrief(&quiet);
-    log.post(new MissionStartMessage);
-    log.post(new PlayerControlMessage(b1, 0));
+    benchdebrief::beginLog(log, quiet, b1);
     for (int i = 0; i < 1000; ++i) {
         log.post(new WeaponFiredMessage(gun, 1));
         log.post(new PlayerHitMessage(b1, i % 2 ? r1 : hut, gun, 1, 0));
@@ -115,23 +113,14 @@ void BM_FinishMission(benchmark::State& state) {
         log.post(new WingmanDownMessage(i % 2 ? r2 : hut));
     }
     while (log.size() < 4999) log.post(new SplashMessage(b2, log.size() % 2 ? r1 : hut, gun));
-    // The end of a mission that has run: past the first second of simulation time.
-    theSimGameEventHandler->postGameEvent(126, nullptr);
-    theSimGameEventHandler->postGameEvent(129, nullptr);
-    for (int i = 0; i < 40 && theSimGameEventHandler->getSimTime() < 2.0; ++i) {
-        plat::time::advanceVirtualMs(100);
-        theSimGameEventHandler->simulationPass();
-    }
+    benchdebrief::runPastFirstSecond();
     log.post(new MissionEndMessage);
     const MissionMessage* end = log.at(log.size() - 1);
 
     double ms = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto d = std::make_unique<MissionDebrief>();
-        d->beginMission();
-        d->setMessageLog(&log);
-        d->onMissionMessage(const_cast<MissionMessage*>(end));
+        auto d = benchdebrief::debriefAtEnd(log, end);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         d->finishMission();

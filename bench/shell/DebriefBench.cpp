@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchGoal.h"
+#include "ShellBenchHost.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/time.h"
@@ -66,47 +68,22 @@ public:
     std::vector<LossCause> causes;
 };
 
-struct World {
+struct World : benchshell::ShellHost {
     World() {
         plat::profile::set(plat::profile::Profile::Test);
-        for (const char* layout : {"Menu", "navigate", "dlgProgBar", "ScreenDebrief", "ScreenPilotRecords"}) {
-            const std::string cmd = std::string(VEXA_UIGEN) + " " + VEXA_SOURCE_DIR + "/data/ui/" + layout + ".ui Menu >/dev/null";
-            if (std::system(cmd.c_str()) != 0) std::abort();
-        }
-        // An 8-frame tally icon.
-        std::string bmp(54 + 128 * 3 * 16, '\x30');
-        bmp.replace(0, 54, 54, '\0');
-        const auto put32 = [&](size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i) bmp[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
-        };
-        bmp[0] = 'B', bmp[1] = 'M';
-        put32(2, uint32_t(bmp.size())), put32(10, 54), put32(14, 40), put32(18, 128), put32(22, 16);
-        bmp[26] = 1, bmp[28] = 24;
+        benchshell::makeLayouts({"Menu", "navigate", "dlgProgBar", "ScreenDebrief", "ScreenPilotRecords"});
         plat::fs::makeDirs("Resource");
-        plat::fs::writeFileAtomic("Resource/tally.bmp", bmp);
-        setShellServices(&services);
+        // An 8-frame tally icon.
+        plat::fs::writeFileAtomic("Resource/tally.bmp", benchfiles::bmp24(128, 16, '\x30'));
         setRecordServices(&records);
-        ui::CreateParams p;
-        p.style = ui::WS_POPUP | ui::WS_VISIBLE;
-        p.rect = {0, 0, 800, 600};
-        main = ui::createWindow(p);
-        shell.create(0, main, nullptr);
-        drain();
+        open(services, 0);
     }
     ~World() {
-        shell.destroy();
-        ui::destroyWindow(main);
+        close();
         setRecordServices(nullptr);
-        setShellServices(nullptr);
-    }
-    static void drain() {
-        ui::Message m;
-        while (ui::peek(m)) ui::dispatch(m);
     }
     Services services;
     Records records;
-    ui::Handle main = nullptr;
-    ShellWnd shell;
 };
 
 World& world() {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "BenchFiles.h"
 #include "BenchGoal.h"
+#include "ShellBenchHost.h"
 #include "gamedb/ScenarioManager.h"
 #include "platform/time.h"
 #include "platform/video/profile.h"
@@ -38,40 +40,17 @@ public:
     std::vector<MissionListRow> all;
 };
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-std::string bmp24(int w, int h) {
-    const int stride = (w * 3 + 3) & ~3;
-    std::string f(size_t(54 + stride * h), '\x50');
-    f.replace(0, 54, 54, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
-    };
-    f[0] = 'B', f[1] = 'M';
-    put32(2, uint32_t(f.size())), put32(10, 54), put32(14, 40), put32(18, uint32_t(w)), put32(22, uint32_t(h));
-    f[26] = 1, f[28] = 24;
-    return f;
-}
-
-struct World {
+struct World : benchshell::ShellHost {
     World() {
         plat::profile::set(plat::profile::Profile::Test);
-        for (const char* layout : {"Menu", "navigate", "dlgProgBar", "ScreenMain", "ScreenSingle"}) {
-            const std::string cmd = std::string(VEXA_UIGEN) + " " + VEXA_SOURCE_DIR + "/data/ui/" + layout + ".ui Menu >/dev/null";
-            if (std::system(cmd.c_str()) != 0) std::abort();
-        }
+        benchshell::makeLayouts({"Menu", "navigate", "dlgProgBar", "ScreenMain", "ScreenSingle"});
         std::system("mkdir -p Resource/Brief");
-        writeFile("Resource/M.bmp", bmp24(380, 285));
-        writeFile("Resource/Pane.bmp", bmp24(400, 300));
+        benchfiles::writeFile("Resource/M.bmp", benchfiles::bmp24(380, 285, '\x50'));
+        benchfiles::writeFile("Resource/Pane.bmp", benchfiles::bmp24(400, 300, '\x50'));
         std::string text;
         while (text.size() < 4095) text += "Fly low along the valley and strike the bridge before the convoy crosses it. ";
-        writeFile("Resource/Pane.txt", text.substr(0, 4095));
-        writeFile("Pane.ini", "[MissionInfo]\r\npictExt=bmp\r\ntextExt=txt\r\ntextRect=10 10 390 290\r\ntextColor=255,255,255\r\n");
+        benchfiles::writeFile("Resource/Pane.txt", text.substr(0, 4095));
+        benchfiles::writeFile("Pane.ini", "[MissionInfo]\r\npictExt=bmp\r\ntextExt=txt\r\ntextRect=10 10 390 290\r\ntextColor=255,255,255\r\n");
         for (int i = 0; i < 500; ++i) {
             MissionListRow r;
             r.name = "Mission " + std::to_string(i);
@@ -81,26 +60,12 @@ struct World {
             r.passed = i % 3 == 1;
             services.all.push_back(r);
         }
-        setShellServices(&services);
-        ui::CreateParams p;
-        p.style = ui::WS_POPUP | ui::WS_VISIBLE;
-        p.rect = {0, 0, 800, 600};
-        main = ui::createWindow(p);
-        shell.create(9, main, nullptr);
-        drain();
+        open(services, 9);
     }
     ~World() {
-        shell.destroy();
-        ui::destroyWindow(main);
-        setShellServices(nullptr);
-    }
-    static void drain() {
-        ui::Message m;
-        while (ui::peek(m)) ui::dispatch(m);
+        close();
     }
     BenchServices services;
-    ui::Handle main = nullptr;
-    ShellWnd shell;
 };
 
 World& world() {

@@ -9,6 +9,7 @@
 
 #include "AllocationCount.h"
 #include "BenchGoal.h"
+#include "ShellBenchHost.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/time.h"
@@ -60,42 +61,25 @@ public:
     int localPlayer() override { return 2; }
 };
 
-struct World {
+struct World : benchshell::ShellHost {
     World() {
         plat::profile::set(plat::profile::Profile::Test);
-        for (const char* layout : {"Menu", "navigate", "ScreenQme", "dlgLoad"}) {
-            const std::string cmd = std::string(VEXA_UIGEN) + " " + VEXA_SOURCE_DIR + "/data/ui/" + layout + ".ui Menu >/dev/null";
-            if (std::system(cmd.c_str()) != 0) std::abort();
-        }
+        benchshell::makeLayouts({"Menu", "navigate", "ScreenQme", "dlgLoad"});
         std::string strings;
         plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/shell/strings.ini", strings);
         plat::fs::writeFileAtomic("Menu/Dat/strings.ini", strings);
         plat::fs::makeDirs("Bench/Qme");
         for (int i = 0; i < 1000; ++i) plat::fs::writeFileAtomic("Bench/Qme/mission" + std::to_string(i) + ".pms", "x");
         plat::fs::writeFileAtomic("Menu/Dat/QMEfolders.ini", "[QMEMissions]\nroot=Qme\n[Qme]\nsfNum=2\nsf1=a\nsf2=b\nextention=pms\n");
-        setShellServices(&services);
         setQmeServices(&generator);
-        ui::CreateParams p;
-        p.style = ui::WS_POPUP | ui::WS_VISIBLE;
-        p.rect = {0, 0, 800, 600};
-        main = ui::createWindow(p);
-        shell.create(0, main, nullptr);
-        drain();
+        open(services, 0);
     }
     ~World() {
-        shell.destroy();
-        ui::destroyWindow(main);
+        close();
         setQmeServices(nullptr);
-        setShellServices(nullptr);
-    }
-    static void drain() {
-        ui::Message m;
-        while (ui::peek(m)) ui::dispatch(m);
     }
     SessionServices services;
     Generator generator;
-    ui::Handle main = nullptr;
-    ShellWnd shell;
 };
 
 World& world() {

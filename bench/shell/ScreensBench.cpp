@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchGoal.h"
+#include "ShellBenchHost.h"
 #include "multiplayer/MissionRecorder.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
@@ -41,13 +42,10 @@ public:
     double now = 0.0;
 };
 
-struct World {
+struct World : benchshell::ShellHost {
     World() {
         plat::profile::set(plat::profile::Profile::Test);
-        for (const char* layout : {"Menu", "navigate", "dlgProgBar", "ScreenPlayback", "ScreenReference"}) {
-            const std::string cmd = std::string(VEXA_UIGEN) + " " + VEXA_SOURCE_DIR + "/data/ui/" + layout + ".ui Menu >/dev/null";
-            if (std::system(cmd.c_str()) != 0) std::abort();
-        }
+        benchshell::makeLayouts({"Menu", "navigate", "dlgProgBar", "ScreenPlayback", "ScreenReference"});
         std::string refrec;
         for (const char* section : ReferenceRecord::categoryNames()) {
             refrec += std::string("[") + section + "]\r\nTotal=50\r\n";
@@ -55,27 +53,13 @@ struct World {
                 refrec += "Item" + std::to_string(i) + "=Entry " + std::to_string(i) + ",a.rtf,a.3ds,a.bmp,b.bmp\r\n";
         }
         plat::fs::writeFileAtomic("Menu/DAT/refrec.ini", refrec);
-        setShellServices(&services);
-        ui::CreateParams p;
-        p.style = ui::WS_POPUP | ui::WS_VISIBLE;
-        p.rect = {0, 0, 800, 600};
-        main = ui::createWindow(p);
-        shell.create(25, main, nullptr);
-        drain();
+        open(services, 25);
     }
     ~World() {
-        shell.destroy();
-        ui::destroyWindow(main);
-        setShellServices(nullptr);
-    }
-    static void drain() {
-        ui::Message m;
-        while (ui::peek(m)) ui::dispatch(m);
+        close();
     }
     ScreenPlayback& playback() { return *static_cast<ScreenPlayback*>(shell.currentScreen()); }
     PlaybackServices services;
-    ui::Handle main = nullptr;
-    ShellWnd shell;
 };
 
 World& world() {

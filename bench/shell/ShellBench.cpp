@@ -8,6 +8,7 @@
 
 #include "AllocationCount.h"
 #include "BenchGoal.h"
+#include "ShellBenchHost.h"
 #include "platform/time.h"
 #include "platform/video/profile.h"
 #include "platform/video/ui.h"
@@ -26,33 +27,16 @@ public:
     std::string messageLine(int i) override { return "Austin: line " + std::to_string(i); }
 };
 
-struct World {
+struct World : benchshell::ShellHost {
     World() {
         plat::profile::set(plat::profile::Profile::Test);
-        for (const char* layout : {"Menu", "navigate", "dlgProgBar"}) {
-            const std::string cmd = std::string(VEXA_UIGEN) + " " + VEXA_SOURCE_DIR + "/data/ui/" + layout + ".ui Menu >/dev/null";
-            if (std::system(cmd.c_str()) != 0) std::abort();
-        }
-        setShellServices(&services);
-        ui::CreateParams p;
-        p.style = ui::WS_POPUP | ui::WS_VISIBLE;
-        p.rect = {0, 0, 800, 600};
-        main = ui::createWindow(p);
-        shell.create(8, main, nullptr);
-        drain();
+        benchshell::makeLayouts({"Menu", "navigate", "dlgProgBar"});
+        open(services, 8);
     }
     ~World() {
-        shell.destroy();
-        ui::destroyWindow(main);
-        setShellServices(nullptr);
-    }
-    static void drain() {
-        ui::Message m;
-        while (ui::peek(m)) ui::dispatch(m);
+        close();
     }
     BenchServices services;
-    ui::Handle main = nullptr;
-    ShellWnd shell;
 };
 
 World& world() {

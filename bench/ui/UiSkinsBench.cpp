@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "BenchFiles.h"
 #include "BenchGoal.h"
 #include "kernel/CachedProfile.h"
 #include "platform/fs.h"
@@ -24,32 +25,11 @@ namespace g2 = plat::gfx2d;
 
 namespace {
 
-void writeBmp(const std::string& path, int w, int h) {
-    const int stride = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> f(size_t(54 + stride * h), 0x50);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    std::fill(f.begin(), f.begin() + 54, 0);
-    f[0] = 'B', f[1] = 'M';
-    put32(2, uint32_t(f.size())), put32(10, 54), put32(14, 40), put32(18, uint32_t(w)), put32(22, uint32_t(h));
-    f[26] = 1, f[28] = 24;
-    FILE* o = std::fopen(path.c_str(), "wb");
-    std::fwrite(f.data(), 1, f.size(), o);
-    std::fclose(o);
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    FILE* o = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), o);
-    std::fclose(o);
-}
-
 struct SkinWorld {
     SkinWorld() {
         plat::profile::set(plat::profile::Profile::Test);
         plat::fs::makeDirs("bskin/DAT");
-        writeBmp("bskin/a.bmp", 800, 600);
+        benchfiles::writeFile("bskin/a.bmp", benchfiles::bmp24(800, 600, '\x50'));
         std::string ini = "[Frame]\r\n";
         for (const char* k : {"CaptionActive=/a.bmp,0,0,800,24", "LeftActive=/a.bmp,0,0,4,600",
                               "RightActive=/a.bmp,4,0,8,600", "TopActive=/a.bmp,0,24,800,28",
@@ -60,8 +40,8 @@ struct SkinWorld {
             ini += std::string(k) + "\r\n";
         ini += "[Scroll]\r\nvertShaft=/a.bmp,0,0,16,600\r\nvertThumb=/a.bmp,16,0,32,600\r\n"
                "vertThumb1=/a.bmp,32,0,48,4\r\nupUp=/a.bmp,48,0,64,16\r\ndownUp=/a.bmp,64,0,80,16\r\n";
-        writeText("bskin/DAT/Menu.ini", ini);
-        writeText("bskin/edit.ini",
+        benchfiles::writeFile("bskin/DAT/Menu.ini", ini);
+        benchfiles::writeFile("bskin/edit.ini",
                   "[Notes]\r\nrect=0,0,420,340\r\nrectEdit=4,4,404,336\r\nbmpBack=bskin/a.bmp,0,0,420,340\r\n"
                   "bmpEditHighlightBack=bskin/a.bmp,0,0,420,340\r\nMultiline=1\r\n");
         ui::CreateParams p;

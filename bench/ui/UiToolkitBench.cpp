@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "BenchFiles.h"
 #include "BenchGoal.h"
 #include "kernel/CachedProfile.h"
 #include "platform/time.h"
@@ -23,25 +24,10 @@ namespace g2 = plat::gfx2d;
 
 namespace {
 
-void writeBmp(const std::string& path, int w, int h) {
-    const int stride = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> f(size_t(54 + stride * h), 0x40);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    std::fill(f.begin(), f.begin() + 54, 0);
-    f[0] = 'B', f[1] = 'M';
-    put32(2, uint32_t(f.size())), put32(10, 54), put32(14, 40), put32(18, uint32_t(w)), put32(22, uint32_t(h));
-    f[26] = 1, f[28] = 24;
-    FILE* o = std::fopen(path.c_str(), "wb");
-    std::fwrite(f.data(), 1, f.size(), o);
-    std::fclose(o);
-}
-
 struct World {
     World() {
         plat::profile::set(plat::profile::Profile::Test);
-        writeBmp("bench_atlas.bmp", 1200, 400);
+        benchfiles::writeFile("bench_atlas.bmp", benchfiles::bmp24(1200, 400, '\x40'));
         std::string ini = "[Button]\r\nrect=0,0,200,50\r\n";
         const char* keys[] = {"bmpUp", "bmpDown", "bmpHiLiUp", "bmpHiLiDown", "bmpDisUp", "bmpDisDown"};
         for (int i = 0; i < 6; ++i)

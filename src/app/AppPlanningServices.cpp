@@ -13,6 +13,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
+#include "app/FacadeRecords.h"
 #include "app/ShellFacadeAliases.h"
 #include "app/ShellFacades.h"
 #include "multiplayer/LobbyInterface.h"
@@ -49,12 +50,14 @@ void toMapEntity(const AircraftInfo& a, MapEntityInfo& e) {
 
 template <class From, class To, class Convert>
 bool listInto(bool (*facade)(From*, int&), To* out, int& count, Convert convert) {
-    int n = 0;
-    facade(nullptr, n);
-    if (!out) return count = std::max(0, n), true;
-    std::vector<From> records(size_t(std::max(0, n)));
-    if (n > 0 && !facade(records.data(), n)) return count = 0, false;
-    count = std::min(count, std::clamp(n, 0, int(records.size())));
+    if (!out) {
+        int n = 0;
+        facade(nullptr, n);
+        return count = std::max(0, n), true;
+    }
+    std::vector<From> records;
+    if (!fetchFacadeRecords(facade, records)) return count = 0, false;
+    count = std::min(count, int(records.size()));
     for (int i = 0; i < count; ++i) convert(records[size_t(i)], out[i]);
     return true;
 }

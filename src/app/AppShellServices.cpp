@@ -15,6 +15,7 @@
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "app/ChatEditLine.h"
+#include "app/FacadeRecords.h"
 #include "app/MessageBoxQueue.h"
 #include "app/MoviePlayerThread.h"
 #include "app/ShellFacades.h"
@@ -338,16 +339,11 @@ int AppShellServices::listCampaignResources(const std::string& category, const s
                                             std::vector<Resource>& out) {
     out.clear();
     try {
-        int count = 0;
-        ::listCampaignResources(nullptr, count, category, missionSet);
-        if (count <= 0) return 0;
-        std::vector<CampaignResourceEntry> entries(static_cast<size_t>(count));
-        if (!::listCampaignResources(entries.data(), count, category, missionSet)) return 0;
-        count = std::clamp(count, 0, int(entries.size()));
-        for (int i = 0; i < count; ++i) {
-            const CampaignResourceEntry& e = entries[size_t(i)];
-            out.push_back({e.name, e.displayName, e.quantity, e.percent});
-        }
+        std::vector<CampaignResourceEntry> entries;
+        fetchFacadeRecords([&](CampaignResourceEntry* e, int& n) {
+            return ::listCampaignResources(e, n, category, missionSet) != 0;
+        }, entries);
+        for (const CampaignResourceEntry& e : entries) out.push_back({e.name, e.displayName, e.quantity, e.percent});
     } catch (const UtExceptionBase& e) {
         plat::log::warning("the resources of \"%s\" cannot be listed: %s", missionSet.c_str(), e.message.c_str());
         out.clear();

@@ -331,7 +331,7 @@ bool MissionRecorder::openRecording(const std::string& name, std::string& missio
     ScenarioManager* s = scenario();
     if (s && !_missionTrack.playerAircraft().empty()) s->setPlayerAircraft(_missionTrack.playerAircraft());
     if (h.userMission && extractUserMission(path)) {
-        missionName = kUserMissionName;
+        missionName = ScenarioManager::kUserMission;
     } else {
         missionName = _missionTrack.missionName();
     }
@@ -344,7 +344,7 @@ bool MissionRecorder::extractUserMission(const std::string& path) {
     if (!plat::fs::readFile(path, bytes)) return false;
     const size_t at = size_t(_header.userMissionOffset) + 4;
     const uint32_t n = plat::le::get32(reinterpret_cast<const unsigned char*>(bytes.data()) + _header.userMissionOffset);
-    const std::string target = theMissionLoader->missionsDirectory() + kUserMissionFile;
+    const std::string target = theMissionLoader->missionsDirectory() + ScenarioManager::kReceivedMissionFile;
     setFileWritable(target, true);
     if (theMultiplayerGameManager) theMultiplayerGameManager->setAllOutWar(_header.allOutWar != 0);
     return plat::fs::writeFileAtomic(target, bytes.substr(at, n));

@@ -43,8 +43,6 @@ public:
     static constexpr const char* kDirectorFile = "~director.tmp";
     static constexpr const char* kIndexFile = "~index.tmp";
     static constexpr const char* kDirectorTailFile = "~directorTemp.tmp";
-    static constexpr const char* kUserMissionFile = "tmp$$file.pms";
-    static constexpr const char* kUserMissionName = "User$Mission";
     // Texts of the events index: L = n + 9 is read back as a signed byte.
     static constexpr int kMaxEventText = 118;
     // An embedded mission larger than this is not taken.

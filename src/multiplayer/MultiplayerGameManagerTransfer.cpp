@@ -3,6 +3,7 @@
 // that make sure everyone flies the same program and tables.
 #include <cstring>
 
+#include "gamedb/ScenarioManager.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/GameManagerMessages.h"
@@ -13,8 +14,6 @@
 
 namespace {
 constexpr const char* kMissionCountText = "NUMBER_OF_HOST_CREATED_MISSIONS";
-constexpr const char* kReceivedFile = "tmp$$file.pms";
-constexpr const char* kReceivedMission = "User$Mission";
 
 // Mission names are shown in the lobby: control characters become blanks, at most 28 kept.
 std::string shownName(const char* text) {
@@ -126,7 +125,7 @@ void MultiplayerGameManager::onMissionFileChunk(const GameTextMessage& m) {
         // The host's file name is not used: the received mission always has the same file.
         showChatText(predefinedText(32));
         closeReceiveFile();
-        const std::string path = _receivedPath.empty() ? missionsFolder() + kReceivedFile : _receivedPath;
+        const std::string path = _receivedPath.empty() ? missionsFolder() + ScenarioManager::kReceivedMissionFile : _receivedPath;
         _receiveFile = plat::fs::open(path, "wb");
         if (!_receiveFile) failTransfer("the received mission file cannot be written");
         return;
@@ -149,7 +148,7 @@ void MultiplayerGameManager::onMissionFileEnd() {
     _receiveCount = 0;
     _receiveTotal = 0;
     showChatText(predefinedText(33));
-    selectMissionNamed(kReceivedMission);
+    selectMissionNamed(ScenarioManager::kUserMission);
 }
 
 void MultiplayerGameManager::onHostMissionListItem(const GameTextMessage& m) {

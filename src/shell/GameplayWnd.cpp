@@ -56,7 +56,7 @@ constexpr bool GameplayPrefs::*kCompared[] = {
 std::string stringsFile() { return shellServices().dataRoot() + "/DAT/strings.ini"; }
 }  // namespace
 
-GameplayWnd::GameplayWnd() : PrefPageWnd("GameplayWnd", kWindowId) {
+GameplayWnd::GameplayWnd() : LevelPrefPageWnd("GameplayWnd", kWindowId) {
     const std::string settings = shellServices().menuSettingsFile();
     _speechRecognition = plat::ini::getInt("Sound", "SpeechRecognition", 0, settings.c_str()) != 0;
     _speechSnapshot = _speechRecognition;
@@ -148,21 +148,6 @@ void GameplayWnd::restoreDefaults() {
     }
     checkLevelRadio();
     updateScore();
-}
-
-void GameplayWnd::markCustom() {
-    if (_custom) return;
-    _custom = true;
-    _prefs.gameplayLevel = kCustomLevel;
-    _radios[4].setCheck(1, true);
-}
-
-void GameplayWnd::setPristine(bool) {
-    for (auto& t : _tabPages) t->setPristine(true);
-}
-
-void GameplayWnd::refresh() {
-    for (auto& t : _tabPages) t->refresh();
 }
 
 bool GameplayWnd::isChanged() const {

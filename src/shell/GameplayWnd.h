@@ -8,18 +8,17 @@
 
 #include "gamedb/PreferencesManager.h"
 #include "shell/GameTabPages.h"
-#include "shell/PrefPageWnd.h"
+#include "shell/LevelPrefPageWnd.h"
 #include "ui/ButtonStyle.h"
 #include "ui/PropertyTabStyle.h"
 #include "ui/SkinButton.h"
 #include "ui/SkinPropertyTab.h"
 
-class GameplayWnd : public PrefPageWnd {
+class GameplayWnd : public LevelPrefPageWnd<GameTabPage> {
 public:
     static constexpr int kWindowId = 1008, kTabsId = 1056;
     static constexpr int kRadioCheat = 1010, kRadioEasy = 1033, kRadioNormal = 1034, kRadioRealistic = 1035,
                          kRadioCustom = 1036;
-    static constexpr int kCustomLevel = 5;
     static constexpr size_t kMaxScoreText = 19;
 
     GameplayWnd();
@@ -30,10 +29,6 @@ public:
     bool destroy() override;
     void commit() override;
     void restoreDefaults() override;
-    void markCustom() override;
-    // The tab pages only; the page's own flag stays.
-    void setPristine(bool) override;
-    void refresh() override;
     bool isChanged() const override;
     void takeSnapshot() override;
     // The record to the store; then the speech switch, written and applied only now.
@@ -56,17 +51,15 @@ public:
     GameplayPrefs& prefs() { return _prefs; }
     GameplayPrefs& preview() { return _preview; }
     bool& speechRecognition() { return _speechRecognition; }
-    bool custom() const { return _custom; }
     const plat::ui::Rect& scoreRect() const { return _scoreRect; }
     const plat::ui::Rect& scoreRectInTabs() const { return _scoreRectInTabs; }
     const plat::ui::Rect& tabRect() const { return _tabRect; }
     GameTabPage* currentTab() const { return _currentTab; }
-    GameTabPage& tabPage(int i) { return *_tabPages[size_t(i)]; }
-    SkinButton& radio(int i) { return _radios[size_t(i)]; }
     SkinPropertyTab& tabs() { return _tabs; }
     const plat::gfx2d::BitmapPtr& scorePicture() const { return _scorePicture; }
 
 private:
+    int32_t& levelField() override { return _prefs.gameplayLevel; }
     static int levelOfRadio(int id);
     void applyLevel(int level);
     void drawScore();
@@ -78,13 +71,10 @@ private:
     ScoreAdjustments _adjustments;
     plat::ui::Rect _scoreRect, _scoreRectInTabs, _tabRect;
     plat::gfx2d::BitmapPtr _scorePicture;
-    bool _custom = false;
     std::string _iniFile;
     std::array<ButtonStyle, 5> _radioStyles;
-    std::array<SkinButton, 5> _radios;
     PropertyTabStyle _tabStyle;
     SkinPropertyTab _tabs;
     GameTabPage* _currentTab = nullptr;
-    std::array<std::unique_ptr<GameTabPage>, 4> _tabPages;
     std::string _noScoringText, _scoringText, _scoreLine;
 };

@@ -26,7 +26,7 @@ constexpr bool GraphicsPrefs::*kComparedFlags[] = {
 };
 }  // namespace
 
-GraphWnd::GraphWnd() : PrefPageWnd("GraphWnd", kWindowId) {
+GraphWnd::GraphWnd() : LevelPrefPageWnd("GraphWnd", kWindowId) {
     _tabPages[0] = std::make_unique<GraphDisplayWnd>(*this);
     _tabPages[1] = std::make_unique<GraphTerrainWnd>(*this);
     _tabPages[2] = std::make_unique<GraphObjectsWnd>(*this);
@@ -87,21 +87,6 @@ void GraphWnd::restoreDefaults() {
         _currentTab->setPristine(false);
     }
     markCustom();
-}
-
-void GraphWnd::markCustom() {
-    if (_custom) return;
-    _custom = true;
-    _prefs.graphicLevel = kCustomLevel;
-    _radios[4].setCheck(1, true);
-}
-
-void GraphWnd::setPristine(bool) {
-    for (auto& t : _tabPages) t->setPristine(true);
-}
-
-void GraphWnd::refresh() {
-    for (auto& t : _tabPages) t->refresh();
 }
 
 bool GraphWnd::isChanged() const {

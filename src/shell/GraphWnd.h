@@ -8,18 +8,17 @@
 #include "Projects/Objects/OBJECTSLAYER/SystemProfile.h"
 #include "gamedb/PreferencesManager.h"
 #include "shell/GraphTabPages.h"
-#include "shell/PrefPageWnd.h"
+#include "shell/LevelPrefPageWnd.h"
 #include "ui/ButtonStyle.h"
 #include "ui/PropertyTabStyle.h"
 #include "ui/SkinButton.h"
 #include "ui/SkinPropertyTab.h"
 
-class GraphWnd : public PrefPageWnd {
+class GraphWnd : public LevelPrefPageWnd<GraphTabPage> {
 public:
     static constexpr int kWindowId = 1004, kTabsId = 1087;
     static constexpr int kRadioLow = 1072, kRadioMedium = 1073, kRadioHigh = 1074, kRadioExtra = 1075,
                          kRadioCustom = 1076;
-    static constexpr int kCustomLevel = 5;
 
     GraphWnd();
     ~GraphWnd() override;
@@ -28,9 +27,6 @@ public:
     bool destroy() override;
     void commit() override;
     void restoreDefaults() override;
-    void markCustom() override;
-    void setPristine(bool) override;
-    void refresh() override;
     bool isChanged() const override;
     void checkLevelRadio();
     void takeSnapshot() override;
@@ -42,24 +38,19 @@ public:
     GraphicsPrefs& prefs() { return _prefs; }
     const SystemProfile& profile() const { return _profile; }
     bool katmai() const { return _katmai; }
-    bool custom() const { return _custom; }
     GraphTabPage* currentTab() const { return _currentTab; }
-    GraphTabPage& tabPage(int i) { return *_tabPages[size_t(i)]; }
     GraphDisplayWnd& display() { return static_cast<GraphDisplayWnd&>(*_tabPages[0]); }
-    SkinButton& radio(int i) { return _radios[size_t(i)]; }
     SkinPropertyTab& tabs() { return _tabs; }
 
 private:
+    int32_t& levelField() override { return _prefs.graphicLevel; }
     GraphicsPrefs _snapshot, _prefs;
     SystemProfile _profile;
     bool _katmai = false;
-    bool _custom = false;
     std::string _iniFile;
     std::array<ButtonStyle, 5> _radioStyles;
-    std::array<SkinButton, 5> _radios;
     PropertyTabStyle _tabStyle;
     SkinPropertyTab _tabs;
     GraphTabPage* _currentTab = nullptr;
     plat::ui::Rect _tabRect;
-    std::array<std::unique_ptr<GraphTabPage>, 4> _tabPages;
 };

@@ -28,21 +28,13 @@
 #include "shell/ScreenSingleMissions.h"
 #include "shell/ShellWnd.h"
 #include "tests/support/RunTreeCopy.h"
+#include "tests/support/ShellWalk.h"
 
 namespace ui = plat::ui;
 
 namespace {
 
-intptr_t at(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
-
-void click(ui::Handle main, ui::Handle w) {
-    const ui::Rect r = ui::getWindowRect(w);
-    const ui::Point origin = ui::clientToScreen(main, {0, 0});
-    const int x = (r.left + r.right) / 2 - origin.x, y = (r.top + r.bottom) / 2 - origin.y;
-    ui::post(main, ui::WM_MOUSEMOVE, 0, at(x, y));
-    ui::post(main, ui::WM_LBUTTONDOWN, 1, at(x, y));
-    ui::post(main, ui::WM_LBUTTONUP, 0, at(x, y));
-}
+using shellwalk::click;
 
 // The new pilot dialog while it is open (its modal loop runs the thread timers).
 NewPilotDlg* openNewPilotDialog() {
@@ -68,20 +60,9 @@ TEST(DebriefWalk, AFlownMissionEndsOnItsDebriefAndAPilotComesAndGoes) {
         int categories = 0, afterContinue = -1;
         bool log = false, created = false, current = false, removed = false;
     } seen;
-    int step = 0, wait = 0;
+    int step = 0;
     bool typed = false;
-    const uint32_t start = plat::time::tickMs();
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || !theMainWindow->handle()) return false;
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        ShellWnd& shell = theMainWindow->shellWnd();
-        if (plat::time::tickMs() - start > 150000) {
-            ui::post(main, 1374, 0, 0);
-            return false;
-        }
-        if (++wait < 10) return true;
-        wait = 0;
+    const int code = shellwalk::run(app, 150000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         switch (step) {
         case 0:
             if (shell.getCurrentScreenId() != 30) return true;

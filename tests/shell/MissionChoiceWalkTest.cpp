@@ -23,26 +23,15 @@
 #include "shell/ScreenSingleMissions.h"
 #include "shell/ShellWnd.h"
 #include "tests/support/RunTreeCopy.h"
+#include "tests/support/ShellWalk.h"
 
 namespace ui = plat::ui;
 
 namespace {
 
-intptr_t at(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
-
-void click(ui::Handle main, int x, int y) {
-    ui::post(main, ui::WM_MOUSEMOVE, 0, at(x, y));
-    ui::post(main, ui::WM_LBUTTONDOWN, 1, at(x, y));
-    ui::post(main, ui::WM_LBUTTONUP, 0, at(x, y));
-}
-
-// The middle of a child window, in the main window's coordinates.
-ui::Point middle(ui::Handle main, ui::Handle w) {
-    const ui::Rect r = ui::getWindowRect(w), m = ui::getWindowRect(main);
-    const ui::Point origin = ui::clientToScreen(main, {0, 0});
-    (void)m;
-    return {(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
-}
+using shellwalk::at;
+using shellwalk::click;
+using shellwalk::middle;
 
 TEST(MissionChoice, DemoMainMenuSingleListAndAFlight) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
@@ -62,19 +51,8 @@ TEST(MissionChoice, DemoMainMenuSingleListAndAFlight) {
         int layout = -1;
         double simTime = 0;
     } seen;
-    int step = 0, wait = 0;
-    const uint32_t start = plat::time::tickMs();
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || !theMainWindow->handle()) return false;
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        ShellWnd& shell = theMainWindow->shellWnd();
-        if (plat::time::tickMs() - start > 120000) {
-            ui::post(main, 1374, 0, 0);
-            return false;
-        }
-        if (++wait < 10) return true;
-        wait = 0;
+    int step = 0;
+    const int code = shellwalk::run(app, 120000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         switch (step) {
         case 0:
             if (shell.getCurrentScreenId() != 30) return true;
@@ -158,19 +136,8 @@ TEST(MissionChoice, TheDemoScreenFliesTheDemoMission) {
     });
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
-    int step = 0, wait = 0;
-    const uint32_t start = plat::time::tickMs();
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || !theMainWindow->handle()) return false;
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        ShellWnd& shell = theMainWindow->shellWnd();
-        if (plat::time::tickMs() - start > 120000) {
-            ui::post(main, 1374, 0, 0);
-            return false;
-        }
-        if (++wait < 10) return true;
-        wait = 0;
+    int step = 0;
+    const int code = shellwalk::run(app, 120000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         if (step == 0) {
             auto* demo = dynamic_cast<ScreenDemoIntro2*>(shell.currentScreen());
             if (!demo) return true;
@@ -200,20 +167,10 @@ TEST(MissionChoice, TheDemoLeavesThroughItsExitScreen) {
     });
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
-    int step = 0, wait = 0;
+    int step = 0;
     bool secondPicture = false;
     const uint32_t start = plat::time::tickMs();
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || !theMainWindow->handle()) return false;
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        ShellWnd& shell = theMainWindow->shellWnd();
-        if (plat::time::tickMs() - start > 60000) {
-            ui::post(main, 1374, 0, 0);
-            return false;
-        }
-        if (++wait < 10) return true;
-        wait = 0;
+    const int code = shellwalk::run(app, 60000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         switch (step) {
         case 0:
             if (shell.getCurrentScreenId() != 30) return true;

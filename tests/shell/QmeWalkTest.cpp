@@ -22,6 +22,7 @@
 #include "shell/ScreenQme.h"
 #include "shell/ShellWnd.h"
 #include "tests/support/RunTreeCopy.h"
+#include "tests/support/ShellWalk.h"
 #include "ui/SkinNotify.h"
 #include "ui/dlgLoad.h"
 
@@ -29,19 +30,8 @@ namespace ui = plat::ui;
 
 namespace {
 
-intptr_t at(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
-
-void click(ui::Handle main, int x, int y) {
-    ui::post(main, ui::WM_MOUSEMOVE, 0, at(x, y));
-    ui::post(main, ui::WM_LBUTTONDOWN, 1, at(x, y));
-    ui::post(main, ui::WM_LBUTTONUP, 0, at(x, y));
-}
-
-ui::Point middle(ui::Handle main, ui::Handle w) {
-    const ui::Rect r = ui::getWindowRect(w);
-    const ui::Point origin = ui::clientToScreen(main, {0, 0});
-    return {(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
-}
+using shellwalk::click;
+using shellwalk::middle;
 
 TEST(QmeWalk, SaveLoadAndFlyAQuickMission) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
@@ -61,19 +51,8 @@ TEST(QmeWalk, SaveLoadAndFlyAQuickMission) {
     } seen;
     // The file dialog runs its own loop: a thread timer picks "MyQuick" and loads it there.
     uintptr_t dialogTimer = 0;
-    int step = 0, wait = 0;
-    const uint32_t start = plat::time::tickMs();
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || !theMainWindow->handle()) return false;
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        ShellWnd& shell = theMainWindow->shellWnd();
-        if (plat::time::tickMs() - start > 150000) {
-            ui::post(main, 1374, 0, 0);
-            return false;
-        }
-        if (++wait < 10) return true;
-        wait = 0;
+    int step = 0;
+    const int code = shellwalk::run(app, 150000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         auto* qme = dynamic_cast<ScreenQme*>(shell.currentScreen());
         switch (step) {
         case 0:

@@ -18,12 +18,14 @@
 #include "platform/video/ui.h"
 #include "shell/ShellWnd.h"
 #include "tests/support/RunTreeCopy.h"
+#include "tests/support/ShellWalk.h"
 
 namespace ui = plat::ui;
 
 namespace {
 
-intptr_t at(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+using shellwalk::at;
+using shellwalk::click;
 
 TEST(ShellWalk, MenuTrainingBannerAndExit) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
@@ -40,24 +42,8 @@ TEST(ShellWalk, MenuTrainingBannerAndExit) {
         bool openerWithoutBanner = false, stayedOn30 = false, popupShown = false, training = false,
              trainingBanner = false, secondSet = false;
     } seen;
-    int step = 0, wait = 0;
-    const uint32_t start = plat::time::tickMs();
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || !theMainWindow->handle()) return false;
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        ShellWnd& shell = theMainWindow->shellWnd();
-        if (plat::time::tickMs() - start > 60000) {
-            ui::post(main, 1374, 0, 0);
-            return false;
-        }
-        if (++wait < 10) return true;
-        wait = 0;
-        auto click = [&](int x, int y) {
-            ui::post(main, ui::WM_MOUSEMOVE, 0, at(x, y));
-            ui::post(main, ui::WM_LBUTTONDOWN, 1, at(x, y));
-            ui::post(main, ui::WM_LBUTTONUP, 0, at(x, y));
-        };
+    int step = 0;
+    const int code = shellwalk::run(app, 60000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         NavigationWnd& nav = shell.navigation();
         switch (step) {
         case 0:
@@ -68,7 +54,7 @@ TEST(ShellWalk, MenuTrainingBannerAndExit) {
             break;
         case 1:
             seen.stayedOn30 = shell.getCurrentScreenId() == 30 && asked == std::vector<int>{77};
-            click(48, 19);  // the opener
+            click(main, 48, 19);  // the opener
             ++step;
             break;
         case 2:
@@ -77,7 +63,7 @@ TEST(ShellWalk, MenuTrainingBannerAndExit) {
             ++step;
             break;
         case 3:
-            click(179, 136);  // its training entry
+            click(main, 179, 136);  // its training entry
             ++step;
             break;
         case 4:
@@ -85,19 +71,19 @@ TEST(ShellWalk, MenuTrainingBannerAndExit) {
             seen.training = true;
             seen.trainingBanner = ui::isVisible(nav.banner().button(19).window()) &&
                                   ui::isVisible(nav.banner().button(21).window()) && nav.banner().button(19).isChecked();
-            click(328, 568);  // banner button 20: the second set
+            click(main, 328, 568);  // banner button 20: the second set
             ++step;
             break;
         case 5:
             if (shell.getCurrentScreenId() != 2) return true;
             seen.secondSet = true;
             answer = kAnswerYes;
-            click(48, 19);
+            click(main, 48, 19);
             ++step;
             break;
         case 6:
             if (!nav.isShown()) return true;
-            click(66, 244);  // exit
+            click(main, 66, 244);  // exit
             ++step;
             break;
         default: break;
