@@ -30,17 +30,22 @@ void BlockRetrieverLocal::stopThread() {
 }
 
 void BlockRetrieverLocal::openCTM(const std::string& name) {
-    stopThread();
     {
+        // The owner is not ready while it opens: once the read in hand is done the thread only
+        // waits, touching neither queue nor cache, so one thread serves every database opened
+        // (a thread started and joined per open cost more than a small database's open).
+        std::lock_guard<std::mutex> between(workLock_);
         std::lock_guard<std::recursive_mutex> lock(readerLock_);
         reader_.openCTM(name);
     }
-    stop_ = false;
     {
         std::lock_guard<std::mutex> lock(priorityLock_);
-        priorityKnown_ = false;  // the new thread's first adjustment always sets
+        priorityKnown_ = false;  // the thread's first adjustment after the open always sets
         thread_.setPriority(Priority::Lowest);
     }
+    if (thread_.running()) return;
+    stopThread();  // joins a thread that has left its loop
+    stop_ = false;
     if (!thread_.start([this] { readingThread(); })) STREAM_RAISE("error executing reading thread");
 }
 
@@ -49,9 +54,11 @@ void BlockRetrieverLocal::readingThread() {
     while (!stop_) {
         try {
             adjustPriority();
+            std::unique_lock<std::mutex> work(workLock_);
             int channel = 0;
             uint64_t key = 0;
             if (!owner_.ready() || !takeRequest(channel, key)) {
+                work.unlock();
                 // Idle until keys are queued, the database is ready or the thread is stopped:
                 // each of those sets the event, so no poll is needed.
                 queued_.wait();
@@ -164,8 +171,9 @@ Priority BlockRetrieverLocal::threadPriority() {
 
 void BlockRetrieverLocal::drainQueue() {
     setThreadPriority(Priority::TimeCritical);
-    // Without a running thread (no CTM open yet) nothing would ever drain.
-    while (owner_.getPendingCount() > 0 && thread_.running() && !stop_) {
+    // Without a running thread (no CTM open yet) or while the database is not ready (an open
+    // failed) nothing would ever drain.
+    while (owner_.getPendingCount() > 0 && thread_.running() && !stop_ && owner_.ready()) {
         queued_.set();
         std::this_thread::yield();
     }

@@ -67,6 +67,7 @@ private:
     std::recursive_mutex readerLock_;
     Reader& reader_;
     std::mutex runLock_;
+    std::mutex workLock_;  // held by the thread while it serves a request; an open waits on it
     plat::thread::Thread thread_;
     std::mutex priorityLock_;  // the thread and the caller both set the priority
     bool priorityKnown_ = false;

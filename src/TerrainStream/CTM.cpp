@@ -19,8 +19,8 @@ constexpr const char* kStreamSource = "TerrainStream/CTM";
 constexpr int kSplitBudgetBytes = 5242880;  // below this the image channels share one pool
 constexpr int kPoolTextureSide = 128;
 
-int setting(const char* section, const char* key, int def) {
-    return int32_t(plat::ini::getInt(section, key, def, streamIniPath().c_str()));
+int setting(const plat::ini::View& ini, const char* section, const char* key, int def) {
+    return int32_t(ini.getInt(section, key, def));
 }
 
 struct PredictorSpec {
@@ -113,17 +113,19 @@ void CTM::openCTM(const std::string& name) {
 
 void CTM::setCacheSizes() {
     const bool reduced = reducedCaches_;
+    // The settings file is looked up once for all its keys: each lookup resolves its path.
+    const plat::ini::View ini(streamIniPath());
     // Read in every case; used only when elevations stream.
-    const int demCache = setting("DEM Channel", "Cache", 250);
+    const int demCache = setting(ini, "DEM Channel", "Cache", 250);
     const int sizes[kChannels][2] = {
-        {setting("Image Channel", "Cache Compress", reduced ? 250 : 350),
-         setting("Image Channel", "Cache Decompress", reduced ? 110 : 150)},
+        {setting(ini, "Image Channel", "Cache Compress", reduced ? 250 : 350),
+         setting(ini, "Image Channel", "Cache Decompress", reduced ? 110 : 150)},
         {0, streamDem_ ? demCache : 10},
-        {setting("MAP Channel", "Cache Compress", 100), setting("MAP Channel", "Cache Decompress", 36)},
-        {0, setting("Tile Channel", "Cache", 4)},
-        {0, setting("NavAids Channel", "Cache", 9)},
-        {0, setting("Cities Channel", "Cache", 9)},
-        {0, setting("Cities Channel", "Cache", 9)},
+        {setting(ini, "MAP Channel", "Cache Compress", 100), setting(ini, "MAP Channel", "Cache Decompress", 36)},
+        {0, setting(ini, "Tile Channel", "Cache", 4)},
+        {0, setting(ini, "NavAids Channel", "Cache", 9)},
+        {0, setting(ini, "Cities Channel", "Cache", 9)},
+        {0, setting(ini, "Cities Channel", "Cache", 9)},
     };
     for (int i = 0; i < kChannels; ++i)
         if (channels_[i] && channels_[i]->hasData()) channels_[i]->setCacheSizes(sizes[i][0], sizes[i][1]);
@@ -154,11 +156,13 @@ void CTM::planTextureBudget() {
     }
     if (hasImages) {
         images->setUseSharedPool(true);
-        images->setDecodedCount(setting("Image Channel", "Cache Decompress", reducedCaches_ ? 110 : 150));
+        const int slots = setting(plat::ini::View(streamIniPath()), "Image Channel", "Cache Decompress",
+                                  reducedCaches_ ? 110 : 150);
+        images->setDecodedCount(slots);
     }
     if (hasMap) {
         map->setUseSharedPool(true);
-        map->setDecodedCount(setting("MAP Channel", "Cache Decompress", 36));
+        map->setDecodedCount(setting(plat::ini::View(streamIniPath()), "MAP Channel", "Cache Decompress", 36));
     }
     textureCache_->init(fit, images ? images->baseResolution() : 0.0f, kPoolTextureSide, mipmaps_);
 }

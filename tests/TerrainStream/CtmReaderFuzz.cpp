@@ -49,7 +49,9 @@ void queryEverything() {
             streamGetChannelHighestQuality(c, q);
         }
         buf.assign(size_t(r.getBandMaxBlockSize(c)) + 1, 0);
-        for (int l = 0; l <= r.getBandLayerCount(c); ++l) {
+        // A header may claim billions of layers or rows of no blocks: those count against the
+        // bound too, or one input runs for minutes.
+        for (int l = 0; l <= r.getBandLayerCount(c) && l < 4096; ++l) {
             try {
                 int32_t rect[4];
                 r.getLayerID(c, l);
@@ -59,7 +61,7 @@ void queryEverything() {
                 r.getLayerBlockDimY(c, l);
                 r.getLayerBandIndex(c, l);
                 const int bw = r.getLayerWidthInBlocks(c, l), bh = r.getLayerHeightInBlocks(c, l);
-                for (int row = 0; row < bh && blocks < 4096; ++row)
+                for (int row = 0; bw > 0 && row < bh && blocks < 4096; ++row)
                     for (int col = 0; col < bw && blocks < 4096; ++col, ++blocks) {
                         try {
                             int32_t len = 0;

@@ -146,7 +146,7 @@ TEST_F(ReadingThreadTest, DrainQueueReturnsWithEveryRequestTaken) {
                 if (cache().slotOf(BlockKey::make(c, row, 0)) < 0) return false;
         return true;
     }));
-    // Reopening stops the thread between reads and starts a new one.
+    // Reopening waits for the thread between reads; the same thread serves the new database.
     ASSERT_EQ(streamOpenCTM("T"), 0) << streamGetLastError();
     EXPECT_TRUE(retriever().threadRunning());
     EXPECT_EQ(cache().slotOf(BlockKey::make(0, 0, 0)), -1) << "loading flushed the cache";

@@ -68,6 +68,30 @@ TEST(TablesFile, DataFileWithoutAColumnGetsItsDefaultOnSave) {
         << out;
 }
 
+// Names are found through an index: a second structure of as many tables, other names and
+// other columns, must leave nothing of the first findable.
+TEST(TablesFile, LookupsFollowAReplacedStructure) {
+    ScratchDir dir("relist");
+    TablesDBAPI api;
+    spit(dir.file("a.ini"), crlf({"[Tables]", "Table00=Alpha", "Table01=Beta", "[Alpha]", "Group=Mission",
+                                  "Column0Prop=Name,int,0,1", "Key=0|", "[Beta]", "Group=Mission",
+                                  "Column0Prop=Size,int,0,1", "Column1Prop=Name,int,0,1", "Key=0|"}));
+    spit(dir.file("b.ini"), crlf({"[Tables]", "Table00=Gamma", "Table01=beta", "[Gamma]", "Group=Mission",
+                                  "Column0Prop=Speed,int,0,1", "Key=0|", "[beta]", "Group=Mission",
+                                  "Column0Prop=Name,int,0,1", "Column1Prop=Kind,int,0,1", "Key=0|"}));
+    ASSERT_TRUE(api.initFromFile(dir.file("a.ini").c_str()));
+    ASSERT_NE(db().lookupTable("ALPHA"), nullptr);
+    EXPECT_EQ(db().lookupTable("beta")->tableStruct.findColumn("NAME"), 1);
+    ASSERT_TRUE(api.initFromFile(dir.file("b.ini").c_str()));
+    EXPECT_EQ(db().lookupTable("Alpha"), nullptr);
+    ASSERT_NE(db().lookupTable("gamma"), nullptr);
+    EXPECT_EQ(db().lookupTable("gamma")->name, "Gamma");
+    const TableStruct& beta = db().lookupTable("BETA")->tableStruct;
+    EXPECT_EQ(beta.findColumn("name"), 0);
+    EXPECT_EQ(beta.findColumn("Kind"), 1);
+    EXPECT_EQ(beta.findColumn("Size"), -1);
+}
+
 TEST(TablesFile, ReaderEdgeCases) {
     ScratchDir dir("edges");
     TablesDBAPI api;

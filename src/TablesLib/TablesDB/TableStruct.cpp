@@ -11,6 +11,7 @@ constexpr const char* kTablesModule = "TableStruct.cpp";
 
 void TableStruct::load(FileInterface& reader) {
     columns.clear();
+    indexed_ = 0;
     for (int n = 0;; ++n) {
         std::string text = reader.readValue(tdb::numberedKey("Column", n, 1, "Prop"));
         if (text.empty()) break;
@@ -53,9 +54,14 @@ void TableStruct::parseKey(const std::string& text) {
 }
 
 int TableStruct::findColumn(const std::string& columnName) const {
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (tdb::equalsNoCase(columns[i].name, columnName)) return int(i);
-    return -1;
+    if (indexed_ != columns.size()) {
+        byName_.clear();
+        // The first of equal names wins, as a walk of the list would find it.
+        for (size_t i = 0; i < columns.size(); ++i) byName_.emplace(tdb::foldedName(columns[i].name), int(i));
+        indexed_ = columns.size();
+    }
+    const auto it = byName_.find(tdb::foldedName(columnName));
+    return it == byName_.end() ? -1 : it->second;
 }
 
 int TableStruct::getColumnNumber(const std::string& columnName) const {

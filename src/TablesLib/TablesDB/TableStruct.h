@@ -1,6 +1,7 @@
 #pragma once
 // A table's column list and key.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "TablesLib/TablesDB/ColumnProp.h"
@@ -28,4 +29,10 @@ public:
     std::string name;  // the table's name, for messages
     std::vector<ColumnProp> columns;
     std::vector<int> key;
+
+private:
+    // Columns by case-folded name: a table's columns are looked up by name for every column
+    // a reader asks for. Rebuilt whenever the list's length is not the one indexed.
+    mutable std::unordered_map<std::string, int> byName_;
+    mutable size_t indexed_ = 0;
 };

@@ -20,9 +20,14 @@ TablesDB& TablesDB::instance() {
 TablesDB::~TablesDB() = default;
 
 Table* TablesDB::lookupTable(const std::string& tableName) const {
-    for (const auto& t : tablesList)
-        if (tdb::equalsNoCase(t->name, tableName)) return t.get();
-    return nullptr;
+    if (indexed_ != tablesList.size()) {
+        byName_.clear();
+        // The first of equal names wins, as a walk of the list would find it.
+        for (const auto& t : tablesList) byName_.emplace(tdb::foldedName(t->name), t.get());
+        indexed_ = tablesList.size();
+    }
+    const auto it = byName_.find(tdb::foldedName(tableName));
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 Table& TablesDB::findTable(const std::string& tableName) {
@@ -53,6 +58,8 @@ bool TablesDB::reloadGroup(const std::string& group) {
 void TablesDB::clear() {
     releaseGroup(std::string());
     tablesList.clear();
+    byName_.clear();
+    indexed_ = 0;
 }
 
 void TablesDB::sortByName() {
@@ -91,6 +98,8 @@ bool TablesDB::initFromFile(const std::string& fileName) {
         }
         tablesList.push_back(std::make_unique<Table>(tableName));
         listed.push_back(tablesList.back().get());
+        byName_.emplace(tdb::foldedName(tableName), listed.back());
+        indexed_ = tablesList.size();
     }
 
     bool result = true;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "TablesLib/TablesDB/Table.h"
@@ -44,4 +45,8 @@ public:
 
 private:
     TablesDB() = default;
+    // Tables by case-folded name: a mission load looks tables up thousands of times.
+    // Rebuilt whenever the list's length is not the one indexed.
+    mutable std::unordered_map<std::string, Table*> byName_;
+    mutable size_t indexed_ = 0;
 };
