@@ -302,24 +302,6 @@ void Sms::computeStoresLoad() {
         }
     }
     ++_computations;
-    CEntity* a = aircraft();
-    if (!a || !a->motion()) return;
-    auto send = [&](int type, float value) {
-        MotionInput in;
-        in.type = type;
-        in.value = value;
-        a->motion()->handleMotionInput(in);
-    };
-    constexpr float kKilogramsPerPound = 0.45359f;
-    send(19, _dragLeft);
-    send(18, _dragRight);
-    // The flight model reads this one as a 32-bit integer.
-    const int32_t storesKg = int32_t(std::lround(_storesWeight * kKilogramsPerPound));
-    float bits;
-    std::memcpy(&bits, &storesKg, sizeof bits);
-    send(21, bits);
-    send(MotionInput::BaseWeight, _owner ? _owner->engine().getCachedLevel() : 0.0f);
-    send(MotionInput::StoresWeight, _tankWeight * kKilogramsPerPound);
 }
 
 const std::vector<StoreEntry>* Sms::storeEntries() {

@@ -567,37 +567,6 @@ TEST(Stores, EcmJamsRadarMissilesInFlightAtItsRateAndLeavesHeatMissiles) {
     EXPECT_EQ(guided(radar), left);
 }
 
-TEST(Stores, StoresLoadGoesToTheFlightModelBySideInKilograms) {
-    CockpitSession s;
-    CockpitAircraft* a = s.add(100, false);
-    Sms& sms = smsOf(a);
-    auto heavy = [](int32_t subtype, int quantity, float weight, float drag) {
-        StationRecord r = store(subtype, quantity, subtype == 670 ? "Tank" : "MK82", 22);
-        r.weight = weight;
-        r.drag = drag;
-        return r;
-    };
-    sms.addStore(heavy(500, 2, 500.0f, 3.0f), 1);
-    sms.addStore(heavy(500, 2, 500.0f, 3.0f), 9);
-    sms.addStore(heavy(670, 1, 2000.0f, 8.0f), 4);
-    a->motion->log.clear();
-    sms.computeStoresLoad();
-    // The centre pylon's drag counts half to each side: a symmetric load balances.
-    std::vector<int> order;
-    for (const MotionInput& in : a->motion->log) order.push_back(in.type);
-    EXPECT_EQ(order, (std::vector<int>{19, 18, 21, 26, 20}));
-    EXPECT_FLOAT_EQ(a->motion->last(19)->value, 6.0f + 4.0f);
-    EXPECT_FLOAT_EQ(a->motion->last(18)->value, 6.0f + 4.0f);
-    int32_t stores = 0;
-    std::memcpy(&stores, &a->motion->last(21)->value, sizeof stores);
-    EXPECT_EQ(stores, 907);  // 2000 lb
-    EXPECT_NEAR(a->motion->last(20)->value, 2000.0f * 0.45359f, 0.01f);
-    EXPECT_FLOAT_EQ(a->motion->last(26)->value, a->cp().engine().getCachedLevel());
-    // Dropped tanks weigh nothing.
-    sms.jettisonFuelTanks();
-    EXPECT_FLOAT_EQ(a->motion->last(20)->value, 0.0f);
-}
-
 TEST(Stores, AiMissilesAtAJammingTargetLoseLockQuality) {
     CockpitSession s;
     CockpitAircraft* a = s.add(180, false);
