@@ -484,7 +484,9 @@ TEST(MoviePlayback, LateBlockFramesAreDroppedAndTheWorkerTakesItsPriority) {
     ASSERT_EQ(d.state.load(), kMovieReleased);
     EXPECT_EQ(frames, 60);
     EXPECT_GT(dropped, 5);
-    EXPECT_LT(dropped, 40);
+    // It catches up: some frame after the pause is shown (frame 9 on, 51 of them). Bounded no
+    // tighter, since the worker runs at the lowest priority and a loaded machine starves it.
+    EXPECT_LT(dropped, 51);
     EXPECT_EQ(nice, 10);  // the lowest priority
     EXPECT_EQ(moviePriority(15), plat::thread::Priority::TimeCritical);
     EXPECT_EQ(moviePriority(1), plat::thread::Priority::AboveNormal);
