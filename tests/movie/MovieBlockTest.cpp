@@ -2,6 +2,7 @@
 // surfaces, and the campaign movies through the player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -399,14 +400,18 @@ TEST(MoviePresentation, PaletteTargetsTakeIndicesAndDropBlockFrames) {
 }
 
 // Played against the sound's clock, a loaded machine drops late frames: what the test sees
-// then is a picture shown before (the surface's last, or the buffer's of two frames back).
-// Every other frame is the sidecar's; under a CI machine's load up to two in three are late.
+// then is a picture shown before (the surface's last, or a buffer's of some frames back; a
+// run of late frames reaches further back). Every other frame is the sidecar's; under a CI
+// machine's load up to two in three are late. A frame that is no earlier picture is a fault.
 void expectFramesOrDrops(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, const std::string& name) {
     ASSERT_EQ(got.size(), want.size()) << name;
     int exact = 0;
     for (size_t i = 0; i < got.size(); ++i) {
         exact += got[i] == want[i];
-        const bool repeated = (i >= 1 && got[i] == got[i - 1]) || (i >= 2 && got[i] == got[i - 2]);
+        const auto before = [&](const std::vector<uint32_t>& v) {
+            return std::find(v.begin(), v.begin() + std::ptrdiff_t(i), got[i]) != v.begin() + std::ptrdiff_t(i);
+        };
+        const bool repeated = before(got) || before(want);
         EXPECT_TRUE(got[i] == want[i] || repeated) << name << " frame " << i;
     }
     EXPECT_GE(exact, int(want.size()) / 3) << name;
