@@ -247,6 +247,16 @@ void MultiplayerGameManager::update() {
         postGameEvent(127);
         notify(withResult ? kLocalEndWithResult : kLocalEnd);
     }
+    // A name sent before the peer's channel stood is lost: while the lobby stands the host asks
+    // again, once a second, for the names of players it knows that have none.
+    if (_isHost && _inSession && !_gameLaunched) {
+        const int64_t now = _clock ? _clock() : plat::time::highResNs() / 1000000;
+        if (now - _lastNameAsk >= 1000) {
+            _lastNameAsk = now;
+            for (int p = 1; p <= 16; ++p)
+                if (p != _localPlayer && _players[p - 1].number && !_players[p - 1].name[0]) askName(p);
+        }
+    }
     pumpTransfer();
 }
 

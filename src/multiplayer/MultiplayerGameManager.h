@@ -431,6 +431,7 @@ private:
     int _outDestination = 0, _outIndex = 0;
     long _outTotal = 0;
     int64_t _outDue = 0;
+    int64_t _lastNameAsk = 0;  // the host's last ask for the names it lacks
     int _formationCounter = 0, _remoteFormationCounter = 0;
     std::map<uint32_t, int> _announcedControl;
     Pose _spawn[17];

@@ -323,6 +323,24 @@ TEST_F(Hub, TheHostMakesNamesUnique) {
     EXPECT_EQ(host.getPlayerName(12), "Bad " + std::string(24, 'n'));
 }
 
+// A name lost on its way (sent before the peer's channel stood) is asked for again while the
+// lobby stands, once a second; a lobby whose names are all known stays quiet.
+TEST_F(Hub, TheHostAsksAgainForANameThatWasLost) {
+    add(1).setPlayerName("Lead");
+    add(2).setPlayerName("Viper");
+    m(1).onPlayerJoined(2);
+    m(2).onPlayerJoined(1);
+    wire.clear();
+    tick(500);
+    EXPECT_STREQ(m(1).slot(2).name, "");
+    tick(600);
+    EXPECT_EQ(m(1).getPlayerName(2), "Viper");
+    EXPECT_EQ(m(2).getPlayerName(2), "Viper");
+    const auto before = sent;
+    tick(1500);
+    EXPECT_EQ(sent, before);
+}
+
 TEST_F(Hub, LinesWrapAtFortyAndPlaceholdersTakePlayersNames) {
     session(2);
     MultiplayerGameManager& c = m(2);

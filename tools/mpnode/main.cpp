@@ -226,17 +226,6 @@ int main(int argc, char** argv) {
         if (now - lastUpdate > 600) {
             lastUpdate = now;
             comm.update();
-            // A name sent before the peer's channel stood is lost: until the launch the host
-            // asks again for the names it lacks, and a joiner not yet named says its own.
-            if (!launched && !game.gameLaunched()) {
-                if (game.isHost()) {
-                    for (int p = 1; p <= 16; ++p)
-                        if (p != game.localPlayer() && game.slot(p).number && game.getPlayerName(p).empty())
-                            game.askName(p);
-                } else if (game.localPlayer() >= 1 && game.getPlayerName(game.localPlayer()).empty()) {
-                    game.announceName();
-                }
-            }
         }
         // The host launches once every player is in and named, as a host at the lobby screen
         // would: the launch closes the session, so a joiner still in its handshake then is shut
