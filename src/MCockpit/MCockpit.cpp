@@ -230,6 +230,7 @@ void MCockpit::start() {
         GameEventPayload none;
         handleCommand(GameEvent::SelectAaWeapon, &none, 1);
     }
+    _targetingPod = getSms()->hasTargetingPod() ? 1 : 0;
     if (cockpitSharedData) {
         cockpitSharedData->setDisplayMode(1);
         cockpitSharedData->setTargetingPod(_targetingPod);

@@ -184,6 +184,7 @@ void Sms::start() {
         endRelease();
         stopGun(false);
     }
+    _hasTargetingPodEntity = false;
     setUnlimitedWeapons(GameplayOptions::instance().unlimitedWeapon());
     // Launches without a seeker lock stay allowed: the options record has no switch for it yet.
     _lockFreeLaunch = 1;
@@ -256,6 +257,10 @@ bool Sms::update() {
         m.releaseQuantity = _rippleQuantity, m.releaseInterval = _rippleIntervalMs;
         if (WeaponStation* gun = _stores.station(StoresList::kGun)) m.gunRounds = gun->count();
     }
+    std::erase_if(_semiActiveMissiles, [](const EntityId& id) {
+        const CEntity* e = EntityRegistry::findById(id);
+        return !e || isDead(e);
+    });
     _status = Updated;
     return true;
 }
@@ -430,23 +435,55 @@ bool Sms::hasEcm() const {
     return type == 100 || type == 140 || type == 215 || type == 216;
 }
 
+bool Sms::hasTargetingPod() const {
+    const int type = aircraft() && aircraft()->descriptor() ? aircraft()->descriptor()->typeCode : 0;
+    if (type == 100 || type == 214 || type == 215 || type == 217) return true;
+    for (int i = 0; i <= 10; ++i) {
+        WeaponStation* s = _stores.station(i);
+        if (s && s->record().subType == WeaponSubtype::FlirPod) return true;
+    }
+    return false;
+}
+
+CEntity* Sms::getTargetingPod() {
+    // Kept by id: a pod store can leave the world (jettisoned, destroyed) while it is cached.
+    if (_hasTargetingPodEntity)
+        if (CEntity* e = EntityRegistry::findById(_targetingPod)) return e;
+    _hasTargetingPodEntity = false;
+    if (!hasTargetingPod()) return nullptr;
+    CEntity* carrier = aircraft();
+    for (int i = 0; i <= 10; ++i) {
+        WeaponStation* s = _stores.station(i);
+        if (!s || s->record().subType != WeaponSubtype::FlirPod) continue;
+        // A pod station whose store has no entity yet answers nothing, and is asked again.
+        carrier = s->getWeaponEntity();
+        break;
+    }
+    if (carrier && carrier->descriptor()) _targetingPod = carrier->descriptor()->id, _hasTargetingPodEntity = true;
+    return carrier;
+}
+
 bool Sms::activateEcm() {
     if (_ecmFailed || !hasEcm()) return false;
     _ecmPresent = 1;
     // Each switch-on jams the radar missiles already launched at the aircraft once.
-    if (TargetTracker* tracker = _owner ? _owner->targetTracker() : nullptr) {
-        std::vector<EntityId> missiles;
-        for (const TargetTracker::ClosingMissile& m : tracker->missileList()) missiles.push_back(m.missile);
-        for (const EntityId& id : missiles) {
-            auto* missile = dynamic_cast<HomingWeapon*>(EntityRegistry::findById(id));
-            if (!missile || missile->isDecoyed()) continue;
-            const int32_t k = subtypeOf(missile);
-            if (k != WeaponSubtype::RadarMissile && k != WeaponSubtype::SemiRadarMissile) continue;
-            if (uniformDraw() < kEcmLoss && missile->guidanceActive()) missile->dropTarget();
-        }
+    for (const EntityId& id : closingMissiles()) {
+        auto* missile = dynamic_cast<HomingWeapon*>(EntityRegistry::findById(id));
+        if (!missile || missile->isDecoyed()) continue;
+        const int32_t k = subtypeOf(missile);
+        if (k != WeaponSubtype::RadarMissile && k != WeaponSubtype::SemiRadarMissile) continue;
+        if (uniformDraw() < kEcmLoss && missile->guidanceActive()) missile->dropTarget();
     }
     _ecmOn = 1;
     return true;
+}
+
+// A copy: a retargeted or jammed missile may leave the tracker's list while it is walked.
+std::vector<EntityId> Sms::closingMissiles() const {
+    std::vector<EntityId> ids;
+    if (TargetTracker* tracker = _owner ? _owner->targetTracker() : nullptr)
+        for (const TargetTracker::ClosingMissile& m : tracker->missileList()) ids.push_back(m.missile);
+    return ids;
 }
 
 void Sms::dropMissileGuidance() {
@@ -677,17 +714,13 @@ float Sms::levelFactor() const {
 }
 
 void Sms::decoyMissiles(CEntity* countermeasure, int32_t subtype, double time) {
-    TargetTracker* tracker = _owner ? _owner->targetTracker() : nullptr;
     CEntity* a = aircraft();
-    if (!tracker || !a) return;
+    if (!a) return;
     const bool chaff = subtype == kChaff;
     const float f = levelFactor();
     const float g = a->motion() ? a->motion()->getParameter(0, SimTime(time)) : 0.0f;
-    auto draw = [] { return float(simRandom()) / 32767.0f; };
-    // The list is copied: a retargeted missile may leave the tracker's list.
-    std::vector<EntityId> missiles;
-    for (const TargetTracker::ClosingMissile& m : tracker->missileList()) missiles.push_back(m.missile);
-    for (const EntityId& id : missiles) {
+    const auto draw = uniformDraw;
+    for (const EntityId& id : closingMissiles()) {
         auto* missile = dynamic_cast<HomingWeapon*>(EntityRegistry::findById(id));
         if (!missile || missile->isDecoyed()) continue;
         const int32_t k = subtypeOf(missile);
@@ -734,6 +767,14 @@ void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double 
         const int page = _owner ? _owner->currentPage() : 0;
         WeaponAim locked = aim;
         if ((page == 1 || page == 2 || page == 8) && missileLaunchQuality(locked, page, time)) aim = locked;
+        // A semi-active missile rides the radar's single-target track: the radar must hold it,
+        // and a later change of mode or target drops the missile's guidance.
+        if (c == WeaponSubtype::SemiRadarMissile && aim.target) {
+            if (_owner) _owner->radar().setMode(2);
+            const EntityId id = weapon->descriptor()->id;
+            if (std::find(_semiActiveMissiles.begin(), _semiActiveMissiles.end(), id) == _semiActiveMissiles.end())
+                _semiActiveMissiles.push_back(id);
+        }
     } else if (WeaponSubtype::isAirToAirOrAntiRadarMissile(c) || c == 635 || c == 640) {
         if (target && target->motion()) {
             aim.target = target;

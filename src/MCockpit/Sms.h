@@ -159,6 +159,11 @@ public:
     // guidance.
     virtual void dropMissileGuidance();
     int guidanceDrops() const { return _guidanceDrops; }
+    // The carrier of the aircraft's targeting sensor: its pod store, or the aircraft itself for
+    // types with a built-in one; null without one. Cached until the next start.
+    bool hasTargetingPod() const;
+    CEntity* getTargetingPod();
+    const std::vector<EntityId>& semiActiveMissiles() const { return _semiActiveMissiles; }
 
     // The weapon released last (not chaff, flares or the gun), or null.
     CEntity* lastReleasedWeapon() const;
@@ -189,6 +194,7 @@ private:
     float levelFactor() const;
     // Chaff or a flare lures the missiles launched at the aircraft, in the tracker's order.
     void decoyMissiles(CEntity* countermeasure, int32_t subtype, double time);
+    std::vector<EntityId> closingMissiles() const;
     void afterRelease(int station);
     // The pilot's ripple store is not let go: the release is not permitted, or the first bomb
     // waits for the time to go of the release cue.
@@ -210,6 +216,8 @@ private:
     std::array<Vec3, 21> _ripplePoints{};
     double _lastReleaseEnd = 0.0;
     std::vector<EntityId> _semiActiveMissiles;
+    EntityId _targetingPod;
+    bool _hasTargetingPodEntity = false;
     uint32_t _gunEvent = 0, _rippleEvent = 0;
     float _scanRadius = 0.0f;
     Vec3 _scanCentre;

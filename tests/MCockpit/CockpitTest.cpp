@@ -797,7 +797,7 @@ TEST(CockpitStores, EcmJettisonPageSelectAndReloadRows) {
              EXPECT_EQ(a->cp().weaponKind(), 4);
              EXPECT_EQ(a->cp().currentPage(), 1);
          }},
-        {"page select: the laser page needs a pod", 100, true, nothing, GameEvent::NavMasterMode, 6,
+        {"page select: the laser page needs a pod", 120, true, nothing, GameEvent::NavMasterMode, 6,
          [](S&, CockpitAircraft* a) {
              EXPECT_EQ(a->cp().currentPage(), 1);
              EXPECT_EQ(a->cp().guidanceIndex(), 0);

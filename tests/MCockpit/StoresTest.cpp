@@ -629,3 +629,69 @@ TEST(Stores, APilotsRadarMissileAtAJammingTargetLosesADrawOfLockQuality) {
     plat::crt::srand(7000);
     EXPECT_FLOAT_EQ(release(), 1.0f - r);
 }
+
+TEST(Stores, APilotsSemiActiveMissileRidesTheRadarTrackUntilTheRadarLeavesIt) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, true);
+    a->place(Vec3(0, 0, 3000), Vec3(0, 250, 0));
+    a->cp().loadStation(store(610, 1, "AIM7M"), 1);
+    a->cp().loadStation(store(610, 1, "AIM7M"), 9);
+    a->cp().init();
+    CockpitAircraft* t = s.add(100, false);
+    t->place(Vec3(0, 9000, 3000));
+    s.frame(10);
+    a->cp().setLockedTarget(t->descriptor()->id);
+    Sms& sms = smsOf(a);
+    CockpitSession::command(a, GameEvent::CockpitCommand81, 1);
+    ASSERT_EQ(a->cp().currentPage(), 2);
+    CEntity* first = sms.storesList().getSelectedStation();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(sms.releaseStores(610, nullptr, 0), 1);
+    EXPECT_EQ(a->cp().radar().currentMode(), 2);
+    ASSERT_EQ(sms.semiActiveMissiles().size(), 1u);
+    EXPECT_EQ(sms.semiActiveMissiles()[0], first->descriptor()->id);
+    auto* missile = dynamic_cast<HomingWeapon*>(first);
+    ASSERT_NE(missile, nullptr);
+    EXPECT_TRUE(missile->guidanceActive());
+    // Leaving the single-target track takes the guidance of the missile riding it.
+    a->cp().radar().setMode(4);
+    EXPECT_FALSE(missile->guidanceActive());
+    EXPECT_TRUE(sms.semiActiveMissiles().empty());
+    // Without a lock the missile flies on its default aim and is not listed.
+    a->cp().setLockedTarget(EntityId());
+    ASSERT_EQ(sms.releaseStores(610, nullptr, 0), 1);
+    EXPECT_TRUE(sms.semiActiveMissiles().empty());
+}
+
+TEST(Stores, TheTargetingPodIsTheFlirStoreOrTheAircraftOfABuiltInSensorType) {
+    struct Case {
+        int type;
+        int podStation;  // -1: none
+        bool pod;
+    };
+    const Case cases[] = {{100, -1, true}, {214, -1, true}, {120, -1, false}, {120, 3, true}};
+    for (const Case& c : cases) {
+        CockpitSession s;
+        CockpitAircraft* a = s.add(c.type, true);
+        a->place(Vec3(0, 0, 3000), Vec3(0, 250, 0));
+        a->cp().loadStation(store(610, 1, "AIM7M"), 1);
+        if (c.podStation >= 0) a->cp().loadStation(store(WeaponSubtype::FlirPod, 1, "FLIR", 24), c.podStation);
+        a->cp().init();
+        s.frame(10);
+        CockpitSession::command(a, GameEvent::MissionStart);
+        Sms& sms = smsOf(a);
+        SCOPED_TRACE(c.type * 100 + c.podStation);
+        EXPECT_EQ(sms.hasTargetingPod(), c.pod);
+        CEntity* carrier = sms.getTargetingPod();
+        if (!c.pod)
+            EXPECT_EQ(carrier, nullptr);
+        else if (c.podStation < 0)
+            EXPECT_EQ(carrier, a);
+        else
+            EXPECT_EQ(carrier, sms.storesList().station(c.podStation)->getWeaponEntity());
+        // The laser page stands only with a sensor to point.
+        const int before = a->cp().guidanceIndex();
+        CockpitSession::command(a, GameEvent::NavMasterMode, 6);
+        EXPECT_EQ(a->cp().guidanceIndex(), c.pod ? 2 : before);
+    }
+}
