@@ -357,12 +357,25 @@ std::unique_ptr<DC> DC::forBitmap(std::shared_ptr<Bitmap> b) {
 void DC::plot(int dx, int dy, Colour c) {
     if (!_bitmap) return;
     if (_hasClip && (dx < _clip.left || dx >= _clip.right || dy < _clip.top || dy >= _clip.bottom)) return;
+    if (inHole(dx, dy)) return;
     _bitmap->setColourAt(dx, dy, c);
+}
+
+bool DC::inHole(int dx, int dy) const {
+    for (const ui::Rect& h : _holes)
+        if (dx >= h.left && dx < h.right && dy >= h.top && dy < h.bottom) return true;
+    return false;
+}
+
+void DC::excludeClipRect(const ui::Rect& r) {
+    const ui::Rect d{r.left + _ox, r.top + _oy, r.right + _ox, r.bottom + _oy};
+    if (d.right > d.left && d.bottom > d.top) _holes.push_back(d);
 }
 
 void DC::setPixel(int x, int y, Colour c) { plot(x + _ox, y + _oy, c); }
 
 void DC::selectClipRect(const ui::Rect* r) {
+    _holes.clear();
     _hasClip = r != nullptr;
     if (r) _clip = *r;
 }
@@ -538,6 +551,11 @@ void DC::span(int x0, int x1, int y, Colour c) {
         if (y < _clip.top || y >= _clip.bottom) return;
         x0 = std::max(x0, _clip.left), x1 = std::min(x1, _clip.right);
     }
+    if (!_holes.empty()) {
+        for (int x = x0; x < x1; ++x)
+            if (!inHole(x, y)) _bitmap->setColourAt(x, y, c);
+        return;
+    }
     for (int x = x0; x < x1; ++x) _bitmap->setColourAt(x, y, c);
 }
 
@@ -631,12 +649,13 @@ std::vector<TextLine> breakTextLines(const Font* f, const std::string& text, int
 
 int DC::getCharWidth(char c) const { return _font ? _font->textWidth(&c, 1) : 0; }
 
-void DC::saveClip() { _savedClips.emplace_back(_hasClip, _clip); }
+void DC::saveClip() { _savedClips.push_back(SavedClip{_hasClip, _clip, _holes}); }
 
 bool DC::restoreClip() {
     if (_savedClips.empty()) return false;
-    _hasClip = _savedClips.back().first;
-    _clip = _savedClips.back().second;
+    _hasClip = _savedClips.back().has;
+    _clip = _savedClips.back().clip;
+    _holes = std::move(_savedClips.back().holes);
     _savedClips.pop_back();
     return true;
 }
@@ -794,6 +813,7 @@ void DC::blit(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, uin
         uint8_t* d = dst.row(yy) + size_t(dx0) * 3;
         const uint8_t* srow = src.row(yy + offY);
         for (int xx = dx0; xx < dx1; ++xx, d += 3) {
+            if (!_holes.empty() && inHole(xx, yy)) continue;
             uint8_t b, g, r;
             const int sxx = xx + offX;
             if (src.bitCount() == 24) {
@@ -917,6 +937,7 @@ bool SurfaceDC::acquire(int top, int bottom) {
     _brush = Brush{0xFFFFFF}, _hasBrush = true;
     _textColour = 0, _bkColour = 0xFFFFFF, _bkMode = OPAQUE, _align = TA_LEFT;
     _hasClip = false;
+    _holes.clear();
     _cx = _cy = 0;
     if (!readPixels()) return false;
     _released = false;

@@ -160,6 +160,9 @@ public:
     void selectClipRect(const ui::Rect* r);
     // Narrows the clip to the rectangle (given in logical units, as the drawing calls).
     void intersectClipRect(const ui::Rect& r);
+    // Takes the rectangle (logical units) out of the clip: the clip becomes a region, the
+    // clip rectangle less every rectangle excluded since it was selected.
+    void excludeClipRect(const ui::Rect& r);
     // The clip in logical units; false (the whole bitmap) when none is set.
     bool clipBox(ui::Rect& out) const;
 
@@ -207,6 +210,7 @@ protected:
     void drawLine(const std::string& text, int x, int y);
     // One pixel in device units, through the clip.
     void plot(int dx, int dy, Colour c);
+    bool inHole(int dx, int dy) const;
     // A pen dot centred on the logical point.
     void penDot(int x, int y);
     void segment(int x0, int y0, int x1, int y1, bool last);
@@ -224,7 +228,13 @@ protected:
     uint32_t _align = TA_LEFT;
     bool _hasClip = false;
     ui::Rect _clip;
-    std::vector<std::pair<bool, ui::Rect>> _savedClips;
+    std::vector<ui::Rect> _holes;  // device units, excluded from the clip
+    struct SavedClip {
+        bool has;
+        ui::Rect clip;
+        std::vector<ui::Rect> holes;
+    };
+    std::vector<SavedClip> _savedClips;
     std::vector<TextLine> _editLines;  // kept from one edit-control drawText to the next
     std::string _lineText;
     int _cx = 0, _cy = 0;

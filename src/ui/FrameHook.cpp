@@ -99,10 +99,13 @@ void FrameHook::repaint(int button, int flag) {
     const ui::Rect wr = ui::getWindowRect(_window);
     const ui::Rect r{0, 0, wr.width(), wr.height()};
     dc->saveClip();
-    // The ring needs no clip: the client area's own picture lies over the middle.
     if (button != kFrameNoButton) {
         const ui::Rect strip{m.borderLeft, m.borderTop, r.right - m.borderRight, m.borderTop + m.captionHeight};
         dc->selectClipRect(&strip);
+    } else {
+        // The frame ring only: a painter filling its whole rectangle leaves the client area be.
+        dc->excludeClipRect(ui::Rect{m.borderLeft, m.borderTop + m.captionHeight, r.right - m.borderRight,
+                                     r.bottom - m.borderBottom});
     }
     _painter->drawFrame(*dc, r, _state, kFrameNoButton, 1);
     dc->restoreClip();

@@ -120,6 +120,35 @@ TEST(Gfx2dDraw, ClipRectangleBoundsEveryPrimitive) {
     EXPECT_EQ(c.at(2, 0), kPen);
 }
 
+// A rectangle taken out of the clip is a region: fills, pixels and copies skip it, a saved
+// clip comes back with its holes, and selecting a clip forgets them.
+TEST(Gfx2dDraw, AnExcludedRectangleLeavesAHoleInTheClipUntilAClipIsSelected) {
+    Canvas c;
+    c.dc->setOrigin(1, 1);
+    c.dc->excludeClipRect(ui::Rect{3, 3, 9, 9});  // device 4..10
+    c.dc->saveClip();
+    c.dc->fillRect(ui::Rect{-1, -1, 20, 20}, gfx2d::Brush{kFill});
+    EXPECT_EQ(c.at(3, 3), kFill);
+    EXPECT_EQ(c.at(4, 4), kBack);
+    EXPECT_EQ(c.at(9, 9), kBack);
+    EXPECT_EQ(c.at(10, 9), kFill);
+    EXPECT_EQ(c.at(9, 10), kFill);
+    c.dc->setPixel(5, 5, kPen);
+    EXPECT_EQ(c.at(6, 6), kBack);
+    gfx2d::Bitmap red(24, 24, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) red.setColourAt(x, y, kPen);
+    c.dc->blit(0, 0, 12, 12, red, 0, 0, gfx2d::SRCCOPY);
+    EXPECT_EQ(c.at(2, 2), kPen);
+    EXPECT_EQ(c.at(6, 6), kBack);
+    c.dc->selectClipRect(nullptr);
+    c.dc->setPixel(5, 5, kPen);
+    EXPECT_EQ(c.at(6, 6), kPen);
+    ASSERT_TRUE(c.dc->restoreClip());
+    c.dc->setPixel(6, 6, kFill);
+    EXPECT_EQ(c.at(7, 7), kBack);
+}
+
 // A context kept over a surface serves one redraw after another: each take reads the surface
 // anew with the drawing state at its defaults, and a band context reads and writes only its
 // rows while drawing in the surface's coordinates.
