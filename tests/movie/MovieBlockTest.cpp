@@ -8,6 +8,7 @@
 #include <random>
 
 #include "WveWriter.h"
+#include "tests/renderer/GoldenPicture.h"
 #include "platform/audio.h"
 #include "platform/time.h"
 #include "platform/video/profile.h"
@@ -397,6 +398,54 @@ TEST(MoviePresentation, PaletteTargetsTakeIndicesAndDropBlockFrames) {
     ASSERT_TRUE(blocks.play(oneBlockFrame(32, 16, 4), 0));
     EXPECT_EQ(blocks.frames, 1);
     EXPECT_EQ(blocks.at(3, 3), 7u);
+}
+
+namespace {
+// Plays a movie without sound in memory mode and answers frame `want` in 0xRRGGBB.
+std::vector<uint32_t> playedFrame(const Bytes& movie, int want, int w, int h) {
+    MovieDescriptor d;
+    MovieFile f;
+    f.openMemory(movie.data(), movie.size());
+    std::vector<uint8_t> a(size_t(w) * size_t(h) * 2), b(a.size());
+    d.flags = kMovieMemory | kMovieCallerFile | kMovieCallback;
+    d.file = &f;
+    d.frameBuffers[0] = a.data(), d.frameBuffers[1] = b.data();
+    d.frameBufferBytes = uint32_t(a.size());
+    std::vector<uint32_t> rgb;
+    int frame = 0;
+    d.frameCallback = [&] {
+        if (frame++ != want) return 0;
+        const auto* pels = static_cast<const uint8_t*>(d.frameBuffers[0]);
+        for (size_t i = 0; i < a.size(); i += 2)
+            rgb.push_back(plat::surf::unpackColour(plat::surf::format565(), uint32_t(pels[i] | pels[i + 1] << 8)) & 0xFFFFFF);
+        return 1;
+    };
+    if (!openMovie("", nullptr, &d) || playMovie(&d) != 1) return {};
+    return rgb;
+}
+}  // namespace
+
+TEST(MoviePresentation, EveryFrameKindLooksAsItsGolden) {
+    // Key and delta frames of the square over the gradient; block frames of the sky, sun and
+    // aircraft (kind 4 with copied macroblocks, so the delta path of each decoder is pictured).
+    const int w = 160, h = 112;
+    wvegen::SampleMovie sm;
+    sm.width = w, sm.height = h, sm.fps = 10, sm.seconds = 1, sm.sound = false, sm.keyEvery = 10;
+    const Bytes palette = wvegen::makeSampleMovie(sm).file;
+    auto blocks = [&](int kind) {
+        wvegen::BlockMovie m;
+        m.width = w, m.height = h, m.fps = 10, m.seconds = 1, m.codec = -1, m.kind = kind;
+        return wvegen::makeBlockMovie(m).file;
+    };
+    struct Case { const char* name; Bytes movie; int frame; };
+    const Case cases[] = {{"kind1", palette, 0}, {"kind2", palette, 6}, {"kind3", blocks(3), 3}, {"kind4", blocks(4), 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> rgb = playedFrame(c.movie, c.frame, w, h);
+        ASSERT_EQ(rgb.size(), size_t(w) * size_t(h));
+        expectMatchesGolden(std::string(VEXA_TEST_DATA) + "/movie/golden/" + c.name + ".png",
+                            std::string(c.name) + ".actual.png", w, h, rgb);
+    }
 }
 
 // Played against the sound's clock, a loaded machine drops late frames: what the test sees
