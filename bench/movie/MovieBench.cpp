@@ -1,8 +1,8 @@
 // Palette and kind 4 frames at 640x480 in memory mode, a kind 4 macroblock, and IMA sound decoding.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "AllocationCount.h"
 #include "BenchGoal.h"
@@ -13,6 +13,14 @@
 #include "video/MovieAudio.h"
 
 namespace {
+
+// The goals are for one core: the figures count this thread's own time, so that other work on a
+// shared machine does not show as a slow decoder.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // One key frame then deltas of the moving square, each decoded and converted to 5-6-5 pels.
 void BM_PaletteFrames640x480(benchmark::State& state) {
@@ -32,7 +40,7 @@ void BM_PaletteFrames640x480(benchmark::State& state) {
     video::PaletteDecoder pd;
     size_t n = 0;
     long allocs = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = threadSeconds();
     for (auto _ : state) {
         const long before = allocationCount();
         const wvegen::Bytes& p = frames[n % frames.size()];
@@ -45,7 +53,7 @@ void BM_PaletteFrames640x480(benchmark::State& state) {
         if (n >= frames.size()) allocs += allocationCount() - before;  // after the first round of frames
         ++n;
     }
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = threadSeconds() - t0;
     const double later = n > frames.size() ? double(n - frames.size()) : 1;
     BenchGoals(state)
         .atLeast("frames_per_s", s > 0 ? double(n) / s : 0, 300, "fps")
@@ -61,13 +69,13 @@ void BM_ImaDecode(benchmark::State& state) {
     std::vector<int16_t> out(tone.size());
     video::ImaState st;
     size_t samples = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = threadSeconds();
     for (auto _ : state) {
         video::decodeImaPacket(coded.data(), coded.size(), st, out.data(), coded.size());
         benchmark::DoNotOptimize(out.data());
         samples += 2 * coded.size();
     }
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = threadSeconds() - t0;
     BenchGoals(state).atLeast("M_samples_per_s", s > 0 ? double(samples) / s / 1e6 : 0, 50, "M/s");
 }
 BENCHMARK(BM_ImaDecode);
@@ -88,7 +96,7 @@ void BM_Kind4Frames640x480(benchmark::State& state) {
     std::vector<uint8_t> cur(640 * 480 * 2), prev(cur.size());
     size_t n = 0;
     long allocs = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = threadSeconds();
     for (auto _ : state) {
         const long before = allocationCount();
         const wvegen::Bytes& p = g.framePayloads[n % g.framePayloads.size()];
@@ -98,7 +106,7 @@ void BM_Kind4Frames640x480(benchmark::State& state) {
         if (n > 0) allocs += allocationCount() - before;
         ++n;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = threadSeconds() - t0;
     BenchGoals(state)
         .atLeast("frames_per_s", s > 0 ? double(n) / s : 0, 120, "fps")
         .atMost("allocs_per_frame", n > 1 ? double(allocs) / double(n - 1) : 0, 0, "allocations");
@@ -120,13 +128,13 @@ void BM_Kind4Macroblock(benchmark::State& state) {
     video::buildMovieColourTables(dec.tables, d);
     std::vector<uint8_t> cur(640 * 480 * 2), prev(cur.size());
     size_t n = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = threadSeconds();
     for (auto _ : state) {
         dec.decode(4, g.framePayloads[0].data(), g.framePayloads[0].size(), cur.data(), prev.data(), 640 * 2, false);
         benchmark::DoNotOptimize(cur.data());
         ++n;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = threadSeconds() - t0;
     const double macroblocks = double(n) * (640 / 16) * (480 / 16);
     BenchGoals(state).atMost("us_per_macroblock", macroblocks > 0 ? s * 1e6 / macroblocks : 0, 2, "us");
 }

@@ -313,12 +313,42 @@ inline void idct8(const float* in, int inStride, float* out, int outStride) {
 }  // namespace
 
 void inverseBlockTransform(const float in[64], int16_t out[64]) {
+    // Each row of horizontal frequencies first (most rows of a coded block are flat or empty),
+    // then the eight columns side by side, which the compiler runs as vector lanes.
     float work[64], res[64];
-    for (int u = 0; u < 8; ++u) idct8(in + u, 8, work + u, 8);       // each column, over the vertical frequencies
-    for (int y = 0; y < 8; ++y) idct8(work + 8 * y, 1, res + 8 * y, 1);  // each row, over the horizontal ones
+    for (int v = 0; v < 8; ++v) idct8(in + 8 * v, 1, work + 8 * v, 1);
+    constexpr float c707 = 0.70710678f, c541 = 0.5411961f, c1306 = 1.306563f, c382 = 0.3826834f;
+    for (int x = 0; x < 8; ++x) {
+        const float* col = work + x;
+        const float y0 = col[0], y1 = col[8], y2 = col[16], y3 = col[24], y4 = col[32], y5 = col[40], y6 = col[48],
+                    y7 = col[56];
+        const float t10 = y0 + y4, t11 = y0 - y4;
+        const float z1 = (y2 - y6) * c707;
+        const float t13 = y2 + y6 + z1;
+        const float tmp0 = t10 + t13, tmp3 = t10 - t13, tmp1 = t11 + z1, tmp2 = t11 - z1;
+        const float z13 = y5 + y3, z2 = y5 - y3, z11 = y1 + y7, z4 = y1 - y7;
+        const float o11 = (z11 - z13) * c707;
+        const float z5 = (z2 + z4) * c382;
+        const float o10 = c541 * z2 + z5;
+        const float o12 = c1306 * z4 - z5;
+        const float tmp4 = o10, tmp5 = o10 + o11, tmp6 = o11 + o12, tmp7 = z11 + z13 + o12;
+        float* o = res + x;
+        o[0] = tmp0 + tmp7;
+        o[56] = tmp0 - tmp7;
+        o[8] = tmp1 + tmp6;
+        o[48] = tmp1 - tmp6;
+        o[16] = tmp2 + tmp5;
+        o[40] = tmp2 - tmp5;
+        o[24] = tmp3 + tmp4;
+        o[32] = tmp3 - tmp4;
+    }
+    // >> 17 into -4096..4095: clamped first in floating point, where the bounds are exact.
+    constexpr float lo = -536870912.0f, hi = 536870880.0f;  // -4096 << 17, the float below 4096 << 17
     for (int i = 0; i < 64; ++i) {
-        const int32_t v = int32_t(std::clamp(res[i], -1.0e9f, 1.0e9f)) >> 17;
-        out[i] = int16_t(std::clamp(v, -4096, 4095));
+        float f = res[i];
+        f = f < lo ? lo : f;
+        f = f > hi ? hi : f;
+        out[i] = int16_t(int32_t(f) >> 17);
     }
 }
 
@@ -400,33 +430,76 @@ void MovieBlockDecoder::dequant(int kind, int q) {
     _deqQ = q;
 }
 
-void MovieBlockDecoder::convert(const Mb& mb, uint8_t* dst, int pitch, bool doubled, bool precise) const {
-    const MovieColourTables& t = tables;
-    for (int y = 0; y < 16; ++y) {
-        const int16_t* luma = mb.s[(y >> 3) * 2] + (y & 7) * 8;
-        const int16_t* lumaR = mb.s[(y >> 3) * 2 + 1] + (y & 7) * 8;
-        const int16_t* cb = mb.s[4] + (y >> 1) * 8;
-        const int16_t* cr = mb.s[5] + (y >> 1) * 8;
-        uint8_t* row = dst + size_t(y) * size_t(pitch);
-        for (int x = 0; x < 16; ++x) {
-            const int Y = x < 8 ? luma[x] : lumaR[x - 8];
-            const int b = cb[x >> 1], r = cr[x >> 1];
-            uint32_t pel;
-            if (precise) {
-                const int ub = uint8_t(b), ur = uint8_t(r);
-                const int base = kPreciseLumaBase + Y;
-                pel = t.red[std::clamp(base + t.crToRed[ur], 0, 511)] +
-                      t.green[std::clamp(base - t.cbToGreen[ub] + t.crToGreen[ur], 0, 511)] +
-                      t.blue[std::clamp(base + t.cbToBlue[ub], 0, 511)];
-            } else {
-                pel = uint32_t(t.fastY[Y & 127]) + uint32_t(t.fastCb[b & 127]) + uint32_t(t.fastCr[r & 127]);
-            }
-            if (doubled) std::memcpy(row + 4 * x, &pel, 4);
-            else {
-                const uint16_t p16 = uint16_t(pel);
-                std::memcpy(row + 2 * x, &p16, 2);
-            }
+namespace {
+// The padded precise tables: an index of base + offset + luma, with the offset kept within
+// +-kPaddedChroma (the chroma factors reach about 222) and the luma sample within the bounds
+// below, looks up what the clamped index into the 512 entries gives.
+constexpr int kPaddedChroma = 256;
+constexpr int kPaddedLumaLow = -(kPreciseLumaBase + kPaddedChroma), kPaddedLumaHigh = 511 - kPreciseLumaBase + kPaddedChroma;
+static_assert(kPreciseLumaBase - kPaddedChroma + kPaddedLumaLow >= -MovieBlockDecoder::kPaddedLow);
+static_assert(kPreciseLumaBase + kPaddedChroma - 1 + kPaddedLumaHigh < MovieBlockDecoder::kPaddedEntries - MovieBlockDecoder::kPaddedLow);
+// One macroblock's pels, a 2x2 group of luma samples per chroma sample: the chroma part of the
+// look-ups is made once for the four. The precise tables come padded (see padTables), so a pel
+// takes one clamp of its luma sample instead of one per component.
+template <bool Precise, bool Doubled>
+void convertMacroblock(const MovieColourTables& t, const uint32_t* const padded[3], const int16_t (&s)[6][64],
+                       uint8_t* dst, int pitch) {
+    auto put = [](uint8_t* at, uint32_t pel) {
+        if constexpr (Doubled) std::memcpy(at, &pel, 4);
+        else {
+            const uint16_t p16 = uint16_t(pel);
+            std::memcpy(at, &p16, 2);
         }
+    };
+    constexpr int kPel = Doubled ? 4 : 2;
+    const uint32_t *red = padded[0], *green = padded[1], *blue = padded[2];
+    for (int cy = 0; cy < 8; ++cy) {
+        const int16_t* cbRow = s[4] + cy * 8;
+        const int16_t* crRow = s[5] + cy * 8;
+        const int block = (cy >> 2) * 2, lumaRow = (2 * cy & 7) * 8;
+        uint8_t* row0 = dst + size_t(2 * cy) * size_t(pitch);
+        uint8_t* row1 = row0 + pitch;
+        for (int cx = 0; cx < 8; ++cx) {
+            const int16_t* l = s[block + (cx >> 2)] + lumaRow + (2 * cx & 7);
+            const int y[4] = {l[0], l[1], l[8], l[9]};
+            uint32_t pel[4];
+            if constexpr (Precise) {
+                const int ub = uint8_t(cbRow[cx]), ur = uint8_t(crRow[cx]);
+                constexpr int lo = kPreciseLumaBase - kPaddedChroma, hi = kPreciseLumaBase + kPaddedChroma - 1;
+                const int r = std::clamp(kPreciseLumaBase + t.crToRed[ur], lo, hi);
+                const int g = std::clamp(kPreciseLumaBase - t.cbToGreen[ub] + t.crToGreen[ur], lo, hi);
+                const int b = std::clamp(kPreciseLumaBase + t.cbToBlue[ub], lo, hi);
+                for (int k = 0; k < 4; ++k) {
+                    const int v = std::clamp(y[k], kPaddedLumaLow, kPaddedLumaHigh);
+                    pel[k] = red[r + v] + green[g + v] + blue[b + v];
+                }
+            } else {
+                const uint32_t c = uint32_t(t.fastCb[cbRow[cx] & 127]) + uint32_t(t.fastCr[crRow[cx] & 127]);
+                for (int k = 0; k < 4; ++k) pel[k] = uint32_t(t.fastY[y[k] & 127]) + c;
+            }
+            put(row0 + 2 * cx * kPel, pel[0]);
+            put(row0 + (2 * cx + 1) * kPel, pel[1]);
+            put(row1 + 2 * cx * kPel, pel[2]);
+            put(row1 + (2 * cx + 1) * kPel, pel[3]);
+        }
+    }
+}
+}  // namespace
+
+void MovieBlockDecoder::padTables() {
+    const uint32_t* from[3] = {tables.red, tables.green, tables.blue};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < kPaddedEntries; ++i) _padded[c][i] = from[c][std::clamp(i - kPaddedLow, 0, 511)];
+}
+
+void MovieBlockDecoder::convert(const Mb& mb, uint8_t* dst, int pitch, bool doubled, bool precise) const {
+    const uint32_t* const padded[3] = {_padded[0] + kPaddedLow, _padded[1] + kPaddedLow, _padded[2] + kPaddedLow};
+    if (precise) {
+        if (doubled) convertMacroblock<true, true>(tables, padded, mb.s, dst, pitch);
+        else convertMacroblock<true, false>(tables, padded, mb.s, dst, pitch);
+    } else {
+        if (doubled) convertMacroblock<false, true>(tables, padded, mb.s, dst, pitch);
+        else convertMacroblock<false, false>(tables, padded, mb.s, dst, pitch);
     }
 }
 
@@ -468,6 +541,7 @@ bool MovieBlockDecoder::decode(int kind, const uint8_t* p, size_t n, uint8_t* ds
         _prevCr = planeCr;
     }
     lastFrameDamaged = false;
+    if (kind == 4 && (h.flags & kBlockPrecise)) padTables();  // the tables may have been rebuilt since
     return kind == 3 ? kind3(p + 8, n - 8, dst, prev, pitch, doubled) : kind4(p + 8, n - 8, dst, prev, pitch, doubled);
 }
 

@@ -81,15 +81,21 @@ public:
     // Set when the last frame's stream ran out or held a code that cannot be decoded.
     bool lastFrameDamaged = false;
 
+    // Index range of the padded precise tables: -kPaddedLow .. kPaddedEntries - kPaddedLow - 1.
+    static constexpr int kPaddedLow = 512, kPaddedEntries = 1536;
+
 private:
     struct Mb { int16_t s[6][64]; };
     void dequant(int kind, int q);
+    void padTables();
     void convert(const Mb& mb, uint8_t* dst, int pitch, bool doubled, bool precise) const;
     void keepPlanes(const Mb& mb, int mbx, int mby);
     void copyBlock(uint8_t* dst, const uint8_t* src, int pitch, int pelBytes) const;
     bool kind3(const uint8_t* p, size_t n, uint8_t* dst, const uint8_t* prev, int pitch, bool doubled);
     bool kind4(const uint8_t* p, size_t n, uint8_t* dst, const uint8_t* prev, int pitch, bool doubled);
 
+    // The precise component tables, widened on both sides by their end entries.
+    uint32_t _padded[3][kPaddedEntries] = {};
     BlockFrameHeader _h;
     int _deqKind = -1, _deqQ = -1;
     int32_t _deq[64] = {};

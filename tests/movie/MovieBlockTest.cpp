@@ -8,6 +8,7 @@
 #include <random>
 
 #include "WveWriter.h"
+#include "tests/renderer/GoldenPicture.h"
 #include "platform/audio.h"
 #include "platform/time.h"
 #include "platform/video/profile.h"
@@ -244,6 +245,68 @@ TEST(MovieBlockDecoders, PelsMatchTheirColours) {
     }
 }
 
+TEST(MovieBlockDecoders, PreciseConversionFollowsItsTables) {
+    // Every pel against the tables' own formula, from the samples the decoder kept: encoded
+    // pictures, and DC predictors climbing (or falling) by 255 a block until the samples lie far
+    // past the tables' ends.
+    auto words = [](const std::string& bitsText) {
+        Bytes b;
+        uint32_t w = 0;
+        int used = 0;
+        for (char ch : bitsText) {
+            w |= uint32_t(ch == '1') << (31 - used);
+            if (++used == 32) wvegen::put32(b, w), w = 0, used = 0;
+        }
+        if (used) wvegen::put32(b, w);
+        return b;
+    };
+    auto climbing = [&](bool up) {
+        const std::string v = up ? "11111111" : "00000000";
+        std::string mb;
+        for (int b = 0; b < 4; ++b) mb += "1111110" + v + "10";
+        for (int b = 0; b < 2; ++b) mb += "11111110" + v + "10";
+        Bytes p = header(64, 32, 100, kBlockNoCopies | kBlockPrecise);
+        const Bytes stream = words(mb + mb + mb + mb + mb + mb + mb + mb);
+        p.insert(p.end(), stream.begin(), stream.end());
+        return p;
+    };
+    const auto pic = wvegen::toYcc(testPicture(64, 32, 4), 64, 32, true);
+    const Bytes frames[] = {wvegen::blockFrame4(pic, nullptr, 90, true), wvegen::blockFrame4(pic, nullptr, 5, true),
+                            climbing(true), climbing(false)};
+    // At a low brightness the tables climb all the way to their ends.
+    for (auto [doubled, brightness] : {std::pair{false, 100}, {true, 100}, {false, 30}}) {
+        MovieDescriptor d;
+        if (doubled) d.flags = kMovieDoubleWidth;
+        d.brightness = brightness;
+        MovieBlockDecoder dec;
+        buildMovieColourTables(dec.tables, d);
+        dec.keepSamples = true;
+        const int pelBytes = doubled ? 4 : 2;
+        std::vector<uint8_t> out(64 * 32 * size_t(pelBytes)), prev(out.size());
+        int far = 0;
+        for (const Bytes& p : frames) {
+            ASSERT_TRUE(dec.decode(4, p.data(), p.size(), out.data(), prev.data(), 64 * pelBytes, doubled));
+            ASSERT_FALSE(dec.lastFrameDamaged);
+            const MovieColourTables& t = dec.tables;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const int Y = dec.planeY[size_t(y) * 64 + size_t(x)];
+                    const size_t c = size_t(y / 2) * 32 + size_t(x / 2);
+                    const int ub = uint8_t(dec.planeCb[c]), ur = uint8_t(dec.planeCr[c]);
+                    const int base = kPreciseLumaBase + Y;
+                    const uint32_t want = t.red[std::clamp(base + t.crToRed[ur], 0, 511)] +
+                                          t.green[std::clamp(base - t.cbToGreen[ub] + t.crToGreen[ur], 0, 511)] +
+                                          t.blue[std::clamp(base + t.cbToBlue[ub], 0, 511)];
+                    uint32_t got = 0;
+                    std::memcpy(&got, &out[(size_t(y) * 64 + size_t(x)) * size_t(pelBytes)], size_t(pelBytes));
+                    ASSERT_EQ(got, doubled ? want : want & 0xFFFF) << x << "," << y << " doubled " << doubled << " brightness " << brightness;
+                    far += std::abs(Y) > 600;
+                }
+        }
+        EXPECT_GT(far, 64 * 32);  // the climbing frames did reach past the tables
+    }
+}
+
 TEST(MovieBlockDecoders, CopiedMacroblocksAndGolden) {
     // A movie of copies: every frame decodes to the encoder's picture and the frames' CRCs stay
     // those this decoder gave when they were looked at.
@@ -397,6 +460,54 @@ TEST(MoviePresentation, PaletteTargetsTakeIndicesAndDropBlockFrames) {
     ASSERT_TRUE(blocks.play(oneBlockFrame(32, 16, 4), 0));
     EXPECT_EQ(blocks.frames, 1);
     EXPECT_EQ(blocks.at(3, 3), 7u);
+}
+
+namespace {
+// Plays a movie without sound in memory mode and answers frame `want` in 0xRRGGBB.
+std::vector<uint32_t> playedFrame(const Bytes& movie, int want, int w, int h) {
+    MovieDescriptor d;
+    MovieFile f;
+    f.openMemory(movie.data(), movie.size());
+    std::vector<uint8_t> a(size_t(w) * size_t(h) * 2), b(a.size());
+    d.flags = kMovieMemory | kMovieCallerFile | kMovieCallback;
+    d.file = &f;
+    d.frameBuffers[0] = a.data(), d.frameBuffers[1] = b.data();
+    d.frameBufferBytes = uint32_t(a.size());
+    std::vector<uint32_t> rgb;
+    int frame = 0;
+    d.frameCallback = [&] {
+        if (frame++ != want) return 0;
+        const auto* pels = static_cast<const uint8_t*>(d.frameBuffers[0]);
+        for (size_t i = 0; i < a.size(); i += 2)
+            rgb.push_back(plat::surf::unpackColour(plat::surf::format565(), uint32_t(pels[i] | pels[i + 1] << 8)) & 0xFFFFFF);
+        return 1;
+    };
+    if (!openMovie("", nullptr, &d) || playMovie(&d) != 1) return {};
+    return rgb;
+}
+}  // namespace
+
+TEST(MoviePresentation, EveryFrameKindLooksAsItsGolden) {
+    // Key and delta frames of the square over the gradient; block frames of the sky, sun and
+    // aircraft (kind 4 with copied macroblocks, so the delta path of each decoder is pictured).
+    const int w = 160, h = 112;
+    wvegen::SampleMovie sm;
+    sm.width = w, sm.height = h, sm.fps = 10, sm.seconds = 1, sm.sound = false, sm.keyEvery = 10;
+    const Bytes palette = wvegen::makeSampleMovie(sm).file;
+    auto blocks = [&](int kind) {
+        wvegen::BlockMovie m;
+        m.width = w, m.height = h, m.fps = 10, m.seconds = 1, m.codec = -1, m.kind = kind;
+        return wvegen::makeBlockMovie(m).file;
+    };
+    struct Case { const char* name; Bytes movie; int frame; };
+    const Case cases[] = {{"kind1", palette, 0}, {"kind2", palette, 6}, {"kind3", blocks(3), 3}, {"kind4", blocks(4), 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> rgb = playedFrame(c.movie, c.frame, w, h);
+        ASSERT_EQ(rgb.size(), size_t(w) * size_t(h));
+        expectMatchesGolden(std::string(VEXA_TEST_DATA) + "/movie/golden/" + c.name + ".png",
+                            std::string(c.name) + ".actual.png", w, h, rgb);
+    }
 }
 
 // Played against the sound's clock, a loaded machine drops late frames: what the test sees
