@@ -282,6 +282,41 @@ TEST(MessageBoxes, QueueContextAndEscape) {
     q.close(-1);
 }
 
+// The sample pictures give every answer of a box over the shell a button face: a missing one
+// leaves the player before a question with nothing to press.
+TEST(MessageBoxes, EveryButtonOfTheShellBoxHasItsSamplePicture) {
+    Frame f;
+    const std::string out = f.folder.root() + "/img";
+    std::filesystem::create_directories(out + "/recipes");
+    std::filesystem::copy_file(std::string(VEXA_SOURCE_DIR) + "/data/images/menu.img", out + "/recipes/menu.img");
+    ASSERT_EQ(std::system((std::string(VEXA_IMGGEN) + " write " + out + "/recipes " + out + " >/dev/null").c_str()), 0);
+    std::filesystem::copy(out + "/Resource/Menu", f.folder.root() + "/Menu",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const std::string dataPath = appPaths().dataPath;
+    appPaths().dataPath = f.folder.root() + "/Menu";
+    struct Case {
+        int style;
+        int buttons;
+    };
+    for (const Case c : {Case{kBoxOk, 1}, Case{kBoxOkCancel, 2}, Case{kBoxYesNo, 2}, Case{kBoxYesNoCancel, 3},
+                         Case{kBoxDebriefFly, 2}, Case{kBoxDebriefFlyExit, 3}, Case{kBoxFlyExit, 2}}) {
+        SCOPED_TRACE(c.style);
+        MessageBoxQueue& q = theMessageBoxQueue();
+        ASSERT_EQ(q.show(false, 14, nullptr, 0, c.style), 0);
+        ASSERT_STREQ(q.current()->className(), "CVexaMenuMsgBoxDlg");
+        ui::Handle box = static_cast<ui::Handle>(q.current()->window());
+        ASSERT_NE(box, nullptr);
+        int faces = 0;
+        for (ui::Handle child : ui::getChildren(box)) {
+            const ui::Rect r = ui::getWindowRect(child);
+            faces += r.width() == 64 && r.height() == 28;
+        }
+        EXPECT_EQ(faces, c.buttons);
+        q.close(1);
+    }
+    appPaths().dataPath = dataPath;
+}
+
 TEST(MessageBoxes, ModalBoxPausesOnlyARunningSimulation) {
     Frame f;
     MessageBoxQueue::setModalScript([](const CVexaMsgBoxDlg& b) { return b.enterAnswer(); });
