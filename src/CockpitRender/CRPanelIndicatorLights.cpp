@@ -236,8 +236,16 @@ bool CRPanelIndicatorLights::layout(int x, int y, int, int) {
             _panel->queueRedrawRect(CRRectF{g.pivotX - m, g.pivotY - m, g.pivotX + m, g.pivotY + m});
         }
     }
-    if (_panel)
+    if (_panel) {
         for (int i = 0; i < _stripCount; ++i) _panel->queueRedrawRect(_strips[size_t(i)].window);
+        // The counters' digits are drawn over the panel: without its face under them a changed
+        // digit would stand over the one before.
+        const float cw = 6.0f * _sx, chh = 13.0f * _sy;
+        _panel->queueRedrawRect(CRRectF{float(_chaff.x), float(_chaff.y), float(_chaff.x) + 4 * cw, float(_chaff.y) + chh});
+        _panel->queueRedrawRect(CRRectF{float(_flare.x), float(_flare.y), float(_flare.x) + 4 * cw, float(_flare.y) + chh});
+        if (_fuel.active)
+            _panel->queueRedrawRect(CRRectF{float(_fuel.x), float(_fuel.y), float(_fuel.x) + 16 * cw, float(_fuel.y) + chh});
+    }
     const int elapsed = _firstLayout ? 0 : std::max(0, int(_frameTime - _lastLayout));
     _firstLayout = false;
     for (int i = 0; i < kAllLights; ++i) {

@@ -193,10 +193,11 @@ void CMainWindow::startServices() {
     hooks.bandLines = currentBand;
     hooks.menuCommand = [this](int choice) { onPauseMenu(choice); };
     SimWindow::setHooks(std::move(hooks));
+    // The band alone: the cockpit's message lines stand in the same place, and a notice in both
+    // was drawn twice over itself.
     setPlayerNoticeListener([](const std::string& text) {
         if (bandLines.size() >= kBandMaxLines) bandLines.erase(bandLines.begin());
         bandLines.push_back(BandLine{text.substr(0, MessageLines::kLineLength - 1), 0});
-        if (theMessageLines) theMessageLines->addLine(text);
     });
 }
 

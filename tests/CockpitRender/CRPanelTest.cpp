@@ -134,10 +134,30 @@ TEST_F(Panel, GaugeNeedlesAndStripsHaveTheirFaceDrawnAgainEachFrame) {
     CRPanelIndicatorLights lights{&panel, nullptr};
     lights.loadRecords(config);
     ASSERT_EQ(lights.gaugeCount(), 1);
-    // Every layout (once a frame) asks for the gauge's face again, not only when a lamp changes.
+    // Every layout (once a frame) asks for the gauge's face again, not only when a lamp changes,
+    // and for the panel under the chaff and flare counters.
     for (int frame = 0; frame < 2; ++frame) {
         lights.layout(0, 0, 600, 480);
-        EXPECT_EQ(panel.redrawCount(), 1u) << frame;
+        EXPECT_EQ(panel.redrawCount(), 3u) << frame;
+        panel.draw(nullptr, false, 0);
+        EXPECT_GT(panel.lastQuadCount(), 20) << frame;
+    }
+}
+
+// The digital fuel counter changes its last digit every few frames: the panel under it is drawn
+// again each frame, or the new digit would stand over the old one.
+TEST_F(Panel, TheFuelCounterHasThePanelUnderItDrawnAgainEachFrame) {
+    CRUtils::screenWidth = 600;
+    ASSERT_TRUE(panel.load(picture(640, 480, 300), 90, 15, 1, 1, 9, 0, 0, true, -1, -1));
+    for (int i = 0; i < 3; ++i) panel.draw(nullptr, false, 0);
+    CockpitPanelConfig config;
+    config.fuelDigital.active = 1, config.fuelDigital.x = 500, config.fuelDigital.y = 420;
+    config.chaff = CRPoint{100, 410}, config.flare = CRPoint{140, 410};
+    CRPanelIndicatorLights lights{&panel, nullptr};
+    lights.loadRecords(config);
+    for (int frame = 0; frame < 2; ++frame) {
+        lights.layout(0, 0, 600, 480);
+        EXPECT_EQ(panel.redrawCount(), 3u) << frame;
         panel.draw(nullptr, false, 0);
         EXPECT_GT(panel.lastQuadCount(), 20) << frame;
     }

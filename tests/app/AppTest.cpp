@@ -20,6 +20,8 @@
 #include "app/BitmapButton.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
+#include "app/ChatEditLine.h"
+#include "kernel/PlayerNotice.h"
 #include "app/LaunchOptions.h"
 #include "app/MessageBoxQueue.h"
 #include "app/SimSession.h"
@@ -315,6 +317,18 @@ TEST(MessageBoxes, EveryButtonOfTheShellBoxHasItsSamplePicture) {
         q.close(1);
     }
     appPaths().dataPath = dataPath;
+}
+
+// A player notice (a crash, a missing terrain) stands once, in the in-flight band: the
+// cockpit's message lines are drawn in the same place.
+TEST(MessageBoxes, APlayerNoticeIsNotAlsoAMessageLine) {
+    Frame f;
+    MessageLines lines;
+    MessageLines* before = theMessageLines;
+    theMessageLines = &lines;
+    playerNotice("your aircraft Austin1 crashed at 34 s");
+    for (int i = 0; i < MessageLines::kLineCount; ++i) EXPECT_EQ(lines.line(i).find("crashed"), std::string::npos) << i;
+    theMessageLines = before;
 }
 
 TEST(MessageBoxes, ModalBoxPausesOnlyARunningSimulation) {
