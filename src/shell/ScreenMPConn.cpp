@@ -43,8 +43,9 @@ void ScreenMPConn::resetKeptValues() {
 }
 
 ScreenMPConn::ScreenMPConn(ShellWnd& s, int id) : ScreenBase(s) {
-    (void)id;  // 26 and 27 are one screen
-    screenId = 26;
+    // 26 and 27 are one screen; the shell's history tells them apart (27 forgets the screens
+    // before the first 26).
+    screenId = id;
     ShellServices& services = shellServices();
     const std::string root = services.dataRoot();
     layoutPath = root + "/DAT/screenMPConn.ini";
