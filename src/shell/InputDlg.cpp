@@ -60,6 +60,7 @@ bool InputDlg::run(const std::string& prompt, std::string& value) {
         p.parent = shellServices().mainWindow();
         if (!createWindow(p)) return false;
         initDialog();
+        ui::invalidate(window());
     }
     InputDlg* outer = g_running;
     g_running = this;

@@ -37,6 +37,7 @@ public:
     SkinButton& okButton() { return _ok; }
     SkinButton& cancelButton() { return _cancel; }
     const plat::ui::Rect& promptRect() const { return _rectStaticText; }
+    const SkinBitmap& background() const { return _background; }
 
     intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
 

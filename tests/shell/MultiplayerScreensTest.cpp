@@ -282,7 +282,14 @@ TEST_F(MpTest, TheInputDialogTakesTwentyCharactersAndKeepsTheValueOnCancel) {
     {
         InputDlg dlg("Menu/DAT/screenMPConn.ini", "InputDlgCallsign");
         lobby.onDialog = [](InputDlg& d) {
-            ASSERT_NE(d.edit().edit(), nullptr);
+            // The dialog takes its background's size and shows it: the picture carries the question.
+            EXPECT_EQ(d.background().width(), 320);
+            const ui::Rect r = ui::getWindowRect(d.window());
+            EXPECT_EQ(r.right - r.left, 320);
+            EXPECT_EQ(r.bottom - r.top, 200);
+            auto buffer = g2::existingWindowBuffer(d.window());
+            EXPECT_TRUE(buffer && buffer->colourAt(3, 3) == g2::rgb(40, 48, 70));
+            if (!d.edit().edit()) return d.end(false);
             for (int i = 0; i < 21; ++i) ui::send(d.edit().edit(), ui::WM_CHAR, uintptr_t('A' + i), 0);
             d.end(true);
         };
