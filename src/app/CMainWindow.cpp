@@ -16,6 +16,7 @@
 #include "app/AppRecordServices.h"
 #include "app/AppShellServices.h"
 #include "app/AppQmeServices.h"
+#include "app/AppLobbyServices.h"
 #include "app/AppPlanningServices.h"
 #include "app/CDirectInput.h"
 #include "app/GameOptionsRecord.h"
@@ -128,6 +129,7 @@ CMainWindow::~CMainWindow() {
     _shell.reset();
     if (_shellServices && &shellServices() == _shellServices.get()) setShellServices(nullptr);
     if (&qmeServices() == &appQmeServices()) setQmeServices(nullptr);
+    if (&lobbyServices() == &appLobbyServices()) setLobbyServices(nullptr);
     if (_recordServices && &recordServices() == _recordServices.get()) setRecordServices(nullptr);
     if (_planningServices && &planningServices() == _planningServices.get()) setPlanningServices(nullptr);
     theMessageBoxQueue().clear();
@@ -181,6 +183,7 @@ void CMainWindow::startServices() {
     _shellServices = std::make_unique<AppShellServices>(*this);
     setShellServices(_shellServices.get());
     setQmeServices(&appQmeServices());
+    setLobbyServices(&appLobbyServices());
     _recordServices = std::make_unique<AppRecordServices>();
     setRecordServices(_recordServices.get());
     _planningServices = std::make_unique<AppPlanningServices>();

@@ -362,14 +362,22 @@ void ShellWnd::onQmeText(const std::string& text) {
 }
 
 void ShellWnd::relayButtonState(int key, int code) {
-    if (code != 8 && code != 9) return;
     auto it = relayButtons.find(key);
-    if (it != relayButtons.end() && it->second) it->second->setCheck(code == 8 ? 1 : 0, true);
+    if ((code != 8 && code != 9) || it == relayButtons.end() || !it->second) {
+        plat::log::warning("shell: mirrored button %d with code %d is not on this screen; dropped", key, code);
+        return;
+    }
+    it->second->setCheck(code == 8 ? 1 : 0, true);
 }
 
 void ShellWnd::relayListSelection(int key, int index) {
     auto it = relayLists.find(key);
-    if (it != relayLists.end() && it->second) it->second->setCurSel(index);
+    // A row outside the list would clear the player's selection rather than make one.
+    if (it == relayLists.end() || !it->second || index < 0 || index >= it->second->getCount()) {
+        plat::log::warning("shell: mirrored row %d of list %d is not on this screen; dropped", index, key);
+        return;
+    }
+    it->second->setCurSel(index);
 }
 
 void ShellWnd::relayComboSelection(int key, int index) {

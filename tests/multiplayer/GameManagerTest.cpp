@@ -548,6 +548,9 @@ TEST_F(Hub, OnlyTheHostCommandsAndPlayersSpeakForThemselves) {
     };
     const std::vector<Case> cases = {
         {0, 7, 0, 0, [&] { return count(2, MultiplayerGameManager::kLobbyNotice) == 1; }},
+        // The lobby screens' mirrored button and list row.
+        {1, 1509, 8, 0, [&] { return count(2, MultiplayerGameManager::kLobbyRelay1) == 1; }},
+        {2, 209, 1, 0, [&] { return count(2, MultiplayerGameManager::kLobbyRelay1 + 1) == 1; }},
         {16, 0, 0, 0, [&] { return c.joiningInProgress(); }},
         {17, 0, 4, 3, [&] { return c.revivalDelay() == 20 && c.isGunsOnlySetting(); }},
         {52, 0, 0, 0, [&] { return c.gameLaunched(); }},

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "CommTnet/CommTnet.h"
+#include "app/AppLobbyServices.h"
+#include "gamedb/UtExceptionBase.h"
 #include "CommTnet/NetSessionThread.h"
 #include "multiplayer/LobbyInterface.h"
 #include "multiplayer/MultiplayerGameManager.h"
@@ -94,4 +96,48 @@ TEST_F(Lobby, AHostNeedsAUniqueNameAndHostsOnce) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(rows.size(), 1u);
     EXPECT_FALSE(getSessionPlayers(nullptr, count));
+}
+
+// The screens read the lobby through the program's lobby services: each failure keeps its kind
+// and its text, and the lists keep the two-call rule.
+TEST_F(Lobby, TheScreensSeeEachFailureWithItsText) {
+    LobbyServices& l = appLobbyServices();
+    EXPECT_TRUE(l.selectNetProtocol(3).ok());
+    const LobbyResult ipx = l.selectNetProtocol(2);
+    EXPECT_EQ(ipx.failure, LobbyFailure::ProtocolNotAvailable);
+    EXPECT_EQ(ipx.text, "The protocol is not available.");
+    listed("Friday", 0);
+    const LobbyResult closed = l.joinSessionByName(3, "Friday");
+    EXPECT_EQ(closed.failure, LobbyFailure::SessionClosed);
+    EXPECT_EQ(closed.text, "The Session selected is closed.");
+    EXPECT_EQ(l.joinSessionByName(3, "Saturday").failure, LobbyFailure::SessionDoesNotExist);
+    const LobbyResult bad = l.joinSessionByAddress(3, "not an address", false);
+    EXPECT_EQ(bad.failure, LobbyFailure::IPAddressNotValid);
+    EXPECT_EQ(bad.text, "IP Address not valid");
+    int count = 0;
+    EXPECT_TRUE(l.getSessions(3, nullptr, count).ok());
+    ASSERT_EQ(count, 1);
+    LobbySessionRow row;
+    count = 1;
+    EXPECT_TRUE(l.getSessions(3, &row, count).ok());
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(row.name, "Friday");
+    EXPECT_FALSE(row.open);
+
+    listed("Friday", 1);
+    EXPECT_EQ(l.hostMultiplayerSession(3, "Friday").failure, LobbyFailure::SessionNameNotUnique);
+    EXPECT_TRUE(l.hostMultiplayerSession(3, "Host1").ok());
+    const LobbyResult again = l.hostMultiplayerSession(3, "Again");
+    EXPECT_EQ(again.failure, LobbyFailure::PlayerAlreadyConnected);
+    EXPECT_EQ(again.text, "Player already connected to a session");
+    count = 0;
+    EXPECT_TRUE(l.getSessionPlayers(nullptr, count));
+    EXPECT_EQ(count, 1);
+    LobbyPlayerRow player;
+    EXPECT_TRUE(l.getSessionPlayers(&player, count));
+    EXPECT_EQ(count, 1);
+    // Any other failure of the family is shown by its own text.
+    const LobbyResult other = lobbyResultOf([] { throw MissionNameInvalid(); });
+    EXPECT_EQ(other.failure, LobbyFailure::Other);
+    EXPECT_EQ(other.text, "The mission name is invalid");
 }
