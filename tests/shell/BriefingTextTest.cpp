@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/GoldenPicture.h"
 #include "Recipe.h"
 #include "ShellTestSupport.h"
 #include "platform/rtf/rtf.h"
@@ -470,6 +471,17 @@ TEST_F(BriefingViews, TheSampleBriefingInItsTextPane) {
     BriefingTextPane missing;
     EXPECT_FALSE(missing.create(main, "Menu/DAT/Menu.ini", "Brief/none.rtf", {20, 20, 520, 420}));
     EXPECT_FALSE(ui::isVisible(missing.window()));
+}
+
+// The sample briefing as it shows: the menu frame with the briefing title, the link background,
+// the rank and name, blue underlined links and the dark red underlined words that are none.
+TEST_F(BriefingViews, GoldenTextPane) {
+    const std::string src = std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/";
+    ASSERT_TRUE(plat::fs::copyFile(src + "Single1.rtf", "Brief/Single1.rtf"));
+    BriefingTextPane pane;
+    ASSERT_TRUE(pane.create(main, "Menu/DAT/Menu.ini", "Brief/Single1.rtf", {100, 60, 550, 410}));
+    drain();
+    expectGoldenPicture(g2::composeWindow(main), VEXA_TEST_DATA "/shell/golden", "briefing_text_pane");
 }
 
 TEST(SampleBriefingPage, HoldsBothPseudoLinks) {
