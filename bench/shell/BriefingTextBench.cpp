@@ -44,9 +44,10 @@ struct World {
     BriefingLinkView view;
 };
 
+// Kept to the end of the process: the window tree's own statics go before a static World would.
 World& world() {
-    static World w;
-    return w;
+    static World* w = new World;
+    return *w;
 }
 
 void BM_BriefingLoad200K(benchmark::State& state) {
@@ -55,6 +56,8 @@ void BM_BriefingLoad200K(benchmark::State& state) {
     const int64_t t0 = plat::time::highResNs();
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.view.load(briefingFile()));
+        // The layout is made when first needed: the first paint or hit test pays for it.
+        benchmark::DoNotOptimize(w.view.control().lineCount());
         ++n;
     }
     BenchGoals(state).atMost("ms_per_load", double(plat::time::highResNs() - t0) / 1e6 / double(n), 30.0, "ms");

@@ -26,7 +26,7 @@ bool RichTextView::create(ui::Handle parent, const ui::Rect& rect, int id, uint3
     };
     _window = ui::createWindow(p);
     if (!_window) return false;
-    layout();
+    _dirty = true;
     return true;
 }
 
@@ -42,7 +42,7 @@ intptr_t RichTextView::defaultProc(uint32_t msg, uintptr_t wParam, intptr_t lPar
     case ui::WM_PAINT: paint(); return 0;
     case ui::WM_ERASEBKGND: return 1;
     case ui::WM_SIZE:
-        layout();
+        _dirty = true;
         paint();
         return 0;
     case ui::WM_LBUTTONDOWN:
@@ -81,7 +81,7 @@ void RichTextView::setDocument(Document doc) {
     _doc.charFormat.resize(_doc.text.size(), 0);
     _selStart = _selEnd = 0;
     _firstLine = 0;
-    layout();
+    _dirty = true;
     if (_window) ui::invalidate(_window);
 }
 
@@ -91,9 +91,10 @@ void RichTextView::setBackground(g2::Colour c) {
 }
 
 void RichTextView::setFormatRect(const ui::Rect& r) {
+    if (_formatRectSet && _formatRect == r) return;
     _formatRect = r;
     _formatRectSet = true;
-    layout();
+    _dirty = true;
     if (_window) ui::invalidate(_window);
 }
 
@@ -123,7 +124,7 @@ void RichTextView::replaceSelection(const std::string& with) {
     const size_t room = kMaxText - std::min(kMaxText, _doc.text.size() - size_t(_selEnd - _selStart));
     _doc.replace(size_t(_selStart), size_t(_selEnd), std::string_view(with).substr(0, room));
     _selStart = _selEnd = _selStart + int(std::min(with.size(), room));
-    layout();
+    _dirty = true;
     if (_window) ui::invalidate(_window);
 }
 
@@ -132,19 +133,23 @@ std::string RichTextView::selectedText(size_t maxChars) const {
 }
 
 int RichTextView::lineIndex(int line) const {
+    ensureLayout();
     return line >= 0 && line < lineCount() ? _lines[size_t(line)].start : -1;
 }
 
 int RichTextView::lineLength(int line) const {
+    ensureLayout();
     return line >= 0 && line < lineCount() ? _lines[size_t(line)].end - _lines[size_t(line)].start : 0;
 }
 
 int RichTextView::lineFromChar(int pos) const {
+    ensureLayout();
     if (_charLine.empty()) return 0;
     return _charLine[size_t(std::clamp(pos, 0, int(_charLine.size()) - 1))];
 }
 
 ui::Point RichTextView::posFromChar(int pos) const {
+    ensureLayout();
     if (_charX.empty() || _lines.empty()) return {};
     const size_t p = size_t(std::clamp(pos, 0, int(_charX.size()) - 1));
     const int origin = _lines[size_t(std::clamp(_firstLine, 0, lineCount() - 1))].top - (_formatRectSet ? _formatRect.top : 0);
@@ -152,6 +157,7 @@ ui::Point RichTextView::posFromChar(int pos) const {
 }
 
 void RichTextView::scrollToLine(int line) {
+    ensureLayout();
     const int last = std::max(0, lineCount() - 1);
     const int to = std::clamp(line, 0, last);
     if (to == _firstLine) return;
@@ -174,7 +180,8 @@ const g2::FontPtr& RichTextView::fontFor(const CharFormat& f) {
     return _fonts.back().font;
 }
 
-void RichTextView::layout() {
+void RichTextView::doLayout() {
+    _dirty = false;
     const std::string& t = _doc.text;
     const int n = int(t.size());
     _lines.clear();
@@ -280,6 +287,7 @@ void RichTextView::updateScrollBar() {
 
 void RichTextView::paint() {
     if (!_window) return;
+    ensureLayout();
     auto dc = g2::getWindowDC(_window);
     if (!dc) return;
     const ui::Rect client = ui::getClientRect(_window);

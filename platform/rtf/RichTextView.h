@@ -58,8 +58,14 @@ public:
     // The format of the selection's first character.
     const CharFormat& selectionFormat() const { return _doc.formatAt(size_t(_selStart)); }
 
-    int lineCount() const { return int(_lines.size()); }
-    int firstVisibleLine() const { return _firstLine; }
+    int lineCount() const {
+        ensureLayout();
+        return int(_lines.size());
+    }
+    int firstVisibleLine() const {
+        ensureLayout();
+        return _firstLine;
+    }
     // The first character of a line (-1 outside), its length without the line's break.
     int lineIndex(int line) const;
     int lineLength(int line) const;
@@ -78,7 +84,11 @@ private:
         int top = 0, height = 0, ascent = 0;
         int endX = 0;  // x after the last character shown
     };
-    void layout();
+    // The layout is worked out when it is next needed, once for any number of changes.
+    void doLayout();
+    void ensureLayout() const {
+        if (_dirty) const_cast<RichTextView*>(this)->doLayout();
+    }
     void updateScrollBar();
     const gfx2d::FontPtr& fontFor(const CharFormat& f);
 
@@ -87,7 +97,7 @@ private:
     Document _doc;
     gfx2d::Colour _background = 0xFFFFFF;
     ui::Rect _formatRect;
-    bool _formatRectSet = false, _hideSelection = false;
+    bool _formatRectSet = false, _hideSelection = false, _dirty = true;
     int _selStart = 0, _selEnd = 0, _firstLine = 0;
     std::vector<Line> _lines;
     std::vector<int> _charX;      // x of each character (one more: the end), unscrolled
