@@ -249,6 +249,13 @@ TEST_F(LinkViewTest, AClickOnAnyWordOfALinkSendsItsFirstRecord) {
     ASSERT_EQ(owner.got.size(), 2u);
     EXPECT_EQ(owner.got[1].kind, 2);
     EXPECT_EQ(owner.got[1].text, "\\3DObjects\\F16.cp");
+    // Scrolled by a line, the positions follow the first visible line.
+    view().control().scrollToLine(1);
+    EXPECT_EQ(view().control().posFromChar(view().control().lineIndex(1)).y, 0);
+    EXPECT_LT(view().control().posFromChar(0).y, 0);
+    click(at("-16"));
+    ASSERT_EQ(owner.got.size(), 3u);
+    EXPECT_EQ(owner.got[2].kind, 2);
 }
 
 TEST_F(LinkViewTest, PlainTextAndNearlyBlueWordsSendNothing) {
