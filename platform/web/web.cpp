@@ -222,6 +222,12 @@ private:
                 _space = true;
                 continue;
             }
+            // A blank before a new run stays with the run before it: a link starts at its word.
+            if (_space && out.empty() && hasText() && _block.items.back().kind == Inline::Text &&
+                _block.items.back().text != "\t") {
+                _block.items.back().text += ' ';
+                _space = false;
+            }
             if (_space && (!out.empty() || hasText())) out += ' ';
             _space = false;
             out += c;
@@ -399,15 +405,22 @@ void PageLayout::build(const Document& doc, int width, const ImageSize& sizeOf) 
                 const int w = f.textWidth(word);
                 const int wNoBlank = word.back() == ' ' ? f.textWidth(word.data(), word.size() - 1) : w;
                 if (x > indent && x + wNoBlank > right) newLine();
+                // A link's underline stops at its last word: the blank after it is left out.
+                const bool cut = in.link >= 0 && word.back() == ' ';
+                const std::string shown = cut ? word.substr(0, word.size() - 1) : word;
+                const int shownRight = x + (cut ? wNoBlank : w);
                 // Joined to the box before when it continues the same run on the same line.
                 if (!_boxes.empty() && _boxes.size() > lineFirst && _boxes.back().block == int(bi) &&
                     _boxes.back().item == int(ii) && _boxes.back().image < 0) {
-                    _boxes.back().text += word;
-                    _boxes.back().rect.right = x + w;
+                    if (_boxes.back().blankCut) _boxes.back().text += ' ';
+                    _boxes.back().text += shown;
+                    _boxes.back().rect.right = shownRight;
+                    _boxes.back().blankCut = cut;
                 } else {
                     Box bx;
-                    bx.block = int(bi), bx.item = int(ii), bx.link = in.link, bx.font = fi, bx.text = word;
-                    bx.rect = {x, lineTop, x + w, lineTop + h};
+                    bx.block = int(bi), bx.item = int(ii), bx.link = in.link, bx.font = fi, bx.text = shown;
+                    bx.rect = {x, lineTop, shownRight, lineTop + h};
+                    bx.blankCut = cut;
                     _boxes.push_back(std::move(bx));
                 }
                 x += w;

@@ -58,6 +58,7 @@ struct Box {
     int link = -1;
     int image = -1;  // index into the sources of imageSources(); -1 for text
     uint8_t font = 0;  // index into PageLayout's fonts
+    bool blankCut = false;  // a link's blank after its last word, not shown
 };
 
 class PageLayout {

@@ -491,6 +491,16 @@ TEST_F(BriefingViews, GoldenTextPane) {
     expectGoldenPicture(g2::composeWindow(main), VEXA_TEST_DATA "/shell/golden", "briefing_text_pane");
 }
 
+// The sample page in its HTML pane: heading, paragraph, list marks, table rows, blue links,
+// the print button in the corner.
+TEST_F(BriefingViews, GoldenHtmlPane) {
+    ASSERT_TRUE(plat::fs::copyFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Single1.html", "Brief/Single1.html"));
+    BriefingHtmlPane pane;
+    ASSERT_TRUE(pane.create(main, "Menu/DAT/Menu.ini", "Brief/Single1.html", {100, 60, 550, 410}));
+    drain();
+    expectGoldenPicture(g2::composeWindow(main), VEXA_TEST_DATA "/shell/golden", "briefing_html_pane");
+}
+
 TEST(SampleBriefingPage, HoldsBothPseudoLinks) {
     std::string html;
     ASSERT_TRUE(plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Single1.html", html));
