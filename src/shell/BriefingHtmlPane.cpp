@@ -6,7 +6,7 @@
 
 namespace ui = plat::ui;
 
-BriefingHtmlPane::BriefingHtmlPane() : _painter(shellServices().dataRoot(), BitmapCache::shared()) {}
+BriefingHtmlPane::BriefingHtmlPane() = default;
 
 BriefingHtmlPane::~BriefingHtmlPane() {
     destroyWindow();
@@ -20,6 +20,9 @@ bool BriefingHtmlPane::createFramed(ui::Handle parent, const ui::Rect& rect, con
     p.rect = rect;
     p.parent = parent;
     if (!createWindow(p)) return false;
+    // The frame's pictures are read when the window is made: a pane may be built before the
+    // data root is known (the main window's own HTML briefing window is).
+    _painter.load(shellServices().dataRoot(), BitmapCache::shared());
     _painter.loadTitle(shellServices().dataRoot() + "/DAT/Menu.ini", "TitleBriefing");
     _frame = std::make_unique<CFrame>();
     _frame->init(window(), &_painter);

@@ -6,7 +6,7 @@
 
 namespace ui = plat::ui;
 
-BriefingTextPane::BriefingTextPane() : _painter(shellServices().dataRoot(), BitmapCache::shared()) {}
+BriefingTextPane::BriefingTextPane() = default;
 
 BriefingTextPane::~BriefingTextPane() { destroyWindow(); }
 
@@ -19,6 +19,9 @@ bool BriefingTextPane::create(ui::Handle parent, const std::string& layoutFile, 
     p.rect = rect;
     p.parent = parent;
     if (!createWindow(p)) return false;
+    // The frame's pictures are read when the window is made: a pane may be built before the
+    // data root is known (the main window's own HTML briefing window is).
+    _painter.load(shellServices().dataRoot(), BitmapCache::shared());
     _painter.loadTitle(shellServices().dataRoot() + "/DAT/Menu.ini", "TitleBriefing");
     _frame = std::make_unique<CFrame>();
     _frame->init(window(), &_painter);
