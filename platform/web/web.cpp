@@ -347,6 +347,41 @@ const g2::FontPtr& PageLayout::font(uint8_t index) const {
 void PageLayout::build(const Document& doc, int width, const ImageSize& sizeOf) {
     _boxes.clear();
     const int right = std::max(width - kMargin, kMargin + 1);
+    // The cells of a run of table rows line up: each column starts after the widest cell before.
+    std::vector<std::vector<int>> columnStarts(doc.blocks.size());
+    {
+        int image = 0;
+        for (size_t bi = 0; bi < doc.blocks.size();) {
+            if (doc.blocks[bi].kind != Block::TableRow) {
+                for (const Inline& in : doc.blocks[bi].items) image += in.kind == Inline::Image;
+                ++bi;
+                continue;
+            }
+            size_t end = bi;
+            std::vector<int> widths;
+            for (; end < doc.blocks.size() && doc.blocks[end].kind == Block::TableRow; ++end) {
+                size_t cell = 0;
+                int w = 0;
+                for (const Inline& in : doc.blocks[end].items) {
+                    if (in.kind == Inline::Text && in.text == "\t") {
+                        if (widths.size() <= cell) widths.resize(cell + 1, 0);
+                        widths[cell] = std::max(widths[cell], w);
+                        ++cell, w = 0;
+                        continue;
+                    }
+                    w += in.kind == Inline::Image ? (sizeOf ? sizeOf(image++).cx : 0)
+                                                  : font(fontIndex(doc.blocks[end], in))->textWidth(in.text);
+                }
+                if (widths.size() <= cell) widths.resize(cell + 1, 0);
+                widths[cell] = std::max(widths[cell], w);
+            }
+            std::vector<int> starts(1, 0);
+            for (size_t k = 0; k + 1 < widths.size() && k < 64; ++k)
+                starts.push_back(std::min(starts.back() + widths[k] + 24, std::max(0, right - kMargin)));
+            for (size_t k = bi; k < end; ++k) columnStarts[k] = starts;
+            bi = end;
+        }
+    }
     int y = kMargin, image = 0;
     for (size_t bi = 0; bi < doc.blocks.size(); ++bi) {
         const Block& b = doc.blocks[bi];
@@ -376,6 +411,7 @@ void PageLayout::build(const Document& doc, int width, const ImageSize& sizeOf) 
             _boxes.push_back(mark);
             lineHeight = h;
         }
+        size_t cell = 0;
         for (size_t ii = 0; ii < b.items.size(); ++ii) {
             const Inline& in = b.items[ii];
             if (in.kind == Inline::Image) {
@@ -390,7 +426,9 @@ void PageLayout::build(const Document& doc, int width, const ImageSize& sizeOf) 
                 continue;
             }
             if (in.text == "\t") {
-                x += 24;
+                ++cell;
+                const std::vector<int>& starts = columnStarts[bi];
+                x = cell < starts.size() ? std::max(x + 8, indent + starts[cell]) : x + 24;
                 continue;
             }
             const uint8_t fi = fontIndex(b, in);

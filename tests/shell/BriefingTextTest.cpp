@@ -272,6 +272,17 @@ TEST_F(LinkViewTest, PlainTextAndNearlyBlueWordsSendNothing) {
     EXPECT_EQ(view().currentCursor(), view().pointCursor());
 }
 
+TEST_F(LinkViewTest, WithoutALinkFileLinksPointButSendNothing) {
+    ASSERT_TRUE(plat::fs::deleteFile("Brief/link.brl"));
+    ASSERT_TRUE(view().loadWithLinks("Brief/link.rtf"));
+    EXPECT_TRUE(view().links().empty());
+    const ui::Point p = inside(view(), at("one"));
+    view().onMouseMove(p.x, p.y);
+    EXPECT_EQ(view().currentCursor(), view().pointCursor());
+    click(at("one"));
+    EXPECT_TRUE(owner.got.empty());
+}
+
 TEST_F(LinkViewTest, TheLastCharacterIsFiveWideAndTheLastLineTwentyHigh) {
     const int last = view().control().textLength() - 1;  // the "d" of "end"
     const auto& c = view().control();
