@@ -6,23 +6,17 @@ bool BriefHtmlWnd::create(ui::Handle owner, const std::string& layoutFile, const
                           int x, int y, int width, int height) {
     if (window()) return false;
     _owner = owner;
-    _layoutFile = layoutFile;
     _file = file;
-    ui::CreateParams p;
-    p.title = "BriefHtml";
-    p.style = ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN;
-    p.rect = {x, y, x + width, y + height};
-    p.parent = owner;
-    if (!createWindow(p)) return false;
-    _view.create(window(), {0, 0, width, height}, 1);
-    if (!file.empty()) _view.navigate(file);
+    if (!BriefingHtmlPane::create(owner, layoutFile, file, {x, y, x + width, y + height})) return false;
+    setOwnerWindow(linkWindow());
     return true;
 }
 
+void BriefHtmlWnd::setLinkWindow(ui::Handle w) {
+    _linkWindow = w;
+    setOwnerWindow(linkWindow());
+}
+
 intptr_t BriefHtmlWnd::onMessage(int message, intptr_t wParam, intptr_t lParam) {
-    if (message == int(ui::WM_CLOSE)) {
-        destroyWindow();
-        return 0;
-    }
-    return defaultProc(message, wParam, lParam);
+    return BriefingHtmlPane::onMessage(message, wParam, lParam);
 }

@@ -1,107 +1,100 @@
 #include "shell/BriefingTextView.h"
 
-#include <cctype>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/fs.h"
-#include "platform/video/gfx2d.h"
+#include "platform/log.h"
+#include "platform/video/cursor.h"
+#include "shell/RecordServices.h"
 
-namespace g2 = plat::gfx2d;
 namespace ui = plat::ui;
+
+namespace {
+
+int readBlock(void* cookie, char* buffer, int capacity, int& got) {
+    FILE* f = static_cast<FILE*>(cookie);
+    got = int(std::fread(buffer, 1, size_t(capacity), f));
+    if (got < capacity && std::ferror(f)) return errno ? errno : EIO;
+    return 0;
+}
+
+}  // namespace
 
 BriefingTextView::~BriefingTextView() { destroyWindow(); }
 
 bool BriefingTextView::create(ui::Handle parent, const ui::Rect& rect, int controlId) {
-    destroyWindow();
-    ui::CreateParams p;
-    p.title = "BriefingTextView";
-    p.style = ui::WS_CHILD | ui::WS_VISIBLE;
-    p.rect = rect;
-    p.parent = parent;
-    p.proc = [this](ui::Handle, uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
-        if (msg == ui::WM_PAINT) paint();
-        return 0;
-    };
-    _window = ui::createWindow(p);
     _id = controlId;
-    return _window != nullptr;
-}
-
-void BriefingTextView::destroyWindow() {
-    if (!_window) return;
-    ui::Handle w = _window;
-    _window = nullptr;
-    ui::destroyWindow(w);
-}
-
-void BriefingTextView::resize(int width, int height) {
-    if (!_window) return;
-    const ui::Rect r = ui::getWindowRect(_window);
-    ui::setPos(_window, nullptr, r.left, r.top, width, height, ui::SWP_NOZORDER | ui::SWP_NOMOVE);
-    paint();
-}
-
-std::string BriefingTextView::stripRtf(const std::string& rtf) {
-    std::string out;
-    int depth = 0, skipDepth = -1;
-    for (size_t i = 0; i < rtf.size(); ++i) {
-        const char c = rtf[i];
-        if (c == '{') {
-            ++depth;
-            // Font and colour tables, and any "\*" destination, are no text.
-            if (skipDepth < 0 && (rtf.compare(i, 3, "{\\*") == 0 || rtf.compare(i, 9, "{\\fonttbl") == 0 ||
-                                  rtf.compare(i, 10, "{\\colortbl") == 0 || rtf.compare(i, 12, "{\\stylesheet") == 0))
-                skipDepth = depth;
-            continue;
-        }
-        if (c == '}') {
-            if (depth == skipDepth) skipDepth = -1;
-            if (depth > 0) --depth;
-            continue;
-        }
-        if (c == '\\' && i + 1 < rtf.size()) {
-            const char n = rtf[i + 1];
-            if (n == '\\' || n == '{' || n == '}') {
-                if (skipDepth < 0) out += n;
-                ++i;
-                continue;
-            }
-            size_t j = i + 1;
-            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
-            const std::string word = rtf.substr(i + 1, j - i - 1);
-            if (j < rtf.size() && (rtf[j] == '-' || std::isdigit(static_cast<unsigned char>(rtf[j])))) {
-                ++j;
-                while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j]))) ++j;
-            }
-            if (j < rtf.size() && rtf[j] == ' ') ++j;
-            if (word.empty()) j = i + 2;  // a control symbol
-            if (skipDepth < 0 && (word == "par" || word == "line")) out += '\n';
-            else if (skipDepth < 0 && word == "tab") out += '\t';
-            i = j - 1;
-            continue;
-        }
-        if (c == '\r' || c == '\n') continue;
-        if (skipDepth < 0) out += c;
+    _control.create(parent, rect, controlId, ui::WS_VISIBLE | ui::WS_CLIPCHILDREN | ui::ES_MULTILINE | ui::ES_READONLY,
+                    [this](uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t& result) {
+                        return onMessage(msg, wParam, lParam, result);
+                    });
+    _control.setBackground(kBackground);
+    if (_control.window()) {
+        const ui::Rect c = ui::getClientRect(_control.window());
+        applyFormatRect(c.width(), c.height());
     }
-    return out;
-}
-
-bool BriefingTextView::load(const std::string& path) {
-    std::string bytes;
-    if (!plat::fs::readFile(path, bytes)) return false;
-    _text = bytes.compare(0, 5, "{\\rtf") == 0 ? stripRtf(bytes) : bytes;
-    paint();
     return true;
 }
 
-void BriefingTextView::paint() {
-    if (!_window) return;
-    auto dc = g2::getWindowDC(_window);
-    if (!dc) return;
-    ui::Rect r = ui::getClientRect(_window);
-    dc->fillRect(r, g2::Brush{0});
-    dc->selectFont(g2::Font::create(-12, 400, false, "Arial"));
-    dc->setBkMode(g2::TRANSPARENT);
-    dc->setTextColour(g2::rgb(255, 255, 255));
-    r.left += 4, r.top += 2, r.right -= 4;
-    dc->drawText(_text, r, g2::DT_WORDBREAK | g2::DT_NOPREFIX);
+void BriefingTextView::destroyWindow() { _control.destroy(); }
+
+void BriefingTextView::resize(int width, int height) {
+    if (!window()) return;
+    const ui::Rect r = ui::getWindowRect(window());
+    ui::setPos(window(), nullptr, r.left, r.top, width, height, ui::SWP_NOZORDER | ui::SWP_NOMOVE);
+    applyFormatRect(width, height);
+    _control.paint();
+}
+
+void BriefingTextView::applyFormatRect(int width, int height) { _control.setFormatRect({10, 0, width - 10, height}); }
+
+bool BriefingTextView::onMessage(uint32_t msg, uintptr_t, intptr_t lParam, intptr_t& result) {
+    result = 0;
+    switch (msg) {
+    case ui::WM_SETFOCUS:
+        _control.hideSelection(true);
+        return true;
+    case ui::WM_SIZE:
+        applyFormatRect(int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF));
+        _control.paint();
+        return true;
+    case ui::WM_MOUSEMOVE:
+        ui::setCursor(nullptr);  // the arrow
+        return false;
+    default: return false;
+    }
+}
+
+std::string BriefingTextView::stripRtf(const std::string& rtf) {
+    plat::rtf::Document doc;
+    plat::rtf::parse(rtf, doc);
+    return doc.text;
+}
+
+bool BriefingTextView::load(const std::string& path) {
+    FILE* f = plat::fs::open(path, "rb");
+    if (!f) return false;
+    std::string why;
+    const int rc = _control.streamIn(readBlock, f, &why);
+    std::fclose(f);
+    if (rc != 0) {
+        // A file that breaks off while it is read leaves the view empty; the caller sees false.
+        plat::log::warning("briefing text: \"%s\": %s (%d)", path.c_str(), why.c_str(), rc);
+        return false;
+    }
+    PilotInfo pilot;
+    recordServices().getCurrentPilot(pilot);
+    const int at = _control.find(kHeaderMark);
+    if (at >= 0) {
+        _control.setSelection(at, at + int(std::char_traits<char>::length(kHeaderMark)));
+        _control.replaceSelection(" " + pilot.rank + " " + pilot.name);
+    }
+    _control.hideSelection(true);
+    if (window()) {
+        const ui::Rect c = ui::getClientRect(window());
+        applyFormatRect(c.width(), c.height());
+        ui::post(window(), ui::WM_SIZE, 0, intptr_t(uint32_t(c.width()) & 0xFFFF) | intptr_t(uint32_t(c.height()) & 0xFFFF) << 16);
+    }
+    return true;
 }

@@ -1,32 +1,46 @@
 #pragma once
-// The briefing text view: a child window showing a briefing file. The full rich-text view comes
-// with the planning screens; this one shows the plain text of the file, its control words
-// stripped, word-wrapped in white on black.
+// The briefing text view: the read-only rich-text control with the shell's settings (light grey
+// background, text wrapped to the window inside a margin of 10 left and right, the arrow
+// cursor) that shows briefings, object descriptions and objectives, with the current pilot's
+// rank and name in place of the first "<header>" mark.
 #include <string>
 
+#include "platform/rtf/RichTextView.h"
 #include "platform/video/ui.h"
 
 class BriefingTextView {
 public:
-    ~BriefingTextView();
-    // A child window over the rectangle of the parent; false when it cannot be created.
+    static constexpr plat::gfx2d::Colour kBackground = 0xEDEDED;
+    static constexpr const char* kHeaderMark = "<header>";
+
+    BriefingTextView() = default;
+    virtual ~BriefingTextView();
+    BriefingTextView(const BriefingTextView&) = delete;
+    BriefingTextView& operator=(const BriefingTextView&) = delete;
+
+    // The control as a visible read-only child over the rectangle of the parent; true in every
+    // case (a view without a window shows nothing).
     bool create(plat::ui::Handle parent, const plat::ui::Rect& rect, int controlId);
-    // Reads and shows the file; false when it cannot be read.
+    // Replaces the text with the file's rich text. False when the file does not open (the text
+    // stays) or cannot be read to its end (the view is left empty).
     bool load(const std::string& path);
     void destroyWindow();
+    // Sizes the window (its place kept) and its formatting rectangle.
     void resize(int width, int height);
-    plat::ui::Handle window() const { return _window; }
-    const std::string& text() const { return _text; }
+    plat::ui::Handle window() const { return _control.window(); }
+    const std::string& text() const { return _control.text(); }
     int controlId() const { return _id; }
+    plat::rtf::RichTextView& control() { return _control; }
+    const plat::rtf::RichTextView& control() const { return _control; }
 
-    // The plain text of rich text: control words and groups of tables dropped, "\par" a line
-    // break, "\\", "\{" and "\}" the characters.
+    // The plain text of rich text ("\par" a line break).
     static std::string stripRtf(const std::string& rtf);
 
-private:
-    void paint();
+protected:
+    // Messages before the control's own handling; true when handled (result goes back).
+    virtual bool onMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t& result);
+    void applyFormatRect(int width, int height);
 
-    plat::ui::Handle _window = nullptr;
-    std::string _text;
+    plat::rtf::RichTextView _control;
     int _id = 0;
 };

@@ -1,196 +1,216 @@
 #include "shell/HtmlViewWnd.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "kernel/FileHelpers.h"
 #include "platform/fs.h"
 #include "platform/log.h"
-#include "platform/video/gfx2d.h"
-#include "ui/BitmapCache.h"
-#include "ui/SkinControl.h"
 
 namespace g2 = plat::gfx2d;
 namespace ui = plat::ui;
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+std::string blanksForEscapes(std::string a) {
+    for (size_t p = a.find("%20"); p != std::string::npos; p = a.find("%20", p + 1)) a.replace(p, 3, " ");
+    return a;
 }
 
-bool startsWithNoCase(const std::string& s, size_t at, const char* word) {
-    for (size_t i = 0; word[i]; ++i)
-        if (at + i >= s.size() || std::tolower(static_cast<unsigned char>(s[at + i])) != word[i]) return false;
-    return true;
+std::string folderOf(const std::string& file) {
+    const size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1);
 }
 
 }  // namespace
 
-std::string HtmlViewWnd::localFile(const std::string& address) {
-    std::string a = address;
-    if (startsWithNoCase(a, 0, "file:")) {
-        a = a.substr(5);
-        while (a.size() > 1 && a[0] == '/' && a[1] == '/') a = a.substr(1);
-        return a;
-    }
-    // Any other scheme (http:, javascript:, about: ...) is not loaded; a drive letter is a path.
-    const size_t colon = a.find(':');
-    if (colon != std::string::npos && colon > 1) {
-        const std::string scheme = a.substr(0, colon);
-        if (std::all_of(scheme.begin(), scheme.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }))
-            return {};
-    }
-    return a;
-}
-
-std::string HtmlViewWnd::pageText(const std::string& html) {
-    std::string out;
-    size_t i = 0;
-    bool blank = false;
-    auto put = [&](char c) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            blank = !out.empty() && out.back() != '\n';
-            return;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += c;
-    };
-    while (i < html.size()) {
-        if (html[i] == '<') {
-            // Whatever these hold is never shown nor run.
-            for (const char* skip : {"script", "style", "object", "embed", "applet", "iframe"}) {
-                if (startsWithNoCase(html, i + 1, skip)) {
-                    const std::string close = std::string("</") + skip;
-                    const size_t end = lower(html).find(close, i);
-                    i = end == std::string::npos ? html.size() : end;
-                    break;
-                }
-            }
-            const size_t end = html.find('>', i);
-            if (end == std::string::npos) break;
-            const std::string tag = lower(html.substr(i + 1, std::min<size_t>(end - i - 1, 8)));
-            for (const char* block : {"br", "p", "/p", "h1", "/h1", "h2", "/h2", "h3", "/h3", "li", "tr", "div", "/div"})
-                if (tag == block || tag.rfind(std::string(block) + " ", 0) == 0 || tag.rfind(std::string(block) + "/", 0) == 0) {
-                    if (!out.empty() && out.back() != '\n') out += '\n';
-                    blank = false;
-                    break;
-                }
-            i = end + 1;
-            continue;
-        }
-        if (html[i] == '&') {
-            static const struct {
-                const char* name;
-                char c;
-            } entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&nbsp;", ' '}, {"&#39;", '\''}};
-            bool done = false;
-            for (const auto& e : entities)
-                if (startsWithNoCase(html, i, e.name)) {
-                    put(e.c);
-                    i += std::char_traits<char>::length(e.name);
-                    done = true;
-                    break;
-                }
-            if (done) continue;
-        }
-        put(html[i++]);
-    }
-    return out;
-}
-
-std::vector<std::string> HtmlViewWnd::imageSources(const std::string& html) {
-    std::vector<std::string> out;
-    const std::string l = lower(html);
-    for (size_t i = l.find("<img"); i != std::string::npos && out.size() < 64; i = l.find("<img", i + 4)) {
-        const size_t end = l.find('>', i);
-        const size_t src = l.find("src", i);
-        if (src == std::string::npos || (end != std::string::npos && src > end)) continue;
-        size_t v = l.find('=', src);
-        if (v == std::string::npos) break;
-        ++v;
-        while (v < l.size() && l[v] == ' ') ++v;
-        const char q = v < l.size() && (l[v] == '"' || l[v] == '\'') ? l[v] : 0;
-        if (q) ++v;
-        size_t e = v;
-        while (e < l.size() && (q ? l[e] != q : l[e] != ' ' && l[e] != '>')) ++e;
-        out.push_back(html.substr(v, e - v));
-    }
-    return out;
-}
-
-bool HtmlViewWnd::create(ui::Handle parent, const ui::Rect& rect, int id) {
+bool HtmlViewWnd::create(const ui::Rect& rect, ui::Handle owner, int id, uint32_t style) {
     destroy();
     ui::CreateParams p;
     p.title = "HtmlView";
-    p.style = ui::WS_CHILD | ui::WS_VISIBLE;
+    p.style = style;
     p.rect = rect;
-    p.parent = parent;
+    p.parent = owner;
     p.id = id;
-    p.proc = [this](ui::Handle, uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
-        if (msg == ui::WM_PAINT) paint();
-        return 0;
+    p.classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW;
+    p.proc = [this](ui::Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        switch (msg) {
+        case ui::WM_SIZE:
+            if (_control) {
+                const ui::Rect c = ui::getClientRect(w);
+                ui::setPos(_control, nullptr, 0, 0, c.width(), c.height(), ui::SWP_NOZORDER | ui::SWP_SHOWWINDOW);
+                relayout();
+            }
+            return 0;
+        case ui::WM_ERASEBKGND: return 1;
+        case ui::WM_DESTROY:
+            notify(kClosing, {});
+            return 0;
+        default: return ui::defWindowProc(w, msg, wParam, lParam);
+        }
     };
+    _closingSent = false;
+    _owner = owner;
+    _followLinks = true;
     _window = ui::createWindow(p);
-    return _window != nullptr;
+    if (!_window) return false;
+    const ui::Rect c = ui::getClientRect(_window);
+    ui::CreateParams cp;
+    cp.title = "CHtmlControlWindow";
+    cp.style = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN;
+    cp.rect = {0, 0, c.width(), c.height()};
+    cp.parent = _window;
+    cp.id = kControlId;
+    cp.proc = [this](ui::Handle, uint32_t msg, uintptr_t wParam, intptr_t lParam) { return controlProc(msg, wParam, lParam); };
+    _control = ui::createWindow(cp);
+    if (!_control) {
+        destroy();
+        return false;
+    }
+    relayout();
+    return true;
+}
+
+bool HtmlViewWnd::create(ui::Handle parent, const ui::Rect& rect, int id) {
+    return create(rect, parent, id, ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN);
 }
 
 void HtmlViewWnd::destroy() {
-    if (_window && ui::isWindow(_window)) ui::destroyWindow(_window);
-    _window = nullptr;
+    if (_window && ui::isWindow(_window)) {
+        notify(kClosing, {});
+        ui::destroyWindow(_window);
+    }
+    _window = _control = nullptr;
     _pictures.clear();
 }
 
+void HtmlViewWnd::notify(int kind, const std::string& text) {
+    if (kind == kClosing) {
+        if (_closingSent) return;
+        _closingSent = true;
+    }
+    if (!_owner || !ui::isWindow(_owner)) return;
+    HtmlLink link{kind, text};
+    ui::send(_owner, kNotifyMessage, uintptr_t(&link), reinterpret_cast<intptr_t>(_window));
+}
+
+bool HtmlViewWnd::beforeNavigate(const std::string& target) {
+    const std::string a = blanksForEscapes(target);
+    if (_briefingPage) {
+        if (a.rfind("showtarget:", 0) == 0) {
+            notify(kShowTarget, a.substr(11));
+            return false;
+        }
+        if (a.rfind("showobject:", 0) == 0) {
+            notify(kShowObject, a.substr(11));
+            return false;
+        }
+    }
+    if (_followLinks) return true;
+    notify(kOtherLink, a);
+    return false;
+}
+
 bool HtmlViewWnd::navigate(const std::string& address) {
+    if (!beforeNavigate(address)) return true;
     const std::string file = localFile(address);
     if (file.empty()) {
         plat::log::warning("page view: \"%s\" is not a local page; not loaded", address.c_str());
         return false;
     }
-    const int64_t size = plat::fs::fileLength(file);
-    std::string html;
-    if (size < 0 || size_t(size) > kMaxPage || !plat::fs::readFile(file, html)) {
-        plat::log::warning("page view: \"%s\" cannot be read", file.c_str());
-        return false;
+    return load(file, address);
+}
+
+bool HtmlViewWnd::clickAt(int x, int y) {
+    const int link = _layout.linkAt(x, y + _scrollY);
+    if (link < 0 || size_t(link) >= _doc.links.size()) return false;
+    const std::string href = _doc.links[size_t(link)];
+    if (!beforeNavigate(href)) return true;
+    // A followed link stays inside the page's folder.
+    const std::string local = localFile(href);
+    const std::string file = local.empty() ? std::string() : resolveUnder(_folder, local);
+    if (file.empty()) {
+        plat::log::warning("page view: the link \"%s\" is not a page of this folder; not followed", href.c_str());
+        return true;
     }
-    _address = address;
-    _text = pageText(html);
-    _pictureFiles.clear();
-    _pictures.clear();
-    const size_t slash = file.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
-    for (const std::string& src : imageSources(html)) {
-        const std::string path = resolveUnder(folder + "/", src);
-        if (path.empty()) {
-            plat::log::warning("page view: picture \"%s\" is outside the page's folder; not shown", src.c_str());
-            continue;
-        }
-        _pictureFiles.push_back(path);
-    }
-    _pictures.resize(_pictureFiles.size());
-    for (size_t i = 0; i < _pictureFiles.size(); ++i) _pictures[i].load(BitmapCache::shared(), _pictureFiles[i]);
-    if (_window) ui::invalidate(_window);
+    load(file, href);
     return true;
 }
 
-void HtmlViewWnd::paint() {
-    auto dc = g2::getWindowDC(_window);
-    if (!dc) return;
-    const ui::Rect r = ui::getClientRect(_window);
-    dc->fillRect(r, g2::Brush{g2::rgb(237, 237, 237)});
-    int y = 10;
-    for (const SkinBitmap& b : _pictures)
-        if (b) {
-            drawSlice(*dc, b, 10, y, b.width(), b.height());
-            y += b.height() + 6;
+bool HtmlViewWnd::load(const std::string& file, const std::string& address) {
+    const int64_t size = plat::fs::fileLength(file);
+    std::string html, why;
+    plat::web::Document doc;
+    if (size < 0 || size_t(size) > kMaxPage || !plat::fs::readFile(file, html) || !plat::web::parseHtml(html, doc, &why)) {
+        plat::log::warning("page view: \"%s\" cannot be read%s%s", file.c_str(), why.empty() ? "" : ": ", why.c_str());
+        return false;
+    }
+    _address = address;
+    _folder = folderOf(file);
+    _doc = std::move(doc);
+    _text = _doc.plainText();
+    _pictureFiles.clear();
+    _pictures.clear();
+    const std::vector<std::string> sources = _doc.imageSources();
+    _pictureOfImage.assign(sources.size(), -1);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::string local = localFile(sources[i]);
+        const std::string path = local.empty() ? std::string() : resolveUnder(_folder, local);
+        if (path.empty()) {
+            plat::log::warning("page view: picture \"%s\" is outside the page's folder; not shown", sources[i].c_str());
+            continue;
         }
-    static const g2::FontPtr font = g2::Font::create(-12, 400, false, "Arial");
-    dc->selectFont(font);
-    dc->setBkMode(g2::TRANSPARENT);
-    dc->setTextColour(g2::rgb(20, 20, 20));
-    ui::Rect t{10, y, r.right - 10, r.bottom};
-    dc->drawText(_text, t, g2::DT_WORDBREAK);
+        _pictureOfImage[i] = int(_pictureFiles.size());
+        _pictureFiles.push_back(path);
+        _pictures.push_back(g2::loadBitmapFile(path));
+    }
+    _scrollY = 0;
+    relayout();
+    return true;
+}
+
+void HtmlViewWnd::print() { plat::log::info("page view: print \"%s\" (printing is not available)", _address.c_str()); }
+
+void HtmlViewWnd::relayout() {
+    const int width = _control ? ui::getClientRect(_control).width() : 0;
+    _layout.build(_doc, width, [this](int image) {
+        const int k = size_t(image) < _pictureOfImage.size() ? _pictureOfImage[size_t(image)] : -1;
+        const g2::Bitmap* b = k >= 0 ? _pictures[size_t(k)].get() : nullptr;
+        return b ? g2::Size{b->width(), b->height()} : g2::Size{};
+    });
+    scrollTo(_scrollY);
+    if (_control) ui::invalidate(_control);
+}
+
+void HtmlViewWnd::scrollTo(int y) {
+    const int view = _control ? ui::getClientRect(_control).height() : 0;
+    _scrollY = std::clamp(y, 0, std::max(0, _layout.height() - view));
+}
+
+intptr_t HtmlViewWnd::controlProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    switch (msg) {
+    case ui::WM_PAINT: paint(); return 0;
+    case ui::WM_ERASEBKGND: return 1;
+    case ui::WM_SIZE: return 0;
+    case ui::WM_LBUTTONDOWN:
+        clickAt(int(int16_t(lParam & 0xFFFF)), int(int16_t((lParam >> 16) & 0xFFFF)));
+        return 0;
+    case ui::WM_MOUSEWHEEL:
+        scrollTo(_scrollY - int(int16_t(uint16_t(wParam >> 16))) / 120 * 40);
+        if (_control) ui::invalidate(_control);
+        return 0;
+    default: return _control ? ui::defWindowProc(_control, msg, wParam, lParam) : 0;
+    }
+}
+
+void HtmlViewWnd::paint() {
+    if (!_control) return;
+    auto dc = g2::getWindowDC(_control);
+    if (!dc) return;
+    const ui::Rect r = ui::getClientRect(_control);
+    dc->fillRect(r, g2::Brush{g2::rgb(255, 255, 255)});
+    _layout.paint(*dc, 0, 0, _scrollY, r.height(), [this](int image) -> const g2::Bitmap* {
+        const int k = size_t(image) < _pictureOfImage.size() ? _pictureOfImage[size_t(image)] : -1;
+        return k >= 0 ? _pictures[size_t(k)].get() : nullptr;
+    });
     ui::gdiChanged();
 }

@@ -144,6 +144,8 @@ TEST_F(ScreensTest, TheWebPageShowsInsideItsContainerWithoutItsScripts) {
     EXPECT_EQ(v.height(), 335);
     EXPECT_EQ(w.view().text(), "News\nNew missions & aircraft\n");
     EXPECT_EQ(w.view().pictures(), std::vector<std::string>{"Menu/Web/logo.bmp"});
+    // Its pages are no briefings: their "showtarget:" and "showobject:" are ordinary links.
+    EXPECT_FALSE(w.view().briefingPage());
     EXPECT_TRUE(w.onButton(1, skin::kClicked));
     EXPECT_FALSE(w.onButton(ScreenWeb::kUpdateButton, skin::kUnchecked));
     EXPECT_FALSE(w.isReturnTarget());

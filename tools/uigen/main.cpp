@@ -1,6 +1,9 @@
 // uigen: a ".ui" description into a layout file under Dat\ and one 8-bit atlas of every picture
 // it names (faces with their labels baked in; hot zones, regions and masks in exact black).
 //   uigen <file.ui> <data root>     writes <root>\Dat\<name>.ini and the atlas the .ui names
+//   uigen <file.brt> <file.brl>     writes a briefing's link file from its text source: one link a
+//                                   line, "words<TAB>kind<TAB>target" ("#" comments), as 516-byte
+//                                   records (256 bytes of words, the kind as 32 bits, 256 of target)
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -551,12 +554,55 @@ std::string encodeAtlas(const g2::Bitmap& b, int height) {
 
 }  // namespace
 
+namespace {
+
+int writeLinkFile(const std::string& source, const std::string& out) {
+    std::string text;
+    if (!plat::fs::readFile(source, text)) {
+        std::fprintf(stderr, "uigen: cannot read %s\n", source.c_str());
+        return 1;
+    }
+    std::string bytes;
+    size_t lineNo = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const size_t t1 = line.find('\t'), t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        if (t2 == std::string::npos || t1 > 255 || line.size() - t2 - 1 > 255) {
+            std::fprintf(stderr, "uigen: %s:%zu: expected \"words<TAB>kind<TAB>target\" of at most 255 characters\n",
+                         source.c_str(), lineNo);
+            return 1;
+        }
+        std::string record(516, '\0');
+        std::memcpy(record.data(), line.data(), t1);
+        const auto kind = uint32_t(std::strtol(line.substr(t1 + 1, t2 - t1 - 1).c_str(), nullptr, 10));
+        for (int b = 0; b < 4; ++b) record[256 + size_t(b)] = char(kind >> (8 * b) & 0xFF);
+        std::memcpy(record.data() + 260, line.data() + t2 + 1, line.size() - t2 - 1);
+        bytes += record;
+    }
+    const size_t slash = out.find_last_of("/\\");
+    if (slash != std::string::npos) plat::fs::makeDirs(out.substr(0, slash));
+    if (!plat::fs::writeFileAtomic(out, bytes)) {
+        std::fprintf(stderr, "uigen: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: uigen <file.ui> <data root>\n");
+        std::fprintf(stderr, "usage: uigen <file.ui> <data root> | uigen <file.brt> <file.brl>\n");
         return 2;
     }
     const std::string file = argv[1], root = argv[2];
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".brt") == 0) return writeLinkFile(file, root);
     std::string base = file.substr(file.find_last_of("/\\") + 1);
     base = base.substr(0, base.find('.'));
     Writer w;

@@ -1,0 +1,52 @@
+#include "shell/BriefingTextPane.h"
+
+#include "shell/ShellServices.h"
+#include "ui/BitmapCache.h"
+#include "ui/SkinNotify.h"
+
+namespace ui = plat::ui;
+
+BriefingTextPane::BriefingTextPane() = default;
+
+BriefingTextPane::~BriefingTextPane() { destroyWindow(); }
+
+bool BriefingTextPane::create(ui::Handle parent, const std::string& layoutFile, const std::string& richTextFile,
+                              const ui::Rect& rect) {
+    if (window()) return false;
+    ui::CreateParams p;
+    p.title = "BriefingTextPane";
+    p.style = ui::WS_POPUP | ui::WS_CLIPCHILDREN;
+    p.rect = rect;
+    p.parent = parent;
+    if (!createWindow(p)) return false;
+    // The frame's pictures are read when the window is made: a pane may be built before the
+    // data root is known (the main window's own HTML briefing window is).
+    _painter.load(shellServices().dataRoot(), BitmapCache::shared());
+    _painter.loadTitle(shellServices().dataRoot() + "/DAT/Menu.ini", "TitleBriefing");
+    _frame = std::make_unique<CFrame>();
+    _frame->init(window(), &_painter);
+    _layoutFile = layoutFile;
+    const ui::Rect c = ui::getClientRect(window());
+    _view.create(window(), c, kViewId);
+    layout(c.width(), c.height());
+    if (!_view.loadWithLinks(richTextFile)) return false;
+    ui::show(window(), ui::SW_SHOW);
+    return true;
+}
+
+void BriefingTextPane::layout(int width, int height) {
+    if (_view.window()) _view.resize(width, height);
+}
+
+intptr_t BriefingTextPane::onMessage(int message, intptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case int(ui::WM_ERASEBKGND): return 1;
+    case int(ui::WM_SIZE): layout(int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF)); return 0;
+    case int(skin::kButtonNotify):
+        // The print button's click is taken; a rich-text briefing prints nothing.
+        if (lParam && ui::getId(reinterpret_cast<ui::Handle>(lParam)) == 101) return 0;
+        return defaultProc(message, wParam, lParam);
+    case int(ui::WM_CLOSE): destroyWindow(); return 0;
+    default: return defaultProc(message, wParam, lParam);
+    }
+}
