@@ -40,7 +40,13 @@ std::string AppShellServices::dataRoot() { return appPaths().dataPath; }
 std::string AppShellServices::programDir() { return plat::sys::programDir(); }
 std::string AppShellServices::resourceDir() { return appPaths().resourcePath; }
 // As the renderer settings write it: empty means the program's folder.
-std::string AppShellServices::resourcePrefix() { return appPaths().resourcePath; }
+// Files are named by appending to the prefix, so it ends in a separator whether or not the
+// setting has one.
+std::string AppShellServices::resourcePrefix() {
+    std::string p = appPaths().resourcePath;
+    if (!p.empty() && p.back() != '\\' && p.back() != '/') p += '\\';
+    return p;
+}
 std::string AppShellServices::pilotDir() { return plat::sys::programDir() + "/Pilots"; }
 
 int AppShellServices::showBox(int number, int style, int context, bool wait, ui::Handle replyWindow,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SoundUnit/SoundUnit.h"
@@ -97,6 +98,20 @@ TEST_F(AppServices, TheFrontEndVolumesAreTheApplicationsSoThePreferencesDialogWr
     setMasterVolume(savedMixer);
     appVolumes() = savedVolumes;
     appPaths().menuSettingsFile = savedFile;
+}
+
+// File names are appended to the resource prefix: "Resource" + "Single1Blue.rtf" named a file
+// that is not there, and the planning screens' briefing button stayed off.
+TEST_F(AppServices, TheResourcePrefixEndsInASeparatorWhateverTheSetting) {
+    const std::string saved = appPaths().resourcePath;
+    for (const auto& [setting, prefix] : {std::pair<std::string, std::string>{"Resource", "Resource\\"},
+                                          {"Resource\\", "Resource\\"},
+                                          {"Resource/", "Resource/"},
+                                          {"", ""}}) {
+        appPaths().resourcePath = setting;
+        EXPECT_EQ(shell.resourcePrefix(), prefix) << setting;
+    }
+    appPaths().resourcePath = saved;
 }
 
 TEST_F(AppServices, TheHostsQuickMissionGoesToEveryPlayer) {
