@@ -14,6 +14,7 @@
 
 #include "app/AppWindow.h"
 #include "platform/video/cursor.h"
+#include "platform/video/emf.h"
 #include "shell/MapNavigatorWnd.h"
 #include "ui/BitmapCache.h"
 #include "ui/SkinBitmap.h"
@@ -103,7 +104,7 @@ public:
     const std::vector<MapEntityInfo>& entities() const { return _entities; }
     const std::vector<MapWaypoint>& waypoints(int formation) const { return _waypoints[size_t(formation)]; }
     plat::ui::Point draggedWaypoint() const { return {_dragFormation, _dragIndex}; }
-    bool hasOverlay() const { return !_overlay.empty(); }
+    bool hasOverlay() const { return _overlay.loaded(); }
     const plat::gfx2d::Bitmap* backBuffer() const { return _back.get(); }
     // How a double click asks the map's screen to close its briefing.
     void setHideBriefingRequest(std::function<void()> request) { _hideBriefing = std::move(request); }
@@ -119,6 +120,7 @@ private:
     void makeBackBuffer();
     void refreshEntities();
     void refreshWaypoints();
+    void drawOverlay(plat::gfx2d::DC& dc);
     void drawRadii(plat::gfx2d::DC& dc);
     void drawWaypoints(plat::gfx2d::DC& dc);
     void drawSymbols(plat::gfx2d::DC& dc);
@@ -163,7 +165,7 @@ private:
         bool made = false;
     };
     std::array<PenCache, 4> _pens{};
-    std::string _overlay;  // the intelligence overlay's bytes
+    plat::gfx2d::EmfPlayer _overlay;  // the intelligence overlay
     int _tool = kNormal;
     std::shared_ptr<const plat::ui::Cursor> _cursors[4];  // centre, move, grab, select
     bool _waypointEditing = false, _doubleClickVisit = false;
