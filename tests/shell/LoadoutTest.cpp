@@ -2,6 +2,7 @@
 // taken off, a weapon carried from one station to another, the weight warnings, the question
 // before leaving a changed loadout, and the hardpoint file and loadout folder as outside input.
 #include <algorithm>
+#include <cstdio>
 
 #include "PlanningTestSupport.h"
 #include "platform/video/filechooser.h"
@@ -259,8 +260,9 @@ protected:
         ASSERT_EQ(std::system(images.c_str()), 0);
         ASSERT_TRUE(plat::fs::copyFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/loadout/F16.trx", "Resource/Menu/Bmp/Loadout/F16.trx"));
         ASSERT_TRUE(plat::fs::copyFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/shell/strings.ini", "Resource/Menu/DAT/strings.ini"));
-        // The fake names the mission's file Single1.pms.
+        // The fake names the mission's file Single1.pms; no briefing opens over the map.
         ASSERT_TRUE(plat::fs::copyFile("Resource/Single1Blue.int", "Resource/Single1.int"));
+        std::remove("Resource/Single1.rtf");
         shellFake.root = "Resource/Menu";
         shellFake.simState = 2;
         plan.terrainW = plan.terrainH = 262144.0f;
