@@ -43,7 +43,7 @@ std::string ScreenTSD::missionCompanion(const char* extension) {
         return {};
     const size_t slash = file.find_last_of("/\\"), dot = file.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) file.resize(dot);
-    return s.resourcePrefix() + file + "." + extension;
+    return TacticalMapWnd::resourceFile(file + "." + extension);
 }
 
 ScreenTSD::ScreenTSD(ShellWnd& shell, int id) : ScreenBase(shell) { screenId = id; }

@@ -76,6 +76,12 @@ int TacticalMapWnd::layerIndexOf(const std::string& kind, int sideClass) {
     return kUnknownKindFlag;
 }
 
+std::string TacticalMapWnd::resourceFile(const std::string& file) {
+    const std::string root = shellServices().resourcePrefix();
+    if (root.empty() || root.back() == '/' || root.back() == '\\') return root + file;
+    return root + "/" + file;
+}
+
 std::string TacticalMapWnd::formatClock(double seconds) {
     const long total = seconds > 0 ? long(seconds) : 0;
     char buf[48];
@@ -88,7 +94,7 @@ TacticalMapWnd::TacticalMapWnd() {
     ShellServices& s = shellServices();
     std::string mission, file;
     if (s.getSelectedMissionName(mission) && planningServices().getPlayerSideInfo(mission, file) && !file.empty()) {
-        const std::string path = withExtension(s.resourcePrefix() + file, "int");
+        const std::string path = withExtension(resourceFile(file), "int");
         std::string bytes;
         const int64_t length = plat::fs::fileLength(path);
         if (length > int64_t(kMaxOverlayBytes))
@@ -240,7 +246,7 @@ bool TacticalMapWnd::isNavigatorVisible() const { return _navigator.window() && 
 
 const g2::Bitmap* TacticalMapWnd::symbol(const std::string& file) {
     auto it = _symbols.find(file);
-    if (it == _symbols.end()) it = _symbols.emplace(file, g2::loadBitmapFile(shellServices().resourcePrefix() + file)).first;
+    if (it == _symbols.end()) it = _symbols.emplace(file, g2::loadBitmapFile(resourceFile(file))).first;
     return it->second.get();
 }
 

@@ -111,6 +111,8 @@ public:
     // What each redraw drew, one line per item, while set (tests).
     void setDrawLog(std::vector<std::string>* log) { _log = log; }
 
+    // A file below the resource root (whose setting may end without a separator).
+    static std::string resourceFile(const std::string& file);
     // The mission clock as the plate shows it: hours, minutes, seconds.
     static std::string formatClock(double seconds);
 

@@ -1,8 +1,8 @@
 // A mission planned in the program on a real window: the main menu's single missions, Single1
 // loaded and flown a moment, then the planning map (screen 19) with the mission's objects, its
 // overlay and Austin's route; the aircraft toggle's left half hides the red aircraft; waypoint 2
-// dragged 40 px is handed to the formation; the loadout (21) takes an AIM-9M on a station and
-// the weight follows; Fly asks box 64, No flies 2 s more, and the program quits with 0.
+// dragged 40 px is handed to the formation; the loadout (21) takes an AIM-9M on a station that
+// held another weapon and the weight follows; Fly asks box 64, No flies 2 s more, and the program quits with 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "shell/ScreenMain.h"
 #include "shell/ScreenSingleMissions.h"
 #include "shell/ScreenTSD.h"
+#include "shell/ShellServices.h"
 #include "shell/ShellWnd.h"
 #include "shell/TacticalMapWnd.h"
 #include "shell/WeaponDragWnd.h"
@@ -61,7 +62,9 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
     TacticalMapWnd* map = nullptr;
     MapWaypoint before;
     int step = 0, waits = 0;
-    const int code = shellwalk::run(app, 200000, [&](ui::Handle main, ShellWnd& shell, bool more) {
+    int shown = -1;
+    const int code = shellwalk::run(app, 150000, [&](ui::Handle main, ShellWnd& shell, bool more) {
+        if (step != shown) std::fprintf(stderr, "plan walk: step %d on screen %d\n", shown = step, shell.getCurrentScreenId());
         switch (step) {
         case 0:
             if (shell.getCurrentScreenId() != 30) return true;
@@ -105,6 +108,13 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
             seen.overlay = count(log, "overlay");
             seen.markers = count(log, "marker");
             seen.intelligence = !t->intelligenceButton().isDisabled();
+            if (!seen.overlay) {
+                std::string mission, file;
+                const bool named = shellServices().getSelectedMissionName(mission);
+                const bool sided = planningServices().getPlayerSideInfo(mission, file);
+                std::fprintf(stderr, "no overlay: mission %d \"%s\", side file %d \"%s\", resources \"%s\"\n", int(named),
+                             mission.c_str(), int(sided), file.c_str(), shellServices().resourcePrefix().c_str());
+            }
             // The left half of the aircraft toggle: the enemy's aircraft.
             DualToggleButton& air = t->layerButton(0);
             const ui::Rect r = ui::getWindowRect(air.window());
@@ -155,8 +165,12 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
             l->computeCapacities("AIM9M");
             const auto& caps = l->capacities();
             int station = -1;
-            for (int s = 0; s < 11 && station < 0; ++s)
-                if (size_t(s) < caps.size() && caps[size_t(s)] > 0 && l->hardpointKnown(s)) station = s;
+            // A station that takes it and holds something else (or fewer), so the weight changes.
+            for (int s = 0; s < 11 && station < 0; ++s) {
+                if (size_t(s) >= caps.size() || caps[size_t(s)] <= 0 || !l->hardpointKnown(s)) continue;
+                const LoadoutWeaponInfo* held = size_t(s) < l->stations().size() ? &l->stations()[size_t(s)] : nullptr;
+                if (!held || held->quantity <= 0 || held->name != "AIM9M" || held->quantity < caps[size_t(s)]) station = s;
+            }
             LoadoutWeaponInfo aim9;
             for (int c = 0; c < 6 && aim9.name.empty(); ++c)
                 for (const LoadoutWeaponInfo& w : l->categoryWeapons(c))
@@ -166,20 +180,30 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
                 l->dragWindow().startDrag(p.x, p.y, p.x + 24, p.y + 24, 2, 2, WeaponDragWnd::kFromList, aim9);
                 l->dragWindow().onButtonUp({p.x + 4, p.y + 4});
             } else {
-                std::fprintf(stderr, "no station takes the AIM9M (station %d, weapon \"%s\")\n", station, aim9.name.c_str());
+                std::fprintf(stderr, "no station takes the AIM9M (weapon \"%s\"):", aim9.name.c_str());
+                for (size_t s = 0; s < caps.size() && s < l->stations().size(); ++s)
+                    std::fprintf(stderr, " %zu:%d/%s%d", s, caps[s], l->stations()[s].name.c_str(), l->stations()[s].quantity);
+                std::fprintf(stderr, "\n");
             }
             seen.weightAfter = l->aircraft().totalWeight;
             click(main, l->button(ScreenLoadOut::kFly).window());
             ++step;
             break;
         }
-        case 8:
-            // Box 64 answered No: the loadout is left as it is and the flight goes on.
+        case 8: {
+            // Box 64, modeless, answered No: the loadout is left as it is and the flight goes on.
+            MessageBoxQueue& boxes = theMessageBoxQueue();
+            if (boxes.isOpen() && boxes.current()->number() == ScreenLoadOut::kModifiedBox) {
+                asked.push_back(ScreenLoadOut::kModifiedBox);
+                boxes.close(kAnswerNo);
+                return true;
+            }
             if (!theSimGameEventHandler || shell.exists()) return true;
             seen.loaded = true;
             seen.flownFrom = theSimGameEventHandler->getSimTime();
             ++step;
             break;
+        }
         case 9:
             if (theSimGameEventHandler->getSimTime() < seen.flownFrom + 2.0) return true;
             seen.flown = true;
@@ -201,7 +225,7 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
     EXPECT_GE(seen.markers, 4);
     EXPECT_TRUE(seen.edited);
     EXPECT_TRUE(seen.loadout);
-    EXPECT_GT(seen.weightAfter, seen.weightBefore);
+    EXPECT_NE(seen.weightAfter, seen.weightBefore);
     EXPECT_NE(std::find(asked.begin(), asked.end(), ScreenLoadOut::kModifiedBox), asked.end());
     EXPECT_TRUE(seen.loaded);
     EXPECT_TRUE(seen.flown) << "step " << step;
