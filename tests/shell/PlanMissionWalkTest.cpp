@@ -1,6 +1,6 @@
 // A mission planned in the program on a real window: the main menu's single missions, Single1
 // loaded and flown a moment, then the planning map (screen 19) with the mission's objects, its
-// overlay and Austin's route; the aircraft toggle's left half hides the red aircraft; waypoint 2
+// overlay and Austin's route, its tool window beside the map; the aircraft toggle's left half hides the red aircraft; waypoint 2
 // dragged 40 px is handed to the formation; the loadout (21) takes an AIM-9M on a station that
 // held another weapon and the weight follows; Fly asks box 64, No flies 2 s more, and the program quits with 0.
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "app/MessageBoxQueue.h"
+#include "platform/video/gfx2d.h"
+#include "platform/video/png.h"
 #include "platform/video/ui.h"
 #include "shell/DualToggleButton.h"
 #include "shell/JetWindow.h"
@@ -38,6 +40,20 @@ using shellwalk::at;
 using shellwalk::click;
 using shellwalk::middle;
 
+// The window's picture for a look, into $VEXA_LOOK_DIR when it is set.
+void look(ui::Handle main, const char* name) {
+    const char* dir = std::getenv("VEXA_LOOK_DIR");
+    const plat::gfx2d::BitmapPtr b = dir ? plat::gfx2d::composeWindow(main) : nullptr;
+    if (!b) return;
+    std::vector<uint32_t> rgb(size_t(b->width()) * size_t(b->height()));
+    for (int y = 0; y < b->height(); ++y)
+        for (int x = 0; x < b->width(); ++x) {
+            const uint32_t c = b->colourAt(x, y);
+            rgb[size_t(y) * size_t(b->width()) + size_t(x)] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+        }
+    plat::png::write(std::string(dir) + "/" + name, b->width(), b->height(), rgb);
+}
+
 int count(const std::vector<std::string>& log, const std::string& prefix) {
     return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
@@ -54,7 +70,7 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
     ASSERT_TRUE(app.InitInstance());
     struct Seen {
         int symbols = 0, redAircraft = 0, symbolsWithoutRed = -1, overlay = 0, markers = 0;
-        bool intelligence = false, edited = false, loadout = false, loaded = false, flown = false;
+        bool toolsBesideMap = false, intelligence = false, edited = false, loadout = false, loaded = false, flown = false;
         int weightBefore = -1, weightAfter = -1;
         double flownFrom = 0;
     } seen;
@@ -108,6 +124,10 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
             seen.overlay = count(log, "overlay");
             seen.markers = count(log, "marker");
             seen.intelligence = !t->intelligenceButton().isDisabled();
+            look(main, "plan_map.png");
+            // The tool window (a popup) stands beside the map, wherever the main window is.
+            if (SkinButton* zoomIn = t->toolButton(ScreenTSD::kZoomIn); zoomIn && zoomIn->window())
+                seen.toolsBesideMap = ui::getWindowRect(zoomIn->window()).left >= ui::getWindowRect(map->window()).right;
             if (!seen.overlay) {
                 std::string mission, file;
                 const bool named = shellServices().getSelectedMissionName(mission);
@@ -186,6 +206,7 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
                 std::fprintf(stderr, "\n");
             }
             seen.weightAfter = l->aircraft().totalWeight;
+            look(main, "plan_loadout.png");
             click(main, l->button(ScreenLoadOut::kFly).window());
             ++step;
             break;
@@ -222,6 +243,7 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
     EXPECT_EQ(seen.symbolsWithoutRed, seen.symbols - seen.redAircraft);
     EXPECT_EQ(seen.overlay, 1);
     EXPECT_TRUE(seen.intelligence);
+    EXPECT_TRUE(seen.toolsBesideMap);
     EXPECT_GE(seen.markers, 4);
     EXPECT_TRUE(seen.edited);
     EXPECT_TRUE(seen.loadout);
