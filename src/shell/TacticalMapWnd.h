@@ -1,6 +1,7 @@
 #pragma once
 // The mission map of the planning, in-mission and playback screens: the terrain's top view with
-// threat rings, the player formations' waypoints (dragged to edit), one symbol per mission
+// the mission's intelligence overlay (a metafile over the whole terrain), threat rings, the
+// player formations' waypoints (dragged to edit), one symbol per mission
 // object with its labels, the mission plate and clock, the pause notice and the zoom band;
 // scrolled, dragged, centred and zoomed, and kept in step with its navigator. The view (range,
 // centre, layers) is process-wide: it outlives the window and every map screen shares it.
