@@ -1,6 +1,7 @@
 // The tactical map's costs: one redraw beside the top view (the plain top view of the services'
-// defaults) with 500 objects and four flights of 100 waypoints, and with 50 objects; the heap
-// allocations a redraw makes once warm; and a drop on the loadout screen through its render.
+// defaults) with 500 objects and four flights of 100 waypoints, the same with an intelligence
+// overlay of 2,000 records, and with 50 objects; the heap allocations a redraw makes once warm;
+// and a drop on the loadout screen through its render.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,15 +11,23 @@
 
 #include "AllocationCount.h"
 #include "BenchGoal.h"
+#include "ShellBenchHost.h"
+#include "platform/fs.h"
 #include "platform/time.h"
+#include "platform/video/emf.h"
 #include "platform/video/profile.h"
 #include "platform/video/ui.h"
 #include "shell/PlanningServices.h"
+#include "shell/JetWindow.h"
+#include "shell/ScreenLoadOut.h"
 #include "shell/ShellConstants.h"
 #include "shell/ShellServices.h"
 #include "shell/TacticalMapWnd.h"
+#include "shell/WeaponDragWnd.h"
 
 namespace ui = plat::ui;
+namespace g2 = plat::gfx2d;
+namespace emr = plat::gfx2d::emr;
 
 namespace {
 
@@ -40,21 +49,94 @@ public:
             if (name == shellnames::CALLSIGNS_1[size_t(k)]) return id = k, true;
         return id = -1, false;
     }
+    bool getPlayerSideInfo(const std::string&, std::string& file) override { return file = "Single1.pms", true; }
+    // The loadout: an F-16 whose stations 2 and 8 take two AIM-9Ms.
+    bool getLoadoutAircraftInfo(LoadoutAircraftInfo& info) override {
+        info.name = "F-16", info.pictureFile = "\\Bmp\\Loadout\\F16.bmp", info.stationCount = 11;
+        info.maxTakeOffWeight = 19000;
+        return true;
+    }
+    bool getLoadoutWeapons(LoadoutWeaponInfo* out, int& count) override { return list(weapons, out, count); }
+    bool getLoadoutStations(LoadoutWeaponInfo* out, int& count) override { return list(stations, out, count); }
+    bool getStationCapacities(int32_t* out, int& count, const std::string&) override {
+        return list(capacities, out, count);
+    }
+    bool setLoadoutStation(int station, int quantity, const std::string& weapon) override {
+        if (station < 0 || station > 10) return false;
+        stations[size_t(station)] = weapons[0];
+        stations[size_t(station)].name = weapon, stations[size_t(station)].quantity = quantity;
+        return true;
+    }
+    bool canChangeLoadout() override { return true; }
     std::vector<MapEntityInfo> entities;
     std::vector<MapWaypoint> routes[4];
+    std::vector<LoadoutWeaponInfo> weapons, stations = std::vector<LoadoutWeaponInfo>(11);
+    std::vector<int32_t> capacities = std::vector<int32_t>(11, 0);
 };
 
 class BenchShell : public ShellServices {
 public:
-    std::string dataRoot() override { return "Menu"; }
+    std::string dataRoot() override { return "Resource/Menu"; }
     std::string resourceDir() override { return "Resource"; }
+    bool getSelectedMissionName(std::string& name) override { return name = "Single1", true; }
 };
+
+// An overlay of about 2,000 records over the 500 km terrain, in 20 m units, north up: lines,
+// areas, rings, boxes and labels in a dozen pens and brushes.
+std::string overlayOf2000Records() {
+    g2::EmfWriter w({0, 0, 1000, 1000});
+    w.setMapMode(emr::MM_ANISOTROPIC);
+    w.setWindowOrg(0, 25000);
+    w.setWindowExt(25000, -25000);
+    w.setViewportExt(1000, 1000);
+    w.setBkMode(g2::TRANSPARENT);
+    w.select(w.createFont(-120, 700, false, false, "Arial"));
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) { return int((seed = seed * 1103515245u + 12345u) >> 8) % range; };
+    int records = 6;
+    std::vector<ui::Point> pts;
+    for (int i = 0; records < 2000; ++i) {
+        if (i % 40 == 0) {
+            w.select(w.createExtPen(emr::PS_SOLID, 5 + next(10), g2::rgb(next(256), next(256), next(256))));
+            w.select(i % 80 ? w.createBrush(emr::BS_NULL, 0) : w.createBrush(emr::BS_SOLID, g2::rgb(next(256), 64, 64)));
+            records += 4;
+        }
+        const int x = next(25000), y = next(25000);
+        pts.clear();
+        switch (i % 5) {
+            case 0:
+                for (int k = 0; k < 8; ++k) pts.push_back({x + next(800) - 400, y + next(800) - 400});
+                w.poly(emr::POLYLINE16, pts);
+                break;
+            case 1:
+                for (int k = 0; k < 6; ++k) pts.push_back({x + next(600) - 300, y + next(600) - 300});
+                w.poly(emr::POLYGON16, pts);
+                break;
+            case 2: w.ellipse(x - 200, y + 200, x + 200, y - 200); break;
+            case 3: w.rectangle(x - 150, y + 100, x + 150, y - 100); break;
+            default:
+                w.setTextColour(g2::rgb(255, 255, next(256)));
+                w.textOutW(x, y, u"SAM SITE");
+                ++records;
+                break;
+        }
+        ++records;
+    }
+    return w.finish();
+}
 
 struct World {
     World() {
         plat::profile::set(plat::profile::Profile::Test);
-        const std::string cmd = std::string(VEXA_UIGEN) + " " + VEXA_SOURCE_DIR + "/data/ui/Menu.ui Menu >/dev/null";
-        if (std::system(cmd.c_str()) != 0) std::abort();
+        for (const char* layout : {"Menu", "ScreenLoadOut"}) {
+            const std::string cmd = std::string(VEXA_UIGEN) + " " + VEXA_SOURCE_DIR + "/data/ui/" + layout + ".ui Resource/Menu >/dev/null";
+            if (std::system(cmd.c_str()) != 0) std::abort();
+        }
+        const std::string images = std::string(VEXA_IMGGEN) + " write " + VEXA_SOURCE_DIR + "/data/images . >/dev/null";
+        if (std::system(images.c_str()) != 0 ||
+            !plat::fs::copyFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/loadout/F16.trx", "Resource/Menu/Bmp/Loadout/F16.trx") ||
+            !plat::fs::writeFileAtomic("Resource/Single1.int", overlayOf2000Records()))
+            std::abort();
         setShellServices(&shell);
         setPlanningServices(&planning);
         ui::CreateParams p;
@@ -62,6 +144,15 @@ struct World {
         p.rect = {0, 0, 800, 600};
         main = ui::createWindow(p);
         map.create(main, {0, 0, 580, 400});
+        // Made once the services name the mission, so it reads the overlay.
+        overlaid = std::make_unique<TacticalMapWnd>();
+        overlaid->create(main, {0, 0, 580, 400});
+        if (!overlaid->hasOverlay()) std::abort();
+        LoadoutWeaponInfo aim9;
+        aim9.name = "AIM9M", aim9.category = "AA", aim9.quantity = -1, aim9.unitWeight = 190;
+        aim9.iconFile = "\\Bmp\\Loadout\\AIM9M.bmp";
+        planning.weapons = {aim9};
+        planning.capacities[2] = planning.capacities[8] = 2;
         for (int k = 0; k < 4; ++k)
             for (int i = 0; i < 100; ++i) {
                 MapWaypoint w;
@@ -88,6 +179,8 @@ struct World {
     BenchPlanning planning;
     ui::Handle main = nullptr;
     TacticalMapWnd map;
+    std::unique_ptr<TacticalMapWnd> overlaid;
+    benchshell::ShellHost loadout;
 };
 
 // Kept to the end: the window layer's own state goes first at exit.
@@ -96,15 +189,15 @@ World& world() {
     return *w;
 }
 
-void redrawBench(benchmark::State& state, int objects, double goalMs) {
+void redrawBench(benchmark::State& state, TacticalMapWnd& map, int objects, double goalMs) {
     World& w = world();
     w.objects(objects);
-    for (int i = 0; i < 3; ++i) w.map.redraw();
+    for (int i = 0; i < 3; ++i) map.redraw();
     int64_t n = 0;
     const long a0 = allocationCount();
     const int64_t t0 = plat::time::highResNs();
     for (auto _ : state) {
-        w.map.redraw();
+        map.redraw();
         ++n;
     }
     const double ms = double(plat::time::highResNs() - t0) / 1e6 / double(n);
@@ -112,11 +205,48 @@ void redrawBench(benchmark::State& state, int objects, double goalMs) {
     BenchGoals(state).atMost("ms_per_redraw", ms, goalMs, "ms").atMost("allocs_per_redraw", allocs, 64.0, "allocs");
 }
 
-void BM_MapRedraw500Objects400Waypoints(benchmark::State& state) { redrawBench(state, 500, 16.0); }
+void BM_MapRedraw500Objects400Waypoints(benchmark::State& state) { redrawBench(state, world().map, 500, 16.0); }
 BENCHMARK(BM_MapRedraw500Objects400Waypoints);
 
-void BM_MapRedraw50Objects(benchmark::State& state) { redrawBench(state, 50, 3.0); }
+void BM_MapRedraw500Objects400Waypoints2000RecordOverlay(benchmark::State& state) {
+    redrawBench(state, *world().overlaid, 500, 16.0);
+}
+BENCHMARK(BM_MapRedraw500Objects400Waypoints2000RecordOverlay);
+
+void BM_MapRedraw50Objects(benchmark::State& state) { redrawBench(state, world().map, 50, 3.0); }
 BENCHMARK(BM_MapRedraw50Objects);
+
+// A weapon dropped from the list on a station: the station loaded, the capacities worked out
+// again and the aircraft's picture rendered.
+void BM_LoadoutDropToRender(benchmark::State& state) {
+    World& w = world();
+    if (!w.loadout.main) w.loadout.open(w.shell, 21);
+    auto* s = dynamic_cast<ScreenLoadOut*>(w.loadout.shell.currentScreen());
+    if (!s) {
+        state.SkipWithError("the loadout screen did not open");
+        return;
+    }
+    s->computeCapacities("AIM9M");
+    const ui::Point p = ui::clientToScreen(s->jetWindow().window(), s->hardpoint(2));
+    auto drop = [&] {
+        s->dragWindow().startDrag(p.x, p.y, p.x + 24, p.y + 24, 2, 2, WeaponDragWnd::kFromList, w.planning.weapons[0]);
+        s->dragWindow().onButtonUp({p.x + 4, p.y + 4});
+    };
+    for (int i = 0; i < 3; ++i) drop();
+    if (w.planning.stations[2].quantity != 2) {
+        state.SkipWithError("the drop loaded nothing");
+        return;
+    }
+    int64_t n = 0;
+    const int64_t t0 = plat::time::highResNs();
+    for (auto _ : state) {
+        drop();
+        ++n;
+    }
+    const double ms = double(plat::time::highResNs() - t0) / 1e6 / double(n);
+    BenchGoals(state).atMost("ms_per_drop", ms, 2.0, "ms");
+}
+BENCHMARK(BM_LoadoutDropToRender);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -154,6 +154,13 @@ public:
     void setBkColour(Colour c) { _bkColour = c; }
     void setBkMode(int mode) { _bkMode = mode; }
     void setTextAlign(uint32_t a) { _align = a; }
+    // What is selected and set (null: no pen, a hollow brush).
+    const Pen* pen() const { return _hasPen ? &_pen : nullptr; }
+    const Brush* brush() const { return _hasBrush ? &_brush : nullptr; }
+    Colour textColour() const { return _textColour; }
+    Colour bkColour() const { return _bkColour; }
+    int bkMode() const { return _bkMode; }
+    uint32_t textAlign() const { return _align; }
 
     // Clip region: a rectangle in device units (origin not applied); null clears it.
     // Every drawing operation but the bitmap copies keeps inside it.

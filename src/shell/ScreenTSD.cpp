@@ -43,7 +43,7 @@ std::string ScreenTSD::missionCompanion(const char* extension) {
         return {};
     const size_t slash = file.find_last_of("/\\"), dot = file.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) file.resize(dot);
-    return s.resourcePrefix() + file + "." + extension;
+    return TacticalMapWnd::resourceFile(file + "." + extension);
 }
 
 ScreenTSD::ScreenTSD(ShellWnd& shell, int id) : ScreenBase(shell) { screenId = id; }
@@ -175,6 +175,15 @@ void ScreenTSD::createToolButtons() {
     const std::string root = shellServices().dataRoot();
     BitmapCache* cache = BitmapCache::shared();
     _toolWindow.create(shell.window(), 0, cache, root, layoutPath, "ToolWindow");
+    if (_toolWindow.window()) {
+        // A popup: its layout rectangle is in the shell's client area, which need not start at
+        // the screen's corner (a window on a larger desktop).
+        const ui::Point o = ui::clientToScreen(shell.window(), ui::Point{0, 0});
+        const ui::Rect r = ui::getWindowRect(_toolWindow.window());
+        if (o.x || o.y)
+            ui::setPos(_toolWindow.window(), nullptr, r.left + o.x, r.top + o.y, 0, 0,
+                       ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+    }
     const ui::Handle parent = _toolWindow.window() ? _toolWindow.window() : shell.window();
     struct B {
         SkinButton& button;

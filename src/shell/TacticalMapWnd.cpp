@@ -76,6 +76,12 @@ int TacticalMapWnd::layerIndexOf(const std::string& kind, int sideClass) {
     return kUnknownKindFlag;
 }
 
+std::string TacticalMapWnd::resourceFile(const std::string& file) {
+    const std::string root = shellServices().resourcePrefix();
+    if (root.empty() || root.back() == '/' || root.back() == '\\') return root + file;
+    return root + "/" + file;
+}
+
 std::string TacticalMapWnd::formatClock(double seconds) {
     const long total = seconds > 0 ? long(seconds) : 0;
     char buf[48];
@@ -88,13 +94,16 @@ TacticalMapWnd::TacticalMapWnd() {
     ShellServices& s = shellServices();
     std::string mission, file;
     if (s.getSelectedMissionName(mission) && planningServices().getPlayerSideInfo(mission, file) && !file.empty()) {
-        const std::string path = withExtension(s.resourcePrefix() + file, "int");
+        const std::string path = withExtension(resourceFile(file), "int");
         std::string bytes;
         const int64_t length = plat::fs::fileLength(path);
         if (length > int64_t(kMaxOverlayBytes))
             plat::log::warning("map: the intelligence overlay %s is over %zu bytes; none shown", path.c_str(), kMaxOverlayBytes);
-        else if (length > 0 && plat::fs::readFile(path, bytes))
-            _overlay = std::move(bytes);
+        else if (length > 0 && plat::fs::readFile(path, bytes)) {
+            std::string why;
+            if (!_overlay.load(std::move(bytes), &why))
+                plat::log::warning("map: the intelligence overlay %s is refused (%s); none shown", path.c_str(), why.c_str());
+        }
     }
     const std::string root = s.dataRoot(), ini = root + "/DAT/ScreenTSD.ini";
     const std::string back = skin::readValue(ini, "General", "MissionNameBack", 260);
@@ -237,7 +246,7 @@ bool TacticalMapWnd::isNavigatorVisible() const { return _navigator.window() && 
 
 const g2::Bitmap* TacticalMapWnd::symbol(const std::string& file) {
     auto it = _symbols.find(file);
-    if (it == _symbols.end()) it = _symbols.emplace(file, g2::loadBitmapFile(shellServices().resourcePrefix() + file)).first;
+    if (it == _symbols.end()) it = _symbols.emplace(file, g2::loadBitmapFile(resourceFile(file))).first;
     return it->second.get();
 }
 
@@ -473,6 +482,21 @@ void TacticalMapWnd::present() {
     ui::gdiChanged();
 }
 
+void TacticalMapWnd::drawOverlay(g2::DC& dc) {
+    if (!_overlay.loaded() || !getLayerFlag(16) || !getLayerFlag(17)) return;
+    PlanningServices& p = planningServices();
+    float w = 0, h = 0;
+    p.terrainExtent(w, h);
+    // The picture's frame covers the whole terrain, placed as the map is drawn.
+    int16_t ox, oy, ex, ey, cx, cy;
+    if (!p.worldToMap(0, 0, ox, oy) || !p.worldToMap(w, h, ex, ey) || !p.worldToMap(g_view.centreX, g_view.centreY, cx, cy))
+        return;
+    const int bw = _back->width(), bh = _back->height();
+    const ui::Rect r{ox + bw / 2 - cx, bh / 2 + ey - cy, bw / 2 + ex - cx, bh / 2 + oy - cy};
+    const int played = _overlay.play(dc, r);
+    log("overlay " + std::to_string(played));
+}
+
 void TacticalMapWnd::redraw() {
     if (!window() || !ui::isVisible(window())) return;
     makeBackBuffer();
@@ -484,7 +508,7 @@ void TacticalMapWnd::redraw() {
     dc.setBkMode(g2::TRANSPARENT);
     const ui::Rect all{0, 0, _back->width(), _back->height()};
     planningServices().drawTerrainMap(dc, g_view.centreX, g_view.centreY, all, g_view.range);
-    if (!_overlay.empty() && getLayerFlag(16) && getLayerFlag(17)) log("overlay");
+    drawOverlay(dc);
     if (!_navigator.isDragging()) refreshEntities();
     drawRadii(dc);
     drawWaypoints(dc);

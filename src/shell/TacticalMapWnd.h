@@ -1,6 +1,7 @@
 #pragma once
 // The mission map of the planning, in-mission and playback screens: the terrain's top view with
-// threat rings, the player formations' waypoints (dragged to edit), one symbol per mission
+// the mission's intelligence overlay (a metafile over the whole terrain), threat rings, the
+// player formations' waypoints (dragged to edit), one symbol per mission
 // object with its labels, the mission plate and clock, the pause notice and the zoom band;
 // scrolled, dragged, centred and zoomed, and kept in step with its navigator. The view (range,
 // centre, layers) is process-wide: it outlives the window and every map screen shares it.
@@ -14,6 +15,7 @@
 
 #include "app/AppWindow.h"
 #include "platform/video/cursor.h"
+#include "platform/video/emf.h"
 #include "shell/MapNavigatorWnd.h"
 #include "ui/BitmapCache.h"
 #include "ui/SkinBitmap.h"
@@ -103,13 +105,15 @@ public:
     const std::vector<MapEntityInfo>& entities() const { return _entities; }
     const std::vector<MapWaypoint>& waypoints(int formation) const { return _waypoints[size_t(formation)]; }
     plat::ui::Point draggedWaypoint() const { return {_dragFormation, _dragIndex}; }
-    bool hasOverlay() const { return !_overlay.empty(); }
+    bool hasOverlay() const { return _overlay.loaded(); }
     const plat::gfx2d::Bitmap* backBuffer() const { return _back.get(); }
     // How a double click asks the map's screen to close its briefing.
     void setHideBriefingRequest(std::function<void()> request) { _hideBriefing = std::move(request); }
     // What each redraw drew, one line per item, while set (tests).
     void setDrawLog(std::vector<std::string>* log) { _log = log; }
 
+    // A file below the resource root (whose setting may end without a separator).
+    static std::string resourceFile(const std::string& file);
     // The mission clock as the plate shows it: hours, minutes, seconds.
     static std::string formatClock(double seconds);
 
@@ -119,6 +123,7 @@ private:
     void makeBackBuffer();
     void refreshEntities();
     void refreshWaypoints();
+    void drawOverlay(plat::gfx2d::DC& dc);
     void drawRadii(plat::gfx2d::DC& dc);
     void drawWaypoints(plat::gfx2d::DC& dc);
     void drawSymbols(plat::gfx2d::DC& dc);
@@ -163,7 +168,7 @@ private:
         bool made = false;
     };
     std::array<PenCache, 4> _pens{};
-    std::string _overlay;  // the intelligence overlay's bytes
+    plat::gfx2d::EmfPlayer _overlay;  // the intelligence overlay
     int _tool = kNormal;
     std::shared_ptr<const plat::ui::Cursor> _cursors[4];  // centre, move, grab, select
     bool _waypointEditing = false, _doubleClickVisit = false;

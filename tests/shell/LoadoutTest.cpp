@@ -2,10 +2,12 @@
 // taken off, a weapon carried from one station to another, the weight warnings, the question
 // before leaving a changed loadout, and the hardpoint file and loadout folder as outside input.
 #include <algorithm>
+#include <cstdio>
 
 #include "PlanningTestSupport.h"
 #include "platform/video/filechooser.h"
 #include "platform/video/png.h"
+#include "tests/support/GoldenPicture.h"
 #include "shell/ScreenTSD.h"
 #include "shell/JetWindow.h"
 #include "shell/ScreenLoadOut.h"
@@ -242,8 +244,10 @@ TEST_F(LoadoutTest, TheLoadoutFolderIsOneComponentBelowResourceLoadouts) {
 
 namespace {
 
-// The sample layouts and pictures as the run tree has them: every control of both screens is
-// made, the F-16's hardpoints are read, and a dropped AIM-9M shows on its station.
+// The sample layouts, pictures and overlay as the run tree has them, with Single1's objects
+// and Austin's route over a plain top view: every control of both screens is made, the F-16's
+// hardpoints are read, and dropped AIM-9Ms show on their stations. Both screens are compared
+// with their goldens (VEXA_UPDATE_GOLDENS=1 writes them afresh: then look).
 class SampleLayoutTest : public PlanFixture {
 protected:
     void SetUp() override {
@@ -256,33 +260,57 @@ protected:
         ASSERT_EQ(std::system(images.c_str()), 0);
         ASSERT_TRUE(plat::fs::copyFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/loadout/F16.trx", "Resource/Menu/Bmp/Loadout/F16.trx"));
         ASSERT_TRUE(plat::fs::copyFile(std::string(VEXA_SOURCE_DIR) + "/data/ui/shell/strings.ini", "Resource/Menu/DAT/strings.ini"));
+        // The fake names the mission's file Single1.pms; no briefing opens over the map.
+        ASSERT_TRUE(plat::fs::copyFile("Resource/Single1Blue.int", "Resource/Single1.int"));
+        std::remove("Resource/Single1.rtf");
         shellFake.root = "Resource/Menu";
         shellFake.simState = 2;
+        plan.terrainW = plan.terrainH = 262144.0f;
+        plan.gridTerrain = true;
+        struct Object {
+            const char* name;
+            const char* kind;
+            int side;
+            const char* symbol;
+            float x, y;
+            int radius;
+        } objects[] = {
+            {"Austin 1", "aircraft", 0, "aircraftBlue", 110000, 116000, 0}, {"Austin 2", "aircraft", 0, "aircraftBlue", 110150, 115850, 0},
+            {"Fulcrum 1", "aircraft", 1, "aircraftRed", 150000, 145000, 0}, {"Fulcrum 2", "aircraft", 1, "aircraftRed", 150150, 145150, 0},
+            {"SA-8", "sam", 1, "samRed", 159200, 150600, 12000},           {"ZSU-23-4", "aaa", 1, "samRed", 158800, 150800, 3000},
+            {"EW radar", "structure", 1, "groundRed", 159500, 151000, 0},  {"Truck 1", "vehicle", 1, "groundRed", 150000, 140000, 0},
+            {"Hangar", "structure", 0, "groundBlue", 110300, 113700, 0},
+        };
+        int id = 100;
+        for (const Object& o : objects) {
+            MapEntityInfo e;
+            e.entityId = id++, e.upperLabel = o.name, e.kind = o.kind, e.sideClass = o.side, e.x = o.x, e.y = o.y;
+            e.threatRadius = o.radius, e.symbolFile = std::string("Map\\Symbols\\") + o.symbol + ".bmp";
+            if (e.upperLabel.rfind("Austin", 0) == 0) e.callsign = "Austin", e.position = e.upperLabel.back() - '0';
+            plan.entities.push_back(e);
+        }
+        const struct {
+            float x, y;
+            int marker;
+        } route[] = {{110000, 120000, 5}, {130000, 135000, 1}, {155000, 148000, 6}, {110000, 113600, 1}};
+        for (int i = 0; i < 4; ++i) {
+            MapWaypoint w;
+            w.formationName = "Austin", w.formationId = 0, w.index = i, w.markerType = route[i].marker, w.colour = 0x00FFFF;
+            w.x = route[i].x, w.y = route[i].y;
+            plan.routes[0].push_back(w);
+        }
         plan.aircraft.name = "F-16";
         plan.aircraft.pictureFile = "\\Bmp\\Loadout\\F16.bmp";
         plan.aircraft.stationCount = 11;
         plan.aircraft.maxTakeOffWeight = 19000;
         plan.weapons = {weapon("AIM9M", "AA", -1, 190), weapon("MK82", "GP", 12, 500)};
         plan.weapons[0].iconFile = "\\Bmp\\Loadout\\AIM9M.bmp";
-        plan.capacities[2] = 2;
+        plan.capacities[2] = plan.capacities[8] = 2;
         plan.formations = {{"Austin", 0}, {"Buick", 1}};
         plan.ownFormation = "Austin";
         open(0);
     }
-    // The screen's picture for a look, into $VEXA_LOOK_DIR when it is set.
-    void snapshot(const char* name) {
-        const g2::BitmapPtr b = g2::composeWindow(main);
-        ASSERT_TRUE(b);
-        const char* dir = std::getenv("VEXA_LOOK_DIR");
-        if (!dir) return;
-        std::vector<uint32_t> rgb(size_t(b->width()) * size_t(b->height()));
-        for (int y = 0; y < b->height(); ++y)
-            for (int x = 0; x < b->width(); ++x) {
-                const uint32_t c = b->colourAt(x, y);
-                rgb[size_t(y) * size_t(b->width()) + size_t(x)] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-            }
-        plat::png::write(std::string(dir) + "/" + name, b->width(), b->height(), rgb);
-    }
+    void compare(const char* name) { expectGoldenPicture(g2::composeWindow(main), VEXA_TEST_DATA "/shell/golden", name); }
 };
 
 TEST_F(SampleLayoutTest, BothScreensBuildEveryControlFromTheSampleData) {
@@ -299,7 +327,9 @@ TEST_F(SampleLayoutTest, BothScreensBuildEveryControlFromTheSampleData) {
     ui::send(air.window(), ui::WM_LBUTTONDOWN, 0, at(5, 10));
     EXPECT_FALSE(TacticalMapWnd::getLayerFlag(1));
     EXPECT_TRUE(TacticalMapWnd::getLayerFlag(0));
-    snapshot("tsd.png");
+    EXPECT_TRUE(tsd.map()->hasOverlay());
+    tsd.map()->redraw();
+    compare("tsd_single1");
 
     go(21, false);
     ASSERT_EQ(shell->getCurrentScreenId(), 21);
@@ -311,11 +341,15 @@ TEST_F(SampleLayoutTest, BothScreensBuildEveryControlFromTheSampleData) {
     ASSERT_TRUE(s.dragWindow().startDrag(p.x, p.y, p.x + 24, p.y + 24, 2, 2, WeaponDragWnd::kFromList, plan.weapons[0]));
     s.dragWindow().onButtonUp({p.x + 4, p.y + 4});
     EXPECT_EQ(s.stations()[2].quantity, 2);
+    const ui::Point q = ui::clientToScreen(s.jetWindow().window(), s.hardpoint(8));
+    ASSERT_TRUE(s.dragWindow().startDrag(q.x, q.y, q.x + 24, q.y + 24, 2, 2, WeaponDragWnd::kFromList, plan.weapons[0]));
+    s.dragWindow().onButtonUp({q.x + 4, q.y + 4});
+    EXPECT_EQ(s.stations()[8].quantity, 2);
     // The icon is drawn over the station's highlight (IconRect 4,4 in from its corner).
     const ui::Point h = s.hardpoint(2);
     const g2::Bitmap& jet = *s.jetWindow().offscreen();
     EXPECT_NE(jet.colourAt(h.x + 10, h.y + 12), jet.colourAt(h.x + 1, h.y + 1));
-    snapshot("loadout.png");
+    compare("loadout_two_stations");
 }
 
 }  // namespace

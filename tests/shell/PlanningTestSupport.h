@@ -45,6 +45,23 @@ public:
     std::vector<std::string> calls;
 
     void terrainExtent(float& w, float& h) override { w = terrainW, h = terrainH; }
+    // A plain top view: grey-green land with a line every 20 km (else the default black).
+    bool gridTerrain = false;
+    bool drawTerrainMap(g2::DC& dc, float x, float y, const ui::Rect& rect, float range) override {
+        PlanningServices::drawTerrainMap(dc, x, y, rect, range);
+        if (!gridTerrain) return true;
+        dc.fillRect(rect, g2::Brush{0x304838});
+        const float perPx = range / float(std::max(1, rect.width()));
+        for (int px = rect.left; px < rect.right; ++px) {
+            const float wx = x + float(px - (rect.left + rect.right) / 2) * perPx;
+            if (int(wx / 20000.0f) != int((wx + perPx) / 20000.0f)) dc.fillRect({px, rect.top, px + 1, rect.bottom}, g2::Brush{0x405848});
+        }
+        for (int py = rect.top; py < rect.bottom; ++py) {
+            const float wy = y - float(py - (rect.top + rect.bottom) / 2) * perPx;
+            if (int(wy / 20000.0f) != int((wy - perPx) / 20000.0f)) dc.fillRect({rect.left, py, rect.right, py + 1}, g2::Brush{0x405848});
+        }
+        return true;
+    }
     bool terrainFileName(std::string& name) override { return name = terrainFile, !terrainFile.empty(); }
     bool getPlayerSideInfo(const std::string&, std::string& file) override { return file = "Single1.pms", true; }
     bool getPlannedMissionName(std::string& name) override { return name = "Single1", true; }

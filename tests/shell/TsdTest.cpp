@@ -216,6 +216,39 @@ TEST_F(TsdTest, WaypointLegsJoinTheMarkersWithoutCrossingThem) {
     EXPECT_EQ(countPrefix(log, "marker") + countPrefix(log, "leg") + countPrefix(log, "number"), 0);
 }
 
+TEST_F(TsdTest, TheOverlayCoversTheTerrainAndFollowsItsLayer) {
+    // A red square of 2 km round (200 km, 200 km), in 100 m units, north up, over the 500 km terrain.
+    g2::EmfWriter w({0, 0, 500, 500});
+    w.setMapMode(g2::emr::MM_ANISOTROPIC);
+    w.setWindowOrg(0, 5000);
+    w.setWindowExt(5000, -5000);
+    w.setViewportExt(500, 500);
+    w.select(w.createBrush(g2::emr::BS_SOLID, 0x0000C0));
+    w.selectStock(g2::emr::NULL_PEN);
+    w.rectangle(1990, 2010, 2010, 1990);
+    putText("Resource/Single1.int", w.finish());
+    TacticalMapWnd& m = makeMap();
+    ASSERT_TRUE(m.hasOverlay());
+    m.redraw();
+    EXPECT_EQ(countPrefix(log, "overlay"), 1);
+    const g2::Bitmap& b = *m.backBuffer();
+    for (const ui::Point p : {ui::Point{cx, cy}, ui::Point{cx - 10, cy - 10}, ui::Point{cx + 9, cy + 9}})
+        EXPECT_EQ(b.colourAt(p.x, p.y), 0x0000C0u) << p.x - cx << "," << p.y - cy;
+    EXPECT_NE(b.colourAt(cx + 11, cy), 0x0000C0u);
+    EXPECT_NE(b.colourAt(cx, cy - 11), 0x0000C0u);
+    // The intelligence layer off: the terrain alone.
+    log.clear();
+    TacticalMapWnd::setLayerFlag(16, false);
+    m.redraw();
+    EXPECT_EQ(countPrefix(log, "overlay"), 0);
+    EXPECT_NE(m.backBuffer()->colourAt(cx, cy), 0x0000C0u);
+    // A file that is no metafile: no overlay, whatever the layer.
+    TacticalMapWnd::setLayerFlag(16, true);
+    putText("Resource/Single1.int", "not a picture at all, but long enough to be read as one........................");
+    TacticalMapWnd other;
+    EXPECT_FALSE(other.hasOverlay());
+}
+
 TEST_F(TsdTest, ZoomStepsStopAtTheirBounds) {
     TacticalMapWnd& m = makeMap();
     TacticalMapWnd::ViewState& v = TacticalMapWnd::view();

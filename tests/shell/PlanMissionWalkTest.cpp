@@ -1,0 +1,256 @@
+// A mission planned in the program on a real window: the main menu's single missions, Single1
+// loaded and flown a moment, then the planning map (screen 19) with the mission's objects, its
+// overlay and Austin's route, its tool window beside the map; the aircraft toggle's left half hides the red aircraft; waypoint 2
+// dragged 40 px is handed to the formation; the loadout (21) takes an AIM-9M on a station that
+// held another weapon and the weight follows; Fly asks box 64, No flies 2 s more, and the program quits with 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SimUnit/SimGameEventHandler.h"
+#include "app/CMainWindow.h"
+#include "app/CSimApp.h"
+#include "app/MessageBoxQueue.h"
+#include "platform/video/gfx2d.h"
+#include "platform/video/png.h"
+#include "platform/video/ui.h"
+#include "shell/DualToggleButton.h"
+#include "shell/JetWindow.h"
+#include "shell/PlanningServices.h"
+#include "shell/ScreenLoadOut.h"
+#include "shell/ScreenMain.h"
+#include "shell/ScreenSingleMissions.h"
+#include "shell/ScreenTSD.h"
+#include "shell/ShellServices.h"
+#include "shell/ShellWnd.h"
+#include "shell/TacticalMapWnd.h"
+#include "shell/WeaponDragWnd.h"
+#include "tests/support/RunTreeCopy.h"
+#include "tests/support/ShellWalk.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+using shellwalk::at;
+using shellwalk::click;
+using shellwalk::middle;
+
+// The window's picture for a look, into $VEXA_LOOK_DIR when it is set.
+void look(ui::Handle main, const char* name) {
+    const char* dir = std::getenv("VEXA_LOOK_DIR");
+    const plat::gfx2d::BitmapPtr b = dir ? plat::gfx2d::composeWindow(main) : nullptr;
+    if (!b) return;
+    std::vector<uint32_t> rgb(size_t(b->width()) * size_t(b->height()));
+    for (int y = 0; y < b->height(); ++y)
+        for (int x = 0; x < b->width(); ++x) {
+            const uint32_t c = b->colourAt(x, y);
+            rgb[size_t(y) * size_t(b->width()) + size_t(x)] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+        }
+    plat::png::write(std::string(dir) + "/" + name, b->width(), b->height(), rgb);
+}
+
+int count(const std::vector<std::string>& log, const std::string& prefix) {
+    return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    prepareRun({});
+    std::vector<int> asked;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        asked.push_back(box.number());
+        return kAnswerNo;
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Seen {
+        int symbols = 0, redAircraft = 0, symbolsWithoutRed = -1, overlay = 0, markers = 0;
+        bool toolsBesideMap = false, intelligence = false, edited = false, loadout = false, loaded = false, flown = false;
+        int weightBefore = -1, weightAfter = -1;
+        double flownFrom = 0;
+    } seen;
+    std::vector<std::string> log;
+    TacticalMapWnd* map = nullptr;
+    MapWaypoint before;
+    int step = 0, waits = 0;
+    int shown = -1;
+    const int code = shellwalk::run(app, 150000, [&](ui::Handle main, ShellWnd& shell, bool more) {
+        if (step != shown) std::fprintf(stderr, "plan walk: step %d on screen %d\n", shown = step, shell.getCurrentScreenId());
+        switch (step) {
+        case 0:
+            if (shell.getCurrentScreenId() != 30) return true;
+            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);  // the main menu
+            ++step;
+            break;
+        case 1: {
+            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
+            if (!m) return true;
+            click(main, m->menuButton(2).window());  // single missions
+            ++step;
+            break;
+        }
+        case 2: {
+            auto* s = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen());
+            if (!s || shell.getCurrentScreenId() != 9) return true;
+            const int sel = s->list().getCurSel();
+            if (sel < 0 || s->rows()[size_t(sel)].name != "Single1") return true;
+            click(main, s->loadButton().window());
+            ++step;
+            break;
+        }
+        case 3:
+            // Loaded and flying: to the planning map, as the shell's screen notice takes it.
+            if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 0.5) return true;
+            theMainWindow->showShellScreen(19);
+            ++step;
+            break;
+        case 4: {
+            auto* t = dynamic_cast<ScreenTSD*>(shell.currentScreen());
+            if (!t || shell.getCurrentScreenId() != 19 || !t->map()) return true;
+            map = t->map();
+            map->setDrawLog(&log);
+            log.clear();
+            map->redraw();
+            const auto& es = map->entities();
+            seen.symbols = count(log, "symbol");
+            seen.redAircraft = int(std::count_if(es.begin(), es.end(), [](const MapEntityInfo& e) {
+                return e.kind == "aircraft" && e.sideClass == 1;
+            }));
+            seen.overlay = count(log, "overlay");
+            seen.markers = count(log, "marker");
+            seen.intelligence = !t->intelligenceButton().isDisabled();
+            look(main, "plan_map.png");
+            // The tool window (a popup) stands beside the map, wherever the main window is.
+            if (SkinButton* zoomIn = t->toolButton(ScreenTSD::kZoomIn); zoomIn && zoomIn->window())
+                seen.toolsBesideMap = ui::getWindowRect(zoomIn->window()).left >= ui::getWindowRect(map->window()).right;
+            if (!seen.overlay) {
+                std::string mission, file;
+                const bool named = shellServices().getSelectedMissionName(mission);
+                const bool sided = planningServices().getPlayerSideInfo(mission, file);
+                std::fprintf(stderr, "no overlay: mission %d \"%s\", side file %d \"%s\", resources \"%s\"\n", int(named),
+                             mission.c_str(), int(sided), file.c_str(), shellServices().resourcePrefix().c_str());
+            }
+            // The left half of the aircraft toggle: the enemy's aircraft.
+            DualToggleButton& air = t->layerButton(0);
+            const ui::Rect r = ui::getWindowRect(air.window());
+            const ui::Point o = ui::clientToScreen(main, {0, 0});
+            click(main, r.left - o.x + 5, (r.top + r.bottom) / 2 - o.y);
+            ++step;
+            break;
+        }
+        case 5: {
+            if (TacticalMapWnd::getLayerFlag(1)) {
+                if (++waits > 50) ++step;
+                return true;
+            }
+            log.clear();
+            map->redraw();
+            seen.symbolsWithoutRed = count(log, "symbol");
+            // Waypoint 2 of Austin, 40 px to the right.
+            if (map->waypoints(0).size() < 2) return ++step, true;
+            before = map->waypoints(0)[1];
+            int16_t mx, my;
+            if (!planningServices().worldToMap(before.x, before.y, mx, my)) return ++step, true;
+            ui::send(map->window(), ui::WM_LBUTTONDOWN, 1, at(mx, my));
+            ui::send(map->window(), ui::WM_MOUSEMOVE, 1, at(mx + 40, my));
+            ui::send(map->window(), ui::WM_LBUTTONUP, 0, at(mx + 40, my));
+            ++step;
+            break;
+        }
+        case 6: {
+            log.clear();
+            map->redraw();
+            if (map->waypoints(0).size() >= 2) {
+                const MapWaypoint& after = map->waypoints(0)[1];
+                // 40 px at the map's scale, eastwards, kept by the formation.
+                seen.edited = after.x > before.x + 1000.0f && std::abs(after.y - before.y) < 1000.0f;
+            }
+            map->setDrawLog(nullptr);
+            auto* t = dynamic_cast<ScreenTSD*>(shell.currentScreen());
+            if (!t) return true;
+            click(main, t->loadOutButton.window());
+            ++step;
+            break;
+        }
+        case 7: {
+            auto* l = dynamic_cast<ScreenLoadOut*>(shell.currentScreen());
+            if (!l || shell.getCurrentScreenId() != 21) return true;
+            seen.loadout = true;
+            seen.weightBefore = l->aircraft().totalWeight;
+            l->computeCapacities("AIM9M");
+            const auto& caps = l->capacities();
+            int station = -1;
+            // A station that takes it and holds something else (or fewer), so the weight changes.
+            for (int s = 0; s < 11 && station < 0; ++s) {
+                if (size_t(s) >= caps.size() || caps[size_t(s)] <= 0 || !l->hardpointKnown(s)) continue;
+                const LoadoutWeaponInfo* held = size_t(s) < l->stations().size() ? &l->stations()[size_t(s)] : nullptr;
+                if (!held || held->quantity <= 0 || held->name != "AIM9M" || held->quantity < caps[size_t(s)]) station = s;
+            }
+            LoadoutWeaponInfo aim9;
+            for (int c = 0; c < 6 && aim9.name.empty(); ++c)
+                for (const LoadoutWeaponInfo& w : l->categoryWeapons(c))
+                    if (w.name == "AIM9M") aim9 = w;
+            if (station >= 0 && !aim9.name.empty()) {
+                const ui::Point p = ui::clientToScreen(l->jetWindow().window(), l->hardpoint(station));
+                l->dragWindow().startDrag(p.x, p.y, p.x + 24, p.y + 24, 2, 2, WeaponDragWnd::kFromList, aim9);
+                l->dragWindow().onButtonUp({p.x + 4, p.y + 4});
+            } else {
+                std::fprintf(stderr, "no station takes the AIM9M (weapon \"%s\"):", aim9.name.c_str());
+                for (size_t s = 0; s < caps.size() && s < l->stations().size(); ++s)
+                    std::fprintf(stderr, " %zu:%d/%s%d", s, caps[s], l->stations()[s].name.c_str(), l->stations()[s].quantity);
+                std::fprintf(stderr, "\n");
+            }
+            seen.weightAfter = l->aircraft().totalWeight;
+            look(main, "plan_loadout.png");
+            click(main, l->button(ScreenLoadOut::kFly).window());
+            ++step;
+            break;
+        }
+        case 8: {
+            // Box 64, modeless, answered No: the loadout is left as it is and the flight goes on.
+            MessageBoxQueue& boxes = theMessageBoxQueue();
+            if (boxes.isOpen() && boxes.current()->number() == ScreenLoadOut::kModifiedBox) {
+                asked.push_back(ScreenLoadOut::kModifiedBox);
+                boxes.close(kAnswerNo);
+                return true;
+            }
+            if (!theSimGameEventHandler || shell.exists()) return true;
+            seen.loaded = true;
+            seen.flownFrom = theSimGameEventHandler->getSimTime();
+            ++step;
+            break;
+        }
+        case 9:
+            if (theSimGameEventHandler->getSimTime() < seen.flownFrom + 2.0) return true;
+            seen.flown = true;
+            ui::post(main, 1374, 0, 0);
+            ++step;
+            break;
+        default: break;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_GE(seen.symbols, 8);
+    EXPECT_GE(seen.redAircraft, 2);
+    EXPECT_EQ(seen.symbolsWithoutRed, seen.symbols - seen.redAircraft);
+    EXPECT_EQ(seen.overlay, 1);
+    EXPECT_TRUE(seen.intelligence);
+    EXPECT_TRUE(seen.toolsBesideMap);
+    EXPECT_GE(seen.markers, 4);
+    EXPECT_TRUE(seen.edited);
+    EXPECT_TRUE(seen.loadout);
+    EXPECT_NE(seen.weightAfter, seen.weightBefore);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), ScreenLoadOut::kModifiedBox), asked.end());
+    EXPECT_TRUE(seen.loaded);
+    EXPECT_TRUE(seen.flown) << "step " << step;
+}
+
+}  // namespace
