@@ -155,7 +155,7 @@ bool P3DWindow::loadModel(const std::string& fileName) {
         e.kind = 1;
         e.object = part.frame;
         e.x = part.position[0], e.y = part.position[1], e.z = part.position[2];
-        // The file's vectors are (x, up, forward): the display wants (x, forward, up).
+        // The in-flight display's angles take y up: the table's (x, north, up) go in as (x, up, north).
         const float dir[3] = {part.direction[0], part.direction[2], part.direction[1]};
         const float up[3] = {part.up[0], part.up[2], part.up[1]};
         viewServices().directionToAngles(dir, up, e.pitch, e.heading, e.roll);
