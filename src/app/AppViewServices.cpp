@@ -213,14 +213,31 @@ bool AppViewServices::presentToWindow(ui::Handle window) {
     return done;
 }
 
-bool AppViewServices::stretchBackBuffer(g2::DC& dc, const ui::Rect& to, const ui::Rect& from) {
+bool AppViewServices::stretchBackBuffer(g2::DC& dc, const ui::Rect& to, const ui::Rect& fromIn) {
     CLTgenAPI* api = readyRenderer();
     plat::surf::Surface* back = api ? api->getBackBuffer() : nullptr;
-    if (!back || from.width() <= 0 || from.height() <= 0) return false;
-    auto src = g2::getSurfaceDC(*back);
-    if (!src || !src->bitmap()) return false;
-    dc.stretchBitmap(to.left, to.top, to.width(), to.height(), *src->bitmap(), from.left, from.top, from.width(),
-                     from.height());
-    src->release();
+    if (!back) return false;
+    const ui::Rect from{std::max(0, fromIn.left), std::max(0, fromIn.top), std::min(fromIn.right, back->desc().width),
+                        std::min(fromIn.bottom, back->desc().height)};
+    if (from.width() <= 0 || from.height() <= 0) return false;
+    // Read only: the picture is not written back to the device.
+    plat::surf::LockInfo li;
+    if (back->lock(li, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY) != plat::surf::DD_OK) return false;
+    if (!_copy || _copy->width() != from.width() || _copy->height() != from.height())
+        _copy = std::make_shared<g2::Bitmap>(from.width(), from.height(), 24);
+    const plat::surf::PixelFormat& f = back->desc().format;
+    const size_t bytes = size_t(std::max(1, f.bits / 8));
+    for (int y = 0; y < from.height(); ++y) {
+        const uint8_t* src = li.pixels + size_t(from.top + y) * li.pitch + size_t(from.left) * bytes;
+        uint8_t* out = _copy->row(y);
+        for (int x = 0; x < from.width(); ++x, src += bytes, out += 3) {
+            uint32_t raw = 0;
+            std::memcpy(&raw, src, bytes);
+            const uint32_t c = plat::surf::unpackColour(f, raw);  // 0xAARRGGBB; the bitmap's rows are blue first
+            out[0] = uint8_t(c), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c >> 16);
+        }
+    }
+    back->unlock();
+    dc.stretchBitmap(to.left, to.top, to.width(), to.height(), *_copy, 0, 0, from.width(), from.height());
     return true;
 }

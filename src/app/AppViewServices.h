@@ -40,4 +40,6 @@ public:
 
 private:
     float _targetDistance = 7000.0f, _chaseDistance = 300.0f;
+    // The back buffer's part last read, kept while its size holds.
+    plat::gfx2d::BitmapPtr _copy;
 };
