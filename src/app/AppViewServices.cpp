@@ -110,8 +110,8 @@ bool AppViewServices::renderReferenceObjects(int scene) {
 }
 
 void AppViewServices::copyToDC(g2::DC& dc, const ui::Rect& rect) {
-    const int r[4] = {rect.left, rect.top, rect.right, rect.bottom};
-    bridge().copyBackBufferToDC(dc, r);
+    // The bridge's copy of the same corner, read without writing the buffer back.
+    stretchBackBuffer(dc, rect, ui::Rect{0, 0, rect.width(), rect.height()});
 }
 
 bool AppViewServices::backBufferSize(int& width, int& height) {
@@ -220,24 +220,40 @@ bool AppViewServices::stretchBackBuffer(g2::DC& dc, const ui::Rect& to, const ui
     const ui::Rect from{std::max(0, fromIn.left), std::max(0, fromIn.top), std::min(fromIn.right, back->desc().width),
                         std::min(fromIn.bottom, back->desc().height)};
     if (from.width() <= 0 || from.height() <= 0) return false;
+    const plat::surf::PixelFormat& f = back->desc().format;
+    const size_t bytes = size_t(std::max(1, f.bits / 8));
+    if (bytes == 2 && !(_lutFormat == f && _lut.size() == 65536)) {
+        _lut.resize(65536);
+        for (uint32_t raw = 0; raw < 65536; ++raw) _lut[raw] = plat::surf::unpackColour(f, raw);
+        _lutFormat = f;
+    }
+    // Same size into a 24-bit picture at its origin: the rows go straight in; else through a copy.
+    g2::Bitmap* target = dc.bitmap();
+    const bool direct = target && target->bitCount() == 24 && to.width() == from.width() &&
+                        to.height() == from.height() && to.left >= 0 && to.top >= 0 &&
+                        to.right <= target->width() && to.bottom <= target->height();
+    if (!direct && (!_copy || _copy->width() != from.width() || _copy->height() != from.height()))
+        _copy = std::make_shared<g2::Bitmap>(from.width(), from.height(), 24);
     // Read only: the picture is not written back to the device.
     plat::surf::LockInfo li;
     if (back->lock(li, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY) != plat::surf::DD_OK) return false;
-    if (!_copy || _copy->width() != from.width() || _copy->height() != from.height())
-        _copy = std::make_shared<g2::Bitmap>(from.width(), from.height(), 24);
-    const plat::surf::PixelFormat& f = back->desc().format;
-    const size_t bytes = size_t(std::max(1, f.bits / 8));
     for (int y = 0; y < from.height(); ++y) {
-        const uint8_t* src = li.pixels + size_t(from.top + y) * li.pitch + size_t(from.left) * bytes;
-        uint8_t* out = _copy->row(y);
+        const uint8_t* src = li.pixels + size_t(from.top + y) * size_t(li.pitch) + size_t(from.left) * bytes;
+        uint8_t* out = direct ? target->row(to.top + y) + size_t(to.left) * 3 : _copy->row(y);
         for (int x = 0; x < from.width(); ++x, src += bytes, out += 3) {
-            uint32_t raw = 0;
-            std::memcpy(&raw, src, bytes);
-            const uint32_t c = plat::surf::unpackColour(f, raw);  // 0xAARRGGBB; the bitmap's rows are blue first
+            uint32_t c;
+            if (bytes == 2) {
+                c = _lut[uint32_t(src[0]) | uint32_t(src[1]) << 8];
+            } else {
+                uint32_t raw = 0;
+                std::memcpy(&raw, src, bytes);
+                c = plat::surf::unpackColour(f, raw);
+            }
+            // 0xAARRGGBB into the bitmap's rows, blue first.
             out[0] = uint8_t(c), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c >> 16);
         }
     }
     back->unlock();
-    dc.stretchBitmap(to.left, to.top, to.width(), to.height(), *_copy, 0, 0, from.width(), from.height());
+    if (!direct) dc.stretchBitmap(to.left, to.top, to.width(), to.height(), *_copy, 0, 0, from.width(), from.height());
     return true;
 }
