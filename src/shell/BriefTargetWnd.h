@@ -1,6 +1,7 @@
 #pragma once
 // The briefing's one target window: a target pane of 420 x 350 whose right edge is at the
-// cascade's place, reused for the next target the briefing's links name.
+// cascade's place, with the menu layout's view tabs, reused for the next target the briefing's
+// links name.
 #include <string>
 
 #include "shell/TargetPane.h"

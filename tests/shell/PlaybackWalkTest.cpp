@@ -1,10 +1,12 @@
 // The last mission replayed in the program on a real window: Single1 flown for 20 s with mission
 // recording on and ended; the debriefing's Playback opens the last mission's replay, which loads
 // "lastMission.rec" by itself; Play, then Fast shows speed 2 in the speed display; Escape turns to
-// the map page and Escape back to the playback page, whose view window presents the replay.
+// the map page and Escape back to the playback page; the view presents the replay's frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "app/MessageBoxQueue.h"
 #include "kernel/GameplayOptions.h"
 #include "platform/fs.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "platform/video/surf.h"
 #include "platform/video/ui.h"
 #include "shell/ScreenDebrief.h"
 #include "shell/ScreenMain.h"
@@ -49,6 +53,7 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
         bool recorded = false, playbackOffered = false, loaded = false, viewShown = false, mapPage = false,
              backOnPlayback = false;
         float speed = 0.0f, shownSpeed = 0.0f;
+        int viewPixels = 0;
         std::string file;
     } seen;
     int step = 0, waits = 0;
@@ -111,6 +116,23 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
             seen.speed = playback->speed();
             seen.shownSpeed = playback->videoControl().getSpeed(true);
             seen.viewShown = playback->viewWnd().exists();
+            // The replay's frame the view presents: the back buffer's part of the view's size
+            // is not black.
+            if (plat::surf::Surface* back = theCLTgenAPI ? theCLTgenAPI->getBackBuffer() : nullptr) {
+                const ui::Rect c = playback->viewWnd().clientRect();
+                plat::surf::LockInfo li;
+                if (back->lock(li, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY) == plat::surf::DD_OK) {
+                    const plat::surf::PixelFormat& f = back->desc().format;
+                    const int bytes = std::max(1, f.bits / 8);
+                    for (int y = 0; y < std::min(c.height(), back->desc().height); y += 8)
+                        for (int x = 0; x < std::min(c.width(), back->desc().width); x += 8) {
+                            uint32_t raw = 0;
+                            std::memcpy(&raw, li.pixels + size_t(y) * size_t(li.pitch) + size_t(x * bytes), size_t(bytes));
+                            seen.viewPixels += (plat::surf::unpackColour(f, raw) & 0xFFFFFF) != 0;
+                        }
+                    back->unlock();
+                }
+            }
             escape(main);
             ++step;
             break;
@@ -149,6 +171,7 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
     EXPECT_EQ(seen.speed, 2.0f);
     EXPECT_EQ(seen.shownSpeed, 2.0f);
     EXPECT_TRUE(seen.viewShown);
+    EXPECT_GT(seen.viewPixels, 100);
     EXPECT_TRUE(seen.mapPage);
     EXPECT_TRUE(seen.backOnPlayback);
 }
