@@ -18,6 +18,7 @@
 #include "app/AppQmeServices.h"
 #include "app/AppLobbyServices.h"
 #include "app/AppPlanningServices.h"
+#include "app/AppViewServices.h"
 #include "app/CDirectInput.h"
 #include "app/GameOptionsRecord.h"
 #include "gamedb/PilotManager.h"
@@ -132,6 +133,7 @@ CMainWindow::~CMainWindow() {
     if (&lobbyServices() == &appLobbyServices()) setLobbyServices(nullptr);
     if (_recordServices && &recordServices() == _recordServices.get()) setRecordServices(nullptr);
     if (_planningServices && &planningServices() == _planningServices.get()) setPlanningServices(nullptr);
+    if (_viewServices && &viewServices() == _viewServices.get()) setViewServices(nullptr);
     theMessageBoxQueue().clear();
     if (_servicesStarted) setPlayerNoticeListener({});
     bandLines.clear();
@@ -188,6 +190,8 @@ void CMainWindow::startServices() {
     setRecordServices(_recordServices.get());
     _planningServices = std::make_unique<AppPlanningServices>();
     setPlanningServices(_planningServices.get());
+    _viewServices = std::make_unique<AppViewServices>();
+    setViewServices(_viewServices.get());
     SimWindow::Hooks hooks;
     hooks.boxOpen = [] { return theMessageBoxQueue().isOpen(); };
     hooks.drawBox = [](g2::DC& dc) { theMessageBoxQueue().drawCurrent(dc); };

@@ -17,6 +17,7 @@
 class AppShellServices;
 class AppRecordServices;
 class AppPlanningServices;
+class AppViewServices;
 class CLTgenAPI;
 class ShellWnd;
 class SimWindow;
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<AppShellServices> _shellServices;
     std::unique_ptr<AppRecordServices> _recordServices;
     std::unique_ptr<AppPlanningServices> _planningServices;
+    std::unique_ptr<AppViewServices> _viewServices;
     std::unique_ptr<ShellWnd> _shell;
     bool _playWhenLoaded = false;
     // The HTML briefing shown over the main window, with the windows its links open.

@@ -1,18 +1,17 @@
 #pragma once
-// A briefing's object window: an object's turning model in a popup of 470 x 280.
+// A briefing's object window: an object pane of 470 x 280 whose right edge is at the cascade's
+// place.
 #include <string>
 
-#include "app/AppWindow.h"
-#include "shell/ObjectView3D.h"
+#include "shell/ObjectPane.h"
 
-class BriefObjectWnd : public AppWindow {
+class BriefObjectWnd : public ObjectPane {
 public:
     static constexpr int kWidth = 470, kHeight = 280;
     // Right edge at x, top at y.
     bool create(plat::ui::Handle owner, const std::string& layoutFile, const std::string& modelFile, int x, int y);
-    const std::string& model() const { return _view.model(); }
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
+    const std::string& model() const { return _model; }
 
 private:
-    ObjectView3D _view;
+    std::string _model;
 };

@@ -1,12 +1,15 @@
 #pragma once
-// The replay of the last mission. Its controls and actions come with the screen's own work; until then it
-// keeps its number and whether the shell comes back to it.
-#include <string>
+// The replay of the last mission (the debriefing's Playback): the playback screen, which opens
+// the last mission's recording at its first update.
+#include "shell/ScreenPlayback.h"
 
-#include "shell/ScreenBase.h"
-
-class ScreenPlaybackLastMission : public ScreenBase {
+class ScreenPlaybackLastMission : public ScreenPlayback {
 public:
+    static constexpr const char* kRecording = "resource\\recorder\\lastMission.rec";
     explicit ScreenPlaybackLastMission(ShellWnd& shell);
-    bool isReturnTarget() override { return true; }
+    void update() override;
+    bool pendingLastMission() const { return _lastMission; }
+
+private:
+    bool _lastMission = true;
 };

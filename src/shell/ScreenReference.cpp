@@ -52,7 +52,7 @@ ScreenReference::ScreenReference(ShellWnd& shell) : ScreenBase(shell) {
         return 0;
     };
     _pictureView = ui::createWindow(p);
-    _modelView.create(w, p3dRect, false);
+    _modelView.create(w, p3dRect);
     _modelView.onClick = [this] { onModelClick(); };
     _textView.create(w, rtfRect, 0);
 
@@ -139,7 +139,7 @@ bool ScreenReference::onListSelect(int id, int code) {
     const ReferenceRecord& r = entries[size_t(row)];
     ++_loads;
     _textView.load(r.textFile);
-    _modelView.load(r.modelFile);
+    _modelView.loadModel(r.modelFile);
     showPicture(r.pictureFile);
     return false;
 }
@@ -170,10 +170,7 @@ void ScreenReference::onPictureClick() {
 void ScreenReference::onModelClick() {
     if (modelZoomOpen() || _currentRecord < 0) return;
     const ReferenceRecord& r = _categories[size_t(_currentCategory)][size_t(_currentRecord)];
-    _modelZoom.create(shellServices().mainWindow(), {100, 80, 700, 520}, true);
-    _modelZoom.load(r.modelFile);
-    _modelZoom.onClick = nullptr;
-    (void)r.largePicture;
+    _modelZoom.show(shellServices().mainWindow(), r.largePicture, r.modelFile);
     setMainEnabled(false);
 }
 
@@ -183,8 +180,8 @@ void ScreenReference::update() {
     if (!_mainDisabled) {
         const ui::Handle main = shellServices().mainWindow();
         if (_modelView.exists() && main && ui::getActiveWindow() == main) ui::setFocus(_modelView.window());
-        _modelView.renderFrame();
+        _modelView.render();
     } else if (_modelZoom.exists()) {
-        _modelZoom.renderFrame();
+        _modelZoom.repaint();
     }
 }

@@ -10,7 +10,8 @@
 #include "platform/video/cursor.h"
 #include "shell/BriefPictureWnd.h"
 #include "shell/BriefingTextView.h"
-#include "shell/ObjectView3D.h"
+#include "shell/P3DDialog.h"
+#include "shell/P3DWindow.h"
 #include "shell/ReferenceRecord.h"
 #include "shell/ScreenBase.h"
 #include "ui/SkinBitmap.h"
@@ -39,7 +40,8 @@ public:
     SkinPropertyTab& strip(int i) { return _tabs[size_t(i)]; }
     SkinListBox& recordsList() { return _recordsList; }
     BriefingTextView& textView() { return _textView; }
-    ObjectView3D& modelView() { return _modelView; }
+    P3DWindow& modelView() { return _modelView; }
+    P3DDialog& modelZoom() { return _modelZoom; }
     const std::string& pictureShown() const { return _pictureFile; }
     int loads() const { return _loads; }
     // The picture and model views' clicks.
@@ -55,12 +57,12 @@ private:
     void setMainEnabled(bool on);
 
     BriefingTextView _textView;
-    ObjectView3D _modelView;
+    P3DWindow _modelView;
     plat::ui::Handle _pictureView = nullptr;
     SkinBitmap _picture;
     std::string _pictureFile;
     std::unique_ptr<BriefPictureWnd> _pictureZoom;
-    ObjectView3D _modelZoom;
+    P3DDialog _modelZoom;
     std::array<SkinPropertyTab, 6> _tabs;
     SkinListBox _recordsList;
     SkinItem _rowLook;

@@ -15,6 +15,7 @@
 #include "shell/RanksWnd.h"
 #include "shell/RecordServices.h"
 #include "shell/ScreenDebrief.h"
+#include "shell/ScreenPlaybackLastMission.h"
 #include "shell/ScreenPilotRecords.h"
 #include "shell/StatWnd.h"
 #include "shell/SummaryWnd.h"
@@ -234,7 +235,9 @@ TEST_F(DebriefTest, CategoriesShowOnePanelAndTheCommandsGoWhereTheyShould) {
     EXPECT_TRUE(d.onButton(ScreenDebrief::kReplay, skin::kPushed));
     EXPECT_FALSE(d.onButton(ScreenDebrief::kPlayback, skin::kClicked));
     drain();
-    EXPECT_EQ(shell->getCurrentScreenId(), 24);
+    // Screen 24, the last mission's replay: the playback screen under its own number.
+    EXPECT_NE(dynamic_cast<ScreenPlaybackLastMission*>(shell->currentScreen()), nullptr);
+    EXPECT_EQ(shell->getCurrentScreenId(), 25);
 }
 
 TEST_F(DebriefTest, AnnouncementsFollowEachOtherOverADisabledShell) {

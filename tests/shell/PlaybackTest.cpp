@@ -359,3 +359,24 @@ TEST_F(PlaybackTest, AnAbandonedLoadGoesBackToLoadOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+class LastMissionTest : public PlaybackTest {};
+
+TEST_F(LastMissionTest, TheReplayOfTheLastMissionOpensItsRecordingAtTheFirstUpdate) {
+    open(0);
+    go(24);
+    // The playback screen under its own number: the shell's playback notices reach it.
+    ASSERT_EQ(shell->getCurrentScreenId(), 25);
+    EXPECT_TRUE(rec.calls.empty());
+    shell->update();
+    shell->update();
+    EXPECT_EQ(rec.calls, std::vector<std::string>{"open resource\\recorder\\lastMission.rec"});
+    EXPECT_EQ(screen().currentFile(), "resource\\recorder\\lastMission.rec");
+    shell->onMissionReady();
+    drain();
+    EXPECT_TRUE(screen().loaded());
+}
+
+}  // namespace

@@ -139,10 +139,7 @@ TEST_F(ReferenceTest, TheZoomPopupsOpenOnceForAShownEntry) {
     ASSERT_TRUE(s.pictureZoomOpen());
     s.onModelClick();
     EXPECT_TRUE(s.modelZoomOpen());
-    // While a popup is open only the popup's model turns.
-    const int before = s.modelView().framesRendered();
-    s.update();
-    EXPECT_EQ(s.modelView().framesRendered(), before);
+    EXPECT_EQ(s.modelZoom().modelFile(), s.modelView().model());
     s.onModelClick();  // already open: nothing
     EXPECT_TRUE(s.modelZoomOpen());
 }

@@ -43,11 +43,12 @@ TEST_F(ShellFrameTest, HistoryKeepsTheScreensToGoBackTo) {
     const Step steps[] = {
         {8, false, {0}},           {19, false, {0, 8}},      {21, false, {0, 8, 19}}, {20, false, {0, 8}},
         {22, false, {0, 8}},       {26, false, {0, 8}},      {5, false, {0, 8, 26}},  {24, false, {0, 8, 26, 5}},
-        {25, false, {0, 8, 26, 5, 25}}, {5, true, {0, 8, 26, 5}}, {27, false, {5}},
+        {19, false, {0, 8, 26, 5, 25}}, {5, true, {0, 8, 26, 5}}, {27, false, {5}},
     };
     for (const Step& s : steps) {
         go(s.id, true, s.back);
-        EXPECT_EQ(shell->getCurrentScreenId(), s.id);
+        // The last mission's replay is the playback screen, under its number.
+        EXPECT_EQ(shell->getCurrentScreenId(), s.id == 24 ? 25 : s.id);
         EXPECT_EQ(history(), s.history) << "after " << s.id;
     }
     // The main screen empties it.
