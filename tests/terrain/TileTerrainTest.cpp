@@ -53,6 +53,20 @@ protected:
     }
     CLTerrainWW* terrain() { return dynamic_cast<CLTerrainWW*>(api->objectsLayer()->terrain()); }
     bool logged(const std::string& text) { return read("error.c").find(text) != std::string::npos; }
+    // The drawing's own complaints: a failed block request and the like (a settings file
+    // without a fallback map says so too, which is no failure of the drawing).
+    std::string streamErrors() {
+        std::string out, log = read("error.c");
+        size_t at = 0;
+        while (at < log.size()) {
+            const size_t end = std::min(log.find('\n', at), log.size());
+            const std::string line = log.substr(at, end - at);
+            if (line.find("TerrainWWStream") != std::string::npos && line.find("DEMFallback") == std::string::npos)
+                out += line + "\n";
+            at = end + 1;
+        }
+        return out;
+    }
     int draws() const {
         const auto& r = plat::d3d::recorded();
         return int(std::count_if(r.begin(), r.end(), [](const std::string& l) { return l.rfind("draw", 0) == 0; }));
@@ -98,7 +112,7 @@ TEST_F(TileTerrainTest, NineEmulatedGBlocksAreDrawnFromTheirTileGroups) {
     EXPECT_EQ(s.tileRequests, 0);
     EXPECT_EQ(s.imageRequests, 0);
     // No database is open: a block request would have failed and been logged.
-    EXPECT_EQ(read("error.c").find("TerrainWWStream"), std::string::npos) << read("error.c");
+    EXPECT_EQ(streamErrors(), "");
     EXPECT_EQ(draws(), s.groups);
     for (int i = 0; i < t->tileEntryCount(); ++i) EXPECT_TRUE(t->tileEntry(i).fromTiles);
 
@@ -292,7 +306,7 @@ TEST_F(TileTerrainTest, ImageRequestsBeyondTheFramesRoomWaitAFrame) {
         EXPECT_TRUE(e.fromTiles || e.elevation) << i;
     }
     EXPECT_EQ(deferred, s.deferredImages);
-    EXPECT_EQ(read("error.c").find("TerrainWWStream"), std::string::npos) << read("error.c");
+    EXPECT_EQ(streamErrors(), "");
 }
 
 // The sample's navaid table as ctmgen writes it and the tile terrain's objects layer reads it.

@@ -191,7 +191,6 @@ private:
     };
     void renderStreamed();
     void renderTopDown();
-    void gatherLights();
     void addNearBlocks(int meshLevel, bool cellByCell);
     // False when the block is not visible; a duplicate counts as visible and is not added again.
     bool addBlock(float x, float z, int meshLevel, int imageLevel, bool test, int rowStart, int previousStart);
@@ -205,6 +204,12 @@ private:
     bool drawCells(const TerrainDrawEntry& e);
 
 protected:
+    // The frame's point lights: display-list objects of kind 7, when terrain lights are on.
+    void gatherLights();
+    // The terrain colour lit by the frame's lights at terrain point (x, z) of height y.
+    uint32_t litColour(float x, float z, float y) const;
+    TerrainLight _lights[kMaxLights];
+    int _lightCount = 0;
     // Corners north-west, north-east, south-west, south-east of a square of side s.
     bool squareVisible(float west, float north, float s, const float heights[4]) const;
     void mapPoint(float x, float z, float& sx, float& sy) const;
@@ -220,8 +225,6 @@ private:
     int _imageCount = 0;
     int _coarsestImage = 9;
     std::vector<BlockRequest> _elevationRequests = std::vector<BlockRequest>(kMaxDrawEntries);
-    TerrainLight _lights[kMaxLights];
-    int _lightCount = 0;
     DualVertex _dualVertices[81] = {};
     plat::d3d::TLVertex _noiseVertices[3] = {};
     float _vertexDepth[81] = {};

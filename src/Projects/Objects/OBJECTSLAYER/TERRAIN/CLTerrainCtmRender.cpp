@@ -500,21 +500,25 @@ int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, 
     return indexCount ? n : 0;
 }
 
+uint32_t CLTerrainCtm::litColour(float x, float z, float y) const {
+    float c[3] = {_colourR, _colourG, _colourB};
+    for (int k = 0; k < _lightCount; ++k) {
+        const TerrainLight& l = _lights[k];
+        const float dx = x - l.x, dy = y - l.height, dz = z - l.z;
+        const float f = l.range * 80.0f / std::max(dx * dx + dy * dy + dz * dz, 1.0f);
+        c[0] += f * l.r, c[1] += f * l.g, c[2] += f * l.b;
+    }
+    return 0xFF000000u | uint32_t(channelByte(std::min(c[0], 1.0f))) << 16 |
+           uint32_t(channelByte(std::min(c[1], 1.0f))) << 8 | channelByte(std::min(c[2], 1.0f));
+}
+
 void CLTerrainCtm::lightVertices(const TerrainDrawEntry& e, int n) {
     if (!e.lit) return;
     const CLObjectsLayer* layer = CLObjectsLayer::current();
     const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
     for (int i = 0; i < n; ++i) {
         d3d::LVertex& v = _vertices[i];
-        float c[3] = {_colourR, _colourG, _colourB};
-        for (int k = 0; k < _lightCount; ++k) {
-            const TerrainLight& l = _lights[k];
-            const float dx = v.x - wx - l.x, dy = v.y - l.height, dz = v.z - wz - l.z;
-            const float f = l.range * 80.0f / std::max(dx * dx + dy * dy + dz * dz, 1.0f);
-            c[0] += f * l.r, c[1] += f * l.g, c[2] += f * l.b;
-        }
-        v.diffuse = 0xFF000000u | uint32_t(channelByte(std::min(c[0], 1.0f))) << 16 |
-                    uint32_t(channelByte(std::min(c[1], 1.0f))) << 8 | channelByte(std::min(c[2], 1.0f));
+        v.diffuse = litColour(v.x - wx, v.z - wz, v.y);
         _dualVertices[i].diffuse = v.diffuse;
     }
 }
