@@ -202,6 +202,16 @@ private:
     void drawNoiseOverlay(int n, plat::d3d::PrimitiveType type, uint32_t indexCount);
     // A near block over finer image blocks, one cell at a time; false when a request failed.
     bool drawCells(const TerrainDrawEntry& e);
+    // The frame's blocks on a grid of their edge detail; false when the terrain is too large.
+    bool markEdges();
+    size_t edgeCell(const TerrainDrawEntry& e) const;
+    // Edge vertices of a regular grid of cells x cells (heights row-major from the north-west)
+    // moved onto the straight edges of the neighbours drawn coarser.
+    void snapEdges(const TerrainDrawEntry& e, int cells, float* heights) const;
+    static constexpr uint8_t kNoBlock = 0xFF;
+    // Per block of the frame: its edge detail; kNoBlock where none is drawn.
+    std::vector<uint8_t> _edgeLevels;
+    bool _edgesMarked = false;
 
 protected:
     // The frame's point lights: display-list objects of kind 7, when terrain lights are on.

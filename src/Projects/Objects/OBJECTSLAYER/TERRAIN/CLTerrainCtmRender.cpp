@@ -385,6 +385,7 @@ void CLTerrainCtm::renderStreamed() {
                 }
             }
         }
+        _edgesMarked = markEdges();
         for (int i = 0; i < _drawCount; ++i) {
             TerrainDrawEntry& e = _draw[size_t(i)];
             if (e.row < 0) continue;
@@ -408,10 +409,82 @@ void CLTerrainCtm::renderStreamed() {
                 ++_stats.secondDraws;
             }
         }
+        if (_edgesMarked)
+            for (int i = 0; i < _drawCount; ++i)
+                if (_draw[size_t(i)].row >= 0) _edgeLevels[edgeCell(_draw[size_t(i)])] = kNoBlock;
+        _edgesMarked = false;
     }
     if (dual) {
         dev->setTexture(1, nullptr);
         dev->setTextureStageState(1, d3d::D3DTSS_COLOROP, d3d::D3DTOP_DISABLE);
+    }
+}
+
+namespace {
+// How finely a block's edges follow its heights: 0 for its straight corners, else the grid's
+// cells a side (1, 2, 4, 8) or 8 for an irregular mesh of more than five vertices.
+int edgeDetail(const void* data, int meshLevel) {
+    const ElevationSubBlock sub(data);
+    if (meshLevel <= 0 || !sub.present()) return 0;
+    if (sub.regular()) return 1 << (std::min(meshLevel, 6) / 2);
+    if (sub.irregular()) return sub.vertexCount(std::clamp(meshLevel, 1, 6)) > 5 ? 8 : 1;
+    return 0;
+}
+}  // namespace
+
+size_t CLTerrainCtm::edgeCell(const TerrainDrawEntry& e) const {
+    return size_t(e.row) * size_t(_fallback.W() + 2) + size_t(e.col + 1);
+}
+
+bool CLTerrainCtm::markEdges() {
+    const int w = _fallback.W() + 2, h = _fallback.H() + 2;
+    // A grid of one byte a block; a terrain too large for it keeps its cracks.
+    if (int64_t(w) * h > (int64_t(1) << 22)) return false;
+    if (_edgeLevels.size() != size_t(w) * size_t(h)) _edgeLevels.assign(size_t(w) * size_t(h), kNoBlock);
+    for (int i = 0; i < _drawCount; ++i) {
+        const TerrainDrawEntry& e = _draw[size_t(i)];
+        if (e.row < 0 || e.row > _fallback.H() || e.col < 0 || e.col >= _fallback.W()) continue;
+        const int detail = edgeDetail(e.data, e.meshLevel);
+        _edgeLevels[edgeCell(e)] = uint8_t(detail);
+    }
+    return true;
+}
+
+void CLTerrainCtm::snapEdges(const TerrainDrawEntry& e, int cells, float* heights) const {
+    if (e.row < 0 || e.row > _fallback.H() || e.col < 0 || e.col >= _fallback.W()) return;
+    const size_t c = edgeCell(e), w = size_t(_fallback.W() + 2);
+    // North, south, west, east: the neighbour, and the vertex k along the side.
+    const size_t around[4] = {c - w, c + w, c - 1, c + 1};
+    const int row = cells + 1;
+    auto at = [&](int side, int k) {
+        switch (side) {
+            case 0: return k;
+            case 1: return cells * row + k;
+            case 2: return k * row;
+            default: return k * row + cells;
+        }
+    };
+    // The corners are the fallback map's, as every block drawn from its corners has them: where
+    // the elevation data differ from the map a pinhole stayed where four blocks meet.
+    CLDemFallback::Cell cell;
+    cell.row = e.row, cell.col = e.col, cell.originX = e.originX, cell.originZ = e.originZ;
+    float corners[4];
+    _fallback.corners(cell, corners);
+    heights[0] = corners[0], heights[cells] = corners[1];
+    heights[cells * row] = corners[2], heights[cells * row + cells] = corners[3];
+    for (int side = 0; side < 4; ++side) {
+        const uint8_t v = _edgeLevels[around[side]];
+        if (v == kNoBlock) continue;
+        const int detail = v;
+        if (detail >= cells) continue;
+        const int step = cells / std::max(detail, 1);
+        for (int k = 0; k <= cells; ++k) {
+            if (k % step == 0) continue;
+            const int a = k / step * step;
+            const float t = float(k - a) / float(step);
+            const float ha = heights[at(side, a)], hb = heights[at(side, a + step)];
+            heights[at(side, k)] = ha + t * (hb - ha);
+        }
     }
 }
 
@@ -454,11 +527,19 @@ int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, 
         // of each quad would split them, drawn as one list.
         const int g = 8 >> (std::min(meshLevel, 6) / 2);
         const int cells = 8 / g;
+        float heights[81];
         int n = 0;
+        for (int i = 0; i <= cells; ++i)
+            for (int j = 0; j <= cells; ++j) heights[n++] = float(sub.gridHeight(9 * (i * g) + j * g));
+        // A neighbour drawn coarser has straight edges between fewer vertices: this block's own
+        // edge vertices off them left cracks, through which the sky showed at the horizon.
+        if (_edgesMarked) snapEdges(e, cells, heights);
+        n = 0;
         for (int i = 0; i <= cells; ++i)
             for (int j = 0; j <= cells; ++j) {
                 const int v = 9 * (i * g) + j * g;
-                vertex(n++, float(_vertexOffsets[v][0]), float(_vertexOffsets[v][1]), float(sub.gridHeight(v)));
+                vertex(n, float(_vertexOffsets[v][0]), float(_vertexOffsets[v][1]), heights[n]);
+                ++n;
             }
         for (int i = 0; i < cells; ++i)
             for (int j = 0; j < cells; ++j) {
