@@ -205,9 +205,9 @@ private:
     // The frame's blocks on a grid of their edge detail; false when the terrain is too large.
     bool markEdges();
     size_t edgeCell(const TerrainDrawEntry& e) const;
-    // Edge vertices of a regular grid of cells x cells (heights row-major from the north-west)
-    // moved onto the straight edges of the neighbours drawn coarser.
-    void snapEdges(const TerrainDrawEntry& e, int cells, float* heights) const;
+    // A regular grid of cells x cells (vertices row-major from the north-west) fitted to the
+    // neighbours drawn coarser: source[k] becomes the vertex whose place vertex k takes.
+    void snapEdges(const TerrainDrawEntry& e, int cells, float* heights, int* source) const;
     static constexpr uint8_t kNoBlock = 0xFF;
     // Per block of the frame: its edge detail; kNoBlock where none is drawn.
     std::vector<uint8_t> _edgeLevels;

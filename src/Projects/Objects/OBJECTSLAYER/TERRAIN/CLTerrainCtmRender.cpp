@@ -450,7 +450,7 @@ bool CLTerrainCtm::markEdges() {
     return true;
 }
 
-void CLTerrainCtm::snapEdges(const TerrainDrawEntry& e, int cells, float* heights) const {
+void CLTerrainCtm::snapEdges(const TerrainDrawEntry& e, int cells, float* heights, int* source) const {
     if (e.row < 0 || e.row > _fallback.H() || e.col < 0 || e.col >= _fallback.W()) return;
     const size_t c = edgeCell(e), w = size_t(_fallback.W() + 2);
     // North, south, west, east: the neighbour, and the vertex k along the side.
@@ -477,14 +477,11 @@ void CLTerrainCtm::snapEdges(const TerrainDrawEntry& e, int cells, float* height
         if (v == kNoBlock) continue;
         const int detail = v;
         if (detail >= cells) continue;
+        // Each vertex between two of the neighbour's moves onto the first of them: the edge is
+        // then the neighbour's own segments, with no vertex on them to rasterise apart.
         const int step = cells / std::max(detail, 1);
-        for (int k = 0; k <= cells; ++k) {
-            if (k % step == 0) continue;
-            const int a = k / step * step;
-            const float t = float(k - a) / float(step);
-            const float ha = heights[at(side, a)], hb = heights[at(side, a + step)];
-            heights[at(side, k)] = ha + t * (hb - ha);
-        }
+        for (int k = 0; k <= cells; ++k)
+            if (k % step != 0) source[at(side, k)] = at(side, k / step * step);
     }
 }
 
@@ -528,19 +525,18 @@ int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, 
         const int g = 8 >> (std::min(meshLevel, 6) / 2);
         const int cells = 8 / g;
         float heights[81];
+        int source[81];
         int n = 0;
         for (int i = 0; i <= cells; ++i)
-            for (int j = 0; j <= cells; ++j) heights[n++] = float(sub.gridHeight(9 * (i * g) + j * g));
+            for (int j = 0; j <= cells; ++j, ++n) heights[n] = float(sub.gridHeight(9 * (i * g) + j * g)), source[n] = n;
         // A neighbour drawn coarser has straight edges between fewer vertices: this block's own
         // edge vertices off them left cracks, through which the sky showed at the horizon.
-        if (_edgesMarked) snapEdges(e, cells, heights);
-        n = 0;
-        for (int i = 0; i <= cells; ++i)
-            for (int j = 0; j <= cells; ++j) {
-                const int v = 9 * (i * g) + j * g;
-                vertex(n, float(_vertexOffsets[v][0]), float(_vertexOffsets[v][1]), heights[n]);
-                ++n;
-            }
+        if (_edgesMarked) snapEdges(e, cells, heights, source);
+        for (int k = 0; k < n; ++k) {
+            const int from = source[k];
+            const int v = 9 * (from / (cells + 1) * g) + from % (cells + 1) * g;
+            vertex(k, float(_vertexOffsets[v][0]), float(_vertexOffsets[v][1]), heights[from]);
+        }
         for (int i = 0; i < cells; ++i)
             for (int j = 0; j < cells; ++j) {
                 const uint16_t a = uint16_t(i * (cells + 1) + j), b = uint16_t(a + 1), c = uint16_t(a + cells + 1),
