@@ -274,6 +274,68 @@ TEST_F(TileTerrainTest, StreamedTilesFillTheTableAroundTheOrigin) {
     EXPECT_FLOAT_EQ(h, 20.0f);
 }
 
+// The sample's fallback map as ctmgen writes it, read by a streamed tile terrain: it sits from
+// LBlock (112, 16) of GBlock (12, 25), 24 GBlocks west and 7 north of the origin, and gives the
+// blocks inside it their corners; emulated tiles do without it.
+TEST_F(TileTerrainTest, TheFallbackMapGivesTheBlocksInsideItTheirCorners) {
+    ASSERT_FALSE(sample().fallbackFile.empty());
+    const std::string bytes = buildTileFallback(sample());
+    write("tiles.dem", bytes);
+    std::string error;
+    ASSERT_TRUE(writeCtm(tileDatabase(false), path("tiles.ctm"), error)) << error;
+    write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nDEMFallback=" +
+                              path("tiles.dem") + "\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample")) << read("error.c");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->fallbackMap().loaded()) << read("error.c");
+    const int w = sample().fallbackW, h = sample().fallbackH;
+    EXPECT_EQ(t->fallbackMap().W(), w);
+    // 33 samples from LBlock 112 reach into a second GBlock eastward, not northward from 16.
+    EXPECT_EQ(t->fallbackGBlocksX(), 2);
+    EXPECT_EQ(t->fallbackGBlocksZ(), 1);
+    auto sampleAt = [&](int rowFromNorth, int col) {
+        return float(int16_t(plat::le::get16(reinterpret_cast<const uint8_t*>(bytes.data()) + 12 +
+                                             2 * (size_t(rowFromNorth) * size_t(w + 1) + size_t(col)))));
+    };
+    float lowest = 1e9f;
+    for (int r = 0; r <= h; ++r)
+        for (int c = 0; c <= w; ++c) lowest = std::min(lowest, sampleAt(r, c));
+    EXPECT_FLOAT_EQ(t->getLowestHeight(), lowest - 20.0f);
+
+    // Block (c, r) of the map, r from the south, lies in LBlock (112 + c, 16 + r) of GBlock 12_25;
+    // in the terrain's coordinates the grid's corner is 24 GBlocks west, 7 north.
+    const float x0 = (12.0f - 36.0f) * 557056.0f + 112.0f * 4352.0f, z0 = (25.0f - 18.0f) * 557056.0f + 16.0f * 4352.0f;
+    struct Case {
+        int c, r;
+        bool inside;
+    } cases[] = {{0, 0, true}, {15, 16, true}, {w - 1, h - 1, true}, {w, 3, false}, {3, h, false}, {-1, 3, false}};
+    for (const Case& k : cases) {
+        const float x = x0 + float(k.c) * 4352.0f, z = z0 + float(k.r) * 4352.0f;
+        const CLTerrainWW::Place p = t->locate(x + 100.0f, z + 100.0f, false);
+        EXPECT_EQ(p.fallback >= 0, k.inside) << k.c << " " << k.r;
+        if (!k.inside) continue;
+        // At the block's south-west corner the ground is that sample of the map.
+        float height = -1;
+        EXPECT_TRUE(t->getHeight(x, z, &height, nullptr, nullptr, nullptr));
+        EXPECT_FLOAT_EQ(height, sampleAt(h - k.r, k.c)) << k.c << " " << k.r;
+    }
+}
+
+TEST_F(TileTerrainTest, EmulatedTilesDoWithoutTheFallbackMap) {
+    writeTiles();
+    write("tiles.dem", buildTileFallback(sample()));
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nGBlock=tiles_36_18\r\n"
+                              "DEMFallback=" + path("tiles.dem") + "\r\n"));
+    api->openTerrain("TILE_sample");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->isEmulating());
+    EXPECT_FALSE(t->fallbackMap().loaded());
+    EXPECT_FALSE(logged("can't find DEMFallback path"));
+}
+
 // Looking down from far up the frame has more blocks than image requests: the first 1,999 ask
 // for images (the 2,000th slot is the empty one), the rest wait a frame drawn from their tiles.
 TEST_F(TileTerrainTest, ImageRequestsBeyondTheFramesRoomWaitAFrame) {
