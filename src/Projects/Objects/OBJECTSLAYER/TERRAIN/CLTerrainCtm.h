@@ -216,8 +216,8 @@ private:
 protected:
     // The frame's point lights: display-list objects of kind 7, when terrain lights are on.
     void gatherLights();
-    // The terrain colour lit by the frame's lights at terrain point (x, z) of height y.
-    uint32_t litColour(float x, float z, float y) const;
+    // The ground colour base lit by the frame's lights at terrain point (x, z) of height y.
+    uint32_t litColour(float x, float z, float y, uint32_t base) const;
     TerrainLight _lights[kMaxLights];
     int _lightCount = 0;
     // Corners north-west, north-east, south-west, south-east of a square of side s.

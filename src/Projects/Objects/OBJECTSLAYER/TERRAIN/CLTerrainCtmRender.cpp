@@ -577,8 +577,8 @@ int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, 
     return indexCount ? n : 0;
 }
 
-uint32_t CLTerrainCtm::litColour(float x, float z, float y) const {
-    float c[3] = {_colourR, _colourG, _colourB};
+uint32_t CLTerrainCtm::litColour(float x, float z, float y, uint32_t base) const {
+    float c[3] = {float((base >> 16) & 0xFF) / 255.0f, float((base >> 8) & 0xFF) / 255.0f, float(base & 0xFF) / 255.0f};
     for (int k = 0; k < _lightCount; ++k) {
         const TerrainLight& l = _lights[k];
         const float dx = x - l.x, dy = y - l.height, dz = z - l.z;
@@ -595,7 +595,7 @@ void CLTerrainCtm::lightVertices(const TerrainDrawEntry& e, int n) {
     const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
     for (int i = 0; i < n; ++i) {
         d3d::LVertex& v = _vertices[i];
-        v.diffuse = litColour(v.x - wx, v.z - wz, v.y);
+        v.diffuse = litColour(v.x - wx, v.z - wz, v.y, _colour);
         _dualVertices[i].diffuse = v.diffuse;
     }
 }

@@ -443,7 +443,7 @@ void CLTerrainWW::drawTileBlock(const TileEntry& e, bool mapMode) {
         TextureCacheEntry* texture = mapMode ? nullptr : _tileTextures[size_t(type)];
         if (!mapMode) CLTextureCache::setCurrentTexture(texture);
         const uint32_t diffuse = !mapMode && texture ? _colour : kTypes[type].colour;
-        const bool lit = e.lit && !mapMode && texture;
+        const bool lit = e.lit && !mapMode;
         for (int v = 0; v < n; ++v) {
             int x = 0, z = 0;
             src.vertex(e.place.lblock, g, v, x, z);
@@ -451,7 +451,7 @@ void CLTerrainWW::drawTileBlock(const TileEntry& e, bool mapMode) {
             lv.x = float(e.place.originX + x) + wx;
             lv.y = height;
             lv.z = float(e.place.originZ + z) + wz;
-            lv.diffuse = lit ? litColour(float(e.place.originX + x), float(e.place.originZ + z), height) : diffuse;
+            lv.diffuse = lit ? litColour(float(e.place.originX + x), float(e.place.originZ + z), height, diffuse) : diffuse;
             lv.specular = 0xFF000000u;
             lv.u = mapMode ? 0.0f : float(x) * _tileScale;
             lv.v = mapMode ? 0.0f : float(z) * _tileScale;
@@ -506,7 +506,7 @@ void CLTerrainWW::drawStreamedBlock(const TileEntry& e, int meshLevel) {
         v.x = x + wx;
         v.y = height;
         v.z = z + wz;
-        v.diffuse = e.lit ? litColour(x, z, height) : _colour;
+        v.diffuse = e.lit ? litColour(x, z, height, _colour) : _colour;
         v.specular = 0xFF000000u;
         v.u = u0 + xOff / float(S);
         v.v = std::max(0.0f, 1.0f - (s0 + (bs - southOff) / float(S)));
@@ -608,7 +608,7 @@ bool CLTerrainWW::drawTileCells(const TileEntry& e) {
                 d3d::LVertex& lv = _tileVertices[size_t(k)];
                 const float xo = (k & 1) ? cs : 0.0f, so = (k & 2) ? cs : 0.0f;
                 lv.x = west + xo + wx, lv.y = heights[k], lv.z = north - so + wz;
-                lv.diffuse = e.lit ? litColour(west + xo, north - so, heights[k]) : _colour;
+                lv.diffuse = e.lit ? litColour(west + xo, north - so, heights[k], _colour) : _colour;
                 lv.specular = 0xFF000000u;
                 lv.u = u0 + xo / float(S);
                 lv.v = std::max(0.0f, 1.0f - (s0 + (cs - so) / float(S)));
