@@ -213,14 +213,22 @@ TEST_F(TileTerrainTest, TheMapShowsTheTilesInFlatColours) {
 // A tile database: band 3 holds one block per GBlock of the world grid, the nine of the sample
 // stored, the rest empty; with images and elevations, the streamed sample terrain's bands too,
 // moved onto the origin GBlock.
-CtmFile tileDatabase(bool imagesAndElevations) {
+// finerImages adds image layers of quality 2 and 1 (blocks of a quarter and an eighth of a
+// CTM block) over 16 x 8 km north of Nellis.
+CtmFile tileDatabase(bool imagesAndElevations, bool finerImages = false) {
     CtmFile f;
     if (imagesAndElevations) {
         TerrainDescription d;
-        std::string error;
-        if (!loadTerrainDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", d, error) ||
-            !buildTerrainCtm(d, f, error))
-            ADD_FAILURE() << error;
+        std::string error, text;
+        if (!plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", text))
+            ADD_FAILURE() << "no sample terrain description";
+        if (finerImages) {
+            const std::string after = "layer Image5 5 0 32768 32768 0 128\n";
+            const size_t at = text.find(after);
+            if (at == std::string::npos) ADD_FAILURE() << "the sample's coarsest image layer moved";
+            else text.insert(at + after.size(), "layer Image2 2 12800 13312 14848 12288 128\nlayer Image1 1 12800 13312 14848 12288 128\n");
+        }
+        if (!parseTerrainDescription(text, d, error) || !buildTerrainCtm(d, f, error)) ADD_FAILURE() << error;
         for (CtmBand& b : f.bands) {
             const int32_t unit = int32_t(557056.0f / b.resolution);
             for (CtmLayer& l : b.layers) {
@@ -437,6 +445,37 @@ TEST_F(TileTerrainTest, StreamedBlocksAreDrawnAtTheirRowsMeshLevels) {
     EXPECT_TRUE(sizes.count(81) || sizes.count(25)) << *sizes.begin();
     EXPECT_GT(sizes.size(), 1u);
     EXPECT_EQ(streamErrors(), "");
+}
+
+// Near blocks over images finer than a block's own are drawn at once, cell by cell, each cell
+// from the image block its distance asks for; the walk does not draw them again.
+TEST_F(TileTerrainTest, NearBlocksOverFinerImagesAreDrawnCellByCell) {
+    std::string error;
+    ASSERT_TRUE(writeCtm(tileDatabase(true, true), path("tiles.ctm"), error)) << error;
+    write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample")) << read("error.c");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->hasImageAndDem());
+    RenderOptions& o = CLDevice::options ? *CLDevice::options : theRenderOptions;
+    o.terrainRangeLevel = 6;
+    // 300 m over the finer images, looking north and down.
+    auto look = [&] { frame(110000.0f, 100300.0f, 900.0f, -30.0f, 0.0f); };
+    framesUntilStreamed(look);
+    look();
+    const CLTerrainWW::TileStats& s = t->tileStats();
+    ASSERT_EQ(s.nearBlocks, 9) << streamErrors();
+    EXPECT_GT(s.cellDraws, 9);
+    int skipped = 0;
+    for (int i = 0; i < 9; ++i) skipped += t->tileEntry(i).skip;
+    EXPECT_GT(skipped, 0) << "a near block drawn cell by cell is not drawn again";
+    EXPECT_EQ(streamErrors(), "");
+    // Over the coarser images only, every block is drawn whole.
+    auto away = [&] { frame(60000.0f, 40000.0f, 900.0f, -30.0f, 0.0f); };
+    framesUntilStreamed(away);
+    away();
+    EXPECT_EQ(t->tileStats().cellDraws, 0);
 }
 
 // The sample's fallback map as ctmgen writes it, read by a streamed tile terrain: it sits from
