@@ -420,17 +420,6 @@ void CLTerrainCtm::renderStreamed() {
     }
 }
 
-namespace {
-// How finely a block's edges follow its heights: 0 for its straight corners, else the grid's
-// cells a side (1, 2, 4, 8) or 8 for an irregular mesh of more than five vertices.
-int edgeDetail(const void* data, int meshLevel) {
-    const ElevationSubBlock sub(data);
-    if (meshLevel <= 0 || !sub.present()) return 0;
-    if (sub.regular()) return 1 << (std::min(meshLevel, 6) / 2);
-    if (sub.irregular()) return sub.vertexCount(std::clamp(meshLevel, 1, 6)) > 5 ? 8 : 1;
-    return 0;
-}
-}  // namespace
 
 size_t CLTerrainCtm::edgeCell(const TerrainDrawEntry& e) const {
     return size_t(e.row) * size_t(_fallback.W() + 2) + size_t(e.col + 1);
@@ -453,36 +442,20 @@ bool CLTerrainCtm::markEdges() {
 void CLTerrainCtm::snapEdges(const TerrainDrawEntry& e, int cells, float* heights, int* source) const {
     if (e.row < 0 || e.row > _fallback.H() || e.col < 0 || e.col >= _fallback.W()) return;
     const size_t c = edgeCell(e), w = size_t(_fallback.W() + 2);
-    // North, south, west, east: the neighbour, and the vertex k along the side.
-    const size_t around[4] = {c - w, c + w, c - 1, c + 1};
-    const int row = cells + 1;
-    auto at = [&](int side, int k) {
-        switch (side) {
-            case 0: return k;
-            case 1: return cells * row + k;
-            case 2: return k * row;
-            default: return k * row + cells;
-        }
-    };
     // The corners are the fallback map's, as every block drawn from its corners has them: where
     // the elevation data differ from the map a pinhole stayed where four blocks meet.
     CLDemFallback::Cell cell;
     cell.row = e.row, cell.col = e.col, cell.originX = e.originX, cell.originZ = e.originZ;
     float corners[4];
     _fallback.corners(cell, corners);
+    const int row = cells + 1;
     heights[0] = corners[0], heights[cells] = corners[1];
     heights[cells * row] = corners[2], heights[cells * row + cells] = corners[3];
-    for (int side = 0; side < 4; ++side) {
-        const uint8_t v = _edgeLevels[around[side]];
-        if (v == kNoBlock) continue;
-        const int detail = v;
-        if (detail >= cells) continue;
-        // Each vertex between two of the neighbour's moves onto the first of them: the edge is
-        // then the neighbour's own segments, with no vertex on them to rasterise apart.
-        const int step = cells / std::max(detail, 1);
-        for (int k = 0; k <= cells; ++k)
-            if (k % step != 0) source[at(side, k)] = at(side, k / step * step);
-    }
+    // North, south, west, east.
+    const size_t around[4] = {c - w, c + w, c - 1, c + 1};
+    int detail[4];
+    for (int side = 0; side < 4; ++side) detail[side] = _edgeLevels[around[side]] == kNoBlock ? -1 : _edgeLevels[around[side]];
+    fitGridEdges(cells, detail, source);
 }
 
 int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, float v0, float S,

@@ -136,6 +136,10 @@ private:
     // The quick ground height of the walk: the LBlock's or the fallback map's corners, no request.
     float quickHeight(float x, float z) const;
     void loadTileFallback();
+    // The frame's streamed blocks on a grid over the 3 x 3 GBlocks of their edge detail, and a
+    // block's cell in it (-1 outside).
+    bool markTileEdges();
+    int tileEdgeCell(const Place& p) const;
     // The block's corners from the fallback map, else from its GBlock's height grid.
     bool blockCorners(const Place& p, float corners[4]) const;
     float lblockHeight(const Place& p) const;
@@ -160,5 +164,9 @@ private:
     std::vector<BlockRequest> _tileElevationRequests = std::vector<BlockRequest>(kMaxTileRequests);
     std::vector<plat::d3d::LVertex> _tileVertices = std::vector<plat::d3d::LVertex>(kMaxTileVertices);
     uint16_t _tileIndices[3 * 256] = {};
+    static constexpr uint8_t kNoTileBlock = 0xFF;
+    std::vector<uint8_t> _tileEdges;
+    int _tileEdgeSide = 0;
+    bool _tileEdgesMarked = false;
     TileStats _tileStats;
 };

@@ -351,6 +351,7 @@ void CLTerrainWW::renderTiles(bool mapMode) {
                 ++_tileStats.skipped;
             }
     }
+    _tileEdgesMarked = !mapMode && markTileEdges();
     for (int i = 0; i < _entryCount; ++i) {
         const TileEntry& e = _entries[size_t(i)];
         if (e.skip) continue;
@@ -368,7 +369,41 @@ void CLTerrainWW::renderTiles(bool mapMode) {
             ++_tileStats.secondDraws;
         }
     }
+    if (_tileEdgesMarked)
+        for (int i = 0; i < _entryCount; ++i) {
+            const int c = tileEdgeCell(_entries[size_t(i)].place);
+            if (c >= 0) _tileEdges[size_t(c)] = kNoTileBlock;
+        }
+    _tileEdgesMarked = false;
     CLDevice::setZStates(true, true);
+}
+
+int CLTerrainWW::tileEdgeCell(const Place& p) const {
+    // One GBlock and a block of margin on each side of the origin GBlock.
+    const int reach = (kGBlockSize + _blockSize - 1) / _blockSize + 1;
+    const int c = p.col + reach, r = p.row + reach;
+    if (c < 0 || r < 0 || c >= _tileEdgeSide || r >= _tileEdgeSide) return -1;
+    return r * _tileEdgeSide + c;
+}
+
+bool CLTerrainWW::markTileEdges() {
+    if (_blockSize <= 0) return false;
+    const int reach = (kGBlockSize + _blockSize - 1) / _blockSize + 1;
+    const int side = 2 * reach + (kGBlockSize + _blockSize - 1) / _blockSize;
+    // A byte a block; blocks too small for such a grid keep their cracks.
+    if (int64_t(side) * side > (int64_t(1) << 22)) return false;
+    if (_tileEdgeSide != side) {
+        _tileEdgeSide = side;
+        _tileEdges.assign(size_t(side) * size_t(side), kNoTileBlock);
+    }
+    for (int i = 0; i < _entryCount; ++i) {
+        const TileEntry& e = _entries[size_t(i)];
+        const int c = tileEdgeCell(e.place);
+        // Blocks drawn from their tiles lie flat at their LBlock's height: nothing to fit to.
+        if (c < 0 || e.skip || e.fromTiles) continue;
+        _tileEdges[size_t(c)] = uint8_t(edgeDetail(e.elevation, e.meshLevel));
+    }
+    return true;
 }
 
 void CLTerrainWW::requestTileData() {
@@ -521,8 +556,32 @@ void CLTerrainWW::drawStreamedBlock(const TileEntry& e, int meshLevel) {
     if (meshLevel > 0 && sub.regular()) {
         // Quads of g x g cells split along their north-east to south-west diagonal.
         const int g = 8 >> (std::min(meshLevel, 6) / 2), cells = 8 / g;
-        for (int i = 0; i <= cells; ++i)
-            for (int j = 0; j <= cells; ++j) grid(9 * i * g + j * g, float(sub.gridHeight(9 * i * g + j * g)));
+        int source[81];
+        for (int k = 0; k < (cells + 1) * (cells + 1); ++k) source[k] = k;
+        // Neighbours drawn coarser have straight edges between fewer vertices: this block's
+        // edge fits onto them, or the sky shows through the cracks.
+        const int at = _tileEdgesMarked ? tileEdgeCell(e.place) : -1;
+        if (at >= 0) {
+            const int w = _tileEdgeSide;
+            const int around[4] = {at + w, at - w, at - 1, at + 1};  // north, south, west, east
+            int detail[4];
+            for (int side = 0; side < 4; ++side) {
+                const bool inside = around[side] >= 0 && around[side] < w * w;
+                detail[side] = inside && _tileEdges[size_t(around[side])] != kNoTileBlock ? _tileEdges[size_t(around[side])] : -1;
+            }
+            fitGridEdges(cells, detail, source);
+        }
+        // The corners are those of the blocks drawn from their corners, where there are any.
+        float corners[4];
+        const bool ownCorners = at >= 0 && blockCorners(e.place, corners);
+        const int last = (cells + 1) * (cells + 1) - 1;
+        for (int k = 0; k <= last; ++k) {
+            const int from = source[k], v = 9 * (from / (cells + 1) * g) + from % (cells + 1) * g;
+            float h = float(sub.gridHeight(v));
+            if (ownCorners && (from == 0 || from == cells || from == last - cells || from == last))
+                h = corners[from == 0 ? 0 : from == cells ? 1 : from == last ? 3 : 2];
+            grid(v, h);
+        }
         count = 0;
         for (int i = 0; i < cells; ++i)
             for (int j = 0; j < cells; ++j) {
