@@ -79,6 +79,18 @@ uint32_t argbOf(float r, float g, float b, float a) {
 
 void widen(uint32_t fvf, const void* data, uint32_t count, std::vector<GVertex>& out) {
     out.resize(count);
+    if (fvf == D3DFVF_LVERTEX) {
+        // The lit vertex of the terrain and the cover, most of what is drawn: one straight copy
+        // without the per-field tests of the general walk below.
+        const LVertex* in = static_cast<const LVertex*>(data);
+        GVertex* o = out.data();
+        for (uint32_t i = 0; i < count; ++i) {
+            LVertex v;
+            std::memcpy(&v, in + i, sizeof v);
+            o[i] = GVertex{v.x, v.y, v.z, 1.0f, 0, 0, 0, v.diffuse, v.specular, v.u, v.v, v.u, v.v};
+        }
+        return;
+    }
     const uint8_t* p = static_cast<const uint8_t*>(data);
     const bool rhw = (fvf & D3DFVF_XYZRHW) != 0;
     const bool normal = (fvf & D3DFVF_NORMAL) != 0;
@@ -465,8 +477,9 @@ int32_t Device::drawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const voi
     widen(fvf, vertices, vertexCount, c.vertices);
     if (indices && indexCount) {
         c.indices.assign(indices, indices + indexCount);
-        for (uint16_t i : c.indices)
-            if (i >= vertexCount) return surf::DDERR_INVALIDPARAMS;
+        uint16_t highest = 0;
+        for (uint16_t i : c.indices) highest = std::max(highest, i);
+        if (highest >= vertexCount) return surf::DDERR_INVALIDPARAMS;
     }
     const auto t0 = std::chrono::steady_clock::now();
     _backend->draw(*_target, c);

@@ -143,4 +143,36 @@ TEST(TerrainMeshTest, SubBlocksThatPassTheirGridAreUsedAsNoData) {
     }
 }
 
+// An edge next to a coarser neighbour keeps only the neighbour's vertices: the ones between
+// take the place of the first of each pair; no neighbour, or one as fine, leaves the edge be.
+TEST(TerrainMeshTest, AGridEdgeFitsOntoItsCoarserNeighbour) {
+    struct Case {
+        int cells, side, detail;
+        std::vector<int> edge;  // the sources of the side's vertices, west or north first
+    } cases[] = {
+        {8, 0, 2, {0, 0, 0, 0, 4, 4, 4, 4, 8}},                   // north, the neighbour has 2 cells
+        {8, 1, 0, {72, 72, 72, 72, 72, 72, 72, 72, 80}},          // south, straight corners
+        {4, 2, 1, {0, 0, 0, 0, 20}},                              // west, one cell
+        {4, 3, 2, {4, 4, 14, 14, 24}},                            // east
+        {4, 0, 4, {0, 1, 2, 3, 4}},                               // as fine
+        {4, 0, 8, {0, 1, 2, 3, 4}},                               // finer
+        {4, 0, -1, {0, 1, 2, 3, 4}},                              // no neighbour
+    };
+    for (const Case& c : cases) {
+        const int row = c.cells + 1;
+        std::vector<int> source(size_t(row * row));
+        for (size_t k = 0; k < source.size(); ++k) source[k] = int(k);
+        int detail[4] = {-1, -1, -1, -1};
+        detail[c.side] = c.detail;
+        fitGridEdges(c.cells, detail, source.data());
+        for (int k = 0; k <= c.cells; ++k) {
+            const int at = c.side == 0 ? k : c.side == 1 ? c.cells * row + k : c.side == 2 ? k * row : k * row + c.cells;
+            EXPECT_EQ(source[size_t(at)], c.edge[size_t(k)]) << c.cells << " side " << c.side << " detail " << c.detail << " k " << k;
+        }
+        // The inner vertices stay.
+        for (int i = 1; i < c.cells; ++i)
+            for (int j = 1; j < c.cells; ++j) EXPECT_EQ(source[size_t(i * row + j)], i * row + j);
+    }
+}
+
 }  // namespace

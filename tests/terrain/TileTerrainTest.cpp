@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,9 @@
 #include "TileSample.h"
 #include "platform/fs.h"
 #include "platform/le.h"
+#include "TerrainStream/StreamApi.h"
+#include "platform/video/recording.h"
+#include "tests/support/StreamSettle.h"
 
 namespace {
 
@@ -53,6 +57,20 @@ protected:
     }
     CLTerrainWW* terrain() { return dynamic_cast<CLTerrainWW*>(api->objectsLayer()->terrain()); }
     bool logged(const std::string& text) { return read("error.c").find(text) != std::string::npos; }
+    // The drawing's own complaints: a failed block request and the like (a settings file
+    // without a fallback map says so too, which is no failure of the drawing).
+    std::string streamErrors() {
+        std::string out, log = read("error.c");
+        size_t at = 0;
+        while (at < log.size()) {
+            const size_t end = std::min(log.find('\n', at), log.size());
+            const std::string line = log.substr(at, end - at);
+            if (line.find("TerrainWWStream") != std::string::npos && line.find("DEMFallback") == std::string::npos)
+                out += line + "\n";
+            at = end + 1;
+        }
+        return out;
+    }
     int draws() const {
         const auto& r = plat::d3d::recorded();
         return int(std::count_if(r.begin(), r.end(), [](const std::string& l) { return l.rfind("draw", 0) == 0; }));
@@ -98,7 +116,7 @@ TEST_F(TileTerrainTest, NineEmulatedGBlocksAreDrawnFromTheirTileGroups) {
     EXPECT_EQ(s.tileRequests, 0);
     EXPECT_EQ(s.imageRequests, 0);
     // No database is open: a block request would have failed and been logged.
-    EXPECT_EQ(read("error.c").find("TerrainWWStream"), std::string::npos) << read("error.c");
+    EXPECT_EQ(streamErrors(), "");
     EXPECT_EQ(draws(), s.groups);
     for (int i = 0; i < t->tileEntryCount(); ++i) EXPECT_TRUE(t->tileEntry(i).fromTiles);
 
@@ -195,14 +213,22 @@ TEST_F(TileTerrainTest, TheMapShowsTheTilesInFlatColours) {
 // A tile database: band 3 holds one block per GBlock of the world grid, the nine of the sample
 // stored, the rest empty; with images and elevations, the streamed sample terrain's bands too,
 // moved onto the origin GBlock.
-CtmFile tileDatabase(bool imagesAndElevations) {
+// finerImages adds image layers of quality 2 and 1 (blocks of a quarter and an eighth of a
+// CTM block) over 16 x 8 km north of Nellis.
+CtmFile tileDatabase(bool imagesAndElevations, bool finerImages = false) {
     CtmFile f;
     if (imagesAndElevations) {
         TerrainDescription d;
-        std::string error;
-        if (!loadTerrainDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", d, error) ||
-            !buildTerrainCtm(d, f, error))
-            ADD_FAILURE() << error;
+        std::string error, text;
+        if (!plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", text))
+            ADD_FAILURE() << "no sample terrain description";
+        if (finerImages) {
+            const std::string after = "layer Image5 5 0 32768 32768 0 128\n";
+            const size_t at = text.find(after);
+            if (at == std::string::npos) ADD_FAILURE() << "the sample's coarsest image layer moved";
+            else text.insert(at + after.size(), "layer Image2 2 12800 13312 14848 12288 128\nlayer Image1 1 12800 13312 14848 12288 128\n");
+        }
+        if (!parseTerrainDescription(text, d, error) || !buildTerrainCtm(d, f, error)) ADD_FAILURE() << error;
         for (CtmBand& b : f.bands) {
             const int32_t unit = int32_t(557056.0f / b.resolution);
             for (CtmLayer& l : b.layers) {
@@ -260,6 +286,260 @@ TEST_F(TileTerrainTest, StreamedTilesFillTheTableAroundTheOrigin) {
     EXPECT_FLOAT_EQ(h, 20.0f);
 }
 
+// The blocks are found as the CTM terrain's are: the 3 x 3 round the camera first, then rows
+// walked away from the screen's corner, each row as far as its blocks are in view, meshes
+// coarser row by row, until the rows pass the far distance.
+TEST_F(TileTerrainTest, TheNearBlocksThenTheRowWalk) {
+    writeTiles();
+    ASSERT_TRUE(start());
+    api->openTerrain("TILE_sample");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    RenderOptions& o = CLDevice::options ? *CLDevice::options : theRenderOptions;
+    o.terrainDetailLevel = 6;
+    for (const float heading : {0.0f, 45.0f, 200.0f}) {
+        const float x = 64.5f * 4352.0f, z = 63.2f * 4352.0f;
+        frame(x, z, 600.0f, -8.0f, heading);
+        const CLTerrainWW::TileStats& s = t->tileStats();
+        ASSERT_EQ(s.nearBlocks, 9) << heading;
+        const CLTerrainWW::Place own = t->locate(x, z, false);
+        // x slowest, as the CTM terrain's.
+        for (int i = 0; i < 9; ++i) {
+            EXPECT_EQ(t->tileEntry(i).place.col, own.col + i / 3 - 1) << i;
+            EXPECT_EQ(t->tileEntry(i).place.row, own.row + i % 3 - 1) << i;
+        }
+        ASSERT_GT(s.rows, 4) << heading;
+        ASSERT_GT(t->tileEntryCount(), 30) << heading;
+        const float far = api->objectsLayer()->camera()->farDistance();
+        float lastDistance = 0.0f;
+        int changes = 0, skipped = 0;
+        for (int i = 9; i < t->tileEntryCount(); ++i) {
+            const CLTerrainWW::TileEntry& e = t->tileEntry(i);
+            // Rows lie ever farther, and stop once past 0.8 of the far distance.
+            EXPECT_GE(e.distance, lastDistance) << heading << " " << i;
+            lastDistance = e.distance;
+            changes += e.levelChanged;
+            bool nearBlock = false;
+            for (int n = 0; n < 9; ++n)
+                nearBlock |= t->tileEntry(n).place.col == e.place.col && t->tileEntry(n).place.row == e.place.row;
+            // A near block the walk adds again is drawn once: among the first 50 it is skipped.
+            if (i < 50) {
+                EXPECT_EQ(e.skip, nearBlock) << heading << " " << i;
+            }
+            skipped += e.skip;
+        }
+        EXPECT_LT(lastDistance, 0.8f * far + 3.0f * 4352.0f) << heading;
+        EXPECT_GT(lastDistance, 0.5f * far) << heading;
+        EXPECT_LT(t->tileEntry(t->tileEntryCount() - 1).meshLevel, t->tileEntry(9).meshLevel) << heading;
+        EXPECT_GT(changes, 0) << heading;
+        EXPECT_EQ(skipped, s.skipped);
+    }
+    // More than 4,000 m above the ground: no near blocks, the walk alone.
+    frame(64.5f * 4352.0f, 63.2f * 4352.0f, 4100.0f, -20.0f, 0.0f);
+    EXPECT_EQ(t->tileStats().nearBlocks, 0);
+    EXPECT_GT(t->tileEntryCount(), 0);
+}
+
+// A point light brightens the tile groups of the blocks within two block sizes of it, their
+// vertices by range x 80 / squared distance over their own colour; farther blocks keep theirs.
+TEST_F(TileTerrainTest, APointLightBrightensTheTilesNearIt) {
+    writeTiles();
+    ASSERT_TRUE(start());
+    api->openTerrain("TILE_sample");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    plat::d3d::keepRecordedVertices(true);
+    struct Off {
+        ~Off() { plat::d3d::keepRecordedVertices(false); }
+    } off_;
+    const float x = 70.5f * 4352.0f, z = 60.2f * 4352.0f;
+    auto litFrame = [&](float lx, float lz, int count) {
+        if (scene_ < 0) scene_ = api->createScene();
+        api->selectScene(scene_);
+        api->beginFrame();
+        api->setSceneCamera(scene_, x, z, 600.0f, -20.0f, 0.0f, 0.0f);
+        DisplayObject burst;
+        burst.kind = 5, burst.active = 1, burst.x = lx, burst.y = lz, burst.z = 25.0f;
+        ASSERT_TRUE(api->buildDisplayList(scene_, count, &burst, 0, nullptr)) << read("error.c");
+        plat::d3d::clearRecorded();
+        terrain()->render();
+        api->endFrame();
+    };
+    auto isTypeColour = [](uint32_t c) {
+        for (const CLTerrainWW::TileType& k : CLTerrainWW::kTypes)
+            if (k.colour == c) return true;
+        return false;
+    };
+    auto brightened = [&] {
+        int n = 0;
+        for (const auto& draw : plat::d3d::recordedDraws())
+            for (const plat::d3d::RecordedVertex& v : draw) n += !isTypeColour(v.diffuse);
+        return n;
+    };
+    // Five metres over the land at the north-west corner of the camera's LBlock, where tile
+    // vertices lie (the groups' vertices are few and far apart).
+    const float lx = 70.0f * 4352.0f, lz = 61.0f * 4352.0f;
+    litFrame(lx, lz, 1);
+    ASSERT_EQ(t->lightCount(), 1);
+    EXPECT_GT(t->tileStats().litBlocks, 0);
+    EXPECT_LT(t->tileStats().litBlocks, t->tileEntryCount());
+    const float* off = api->objectsLayer()->worldOffset;
+    // A white light adds the same to each channel of the vertex's own colour, up to white.
+    auto litFrom = [](uint32_t base, float add, uint32_t v) {
+        for (int shift : {0, 8, 16}) {
+            const float want = std::min(float((base >> shift) & 0xFF) + add, 255.0f);
+            if (std::fabs(float((v >> shift) & 0xFF) - want) > 1.5f) return false;
+        }
+        return true;
+    };
+    int checked = 0;
+    for (const auto& draw : plat::d3d::recordedDraws())
+        for (const plat::d3d::RecordedVertex& v : draw) {
+            if (isTypeColour(v.diffuse)) continue;
+            const float dx = v.x - off[0] - lx, dy = v.y - 25.0f, dz = v.z - off[1] - lz;
+            const float add = 80.0f * 80.0f / std::max(dx * dx + dy * dy + dz * dz, 1.0f) * 255.0f;
+            bool some = false;
+            for (const CLTerrainWW::TileType& k : CLTerrainWW::kTypes) some |= litFrom(k.colour, add, v.diffuse);
+            EXPECT_TRUE(some) << std::hex << v.diffuse;
+            ++checked;
+        }
+    EXPECT_GT(checked, 0) << "no vertex brightened";
+    // Far from every block drawn, and without lights, the tiles keep their colours.
+    litFrame(x, z - 60000.0f, 1);
+    EXPECT_EQ(t->tileStats().litBlocks, 0);
+    EXPECT_EQ(brightened(), 0);
+    litFrame(0, 0, 0);
+    EXPECT_EQ(t->lightCount(), 0);
+    EXPECT_EQ(brightened(), 0);
+}
+
+// Streamed elevations and images: a block with elevation data is drawn as its mesh level (the
+// grid coarser with distance), the first row of a new level once more one level finer.
+TEST_F(TileTerrainTest, StreamedBlocksAreDrawnAtTheirRowsMeshLevels) {
+    std::string error;
+    ASSERT_TRUE(writeCtm(tileDatabase(true), path("tiles.ctm"), error)) << error;
+    write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample")) << read("error.c");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->hasImageAndDem());
+    RenderOptions& o = CLDevice::options ? *CLDevice::options : theRenderOptions;
+    o.terrainDetailLevel = 6;
+    // Over the moved sample terrain, north of Nellis.
+    framesUntilStreamed([&] { frame(110000.0f, 100000.0f, 1500.0f, -8.0f, 0.0f); });
+    frame(110000.0f, 100000.0f, 1500.0f, -8.0f, 0.0f);
+    const CLTerrainWW::TileStats& s = t->tileStats();
+    ASSERT_GT(s.streamedDraws, 9) << streamErrors();
+    EXPECT_GT(s.secondDraws, 0);
+    std::set<int> levels, sizes;
+    for (int i = 0; i < t->tileEntryCount(); ++i)
+        if (t->tileEntry(i).elevation && !t->tileEntry(i).skip) levels.insert(t->tileEntry(i).meshLevel);
+    EXPECT_GT(levels.size(), 1u) << "the rows' mesh levels fall with distance";
+    const auto& r = plat::d3d::recorded();
+    for (const std::string& l : r) {
+        const size_t at = l.find("vertices=");
+        if (l.rfind("draw ", 0) == 0 && at != std::string::npos) sizes.insert(std::atoi(l.c_str() + at + 9));
+    }
+    // Full grids and coarser ones: 81, 25 or 9 vertices, and corners.
+    EXPECT_TRUE(sizes.count(81) || sizes.count(25)) << *sizes.begin();
+    EXPECT_GT(sizes.size(), 1u);
+    EXPECT_EQ(streamErrors(), "");
+}
+
+// Near blocks over images finer than a block's own are drawn at once, cell by cell, each cell
+// from the image block its distance asks for; the walk does not draw them again.
+TEST_F(TileTerrainTest, NearBlocksOverFinerImagesAreDrawnCellByCell) {
+    std::string error;
+    ASSERT_TRUE(writeCtm(tileDatabase(true, true), path("tiles.ctm"), error)) << error;
+    write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample")) << read("error.c");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->hasImageAndDem());
+    RenderOptions& o = CLDevice::options ? *CLDevice::options : theRenderOptions;
+    o.terrainRangeLevel = 6;
+    // 300 m over the finer images, looking north and down.
+    auto look = [&] { frame(110000.0f, 100300.0f, 900.0f, -30.0f, 0.0f); };
+    framesUntilStreamed(look);
+    look();
+    const CLTerrainWW::TileStats& s = t->tileStats();
+    ASSERT_EQ(s.nearBlocks, 9) << streamErrors();
+    EXPECT_GT(s.cellDraws, 9);
+    int skipped = 0;
+    for (int i = 0; i < 9; ++i) skipped += t->tileEntry(i).skip;
+    EXPECT_GT(skipped, 0) << "a near block drawn cell by cell is not drawn again";
+    EXPECT_EQ(streamErrors(), "");
+    // Over the coarser images only, every block is drawn whole.
+    auto away = [&] { frame(60000.0f, 40000.0f, 900.0f, -30.0f, 0.0f); };
+    framesUntilStreamed(away);
+    away();
+    EXPECT_EQ(t->tileStats().cellDraws, 0);
+}
+
+// The sample's fallback map as ctmgen writes it, read by a streamed tile terrain: it sits from
+// LBlock (112, 16) of GBlock (12, 25), 24 GBlocks west and 7 north of the origin, and gives the
+// blocks inside it their corners; emulated tiles do without it.
+TEST_F(TileTerrainTest, TheFallbackMapGivesTheBlocksInsideItTheirCorners) {
+    ASSERT_FALSE(sample().fallbackFile.empty());
+    const std::string bytes = buildTileFallback(sample());
+    write("tiles.dem", bytes);
+    std::string error;
+    ASSERT_TRUE(writeCtm(tileDatabase(false), path("tiles.ctm"), error)) << error;
+    write("CTM_DB.ini", "[CTM0]\r\nName=TILE_sample\r\nFile0=tiles.ctm\r\n");
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nDEMFallback=" +
+                              path("tiles.dem") + "\r\n"));
+    ASSERT_TRUE(api->openTerrain("TILE_sample")) << read("error.c");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->fallbackMap().loaded()) << read("error.c");
+    const int w = sample().fallbackW, h = sample().fallbackH;
+    EXPECT_EQ(t->fallbackMap().W(), w);
+    // 33 samples from LBlock 112 reach into a second GBlock eastward, not northward from 16.
+    EXPECT_EQ(t->fallbackGBlocksX(), 2);
+    EXPECT_EQ(t->fallbackGBlocksZ(), 1);
+    auto sampleAt = [&](int rowFromNorth, int col) {
+        return float(int16_t(plat::le::get16(reinterpret_cast<const uint8_t*>(bytes.data()) + 12 +
+                                             2 * (size_t(rowFromNorth) * size_t(w + 1) + size_t(col)))));
+    };
+    float lowest = 1e9f;
+    for (int r = 0; r <= h; ++r)
+        for (int c = 0; c <= w; ++c) lowest = std::min(lowest, sampleAt(r, c));
+    EXPECT_FLOAT_EQ(t->getLowestHeight(), lowest - 20.0f);
+
+    // Block (c, r) of the map, r from the south, lies in LBlock (112 + c, 16 + r) of GBlock 12_25;
+    // in the terrain's coordinates the grid's corner is 24 GBlocks west, 7 north.
+    const float x0 = (12.0f - 36.0f) * 557056.0f + 112.0f * 4352.0f, z0 = (25.0f - 18.0f) * 557056.0f + 16.0f * 4352.0f;
+    struct Case {
+        int c, r;
+        bool inside;
+    } cases[] = {{0, 0, true}, {15, 16, true}, {w - 1, h - 1, true}, {w, 3, false}, {3, h, false}, {-1, 3, false}};
+    for (const Case& k : cases) {
+        const float x = x0 + float(k.c) * 4352.0f, z = z0 + float(k.r) * 4352.0f;
+        const CLTerrainWW::Place p = t->locate(x + 100.0f, z + 100.0f, false);
+        EXPECT_EQ(p.fallback >= 0, k.inside) << k.c << " " << k.r;
+        if (!k.inside) continue;
+        // At the block's south-west corner the ground is that sample of the map.
+        float height = -1;
+        EXPECT_TRUE(t->getHeight(x, z, &height, nullptr, nullptr, nullptr));
+        EXPECT_FLOAT_EQ(height, sampleAt(h - k.r, k.c)) << k.c << " " << k.r;
+    }
+}
+
+TEST_F(TileTerrainTest, EmulatedTilesDoWithoutTheFallbackMap) {
+    writeTiles();
+    write("tiles.dem", buildTileFallback(sample()));
+    ASSERT_TRUE(startRenderer("[Render]\r\nWriteLog=1\r\n[Cheat]\r\nKatmamamya=1\r\n[Terrain]\r\nGBlock=tiles_36_18\r\n"
+                              "DEMFallback=" + path("tiles.dem") + "\r\n"));
+    api->openTerrain("TILE_sample");
+    CLTerrainWW* t = terrain();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->isEmulating());
+    EXPECT_FALSE(t->fallbackMap().loaded());
+    EXPECT_FALSE(logged("can't find DEMFallback path"));
+}
+
 // Looking down from far up the frame has more blocks than image requests: the first 1,999 ask
 // for images (the 2,000th slot is the empty one), the rest wait a frame drawn from their tiles.
 TEST_F(TileTerrainTest, ImageRequestsBeyondTheFramesRoomWaitAFrame) {
@@ -292,7 +572,7 @@ TEST_F(TileTerrainTest, ImageRequestsBeyondTheFramesRoomWaitAFrame) {
         EXPECT_TRUE(e.fromTiles || e.elevation) << i;
     }
     EXPECT_EQ(deferred, s.deferredImages);
-    EXPECT_EQ(read("error.c").find("TerrainWWStream"), std::string::npos) << read("error.c");
+    EXPECT_EQ(streamErrors(), "");
 }
 
 // The sample's navaid table as ctmgen writes it and the tile terrain's objects layer reads it.

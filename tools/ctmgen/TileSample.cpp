@@ -61,6 +61,10 @@ bool loadTileDescription(const std::string& path, TileDescription& t, std::strin
         else if (key == "land") ok = bool(s >> t.landHeight) && t.landHeight >= 0 && t.landHeight < 256;
         else if (key == "roads") ok = bool(s >> t.roadEvery) && t.roadEvery > 0;
         else if (key == "rail") ok = bool(s >> t.railRow);
+        else if (key == "fallback")
+            ok = bool(s >> t.fallbackFile >> t.fallbackW >> t.fallbackH >> t.fallbackBase >> t.fallbackTop) &&
+                 t.fallbackW > 0 && t.fallbackH > 0 && t.fallbackW <= 4096 && t.fallbackH <= 4096 &&
+                 t.fallbackBase >= -32768 && t.fallbackTop <= 32767;
         else if (key == "village" || key == "wood") {
             TileDescription::Spot p;
             ok = bool(s >> p.col >> p.row >> p.radius) && p.radius >= 0;
@@ -130,5 +134,21 @@ std::string buildNavaids(const TileDescription& t) {
         out += v.name;
         out.resize(start + 37, '\0');
     }
+    return out;
+}
+
+std::string buildTileFallback(const TileDescription& t) {
+    std::string out;
+    const int w = t.fallbackW, h = t.fallbackH;
+    plat::le::put32(out, uint32_t((w + 1) * (h + 1) * 2));
+    plat::le::put32(out, uint32_t(w));
+    plat::le::put32(out, uint32_t(h));
+    for (int row = 0; row <= h; ++row)
+        for (int col = 0; col <= w; ++col) {
+            // East rising, with a ridge along the middle row.
+            const int ridge = (h / 2 - std::abs(row - h / 2)) * (t.fallbackTop - t.fallbackBase) / (2 * std::max(h / 2, 1));
+            const int v = t.fallbackBase + (t.fallbackTop - t.fallbackBase) * col / (2 * w) + ridge;
+            plat::le::put16(out, uint16_t(int16_t(v)));
+        }
     return out;
 }

@@ -27,6 +27,11 @@ struct TileDescription {
     int railRow = 70;
     std::vector<Spot> villages, woods;
     std::vector<Navaid> navaids;
+    // The fallback height map of streamed tile databases: blocks of an LBlock a side from
+    // LBlock (112, 16) of GBlock (12, 25), a ridge rising from base to top metres eastward.
+    std::string fallbackFile;
+    int fallbackW = 0, fallbackH = 0;
+    int fallbackBase = 0, fallbackTop = 0;
 };
 
 bool loadTileDescription(const std::string& path, TileDescription& t, std::string& error);
@@ -34,3 +39,5 @@ bool loadTileDescription(const std::string& path, TileDescription& t, std::strin
 std::string buildWtm(const TileDescription& t, int dx, int dz);
 // A count, then 37-byte records.
 std::string buildNavaids(const TileDescription& t);
+// The DEMFallback file: its byte count, W and H, then (W + 1) x (H + 1) int16 heights from the north.
+std::string buildTileFallback(const TileDescription& t);

@@ -30,7 +30,7 @@ int usage() {
                  "       ctmgen info <dir>                   lists the databases of dir/CTM_DB.ini\n"
                  "       ctmgen cover <cover.ini> <file.ini> writes the cover settings file and, beside it, its\n"
                  "                                           fields file from the [Fields] rings of the source\n"
-                 "       ctmgen wtm <tiles.terrain> <dir>    writes the nine emulated tile files and the navaids\n"
+                 "       ctmgen wtm <tiles.terrain> <dir>    writes the nine emulated tile files, the navaids and the fallback map\n"
                  "                                           the description names, below dir\n");
     return 2;
 }
@@ -221,6 +221,7 @@ int wtm(const std::string& descPath, const std::string& dir) {
             if (!writeBelow(dir, name, buildWtm(t, dx, dz))) return 1;
         }
     if (!t.navaidsFile.empty() && !writeBelow(dir, t.navaidsFile, buildNavaids(t))) return 1;
+    if (!t.fallbackFile.empty() && !writeBelow(dir, t.fallbackFile, buildTileFallback(t))) return 1;
     std::printf("ctmgen: nine tile files %s_*.wtm and %zu navaids written\n", t.prefix.c_str(), t.navaids.size());
     return 0;
 }

@@ -413,14 +413,21 @@ void CLTCoverMgr::drawField(CoverField& f, const CLDeviceCamera& camera, CLTerra
             depth < kFadeStart ? 255u : uint32_t(std::max(0.0f, std::nearbyint(255.0f - (depth - kFadeStart) * 0.1275f - 0.5f)));
         if (_work.size() + g.coloured.size() > 65535) flush();  // the indices are 16-bit
         const uint16_t base = uint16_t(_work.size());
+        // Sized once, then written in place: the buffers keep their room from frame to frame.
+        _work.resize(_work.size() + g.coloured.size());
+        plat::d3d::LVertex* out = _work.data() + base;
+        const uint32_t a = alpha << 24;
         for (const plat::d3d::LVertex& src : g.coloured) {
-            plat::d3d::LVertex v = src;
             // Renderer axes: x east, y up, z north.
-            v.x += x, v.y += i.y, v.z += z;
-            v.diffuse = (v.diffuse & 0x00FFFFFFu) | alpha << 24;
-            _work.push_back(v);
+            *out = src;
+            out->x += x, out->y += i.y, out->z += z;
+            out->diffuse = (src.diffuse & 0x00FFFFFFu) | a;
+            ++out;
         }
-        for (uint16_t k : g.indices) _workIndices.push_back(uint16_t(base + k));
+        const size_t at = _workIndices.size();
+        _workIndices.resize(at + g.indices.size());
+        uint16_t* idx = _workIndices.data() + at;
+        for (uint16_t k : g.indices) *idx++ = uint16_t(base + k);
         ++_drawn;
         CLDevice::primitivesDrawn += int(g.indices.size());
     }

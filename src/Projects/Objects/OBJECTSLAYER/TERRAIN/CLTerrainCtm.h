@@ -191,7 +191,6 @@ private:
     };
     void renderStreamed();
     void renderTopDown();
-    void gatherLights();
     void addNearBlocks(int meshLevel, bool cellByCell);
     // False when the block is not visible; a duplicate counts as visible and is not added again.
     bool addBlock(float x, float z, int meshLevel, int imageLevel, bool test, int rowStart, int previousStart);
@@ -203,8 +202,24 @@ private:
     void drawNoiseOverlay(int n, plat::d3d::PrimitiveType type, uint32_t indexCount);
     // A near block over finer image blocks, one cell at a time; false when a request failed.
     bool drawCells(const TerrainDrawEntry& e);
+    // The frame's blocks on a grid of their edge detail; false when the terrain is too large.
+    bool markEdges();
+    size_t edgeCell(const TerrainDrawEntry& e) const;
+    // A regular grid of cells x cells (vertices row-major from the north-west) fitted to the
+    // neighbours drawn coarser: source[k] becomes the vertex whose place vertex k takes.
+    void snapEdges(const TerrainDrawEntry& e, int cells, float* heights, int* source) const;
+    static constexpr uint8_t kNoBlock = 0xFF;
+    // Per block of the frame: its edge detail; kNoBlock where none is drawn.
+    std::vector<uint8_t> _edgeLevels;
+    bool _edgesMarked = false;
 
 protected:
+    // The frame's point lights: display-list objects of kind 7, when terrain lights are on.
+    void gatherLights();
+    // The ground colour base lit by the frame's lights at terrain point (x, z) of height y.
+    uint32_t litColour(float x, float z, float y, uint32_t base) const;
+    TerrainLight _lights[kMaxLights];
+    int _lightCount = 0;
     // Corners north-west, north-east, south-west, south-east of a square of side s.
     bool squareVisible(float west, float north, float s, const float heights[4]) const;
     void mapPoint(float x, float z, float& sx, float& sy) const;
@@ -220,8 +235,6 @@ private:
     int _imageCount = 0;
     int _coarsestImage = 9;
     std::vector<BlockRequest> _elevationRequests = std::vector<BlockRequest>(kMaxDrawEntries);
-    TerrainLight _lights[kMaxLights];
-    int _lightCount = 0;
     DualVertex _dualVertices[81] = {};
     plat::d3d::TLVertex _noiseVertices[3] = {};
     float _vertexDepth[81] = {};

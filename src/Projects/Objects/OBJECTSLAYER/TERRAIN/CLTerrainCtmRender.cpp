@@ -385,6 +385,7 @@ void CLTerrainCtm::renderStreamed() {
                 }
             }
         }
+        _edgesMarked = markEdges();
         for (int i = 0; i < _drawCount; ++i) {
             TerrainDrawEntry& e = _draw[size_t(i)];
             if (e.row < 0) continue;
@@ -408,11 +409,53 @@ void CLTerrainCtm::renderStreamed() {
                 ++_stats.secondDraws;
             }
         }
+        if (_edgesMarked)
+            for (int i = 0; i < _drawCount; ++i)
+                if (_draw[size_t(i)].row >= 0) _edgeLevels[edgeCell(_draw[size_t(i)])] = kNoBlock;
+        _edgesMarked = false;
     }
     if (dual) {
         dev->setTexture(1, nullptr);
         dev->setTextureStageState(1, d3d::D3DTSS_COLOROP, d3d::D3DTOP_DISABLE);
     }
+}
+
+
+size_t CLTerrainCtm::edgeCell(const TerrainDrawEntry& e) const {
+    return size_t(e.row) * size_t(_fallback.W() + 2) + size_t(e.col + 1);
+}
+
+bool CLTerrainCtm::markEdges() {
+    const int w = _fallback.W() + 2, h = _fallback.H() + 2;
+    // A grid of one byte a block; a terrain too large for it keeps its cracks.
+    if (int64_t(w) * h > (int64_t(1) << 22)) return false;
+    if (_edgeLevels.size() != size_t(w) * size_t(h)) _edgeLevels.assign(size_t(w) * size_t(h), kNoBlock);
+    for (int i = 0; i < _drawCount; ++i) {
+        const TerrainDrawEntry& e = _draw[size_t(i)];
+        if (e.row < 0 || e.row > _fallback.H() || e.col < 0 || e.col >= _fallback.W()) continue;
+        const int detail = edgeDetail(e.data, e.meshLevel);
+        _edgeLevels[edgeCell(e)] = uint8_t(detail);
+    }
+    return true;
+}
+
+void CLTerrainCtm::snapEdges(const TerrainDrawEntry& e, int cells, float* heights, int* source) const {
+    if (e.row < 0 || e.row > _fallback.H() || e.col < 0 || e.col >= _fallback.W()) return;
+    const size_t c = edgeCell(e), w = size_t(_fallback.W() + 2);
+    // The corners are the fallback map's, as every block drawn from its corners has them: where
+    // the elevation data differ from the map a pinhole stayed where four blocks meet.
+    CLDemFallback::Cell cell;
+    cell.row = e.row, cell.col = e.col, cell.originX = e.originX, cell.originZ = e.originZ;
+    float corners[4];
+    _fallback.corners(cell, corners);
+    const int row = cells + 1;
+    heights[0] = corners[0], heights[cells] = corners[1];
+    heights[cells * row] = corners[2], heights[cells * row + cells] = corners[3];
+    // North, south, west, east.
+    const size_t around[4] = {c - w, c + w, c - 1, c + 1};
+    int detail[4];
+    for (int side = 0; side < 4; ++side) detail[side] = _edgeLevels[around[side]] == kNoBlock ? -1 : _edgeLevels[around[side]];
+    fitGridEdges(cells, detail, source);
 }
 
 int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, float v0, float S,
@@ -454,12 +497,19 @@ int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, 
         // of each quad would split them, drawn as one list.
         const int g = 8 >> (std::min(meshLevel, 6) / 2);
         const int cells = 8 / g;
+        float heights[81];
+        int source[81];
         int n = 0;
         for (int i = 0; i <= cells; ++i)
-            for (int j = 0; j <= cells; ++j) {
-                const int v = 9 * (i * g) + j * g;
-                vertex(n++, float(_vertexOffsets[v][0]), float(_vertexOffsets[v][1]), float(sub.gridHeight(v)));
-            }
+            for (int j = 0; j <= cells; ++j, ++n) heights[n] = float(sub.gridHeight(9 * (i * g) + j * g)), source[n] = n;
+        // A neighbour drawn coarser has straight edges between fewer vertices: this block's own
+        // edge vertices off them left cracks, through which the sky showed at the horizon.
+        if (_edgesMarked) snapEdges(e, cells, heights, source);
+        for (int k = 0; k < n; ++k) {
+            const int from = source[k];
+            const int v = 9 * (from / (cells + 1) * g) + from % (cells + 1) * g;
+            vertex(k, float(_vertexOffsets[v][0]), float(_vertexOffsets[v][1]), heights[from]);
+        }
         for (int i = 0; i < cells; ++i)
             for (int j = 0; j < cells; ++j) {
                 const uint16_t a = uint16_t(i * (cells + 1) + j), b = uint16_t(a + 1), c = uint16_t(a + cells + 1),
@@ -500,21 +550,25 @@ int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, 
     return indexCount ? n : 0;
 }
 
+uint32_t CLTerrainCtm::litColour(float x, float z, float y, uint32_t base) const {
+    float c[3] = {float((base >> 16) & 0xFF) / 255.0f, float((base >> 8) & 0xFF) / 255.0f, float(base & 0xFF) / 255.0f};
+    for (int k = 0; k < _lightCount; ++k) {
+        const TerrainLight& l = _lights[k];
+        const float dx = x - l.x, dy = y - l.height, dz = z - l.z;
+        const float f = l.range * 80.0f / std::max(dx * dx + dy * dy + dz * dz, 1.0f);
+        c[0] += f * l.r, c[1] += f * l.g, c[2] += f * l.b;
+    }
+    return 0xFF000000u | uint32_t(channelByte(std::min(c[0], 1.0f))) << 16 |
+           uint32_t(channelByte(std::min(c[1], 1.0f))) << 8 | channelByte(std::min(c[2], 1.0f));
+}
+
 void CLTerrainCtm::lightVertices(const TerrainDrawEntry& e, int n) {
     if (!e.lit) return;
     const CLObjectsLayer* layer = CLObjectsLayer::current();
     const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
     for (int i = 0; i < n; ++i) {
         d3d::LVertex& v = _vertices[i];
-        float c[3] = {_colourR, _colourG, _colourB};
-        for (int k = 0; k < _lightCount; ++k) {
-            const TerrainLight& l = _lights[k];
-            const float dx = v.x - wx - l.x, dy = v.y - l.height, dz = v.z - wz - l.z;
-            const float f = l.range * 80.0f / std::max(dx * dx + dy * dy + dz * dz, 1.0f);
-            c[0] += f * l.r, c[1] += f * l.g, c[2] += f * l.b;
-        }
-        v.diffuse = 0xFF000000u | uint32_t(channelByte(std::min(c[0], 1.0f))) << 16 |
-                    uint32_t(channelByte(std::min(c[1], 1.0f))) << 8 | channelByte(std::min(c[2], 1.0f));
+        v.diffuse = litColour(v.x - wx, v.z - wz, v.y, _colour);
         _dualVertices[i].diffuse = v.diffuse;
     }
 }

@@ -241,7 +241,34 @@ CLTerrainWW::Place CLTerrainWW::locate(float x, float z, bool log) const {
         return p;
     }
     p.lblock = l;
+    // The fallback map's grid starts kFallbackLX / kFallbackLZ LBlocks into its first GBlock; the
+    // index names the block's north-west sample, rows counted from the north.
+    const int fx = gx - kFallbackGX, fz = gz - kFallbackGZ;
+    if (_fallback.loaded() && fx >= 0 && fx < _fallbackGX && fz >= 0 && fz < _fallbackGZ) {
+        const int c = fx * kLBlocksPerSide + o - kFallbackLX, r = fz * kLBlocksPerSide + m - kFallbackLZ;
+        if (c >= 0 && c < _fallback.W() && r >= 0 && r < _fallback.H())
+            p.fallback = (_fallback.H() - 1 - r) * (_fallback.W() + 1) + c;
+    }
     return p;
+}
+
+bool CLTerrainWW::blockCorners(const Place& p, float corners[4]) const {
+    if (p.fallback < 0) return lblockCorners(p, corners);
+    const int w = _fallback.W() + 1, row = p.fallback / w, col = p.fallback % w;
+    corners[0] = float(_fallback.sample(row, col));
+    corners[1] = float(_fallback.sample(row, col + 1));
+    corners[2] = float(_fallback.sample(row + 1, col));
+    corners[3] = float(_fallback.sample(row + 1, col + 1));
+    return true;
+}
+
+float CLTerrainWW::quickHeight(float x, float z) const {
+    const Place p = locate(x, z, false);
+    float c[4];
+    if (!blockCorners(p, c)) return 0.0f;
+    float h = 0.0f, n[3];
+    blockHeight(nullptr, 0, _blockSize, c, x - float(p.originX), z - float(p.originZ) - float(_blockSize), h, n);
+    return h;
 }
 
 const CLTerrainWW::TileSource& CLTerrainWW::tiles(int gblock) const {
@@ -281,8 +308,9 @@ bool CLTerrainWW::getHeight(float x, float z, float* height, float* na, float* n
         const void* data = nullptr;
         if (!_emulating && _imageAndDem) data = elevationBlock(float(double(_originGX) * kGBlockSize + x),
                                                                 float(double(_originGZ) * kGBlockSize + z));
-        if (lblockCorners(p, corners) || data) {
-            if (!data && !lblockCorners(p, corners)) std::fill(corners, corners + 4, 0.0f);
+        const bool haveCorners = blockCorners(p, corners);
+        if (haveCorners || data) {
+            if (!haveCorners) std::fill(corners, corners + 4, 0.0f);
             const float bs = float(_blockSize);
             blockHeight(data, options().terrainDetailLevel, _blockSize, corners, x - float(p.originX),
                         z - float(p.originZ) - bs, h, n);

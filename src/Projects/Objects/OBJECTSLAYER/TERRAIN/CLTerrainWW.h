@@ -58,17 +58,25 @@ public:
 
     struct TileEntry {
         Place place;
-        float distance = 0.0f;
+        float distance = 0.0f;  // view depth of its row, 0 for the near blocks
         bool skip = false;
         const void* elevation = nullptr;  // a streamed elevation block
         int imageRequest = kEmptyImageSlot;
+        int imageIndex = 9;  // image detail: 9 - the level asked for
+        int meshLevel = 0;
+        bool levelChanged = false;  // its row's mesh level differs from the row before
+        bool lit = false;
         bool fromTiles = false;  // drawn from the LBlock record
     };
 
     struct TileStats {
         int entries = 0, tileBlocks = 0, groups = 0, skippedGroups = 0, imageRequests = 0, tileRequests = 0;
         int deferredImages = 0;  // entries whose image waits a frame: the requests were full
+        int nearBlocks = 0, rows = 0, skipped = 0, streamedDraws = 0, secondDraws = 0, cellDraws = 0, litBlocks = 0;
     };
+    // The world grid of the fallback map: its first GBlock and its first LBlock in that GBlock.
+    static constexpr int kFallbackGX = 12, kFallbackGZ = 25;
+    static constexpr int kFallbackLX = 112, kFallbackLZ = 16;
 
     explicit CLTerrainWW(const std::string& objectsDir);
     ~CLTerrainWW() override;
@@ -105,16 +113,35 @@ public:
     int tileEntryCount() const { return _entryCount; }
     const TileEntry& tileEntry(int i) const { return _entries[size_t(i)]; }
     const TileStats& tileStats() const { return _tileStats; }
+    // The GBlocks the fallback map reaches from its first one, along x and z.
+    int fallbackGBlocksX() const { return _fallbackGX; }
+    int fallbackGBlocksZ() const { return _fallbackGZ; }
 
 private:
     void loadTileTextures();
     bool rebuildGBlockTable();
     void setEmulationGeometry();
     void renderTiles(bool mapMode);
-    void addTileEntry(const Place& p, float distance);
+    TileEntry* addTileEntry(const Place& p, float distance);
+    void addNearTileBlocks(bool cellByCell);
+    // The row walk's add: false when the block is not in view; a block the row or the row
+    // before holds counts as in view and is not added again.
+    bool addWalkBlock(float x, float z, int meshLevel, int imageIndex, int rowStart, int previousStart);
+    void walkRows(bool mapMode);
     void requestTileData();
     void drawTileBlock(const TileEntry& e, bool mapMode);
-    void drawStreamedBlock(const TileEntry& e);
+    void drawStreamedBlock(const TileEntry& e, int meshLevel);
+    // A near block over finer image blocks, one cell at a time; false when a request failed.
+    bool drawTileCells(const TileEntry& e);
+    // The quick ground height of the walk: the LBlock's or the fallback map's corners, no request.
+    float quickHeight(float x, float z) const;
+    void loadTileFallback();
+    // The frame's streamed blocks on a grid over the 3 x 3 GBlocks of their edge detail, and a
+    // block's cell in it (-1 outside).
+    bool markTileEdges();
+    int tileEdgeCell(const Place& p) const;
+    // The block's corners from the fallback map, else from its GBlock's height grid.
+    bool blockCorners(const Place& p, float corners[4]) const;
     float lblockHeight(const Place& p) const;
     // The LBlock's four corner heights: north-west, north-east, south-west, south-east.
     bool lblockCorners(const Place& p, float corners[4]) const;
@@ -131,8 +158,15 @@ private:
     std::vector<int> _tableUsed;
     std::vector<TileEntry> _entries = std::vector<TileEntry>(kMaxDrawEntries);
     int _entryCount = 0;
+    int _nearCount = 0;
+    int _fallbackGX = 0, _fallbackGZ = 0;
     std::vector<BlockRequest> _tileImageRequests = std::vector<BlockRequest>(kMaxTileImageRequests);
     std::vector<BlockRequest> _tileElevationRequests = std::vector<BlockRequest>(kMaxTileRequests);
     std::vector<plat::d3d::LVertex> _tileVertices = std::vector<plat::d3d::LVertex>(kMaxTileVertices);
+    uint16_t _tileIndices[3 * 256] = {};
+    static constexpr uint8_t kNoTileBlock = 0xFF;
+    std::vector<uint8_t> _tileEdges;
+    int _tileEdgeSide = 0;
+    bool _tileEdgesMarked = false;
     TileStats _tileStats;
 };

@@ -2,6 +2,7 @@
 // the frame, the blocks in view, their requests and their drawing from tiles or streamed data.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Projects/Objects/OBJECTSLAYER/CLDevice.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
@@ -14,6 +15,7 @@
 #include "TerrainStream/StreamApi.h"
 #include "TerrainStream/TileIndex.h"
 #include "platform/crt.h"
+#include "platform/ini.h"
 
 namespace d3d = plat::d3d;
 
@@ -24,9 +26,16 @@ using terrain::truncated;
 
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainWWStream";
 constexpr float kNearCeiling = 4000.0f;
-// The scan around the camera stays within 55 x 55 blocks, below the frame's 3,000 entries.
-constexpr int kMaxRing = 27;
 constexpr float kHalfLBlock = 2176.0f;
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr float kLitReach = 2.0f;  // block sizes
+constexpr int kWalkLimit = 2800;
+// The 3 x 3 GBlocks of the table are 384 blocks a side.
+constexpr int kMaxRows = 2 * (384 + 384) + 8;
+// The sideways walk of one row stops at the first block out of view after this many steps.
+constexpr int kMinSideSteps = 8;
+constexpr int kMaxSideSteps = 4096;
+constexpr int32_t kCrackCopyDepthBias = 8;
 
 void logLibrary(int line) { logError(theErrorLog(), kSource, line, "%s", streamGetLastError()); }
 
@@ -41,7 +50,29 @@ bool CLTerrainWW::InitStreamEngine() {
     }
     // Elevation blocks of tile databases are always streamed.
     _streamDem = _streaming;
+    if (!_emulating) loadTileFallback();
     return true;
+}
+
+void CLTerrainWW::loadTileFallback() {
+    _fallback.clear();
+    _fallbackGX = _fallbackGZ = 0;
+    const std::string ini = settingsFile();
+    char path[261];
+    plat::ini::getString("Terrain", "DEMFallback", "NULL", path, sizeof path, ini.c_str());
+    if (std::strcmp(path, "NULL") == 0) {
+        logError(theErrorLog(), kSource, __LINE__, "can't find DEMFallback path");
+        return;
+    }
+    std::string error;
+    if (!_fallback.load(path, kLBlockSize, error)) {
+        // No map: no block has a fallback sample.
+        logError(theErrorLog(), kSource, __LINE__, "%s", error.c_str());
+        return;
+    }
+    _lowestHeight = _fallback.lowestHeight();
+    _fallbackGX = (_fallback.W() + 1 + kFallbackLX - 1 + kLBlocksPerSide - 1) / kLBlocksPerSide;
+    _fallbackGZ = (_fallback.H() + 1 + kFallbackLZ - 1 + kLBlocksPerSide - 1) / kLBlocksPerSide;
 }
 
 bool CLTerrainWW::openCTM(int index) {
@@ -130,65 +161,249 @@ void CLTerrainWW::render() {
     if (!blend) dev->setRenderState(d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 1);
 }
 
-void CLTerrainWW::addTileEntry(const Place& p, float distance) {
-    if (_entryCount >= kMaxDrawEntries) return;
+CLTerrainWW::TileEntry* CLTerrainWW::addTileEntry(const Place& p, float distance) {
+    if (_entryCount >= kMaxDrawEntries) return nullptr;
     TileEntry& e = _entries[size_t(_entryCount++)];
     e = TileEntry();
     e.place = p;
     e.distance = distance;
+    const float reach = kLitReach * float(_blockSize);
+    for (int i = 0; i < _lightCount && !e.lit; ++i) {
+        const float dx = _lights[i].x - float(p.originX), dz = _lights[i].z - float(p.originZ);
+        e.lit = dx * dx + dz * dz < reach * reach;
+    }
+    return &e;
+}
+
+void CLTerrainWW::addNearTileBlocks(bool cellByCell) {
+    const RenderOptions& o = options();
+    float camX, camZ, camY;
+    cameraWorld(camX, camZ, camY);
+    const float bs = float(_blockSize);
+    const int col = truncated(std::floor(camX / bs)), row = truncated(std::floor(camZ / bs));
+    const double ox = double(_originGX) * kGBlockSize, oz = double(_originGZ) * kGBlockSize;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) {
+            // The middle of the block, well inside it.
+            const float x = (float(col + i) + 0.5f) * bs, z = (float(row + j) + 0.5f) * bs;
+            const Place p = locate(x, z, false);
+            if (p.gblock < 0) continue;
+            TileEntry* e = addTileEntry(p, 0.0f);
+            if (!e) return;
+            e->meshLevel = o.terrainDetailLevel;
+            e->imageIndex = o.terrainRangeLevel;
+            if (!cellByCell) continue;
+            // Finer images than a block's own exist here: a regular block is drawn at once, cell
+            // by cell, before the frame's requests take the image channel over.
+            const float ax = float(ox + x), az = float(oz + z);
+            int quality = 9;
+            if (streamGetChannelMaxQuality(0, ax, az, quality) != 0 || quality >= 3) continue;
+            const void* data = elevationBlock(ax, az);
+            if (!ElevationSubBlock(data).regular()) continue;
+            e->elevation = data;
+            if (drawTileCells(*e)) e->skip = true;
+        }
+}
+
+bool CLTerrainWW::addWalkBlock(float x, float z, int meshLevel, int imageIndex, int rowStart, int previousStart) {
+    const Place p = locate(x, z, false);
+    if (p.gblock < 0) return false;
+    auto same = [&](int i) { return _entries[size_t(i)].place.col == p.col && _entries[size_t(i)].place.row == p.row; };
+    const int n = _entryCount - rowStart;
+    if (n > 0 && (same(rowStart) || same(_entryCount - 1))) return true;
+    if (previousStart >= 0)
+        for (int i = std::max(n - 5, 1); i <= n + 5; ++i) {
+            const int j = previousStart + i;
+            if (j < rowStart && same(j)) return true;
+        }
+    float corners[4] = {0, 0, 0, 0};
+    blockCorners(p, corners);
+    if (!squareVisible(float(p.originX), float(p.originZ + _blockSize), float(_blockSize), corners)) return false;
+    TileEntry* e = addTileEntry(p, 0.0f);
+    if (!e) return true;
+    e->meshLevel = meshLevel;
+    e->imageIndex = imageIndex;
+    return true;
+}
+
+void CLTerrainWW::walkRows(bool mapMode) {
+    CLObjectsLayer* layer = CLObjectsLayer::current();
+    CLDeviceCamera& cam = *layer->camera();
+    const RenderOptions& o = options();
+    float heading = 0, pitch = 0, roll = 0;
+    cam.getAngles(heading, pitch, roll);
+    const bool steep = pitch > -30.0f && pitch < 30.0f;
+    float camX, camZ, camY;
+    cameraWorld(camX, camZ, camY);
+    const float bs = float(_blockSize);
+    const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
+
+    // The anchor: the ground under one corner of the screen; the walk heads for the other. The
+    // tile ground stops no segment, so the pick itself is the hit.
+    float r = std::fmod(roll, 360.0f);
+    if (r < 0.0f) r += 360.0f;
+    const int quarter = std::clamp(int(r / 90.0f), 0, 3);
+    const int* s = _screenRect;
+    const int picks[4][4] = {{s[2], s[3], s[0], s[1]}, {s[2], s[1], s[0], s[3]}, {s[0], s[1], s[2], s[3]},
+                             {s[0], s[3], s[2], s[1]}};
+    const int* q = picks[quarter];
+    float ax = camX, az = camZ, dir = heading;
+    float gx, gy, gz;
+    if (cam.screenToGround(_lowestHeight, float(q[0]), float(q[1]), gx, gy, gz)) {
+        float hx = 0, hz = 0, hy = 0;
+        intersectSegment(camX, camZ, camY, gx - wx, gy - wz, gz, &hx, &hz, &hy);
+        ax = hx - bs * std::sin(heading * kDegrees);
+        az = hz - bs * std::cos(heading * kDegrees);
+        if (cam.screenToGround(_lowestHeight, float(q[2]), float(q[3]), gx, gy, gz)) {
+            const float dx = gx - wx - ax, dz = gy - wz - az;
+            if (dx != 0.0f || dz != 0.0f) dir = std::atan2(dx, dz) / kDegrees;
+        }
+    }
+
+    const float sd = std::sin(dir * kDegrees), cd = std::cos(dir * kDegrees);
+    const float h = (std::max(std::fabs(sd), std::fabs(cd)) - 0.707f) * 3.4129696f;
+    const float rowStep = bs * (0.9f + 0.1f * h);
+    const float lateral = (0.4f + 0.3f * h) * bs;
+    const float far = cam.farDistance();
+    const int meshTop = std::min(o.terrainDetailLevel, _maxMeshLevel);
+    const bool ownImages = !mapMode && !_emulating && _imageAndDem;
+    const double ox = double(_originGX) * kGBlockSize, oz = double(_originGZ) * kGBlockSize;
+    int previousStart = -1, previousLevel = -1;
+    for (int row = 0; row < kMaxRows; ++row) {
+        const float px = ax + float(row) * rowStep * sd, pz = az + float(row) * rowStep * cd;
+        const float depth = cam.getViewDepth(px + wx, pz + wz, quickHeight(px, pz)) + bs;
+        if ((0.8f * far < depth && row > 4) || _entryCount > kWalkLimit) break;
+        int level = meshTop;
+        if (depth > 6000.0f && meshTop > 0)
+            level = std::clamp(truncated(float(meshTop) * (1.0f - (depth - 6000.0f) / (float(meshTop) * 5000.0f))), 0,
+                               meshTop);
+        const bool changed = previousLevel >= 0 && previousLevel != level;
+        int imageIndex = 9;
+        if (ownImages) {
+            int quality = 0;
+            if (streamGetChannelMaxQuality(0, float(ox + px), float(oz + pz), quality) != 0) quality = 0;
+            imageIndex = std::min({o.terrainRangeLevel, 9 - quality,
+                                   std::max(0, truncated(7.0f * (1.0f - depth / (far * _lodFactor))))});
+        }
+        const int rowStart = _entryCount;
+        addWalkBlock(px, pz, level, imageIndex, rowStart, previousStart);
+        for (int side = 0; side < 2; ++side) {
+            const float sign = side ? -1.0f : 1.0f;
+            for (int k = 1; k <= kMaxSideSteps; ++k) {
+                const float x = px + sign * float(k) * lateral * cd, z = pz - sign * float(k) * lateral * sd;
+                if (!addWalkBlock(x, z, level, imageIndex, rowStart, previousStart) && k >= kMinSideSteps) break;
+            }
+        }
+        for (int i = rowStart; i < _entryCount; ++i) {
+            _entries[size_t(i)].distance = depth;
+            _entries[size_t(i)].levelChanged = changed;
+        }
+        const bool added = _entryCount > rowStart;
+        previousStart = rowStart;
+        previousLevel = level;
+        ++_tileStats.rows;
+        // A row off the world grid does not end the walk: from high up the anchor can lie there.
+        const bool off = locate(px, pz, false).gblock < 0;
+        if (!(steep || added || off || row + 1 < 4)) break;
+    }
 }
 
 void CLTerrainWW::renderTiles(bool mapMode) {
     _tileStats = TileStats();
-    _entryCount = 0;
+    _entryCount = _nearCount = 0;
     CLObjectsLayer* layer = CLObjectsLayer::current();
     d3d::Device* dev = CLDevice::device();
     if (!layer || !layer->camera() || !dev || _blockSize <= 0) return;
     if (!rebuildGBlockTable()) return;
     CLDeviceCamera& cam = *layer->camera();
+    const RenderOptions& o = options();
     float camX, camZ, camY;
     cameraWorld(camX, camZ, camY);
-    const float bs = float(_blockSize);
-    const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
     cam.setIdentityWorld();
     CLTextureCache::resetTextureBinding();
+    if (mapMode) _lightCount = 0;
+    else gatherLights();
 
-    float ground = 0.0f;
-    getHeight(camX, camZ, &ground, nullptr, nullptr, nullptr);
-    const bool nearBlocks = !mapMode && camY - ground <= kNearCeiling;
-    const int camCol = truncated(std::floor(camX / bs)), camRow = truncated(std::floor(camZ / bs));
-    const float range = mapMode ? 0.75f * _map.rangeXMeters + bs : cam.farDistance() * _lodFactor;
-    const int rings = std::clamp(truncated(std::ceil(range / bs)), 1, kMaxRing);
-    auto at = [&](int c, int r) { return locate((float(c) + 0.5f) * bs, (float(r) + 0.5f) * bs, false); };
-    if (nearBlocks)
-        for (int j = -1; j <= 1; ++j)
-            for (int i = -1; i <= 1; ++i) addTileEntry(at(camCol + i, camRow + j), 0.0f);
-    for (int k = 0; k <= rings; ++k)
-        for (int j = -k; j <= k; ++j)
-            for (int i = -k; i <= k; ++i) {
-                if (std::max(std::abs(i), std::abs(j)) != k) continue;
-                if (nearBlocks && k <= 1) continue;
-                const Place p = at(camCol + i, camRow + j);
-                float corners[4] = {0, 0, 0, 0};
-                lblockCorners(p, corners);
-                if (!squareVisible(float(p.originX), float(p.originZ) + bs, bs, corners)) continue;
-                const float depth = cam.getViewDepth(float(p.originX) + bs / 2 + wx, float(p.originZ) + bs / 2 + wz,
-                                                     corners[0]);
-                addTileEntry(p, std::max(depth, 0.0f));
-            }
+    // The 3 x 3 blocks round the camera, without the visibility test, unless it is high up.
+    if (!mapMode && camY - quickHeight(camX, camZ) <= kNearCeiling) {
+        int quality = 9;
+        if (!_emulating && _imageAndDem &&
+            streamGetChannelMaxQuality(0, float(double(_originGX) * kGBlockSize + camX),
+                                       float(double(_originGZ) * kGBlockSize + camZ), quality) != 0)
+            quality = 9;
+        addNearTileBlocks(o.terrainRangeLevel == 6 && quality < 3);
+        _nearCount = _entryCount;
+        _tileStats.nearBlocks = _nearCount;
+    }
+    walkRows(mapMode);
     _tileStats.entries = _entryCount;
 
     if (!mapMode) requestTileData();
     else
         for (int i = 0; i < _entryCount; ++i) _entries[size_t(i)].fromTiles = true;
 
+    // Blocks the walk added again after the near blocks are drawn once.
+    for (int i = _nearCount; i < std::min(_entryCount, 50); ++i) {
+        TileEntry& e = _entries[size_t(i)];
+        for (int n = 0; n < _nearCount && !e.skip; ++n)
+            if (_entries[size_t(n)].place.col == e.place.col && _entries[size_t(n)].place.row == e.place.row) {
+                e.skip = true;
+                ++_tileStats.skipped;
+            }
+    }
+    _tileEdgesMarked = !mapMode && markTileEdges();
     for (int i = 0; i < _entryCount; ++i) {
         const TileEntry& e = _entries[size_t(i)];
         if (e.skip) continue;
-        if (e.fromTiles) drawTileBlock(e, mapMode);
-        else drawStreamedBlock(e);
+        _tileStats.litBlocks += e.lit;
+        if (e.fromTiles) {
+            drawTileBlock(e, mapMode);
+            continue;
+        }
+        drawStreamedBlock(e, e.meshLevel);
+        if (e.levelChanged && e.elevation && e.meshLevel < 6) {
+            // The finer copy closes the cracks to the previous row from behind the first one.
+            dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, uint32_t(-kCrackCopyDepthBias));
+            drawStreamedBlock(e, e.meshLevel + 1);
+            dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, 0);
+            ++_tileStats.secondDraws;
+        }
     }
+    if (_tileEdgesMarked)
+        for (int i = 0; i < _entryCount; ++i) {
+            const int c = tileEdgeCell(_entries[size_t(i)].place);
+            if (c >= 0) _tileEdges[size_t(c)] = kNoTileBlock;
+        }
+    _tileEdgesMarked = false;
     CLDevice::setZStates(true, true);
+}
+
+int CLTerrainWW::tileEdgeCell(const Place& p) const {
+    // One GBlock and a block of margin on each side of the origin GBlock.
+    const int reach = (kGBlockSize + _blockSize - 1) / _blockSize + 1;
+    const int c = p.col + reach, r = p.row + reach;
+    if (c < 0 || r < 0 || c >= _tileEdgeSide || r >= _tileEdgeSide) return -1;
+    return r * _tileEdgeSide + c;
+}
+
+bool CLTerrainWW::markTileEdges() {
+    if (_blockSize <= 0) return false;
+    const int reach = (kGBlockSize + _blockSize - 1) / _blockSize + 1;
+    const int side = 2 * reach + (kGBlockSize + _blockSize - 1) / _blockSize;
+    // A byte a block; blocks too small for such a grid keep their cracks.
+    if (int64_t(side) * side > (int64_t(1) << 22)) return false;
+    if (_tileEdgeSide != side) {
+        _tileEdgeSide = side;
+        _tileEdges.assign(size_t(side) * size_t(side), kNoTileBlock);
+    }
+    for (int i = 0; i < _entryCount; ++i) {
+        const TileEntry& e = _entries[size_t(i)];
+        const int c = tileEdgeCell(e.place);
+        // Blocks drawn from their tiles lie flat at their LBlock's height: nothing to fit to.
+        if (c < 0 || e.skip || e.fromTiles) continue;
+        _tileEdges[size_t(c)] = uint8_t(edgeDetail(e.elevation, e.meshLevel));
+    }
+    return true;
 }
 
 void CLTerrainWW::requestTileData() {
@@ -199,8 +414,6 @@ void CLTerrainWW::requestTileData() {
         }
         return;
     }
-    const CLObjectsLayer* layer = CLObjectsLayer::current();
-    const float far = layer->camera()->farDistance();
     const double ox = double(_originGX) * kGBlockSize, oz = double(_originGZ) * kGBlockSize;
     // One elevation request per entry (the entries stop at 3,000); images up to 2,000 a frame,
     // the rest wait for a later frame and are drawn from their tiles meanwhile.
@@ -217,13 +430,9 @@ void CLTerrainWW::requestTileData() {
             ++_tileStats.deferredImages;
             continue;
         }
-        int quality = 0;
-        if (streamGetChannelMaxQuality(0, ax, az, quality) != 0) quality = 0;
-        const int qi = std::min({options().terrainRangeLevel, 9 - quality,
-                                 std::max(0, truncated(7.0f * (1.0f - e.distance / (far * _lodFactor))))});
         BlockRequest& q = _tileImageRequests[size_t(images)];
         q = BlockRequest();
-        q.x = ax, q.z = az, q.quality = std::clamp(9 - qi, 3, 9);
+        q.x = ax, q.z = az, q.quality = std::clamp(9 - e.imageIndex, 3, 9);
         e.imageRequest = images++;
     }
     _tileStats.tileRequests = count;
@@ -269,6 +478,7 @@ void CLTerrainWW::drawTileBlock(const TileEntry& e, bool mapMode) {
         TextureCacheEntry* texture = mapMode ? nullptr : _tileTextures[size_t(type)];
         if (!mapMode) CLTextureCache::setCurrentTexture(texture);
         const uint32_t diffuse = !mapMode && texture ? _colour : kTypes[type].colour;
+        const bool lit = e.lit && !mapMode;
         for (int v = 0; v < n; ++v) {
             int x = 0, z = 0;
             src.vertex(e.place.lblock, g, v, x, z);
@@ -276,7 +486,7 @@ void CLTerrainWW::drawTileBlock(const TileEntry& e, bool mapMode) {
             lv.x = float(e.place.originX + x) + wx;
             lv.y = height;
             lv.z = float(e.place.originZ + z) + wz;
-            lv.diffuse = diffuse;
+            lv.diffuse = lit ? litColour(float(e.place.originX + x), float(e.place.originZ + z), height, diffuse) : diffuse;
             lv.specular = 0xFF000000u;
             lv.u = mapMode ? 0.0f : float(x) * _tileScale;
             lv.v = mapMode ? 0.0f : float(z) * _tileScale;
@@ -306,7 +516,7 @@ void CLTerrainWW::drawTileBlock(const TileEntry& e, bool mapMode) {
     CLDevice::setZStates(true, true);
 }
 
-void CLTerrainWW::drawStreamedBlock(const TileEntry& e) {
+void CLTerrainWW::drawStreamedBlock(const TileEntry& e, int meshLevel) {
     const CLObjectsLayer* layer = CLObjectsLayer::current();
     d3d::Device* dev = CLDevice::device();
     const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
@@ -318,54 +528,154 @@ void CLTerrainWW::drawStreamedBlock(const TileEntry& e) {
         texture = q.texture;
         level = std::clamp(q.quality, 3, 30);
     }
-    CLDevice::bindTexture(texture);
-    CLDevice::setZStates(true, true);
     // Texture coordinates within the image block holding this block; v runs from the north.
     const double S = std::ldexp(double(_blockSize), level - 3);
     const double ax = double(_originGX) * kGBlockSize + e.place.originX;
     const double az = double(_originGZ) * kGBlockSize + e.place.originZ;
     const float u0 = float(ax / S - std::floor(ax / S));
     const float s0 = float(az / S - std::floor(az / S));
-    auto vertex = [&](d3d::LVertex& v, float xOff, float southOff, float height) {
-        v.x = float(e.place.originX) + xOff + wx;
+    int n = 0;
+    auto vertex = [&](float xOff, float southOff, float height) {
+        d3d::LVertex& v = _tileVertices[size_t(n++)];
+        const float x = float(e.place.originX) + xOff, z = float(e.place.originZ) + bs - southOff;
+        v.x = x + wx;
         v.y = height;
-        v.z = float(e.place.originZ) + bs - southOff + wz;
-        v.diffuse = _colour;
+        v.z = z + wz;
+        v.diffuse = e.lit ? litColour(x, z, height, _colour) : _colour;
         v.specular = 0xFF000000u;
         v.u = u0 + xOff / float(S);
         v.v = std::max(0.0f, 1.0f - (s0 + (bs - southOff) / float(S)));
     };
-    const ElevationSubBlock sub(e.elevation);
-    if (sub.regular()) {
-        // The 9 x 9 grid as quads split along their north-east to south-west diagonal.
-        uint16_t idx[6 * 64];
-        int k = 0;
-        for (int v = 0; v < 81; ++v)
-            vertex(_tileVertices[size_t(v)], float(_vertexOffsets[v][0]), float(-_vertexOffsets[v][1]),
-                   float(sub.gridHeight(v)));
-        for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 8; ++j) {
-                const uint16_t a = uint16_t(9 * i + j), b = uint16_t(a + 1), c = uint16_t(a + 9), d = uint16_t(a + 10);
-                const uint16_t tri[6] = {a, b, c, b, d, c};
-                std::copy(tri, tri + 6, idx + k);
-                k += 6;
-            }
-        const int32_t r = dev->drawIndexedPrimitive(d3d::D3DPT_TRIANGLELIST, d3d::D3DFVF_LVERTEX, _tileVertices.data(), 81,
-                                                    idx, uint32_t(k), 0);
-        if (r != plat::surf::D3D_OK) logDirect3DError(r, kSource, __LINE__);
-        CLDevice::primitiveCount += k;
-        return;
-    }
-    float c[4] = {0, 0, 0, 0};
-    lblockCorners(e.place, c);
-    // North-west, south-west, north-east, south-east.
-    vertex(_tileVertices[0], 0, 0, c[0]);
-    vertex(_tileVertices[1], 0, bs, c[2]);
-    vertex(_tileVertices[2], bs, 0, c[1]);
-    vertex(_tileVertices[3], bs, bs, c[3]);
+    auto grid = [&](int v, float height) { vertex(float(_vertexOffsets[v][0]), float(-_vertexOffsets[v][1]), height); };
     static const uint16_t kQuad[6] = {2, 1, 0, 2, 3, 1};
-    const int32_t r =
-        dev->drawIndexedPrimitive(d3d::D3DPT_TRIANGLELIST, d3d::D3DFVF_LVERTEX, _tileVertices.data(), 4, kQuad, 6, 0);
+    static const uint16_t kFan[6] = {4, 0, 1, 3, 2, 0};
+    const uint16_t* indices = kQuad;
+    uint32_t count = 6;
+    d3d::PrimitiveType type = d3d::D3DPT_TRIANGLELIST;
+    const ElevationSubBlock sub(e.elevation);
+    if (meshLevel > 0 && sub.regular()) {
+        // Quads of g x g cells split along their north-east to south-west diagonal.
+        const int g = 8 >> (std::min(meshLevel, 6) / 2), cells = 8 / g;
+        int source[81];
+        for (int k = 0; k < (cells + 1) * (cells + 1); ++k) source[k] = k;
+        // Neighbours drawn coarser have straight edges between fewer vertices: this block's
+        // edge fits onto them, or the sky shows through the cracks.
+        const int at = _tileEdgesMarked ? tileEdgeCell(e.place) : -1;
+        if (at >= 0) {
+            const int w = _tileEdgeSide;
+            const int around[4] = {at + w, at - w, at - 1, at + 1};  // north, south, west, east
+            int detail[4];
+            for (int side = 0; side < 4; ++side) {
+                const bool inside = around[side] >= 0 && around[side] < w * w;
+                detail[side] = inside && _tileEdges[size_t(around[side])] != kNoTileBlock ? _tileEdges[size_t(around[side])] : -1;
+            }
+            fitGridEdges(cells, detail, source);
+        }
+        // The corners are those of the blocks drawn from their corners, where there are any.
+        float corners[4];
+        const bool ownCorners = at >= 0 && blockCorners(e.place, corners);
+        const int last = (cells + 1) * (cells + 1) - 1;
+        for (int k = 0; k <= last; ++k) {
+            const int from = source[k], v = 9 * (from / (cells + 1) * g) + from % (cells + 1) * g;
+            float h = float(sub.gridHeight(v));
+            if (ownCorners && (from == 0 || from == cells || from == last - cells || from == last))
+                h = corners[from == 0 ? 0 : from == cells ? 1 : from == last ? 3 : 2];
+            grid(v, h);
+        }
+        count = 0;
+        for (int i = 0; i < cells; ++i)
+            for (int j = 0; j < cells; ++j) {
+                const uint16_t a = uint16_t(i * (cells + 1) + j), b = uint16_t(a + 1), c = uint16_t(a + cells + 1),
+                               d = uint16_t(a + cells + 2);
+                const uint16_t tri[6] = {a, b, c, b, d, c};
+                std::copy(tri, tri + 6, _tileIndices + count);
+                count += 6;
+            }
+        indices = _tileIndices;
+    } else if (meshLevel > 0 && sub.irregular()) {
+        const int lv = std::clamp(meshLevel, 1, 6);
+        // The preparation refuses more than 81 vertices; the bound keeps other data in the scratch.
+        const int vn = std::min(sub.vertexCount(lv), 81);
+        for (int i = 0; i < vn; ++i) grid(sub.vertexNumber(i), float(sub.vertexHeight(i)));
+        if (vn == 5) {
+            indices = kFan, type = d3d::D3DPT_TRIANGLEFAN;
+        } else if (vn != 4) {
+            count = 0;
+            const int triangles = std::min(sub.triangleCount(lv), 256);
+            for (int t = 0; t < triangles; ++t) {
+                const uint8_t* tri = sub.triangle(lv, t);
+                if (tri[0] >= vn || tri[1] >= vn || tri[2] >= vn) continue;
+                for (int k = 0; k < 3; ++k) _tileIndices[count++] = tri[k];
+            }
+            indices = _tileIndices;
+        }
+        if (vn < 3 || count == 0) return;
+    } else {
+        // The four corners, from the fallback map or the GBlock's heights: north-west,
+        // south-west, north-east, south-east. Without either the block is not drawn.
+        float c[4];
+        if (!blockCorners(e.place, c)) return;
+        vertex(0, 0, c[0]);
+        vertex(0, bs, c[2]);
+        vertex(bs, 0, c[1]);
+        vertex(bs, bs, c[3]);
+    }
+    CLDevice::bindTexture(texture);
+    CLDevice::setZStates(true, true);
+    const int32_t r = dev->drawIndexedPrimitive(type, d3d::D3DFVF_LVERTEX, _tileVertices.data(), uint32_t(n), indices,
+                                                count, 0);
     if (r != plat::surf::D3D_OK) logDirect3DError(r, kSource, __LINE__);
-    CLDevice::primitiveCount += 6;
+    CLDevice::primitiveCount += int(count);
+    ++_tileStats.streamedDraws;
+}
+
+bool CLTerrainWW::drawTileCells(const TileEntry& e) {
+    const CLObjectsLayer* layer = CLObjectsLayer::current();
+    const CLDeviceCamera& cam = *layer->camera();
+    d3d::Device* dev = CLDevice::device();
+    const ElevationSubBlock sub(e.elevation);
+    if (!sub.regular()) return false;
+    const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
+    const float cs = float(_blockSize) / 8.0f;
+    const double ox = double(_originGX) * kGBlockSize, oz = double(_originGZ) * kGBlockSize;
+    const float north0 = float(e.place.originZ + _blockSize);
+    CLDevice::setZStates(true, true);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const int a = 9 * i + j;
+            const int v[4] = {a, a + 1, a + 9, a + 10};
+            float heights[4];
+            for (int k = 0; k < 4; ++k) heights[k] = float(sub.gridHeight(v[k]));
+            const float west = float(e.place.originX + _vertexOffsets[a][0]);
+            const float north = north0 + float(_vertexOffsets[a][1]);
+            if (!squareVisible(west, north, cs, heights)) continue;
+            const float mean = (heights[0] + heights[1] + heights[2] + heights[3]) / 4.0f;
+            const float d = cam.getViewDepth(west + cs / 2.0f + wx, north - cs / 2.0f + wz, mean);
+            BlockRequest q;
+            q.x = float(ox + west), q.z = float(oz + north - cs);
+            q.quality = (d > 1600.0f) + (d > 3200.0f) + (d > 8000.0f);
+            if (streamGetBlocksData(0, 1, &q, false) != 0) {
+                logLibrary(__LINE__);
+                return false;
+            }
+            CLDevice::bindTexture(q.texture);
+            // The cell within the finer image block; v counts from its north edge.
+            const double S = std::ldexp(double(_blockSize), std::clamp(q.quality, 0, 30) - 3);
+            const double cx = ox + west, cz = oz + north - cs;
+            const float u0 = float(cx / S - std::floor(cx / S)), s0 = float(cz / S - std::floor(cz / S));
+            for (int k = 0; k < 4; ++k) {
+                d3d::LVertex& lv = _tileVertices[size_t(k)];
+                const float xo = (k & 1) ? cs : 0.0f, so = (k & 2) ? cs : 0.0f;
+                lv.x = west + xo + wx, lv.y = heights[k], lv.z = north - so + wz;
+                lv.diffuse = e.lit ? litColour(west + xo, north - so, heights[k], _colour) : _colour;
+                lv.specular = 0xFF000000u;
+                lv.u = u0 + xo / float(S);
+                lv.v = std::max(0.0f, 1.0f - (s0 + (cs - so) / float(S)));
+            }
+            const int32_t r = dev->drawPrimitive(d3d::D3DPT_TRIANGLESTRIP, d3d::D3DFVF_LVERTEX, _tileVertices.data(), 4, 0);
+            if (r != plat::surf::D3D_OK) logDirect3DError(r, kSource, __LINE__);
+            CLDevice::primitiveCount += 4;
+            ++_tileStats.cellDraws;
+        }
+    return true;
 }

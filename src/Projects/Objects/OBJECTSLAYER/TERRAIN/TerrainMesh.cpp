@@ -120,3 +120,29 @@ bool blockHeight(const void* data, int level, int blockSize, const float corners
     if (!found && normal) normal[0] = 0, normal[1] = 0, normal[2] = 1;
     return found;
 }
+
+int edgeDetail(const void* data, int meshLevel) {
+    const ElevationSubBlock sub(data);
+    if (meshLevel <= 0 || !sub.present()) return 0;
+    if (sub.regular()) return 1 << (std::min(meshLevel, 6) / 2);
+    if (sub.irregular()) return sub.vertexCount(std::clamp(meshLevel, 1, 6)) > 5 ? 8 : 1;
+    return 0;
+}
+
+void fitGridEdges(int cells, const int detail[4], int* source) {
+    const int row = cells + 1;
+    auto at = [&](int side, int k) {
+        switch (side) {
+            case 0: return k;
+            case 1: return cells * row + k;
+            case 2: return k * row;
+            default: return k * row + cells;
+        }
+    };
+    for (int side = 0; side < 4; ++side) {
+        if (detail[side] < 0 || detail[side] >= cells) continue;
+        const int step = cells / std::max(detail[side], 1);
+        for (int k = 0; k <= cells; ++k)
+            if (k % step != 0) source[at(side, k)] = at(side, k / step * step);
+    }
+}

@@ -50,3 +50,13 @@ inline float gridZ(int v, int blockSize) { return float(-((v / 9) * blockSize) /
 // point; the answer then is the mean of the first triangle's second and third vertices.
 bool blockHeight(const void* data, int level, int blockSize, const float corners[4], float x, float z, float& height,
                  float normal[3]);
+
+// How finely a drawn block's edges follow its heights: 0 for its straight corners, else the
+// grid's cells a side (1, 2, 4, 8), or 8 for an irregular mesh of more than five vertices.
+int edgeDetail(const void* data, int meshLevel);
+
+// A regular grid of cells x cells (vertices row-major from the north-west) fitted to neighbours
+// drawn coarser (detail per side north, south, west, east; -1: none there): each edge vertex
+// between two of the neighbour's takes the place of the first of them (source[k] = that
+// vertex), so the edge is the neighbour's own segments and no crack or pinhole opens along it.
+void fitGridEdges(int cells, const int detail[4], int* source);
