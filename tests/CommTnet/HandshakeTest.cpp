@@ -201,8 +201,13 @@ TEST_F(Handshake, DiscoveryAnswersAQueryTarget) {
     ASSERT_GT(host.lib->masterInit(host.block, "VXA2"), 0);
     ASSERT_TRUE(s.lib->startSearch(s.block));
     s.lib->setQueryTarget(true, at(20));
-    ASSERT_TRUE(pumpUntil({&host, &s}, [&] { return s.has(MPE_SESSION_FOUND, 0); }));
-    EXPECT_EQ(s.events.back().name, "Friday");
+    // Another program's session on this machine may answer the search as well: look for ours.
+    auto found = [&] {
+        for (const Event& e : s.events)
+            if (e.event == MPE_SESSION_FOUND && e.name == "Friday") return true;
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil({&host, &s}, found));
     // the host's own datagrams come back to nobody: it found nothing itself
     EXPECT_FALSE(host.has(MPE_SESSION_FOUND));
     // the closed notice goes by broadcast, which a socket bound to one address does not get;
