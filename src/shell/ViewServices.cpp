@@ -8,9 +8,10 @@ ViewServices*& installed() {
 }  // namespace
 
 ViewServices& viewServices() {
-    static ViewServices defaults;
+    // Never destroyed: a screen torn down while statics end (a host kept in a static) still asks.
+    static ViewServices* const defaults = new ViewServices;
     ViewServices* s = installed();
-    return s ? *s : defaults;
+    return s ? *s : *defaults;
 }
 
 void setViewServices(ViewServices* services) { installed() = services; }

@@ -15,8 +15,9 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     TablesGenerator gen;
     ASSERT_TRUE(gen.generate(VEXA_SOURCE_DIR "/data/tables", out.file(""))) << gen.error();
     // With the sample missions Single1, Radar1, Tanker1 and Tower1, the quick missions' nine
-    // (QmeDefault, two Nellis bases, six targets) and the user mission NightRaid in its own folder.
-    EXPECT_EQ(gen.written().size(), 20u);
+    // (QmeDefault, two Nellis bases, six targets), the user mission NightRaid in its own folder,
+    // and the multiplayer screens' four all-out-war and two special missions.
+    EXPECT_EQ(gen.written().size(), 26u);
     EXPECT_EQ(pilots.counts()["Demo.ini"], 1);  // a stamped file is written once, stamp included
 
     LogCapture log;
