@@ -15,6 +15,8 @@
 #include "platform/video/d3d.h"
 #include "platform/video/surf.h"
 
+class CLDeviceCamera;
+
 struct TextureCacheEntry;
 
 class CLTerrainCtm : public CLTerrain {
@@ -93,6 +95,15 @@ protected:
     void rebuildVertexTable();
     // The current camera in world coordinates (x east, z north, y up).
     void cameraWorld(float& x, float& z, float& y) const;
+    // The row walk's start: the ground under the screen corner the roll picks, a block back along
+    // the heading, and the direction (degrees) towards the ground under the opposite corner.
+    void walkAnchor(CLDeviceCamera& cam, float heading, float roll, float camX, float camZ, float camY, float& ax,
+                    float& az, float& dir);
+    // The walk's steps along the direction: its sine and cosine, the row step and the side step.
+    struct WalkSteps {
+        float sd, cd, rowStep, lateral;
+    };
+    WalkSteps walkSteps(float dir) const;
     // The elevation data of the block under (x, z) at level 0; null without streamed
     // elevations, on a failure, when the block is not at hand or its data is unusable.
     const void* elevationBlock(float x, float z);

@@ -258,6 +258,39 @@ bool CLTerrainCtm::requestImages() {
     return true;
 }
 
+void CLTerrainCtm::walkAnchor(CLDeviceCamera& cam, float heading, float roll, float camX, float camZ, float camY,
+                              float& ax, float& az, float& dir) {
+    CLObjectsLayer* layer = CLObjectsLayer::current();
+    const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
+    const float bs = float(_blockSize);
+    float r = std::fmod(roll, 360.0f);
+    if (r < 0.0f) r += 360.0f;
+    const int quarter = std::clamp(int(r / 90.0f), 0, 3);
+    const int* s = _screenRect;
+    const int picks[4][4] = {{s[2], s[3], s[0], s[1]}, {s[2], s[1], s[0], s[3]}, {s[0], s[1], s[2], s[3]},
+                             {s[0], s[3], s[2], s[1]}};
+    const int* q = picks[quarter];
+    ax = camX, az = camZ, dir = heading;
+    float gx, gy, gz;
+    if (!cam.screenToGround(_lowestHeight, float(q[0]), float(q[1]), gx, gy, gz)) return;
+    float hx = 0, hz = 0, hy = 0;
+    intersectSegment(camX, camZ, camY, gx - wx, gy - wz, gz, &hx, &hz, &hy);
+    ax = hx - bs * std::sin(heading * kDegrees);
+    az = hz - bs * std::cos(heading * kDegrees);
+    if (cam.screenToGround(_lowestHeight, float(q[2]), float(q[3]), gx, gy, gz)) {
+        const float dx = gx - wx - ax, dz = gy - wz - az;
+        if (dx != 0.0f || dz != 0.0f) dir = std::atan2(dx, dz) / kDegrees;
+    }
+}
+
+CLTerrainCtm::WalkSteps CLTerrainCtm::walkSteps(float dir) const {
+    const float bs = float(_blockSize);
+    const float sd = std::sin(dir * kDegrees), cd = std::cos(dir * kDegrees);
+    // Diagonal walks step shorter, so their rows still overlap.
+    const float h = (std::max(std::fabs(sd), std::fabs(cd)) - 0.707f) * 3.4129696f;
+    return WalkSteps{sd, cd, bs * (0.9f + 0.1f * h), (0.4f + 0.3f * h) * bs};
+}
+
 void CLTerrainCtm::renderStreamed() {
     _stats = FrameStats();
     _drawCount = _nearCount = 0;
@@ -274,26 +307,8 @@ void CLTerrainCtm::renderStreamed() {
     cameraWorld(camX, camZ, camY);
     const float bs = float(_blockSize);
 
-    // The anchor: the ground under one corner of the screen; the walk heads for the other.
-    float r = std::fmod(roll, 360.0f);
-    if (r < 0.0f) r += 360.0f;
-    const int quarter = std::clamp(int(r / 90.0f), 0, 3);
-    const int* s = _screenRect;
-    const int picks[4][4] = {{s[2], s[3], s[0], s[1]}, {s[2], s[1], s[0], s[3]}, {s[0], s[1], s[2], s[3]},
-                             {s[0], s[3], s[2], s[1]}};
-    const int* q = picks[quarter];
     float ax = camX, az = camZ, dir = heading;
-    float gx, gy, gz;
-    if (cam.screenToGround(_lowestHeight, float(q[0]), float(q[1]), gx, gy, gz)) {
-        float hx = 0, hz = 0, hy = 0;
-        intersectSegment(camX, camZ, camY, gx - layer->worldOffset[0], gy - layer->worldOffset[1], gz, &hx, &hz, &hy);
-        ax = hx - bs * std::sin(heading * kDegrees);
-        az = hz - bs * std::cos(heading * kDegrees);
-        if (cam.screenToGround(_lowestHeight, float(q[2]), float(q[3]), gx, gy, gz)) {
-            const float dx = gx - layer->worldOffset[0] - ax, dz = gy - layer->worldOffset[1] - az;
-            if (dx != 0.0f || dz != 0.0f) dir = std::atan2(dx, dz) / kDegrees;
-        }
-    }
+    walkAnchor(cam, heading, roll, camX, camZ, camY, ax, az, dir);
 
     const bool noise = o.terrainBlend && _noiseTexture;
     const bool dual = noise && CLDevice::profile.dualTexture == 1;
@@ -309,10 +324,8 @@ void CLTerrainCtm::renderStreamed() {
     CLTextureCache::resetTextureBinding();
     gatherLights();
 
-    const float sd = std::sin(dir * kDegrees), cd = std::cos(dir * kDegrees);
-    const float h = (std::max(std::fabs(sd), std::fabs(cd)) - 0.707f) * 3.4129696f;
-    const float rowStep = bs * (0.9f + 0.1f * h);
-    const float lateral = (0.4f + 0.3f * h) * bs;
+    const WalkSteps steps = walkSteps(dir);
+    const float sd = steps.sd, cd = steps.cd, rowStep = steps.rowStep, lateral = steps.lateral;
     const float far = cam.farDistance();
     // Levels past the database's coarsest images would find none: the coarsest stands in.
     _coarsestImage = 9;

@@ -238,32 +238,12 @@ void CLTerrainWW::walkRows(bool mapMode) {
     const float bs = float(_blockSize);
     const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
 
-    // The anchor: the ground under one corner of the screen; the walk heads for the other. The
-    // tile ground stops no segment, so the pick itself is the hit.
-    float r = std::fmod(roll, 360.0f);
-    if (r < 0.0f) r += 360.0f;
-    const int quarter = std::clamp(int(r / 90.0f), 0, 3);
-    const int* s = _screenRect;
-    const int picks[4][4] = {{s[2], s[3], s[0], s[1]}, {s[2], s[1], s[0], s[3]}, {s[0], s[1], s[2], s[3]},
-                             {s[0], s[3], s[2], s[1]}};
-    const int* q = picks[quarter];
+    // The tile ground stops no segment, so the corner's pick itself is the anchor's hit.
     float ax = camX, az = camZ, dir = heading;
-    float gx, gy, gz;
-    if (cam.screenToGround(_lowestHeight, float(q[0]), float(q[1]), gx, gy, gz)) {
-        float hx = 0, hz = 0, hy = 0;
-        intersectSegment(camX, camZ, camY, gx - wx, gy - wz, gz, &hx, &hz, &hy);
-        ax = hx - bs * std::sin(heading * kDegrees);
-        az = hz - bs * std::cos(heading * kDegrees);
-        if (cam.screenToGround(_lowestHeight, float(q[2]), float(q[3]), gx, gy, gz)) {
-            const float dx = gx - wx - ax, dz = gy - wz - az;
-            if (dx != 0.0f || dz != 0.0f) dir = std::atan2(dx, dz) / kDegrees;
-        }
-    }
+    walkAnchor(cam, heading, roll, camX, camZ, camY, ax, az, dir);
 
-    const float sd = std::sin(dir * kDegrees), cd = std::cos(dir * kDegrees);
-    const float h = (std::max(std::fabs(sd), std::fabs(cd)) - 0.707f) * 3.4129696f;
-    const float rowStep = bs * (0.9f + 0.1f * h);
-    const float lateral = (0.4f + 0.3f * h) * bs;
+    const WalkSteps steps = walkSteps(dir);
+    const float sd = steps.sd, cd = steps.cd, rowStep = steps.rowStep, lateral = steps.lateral;
     const float far = cam.farDistance();
     const int meshTop = std::min(o.terrainDetailLevel, _maxMeshLevel);
     const bool ownImages = !mapMode && !_emulating && _imageAndDem;
