@@ -49,7 +49,7 @@ bool parseDiscoveryName(const char* text, std::string& game, std::string& sessio
 }
 
 TcpIpDriver::TcpIpDriver(uint32_t bindAddress)
-    : _bind(bindAddress ? bindAddress : bswap(plat::net::localAddressSetting())) {}
+    : _fixedBind(bindAddress), _bind(bindAddress ? bindAddress : bswap(plat::net::localAddressSetting())) {}
 
 bool TcpIpDriver::bindLocal(SockHandle s, uint16_t port) {
     SocketApi& api = theSocketApi();
@@ -60,6 +60,8 @@ bool TcpIpDriver::bindLocal(SockHandle s, uint16_t port) {
 }
 
 bool TcpIpDriver::start() {
+    // The local address may be set after the driver was made (the communication settings).
+    if (!_fixedBind) _bind = bswap(plat::net::localAddressSetting());
     SocketApi& api = theSocketApi();
     SockHandle s = api.socket(sockc::kAfInet, sockc::kStream, sockc::kTcp);
     if (s < 0) {

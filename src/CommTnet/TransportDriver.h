@@ -98,6 +98,7 @@ public:
 
 private:
     bool bindLocal(SockHandle s, uint16_t port);
+    uint32_t _fixedBind;  // given by the maker; 0 follows the process's local address
     uint32_t _bind;
     uint32_t _broadcast = 0xFFFFFFFFu;
     uint16_t _port = kDefaultPort;
