@@ -131,6 +131,27 @@ SockHandle TcpIpDriver::openDiscovery(const TcpIpSettings& settings, std::string
     return s;
 }
 
+// A socket bound to one loopback address hears no broadcast (the system hands those only to
+// sockets on any address or on the broadcast address): every node bound to a 127.x.y.z address
+// shares one more socket on the loopback broadcast address and port, which hears them.
+SockHandle TcpIpDriver::openBroadcastListener() {
+    if (!_bind || _bind >> 24 != 127 || _broadcast != 0x7FFFFFFFu) return -1;
+    SocketApi& api = theSocketApi();
+    SockHandle s = api.socket(sockc::kAfInet, sockc::kDgram, sockc::kUdp);
+    if (s < 0) return -1;
+    const int one = 1;
+    api.setOption(s, sockc::kSolSocket, sockc::kSoReuseAddr, &one, int(sizeof one));
+    SockAddr a;
+    a.addr = bswap(_broadcast);
+    a.port = api.htons(_port);
+    if (api.bind(s, a) != 0) {
+        formatLastSocketError("UDP Bind broadcast", 1, "CommTnet/udp", __LINE__);
+        api.close(s);
+        return -1;
+    }
+    return s;
+}
+
 static int sendDatagram(SockHandle s, uint16_t type, const char* publicName, uint32_t ipHost, uint16_t port) {
     SocketApi& api = theSocketApi();
     uint8_t d[66] = {};

@@ -2,8 +2,10 @@
 # Two copies of the program meet on loopback, each on an X server of its own, with its own
 # XDG_RUNTIME_DIR (the single-instance lock) and its own 127.x.y.z ([Communication]
 # LocalIpAddress). xdotool clicks the middles of the rectangles of the generated layouts: both
-# go from the menu's main menu to Multiplayer; the host calls himself "Host1" and hosts "test".
-# Screens are compared with their goldens
+# go from the menu's main menu to Multiplayer; the host calls himself "Host1" and hosts "test";
+# the client sees the session's row and joins; both list both callsigns; the host starts, picks
+# Germany, Guns and 20 and flies; the client sees them checked and flies too; the host's log
+# reads back the game options. Screens are compared with their goldens
 # (VEXA_UPDATE_GOLDENS=1 writes them afresh: then look at them).
 # Usage: mp_lobby_loopback.sh <run tree> <goldens folder> [seconds]
 run="$1"
@@ -148,10 +150,37 @@ click "$hd" "$hw" screenMPConn CallsignButton
 answer "$hd" "$hw" InputDlgCallsign Host1
 click "$hd" "$hw" screenMPConn HostButton
 answer "$hd" "$hw" InputDlgSession test
-# Each copy bound its own address; the host lists its own session "test", 1 player, waiting for
-# a joiner, in green, and its callsign among the joiners; the client is on the same screen.
+# Each copy bound its own address.
 grep -q "CommTnet: local address $net.1\$" "$work/host/vexa.log" || fail "the host is not on $net.1"
 grep -q "CommTnet: local address $net.2\$" "$work/client/vexa.log" || fail "the client is not on $net.2"
+# The host lists its own session and its callsign among the joiners.
 golden "$hd" "$hw" mp_host_session 20
-golden "$cd_" "$cw" mp_client_connection 20
+click "$cd_" "$cw" screenMPConn CallsignButton
+answer "$cd_" "$cw" InputDlgCallsign Guest2
+
+# The client lists the session "test", 1 player, waiting for a joiner, in green.
+golden "$cd_" "$cw" mp_client_sessions 30
+click "$cd_" "$cw" screenMPConn SessionList 0 -90
+click "$cd_" "$cw" screenMPConn JoinButton
+# Both joiner lists show both callsigns.
+golden "$hd" "$hw" mp_host_joiners 20
+golden "$cd_" "$cw" mp_client_joiners 20
+
+# The host starts: both on the lobby; the host's choices reach the client, checked and disabled,
+# with the Germany mission's aircraft in its jets list.
+click "$hd" "$hw" screenMPConn StartButton
+golden "$hd" "$hw" mp_host_lobby 20
+golden "$cd_" "$cw" mp_client_lobby_first 20
+for b in GermanyButton GunsButton Sec20Button; do
+  click "$hd" "$hw" ScreenAOW $b
+  sleep 0.5
+done
+golden "$cd_" "$cw" mp_client_lobby 20
+click "$hd" "$hw" ScreenAOW FlyButton
+click "$cd_" "$cw" ScreenAOW FlyButton
+while ! grep -q "lobby: game options 0 4 7 10" "$work/host/vexa.log" 2>/dev/null; do
+  late && fail "the host's log has no game options line"
+  sleep 0.5
+done
+echo "the host's log: $(grep -m1 'lobby: game options' "$work/host/vexa.log")"
 exit 0
