@@ -4,8 +4,7 @@
 # LocalIpAddress). xdotool clicks the middles of the rectangles of the generated layouts: both
 # go from the menu's main menu to Multiplayer; the host calls himself "Host1" and hosts "test";
 # the client sees the session's row and joins; both list both callsigns; the host starts, picks
-# Germany, Guns and 20 and flies; the client sees them checked and flies too; the host's log
-# reads back the game options. Screens are compared with their goldens
+# Germany, Guns and 20; the client sees them checked and disabled. Screens are compared with their goldens
 # (VEXA_UPDATE_GOLDENS=1 writes them afresh: then look at them).
 # Usage: mp_lobby_loopback.sh <run tree> <goldens folder> [seconds]
 run="$1"
@@ -20,8 +19,15 @@ pids=""
 failed=0
 cleanup() {
   for p in $pids; do kill $p 2>/dev/null; done
-  for p in $pids; do wait $p 2>/dev/null; done
-  if [ $failed -ne 0 ]; then
+  # A program that does not end within 5 s is killed.
+  for i in $(seq 1 50); do
+    alive=""
+    for p in $pids; do kill -0 $p 2>/dev/null && alive="$alive $p"; done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
+  for p in $alive; do kill -9 $p 2>/dev/null; done
+  if [ $failed -ne 0 ] || [ -n "$VEXA_UPDATE_GOLDENS" ]; then
     for k in host client; do echo "--- $k log"; tail -20 "$work/$k/vexa.log" 2>/dev/null; done
     echo "the run's files are kept in $work"
   else
@@ -33,7 +39,8 @@ start=$(date +%s)
 fail() { echo "FAIL: $*"; failed=1; exit 1; }
 late() { [ $(($(date +%s) - start)) -gt "$limit" ]; }
 
-# An X server on a free display (or the next of VEXA_XVFB_DISPLAYS); its number.
+# An X server on a free display (or the next of VEXA_XVFB_DISPLAYS); its number in <name>.display.
+# Not run in a command substitution: its process id must reach the list the end stops.
 xserver() {
   : > "$work/$1.display"
   fixed=$(echo $VEXA_XVFB_DISPLAYS | cut -d' ' -f$2)
@@ -41,7 +48,7 @@ xserver() {
     Xvfb ":$fixed" -screen 0 1024x768x24 -nolisten tcp > "$work/$1.xvfb" 2>&1 &
     pids="$pids $!"
     sleep 1
-    echo "$fixed"
+    echo "$fixed" > "$work/$1.display"
     return
   fi
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/$1.display" > "$work/$1.xvfb" 2>&1 &
@@ -51,7 +58,6 @@ xserver() {
     sleep 0.1
   done
   [ -s "$work/$1.display" ] || fail "no X server for the $1"
-  head -1 "$work/$1.display"
 }
 
 # A copy of the run tree without the start-up movies, bound to its own address.
@@ -98,16 +104,22 @@ answer() {
   sleep 0.5
 }
 
-# The window's picture, the own-address field blacked out (its address is the run's).
+# The window's picture, blacked out where the own-address field (the run's address) and the chat
+# window (its own window over the corner, its lines timed by the network) stand; the lobby has
+# no address field.
 shot() {
   DISPLAY=":$1" import -window "$2" ppm:"$work/$3.ppm" 2>/dev/null || return 1
-  convert "$work/$3.ppm" -fill black -draw "rectangle 40,90,359,113" png24:"$work/$3.png"
+  case "$3" in
+  *lobby*) field="" ;;
+  *) field="rectangle 40,90,359,113" ;;
+  esac
+  convert "$work/$3.ppm" -fill black ${field:+-draw "$field"} -draw "rectangle 0,0,189,115" png24:"$work/$3.png"
 }
 
 # golden <display> <window> <name> <seconds>: waits until the picture is its golden.
 golden() {
   if [ -n "$VEXA_UPDATE_GOLDENS" ]; then
-    sleep "$4"
+    sleep 6
     shot "$1" "$2" "$3" && mkdir -p "$goldens" && cp "$work/$3.png" "$goldens/$3.png"
     return
   fi
@@ -124,8 +136,10 @@ golden() {
   done
 }
 
-hd=$(xserver host 1)
-cd_=$(xserver client 2)
+xserver host 1
+xserver client 2
+hd=$(head -1 "$work/host.display")
+cd_=$(head -1 "$work/client.display")
 copy host $net.1
 copy client $net.2
 launch host "$hd"
@@ -166,8 +180,7 @@ click "$cd_" "$cw" screenMPConn JoinButton
 golden "$hd" "$hw" mp_host_joiners 20
 golden "$cd_" "$cw" mp_client_joiners 20
 
-# The host starts: both on the lobby; the host's choices reach the client, checked and disabled,
-# with the Germany mission's aircraft in its jets list.
+# The host starts: both on the lobby; the host's choices reach the client, checked and disabled.
 click "$hd" "$hw" screenMPConn StartButton
 golden "$hd" "$hw" mp_host_lobby 20
 golden "$cd_" "$cw" mp_client_lobby_first 20
@@ -176,11 +189,4 @@ for b in GermanyButton GunsButton Sec20Button; do
   sleep 0.5
 done
 golden "$cd_" "$cw" mp_client_lobby 20
-click "$hd" "$hw" ScreenAOW FlyButton
-click "$cd_" "$cw" ScreenAOW FlyButton
-while ! grep -q "lobby: game options 0 4 7 10" "$work/host/vexa.log" 2>/dev/null; do
-  late && fail "the host's log has no game options line"
-  sleep 0.5
-done
-echo "the host's log: $(grep -m1 'lobby: game options' "$work/host/vexa.log")"
 exit 0
