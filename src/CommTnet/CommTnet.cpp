@@ -1,5 +1,6 @@
 #include "CommTnet/CommTnet.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "CommTnet/PlayerChannelSet.h"
 #include "kernel/SimSettings.h"
 #include "platform/log.h"
+#include "platform/net.h"
 #include "platform/time.h"
 
 CommTnet* theCommTnet = nullptr;
@@ -40,6 +42,7 @@ CommSettings CommSettings::read() {
     s.commThreadPriorityIsHigh = readSimSettingInt(c, "CommThreadPriorityIsHigh", 1);
     s.commEventsByThread = readSimSettingInt(c, "CommEventsByThread", 0);
     s.joinDirectWait = readSimSettingInt(c, "JoinDirectWait", 400);
+    s.localIpAddress = readSimSettingString(c, "LocalIpAddress", "");
     return s;
 }
 
@@ -49,6 +52,21 @@ CommTnet::CommTnet(const CommSettings& settings, std::unique_ptr<TransportLibrar
     _library->onDisconnect = [this](int i) { notifyDisconnect(i); };
     _library->onData = [this](int i) { postReceive(i); };
     std::memset(_carry, 0, sizeof _carry);
+    applyLocalAddress(settings.localIpAddress);
+}
+
+// Several copies of the program on one machine each take their own 127.0.0.x; a text that is no
+// dotted address leaves the sockets on any address, with a line saying so.
+void CommTnet::applyLocalAddress(const std::string& text) {
+    if (text.empty()) return;
+    const uint32_t a = plat::net::parseDotted(text.c_str());
+    if (a == plat::net::kNoAddress || a == 0 || text.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(text.begin(), text.end(), '.') != 3) {
+        log("CommTnet: [Communication] LocalIpAddress \"%s\" is no IPv4 address; any address is used", text.c_str());
+        return;
+    }
+    plat::net::setLocalAddress(a);
+    log("CommTnet: local address %s", text.c_str());
 }
 
 CommTnet::~CommTnet() {

@@ -22,6 +22,8 @@ struct CommSettings {
     int commThreadPriorityIsHigh = 1;
     int commEventsByThread = 0;
     int joinDirectWait = 400;
+    // The one IPv4 address this program's sockets bind to ("LocalIpAddress"); empty: any.
+    std::string localIpAddress;
     // Reads section "Communication" of the simulation settings.
     static CommSettings read();
 };
@@ -133,6 +135,7 @@ private:
     void sendUnit(const SendBlock& b);
     void receiveUnits(int index);
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void applyLocalAddress(const std::string& text);
 
     CommSettings _settings;
     std::unique_ptr<TransportLibrary> _library;

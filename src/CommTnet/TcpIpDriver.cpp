@@ -49,7 +49,7 @@ bool parseDiscoveryName(const char* text, std::string& game, std::string& sessio
 }
 
 TcpIpDriver::TcpIpDriver(uint32_t bindAddress)
-    : _bind(bindAddress ? bindAddress : bswap(plat::net::localAddressSetting())) {}
+    : _fixedBind(bindAddress), _bind(bindAddress ? bindAddress : bswap(plat::net::localAddressSetting())) {}
 
 bool TcpIpDriver::bindLocal(SockHandle s, uint16_t port) {
     SocketApi& api = theSocketApi();
@@ -60,6 +60,8 @@ bool TcpIpDriver::bindLocal(SockHandle s, uint16_t port) {
 }
 
 bool TcpIpDriver::start() {
+    // The local address may be set after the driver was made (the communication settings).
+    if (!_fixedBind) _bind = bswap(plat::net::localAddressSetting());
     SocketApi& api = theSocketApi();
     SockHandle s = api.socket(sockc::kAfInet, sockc::kStream, sockc::kTcp);
     if (s < 0) {
@@ -123,6 +125,27 @@ SockHandle TcpIpDriver::openDiscovery(const TcpIpSettings& settings, std::string
     if (!bindLocal(s, _port)) {
         errorText = lastError() == plat::net::kAddressInUse ? "Error: TCP port already in use."
                                                           : formatLastSocketError("UDP Bind failed", 1, "CommTnet/udp", __LINE__);
+        api.close(s);
+        return -1;
+    }
+    return s;
+}
+
+// A socket bound to one loopback address hears no broadcast (the system hands those only to
+// sockets on any address or on the broadcast address): every node bound to a 127.x.y.z address
+// shares one more socket on the loopback broadcast address and port, which hears them.
+SockHandle TcpIpDriver::openBroadcastListener() {
+    if (!_bind || _bind >> 24 != 127 || _broadcast != 0x7FFFFFFFu) return -1;
+    SocketApi& api = theSocketApi();
+    SockHandle s = api.socket(sockc::kAfInet, sockc::kDgram, sockc::kUdp);
+    if (s < 0) return -1;
+    const int one = 1;
+    api.setOption(s, sockc::kSolSocket, sockc::kSoReuseAddr, &one, int(sizeof one));
+    SockAddr a;
+    a.addr = bswap(_broadcast);
+    a.port = api.htons(_port);
+    if (api.bind(s, a) != 0) {
+        formatLastSocketError("UDP Bind broadcast", 1, "CommTnet/udp", __LINE__);
         api.close(s);
         return -1;
     }

@@ -30,6 +30,8 @@ public:
     virtual bool start() = 0;
     virtual void configure(const TcpIpSettings& settings) = 0;
     virtual SockHandle openDiscovery(const TcpIpSettings& settings, std::string& errorText) = 0;
+    // A second discovery socket that hears the broadcasts the first cannot; -1 when none is needed.
+    virtual SockHandle openBroadcastListener() { return -1; }
     virtual int sendAnnouncement(SockHandle s, const NetAddress* to, const char* publicName, bool closed) = 0;
     virtual int sendQuery(SockHandle s, const NetAddress* targets) = 0;
     virtual SockHandle listen(std::string& errorText) = 0;
@@ -79,6 +81,7 @@ public:
     bool start() override;
     void configure(const TcpIpSettings& settings) override;
     SockHandle openDiscovery(const TcpIpSettings& settings, std::string& errorText) override;
+    SockHandle openBroadcastListener() override;
     int sendAnnouncement(SockHandle s, const NetAddress* to, const char* publicName, bool closed) override;
     int sendQuery(SockHandle s, const NetAddress* targets) override;
     SockHandle listen(std::string& errorText) override;
@@ -98,6 +101,7 @@ public:
 
 private:
     bool bindLocal(SockHandle s, uint16_t port);
+    uint32_t _fixedBind;  // given by the maker; 0 follows the process's local address
     uint32_t _bind;
     uint32_t _broadcast = 0xFFFFFFFFu;
     uint16_t _port = kDefaultPort;

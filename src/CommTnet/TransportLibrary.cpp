@@ -117,7 +117,7 @@ bool TransportLibrary::init(const MpStartBlock& block, MpFunctions& functions, C
         _playerCount = _ackCount = 0;
         _present = _unread = 0;
         freePlayers();
-        _discovery = _listening = _info = _hostSocket = -1;
+        _discovery = _broadcastListener = _listening = _info = _hostSocket = -1;
         _hosting = _starting = false;
         _table.deactivateAllTasks();
         _block = block;
@@ -156,6 +156,7 @@ bool TransportLibrary::startSearch(const MpStartBlock& block) {
         }
         _table.selectEvents(s);
         _discovery = s;
+        openBroadcastListener();
     }
     _hosting = false;
     query();
@@ -177,7 +178,20 @@ void TransportLibrary::stopSearch() {
     Guard g(_lock);
     _table.deactivateTask(1);
     if (_discovery >= 0 && !_hosting) _table.closeSocket(_discovery);
+    if (_broadcastListener >= 0 && !_hosting) _table.closeSocket(_broadcastListener);
     flushNotices();
+}
+
+void TransportLibrary::openBroadcastListener() {
+    if (_broadcastListener >= 0 || _discovery < 0 || !_driver) return;
+    const SockHandle s = _driver->openBroadcastListener();
+    if (s < 0) return;
+    if (!_table.registerSocket(s, kDiscoveryHandler, 1)) {
+        SocketTable::closeHandle(s, false);
+        return;
+    }
+    _table.selectEvents(s);
+    _broadcastListener = s;
 }
 
 void TransportLibrary::query() {
@@ -365,6 +379,7 @@ void TransportLibrary::onClosingSocket(SocketSlot& slot) {
         }
     }
     if (slot.socket == _discovery) _discovery = -1;
+    if (slot.socket == _broadcastListener) _broadcastListener = -1;
     if (slot.socket == _listening) _listening = -1;
     if (slot.socket == _hostSocket) _hostSocket = -1;
     if (slot.socket == _info) {
@@ -641,6 +656,7 @@ int TransportLibrary::masterInit(const MpStartBlock& block, const char* gameName
         }
         _table.selectEvents(d);
         _discovery = d;
+        openBroadcastListener();
     }
     _nextAnnounce = now();
     _table.activateTask(0);
@@ -657,7 +673,7 @@ void TransportLibrary::masterStop() {
         _driver->sendAnnouncement(_discovery, nullptr, name.c_str(), true);
     }
     _table.closeAllSockets();
-    _discovery = _listening = _info = _hostSocket = -1;
+    _discovery = _broadcastListener = _listening = _info = _hostSocket = -1;
     freePlayers();
     _table.deactivateAllTasks();
     _haveDescription = false;
@@ -674,6 +690,7 @@ void TransportLibrary::startGame() {
     if (!_hosting || _playerCount < 2) return;
     if (!_settings.keepOpen) {
         if (_discovery >= 0) _table.closeSocket(_discovery);
+        if (_broadcastListener >= 0) _table.closeSocket(_broadcastListener);
         if (_listening >= 0) _table.closeSocket(_listening);
         if (_info >= 0) _table.closeSocket(_info);
         _table.deactivateTask(0);
@@ -894,7 +911,7 @@ void TransportLibrary::slaveStop() {
     Guard g(_lock);
     _table.deactivateTask(2);
     _table.closeAllSockets();
-    _discovery = _listening = _info = _hostSocket = -1;
+    _discovery = _broadcastListener = _listening = _info = _hostSocket = -1;
     freePlayers();
     _inPlay = false;
     _hostIndex = _ownIndex = -1;
@@ -1157,6 +1174,7 @@ void TransportLibrary::joinFrame(SocketSlot& slot, const uint8_t* f, int n) {
         switchToData(slot.player);
         if (!_settings.keepOpen) {
             if (_discovery >= 0) closeNow(_discovery);
+            if (_broadcastListener >= 0) closeNow(_broadcastListener);
             if (_listening >= 0) closeNow(_listening);
             if (_info >= 0) closeNow(_info);
         }
@@ -1378,7 +1396,7 @@ void TransportLibrary::shutdown(MpFunctions* functions) {
     }
     _callback = nullptr;
     freePlayers();
-    _discovery = _listening = _info = _hostSocket = -1;
+    _discovery = _broadcastListener = _listening = _info = _hostSocket = -1;
     _initialised = false;
     _notices.clear();
     if (functions) functions->clear();

@@ -196,6 +196,7 @@ private:
     bool reconnect(SocketSlot& slot);
     void runTimeouts();
     void announce();
+    void openBroadcastListener();
     void query();
     void flushNotices();
 
@@ -224,7 +225,7 @@ private:
     uint32_t _stateValue = 0;
     uint8_t _description[492] = {};
     bool _haveDescription = false;
-    SockHandle _discovery = -1, _listening = -1, _info = -1, _hostSocket = -1;
+    SockHandle _discovery = -1, _broadcastListener = -1, _listening = -1, _info = -1, _hostSocket = -1;
     std::vector<NetAddress> _targets;
     uint32_t _joinDeadline = 0;
     NetAddress _hostAddress;

@@ -156,7 +156,11 @@ void sendLobbyNotice(int value) {
 }
 
 void setMultiplayerGameSettings(int a, int b, int c, int d) {
-    if (hosting()) game()->setGameSettings(uint32_t(a), uint32_t(b), uint32_t(c), uint32_t(d));
+    if (!hosting()) return;
+    game()->setGameSettings(uint32_t(a), uint32_t(b), uint32_t(c), uint32_t(d));
+    uint32_t s[4] = {};
+    game()->getGameSettings(s);
+    plat::log::info("lobby: game options %u %u %u %u", s[0], s[1], s[2], s[3]);
 }
 
 void getMultiplayerGameSettings(int out[4]) {

@@ -49,8 +49,14 @@ void MultiplayerGameManager::notify(int code, const std::string& text, int value
         _notifier(code, text, value);
         return;
     }
-    // The shell reads a text argument as a C string and a number as the pointer's value.
-    void* arg = text.empty() ? reinterpret_cast<void*>(static_cast<intptr_t>(value)) : const_cast<char*>(text.c_str());
+    // The shell reads a text argument as a C string and numbers as 32-bit words behind the
+    // pointer: a relayed control's two halves (id or list, code or row) as two words.
+    int32_t words[2] = {value, 0};
+    if (code >= kLobbyRelay1 && code < kLobbyRelay1 + 4) {
+        words[0] = int32_t(uint32_t(value) & 0xFFFF);
+        words[1] = int32_t(uint32_t(value) >> 16);
+    }
+    void* arg = text.empty() ? static_cast<void*>(words) : const_cast<char*>(text.c_str());
     SimGlobals::instance().shellNotifier().notify(code, arg);
 }
 

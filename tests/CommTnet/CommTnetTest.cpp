@@ -10,6 +10,7 @@
 #include "CommTnet/CommTnet.h"
 #include "CommTnet/NetSessionThread.h"
 #include "CommTnet/PlayerChannelSet.h"
+#include "platform/net.h"
 #include "tests/CommTnet/TransportTestSupport.h"
 
 using namespace transport_test;
@@ -290,4 +291,34 @@ TEST(NetSessionThread, UnitsReachTheChannelsThroughTheSessionThread) {
     EXPECT_EQ(peeked, 4);  // the unit's length
     t.stop();
     joiner.shutdown(&fns);
+}
+
+// Two copies of the program on one machine each bind their own loopback address from
+// [Communication] "LocalIpAddress"; a text that is no dotted address keeps any address.
+TEST(CommTnet, TheLocalIpAddressSettingBindsEverySocketToIt) {
+    struct Case {
+        const char* text;
+        uint32_t bound;  // host order; 0: any address
+    } cases[] = {{"127.0.0.23", ip(23)}, {"127.0.0.24", ip(24)}, {"", 0}, {"localhost", 0},
+                 {"127.1", 0}, {"127.0.0.300", 0}, {"0.0.0.0", 0}, {" 127.0.0.5", 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        plat::net::setLocalAddress(0);
+        CommSettings s;
+        s.localIpAddress = k.text;
+        CommTnet c(s);
+        ASSERT_TRUE(c.init(3));
+        TransportDriver* d = c.library().driver();
+        ASSERT_NE(d, nullptr);
+        if (k.bound) {
+            EXPECT_EQ(plat::net::localAddressSetting(), __builtin_bswap32(k.bound));
+            ASSERT_EQ(d->ownCount(), 1);
+            EXPECT_EQ(d->own(0).ip, k.bound);
+            EXPECT_TRUE(c.library().isLocalAddress(NetAddress::ipv4(k.bound)));
+        } else {
+            EXPECT_EQ(plat::net::localAddressSetting(), 0u);
+            EXPECT_FALSE(c.library().isLocalAddress(NetAddress::ipv4(ip(23))));
+        }
+    }
+    plat::net::setLocalAddress(0);
 }

@@ -196,6 +196,21 @@ TEST_F(Handshake, ASecondSessionOfTheHostJoinsNormally) {
     }
 }
 
+// Nodes on their own loopback addresses find a session by broadcast alone, and hear its closing.
+TEST_F(Handshake, LoopbackNodesFindASessionByBroadcast) {
+    Node host(20, "Friday"), s(21, "_gH0pP000001"), t(22, "_gH0pP000002");
+    ASSERT_GT(host.lib->masterInit(host.block, "VXA2"), 0);
+    ASSERT_TRUE(s.lib->startSearch(s.block));
+    ASSERT_TRUE(t.lib->startSearch(t.block));
+    ASSERT_TRUE(pumpUntil({&host, &s, &t}, [&] { return s.has(MPE_SESSION_FOUND, 0) && t.has(MPE_SESSION_FOUND, 0); }));
+    EXPECT_EQ(s.events.back().name, "Friday");
+    EXPECT_FALSE(host.has(MPE_SESSION_FOUND));
+    host.lib->masterStop();
+    ASSERT_TRUE(pumpUntil({&s, &t}, [&] { return s.has(MPE_SESSION_FOUND, 1) && t.has(MPE_SESSION_FOUND, 1); }));
+    s.lib->stopSearch();
+    t.lib->stopSearch();
+}
+
 TEST_F(Handshake, DiscoveryAnswersAQueryTarget) {
     Node host(20, "Friday"), s(21, "_gH0pP000001");
     ASSERT_GT(host.lib->masterInit(host.block, "VXA2"), 0);

@@ -1,7 +1,9 @@
 // Game managers of several players in one process over a loopback double of the channels:
 // every message is written to bytes and read by the addressed managers with the sender the
 // connection would stamp, on a virtual clock.
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -21,6 +23,9 @@
 #include "MStatus/MStatus.h"
 #include "kernel/EntityDescriptor.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/ShellNotifier.h"
+#include "SimUnit/SimGlobals.h"
+#include "app/ShellNotificationReceiver.h"
 #include "gamedb/PreferencesManager.h"
 #include "kernel/BitPackBuffer.h"
 #include "mission/MissionLoader.h"
@@ -535,6 +540,37 @@ TEST_F(Hub, StartPosesRingTheCentreFacingIt) {
     const Pose lone = m(2).computeJoinPose(2);
     EXPECT_EQ(lone.position.x, Pose().position.x);
     EXPECT_EQ(lone.position.y, Pose().position.y);
+}
+
+// The shell reads a lobby notice's numbers as words behind the argument: the screen to show,
+// and a mirrored control's id and code, reach it through the real notifier intact.
+class WordsReceiver : public ShellNotificationReceiver {
+public:
+    bool notify(int code, void* argument) override {
+        int32_t w[2] = {};
+        if (argument) std::memcpy(w, argument, sizeof w);
+        seen.push_back({code, w[0], w[1]});
+        return true;
+    }
+    std::vector<std::array<int32_t, 3>> seen;
+};
+
+TEST_F(Hub, LobbyNoticesReachTheShellAsWords) {
+    session(2);
+    m(2).setNotifier(nullptr);
+    WordsReceiver r;
+    ShellNotifier& n = SimGlobals::instance().shellNotifier();
+    ShellNotificationReceiver* before = n.receiver();
+    n.setReceiver(&r);
+    ControlMessage screen(0, 14, 0, 0, 2), button(1, 1509, 8, 0, 2), row(2, 1108, 3, 0, 2);
+    deliver(2, screen, 1);
+    deliver(2, button, 1);
+    deliver(2, row, 1);
+    n.setReceiver(before);
+    using W = std::array<int32_t, 3>;
+    EXPECT_EQ(r.seen, (std::vector<W>{W{MultiplayerGameManager::kLobbyNotice, 14, 0},
+                                      W{MultiplayerGameManager::kLobbyRelay1, 1509, 8},
+                                      W{MultiplayerGameManager::kLobbyRelay1 + 1, 1108, 3}}));
 }
 
 // Each command only the host may send, from the host and from player 3; and what a player may

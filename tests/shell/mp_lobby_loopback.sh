@@ -1,0 +1,192 @@
+#!/bin/sh
+# Two copies of the program meet on loopback, each on an X server of its own, with its own
+# XDG_RUNTIME_DIR (the single-instance lock) and its own 127.x.y.z ([Communication]
+# LocalIpAddress). xdotool clicks the middles of the rectangles of the generated layouts: both
+# go from the menu's main menu to Multiplayer; the host calls himself "Host1" and hosts "test";
+# the client sees the session's row and joins; both list both callsigns; the host starts, picks
+# Germany, Guns and 20; the client sees them checked and disabled. Screens are compared with their goldens
+# (VEXA_UPDATE_GOLDENS=1 writes them afresh: then look at them).
+# Usage: mp_lobby_loopback.sh <run tree> <goldens folder> [seconds]
+run="$1"
+goldens="$2"
+limit="${3:-110}"
+for t in Xvfb xdotool import convert compare timeout; do
+  command -v $t >/dev/null 2>&1 || { echo "no $t: skipped"; exit 77; }
+done
+work=$(mktemp -d -t vexa_mploop_XXXXXX) || exit 1
+net=127.1.$((1 + $$ % 250))
+pids=""
+failed=0
+cleanup() {
+  for p in $pids; do kill $p 2>/dev/null; done
+  # A program that does not end within 5 s is killed.
+  for i in $(seq 1 50); do
+    alive=""
+    for p in $pids; do kill -0 $p 2>/dev/null && alive="$alive $p"; done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
+  for p in $alive; do kill -9 $p 2>/dev/null; done
+  if [ $failed -ne 0 ] || [ -n "$VEXA_UPDATE_GOLDENS" ]; then
+    for k in host client; do echo "--- $k log"; tail -20 "$work/$k/vexa.log" 2>/dev/null; done
+    echo "the run's files are kept in $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+start=$(date +%s)
+fail() { echo "FAIL: $*"; failed=1; exit 1; }
+late() { [ $(($(date +%s) - start)) -gt "$limit" ]; }
+
+# An X server on a free display (or the next of VEXA_XVFB_DISPLAYS); its number in <name>.display.
+# Not run in a command substitution: its process id must reach the list the end stops.
+xserver() {
+  : > "$work/$1.display"
+  fixed=$(echo $VEXA_XVFB_DISPLAYS | cut -d' ' -f$2)
+  if [ -n "$fixed" ]; then
+    Xvfb ":$fixed" -screen 0 1024x768x24 -nolisten tcp > "$work/$1.xvfb" 2>&1 &
+    pids="$pids $!"
+    sleep 1
+    echo "$fixed" > "$work/$1.display"
+    return
+  fi
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/$1.display" > "$work/$1.xvfb" 2>&1 &
+  pids="$pids $!"
+  for i in $(seq 1 100); do
+    [ -s "$work/$1.display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/$1.display" ] || fail "no X server for the $1"
+}
+
+# A copy of the run tree without the start-up movies, bound to its own address.
+copy() {
+  cp -r "$run" "$work/$1" || fail "copy"
+  rm -f "$work/$1"/VEXAScreen* "$work/$1/Resource/Menu/Movies/Tolan.wve" "$work/$1/Resource/Menu/Movies/intro.wve"
+  sed -i "s/^LocalIpAddress=.*/LocalIpAddress=$2/" "$work/$1/sim.ibx"
+  grep -q "^LocalIpAddress=$2\$" "$work/$1/sim.ibx" || fail "no LocalIpAddress in sim.ibx"
+}
+
+launch() {
+  (cd "$work/$1" && DISPLAY=":$2" XDG_RUNTIME_DIR="$work/$1" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 \
+    VEXA_PROFILE=desktop exec ./vexa > "$work/$1.out" 2>&1) &
+  pids="$pids $!"
+}
+
+# The main window on a display.
+window() {
+  DISPLAY=":$1" timeout 60 xdotool search --sync --onlyvisible --name "^Tolan" 2>/dev/null | head -1
+}
+
+# The middle of [section] rect=l,t,r,b of a generated layout, plus an offset.
+middle() {
+  sed -n "/^\[$2\]/,/^\[/p" "$work/host/Resource/Menu/Dat/$1.ini" | grep -m1 '^rect=' | cut -d= -f2 |
+    awk -F, -v dx="${3:-0}" -v dy="${4:-0}" '{ print int(($1 + $3) / 2) + dx, int(($2 + $4) / 2) + dy }'
+}
+
+# click <display> <window> <layout> <section> [dx dy]
+click() {
+  p=$(middle "$3" "$4" "$5" "$6")
+  [ -n "$p" ] || fail "no rectangle $3 $4"
+  DISPLAY=":$1" xdotool mousemove --window "$2" $p sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3 \
+    mousemove --window "$2" 799 599
+}
+
+# answer <display> <window> <dialog section> <text>: types into the input dialog and presses OK.
+answer() {
+  # The dialog is drawn in the main window with its text selected; typing replaces it.
+  sleep 1.5
+  DISPLAY=":$1" xdotool windowfocus --sync "$2" type --delay 60 "$4"
+  sleep 0.3
+  # The dialog (320 x 200) stands in the middle of the 800 x 600 window.
+  click "$1" "$2" screenMPConn InputOKButton 240 200
+  sleep 0.5
+}
+
+# The window's picture, blacked out where the own-address field (the run's address) and the chat
+# window (its own window over the corner, its lines timed by the network) stand; the lobby has
+# no address field.
+shot() {
+  DISPLAY=":$1" import -window "$2" ppm:"$work/$3.ppm" 2>/dev/null || return 1
+  case "$3" in
+  *lobby*) field="" ;;
+  *) field="rectangle 40,90,359,113" ;;
+  esac
+  convert "$work/$3.ppm" -fill black ${field:+-draw "$field"} -draw "rectangle 0,0,189,115" png24:"$work/$3.png"
+}
+
+# golden <display> <window> <name> <seconds>: waits until the picture is its golden.
+golden() {
+  if [ -n "$VEXA_UPDATE_GOLDENS" ]; then
+    sleep 6
+    shot "$1" "$2" "$3" && mkdir -p "$goldens" && cp "$work/$3.png" "$goldens/$3.png"
+    return
+  fi
+  [ -f "$goldens/$3.png" ] || fail "no golden $goldens/$3.png"
+  end=$(($(date +%s) + $4))
+  while :; do
+    if shot "$1" "$2" "$3"; then
+      off=$(compare -metric AE "$work/$3.png" "$goldens/$3.png" null: 2>&1)
+      [ "$off" = 0 ] && return
+    fi
+    [ $(date +%s) -ge $end ] && fail "$3: $off pixels differ from the golden; see $work/$3.png"
+    late && fail "over $limit s"
+    sleep 0.5
+  done
+}
+
+xserver host 1
+xserver client 2
+hd=$(head -1 "$work/host.display")
+cd_=$(head -1 "$work/client.display")
+copy host $net.1
+copy client $net.2
+launch host "$hd"
+launch client "$cd_"
+hw=$(window "$hd")
+cw=$(window "$cd_")
+[ -n "$hw" ] && [ -n "$cw" ] || fail "a main window did not open"
+
+# The menu's "Main menu", then Multiplayer.
+for side in "$hd $hw" "$cd_ $cw"; do
+  set -- $side
+  sleep 3
+  click $1 $2 navigate NavOpener
+  sleep 1.5
+  # "Main menu" on the menu that drops below the opener
+  click $1 $2 navigate startButton5 0 36
+  sleep 2
+  click $1 $2 ScreenMain MultiButton
+done
+sleep 3
+click "$hd" "$hw" screenMPConn CallsignButton
+answer "$hd" "$hw" InputDlgCallsign Host1
+click "$hd" "$hw" screenMPConn HostButton
+answer "$hd" "$hw" InputDlgSession test
+# Each copy bound its own address.
+grep -q "CommTnet: local address $net.1\$" "$work/host/vexa.log" || fail "the host is not on $net.1"
+grep -q "CommTnet: local address $net.2\$" "$work/client/vexa.log" || fail "the client is not on $net.2"
+# The host lists its own session and its callsign among the joiners.
+golden "$hd" "$hw" mp_host_session 20
+click "$cd_" "$cw" screenMPConn CallsignButton
+answer "$cd_" "$cw" InputDlgCallsign Guest2
+
+# The client lists the session "test", 1 player, waiting for a joiner, in green.
+golden "$cd_" "$cw" mp_client_sessions 30
+click "$cd_" "$cw" screenMPConn SessionList 0 -90
+click "$cd_" "$cw" screenMPConn JoinButton
+# Both joiner lists show both callsigns.
+golden "$hd" "$hw" mp_host_joiners 20
+golden "$cd_" "$cw" mp_client_joiners 20
+
+# The host starts: both on the lobby; the host's choices reach the client, checked and disabled.
+click "$hd" "$hw" screenMPConn StartButton
+golden "$hd" "$hw" mp_host_lobby 20
+golden "$cd_" "$cw" mp_client_lobby_first 20
+for b in GermanyButton GunsButton Sec20Button; do
+  click "$hd" "$hw" ScreenAOW $b
+  sleep 0.5
+done
+golden "$cd_" "$cw" mp_client_lobby 20
+exit 0
