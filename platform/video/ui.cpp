@@ -504,10 +504,16 @@ bool get(Message& m, Handle filter, uint32_t min, uint32_t max) {
 }
 
 bool translate(const Message& m) {
+    // Shift as the loop saw it go down and up: a held Shift makes capitals (callsigns, names).
+    static bool shift = false;
+    constexpr uintptr_t kShift = 0x10, kLeftShift = 0xA0, kRightShift = 0xA1;
+    if ((m.msg == WM_KEYDOWN || m.msg == WM_KEYUP) &&
+        (m.wParam == kShift || m.wParam == kLeftShift || m.wParam == kRightShift))
+        shift = m.msg == WM_KEYDOWN;
     if (m.msg != WM_KEYDOWN) return false;
     const uintptr_t vk = m.wParam;
     char c = 0;
-    if (vk >= 'A' && vk <= 'Z') c = char(vk - 'A' + 'a');
+    if (vk >= 'A' && vk <= 'Z') c = char(shift ? vk : vk - 'A' + 'a');
     else if ((vk >= '0' && vk <= '9') || vk == ' ' || vk == 0x0D || vk == 0x1B || vk == 0x08) c = char(vk);
     if (!c) return false;
     return post(m.window, WM_CHAR, uintptr_t(uint8_t(c)), m.lParam);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -164,4 +165,27 @@ TEST_F(UiTest, MessageBoxesWithoutADesktopAnswerTheScript) {
         return text == "quit?" && type == ui::MB_OKCANCEL ? ui::IDCANCEL : ui::IDOK;
     });
     EXPECT_EQ(ui::messageBox(nullptr, "quit?", "c", ui::MB_OKCANCEL), ui::IDCANCEL);
+}
+
+// Keys become characters as the loop sees them; a held Shift (either side) makes capitals, so a
+// player can type a callsign as he means it.
+TEST_F(UiTest, TranslatedLettersAreCapitalsWhileShiftIsHeld) {
+    ui::Handle w = make(ui::WS_CAPTION, {0, 0, 100, 100});
+    auto key = [&](uint32_t msg, uintptr_t vk) { ui::translate(ui::Message{w, msg, vk, 0, 0, {}}); };
+    std::string typed;
+    auto take = [&] {
+        ui::Message m;
+        while (ui::peek(m, w, ui::WM_CHAR, ui::WM_CHAR, true)) typed += char(m.wParam);
+    };
+    key(ui::WM_KEYDOWN, 'H');
+    key(ui::WM_KEYDOWN, 0x10);
+    key(ui::WM_KEYDOWN, 'O');
+    key(ui::WM_KEYUP, 0x10);
+    key(ui::WM_KEYDOWN, 'S');
+    key(ui::WM_KEYDOWN, 0xA1);
+    key(ui::WM_KEYDOWN, 'T');
+    key(ui::WM_KEYDOWN, '1');
+    key(ui::WM_KEYUP, 0xA1);
+    take();
+    EXPECT_EQ(typed, "hOsT1");
 }
