@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <filesystem>
 #include <vector>
 #include <string>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <set>
@@ -221,6 +223,21 @@ void forge(PlayerChannelSet& channels, const MultiplayerGameManager& game) {
     channels.sendEncoded(three.data(), three.byteLength(), 17, 1);
 }
 
+// The bytes this machine's channels have sent and received.
+void traffic(const PlayerChannelSet& channels, uint64_t& sent, uint64_t& received) {
+    sent = received = 0;
+    for (int p = 1; p <= 16; ++p) {
+        sent += channels.channel(p).link.bytesSent;
+        received += channels.channel(p).link.bytesReceived;
+    }
+}
+
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // The seats of the node's side (Blue: the aircraft of side 1), in key order.
 std::vector<int> sideSeats(const MultiplayerGameManager& m, int side) {
     std::vector<int> keys;
@@ -301,7 +318,11 @@ int main(int argc, char** argv) {
 
         bool over = false, flying = false, ended = false, endDumped = false, chooseSeat = false;
         std::FILE* dumpOut = nullptr;
-        double flightStart = 0.0;
+        double flightStart = 0.0, flightCpu = 0.0;
+        int64_t flightWallMs = 0;
+        int flightPlayer = 0;
+        uint64_t sentAtStart = 0, receivedAtStart = 0, sentNow = 0, receivedNow = 0;
+        int64_t flightEndMs = 0;
         long nextMark = 0;
         const auto nowMs = [] { return plat::time::highResNs() / 1000000; };
         const auto simNow = [&] { return handler ? handler->getSimTime() : 0.0; };
@@ -312,8 +333,6 @@ int main(int argc, char** argv) {
             switch (code) {
             case MultiplayerGameManager::kChooseFormation:
                 chooseSeat = true;
-                std::fprintf(stderr, "vexa_mpnode: %zu seats, %s\n", game.seats().size(),
-                             game.hasPendingHostRequest() ? "a request pending" : "no request pending");
                 break;
             case MultiplayerGameManager::kSeatRefused:
                 refusedSeats.insert(value);
@@ -323,6 +342,10 @@ int main(int argc, char** argv) {
                 say("flight started");
                 flying = true;
                 flightStart = simNow();
+                flightWallMs = nowMs();
+                flightPlayer = game.localPlayer();
+                flightCpu = processCpuSeconds();
+                traffic(theNetSessionThread->channels(), sentAtStart, receivedAtStart);
                 nextMark = long(std::ceil((flightStart + 1.0) / 10.0)) * 10;
                 break;
             case MultiplayerGameManager::kGameEndedInFlight:
@@ -434,6 +457,11 @@ int main(int argc, char** argv) {
                     game.reportReadyToFly();
                 }
             }
+            if (flying && !over) {
+                // Taken while the session stands: the channels are cleared as the game ends.
+                traffic(thread.channels(), sentNow, receivedNow);
+                flightEndMs = nowMs();
+            }
             if (flying) {
                 const double t = simNow();
                 CEntity* own = game.getEntityOfPlayer(game.localPlayer());
@@ -479,6 +507,16 @@ int main(int argc, char** argv) {
             const int64_t wait = nextPass - nowMs();
             if (wait > 0) plat::time::sleepMs(uint32_t(wait));
             else nextPass = nowMs();
+        }
+        if (flying) {
+            // What the flight cost this node: processor time and the channels' bytes per second.
+            const uint64_t sent = std::max(sentNow, sentAtStart), received = std::max(receivedNow, receivedAtStart);
+            const double wall = std::max(1.0, double(flightEndMs - flightWallMs) / 1000.0);
+            char line[200];
+            std::snprintf(line, sizeof line, "figures player=%d flight=%.0f s cpu=%.0f %% sent=%.0f B/s received=%.0f B/s",
+                          flightPlayer, wall, 100.0 * (processCpuSeconds() - flightCpu) / wall,
+                          double(sent - sentAtStart) / wall, double(received - receivedAtStart) / wall);
+            say(line);
         }
         if (!endDumped) dump(dumpOut, game, "end");
         if (dumpOut) std::fclose(dumpOut);
