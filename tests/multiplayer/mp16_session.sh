@@ -7,12 +7,14 @@
 # Every node must start, dump the same aircraft, seats, masters, statuses and scores as the
 # host with the masters' poses, end with the host's player list, and exit 0.
 #   mp16_session.sh <vexa_mpnode> <run tree> [flight seconds] [figures file]
+# VEXA_MP16_NET names the loopback /24 to use (127.0.N), VEXA_MP16_PIDS a file that gets the
+# host's and node 2's process ids.
 node="$1"
 tree="$2"
 secs="${3:-60}"
 figures="$4"
 work=$(mktemp -d -t vexa_mp16s_XXXXXX) || exit 1
-net=127.0.$((150 + $$ % 50))
+net=${VEXA_MP16_NET:-127.0.$((150 + $$ % 50))}
 pids=""
 trap 'for p in $pids; do kill $p 2>/dev/null; done; rm -rf "$work"' EXIT
 cp -r "$tree" "$work/run" || exit 1
@@ -37,6 +39,7 @@ for k in $(seq 2 16); do
   "$node" --bind $net.$k --join $net.1 --name $name --side $side $common \
     --dump "$work/d$k.txt" $extra > "$work/n$k.log" 2> "$work/e$k.log" & pids="$pids $!"
 done
+[ -n "$VEXA_MP16_PIDS" ] && echo $pids | cut -d' ' -f1,2 > "$VEXA_MP16_PIDS"
 rc=0
 for p in $pids; do wait $p || { echo "a node exited with $?"; rc=1; }; done
 pids=""
