@@ -58,10 +58,14 @@ grep -Eq '^player=([0-9]+) name=Viper\1 ' "$work/host.txt" || { echo "no Viper w
 for k in $(seq 2 15); do
   last $k | diff -q - "$work/host.txt" > /dev/null || { echo "node $k's players differ:"; last $k | diff - "$work/host.txt"; rc=1; }
 done
-# The flight: every 10 s mark of all nodes, at least one for every 20 s flown.
+# Each forgery the host took is refused with a line of its log.
+bad=$(sed -n 's/^figures player=\([0-9]*\) .*/\1/p' "$work/n16.log")
+[ -n "$bad" ] && [ "$(grep -ac "from player $bad refused" "$work/e1.log")" -ge 10 ] ||
+  { echo "the host logged no refusals of node 16's forgeries"; rc=1; }
+# The flight: every 10 s mark of all nodes, all but the last of the flight.
 files=""
 for k in $(seq 1 16); do files="$files $work/d$k.txt"; done
-awk -v nodes=16 -v marks=$((secs / 20)) -v seated=16 -f "$(dirname "$0")/mp16_check.awk" $files || rc=1
+awk -v nodes=16 -v marks=$((secs / 10 - 1)) -v seated=16 -f "$(dirname "$0")/mp16_check.awk" $files || rc=1
 if [ -n "$figures" ]; then
   grep -h "^figures" "$work"/n*.log > "$figures"
 fi

@@ -217,10 +217,6 @@ void forge(PlayerChannelSet& channels, const MultiplayerGameManager& game) {
     t.writeInt5(uint32_t(self)).writeBool(0).writeInt6(GameTextMessage::kTypeId);
     t.writeInt16(GameTextMessage::kChat).writeInt16(0xFFFF).writeInt16(0x4141);
     channels.sendEncoded(t.data(), t.byteLength(), 17, 1);
-    // A game message of type 3, which no one sends.
-    BitPackBuffer three;
-    three.writeInt5(uint32_t(self)).writeBool(0).writeInt6(3).writeInt16(0x0101).writeInt16(0x0202);
-    channels.sendEncoded(three.data(), three.byteLength(), 17, 1);
 }
 
 // The bytes this machine's channels have sent and received.
