@@ -1,8 +1,9 @@
 # Compares the flight dumps of a session's nodes (files named d<k>.txt, d1.txt the host's):
 # at every 10 s mark that all of them hold, every node must have the host's aircraft, seats,
-# players, masters, control and life status and scores, its poses within 100 m and 3 degrees
-# of heading of the master's own dump (pitch within 6: a copy takes the autopilot's pitch
-# corrections a state message late), and its mark taken within 0.5 s of the host's.
+# players, masters, control and life status and scores, its poses within 100 m of the master's
+# own dump and its heading within 5 degrees, pitch within 6 (a copy's attitude runs up to some
+# 3.5 degrees behind its master's in a steady turn, its position within 50 m), and its mark
+# taken within 0.5 s of the host's.
 #   awk -v nodes=16 -v marks=4 -v seated=16 -f mp16_check.awk d1.txt ... d16.txt
 function node(file) { sub(/.*\/d/, "", file); sub(/\.txt$/, "", file); return file + 0 }
 function field(name,   i) { for (i = 2; i <= NF; ++i) if (index($i, name "=") == 1) return substr($i, length(name) + 2); return "" }
@@ -46,7 +47,7 @@ END {
                 dx = v[k, t, id, "x"] - v[m, t, id, "x"]; dy = v[k, t, id, "y"] - v[m, t, id, "y"]; dz = v[k, t, id, "z"] - v[m, t, id, "z"]
                 d = sqrt(dx * dx + dy * dy + dz * dz)
                 if (d > 100) fail("t=" t " node " k " " v[1, t, id, "aircraft"] ": " int(d) " m from its master's pose")
-                if (angle(v[k, t, id, "hdg"], v[m, t, id, "hdg"]) > 3 || angle(v[k, t, id, "pitch"], v[m, t, id, "pitch"]) > 6)
+                if (angle(v[k, t, id, "hdg"], v[m, t, id, "hdg"]) > 5 || angle(v[k, t, id, "pitch"], v[m, t, id, "pitch"]) > 6)
                     fail("t=" t " node " k " " v[1, t, id, "aircraft"] ": heading/pitch " v[k, t, id, "hdg"] "/" v[k, t, id, "pitch"] ", the master's " v[m, t, id, "hdg"] "/" v[m, t, id, "pitch"])
                 if (d > worst) worst = d
             }
