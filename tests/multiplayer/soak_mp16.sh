@@ -9,6 +9,9 @@ secs="${3:-1800}"
 work=$(mktemp -d -t vexa_soak_XXXXXX) || exit 1
 trap 'rm -rf "$work"' EXIT
 here=$(dirname "$0")
+# A sanitized build holds freed memory in quarantine (up to 256 MB by default), which the
+# resident size would count as growth.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 VEXA_MP16_NET=127.0.$((200 + $$ % 50)) VEXA_MP16_PIDS="$work/pids" \
   sh "$here/mp16_session.sh" "$node" "$tree" "$secs" "$work/figures" > "$work/session.log" 2>&1 & session=$!
 for i in $(seq 1 120); do [ -s "$work/pids" ] && break; sleep 1; done
