@@ -12,7 +12,8 @@
 // (master, seat, control and life status, pose) and the scores, every 10 s of wall time each
 // player's number, name and side and the game's flags, and these once more ("t=end") when the
 // game ends. A hostile node sends forgeries from minute MIN of its flight. The host ends the
-// game after X minutes of flight; everyone then leaves.
+// game after X minutes of flight; everyone then leaves, printing its share of a processor and
+// its bytes per second over the flight ("figures ...").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
