@@ -77,7 +77,14 @@ void FilteredChannel::reaim(double now) {
         return;
     }
     const double d = elapsed(now);
-    const double current = value + d * (rate + d * acceleration * 0.5);
+    double current = value + d * (rate + d * acceleration * 0.5);
+    // The extrapolation may have crossed the wrap seam (and been folded) before the samples do:
+    // it is taken on the samples' side, or the blend would turn the long way round.
+    if (rangeFlag && wrapFlag) {
+        const double range = double(maximum) - minimum;
+        while (current - last.value > range * 0.5) current -= range;
+        while (last.value - current > range * 0.5) current += range;
+    }
     const double lead = last.time - now;
     double r;
     if (lead > 0.0 && lead <= blend) {

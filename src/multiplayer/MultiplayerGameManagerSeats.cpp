@@ -99,7 +99,8 @@ void MultiplayerGameManager::buildSeats() {
     _seats.clear();
     if (!theFormationsManager) return;
     for (const auto& [number, f] : theFormationsManager->formations()) {
-        if (!f || f->getMemberId(0).parentType != kControlledAircraftType) continue;
+        // The leader's own type (the top field of its packed id): a flight of controlled aircraft.
+        if (!f || f->getMemberId(0).objectType != kControlledAircraftType) continue;
         for (int i = 0; i < Formation::kSlotCount; ++i) {
             CEntity* m = f->getMember(i);
             MStatus* s = m ? m->status() : nullptr;

@@ -2,6 +2,7 @@
 // flight parameters and stick deflections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CEntity/KinematicState.h"
@@ -93,6 +94,32 @@ TEST(KinematicStateSamples, HeadingAcrossTheSeamKeepsAPositiveRate) {
     EXPECT_LT(h.rateAt(1.0), 0.5f);
     // Extrapolated past the seam it comes out on the negative side.
     EXPECT_NEAR(s.angles(2.0).yaw.value(), 3.4f - kmath::kTwoPi, 0.05f);
+}
+
+// A steady turn, its samples half a second old on arrival: through the seam either way the
+// extrapolation crosses the seam before the samples do, and must follow the turn as closely as
+// the same turn away from the seam (it spun the long way round).
+float worstTurnError(float start, float rate) {
+    KinematicState s;
+    s.setPositionDriven(false);
+    s.setTimeConstant(0.75);
+    float worst = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        const double t = 0.25 * i, now = t + 0.5;
+        s.addSample(at(0, 0, 0, std::remainder(start + rate * float(t), kmath::kTwoPi)), t, now);
+        if (i < 4) continue;
+        const float truth = start + rate * float(now);
+        worst = std::max(worst, std::fabs(std::remainder(s.angles(now).yaw.value() - truth, kmath::kTwoPi)));
+    }
+    return worst;
+}
+
+TEST(KinematicStateSamples, ATurnThroughTheSeamFollowsTheTurnAsAwayFromIt) {
+    for (const float rate : {0.3f, -0.3f}) {
+        const float away = worstTurnError(0.0f, rate);
+        EXPECT_LT(away, 0.2f) << rate;
+        EXPECT_LT(worstTurnError(rate > 0 ? 2.0f : -2.0f, rate), away + 0.01f) << rate;
+    }
 }
 
 TEST(KinematicStateSamples, WithoutBlendTimeTheChannelFollowsTheSampleLine) {

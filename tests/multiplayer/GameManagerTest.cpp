@@ -19,6 +19,8 @@
 
 #include "CEntity/ControlledAircraft.h"
 #include "MBrain/EntityNetControl.h"
+#include "MBrain/Formation.h"
+#include "MBrain/FormationsManager.h"
 #include "MStatus/ControlMessage.h"
 #include "MStatus/MStatus.h"
 #include "kernel/EntityDescriptor.h"
@@ -705,4 +707,29 @@ TEST_F(Hub, EveryAircraftChosenSelectsTheAllOutWarMission) {
     GameTextMessage forged(GameTextMessage::kPlayerAircraft, 2, "Tanker", 3);
     deliver(2, forged, 3);
     EXPECT_EQ(m(2).seats().at(3).name, "F15");
+}
+
+TEST_F(Hub, TheSeatsAreTheLiveMembersOfTheControlledAircraftsFlights) {
+    session(2);
+    FormationsManager formations;
+    FormationsManager* saved = theFormationsManager;
+    theFormationsManager = &formations;
+    ControlledAircraft lead(EntityId(28, 81)), wing(EntityId(28, 82)), lost(EntityId(28, 83)), other(EntityId(28, 84));
+    for (ControlledAircraft* a : {&lead, &wing, &lost, &other}) {
+        a->status()->setLifeStatus(MStatus::ALIVE);
+        a->status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
+    }
+    lost.status()->setLifeStatus(MStatus::KILLED);
+    Formation* first = formations.addFormation(1, 1, "Viper");
+    first->setMember(0, lead.descriptor()->id);
+    first->setMember(1, lost.descriptor()->id);
+    first->setMember(2, wing.descriptor()->id);
+    formations.addFormation(2, 2, "Cobra")->setMember(0, other.descriptor()->id);
+    m(2).buildSeats();
+    theFormationsManager = saved;
+    std::map<int, uint32_t> seats;
+    for (const auto& [key, seat] : m(2).seats()) seats[key] = seat.entityId;
+    EXPECT_EQ(seats, (std::map<int, uint32_t>{{15, lead.descriptor()->id.packed()},
+                                              {17, wing.descriptor()->id.packed()},
+                                              {30, other.descriptor()->id.packed()}}));
 }

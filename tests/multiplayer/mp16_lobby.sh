@@ -5,15 +5,18 @@
 # launches, selects the mission once every side is granted, and everyone starts together.
 # Node 16 sends forgeries during the flight. Every node must start, end with the same player
 # list (names and sides), and exit 0.
+#   mp16_lobby.sh <vexa_mpnode> <run tree> [flight seconds]
 node="$1"
-secs="${2:-30}"
+tree="$2"
+secs="${3:-30}"
 work=$(mktemp -d -t vexa_mp16_XXXXXX) || exit 1
-net=127.0.$((100 + $$ % 100))
+net=127.0.$((100 + $$ % 50))
 pids=""
 trap 'for p in $pids; do kill $p 2>/dev/null; done; rm -rf "$work"' EXIT
+cp -r "$tree" "$work/run" && rm -f "$work/run/vexa" || exit 1
 minutes=$(awk "BEGIN { print $secs / 60 }")
 hostile=$(awk "BEGIN { print $secs / 120 }")
-"$node" --bind $net.1 --host Mp16 --name Lead --side Blue --players 16 --minutes "$minutes" \
+"$node" --bind $net.1 --host Mp16 --root "$work/run" --name Lead --side Blue --players 16 --minutes "$minutes" \
   --dump "$work/d1.txt" > "$work/n1.log" 2> "$work/e1.log" & pids="$pids $!"
 # The joiners come once the host is listening (a loaded machine starts it slowly).
 for i in $(seq 1 300); do
@@ -26,7 +29,7 @@ for k in $(seq 2 16); do
   name="Pilot$k"; [ $k -le 3 ] && name=Viper
   side=Blue; [ $((k % 2)) -eq 0 ] && side=Green
   extra=""; [ $k -eq 16 ] && extra="--hostile $hostile"
-  "$node" --bind $net.$k --join $net.1 --name $name --side $side --players 16 --minutes "$minutes" \
+  "$node" --bind $net.$k --join $net.1 --root "$work/run" --name $name --side $side --players 16 --minutes "$minutes" \
     --dump "$work/d$k.txt" $extra > "$work/n$k.log" 2> "$work/e$k.log" & pids="$pids $!"
 done
 rc=0
@@ -52,6 +55,6 @@ done
 if [ $rc -ne 0 ]; then
   for k in 1 2 16; do echo "--- node $k"; cat "$work/n$k.log"; tail -5 "$work/e$k.log"; done
   kept="${TMPDIR:-/tmp}/vexa_mp16_failed_$$"
-  cp -r "$work" "$kept" && echo "the nodes' logs and dumps are kept in $kept"
+  mkdir -p "$kept" && cp "$work"/*.txt "$work"/*.log "$kept" && echo "the nodes' logs and dumps are kept in $kept"
 fi
 exit $rc

@@ -1,33 +1,72 @@
 // vexa_mpnode: one player of a multiplayer game without a window, on a loopback address.
-//   vexa_mpnode --bind A (--host NAME | --join ADDR) [--name N] [--side Blue|Green]
+//   vexa_mpnode --bind A (--host NAME | --join ADDR) [--root DIR] [--name N] [--side Blue|Green]
 //               [--mission M] [--players P] [--limits L] [--minutes X] [--dump FILE]
-//               [--hostile MIN]
-// The host launches once P players are in, sets both side limits to L and selects the mission
-// once every side is granted; every node "loads" it at once, reports ready and starts with
-// the others. The node prints "flight started", and its dump holds, every 10 s, each player's
-// number, name, side and the game's flags, and once more ("t=end") when it leaves. A hostile node sends forgeries from minute MIN of
-// its flight. The host ends the game after X minutes of flight; everyone then leaves.
+//               [--fly orbit[:R]] [--fire MIN] [--hostile MIN]
+// The program's session and frame without the window: the simulation, the session thread and
+// the game manager of the run tree DIR (default: the working folder). The host launches once P
+// players are in, sets both side limits to L and selects the mission once every side is
+// granted; every node loads it, takes a seat of its side, reports ready and starts with the
+// others ("flight started"). With --fly the own aircraft orbits R metres (default 3000) to its
+// right; with --fire it fires at the nearest aircraft of another side within 20 km every 10 s
+// from minute MIN. The dump holds, every 10 s of simulation time, every seat's aircraft
+// (master, seat, control and life status, pose) and the scores, every 10 s of wall time each
+// player's number, name and side and the game's flags, and these once more ("t=end") when the
+// game ends. A hostile node sends forgeries from minute MIN of its flight. The host ends the
+// game after X minutes of flight; everyone then leaves, printing its share of a processor and
+// its bytes per second over the flight ("figures ...").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+#include <filesystem>
+#include <vector>
 #include <string>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
+#include "MBrain/EntityNetControl.h"
 #include "CommTnet/CommTnet.h"
+#include "CommTnet/NetSessionThread.h"
 #include "CommTnet/PlayerChannelSet.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/Sms.h"
+#include "MMotion/MMotion.h"
 #include "MStatus/ControlMessage.h"
+#include "MStatus/MStatus.h"
+#include "SimUnit/SimGameEventHandler.h"
+#include "app/ShellFacades.h"
+#include "app/SimSession.h"
+#include "autopilot/Autopilot.h"
+#include "gamedb/ScenarioManager.h"
+#include "gamedb/UtExceptionBase.h"
 #include "kernel/BitPackBuffer.h"
+#include "kernel/EntityDescriptor.h"
+#include "kernel/SimSettings.h"
+#include "mission/MissionLoader.h"
+#include "multiplayer/EntityStateMessages.h"
 #include "multiplayer/GameManagerMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/MultiplayerSessionLink.h"
 #include "multiplayer/NetMessageRouter.h"
+#include "multiplayer/PlayerAircraftMessage.h"
+#include "multiplayer/StatusMessages.h"
 #include "multiplayer/WindowMessage.h"
+#include "platform/ini.h"
 #include "platform/log.h"
 #include "platform/net.h"
+#include "platform/sys.h"
 #include "platform/time.h"
 
 namespace {
 int usage() {
     std::fprintf(stderr, "usage: vexa_mpnode --bind A (--host NAME | --join ADDR) [--name N] [--side Blue|Green] "
-                         "[--mission M] [--players P] [--limits L] [--minutes X] [--dump FILE] [--hostile MIN]\n");
+                         "[--root DIR] [--mission M] [--players P] [--limits L] [--minutes X] [--dump FILE] "
+                         "[--fly orbit[:R]] [--fire MIN] [--hostile MIN]\n");
     return 2;
 }
 
@@ -60,50 +99,175 @@ void dump(std::FILE* f, const MultiplayerGameManager& m, const std::string& t) {
     std::fflush(f);
 }
 
-// The forgeries of a hostile player: commands only the host gives, commands for other players,
-// a header claiming the host, a window message, a chat index beyond the table, a text whose
-// count runs past the message.
-void forge(PlayerChannelSet& channels, int self) {
-    auto sendMsg = [&](NetMessage& m) {
-        m.setSender(self);
+// Every seat's aircraft and every player's score at simulation time `at` (the dump's 10 s
+// mark): the pose is the aircraft's at the mark, as this machine has it, and the wall clock
+// shows when the mark was taken here.
+void dumpAircraft(std::FILE* f, const MultiplayerGameManager& m, long mark, double at) {
+    if (!f) return;
+    const int self = m.localPlayer();
+    const long long wallMs = (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::fprintf(f, "t=%ld self=%d at=%.2f wall=%lld\n", mark, self, at, wallMs);
+    for (const auto& [key, seat] : m.seats()) {
+        CEntity* e = seat.entityId ? EntityRegistry::findByPackedId(seat.entityId) : nullptr;
+        if (!e || !e->descriptor()) continue;
+        const EntityNetControl* net = e->netControl();
+        const int master = !net ? 0 : net->isLocal() ? self : net->controller();
+        const MStatus* st = e->status();
+        Pose p;
+        if (e->motion()) p = e->motion()->getLocation(SimTime(double(mark)));
+        std::fprintf(f,
+                     "t=%ld aircraft=%s id=%u seat=%d player=%d master=%d control=%d life=%d x=%.1f y=%.1f z=%.1f "
+                     "hdg=%.2f pitch=%.2f roll=%.2f motion=%d v=%.1f\n",
+                     mark, e->descriptor()->name() ? e->descriptor()->name() : "?", seat.entityId, key, seat.player,
+                     master, st ? st->controlStatus() : -1, st ? st->lifeStatus() : -1, p.position.x, p.position.y,
+                     p.position.z, p.angles.yaw.value() * 57.29578f, p.angles.pitch.value() * 57.29578f,
+                     p.angles.roll.value() * 57.29578f, e->motion() ? e->motion()->currentMotionType() : -1,
+                     e->motion() ? e->motion()->speed(SimTime(double(mark))) : 0.0f);
+    }
+    for (int p = 1; p <= 16; ++p)
+        if (m.slot(p).number || p == self)
+            std::fprintf(f, "t=%ld score player=%d kills=%d deaths=%d\n", mark, p, m.playerKills(p), m.playerDeaths(p));
+    std::fflush(f);
+}
+
+// The own aircraft circles a point `radius` metres to the right of its heading, at its height.
+bool startOrbit(CEntity* e, float radius, double now) {
+    MMotion* m = e ? e->motion() : nullptr;
+    Autopilot* ap = m ? m->autopilot() : nullptr;
+    if (!ap) return false;
+    const SimTime t(now);
+    m->flightCommand(14, nullptr, nullptr);
+    if (ap->activeLoop() != &ap->orbitLoop) return false;
+    const Pose here = m->getLocation(t);
+    const float h = here.angles.yaw.value();
+    const Vec3 centre(here.position.x + radius * std::cos(h), here.position.y - radius * std::sin(h), here.position.z);
+    FlyToPointCL& loop = ap->orbitLoop;
+    loop.targetSpeed = 170.0f;
+    loop.maxBank = 1.0f;
+    loop.orbitRadius = radius;
+    loop.orbitSide = 1;
+    loop.initWithPose(t, m, Pose(centre, EulerAngles()), nullptr, nullptr);
+    loop.start(t);
+    return true;
+}
+
+// A missile (radar, else heat) at the nearest live aircraft of another side within 20 km.
+std::string fireAtNearest(const MultiplayerGameManager& m, CEntity* own, double now) {
+    if (!own || !own->cockpit() || !own->motion() || !own->status() || !own->status()->isAliveAndControlled()) return {};
+    const Vec3 at = own->motion()->getPosition(SimTime(now));
+    CEntity* best = nullptr;
+    float bestDistance = 20000.0f;
+    for (const auto& [key, seat] : m.seats()) {
+        CEntity* e = seat.entityId ? EntityRegistry::findByPackedId(seat.entityId) : nullptr;
+        if (!e || e == own || !e->motion() || !e->status() || !e->status()->isAliveAndControlled()) continue;
+        if (e->descriptor()->side == own->descriptor()->side) continue;
+        const float d = vec3Distance(at, e->motion()->getPosition(SimTime(now)));
+        if (d < bestDistance) best = e, bestDistance = d;
+    }
+    if (!best) return {};
+    Sms* sms = own->cockpit()->getSms();
+    if (!sms->selectWeaponCategory(350, 1, 0) && !sms->selectWeaponCategory(360, 1, 0)) return {};
+    sms->fireSelectedWeapon(best);
+    return best->descriptor()->name() ? best->descriptor()->name() : "?";
+}
+
+// The forgeries of a hostile player: commands only the host gives, commands for other players'
+// seats and aircraft, a header claiming the host, a window message, a chat index beyond the
+// table, a tanker for its own seat, a text whose count runs past the message.
+void forge(PlayerChannelSet& channels, const MultiplayerGameManager& game) {
+    const int self = game.localPlayer();
+    auto sendMsg = [&](NetMessage& m, int sender) {
+        m.setSender(sender);
         BitPackBuffer b;
         m.write(b);
         channels.sendEncoded(b.data(), b.byteLength(), 17, 1);
     };
     for (int command : {9, 19, 53, 29, 30, 52, 51, 59, 60, 17, 48, 33, 39}) {
-        ControlMessage m(command, 2, 0, 0, 17);
-        sendMsg(m);
+        ControlMessage m(command, 2, command == 19 ? 0x7FFF : 0, 0, 17);
+        sendMsg(m, self);
     }
-    ControlMessage score(22, 2, 99, 0, 17), seat(31, 3, 0, 0, 1), status(36, 30, 0, 0, 17), master(38, 30, 0, 0, 17),
-        handover(40, self, 30, 0, 17);
-    for (ControlMessage* m : {&score, &seat, &status, &master, &handover}) sendMsg(*m);
+    // The channels stamp the sender: a header naming the host ends nothing.
+    ControlMessage asHost(9, 0, 0, 0, 17);
+    sendMsg(asHost, 1);
+    const int seat3 = game.getSeatOfPlayer(3) >= 0 ? game.getSeatOfPlayer(3) : 30;
+    ControlMessage score(22, 2, 99, 0, 17), seat(31, 3, seat3, 0, 1), status(36, seat3, 0, 0, 17),
+        master(38, seat3, 0, 0, 17), handover(40, self, seat3, 0, 17);
+    for (ControlMessage* m : {&score, &seat, &status, &master, &handover}) sendMsg(*m, self);
+    if (CEntity* two = game.getEntityOfPlayer(2)) {
+        const uint32_t id = packedIdOf(two);
+        EntityStateMessage pose;
+        pose.setEntityId(id);
+        pose.setState(1000.0f, 1000.0f, 100.0f, 0.0f, 0.0f, 0.0f,
+                      theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0);
+        sendMsg(pose, self);
+        DamageMessage damage(id, 100.0f, 10, 0);
+        sendMsg(damage, self);
+    }
+    PlayerAircraftMessage tanker;
+    tanker.set(self, "Tanker747", 0);
+    sendMsg(tanker, self);
     GameTextMessage name(GameTextMessage::kNameAssigned, 17, "Mallory", 2), mission(GameTextMessage::kMissionName, 17, "Evil", 0);
-    sendMsg(name);
-    sendMsg(mission);
+    sendMsg(name, self);
+    sendMsg(mission, self);
     PredefinedChatMessage chat(40, 0, 0, 0, 17);
-    sendMsg(chat);
+    sendMsg(chat, self);
     WindowMessage window(0x0010, 0, 0, 17);
-    sendMsg(window);
-    // Written by hand: a chat text whose count claims 0xFFFF bits. (A header naming the host
-    // cannot leave: the channels stamp the sender.)
+    sendMsg(window, self);
+    // Written by hand: a chat text whose count claims 0xFFFF bits.
     BitPackBuffer t;
     t.writeInt5(uint32_t(self)).writeBool(0).writeInt6(GameTextMessage::kTypeId);
     t.writeInt16(GameTextMessage::kChat).writeInt16(0xFFFF).writeInt16(0x4141);
     channels.sendEncoded(t.data(), t.byteLength(), 17, 1);
 }
+
+// The bytes this machine's channels have sent and received.
+void traffic(const PlayerChannelSet& channels, uint64_t& sent, uint64_t& received) {
+    sent = received = 0;
+    for (int p = 1; p <= 16; ++p) {
+        sent += channels.channel(p).link.bytesSent;
+        received += channels.channel(p).link.bytesReceived;
+    }
+}
+
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The seats of the node's side (Blue: the aircraft of side 1), in key order.
+std::vector<int> sideSeats(const MultiplayerGameManager& m, int side) {
+    std::vector<int> keys;
+    for (const auto& [key, seat] : m.seats()) {
+        CEntity* e = seat.entityId ? EntityRegistry::findByPackedId(seat.entityId) : nullptr;
+        if (e && e->descriptor() && (e->descriptor()->side == 1) == (side == 1)) keys.push_back(key);
+    }
+    return keys;
+}
+
+// The seat a node asks for first: as many places into its side's seats as players of its side
+// have lower numbers, so that the first requests do not collide.
+int firstChoice(const MultiplayerGameManager& m, const std::vector<int>& keys) {
+    const int side = m.localSide();
+    int rank = 0;
+    for (int p = 1; p < m.localPlayer(); ++p)
+        if ((m.slot(p).number || p == m.localPlayer()) && m.getPlayerSide(p) == side) ++rank;
+    return keys.empty() ? -1 : keys[size_t(rank) % keys.size()];
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char *bind = nullptr, *host = nullptr, *join = nullptr, *dumpFile = nullptr;
-    std::string name = "Pilot", side = "Blue", mission = "Multi16";
+    const char *bind = nullptr, *host = nullptr, *join = nullptr, *dumpFile = nullptr, *root = nullptr;
+    std::string name = "Pilot", side = "Blue", mission = "Multi16", fly;
     int players = 2, limits = 8;
-    double minutes = 1.0, hostile = -1.0;
+    double minutes = 1.0, hostile = -1.0, fire = -1.0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
         if (a == "--bind" && more) bind = argv[++i];
         else if (a == "--host" && more) host = argv[++i];
         else if (a == "--join" && more) join = argv[++i];
+        else if (a == "--root" && more) root = argv[++i];
         else if (a == "--name" && more) name = argv[++i];
         else if (a == "--side" && more) side = argv[++i];
         else if (a == "--mission" && more) mission = argv[++i];
@@ -111,165 +275,250 @@ int main(int argc, char** argv) {
         else if (a == "--limits" && more) limits = std::atoi(argv[++i]);
         else if (a == "--minutes" && more) minutes = std::atof(argv[++i]);
         else if (a == "--dump" && more) dumpFile = argv[++i];
+        else if (a == "--fly" && more) fly = argv[++i];
+        else if (a == "--fire" && more) fire = std::atof(argv[++i]);
         else if (a == "--hostile" && more) hostile = std::atof(argv[++i]);
         else return usage();
     }
+    float orbitRadius = 0.0f;
+    if (fly == "orbit") orbitRadius = 3000.0f;
+    else if (fly.rfind("orbit:", 0) == 0) orbitRadius = float(std::atof(fly.c_str() + 6));
     if (!hostOrder(bind) || !host == !join || players < 1 || players > 16 || minutes <= 0 || minutes > 60 ||
-        (side != "Blue" && side != "Green"))
+        (side != "Blue" && side != "Green") || (!fly.empty() && !(orbitRadius >= 1500.0f && orbitRadius <= 50000.0f)))
         return usage();
+    if (root && !plat::sys::setWorkingDir(root)) {
+        std::fprintf(stderr, "vexa_mpnode: no run tree at %s\n", root);
+        return 2;
+    }
+    // The run tree's settings, as the program finds them beside itself.
+    plat::sys::setProgramPathOverride((std::filesystem::current_path() / "vexa").string());
+    plat::ini::clearCache();
+    SimSettings::destroy();
     plat::net::setLocalAddress(__builtin_bswap32(hostOrder(bind)));
     plat::log::setCapture([](plat::log::Level, const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
     });
 
-    CommSettings settings;
-    CommTnet comm(settings, std::make_unique<TransportLibrary>(std::make_unique<TcpIpDriver>(hostOrder(bind))));
-    PlayerChannelSet channels;
-    NetMessageRouter router;
-    MultiplayerGameManager game;
-    theNetMessageRouter = &router;
-    theMultiplayerGameManager = &game;
-    channels.setListener(&router);
-    channels.setComm(&comm);
-    comm.setChannels(&channels);
-    router.setChannels(&channels);
+    int rc = 0;
+    {
+        SimSession session;
+        SimGameEventHandler* handler = theSimGameEventHandler;
+        MultiplayerGameManager& game = *theMultiplayerGameManager;
+        NetMessageRouter& router = *theNetMessageRouter;
+        // The session thread of this node's loopback address in place of the program's own.
+        delete theNetSessionThread;
+        theNetSessionThread = new NetSessionThread(
+            nullptr, std::make_unique<CommTnet>(CommSettings{}, std::make_unique<TransportLibrary>(
+                                                                   std::make_unique<TcpIpDriver>(hostOrder(bind)))));
+        NetSessionThread& thread = *theNetSessionThread;
+        linkNetSession(thread, game, router);
 
-    bool over = false, flying = false, ended = false, endDumped = false;
-    std::FILE* dumpOut = nullptr;
-    int64_t flightStartMs = 0;
-    const auto nowMs = [] { return plat::time::highResNs() / 1000000; };
-    CommNotices notices;
-    notices.setInSession = [&](bool on) {
-        channels.setInSession(on);
-        game.setInSession(on);
-    };
-    notices.setHost = [&](bool on) {
-        channels.setHost(on);
-        game.setHost(on);
-    };
-    notices.joinFailed = [&] {
-        say("join failed");
-        over = true;
-    };
-    notices.sessionLost = [&](bool) { game.requestLocalEnd(false); };
-    notices.playerLeft = [&](int p) {
-        // The others leave once the host has ended the game, and their going can be read here
-        // before the host's end: the closing list is the one they left.
-        if (flying && !endDumped && !game.isHost()) {
-            dump(dumpOut, game, "end");
-            endDumped = true;
-        }
-        router.playerRemoved(p);
-        if (game.isHost()) game.requestPlayerDrop(p);
-        else game.onPlayerLeft(p);
-    };
-    comm.setNotices(notices);
-    game.setNotifier([&](int code, const std::string& text, int) {
-        switch (code) {
-        case MultiplayerGameManager::kChooseFormation: game.reportReadyToFly(); break;
-        case MultiplayerGameManager::kFlightStarted:
-            say("flight started");
-            flying = true;
-            flightStartMs = nowMs();
-            break;
-        case MultiplayerGameManager::kGameEndedInFlight:
-        case MultiplayerGameManager::kGameEnded:
-            say("game ended by the host");
-            over = true;
-            break;
-        case MultiplayerGameManager::kHostLeft:
-        case MultiplayerGameManager::kLastClientLeft:
-        case MultiplayerGameManager::kLocalEnd:
-        case MultiplayerGameManager::kLocalEndWithResult: over = true; break;
-        case MultiplayerGameManager::kCheckFailed: say("check failed"); break;
-        case MultiplayerGameManager::kTransferFailed: say("transfer failed"); break;
-        default: (void)text; break;
-        }
-    });
-    // Loading is immediate here: the host sends the mission, then everyone reports it loaded.
-    game.setMissionSelector([&](const std::string& m) {
-        say("mission " + m);
-        if (game.isHost()) game.sendSelectedMission(m, MultiplayerGameManager::kEveryPlayer);
-        game.onMissionLoaded();
-        return true;
-    });
-    game.setPlayerName(name);
-
-    if (!comm.init(3)) {
-        std::fprintf(stderr, "vexa_mpnode: the transport did not start\n");
-        return 1;
-    }
-    if (host) {
-        comm.setSessionName(host);
-        if (!comm.hostSession()) {
-            std::fprintf(stderr, "vexa_mpnode: could not host %s\n", host);
-            return 1;
-        }
-        say(std::string("hosting ") + host);
-    } else {
-        comm.update();
-        if (!comm.joinSessionDirect(join)) return usage();
-        comm.setAutoJoin(true);
-    }
-
-    dumpOut = dumpFile ? std::fopen(dumpFile, "w") : nullptr;
-    const int64_t start = nowMs();
-    int64_t lastUpdate = start, lastDump = start;
-    bool launched = false, forged = false;
-    // A hard bound: the lobby and the flight, plus a minute of grace.
-    const int64_t deadline = start + int64_t((minutes + 3.0) * 60000.0);
-    while (!over && nowMs() < deadline) {
-        comm.pump(10);
-        channels.perFrame();
-        game.update();
-        const int64_t now = nowMs();
-        if (now - lastUpdate > 600) {
-            lastUpdate = now;
-            comm.update();
-        }
-        // The host launches once every player is in and named, as a host at the lobby screen
-        // would: the launch closes the session, so a joiner still in its handshake then is shut
-        // out while the host already counts it.
-        if (game.isHost() && !launched && game.playerCount() >= players && players > 1 &&
-            namedPlayers(game) >= players) {
-            launched = true;
-            game.launchGame();
-            game.setBlueLimit(limits);
-            game.setGreenLimit(limits);
-            say("launched with " + std::to_string(game.playerCount()) + " players");
-        }
-        // Every name is settled before the sides are chosen (the host limits them after launch).
-        if (!over && game.gameLaunched() && game.blueLimit() > 0 && game.greenLimit() > 0 && !game.sideChosen()) {
-            if (!game.selectSide(mission, side)) say("side " + side + " refused");
-        }
-        if (flying && hostile >= 0 && !forged && now - flightStartMs >= int64_t(hostile * 60000.0)) {
-            forged = true;
-            forge(channels, game.localPlayer());
-            say("forgeries sent");
-        }
-        if (flying && game.isHost() && !ended && now - flightStartMs >= int64_t(minutes * 60000.0)) {
-            ended = true;
-            dump(dumpOut, game, "end");
-            // The end of the game goes out before this machine leaves.
-            game.endGame();
-            for (int i = 0; i < 100; ++i) {
-                channels.perFrame();
-                comm.pump(10);
+        bool over = false, flying = false, ended = false, endDumped = false, chooseSeat = false;
+        std::FILE* dumpOut = nullptr;
+        double flightStart = 0.0, flightCpu = 0.0;
+        int64_t flightWallMs = 0;
+        int flightPlayer = 0;
+        uint64_t sentAtStart = 0, receivedAtStart = 0, sentNow = 0, receivedNow = 0;
+        int64_t flightEndMs = 0;
+        long nextMark = 0;
+        const auto nowMs = [] { return plat::time::highResNs() / 1000000; };
+        const auto simNow = [&] { return handler ? handler->getSimTime() : 0.0; };
+        std::set<int> refusedSeats;
+        int requestedSeat = -1;
+        game.setNotifier([&](int code, const std::string& text, int value) {
+            std::fprintf(stderr, "vexa_mpnode: notice %d %s %d\n", code, text.c_str(), value);
+            switch (code) {
+            case MultiplayerGameManager::kChooseFormation:
+                chooseSeat = true;
+                break;
+            case MultiplayerGameManager::kSeatRefused:
+                refusedSeats.insert(value);
+                requestedSeat = -1;
+                break;
+            case MultiplayerGameManager::kFlightStarted:
+                say("flight started");
+                flying = true;
+                flightStart = simNow();
+                flightWallMs = nowMs();
+                flightPlayer = game.localPlayer();
+                flightCpu = processCpuSeconds();
+                traffic(theNetSessionThread->channels(), sentAtStart, receivedAtStart);
+                nextMark = long(std::ceil((flightStart + 1.0) / 10.0)) * 10;
+                break;
+            case MultiplayerGameManager::kGameEndedInFlight:
+            case MultiplayerGameManager::kGameEnded:
+                // The closing list: the players leave after this.
+                if (!endDumped) dump(dumpOut, game, "end");
+                endDumped = true;
+                say("game ended by the host");
+                over = true;
+                break;
+            case MultiplayerGameManager::kHostLeft:
+            case MultiplayerGameManager::kLastClientLeft:
+            case MultiplayerGameManager::kLocalEnd:
+            case MultiplayerGameManager::kLocalEndWithResult: over = true; break;
+            case MultiplayerGameManager::kCheckFailed: say("check failed"); break;
+            case MultiplayerGameManager::kTransferFailed: say("transfer failed"); break;
+            default: (void)text; break;
             }
-            game.sendLeave();
-            over = true;
+        });
+        // The host's selection, and the mission the host sent, are loaded as the front end loads
+        // one: by name from the mission list, step by step in the passes that follow.
+        game.setMissionSelector([&](const std::string& m) {
+            say("mission " + m);
+            try {
+                return selectMission(m);
+            } catch (const UtExceptionBase& e) {
+                std::fprintf(stderr, "vexa_mpnode: mission %s: %s\n", m.c_str(), e.message.c_str());
+                return false;
+            }
+        });
+
+        thread.start();
+        thread.initComm(3);
+        game.setPlayerName(name);
+        if (host) {
+            {
+                std::lock_guard<std::recursive_mutex> g(thread.commLock());
+                thread.comm().setSessionName(host);
+            }
+            if (!thread.startHosting()) {
+                std::fprintf(stderr, "vexa_mpnode: could not host %s\n", host);
+                return 1;
+            }
+            say(std::string("hosting ") + host);
+        } else if (!thread.joinDirect(join)) {
+            return usage();
         }
-        if (now - lastDump >= 10000) {
-            lastDump = now;
-            dump(dumpOut, game, std::to_string((now - start) / 1000));
+
+        dumpOut = dumpFile ? std::fopen(dumpFile, "w") : nullptr;
+        const int64_t start = nowMs();
+        int64_t lastDump = start;
+        bool launched = false, forged = false, orbiting = false, loaded = false;
+        double nextFire = -1.0;
+        // A hard bound: the lobby, loading and the flight, plus two minutes of grace.
+        const int64_t deadline = start + int64_t((minutes + 4.0) * 60000.0);
+        int64_t nextPass = nowMs();
+        while (!over && nowMs() < deadline) {
+            // The program's frame without the window: network, game, then the simulation.
+            if (thread.isSessionActive()) thread.keepAlive();
+            if (thread.channels().inSession()) thread.channels().perFrame();
+            game.update();
+            if (handler) handler->simulationPass();
+            if (game.joinFailures() > 0 || game.sessionsLost() > 0) {
+                say(game.joinFailures() > 0 ? "join failed" : "session lost");
+                over = true;
+            }
+            const int64_t now = nowMs();
+            if (!loaded && theMissionLoader && theMissionLoader->isMissionReady()) {
+                loaded = true;
+                say("mission loaded");
+            }
+            // The host launches once every player is in and named, as a host at the lobby screen
+            // would: a joiner still in its handshake would be shut out.
+            if (game.isHost() && !launched && game.playerCount() >= players && players > 1 &&
+                namedPlayers(game) >= players) {
+                launched = true;
+                game.launchGame();
+                game.setBlueLimit(limits);
+                game.setGreenLimit(limits);
+                say("launched with " + std::to_string(game.playerCount()) + " players");
+            }
+            // Every name is settled before the sides are chosen (the host limits them after launch).
+            if (!over && game.gameLaunched() && game.blueLimit() > 0 && game.greenLimit() > 0 && !game.sideChosen()) {
+                if (!game.selectSide(mission, side)) say("side " + side + " refused");
+                else if (theMissionLoader) theMissionLoader->scenarioManager().setPlayerSide(side);
+            }
+            // The formation screen: a seat of the own side, then ready once its aircraft is
+            // simulated here.
+            if (chooseSeat && !game.holdsSeat() && requestedSeat < 0 && !game.hasPendingHostRequest()) {
+                const std::vector<int> keys = sideSeats(game, game.localSide());
+                int key = firstChoice(game, keys);
+                if (key >= 0 && (refusedSeats.count(key) || game.seats().at(key).player != 0)) {
+                    key = -1;
+                    for (int k : keys)
+                        if (!refusedSeats.count(k) && game.seats().at(k).player == 0) {
+                            key = k;
+                            break;
+                        }
+                }
+                if (key >= 0 && game.requestSeat(key, true)) {
+                    requestedSeat = key;
+                    say("seat " + std::to_string(key) + " requested");
+                }
+            }
+            if (chooseSeat && !game.readySent() && game.holdsSeat()) {
+                CEntity* own = game.getEntityOfPlayer(game.localPlayer());
+                if (own && own->netControl() && own->netControl()->isLocal()) {
+                    say("seat " + std::to_string(game.getLocalSeat()) + " taken");
+                    game.reportReadyToFly();
+                }
+            }
+            if (flying && !over) {
+                // Taken while the session stands: the channels are cleared as the game ends.
+                traffic(thread.channels(), sentNow, receivedNow);
+                flightEndMs = nowMs();
+            }
+            if (flying) {
+                const double t = simNow();
+                CEntity* own = game.getEntityOfPlayer(game.localPlayer());
+                if (orbitRadius > 0.0f && !orbiting && own && t >= flightStart + 1.0) {
+                    orbiting = startOrbit(own, orbitRadius, t);
+                    if (orbiting) say("orbiting");
+                }
+                if (fire >= 0.0 && t >= flightStart + fire * 60.0 && t >= nextFire) {
+                    nextFire = t + 10.0;
+                    const std::string target = fireAtNearest(game, own, t);
+                    if (!target.empty()) say("fired at " + target);
+                }
+                if (hostile >= 0 && !forged && t >= flightStart + hostile * 60.0) {
+                    forged = true;
+                    forge(thread.channels(), game);
+                    say("forgeries sent");
+                }
+                if (t >= double(nextMark)) {
+                    dumpAircraft(dumpOut, game, nextMark, t);
+                    nextMark += 10;
+                }
+                if (game.isHost() && !ended && t >= flightStart + minutes * 60.0) {
+                    ended = true;
+                    dump(dumpOut, game, "end");
+                    endDumped = true;
+                    // The end of the game goes out before this machine leaves.
+                    game.endGame();
+                    for (int i = 0; i < 100; ++i) {
+                        thread.channels().perFrame();
+                        thread.keepAlive();
+                        plat::time::sleepMs(10);
+                    }
+                    game.sendLeave();
+                    over = true;
+                }
+            }
+            if (now - lastDump >= 10000) {
+                lastDump = now;
+                dump(dumpOut, game, std::to_string((now - start) / 1000));
+            }
+            // Some 50 passes a second.
+            nextPass += 20;
+            const int64_t wait = nextPass - nowMs();
+            if (wait > 0) plat::time::sleepMs(uint32_t(wait));
+            else nextPass = nowMs();
         }
+        if (flying) {
+            // What the flight cost this node: processor time and the channels' bytes per second.
+            const uint64_t sent = std::max(sentNow, sentAtStart), received = std::max(receivedNow, receivedAtStart);
+            const double wall = std::max(1.0, double(flightEndMs - flightWallMs) / 1000.0);
+            char line[200];
+            std::snprintf(line, sizeof line, "figures player=%d flight=%.0f s cpu=%.0f %% sent=%.0f B/s received=%.0f B/s",
+                          flightPlayer, wall, 100.0 * (processCpuSeconds() - flightCpu) / wall,
+                          double(sent - sentAtStart) / wall, double(received - receivedAtStart) / wall);
+            say(line);
+        }
+        if (!endDumped) dump(dumpOut, game, "end");
+        if (dumpOut) std::fclose(dumpOut);
+        say("left the game");
+        thread.stop();
     }
-    if (!ended && !endDumped) dump(dumpOut, game, "end");
-    if (dumpOut) std::fclose(dumpOut);
-    say("left the game");
-    theNetMessageRouter = nullptr;
-    theMultiplayerGameManager = nullptr;
-    comm.connectionShutdown();
-    comm.callShutdown();
-    return 0;
+    return rc;
 }
