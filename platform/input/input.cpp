@@ -52,8 +52,11 @@ uint32_t nextSequence() {
 // --- keyboard ----------------------------------------------------------------------------------
 
 int32_t CoreKeyboard::acquire() {
-    std::memset(_state, 0, sizeof _state);
-    _events.clear();
+    if (!_regained) {
+        std::memset(_state, 0, sizeof _state);
+        _events.clear();
+    }
+    _regained = false;
     _lost = false;
     _overflow = false;
     _acquired = true;
@@ -64,6 +67,7 @@ int32_t CoreKeyboard::unacquire() {
     std::memset(_state, 0, sizeof _state);
     _events.clear();
     _acquired = false;
+    _regained = false;
     return Ok;
 }
 
@@ -91,7 +95,7 @@ int32_t CoreKeyboard::readEvents(Event* out, int capacity, int& count) {
 }
 
 void CoreKeyboard::key(int scan, bool down) {
-    if (scan <= 0 || scan > 255 || !_acquired || _lost) return;
+    if (scan <= 0 || scan > 255 || !_acquired || (_lost && !_regained)) return;
     const uint8_t v = down ? 0x80 : 0;
     if (_state[scan] == v) return;
     _state[scan] = v;
@@ -107,6 +111,11 @@ void CoreKeyboard::loseFocus() {
     std::memset(_state, 0, sizeof _state);
     _events.clear();
     _lost = true;
+    _regained = false;
+}
+
+void CoreKeyboard::gainFocus() {
+    if (_acquired && _lost) _regained = true;
 }
 
 // --- joystick ----------------------------------------------------------------------------------
@@ -308,6 +317,10 @@ void keyDown(int scanCode) {
 void keyUp(int scanCode) {
     if (auto* f = detail::fakeBackend()) f->_keyboard.key(scanCode, false);
 }
+void gainFocus() {
+    if (auto* f = detail::fakeBackend()) f->_keyboard.gainFocus();
+}
+
 void loseFocus() {
     if (auto* f = detail::fakeBackend()) f->_keyboard.loseFocus();
 }

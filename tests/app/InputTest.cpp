@@ -13,6 +13,7 @@
 #include "app/CSimApp.h"
 #include "app/GameOptionsRecord.h"
 #include "gamedb/PreferencesManager.h"
+#include "shell/KeyboardWnd.h"
 #include "kernel/GameplayOptions.h"
 #include "platform/input/ff.h"
 #include "platform/input/input.h"
@@ -353,6 +354,44 @@ TEST_F(Input, KeyboardLostDropsThePass) {
     in::fake::keyDown(in::dik::Key1);
     di->update();
     EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 9, 0, 0}}));
+}
+
+// The binding the keyboard page forms from a held Ctrl+A, handed to the store as its Yes does,
+// drives the pause in flight; also when the focus has just come over from another of the
+// program's windows (a loss and a gain in one pump, the keys right behind).
+TEST_F(Input, ABindingFromTheKeyboardPagePausesAfterTheFocusMoved) {
+    uint8_t held[256] = {};
+    held[in::dik::LeftCtrl] = held[in::dik::A] = 0x80;
+    KeyMapping pause;
+    pause.actionId = 2;
+    pause.keyboardEvent = KeyboardWnd::eventOfState(held);
+    ASSERT_EQ(pause.keyboardEvent, 0x0011001E);
+    PreferencesManager::instance().applyKeyMappings(&pause, 1);
+    create();
+    for (bool focusMoved : {false, true}) {
+        SCOPED_TRACE(focusMoved);
+        sent.clear();
+        if (focusMoved) {
+            in::fake::loseFocus();
+            in::fake::gainFocus();
+        }
+        in::fake::keyDown(in::dik::LeftCtrl);
+        in::fake::keyDown(in::dik::A);
+        di->update();
+        di->update();
+        in::fake::keyUp(in::dik::A);
+        in::fake::keyUp(in::dik::LeftCtrl);
+        di->update();
+        EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 147, 0, 0}}));
+    }
+    // A focus lost for good still drops what was typed before it.
+    sent.clear();
+    in::fake::keyDown(in::dik::LeftCtrl);
+    in::fake::keyDown(in::dik::A);
+    in::fake::loseFocus();
+    di->update();
+    di->update();
+    EXPECT_TRUE(inputs().empty());
 }
 
 TEST_F(Input, AMappedButtonSendsItsAction) {

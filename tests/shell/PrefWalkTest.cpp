@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "SimUnit/SimGameEventHandler.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
+#include "app/GameOptionsRecord.h"
 #include "app/MessageBoxQueue.h"
 #include "gamedb/PreferencesManager.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "platform/time.h"
 #include "platform/video/ui.h"
@@ -168,6 +171,52 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     int binding = -1;
     runProgram([&] { return binding = pauseBinding(), true; });
     EXPECT_EQ(binding, kCtrlA);
+
+    // Flying with it: Ctrl+A held in the flight window pauses the game.
+    {
+        std::vector<std::string> args = {"vexa", "/f", "Single1.pms"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        plat::sys::setCommandLine(int(argv.size()), argv.data());
+    }
+    std::vector<std::string> lines;
+    plat::log::setCapture([&](plat::log::Level, const std::string& text) { lines.push_back(text); });
+    PreferencesManager::destroyInstance();
+    bool typed = false, paused = false, quitting = false;
+    int flightBinding = -1;
+    {
+        CSimApp app;
+        ASSERT_TRUE(app.InitInstance());
+        const uint32_t start = plat::time::tickMs();
+        uint32_t typedAt = 0;
+        ui::run([&](int count) {
+            const bool more = app.OnIdle(count);
+            if (!theMainWindow || !theMainWindow->handle()) return false;
+            const uint32_t now = plat::time::tickMs();
+            const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+            if (!typed && t >= 2.0) {
+                typed = true;
+                typedAt = now;
+                flightBinding = theGameOptions().actions[kPauseAction].keyboard;
+                typist.type("keydown ctrl keydown a sleep 0.5 keyup a keyup ctrl");
+            }
+
+            paused = paused || isGamePaused();
+            if (quitting) return more;
+            if (paused || now - start > 180000 || (typed && now - typedAt > 90000)) {
+                quitting = true;
+                ui::post(static_cast<ui::Handle>(theMainWindow->handle()), CMainWindow::kDestroyRequestMessage, 0, 0);
+                return false;
+            }
+            return more;
+        });
+        app.ExitInstance();
+    }
+    plat::log::setCapture({});
+    EXPECT_TRUE(typed) << "the mission did not fly 2 s";
+    EXPECT_EQ(flightBinding, kCtrlA);
+    EXPECT_TRUE(paused);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "the game is paused"), lines.end());
 
     MessageBoxQueue::setModalScript({});
     plat::sys::setProgramPathOverride("");
