@@ -1,34 +1,40 @@
 // The preferences in the program on a real window, over the pilot's own preferences store: the
-// dialog opens on the graphics page, the gameplay levels score 25, 60, 100 and 140 %, Ctrl+A
-// typed by xdotool on the Pause row shows "Cntrl + A", OK asks box 43 and Yes keeps the binding,
-// which the next start reads back from the pilot's tables.
+// dialog opens on the graphics page, the gameplay levels score 25, 60, 100 and 140 % (each
+// score rectangle against its golden), the sound tab's music slider moves the front end's
+// music, Ctrl+A typed by xdotool on the Pause row shows "Cntrl + A", OK asks box 43 and Yes
+// keeps the binding, which the next start reads back from the pilot's tables and shows on the
+// keyboard page; flying Single1, Ctrl+A held in the flight window pauses the game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "SimUnit/SimGameEventHandler.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
-#include "app/GameOptionsRecord.h"
 #include "app/MessageBoxQueue.h"
 #include "gamedb/PreferencesManager.h"
-#include "platform/log.h"
 #include "platform/sys.h"
 #include "platform/time.h"
 #include "platform/video/ui.h"
+#include "SoundUnit/SoundWnd.h"
+#include "platform/ini.h"
+#include "platform/video/gfx2d.h"
 #include "shell/GameplayWnd.h"
 #include "shell/GraphWnd.h"
 #include "shell/KeyboardWnd.h"
 #include "shell/ShellWnd.h"
 #include "shell/dlgPref.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/support/RunTreeCopy.h"
 
 namespace ui = plat::ui;
+namespace g2 = plat::gfx2d;
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,6 +56,58 @@ private:
 };
 
 constexpr int kPauseAction = 2, kCtrlA = 0x0011001E;
+
+bool contains(const std::string& file, const std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find(text) != std::string::npos;
+}
+
+// The program itself on the run tree, flying Single1: once its cockpit is up (and 2 s more), xdotool
+// types into its window; true when its log then shows the line within 90 s. The program is
+// ended by its process id.
+bool flyAndType(const std::string& root, const std::string& keys, const std::string& line) {
+    fs::copy_file(VEXA_RUN_TREE "/vexa", root + "/vexa", fs::copy_options::overwrite_existing);
+    fs::remove(root + "/vexa.log");
+    const std::string start = "cd '" + root + "' && (ASAN_OPTIONS=detect_leaks=0 ./vexa /f Single1.pms > flight.out 2>&1 & echo $! > flight.pid)";
+    if (std::system(start.c_str()) != 0) return false;
+    const auto waitFor = [](const std::function<bool()>& ok, int seconds) {
+        for (int i = 0; i < seconds * 4; ++i) {
+            if (ok()) return true;
+            plat::time::sleepMs(250);
+        }
+        return false;
+    };
+    bool seen = false;
+    // Its log is written line by line (its standard output is not, into a file).
+    if (waitFor([&] { return contains(root + "/vexa.log", "cockpit renderer:"); }, 180)) {
+        plat::time::sleepMs(2000);
+        const std::string type = "xdotool search --sync --name \"" + std::string(CMainWindow::kTitle) +
+                                 "\" windowfocus --sync " + keys + " >/dev/null 2>&1";
+        if (std::system(type.c_str()) == 0) seen = waitFor([&] { return contains(root + "/vexa.log", line); }, 90);
+    }
+    const std::string stop = "kill $(cat '" + root + "/flight.pid') 2>/dev/null; sleep 2; kill -9 $(cat '" + root +
+                             "/flight.pid') 2>/dev/null; true";
+    if (std::system(stop.c_str()) != 0) return false;
+    if (!seen) {
+        const std::string tail = "tail -n 15 '" + root + "/flight.out' '" + root + "/vexa.log' >&2";
+        if (std::system(tail.c_str()) != 0) return false;
+    }
+    return seen;
+}
+
+
+// The score rectangle of the gameplay page as the window shows it.
+g2::BitmapPtr scorePicture(GameplayWnd& g) {
+    ui::updateNow(g.pageWindow(), true);
+    const g2::BitmapPtr page = g2::composeWindow(g.pageWindow());
+    const ui::Rect r = g.scoreRect();
+    if (!page || r.width() <= 0 || r.height() <= 0) return nullptr;
+    auto out = std::make_shared<g2::Bitmap>(r.width(), r.height(), 24);
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) out->setColourAt(x, y, page->colourAt(r.left + x, r.top + y));
+    return out;
+}
 
 dlgPref* openDialog() {
     for (ui::Handle w : ui::topLevelWindows())
@@ -94,6 +152,7 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     const std::string root = prepareRun({});
+    registerSoundPage();
     Typist typist(root);
     std::vector<int> asked;
     MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
@@ -101,7 +160,7 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
         return int(kAnswerYes);
     });
     struct Seen {
-        bool graphics = false, closed = false;
+        bool graphics = false, soundSliders = false, closed = false;
         std::vector<int> scores;
         std::string keyText;
     } seen;
@@ -122,12 +181,25 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
             for (int i = 0; i < 4; ++i) {
                 g->radio(i).setCheck(1, true);
                 seen.scores.push_back(g->shownScore());
+                expectGoldenPicture(scorePicture(*g), VEXA_TEST_DATA "/shell/golden",
+                                    "pref_walk_score_" + std::to_string(seen.scores.back()));
             }
-            d->tabs().setCurTab(dlgPref::Keyboard, true);
+            d->tabs().setCurTab(dlgPref::Sound, true);
             ++step;
             break;
         }
         case 2: {
+            // The sound tab's own page, its sliders windows of the page: the music one dragged.
+            auto* sound = dynamic_cast<SoundWnd*>(d->currentPage());
+            if (!sound) return;
+            seen.soundSliders = sound->slider(SoundWnd::Music).window() &&
+                                ui::getParent(sound->slider(SoundWnd::Music).window()) == sound->pageWindow();
+            sound->slider(SoundWnd::Music).setPos(30);
+            d->tabs().setCurTab(dlgPref::Keyboard, true);
+            ++step;
+            break;
+        }
+        case 3: {
             auto* k = dynamic_cast<KeyboardWnd*>(d->currentPage());
             if (!k) return;
             for (int i = 0; i < k->rowCount(); ++i)
@@ -138,7 +210,7 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
             ++step;
             break;
         }
-        case 3: {
+        case 4: {
             auto* k = dynamic_cast<KeyboardWnd*>(d->currentPage());
             const int sel = k ? k->list().getCurSel() : -1;
             if (sel < 0) return;
@@ -165,58 +237,43 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     EXPECT_EQ(seen.scores, (std::vector<int>{25, 60, 100, 140}));
     EXPECT_EQ(seen.keyText, "Cntrl + A");
     EXPECT_NE(std::find(asked.begin(), asked.end(), 43), asked.end());
+    // The music volume set on the sound tab is the front end's, written when the dialog went.
+    EXPECT_TRUE(seen.soundSliders);
+    plat::ini::clearCache();
+    EXPECT_EQ(int(plat::ini::View(root + "/sim.ibx").getInt("MENU", "BackgroundVolume", -1)), 30);
 
-    // The next start reads the binding from the pilot's tables.
+    // The next start reads the binding from the pilot's tables, and the keyboard page shows it.
     PreferencesManager::destroyInstance();
     int binding = -1;
-    runProgram([&] { return binding = pauseBinding(), true; });
+    std::string shownAfterRestart;
+    bool reopened = false;
+    const uintptr_t again = ui::setThreadTimer(50, [&](uintptr_t) {
+        dlgPref* d = openDialog();
+        if (!d || !shownAfterRestart.empty()) return;
+        if (!dynamic_cast<KeyboardWnd*>(d->currentPage())) {
+            d->tabs().setCurTab(dlgPref::Keyboard, true);
+            return;
+        }
+        auto* k = static_cast<KeyboardWnd*>(d->currentPage());
+        for (int i = 0; i < k->rowCount(); ++i)
+            if (k->mapping(i).actionId == kPauseAction) shownAfterRestart = k->row(i).keyText;
+        d->onButton(dlgPref::kCancel, 7);
+    });
+    runProgram([&] {
+        if (!reopened) {
+            binding = pauseBinding();
+            ui::post(static_cast<ui::Handle>(theMainWindow->shellWnd().window()), ShellWnd::kNavigateMessage, 2, 3);
+            reopened = true;
+        }
+        return !shownAfterRestart.empty();
+    });
+    ui::killTimer(nullptr, again);
     EXPECT_EQ(binding, kCtrlA);
+    EXPECT_EQ(shownAfterRestart, "Cntrl + A");
 
-    // Flying with it: Ctrl+A held in the flight window pauses the game.
-    {
-        std::vector<std::string> args = {"vexa", "/f", "Single1.pms"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        plat::sys::setCommandLine(int(argv.size()), argv.data());
-    }
-    std::vector<std::string> lines;
-    plat::log::setCapture([&](plat::log::Level, const std::string& text) { lines.push_back(text); });
-    PreferencesManager::destroyInstance();
-    bool typed = false, paused = false, quitting = false;
-    int flightBinding = -1;
-    {
-        CSimApp app;
-        ASSERT_TRUE(app.InitInstance());
-        const uint32_t start = plat::time::tickMs();
-        uint32_t typedAt = 0;
-        ui::run([&](int count) {
-            const bool more = app.OnIdle(count);
-            if (!theMainWindow || !theMainWindow->handle()) return false;
-            const uint32_t now = plat::time::tickMs();
-            const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
-            if (!typed && t >= 2.0) {
-                typed = true;
-                typedAt = now;
-                flightBinding = theGameOptions().actions[kPauseAction].keyboard;
-                typist.type("keydown ctrl keydown a sleep 0.5 keyup a keyup ctrl");
-            }
-
-            paused = paused || isGamePaused();
-            if (quitting) return more;
-            if (paused || now - start > 180000 || (typed && now - typedAt > 90000)) {
-                quitting = true;
-                ui::post(static_cast<ui::Handle>(theMainWindow->handle()), CMainWindow::kDestroyRequestMessage, 0, 0);
-                return false;
-            }
-            return more;
-        });
-        app.ExitInstance();
-    }
-    plat::log::setCapture({});
-    EXPECT_TRUE(typed) << "the mission did not fly 2 s";
-    EXPECT_EQ(flightBinding, kCtrlA);
-    EXPECT_TRUE(paused);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "the game is paused"), lines.end());
+    // Flying with it, in the program started again as a player starts it: Ctrl+A held in the
+    // flight window pauses the game, and the log says so.
+    EXPECT_TRUE(flyAndType(root, "keydown ctrl keydown a sleep 0.5 keyup a keyup ctrl", "the game is paused"));
 
     MessageBoxQueue::setModalScript({});
     plat::sys::setProgramPathOverride("");
