@@ -19,14 +19,11 @@ public:
     int32_t readEvents(Event* out, int capacity, int& count) override;
     void key(int scan, bool down);
     void loseFocus();
-    void gainFocus();
 
 private:
     uint8_t _state[256] = {};
     std::deque<Event> _events;
-    // _regained: focus came back (to another of the program's windows, say) before the reader
-    // took the loss; what is typed from then on outlives the reader's acquiring again.
-    bool _acquired = false, _lost = false, _regained = false, _overflow = false;
+    bool _acquired = false, _lost = false, _overflow = false;
 };
 
 class CoreJoystick : public Joystick {

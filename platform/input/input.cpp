@@ -52,11 +52,8 @@ uint32_t nextSequence() {
 // --- keyboard ----------------------------------------------------------------------------------
 
 int32_t CoreKeyboard::acquire() {
-    if (!_regained) {
-        std::memset(_state, 0, sizeof _state);
-        _events.clear();
-    }
-    _regained = false;
+    std::memset(_state, 0, sizeof _state);
+    _events.clear();
     _lost = false;
     _overflow = false;
     _acquired = true;
@@ -67,7 +64,6 @@ int32_t CoreKeyboard::unacquire() {
     std::memset(_state, 0, sizeof _state);
     _events.clear();
     _acquired = false;
-    _regained = false;
     return Ok;
 }
 
@@ -95,7 +91,7 @@ int32_t CoreKeyboard::readEvents(Event* out, int capacity, int& count) {
 }
 
 void CoreKeyboard::key(int scan, bool down) {
-    if (scan <= 0 || scan > 255 || !_acquired || (_lost && !_regained)) return;
+    if (scan <= 0 || scan > 255 || !_acquired || _lost) return;
     const uint8_t v = down ? 0x80 : 0;
     if (_state[scan] == v) return;
     _state[scan] = v;
@@ -111,11 +107,6 @@ void CoreKeyboard::loseFocus() {
     std::memset(_state, 0, sizeof _state);
     _events.clear();
     _lost = true;
-    _regained = false;
-}
-
-void CoreKeyboard::gainFocus() {
-    if (_acquired && _lost) _regained = true;
 }
 
 // --- joystick ----------------------------------------------------------------------------------
@@ -317,10 +308,6 @@ void keyDown(int scanCode) {
 void keyUp(int scanCode) {
     if (auto* f = detail::fakeBackend()) f->_keyboard.key(scanCode, false);
 }
-void gainFocus() {
-    if (auto* f = detail::fakeBackend()) f->_keyboard.gainFocus();
-}
-
 void loseFocus() {
     if (auto* f = detail::fakeBackend()) f->_keyboard.loseFocus();
 }

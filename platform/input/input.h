@@ -118,7 +118,6 @@ namespace fake {
 void keyDown(int scanCode);
 void keyUp(int scanCode);
 void loseFocus();  // the next keyboard read answers InputLost
-void gainFocus();  // keys from now on are kept for the reader that acquires again
 // A joystick; axes absent from the list have no range. Returns its index.
 struct JoystickDesc {
     std::string name = "Fake Stick";

@@ -357,9 +357,8 @@ TEST_F(Input, KeyboardLostDropsThePass) {
 }
 
 // The binding the keyboard page forms from a held Ctrl+A, handed to the store as its Yes does,
-// drives the pause in flight; also when the focus has just come over from another of the
-// program's windows (a loss and a gain in one pump, the keys right behind).
-TEST_F(Input, ABindingFromTheKeyboardPagePausesAfterTheFocusMoved) {
+// drives the pause in flight; Ctrl+P, the pause's old key, and A alone no longer do.
+TEST_F(Input, ABindingFromTheKeyboardPagePauses) {
     uint8_t held[256] = {};
     held[in::dik::LeftCtrl] = held[in::dik::A] = 0x80;
     KeyMapping pause;
@@ -368,30 +367,26 @@ TEST_F(Input, ABindingFromTheKeyboardPagePausesAfterTheFocusMoved) {
     ASSERT_EQ(pause.keyboardEvent, 0x0011001E);
     PreferencesManager::instance().applyKeyMappings(&pause, 1);
     create();
-    for (bool focusMoved : {false, true}) {
-        SCOPED_TRACE(focusMoved);
+    struct Case {
+        bool ctrl;
+        int scan;
+        std::vector<Sent> want;
+    } cases[] = {
+        {true, in::dik::A, {{M, 147, 0, 0}}},
+        {true, in::dik::P, {}},
+        {false, in::dik::A, {{M, 16, 0, 0}}},  // the autopilot's own key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scan);
         sent.clear();
-        if (focusMoved) {
-            in::fake::loseFocus();
-            in::fake::gainFocus();
-        }
-        in::fake::keyDown(in::dik::LeftCtrl);
-        in::fake::keyDown(in::dik::A);
+        if (c.ctrl) in::fake::keyDown(in::dik::LeftCtrl);
+        in::fake::keyDown(c.scan);
         di->update();
+        in::fake::keyUp(c.scan);
+        if (c.ctrl) in::fake::keyUp(in::dik::LeftCtrl);
         di->update();
-        in::fake::keyUp(in::dik::A);
-        in::fake::keyUp(in::dik::LeftCtrl);
-        di->update();
-        EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 147, 0, 0}}));
+        EXPECT_EQ(inputs(), c.want);
     }
-    // A focus lost for good still drops what was typed before it.
-    sent.clear();
-    in::fake::keyDown(in::dik::LeftCtrl);
-    in::fake::keyDown(in::dik::A);
-    in::fake::loseFocus();
-    di->update();
-    di->update();
-    EXPECT_TRUE(inputs().empty());
 }
 
 TEST_F(Input, AMappedButtonSendsItsAction) {

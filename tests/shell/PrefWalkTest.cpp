@@ -83,14 +83,16 @@ bool flyAndType(const std::string& root, const std::string& keys, const std::str
     if (waitFor([&] { return contains(root + "/vexa.log", "cockpit renderer:"); }, 180)) {
         plat::time::sleepMs(2000);
         const std::string type = "xdotool search --sync --name \"" + std::string(CMainWindow::kTitle) +
-                                 "\" windowfocus --sync " + keys + " >/dev/null 2>&1";
-        if (std::system(type.c_str()) == 0) seen = waitFor([&] { return contains(root + "/vexa.log", line); }, 90);
+                                 "\" windowfocus --sync " + keys;
+        const int typed = std::system(type.c_str());
+        if (typed == 0) seen = waitFor([&] { return contains(root + "/vexa.log", line); }, 90);
+        else ADD_FAILURE() << "xdotool answered " << typed;
     }
     const std::string stop = "kill $(cat '" + root + "/flight.pid') 2>/dev/null; sleep 2; kill -9 $(cat '" + root +
                              "/flight.pid') 2>/dev/null; true";
     if (std::system(stop.c_str()) != 0) return false;
     if (!seen) {
-        const std::string tail = "tail -n 15 '" + root + "/flight.out' '" + root + "/vexa.log' >&2";
+        const std::string tail = "tail -n 15 '" + root + "/flight.out' '" + root + "/vexa.log' >&2; rm -rf /tmp/shellwalk-keep; cp -r '" + root + "/Pilots' /tmp/shellwalk-keep";
         if (std::system(tail.c_str()) != 0) return false;
     }
     return seen;

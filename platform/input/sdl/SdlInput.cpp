@@ -210,10 +210,7 @@ public:
                 if (int scan = scanCodeOfSdl(e.key.keysym.scancode)) _keyboard.key(scan, e.type == SDL_KEYDOWN);
                 break;
             case SDL_WINDOWEVENT:
-                // Focus moving between two of the program's windows comes as a loss and a gain
-                // in one pump, the keys typed into the second right behind them.
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _keyboard.loseFocus();
-                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _keyboard.gainFocus();
                 break;
             case SDL_JOYAXISMOTION:
                 if (CoreJoystick* c = find(e.jaxis.which); c && e.jaxis.axis < 8)
