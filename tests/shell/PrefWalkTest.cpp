@@ -82,8 +82,10 @@ bool flyAndType(const std::string& root, const std::string& keys, const std::str
     // Its log is written line by line (its standard output is not, into a file).
     if (waitFor([&] { return contains(root + "/vexa.log", "cockpit renderer:"); }, 180)) {
         plat::time::sleepMs(2000);
-        const std::string type = "xdotool search --sync --name \"" + std::string(CMainWindow::kTitle) +
-                                 "\" windowfocus --sync " + keys;
+        // The program's own window focused first; the keys then go through the X server's test
+        // device to the focus (given a window stack, xdotool would send them as synthetic events).
+        const std::string type = "xdotool search --sync --pid $(cat '" + root + "/flight.pid') --name \"" +
+                                 std::string(CMainWindow::kTitle) + "\" windowfocus --sync && xdotool " + keys;
         const int typed = std::system(type.c_str());
         if (typed == 0) seen = waitFor([&] { return contains(root + "/vexa.log", line); }, 90);
         else ADD_FAILURE() << "xdotool answered " << typed;
@@ -92,7 +94,7 @@ bool flyAndType(const std::string& root, const std::string& keys, const std::str
                              "/flight.pid') 2>/dev/null; true";
     if (std::system(stop.c_str()) != 0) return false;
     if (!seen) {
-        const std::string tail = "tail -n 15 '" + root + "/flight.out' '" + root + "/vexa.log' >&2; rm -rf /tmp/shellwalk-keep; cp -r '" + root + "/Pilots' /tmp/shellwalk-keep";
+        const std::string tail = "tail -n 15 '" + root + "/flight.out' '" + root + "/vexa.log' >&2; rm -rf /tmp/shellwalk-keep; cp -r '" + root + "' /tmp/shellwalk-keep";
         if (std::system(tail.c_str()) != 0) return false;
     }
     return seen;
