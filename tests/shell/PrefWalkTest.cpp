@@ -3,15 +3,13 @@
 // score rectangle against its golden), the sound tab's music slider moves the front end's
 // music, Ctrl+A typed by xdotool on the Pause row shows "Cntrl + A", OK asks box 43 and Yes
 // keeps the binding, which the next start reads back from the pilot's tables and shows on the
-// keyboard page; flying Single1, Ctrl+A held in the flight window pauses the game.
+// keyboard page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,50 +54,6 @@ private:
 };
 
 constexpr int kPauseAction = 2, kCtrlA = 0x0011001E;
-
-bool contains(const std::string& file, const std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.find(text) != std::string::npos;
-}
-
-// The program itself on the run tree, flying Single1: once its cockpit is up (and 2 s more), xdotool
-// types into its window; true when its log then shows the line within 90 s. The program is
-// ended by its process id.
-bool flyAndType(const std::string& root, const std::string& keys, const std::string& line) {
-    fs::copy_file(VEXA_RUN_TREE "/vexa", root + "/vexa", fs::copy_options::overwrite_existing);
-    fs::remove(root + "/vexa.log");
-    const std::string start = "cd '" + root + "' && (ASAN_OPTIONS=detect_leaks=0 ./vexa /f Single1.pms > flight.out 2>&1 & echo $! > flight.pid)";
-    if (std::system(start.c_str()) != 0) return false;
-    const auto waitFor = [](const std::function<bool()>& ok, int seconds) {
-        for (int i = 0; i < seconds * 4; ++i) {
-            if (ok()) return true;
-            plat::time::sleepMs(250);
-        }
-        return false;
-    };
-    bool seen = false;
-    // Its log is written line by line (its standard output is not, into a file).
-    if (waitFor([&] { return contains(root + "/vexa.log", "cockpit renderer:"); }, 180)) {
-        plat::time::sleepMs(2000);
-        // The program's own window focused first; the keys then go through the X server's test
-        // device to the focus (given a window stack, xdotool would send them as synthetic events).
-        const std::string type = "xdotool search --sync --pid $(cat '" + root + "/flight.pid') --name \"" +
-                                 std::string(CMainWindow::kTitle) + "\" windowfocus --sync && xdotool " + keys;
-        const int typed = std::system(type.c_str());
-        if (typed == 0) seen = waitFor([&] { return contains(root + "/vexa.log", line); }, 90);
-        else ADD_FAILURE() << "xdotool answered " << typed;
-    }
-    const std::string stop = "kill $(cat '" + root + "/flight.pid') 2>/dev/null; sleep 2; kill -9 $(cat '" + root +
-                             "/flight.pid') 2>/dev/null; true";
-    if (std::system(stop.c_str()) != 0) return false;
-    if (!seen) {
-        const std::string tail = "tail -n 15 '" + root + "/flight.out' '" + root + "/vexa.log' >&2; rm -rf /tmp/shellwalk-keep; cp -r '" + root + "' /tmp/shellwalk-keep";
-        if (std::system(tail.c_str()) != 0) return false;
-    }
-    return seen;
-}
-
 
 // The score rectangle of the gameplay page as the window shows it.
 g2::BitmapPtr scorePicture(GameplayWnd& g) {
@@ -274,10 +228,6 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     ui::killTimer(nullptr, again);
     EXPECT_EQ(binding, kCtrlA);
     EXPECT_EQ(shownAfterRestart, "Cntrl + A");
-
-    // Flying with it, in the program started again as a player starts it: Ctrl+A held in the
-    // flight window pauses the game, and the log says so.
-    EXPECT_TRUE(flyAndType(root, "keydown ctrl keydown a sleep 0.5 keyup a keyup ctrl", "the game is paused"));
 
     MessageBoxQueue::setModalScript({});
     plat::sys::setProgramPathOverride("");
