@@ -74,7 +74,7 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExit) {
     int phase = 0, waited = 0;
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
-    const int code = shellwalk::run(app, 180000, [&](ui::Handle, ShellWnd& shell, bool more) {
+    const int code = shellwalk::run(app, 120000, [&](ui::Handle, ShellWnd& shell, bool more) {
         NavigationWnd& nav = shell.navigation();
         if (shell.getCurrentScreenId() == ShellWnd::kNoScreen || next >= visits.size()) return more;
         const Visit& v = visits[next];
