@@ -3,9 +3,28 @@
 #include <cmath>
 
 #include "SoundUnit/SoundUnit.h"
+#include "app/AppShellServices.h"
 #include "app/CSimApp.h"
 #include "app/SoundParams.h"
 #include "mission/MissionLoader.h"
+#include "shell/ShellServices.h"
+#include "ui/BitmapCache.h"
+
+namespace ui = plat::ui;
+
+namespace {
+constexpr const char* kSliderSections[5] = {"Master", "Music", "Engine", "Effects", "Speech"};
+
+// Windowless sliders name themselves by their handle's low word, windows by the window.
+bool sentBy(const SkinSlider& s, intptr_t lParam) {
+    if (s.window()) return lParam == intptr_t(s.window());
+    return (uintptr_t(lParam) & 0xFFFF) == (s.handle() & 0xFFFF);
+}
+}  // namespace
+
+void registerSoundPage() {
+    AppShellServices::setSoundPageMaker([]() -> std::unique_ptr<PrefPageWnd> { return std::make_unique<SoundWnd>(); });
+}
 
 SoundWnd::SoundWnd() : PrefPageWnd("SoundWnd", kDialogId) {
     for (int i = 0; i < 5; ++i) {
@@ -20,7 +39,7 @@ SoundWnd::SoundWnd() : PrefPageWnd("SoundWnd", kDialogId) {
     _masterPos = int(_master * 100.0f + 0.5f);
 }
 
-SoundWnd::~SoundWnd() = default;
+SoundWnd::~SoundWnd() { destroy(); }
 
 float SoundWnd::twoDecimals(float v) { return std::round(v * 100.0f) / 100.0f; }
 
@@ -82,7 +101,39 @@ bool SoundWnd::load(AppWindow* owner, const std::string& iniFile) {
     PrefPageWnd::load(owner, iniFile);
     load();
     takeSnapshot();
+    const std::string root = shellServices().dataRoot();
+    for (int i = 0; i < 5; ++i) _sliderStyles[i].load(BitmapCache::shared(), root, iniFile, kSliderSections[i]);
+    _boxStyles[0].load(BitmapCache::shared(), root, iniFile, "Mute");
+    _boxStyles[1].load(BitmapCache::shared(), root, iniFile, "DisableProcessing");
     return true;
+}
+
+bool SoundWnd::create(AppWindow* owner, const ui::Rect& rect, const std::string& iniFile) {
+    if (!PrefPageWnd::create(owner, rect, iniFile)) return false;
+    for (int i = 0; i < 5; ++i) _sliders[i]->createWithStyle(window(), Master + i, &_sliderStyles[i]);
+    _mute->createWithStyle(window(), Mute, &_boxStyles[0]);
+    _disable->createWithStyle(window(), DisableProcessing, &_boxStyles[1]);
+    _pristine = false;
+    valuesToControls();
+    return true;
+}
+
+bool SoundWnd::destroy() {
+    // The edits outlive the controls: the next showing builds them from the block.
+    if (window() && !_pristine) controlsToValues();
+    for (auto& s : _sliders) s->destroy();
+    _mute->destroy();
+    _disable->destroy();
+    return PrefPageWnd::destroy();
+}
+
+void SoundWnd::handBack() {
+    PreferencesManager::instance().applySoundPrefs(_prefs);
+    ShellServices& s = shellServices();
+    s.setBackgroundVolume(_prefs.backgroundMusic);
+    if (theSoundUnit && menuMusicHandle() > 0) theSoundUnit->setVolume(menuMusicHandle(), _prefs.backgroundMusic);
+    s.setMenuSfxVolume(_prefs.specialFx);
+    menuSfxPlayParams().volume = _prefs.specialFx;
 }
 
 void SoundWnd::restoreDefaults() {
@@ -95,15 +146,14 @@ intptr_t SoundWnd::onMessage(int message, intptr_t wParam, intptr_t lParam) {
     if ((wParam & 0xFFFF) != SkinSlider::kThumbReleased) return 0;
     if (_locked) return 1;
     const int position = int((wParam >> 16) & 0xFFFF);
-    const uintptr_t sender = uintptr_t(lParam) & 0xFFFF;
-    if (sender == (slider(Master).handle() & 0xFFFF)) {
+    if (sentBy(slider(Master), lParam)) {
         _masterPos = position;
         _master = float(position) / 100.0f;
         setMasterVolume(_master);
-    } else if (sender == (slider(Music).handle() & 0xFFFF)) {
+    } else if (sentBy(slider(Music), lParam)) {
         _prefs.backgroundMusic = float(position) / 100.0f;
         if (theSoundUnit && menuMusicHandle() > 0) theSoundUnit->setVolume(menuMusicHandle(), _prefs.backgroundMusic);
-    } else if (sender == (slider(Effects).handle() & 0xFFFF)) {
+    } else if (sentBy(slider(Effects), lParam)) {
         _prefs.specialFx = float(position) * 0.01f;
     }
     return 1;

@@ -6,8 +6,10 @@
 
 #include "gamedb/PreferencesManager.h"
 #include "shell/PrefPageWnd.h"
+#include "ui/ButtonStyle.h"
 #include "ui/SkinButton.h"
 #include "ui/SkinSlider.h"
+#include "ui/SliderStyle.h"
 
 class SoundWnd : public PrefPageWnd {
 public:
@@ -31,12 +33,19 @@ public:
     bool isModified() const;
     intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
 
-    // The preferences dialog's calls.
+    // The preferences dialog's calls. Until the page was shown it neither reads its controls nor
+    // reports a change; once confirmed it hands the block to the preferences store and its music
+    // and effects volumes to the front end.
     bool load(AppWindow* owner, const std::string& iniFile) override;
-    void commit() override { controlsToValues(); }
+    bool create(AppWindow* owner, const plat::ui::Rect& rect, const std::string& iniFile) override;
+    bool destroy() override;
+    void commit() override {
+        if (!_pristine) controlsToValues();
+    }
     void restoreDefaults() override;
     void refresh() override { valuesToControls(); }
-    bool isChanged() const override { return isModified(); }
+    bool isChanged() const override { return !_pristine && isModified(); }
+    void handBack() override;
 
     void setLocked(bool on) { _locked = on; }
     const SoundPrefs& values() const { return _prefs; }
@@ -62,4 +71,10 @@ private:
     Snapshot _snapshot{};
     std::unique_ptr<SkinSlider> _sliders[5];
     std::unique_ptr<SkinButton> _mute, _disable;
+    SliderStyle _sliderStyles[5];
+    ButtonStyle _boxStyles[2];
 };
+
+// The program's preferences take this page for their sound tab (the page sits above the
+// application, which cannot make it itself).
+void registerSoundPage();

@@ -415,6 +415,22 @@ bool AppShellServices::getCareerSummary(ShellCareerSummary& out) {
 
 // --- the preference pages ------------------------------------------------------------------
 
+namespace {
+AppShellServices::PreferencePageMaker gSoundPageMaker = nullptr;
+}  // namespace
+
+void AppShellServices::setSoundPageMaker(PreferencePageMaker maker) { gSoundPageMaker = maker; }
+
+std::unique_ptr<PrefPageWnd> AppShellServices::makePreferencePage(int tab) {
+    return tab == 1 && gSoundPageMaker ? gSoundPageMaker() : nullptr;
+}
+
+void AppShellServices::applyPreferencePages(unsigned changedTabs, PrefPageWnd* soundPage) {
+    // The sound page handed its music and effects volumes over itself; the master one is the
+    // mixer's, whatever the page set live.
+    if ((changedTabs & 2u) && soundPage) appVolumes().master = getMasterVolume();
+}
+
 void AppShellServices::savePreferences() { ::savePreferences(); }
 bool AppShellServices::getGameplayPreset(GameplayPrefs& out, int level) { return ::getGameplayPreset(out, level); }
 bool AppShellServices::setGameplayPrefs(const GameplayPrefs& p) { return ::setGameplayPrefs(p); }

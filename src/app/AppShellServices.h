@@ -1,6 +1,8 @@
 #pragma once
 // The shell's services answered by the application frame, the game database, the session and
 // the sound unit.
+#include <memory>
+
 #include "shell/ShellServices.h"
 
 class CMainWindow;
@@ -113,6 +115,11 @@ public:
     int readTipIndex() override;
     void writeTipIndex(int index) override;
     // The preference pages' records, the machine and the devices.
+    // The sound tab's page lives above the application: the program registers its maker.
+    using PreferencePageMaker = std::unique_ptr<PrefPageWnd> (*)();
+    static void setSoundPageMaker(PreferencePageMaker maker);
+    std::unique_ptr<PrefPageWnd> makePreferencePage(int tab) override;
+    void applyPreferencePages(unsigned changedTabs, PrefPageWnd* soundPage) override;
     void savePreferences() override;
     bool getGameplayPreset(GameplayPrefs& out, int level) override;
     bool setGameplayPrefs(const GameplayPrefs& prefs) override;

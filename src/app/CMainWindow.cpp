@@ -494,6 +494,7 @@ void CMainWindow::togglePause() {
     if (_sim->exists() && !_sim->canTogglePause()) return;
     if (_shell->exists() && !_shell->onPauseKey(next)) return;
     gPause.paused = next;
+    plat::log::info(next ? "the game is paused" : "the game goes on");
     if (next) {
         if (theDirectInput) {
             theDirectInput->adjustInputGate(-1);

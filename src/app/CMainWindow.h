@@ -12,6 +12,7 @@
 #include "app/LaunchOptions.h"
 #include "app/ShellFacades.h"
 #include "app/ShellNotificationReceiver.h"
+#include "shell/BriefPictureWnd.h"
 #include "shell/BriefWnd.h"
 
 class AppShellServices;
@@ -92,6 +93,8 @@ public:
     bool isSimulationForeground() const;
     ShellWnd& shellWnd() { return *_shell; }
     BriefWnd& briefWnd() { return _briefWnd; }
+    // The framed picture popup the main window keeps for the briefing's pictures.
+    BriefPictureWnd& briefPictureWnd() { return _briefPicture; }
     SimWindow& simWnd() { return *_sim; }
     ShellNotificationReceiver& notificationReceiver() { return _receiver; }
     // The media ids of the two button sounds.
@@ -118,6 +121,7 @@ private:
     bool _playWhenLoaded = false;
     // The HTML briefing shown over the main window, with the windows its links open.
     BriefWnd _briefWnd;
+    BriefPictureWnd _briefPicture;
     std::unique_ptr<SimWindow> _sim;
     LaunchOptions _launch;
     void* _handle = nullptr;

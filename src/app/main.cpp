@@ -23,6 +23,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "TerrainStream/StreamApi.h"
 #include "SimUnit/SimulationClock.h"
+#include "SoundUnit/SoundWnd.h"
 #include "Weapons/MWeaponHandler.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -255,6 +256,7 @@ int main(int argc, char** argv) {
         }
         std::printf("flying; close the window (or press Escape) to end\n");
     });
+    registerSoundPage();
     CSimApp app;
     const int rc = app.run();
     const RenderBridge& bridge = SimGlobals::instance().renderBridge();

@@ -13,6 +13,7 @@
 #include "app/CSimApp.h"
 #include "app/GameOptionsRecord.h"
 #include "gamedb/PreferencesManager.h"
+#include "shell/KeyboardWnd.h"
 #include "kernel/GameplayOptions.h"
 #include "platform/input/ff.h"
 #include "platform/input/input.h"
@@ -353,6 +354,39 @@ TEST_F(Input, KeyboardLostDropsThePass) {
     in::fake::keyDown(in::dik::Key1);
     di->update();
     EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 9, 0, 0}}));
+}
+
+// The binding the keyboard page forms from a held Ctrl+A, handed to the store as its Yes does,
+// drives the pause in flight; Ctrl+P, the pause's old key, and A alone no longer do.
+TEST_F(Input, ABindingFromTheKeyboardPagePauses) {
+    uint8_t held[256] = {};
+    held[in::dik::LeftCtrl] = held[in::dik::A] = 0x80;
+    KeyMapping pause;
+    pause.actionId = 2;
+    pause.keyboardEvent = KeyboardWnd::eventOfState(held);
+    ASSERT_EQ(pause.keyboardEvent, 0x0011001E);
+    PreferencesManager::instance().applyKeyMappings(&pause, 1);
+    create();
+    struct Case {
+        bool ctrl;
+        int scan;
+        std::vector<Sent> want;
+    } cases[] = {
+        {true, in::dik::A, {{M, 147, 0, 0}}},
+        {true, in::dik::P, {}},
+        {false, in::dik::A, {{M, 16, 0, 0}}},  // the autopilot's own key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scan);
+        sent.clear();
+        if (c.ctrl) in::fake::keyDown(in::dik::LeftCtrl);
+        in::fake::keyDown(c.scan);
+        di->update();
+        in::fake::keyUp(c.scan);
+        if (c.ctrl) in::fake::keyUp(in::dik::LeftCtrl);
+        di->update();
+        EXPECT_EQ(inputs(), c.want);
+    }
 }
 
 TEST_F(Input, AMappedButtonSendsItsAction) {

@@ -1,7 +1,9 @@
 // The preferences in the program on a real window, over the pilot's own preferences store: the
-// dialog opens on the graphics page, the gameplay levels score 25, 60, 100 and 140 %, Ctrl+A
-// typed by xdotool on the Pause row shows "Cntrl + A", OK asks box 43 and Yes keeps the binding,
-// which the next start reads back from the pilot's tables.
+// dialog opens on the graphics page, the gameplay levels score 25, 60, 100 and 140 % (each
+// score rectangle against its golden), the sound tab's music slider moves the front end's
+// music, Ctrl+A typed by xdotool on the Pause row shows "Cntrl + A", OK asks box 43 and Yes
+// keeps the binding, which the next start reads back from the pilot's tables and shows on the
+// keyboard page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,14 +20,19 @@
 #include "platform/sys.h"
 #include "platform/time.h"
 #include "platform/video/ui.h"
+#include "SoundUnit/SoundWnd.h"
+#include "platform/ini.h"
+#include "platform/video/gfx2d.h"
 #include "shell/GameplayWnd.h"
 #include "shell/GraphWnd.h"
 #include "shell/KeyboardWnd.h"
 #include "shell/ShellWnd.h"
 #include "shell/dlgPref.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/support/RunTreeCopy.h"
 
 namespace ui = plat::ui;
+namespace g2 = plat::gfx2d;
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,6 +54,18 @@ private:
 };
 
 constexpr int kPauseAction = 2, kCtrlA = 0x0011001E;
+
+// The score rectangle of the gameplay page as the window shows it.
+g2::BitmapPtr scorePicture(GameplayWnd& g) {
+    ui::updateNow(g.pageWindow(), true);
+    const g2::BitmapPtr page = g2::composeWindow(g.pageWindow());
+    const ui::Rect r = g.scoreRect();
+    if (!page || r.width() <= 0 || r.height() <= 0) return nullptr;
+    auto out = std::make_shared<g2::Bitmap>(r.width(), r.height(), 24);
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) out->setColourAt(x, y, page->colourAt(r.left + x, r.top + y));
+    return out;
+}
 
 dlgPref* openDialog() {
     for (ui::Handle w : ui::topLevelWindows())
@@ -91,6 +110,7 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     const std::string root = prepareRun({});
+    registerSoundPage();
     Typist typist(root);
     std::vector<int> asked;
     MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
@@ -98,7 +118,7 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
         return int(kAnswerYes);
     });
     struct Seen {
-        bool graphics = false, closed = false;
+        bool graphics = false, soundSliders = false, closed = false;
         std::vector<int> scores;
         std::string keyText;
     } seen;
@@ -119,12 +139,25 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
             for (int i = 0; i < 4; ++i) {
                 g->radio(i).setCheck(1, true);
                 seen.scores.push_back(g->shownScore());
+                expectGoldenPicture(scorePicture(*g), VEXA_TEST_DATA "/shell/golden",
+                                    "pref_walk_score_" + std::to_string(seen.scores.back()));
             }
-            d->tabs().setCurTab(dlgPref::Keyboard, true);
+            d->tabs().setCurTab(dlgPref::Sound, true);
             ++step;
             break;
         }
         case 2: {
+            // The sound tab's own page, its sliders windows of the page: the music one dragged.
+            auto* sound = dynamic_cast<SoundWnd*>(d->currentPage());
+            if (!sound) return;
+            seen.soundSliders = sound->slider(SoundWnd::Music).window() &&
+                                ui::getParent(sound->slider(SoundWnd::Music).window()) == sound->pageWindow();
+            sound->slider(SoundWnd::Music).setPos(30);
+            d->tabs().setCurTab(dlgPref::Keyboard, true);
+            ++step;
+            break;
+        }
+        case 3: {
             auto* k = dynamic_cast<KeyboardWnd*>(d->currentPage());
             if (!k) return;
             for (int i = 0; i < k->rowCount(); ++i)
@@ -135,7 +168,7 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
             ++step;
             break;
         }
-        case 3: {
+        case 4: {
             auto* k = dynamic_cast<KeyboardWnd*>(d->currentPage());
             const int sel = k ? k->list().getCurSel() : -1;
             if (sel < 0) return;
@@ -162,12 +195,39 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     EXPECT_EQ(seen.scores, (std::vector<int>{25, 60, 100, 140}));
     EXPECT_EQ(seen.keyText, "Cntrl + A");
     EXPECT_NE(std::find(asked.begin(), asked.end(), 43), asked.end());
+    // The music volume set on the sound tab is the front end's, written when the dialog went.
+    EXPECT_TRUE(seen.soundSliders);
+    plat::ini::clearCache();
+    EXPECT_EQ(int(plat::ini::View(root + "/sim.ibx").getInt("MENU", "BackgroundVolume", -1)), 30);
 
-    // The next start reads the binding from the pilot's tables.
+    // The next start reads the binding from the pilot's tables, and the keyboard page shows it.
     PreferencesManager::destroyInstance();
     int binding = -1;
-    runProgram([&] { return binding = pauseBinding(), true; });
+    std::string shownAfterRestart;
+    bool reopened = false;
+    const uintptr_t again = ui::setThreadTimer(50, [&](uintptr_t) {
+        dlgPref* d = openDialog();
+        if (!d || !shownAfterRestart.empty()) return;
+        if (!dynamic_cast<KeyboardWnd*>(d->currentPage())) {
+            d->tabs().setCurTab(dlgPref::Keyboard, true);
+            return;
+        }
+        auto* k = static_cast<KeyboardWnd*>(d->currentPage());
+        for (int i = 0; i < k->rowCount(); ++i)
+            if (k->mapping(i).actionId == kPauseAction) shownAfterRestart = k->row(i).keyText;
+        d->onButton(dlgPref::kCancel, 7);
+    });
+    runProgram([&] {
+        if (!reopened) {
+            binding = pauseBinding();
+            ui::post(static_cast<ui::Handle>(theMainWindow->shellWnd().window()), ShellWnd::kNavigateMessage, 2, 3);
+            reopened = true;
+        }
+        return !shownAfterRestart.empty();
+    });
+    ui::killTimer(nullptr, again);
     EXPECT_EQ(binding, kCtrlA);
+    EXPECT_EQ(shownAfterRestart, "Cntrl + A");
 
     MessageBoxQueue::setModalScript({});
     plat::sys::setProgramPathOverride("");
