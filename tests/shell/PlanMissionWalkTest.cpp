@@ -314,6 +314,7 @@ TEST(PlanMission, TheBriefingOnTheMapOpensTheHangarItsLinkNames) {
     const BriefingPopupWnd* popup = nullptr;
     std::vector<uint32_t> shot;
     uint32_t shotAt = 0;
+    ui::Point tab;
     int step = 0, waits = 0, shown = -1;
     const int code = shellwalk::run(app, 110000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         if (step != shown) std::fprintf(stderr, "briefing walk: step %d on screen %d\n", shown = step, shell.getCurrentScreenId());
@@ -443,13 +444,14 @@ TEST(PlanMission, TheBriefingOnTheMapOpensTheHangarItsLinkNames) {
                 for (int x = 0; x < c.width() && third.x < 0; x += 2)
                     if (tabs.hitTest(x, y) == 2) third = {x, y};
             if (third.x < 0) return false;
-            typeClick(inMain(main, tabs.window(), third));
+            tab = inMain(main, tabs.window(), third);
+            typeClick(tab);
             ++step;
             break;
         }
         case 11:
             if (pane->targetView().viewType() != 2) {
-                if (++waits % 50 == 0) return false;
+                if (++waits % 50 == 0) typeClick(tab);
                 return true;
             }
             waits = 0;
