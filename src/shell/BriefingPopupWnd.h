@@ -1,22 +1,17 @@
 #pragma once
-// The briefing beside the map: a 450 x 350 popup at a rectangle's corner showing the mission's
-// briefing text. Destroying its window closes it.
+// The briefing beside the map: the shell's rich-text briefing window (450 x 350 at a
+// rectangle's corner) whose links open their panes beside it. Destroying its window closes it
+// and the panes it opened.
 #include <string>
 
-#include "app/AppWindow.h"
-#include "shell/BriefingTextView.h"
+#include "shell/BriefWnd.h"
 
-class BriefingPopupWnd : public AppWindow {
+class BriefingPopupWnd : public BriefRtfWnd {
 public:
-    static constexpr int kWidth = 450, kHeight = 350;
-    ~BriefingPopupWnd() override;
-    // False when it is open already or cannot be made; the layout file is not read yet.
+    static constexpr int kWidth = BriefRtfWnd::kWidth, kHeight = BriefRtfWnd::kHeight;
+    // False when it is open already or the briefing cannot be shown; the INI file is the layout
+    // the panes its links open are read from.
     bool create(plat::ui::Handle shell, int flags, const std::string& iniFile, const std::string& briefingFile,
                 const plat::ui::Rect& rect);
     void close();
-    const BriefingTextView& view() const { return _view; }
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
-
-private:
-    BriefingTextView _view;
 };

@@ -20,6 +20,7 @@ public:
     bool create(plat::ui::Handle parent, const std::string& layoutFile, const std::string& richTextFile,
                 const plat::ui::Rect& rect);
     BriefingLinkView& view() { return _view; }
+    const BriefingLinkView& view() const { return _view; }
     const std::string& layoutFile() const { return _layoutFile; }
     void layout(int width, int height);
 

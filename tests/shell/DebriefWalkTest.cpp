@@ -35,16 +35,7 @@ namespace ui = plat::ui;
 namespace {
 
 using shellwalk::click;
-
-// The new pilot dialog while it is open (its modal loop runs the thread timers).
-NewPilotDlg* openNewPilotDialog() {
-    for (ui::Handle top : ui::topLevelWindows())
-        for (ui::Handle h : ui::ownedPopups(top))
-            if (auto* d = dynamic_cast<NewPilotDlg*>(AppWindow::fromHandle(h))) return d;
-    for (ui::Handle h : ui::topLevelWindows())
-        if (auto* d = dynamic_cast<NewPilotDlg*>(AppWindow::fromHandle(h))) return d;
-    return nullptr;
-}
+using shellwalk::openNewPilotDialog;
 
 TEST(DebriefWalk, AFlownMissionEndsOnItsDebriefAndAPilotComesAndGoes) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";

@@ -3,6 +3,9 @@
 // overlay and Austin's route, its tool window beside the map; the aircraft toggle's left half hides the red aircraft; waypoint 2
 // dragged 40 px is handed to the formation; the loadout (21) takes an AIM-9M on a station that
 // held another weapon and the weight follows; Fly asks box 64, No flies 2 s more, and the program quits with 0.
+// And its briefing: a new pilot's Single1 on the map, Brief shows the briefing headed by the
+// pilot's rank and name; a click on "Hangar one" opens the target pane on the hangar, whose
+// third tab turns a chase view round it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,18 +19,24 @@
 #include "app/CSimApp.h"
 #include "app/MessageBoxQueue.h"
 #include "platform/video/gfx2d.h"
+#include "platform/time.h"
 #include "platform/video/png.h"
 #include "platform/video/ui.h"
+#include "shell/BriefingPopupWnd.h"
+#include "shell/DossierWnd.h"
 #include "shell/DualToggleButton.h"
 #include "shell/JetWindow.h"
 #include "shell/PlanningServices.h"
+#include "shell/RecordServices.h"
 #include "shell/ScreenLoadOut.h"
 #include "shell/ScreenMain.h"
+#include "shell/ScreenPilotRecords.h"
 #include "shell/ScreenSingleMissions.h"
 #include "shell/ScreenTSD.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellWnd.h"
 #include "shell/TacticalMapWnd.h"
+#include "shell/ViewServices.h"
 #include "shell/WeaponDragWnd.h"
 #include "tests/support/RunTreeCopy.h"
 #include "tests/support/ShellWalk.h"
@@ -52,6 +61,42 @@ void look(ui::Handle main, const char* name) {
             rgb[size_t(y) * size_t(b->width()) + size_t(x)] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
         }
     plat::png::write(std::string(dir) + "/" + name, b->width(), b->height(), rgb);
+}
+
+// The window's picture over a child window's client area.
+std::vector<uint32_t> pixelsOver(ui::Handle main, ui::Handle w) {
+    std::vector<uint32_t> out;
+    const plat::gfx2d::BitmapPtr b = w ? plat::gfx2d::composeWindow(main) : nullptr;
+    if (!b) return out;
+    const ui::Point o = ui::clientToScreen(main, {0, 0}), at = ui::clientToScreen(w, {0, 0});
+    const ui::Rect c = ui::getClientRect(w);
+    for (int y = at.y - o.y; y < at.y - o.y + c.height(); ++y)
+        for (int x = at.x - o.x; x < at.x - o.x + c.width(); ++x)
+            if (x >= 0 && y >= 0 && x < b->width() && y < b->height()) out.push_back(b->colourAt(x, y) & 0xFFFFFF);
+    return out;
+}
+
+int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return int(std::max(a.size(), b.size()));
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+int lit(const std::vector<uint32_t>& a) { return int(std::count_if(a.begin(), a.end(), [](uint32_t c) { return c != 0; })); }
+
+// A click typed by xdotool at a point of the main window's client area, in the background.
+void typeClick(ui::Point p) {
+    const std::string cmd = "(xdotool search --sync --name \"" + std::string(CMainWindow::kTitle) +
+                            "\" mousemove --sync --window %1 " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                            " && xdotool click 1) >/dev/null 2>&1 &";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// A point of a child window in the main window's client coordinates.
+ui::Point inMain(ui::Handle main, ui::Handle w, ui::Point p) {
+    const ui::Point o = ui::clientToScreen(main, {0, 0}), s = ui::clientToScreen(w, p);
+    return {s.x - o.x, s.y - o.y};
 }
 
 int count(const std::vector<std::string>& log, const std::string& prefix) {
@@ -251,6 +296,208 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
     EXPECT_NE(std::find(asked.begin(), asked.end(), ScreenLoadOut::kModifiedBox), asked.end());
     EXPECT_TRUE(seen.loaded);
     EXPECT_TRUE(seen.flown) << "step " << step;
+}
+
+TEST(PlanMission, TheBriefingOnTheMapOpensTheHangarItsLinkNames) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    prepareRun({});
+    MessageBoxQueue::setModalScript([](const CVexaMsgBoxDlg&) { return kAnswerNo; });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Seen {
+        std::string pilot, rank, text, target;
+        bool openOnEntry = false, closedByBrief = false, reopened = false, paneOpened = false, targetKnown = false,
+             chase = false;
+        int headerInk = 0, topLit = 0, pixels = 0, chaseLit = 0, chaseTurn = -1, cameraType = -1;
+    } seen;
+    const BriefingPopupWnd* popup = nullptr;
+    std::vector<uint32_t> shot;
+    uint32_t shotAt = 0;
+    ui::Point tab;
+    int step = 0, waits = 0, shown = -1;
+    const int code = shellwalk::run(app, 110000, [&](ui::Handle main, ShellWnd& shell, bool more) {
+        if (step != shown) std::fprintf(stderr, "briefing walk: step %d on screen %d\n", shown = step, shell.getCurrentScreenId());
+        BriefTargetWnd* pane = popup ? popup->targetWnd() : nullptr;
+        switch (step) {
+        case 0:
+            if (shell.getCurrentScreenId() != 30) return true;
+            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
+            ++step;
+            break;
+        case 1:
+        case 3: {
+            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
+            if (!m) return true;
+            click(main, m->menuButton(step == 1 ? 5 : 2).window());  // the pilot records, then single missions
+            ++step;
+            break;
+        }
+        case 2: {
+            auto* r = dynamic_cast<ScreenPilotRecords*>(shell.currentScreen());
+            if (!r) return true;
+            // The dialog runs its own loop: a thread timer types into it there.
+            ui::setThreadTimer(100, [](uintptr_t id) {
+                NewPilotDlg* dlg = shellwalk::openNewPilotDialog();
+                if (!dlg) return;
+                ui::killTimer(nullptr, id);
+                ui::setWindowText(dlg->nameEdit().window(), "Ann");
+                ui::setWindowText(dlg->callsignEdit().window(), "Viper");
+                dlg->onOk();
+            });
+            static_cast<DossierWnd&>(r->panel(0)).newPilot();
+            PilotInfo p;
+            if (recordServices().getCurrentPilot(p)) seen.pilot = p.name, seen.rank = p.rank;
+            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
+            ++step;
+            break;
+        }
+        case 4: {
+            auto* s = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen());
+            if (!s || shell.getCurrentScreenId() != 9) return true;
+            const int sel = s->list().getCurSel();
+            if (sel < 0 || s->rows()[size_t(sel)].name != "Single1") return true;
+            click(main, s->loadButton().window());
+            ++step;
+            break;
+        }
+        case 5:
+            if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 0.5) return true;
+            theMainWindow->showShellScreen(19);
+            ++step;
+            break;
+        case 6: {
+            auto* t = dynamic_cast<ScreenTSD*>(shell.currentScreen());
+            if (!t || shell.getCurrentScreenId() != 19 || !t->map()) return true;
+            popup = &t->briefing();
+            // A fresh entry opens the briefing: Brief closes it, and again opens it.
+            seen.openOnEntry = popup->window() != nullptr;
+            click(main, t->briefButton.window());
+            step = seen.openOnEntry ? 7 : 8;
+            break;
+        }
+        case 7: {
+            auto* t = dynamic_cast<ScreenTSD*>(shell.currentScreen());
+            if (!t || popup->window()) return true;
+            seen.closedByBrief = true;
+            click(main, t->briefButton.window());
+            ++step;
+            break;
+        }
+        case 8: {
+            if (!popup->window() || popup->view().text().empty() || ++waits < 5) return true;
+            waits = 0;
+            seen.reopened = true;
+            const plat::rtf::RichTextView& text = popup->view().control();
+            seen.text = text.text();
+            // The header on the screen: ink over the link background where its characters are.
+            const std::string header = " " + seen.rank + " " + seen.pilot;
+            const int h = text.find(header);
+            const std::vector<uint32_t> all = pixelsOver(main, popup->view().window());
+            const int width = ui::getClientRect(popup->view().window()).width();
+            if (h >= 0 && width > 0) {
+                const ui::Point from = text.posFromChar(h), to = text.posFromChar(h + int(header.size()));
+                for (int y = from.y; y < from.y + 14; ++y)
+                    for (int x = from.x; x < to.x; ++x) {
+                        const size_t i = size_t(y) * size_t(width) + size_t(x);
+                        if (x >= 0 && y >= 0 && i < all.size()) seen.headerInk += all[i] != BriefingLinkView::kLinkBackground;
+                    }
+            }
+            look(main, "brief_text.png");
+            const int link = text.find("Hangar one");
+            if (link < 0) return false;
+            const ui::Point p = text.posFromChar(link + 3);
+            typeClick(inMain(main, popup->view().window(), {p.x + 2, p.y + 4}));
+            ++step;
+            break;
+        }
+        case 9: {
+            if (!pane || !pane->window()) {
+                // Typed again until the window has it.
+                if (++waits % 50 == 0) {
+                    const plat::rtf::RichTextView& text = popup->view().control();
+                    const ui::Point p = text.posFromChar(text.find("Hangar one") + 3);
+                    typeClick(inMain(main, popup->view().window(), {p.x + 2, p.y + 4}));
+                }
+                return true;
+            }
+            waits = 0;
+            seen.paneOpened = true;
+            seen.target = pane->name();
+            seen.targetKnown = pane->targetView().target() != 0;
+            ++step;
+            break;
+        }
+        case 10: {
+            // The live view, once it draws: two pictures half a second apart.
+            const std::vector<uint32_t> now = pixelsOver(main, pane->targetView().window());
+            if (lit(now) * 4 < int(now.size()) && ++waits < 100) return true;
+            waits = 0;
+            seen.pixels = int(now.size());
+            seen.topLit = lit(now);
+            look(main, "brief_target.png");
+            // The third tab: the chase view.
+            SkinPropertyTab& tabs = pane->tabStrip();
+            const ui::Rect c = tabs.window() ? ui::getClientRect(tabs.window()) : ui::Rect{};
+            ui::Point third{-1, -1};
+            for (int y = 0; y < c.height() && third.x < 0; y += 2)
+                for (int x = 0; x < c.width() && third.x < 0; x += 2)
+                    if (tabs.hitTest(x, y) == 2) third = {x, y};
+            if (third.x < 0) return false;
+            tab = inMain(main, tabs.window(), third);
+            typeClick(tab);
+            ++step;
+            break;
+        }
+        case 11:
+            if (pane->targetView().viewType() != 2) {
+                if (++waits % 50 == 0) typeClick(tab);
+                return true;
+            }
+            waits = 0;
+            seen.chase = true;
+            seen.cameraType = viewServices().currentCamera().type;
+            shotAt = plat::time::tickMs();
+            ++step;
+            break;
+        case 12:
+            // A few frames of the chase view first.
+            if (plat::time::tickMs() - shotAt < 300) return true;
+            shot = pixelsOver(main, pane->targetView().window());
+            seen.chaseLit = lit(shot);
+            look(main, "brief_chase_a.png");
+            shotAt = plat::time::tickMs();
+            ++step;
+            break;
+        case 13:
+            if (plat::time::tickMs() - shotAt < 500) return true;
+            seen.chaseTurn = differing(shot, pixelsOver(main, pane->targetView().window()));
+            look(main, "brief_chase_b.png");
+            ui::post(main, 1374, 0, 0);
+            ++step;
+            return false;
+        default: break;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seen.pilot, "Ann");
+    EXPECT_EQ(seen.rank, "2nd Lt");
+    EXPECT_TRUE(seen.openOnEntry);
+    EXPECT_TRUE(seen.closedByBrief);
+    EXPECT_TRUE(seen.reopened) << "stopped at step " << step;
+    EXPECT_NE(seen.text.find(" 2nd Lt Ann"), std::string::npos) << seen.text;
+    EXPECT_GT(seen.headerInk, 20);
+    EXPECT_TRUE(seen.paneOpened);
+    EXPECT_EQ(seen.target, "Hangar1");
+    EXPECT_TRUE(seen.targetKnown);
+    EXPECT_GT(seen.topLit * 4, seen.pixels);
+    EXPECT_TRUE(seen.chase);
+    EXPECT_EQ(seen.cameraType, TargetViewWnd::kChaseCamera);
+    EXPECT_GT(seen.chaseLit * 4, seen.pixels);
+    EXPECT_GT(seen.chaseTurn * 50, seen.pixels) << "stopped at step " << step;
 }
 
 }  // namespace

@@ -425,6 +425,39 @@ TEST_F(TsdScreenTest, FormationButtonsAnswerBothCallsignSetsInAnyCase) {
     EXPECT_EQ(tsd().positionStatus(0), 2);
 }
 
+// The briefing beside the map is the linked one: a click on its blue words opens the target they
+// name, and closing the briefing takes that pane with it.
+TEST_F(TsdScreenTest, ABriefingLinkOpensItsTargetBesideTheMap) {
+    putText("Resource/Single1.rtf",
+            "{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}Look at {\\cf1\\ul Hangar one} first.\\par}");
+    std::string record(516, '\0');
+    record.replace(0, 10, "hangar ONE");
+    record[256] = 5;
+    record.replace(260, 7, "Hangar1");
+    putText("Resource/Single1.brl", record);
+    go(19, false);
+    const BriefingPopupWnd& popup = tsd().briefing();
+    ASSERT_NE(popup.window(), nullptr);
+    ASSERT_EQ(popup.view().links().size(), 1u);
+    EXPECT_EQ(popup.targetWnd(), nullptr);
+    const plat::rtf::RichTextView& text = popup.view().control();
+    const int plain = text.find("Look"), link = text.find("Hangar one");
+    ASSERT_GE(link, 0);
+    // Plain words request nothing.
+    ui::Point p = text.posFromChar(plain + 1);
+    ui::send(popup.view().window(), ui::WM_LBUTTONDOWN, 1, at(p.x + 1, p.y + 1));
+    EXPECT_EQ(popup.targetWnd(), nullptr);
+    p = text.posFromChar(link + 8);
+    ui::send(popup.view().window(), ui::WM_LBUTTONDOWN, 1, at(p.x + 1, p.y + 1));
+    ASSERT_NE(popup.targetWnd(), nullptr);
+    EXPECT_NE(popup.targetWnd()->window(), nullptr);
+    EXPECT_EQ(popup.targetWnd()->name(), "Hangar1");
+    // Brief popped out: the briefing and its target pane go.
+    tsd().briefButton.setCheck(0, true);
+    EXPECT_EQ(popup.window(), nullptr);
+    EXPECT_EQ(popup.targetWnd(), nullptr);
+}
+
 TEST_F(TsdScreenTest, TheMissionMapNeverOpensTheBriefingAndFollowsThePause) {
     go(19, false);
     EXPECT_NE(tsd().briefing().window(), nullptr);

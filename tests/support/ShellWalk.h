@@ -7,6 +7,7 @@
 #include "app/CSimApp.h"
 #include "platform/time.h"
 #include "platform/video/ui.h"
+#include "shell/NewPilotDlg.h"
 #include "shell/ShellWnd.h"
 
 namespace shellwalk {
@@ -30,6 +31,16 @@ inline plat::ui::Point middle(plat::ui::Handle main, plat::ui::Handle w) {
 inline void click(plat::ui::Handle main, plat::ui::Handle w) {
     const plat::ui::Point p = middle(main, w);
     click(main, p.x, p.y);
+}
+
+// The new pilot dialog while it is open (its modal loop runs the thread timers).
+inline NewPilotDlg* openNewPilotDialog() {
+    for (plat::ui::Handle top : plat::ui::topLevelWindows())
+        for (plat::ui::Handle h : plat::ui::ownedPopups(top))
+            if (auto* d = dynamic_cast<NewPilotDlg*>(AppWindow::fromHandle(h))) return d;
+    for (plat::ui::Handle h : plat::ui::topLevelWindows())
+        if (auto* d = dynamic_cast<NewPilotDlg*>(AppWindow::fromHandle(h))) return d;
+    return nullptr;
 }
 
 // The program's loop with a step of the walk every tenth idle pass, once the main window is up:
