@@ -284,14 +284,18 @@ void Sms::addStore(const StationRecord& record, int stationIndex) {
     }
 }
 
-void Sms::computeStoresLoad() {
+void Sms::sumStoresLoad() {
     _storesWeight = _storesDrag = _tankWeight = _dragLeft = _dragRight = 0.0f;
     for (int i = 0; i < kStationCount; ++i) {
+        // A pylon counts while it holds a weapon entity; what the entity is decides whether it
+        // is a fuel tank, as for the loadout entries.
+        WeaponStation* w = _stores.station(i);
+        if (!w || !w->getWeaponEntity()) continue;
         const Station& s = _stations[size_t(i)];
         if (s.quantity <= 0) continue;
         const float weight = s.weight * float(s.quantity);
         const float drag = s.drag * float(s.quantity);
-        if (s.typeCode == kExternalTank) {
+        if (w->subtype() == kExternalTank) {
             _hasFuelTanks = 1;
             _tankWeight += weight;
         } else {
@@ -307,6 +311,33 @@ void Sms::computeStoresLoad() {
         }
     }
     ++_computations;
+}
+
+void Sms::sendToMotion(int type, float value, double time) {
+    CEntity* a = aircraft();
+    if (!a || !a->motion()) return;
+    MotionInput in;
+    in.type = type;
+    in.value = value;
+    in.time = time;
+    a->motion()->handleMotionInput(in);
+}
+
+void Sms::computeStoresLoad() {
+    sumStoresLoad();
+    constexpr float kKilogramsPerPound = 0.45359f;
+    const double now = simNow();
+    sendToMotion(19, _dragLeft, now);
+    sendToMotion(18, _dragRight, now);
+    // The flight model reads this one as a 32-bit integer.
+    const int32_t storesKg = int32_t(std::lround(_storesWeight * kKilogramsPerPound));
+    float bits;
+    std::memcpy(&bits, &storesKg, sizeof bits);
+    sendToMotion(21, bits, now);
+    // The flight model keeps the fuel as its weight and burns it: an engine component that was
+    // never given fuel starts the jet with dry tanks.
+    sendToMotion(MotionInput::BaseWeight, _owner ? _owner->engine().getCachedLevel() : 0.0f, now);
+    sendToMotion(MotionInput::StoresWeight, _tankWeight * kKilogramsPerPound, now);
 }
 
 const std::vector<StoreEntry>* Sms::storeEntries() {
@@ -820,6 +851,7 @@ void Sms::endRelease() {
 
 void Sms::jettisonFuelTanks() {
     if (_tanksJettisoned) return;
+    if (!BombingPage::canRelease(aircraft(), simNow())) return;
     const bool unlimited = _unlimitedWeapons != 0;
     if (unlimited) _stores.setUnlimited(false);
     const double now = simNow();
@@ -839,13 +871,16 @@ void Sms::jettisonFuelTanks() {
     for (Station& s : _stations)
         if (s.typeCode == kExternalTank) s.quantity = 0;
     if (unlimited) _stores.setUnlimited(true);
+    sumStoresLoad();
+    // Only the tanks' weight goes: the fuel sent again would bring back the fuel they held.
+    sendToMotion(MotionInput::StoresWeight, 0.0f, 0.0);
     _tanksJettisoned = 1;
-    computeStoresLoad();
     update();
 }
 
 void Sms::jettisonBombs() {
     if (_bombsJettisoned) return;
+    if (!BombingPage::canRelease(aircraft(), simNow())) return;
     const bool unlimited = _unlimitedWeapons != 0;
     if (unlimited) _stores.setUnlimited(false);
     const double now = simNow();

@@ -54,9 +54,10 @@ public:
 
     // One loadout entry onto its station (the mission loader, through the cockpit).
     void addStore(const StationRecord& record, int station);
-    // Sums the weight and drag of the stores (external fuel tanks apart) and hands them, with
-    // the fuel, to the flight model: drag left (19) and right (18), stores (21), fuel (26) and
-    // tanks (20), weights in kilograms.
+    // Sums the weight and drag of the stores on pylons 0..10 (external fuel tanks apart) and
+    // hands them, with the fuel, to the aircraft's motion: drag left (19) and right (18), stores
+    // (21, whole kilograms), the engine component's fuel (26, pounds as it holds it) and the
+    // tanks (20, kilograms).
     void computeStoresLoad();
     float dragLeft() const { return _dragLeft; }
     float dragRight() const { return _dragRight; }
@@ -184,6 +185,8 @@ public:
 private:
     CEntity* aircraft() const;
     bool isPlayer() const;
+    void sumStoresLoad();
+    void sendToMotion(int type, float value, double time);
     void prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double time);
     Pose launchPose(const Vec3& storePosition, double time, Vec3& velocity) const;
     WeaponAim defaultAim(CEntity* weapon, double time) const;

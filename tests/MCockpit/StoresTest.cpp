@@ -567,6 +567,44 @@ TEST(Stores, EcmJamsRadarMissilesInFlightAtItsRateAndLeavesHeatMissiles) {
     EXPECT_EQ(guided(radar), left);
 }
 
+TEST(Stores, StoresLoadGoesToTheMotionBySideWithTheFuelAndTheTanksOnlyWhenDropped) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, false);
+    Sms& sms = smsOf(a);
+    auto heavy = [](int32_t subtype, int quantity, float weight, float drag) {
+        StationRecord r = store(subtype, quantity, subtype == Sms::kExternalTank ? "Tank" : "MK82", 22);
+        r.weight = weight;
+        r.drag = drag;
+        return r;
+    };
+    a->cp().engine().setFuel(7000.0f);
+    sms.addStore(heavy(500, 2, 500.0f, 3.0f), 1);
+    sms.addStore(heavy(500, 2, 500.0f, 3.0f), 9);
+    sms.addStore(heavy(Sms::kExternalTank, 1, 2000.0f, 8.0f), 4);
+    EXPECT_FALSE(sms.fuelTanksGone());
+    a->motion->log.clear();
+    sms.computeStoresLoad();
+    std::vector<int> order;
+    for (const MotionInput& in : a->motion->log) order.push_back(in.type);
+    EXPECT_EQ(order, (std::vector<int>{19, 18, 21, 26, 20}));
+    // The centre pylon's drag counts half to each side: a symmetric load balances.
+    EXPECT_FLOAT_EQ(a->motion->last(19)->value, 6.0f + 4.0f);
+    EXPECT_FLOAT_EQ(a->motion->last(18)->value, 6.0f + 4.0f);
+    int32_t stores = 0;
+    std::memcpy(&stores, &a->motion->last(21)->value, sizeof stores);
+    EXPECT_EQ(stores, 907);  // 2000 lb of bombs in kilograms, as an integer
+    EXPECT_FLOAT_EQ(a->motion->last(26)->value, 7000.0f);  // the fuel, in pounds as held
+    EXPECT_NEAR(a->motion->last(20)->value, 2000.0f * 0.45359f, 0.01f);
+    // Dropped tanks take only their own weight away: the fuel is not sent again.
+    a->motion->log.clear();
+    sms.jettisonFuelTanks();
+    ASSERT_EQ(a->motion->log.size(), 1u);
+    EXPECT_EQ(a->motion->log[0].type, 20);
+    EXPECT_FLOAT_EQ(a->motion->log[0].value, 0.0f);
+    EXPECT_TRUE(sms.fuelTanksGone());
+    EXPECT_FLOAT_EQ(sms.tankWeight(), 0.0f);
+}
+
 TEST(Stores, AiMissilesAtAJammingTargetLoseLockQuality) {
     CockpitSession s;
     CockpitAircraft* a = s.add(180, false);

@@ -9,6 +9,7 @@
 #include "MBrain/FormationsManager.h"
 #include "MStatus/MStatus.h"
 #include "CEntity/ControlledAircraft.h"
+#include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/GameEvent.h"
@@ -87,6 +88,8 @@ struct Session {
     CEntity* fly(int type, const Vec3& at, float heading, float speed, int sequence = 1) {
         aircraft.push_back(std::make_unique<ControlledAircraft>(EntityId(28, sequence)));
         CEntity* e = aircraft.back().get();
+        // The mission loader's fuel when a mission names none: the flight model starts with it.
+        e->cockpit()->engine().setFuel(10000.0f);
         MotionModel* m = e->motion()->createMotion(30);
         m->aircraftInterface()->setMotionParams(type);
         const Vec3 v(speed * std::sin(heading), speed * std::cos(heading), 0.0f);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CEntity/ControlledAircraft.h"
+#include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "autopilot/ChangeHeading2Pt.h"
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::ini::clearCache();
     SimGameEventHandler& h = *theSimGameEventHandler;
     ControlledAircraft aircraft(EntityId(28, 1));
+    aircraft.cockpit()->engine().setFuel(10000.0f);
     MMotion& m = *aircraft.motion();
     MotionModel* model = m.createMotion(30);  // its autopilot reads the table
     model->aircraftInterface()->setMotionParams(FUZZ_ATK_DIRECTORY "/", "F16");

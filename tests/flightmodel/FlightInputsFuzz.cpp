@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CEntity/ControlledAircraft.h"
+#include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "flightmodel/AircraftFlightModel.h"
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runningMission();
     SimGameEventHandler& h = *theSimGameEventHandler;
     ControlledAircraft aircraft(EntityId(28, 1));
+    aircraft.cockpit()->engine().setFuel(10000.0f);
     MMotion& m = *aircraft.motion();
     MotionModel* model = m.createMotion(30);
     model->aircraftInterface()->setMotionParams(FUZZ_ATK_DIRECTORY "/", "F16");

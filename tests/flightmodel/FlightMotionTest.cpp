@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "CEntity/CollisionManager.h"
@@ -101,6 +102,8 @@ struct FlightSession {
     CEntity* fly(int type, const Pose& pose, const Vec3& velocity, int sequence = 1) {
         aircraft.push_back(std::make_unique<ControlledAircraft>(EntityId(28, sequence)));
         CEntity* e = aircraft.back().get();
+        // The mission loader's fuel when a mission names none: the flight model starts with it.
+        e->cockpit()->engine().setFuel(10000.0f);
         MotionModel* m = e->motion()->createMotion(30);
         m->aircraftInterface()->setMotionParams(type);
         e->motion()->switchMotionAt(now(), pose, velocity);
@@ -362,6 +365,61 @@ TEST(FlightMotionScenario, AMinuteOfLevelFlightThroughTheRunLoopRepeatsExactly) 
     const std::vector<float> second = levelMinute();
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+}
+
+// An F16 with two wing tanks and four bombs, started in the air: the flight model takes the
+// fuel and the tanks as its weight, trims, and holds its height, heading and speed for a minute.
+TEST(FlightMotionScenario, AJetWithTanksAndBombsTrimsAndFliesStraightAtItsSpeed) {
+    FlightSession s;
+    for (const auto& [id, w0, w1] : {std::tuple<int, int, int>{120, 1, 0}, {126, 0, 1}, {129, 0, 0}}) {
+        GameEventPayload p;
+        p.word0 = w0;
+        p.word1 = w1;
+        s.handler->postGameEvent(id, &p);
+    }
+    s.aircraft.push_back(std::make_unique<ControlledAircraft>(EntityId(28, 1)));
+    CEntity* e = s.aircraft.back().get();
+    MCockpit& c = *e->cockpit();
+    c.engine().setFuel(7000.0f);
+    auto store = [](int32_t subtype, int quantity, float weight, float drag, const char* name) {
+        StationRecord r;
+        r.objectType = 22;
+        r.subType = subtype;
+        r.quantity = quantity;
+        r.weight = weight;
+        r.drag = drag;
+        r.weaponName = name;
+        return r;
+    };
+    c.loadStation(store(670, 1, 2000.0f, 8.0f, "Tank"), 3);
+    c.loadStation(store(670, 1, 2000.0f, 8.0f, "Tank"), 5);
+    c.loadStation(store(500, 2, 500.0f, 3.0f, "MK82"), 1);
+    c.loadStation(store(500, 2, 500.0f, 3.0f, "MK82"), 9);
+    e->motion()->createMotion(30)->aircraftInterface()->setMotionParams(100);
+    e->motion()->switchMotionAt(s.now(), at(150000, 150000, 3000, 0.0f), Vec3(0, 200, 0));
+    AircraftFlightModel& fm = modelOf(e);
+    EXPECT_NEAR(fm.state().x[S::kWeight], 7000.0f + 4000.0f, 1.0f);
+    EXPECT_NEAR(fm.baseWeight(), 7000.0f, 1.0f);
+    ASSERT_TRUE(fmtest::trimLevelFlight(fm, s.now()));
+    const double start = s.now();
+    float lowest = 3000, highest = 3000, slowest = 200, fastest = 200;
+    while (s.now() - start < 60.0) {
+        plat::time::advanceVirtualMs(16);
+        s.handler->simulationPass();
+        const float h = e->motion()->getPosition(s.now()).z;
+        lowest = std::fmin(lowest, h);
+        highest = std::fmax(highest, h);
+        const Vec3 v = e->motion()->getVelocity(s.now());
+        slowest = std::fmin(slowest, v.length());
+        fastest = std::fmax(fastest, v.length());
+    }
+    EXPECT_GT(lowest, 2950.0f);
+    EXPECT_LT(highest, 3050.0f);
+    EXPECT_GT(slowest, 195.0f);
+    EXPECT_LT(fastest, 205.0f);
+    const Vec3 p = e->motion()->getPosition(s.now() + 1e-3);
+    EXPECT_NEAR(p.x, 150000.0f, 300.0f);  // due north
+    EXPECT_NEAR(p.y - 150000.0f, 12000.0f, 600.0f);
 }
 
 }  // namespace

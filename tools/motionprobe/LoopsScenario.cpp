@@ -28,6 +28,7 @@
 #include "flightmodel/AircraftControls.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
+#include "ProbeFuel.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
 #include "platform/ini.h"
@@ -68,6 +69,7 @@ std::unique_ptr<ControlledAircraft> jet(int sequence, const Vec3& at, float head
                                         int type = 100) {
     auto e = std::make_unique<ControlledAircraft>(EntityId(28, sequence));
     e->descriptor()->side = 1;
+    e->cockpit()->engine().setFuel(kProbeFuel);
     e->motion()->createMotion(30)->aircraftInterface()->setMotionParams(type);
     const Vec3 v(speed * std::sin(heading), speed * std::cos(heading), 0.0f);
     e->motion()->switchMotionAt(SimTime(t), Pose(at, EulerAngles(Angle(0), Angle(0), Angle(heading))), v);

@@ -10,6 +10,7 @@
 #include "CEntity/CollisionManager.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MBrain/FormationsManager.h"
+#include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -18,6 +19,7 @@
 #include "autopilot/Autopilot.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
+#include "ProbeFuel.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
 #include "platform/ini.h"
@@ -130,6 +132,7 @@ int runNellis4Scenario(std::FILE* out) {
             e->descriptor()->formation->position = i;
             flight->setMember(i, e->descriptor()->id);
             e->status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
+            e->cockpit()->engine().setFuel(kProbeFuel);
             e->motion()->createMotion(30)->aircraftInterface()->setMotionParams(100);
             Pose at = nellis->hangarPoint(i);
             at.position.z = kGround;

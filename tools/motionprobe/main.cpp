@@ -30,6 +30,7 @@
 #include "MMotion/DestructionMotion.h"
 #include "MMotion/DogFightMotion.h"
 #include "MMotion/HeightChangeMotion.h"
+#include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/Path.h"
 #include "MMotion/PathMotion.h"
@@ -46,6 +47,7 @@
 #include "autopilot/ControlLoop.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
+#include "ProbeFuel.h"
 #include "mission/MissionLoader.h"
 #include "CombatScenario.h"
 #include "WeaponsScenario.h"
@@ -386,6 +388,7 @@ int flyAircraft(Reader& in, SimGameEventHandler& handler, double seconds) {
         return usage("--alt, --speed or --bank out of range");
 
     ControlledAircraft aircraft(EntityId(28, 1));
+    aircraft.cockpit()->engine().setFuel(kProbeFuel);
     MMotion& m = *aircraft.motion();
     MotionModel* motion = m.createMotion(30);
     if (!motion || !motion->aircraftInterface()) return usage("no flight model");
