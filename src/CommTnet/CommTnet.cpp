@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "CommTnet/PlayerChannelSet.h"
 #include "kernel/SimSettings.h"
@@ -102,10 +103,11 @@ bool CommTnet::init(int protocolCode) {
         _rowAddress[i] = NetAddress{};
         _copy[i] = SessionRow{};
     }
-    // The host refuses a joiner whose name another player has: the millisecond tick alone is the
-    // same for every program started in that millisecond on one machine, so the microseconds and
-    // where this object lives are mixed in.
-    const uint64_t mix = uint64_t(plat::time::highResNs() / 1000) ^ (uint64_t(reinterpret_cast<uintptr_t>(this)) >> 4);
+    // The host refuses a joiner whose name another player has. Clocks and addresses are alike for
+    // programs started together on one machine (and an instrumented build places objects at the
+    // same address in each), so the system's random source picks the digits.
+    std::random_device entropy;
+    const uint64_t mix = (uint64_t(entropy()) << 32) ^ entropy() ^ uint64_t(plat::time::highResNs());
     std::snprintf(_ownName, sizeof _ownName, "%s%06u", "_gH0pP", unsigned((now() ^ mix) % 999999u));
     _autoJoinDelay = _settings.joinDirectAutoJoinDelayMsec;
     if (_notices.setInSession) _notices.setInSession(false);

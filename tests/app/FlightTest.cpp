@@ -416,8 +416,9 @@ TEST(ShellBoxes, TheLeaveQuestionShowsOverTheShell) {
         const bool more = app.OnIdle(count);
         if (!theMainWindow) return false;
         ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        // Escape as the input object sends it: its action 0, command 133.
-        if (++passes == 20) ui::post(main, 1330, 133, 0);
+        // Escape as the input object sends it: its action 0, command 133. Sent again until the
+        // question comes, since a loaded machine may still be bringing the shell up at the first.
+        if (++passes % 20 == 0 && asked == 0) ui::post(main, 1330, 133, 0);
         if (plat::time::tickMs() - start > 30000) {
             ui::post(main, 1374, 0, 0);
             return false;

@@ -399,12 +399,22 @@ int main(int argc, char** argv) {
         // A hard bound: the lobby, loading and the flight, plus two minutes of grace.
         const int64_t deadline = start + int64_t((minutes + 4.0) * 60000.0);
         int64_t nextPass = nowMs();
+        int64_t joinedAt = nowMs();
+        bool everJoined = false;
         while (!over && nowMs() < deadline) {
             // The program's frame without the window: network, game, then the simulation.
             if (thread.isSessionActive()) thread.keepAlive();
             if (thread.channels().inSession()) thread.channels().perFrame();
             game.update();
             if (handler) handler->simulationPass();
+            // A host refuses a joiner while it builds the mesh with the one before; a player
+            // would join again, and so does the node while it is not in the session.
+            if (game.isInSession()) everJoined = true;
+            if (!host && !everJoined && nowMs() - joinedAt > 15000) {
+                joinedAt = nowMs();
+                say("join again");
+                thread.joinDirect(join);
+            }
             if (game.joinFailures() > 0 || game.sessionsLost() > 0) {
                 say(game.joinFailures() > 0 ? "join failed" : "session lost");
                 over = true;
