@@ -1,5 +1,6 @@
 #include "shell/BriefingHtmlPane.h"
 
+#include "shell/BriefingTextPane.h"
 #include "shell/ShellServices.h"
 #include "ui/BitmapCache.h"
 #include "ui/SkinNotify.h"
@@ -20,12 +21,7 @@ bool BriefingHtmlPane::createFramed(ui::Handle parent, const ui::Rect& rect, con
     p.rect = rect;
     p.parent = parent;
     if (!createWindow(p)) return false;
-    // The frame's pictures are read when the window is made: a pane may be built before the
-    // data root is known (the main window's own HTML briefing window is).
-    _painter.load(shellServices().dataRoot(), BitmapCache::shared());
-    _painter.loadTitle(shellServices().dataRoot() + "/DAT/Menu.ini", "TitleBriefing");
-    _frame = std::make_unique<CFrame>();
-    _frame->init(window(), &_painter);
+    _frame = frameBriefingPane(*this, _painter);
     return true;
 }
 

@@ -6,6 +6,14 @@
 
 namespace ui = plat::ui;
 
+std::unique_ptr<CFrame> frameBriefingPane(AppWindow& pane, SkinFrameUser& painter) {
+    painter.load(shellServices().dataRoot(), BitmapCache::shared());
+    painter.loadTitle(shellServices().dataRoot() + "/DAT/Menu.ini", "TitleBriefing");
+    auto frame = std::make_unique<CFrame>();
+    frame->init(pane.window(), &painter);
+    return frame;
+}
+
 BriefingTextPane::BriefingTextPane() = default;
 
 BriefingTextPane::~BriefingTextPane() { destroyWindow(); }
@@ -19,12 +27,7 @@ bool BriefingTextPane::create(ui::Handle parent, const std::string& layoutFile, 
     p.rect = rect;
     p.parent = parent;
     if (!createWindow(p)) return false;
-    // The frame's pictures are read when the window is made: a pane may be built before the
-    // data root is known (the main window's own HTML briefing window is).
-    _painter.load(shellServices().dataRoot(), BitmapCache::shared());
-    _painter.loadTitle(shellServices().dataRoot() + "/DAT/Menu.ini", "TitleBriefing");
-    _frame = std::make_unique<CFrame>();
-    _frame->init(window(), &_painter);
+    _frame = frameBriefingPane(*this, _painter);
     _layoutFile = layoutFile;
     const ui::Rect c = ui::getClientRect(window());
     _view.create(window(), c, kViewId);

@@ -9,6 +9,11 @@
 #include "ui/CFrame.h"
 #include "ui/SkinFrameUser.h"
 
+// The briefing frame (its pictures and the "TitleBriefing" title) around a briefing pane's window;
+// read when the window is made, since a pane may be built before the data root is known (the
+// main window's own HTML briefing window is).
+std::unique_ptr<CFrame> frameBriefingPane(AppWindow& pane, SkinFrameUser& painter);
+
 class BriefingTextPane : public AppWindow {
 public:
     static constexpr int kViewId = 655;
