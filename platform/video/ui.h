@@ -17,8 +17,13 @@ struct Point {
 };
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
-    int32_t width() const { return right - left; }
-    int32_t height() const { return bottom - top; }
+    // Saturated: a file's rectangle may span the whole int range.
+    int32_t width() const { return span(left, right); }
+    int32_t height() const { return span(top, bottom); }
+    static int32_t span(int32_t from, int32_t to) {
+        const int64_t d = int64_t(to) - from;
+        return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : int32_t(d);
+    }
     bool operator==(const Rect&) const = default;
 };
 
