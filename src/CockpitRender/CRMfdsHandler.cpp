@@ -107,7 +107,7 @@ void CRMfdsHandler::drawTarget(Target& t) {
         t.page->drawDC(dc);
         dc->release();
     }
-    t.page->drawSurface(s);
+    if (!t.liveSurfaceLayer) t.page->drawSurface(s);
     if (t.rendererTexture) {
         if (theCLTgenAPI) theCLTgenAPI->reloadTexture(t.rendererTexture);
         else CLTextureCache::reloadTexture(t.rendererTexture);

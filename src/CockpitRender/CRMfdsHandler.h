@@ -30,6 +30,10 @@ public:
         CRMfdPage* page = nullptr;
         int pageId = -1;
         int redraws = 0;
+        // Its displayer draws the page's surface layer over the texture at screen size, so the
+        // texture leaves it out: bitmap text fitted to 128 pixels and then stretched would show
+        // beside the live text wherever the display is not 128 pixels wide.
+        bool liveSurfaceLayer = false;
         // The context over the texture's own surface, kept from one redraw to the next.
         std::unique_ptr<plat::gfx2d::SurfaceDC> dc;
     };
@@ -64,6 +68,7 @@ public:
     CRMfdPage* page(int i) const { return _targets[size_t(i)].page; }
     int pageId(int i) const { return _targets[size_t(i)].pageId; }
     void setPage(int i, CRMfdPage* page) { _targets[size_t(i)].page = page; }
+    void setLiveSurfaceLayer(int i, bool live) { _targets[size_t(i)].liveSurfaceLayer = live; }
     // The target refresh drew last, -1 for none.
     int lastRefreshed() const { return _lastRefreshed; }
 

@@ -35,6 +35,7 @@ bool CRPanelMfds::load(const CockpitPanelConfig& c) {
         TextureCacheEntry* texture = CRUtils::createRendererTexture(surface, 0, "Mfd");
         const int target = _handler->addTarget(nullptr, nullptr, surface, texture, i, nullptr);
         if (target < 0) continue;
+        _handler->setLiveSurfaceLayer(target, true);
         Slot& s = _slots[size_t(_slotCount++)];
         s = Slot{};
         s.target = target, s.pageId = i, s.texture = texture;

@@ -47,17 +47,19 @@ TEST(CockpitShot, PanelShiftsLeftLookingRight) { compareCockpit("panel_right", "
 // The whole cockpit from a display-data fixture in each layout. Above the panel only the HUD's
 // green counts (the scene there may change); the panel, the pages and the full-screen view are
 // compared whole.
-std::string compareHud(const std::string& name, int mode, int panelTop, const std::string& extra = "") {
+std::string compareHud(const std::string& name, int mode, int panelTop, const std::string& extra = "", int width = 640,
+                       int height = 480) {
     const std::string picture = "/tmp/vexa_cockpitshot_" + std::to_string(::getpid()) + "_" + name + ".png";
     const std::string out = run("--data " + std::string(VEXA_SOURCE_DIR) + "/tests/data/CockpitRender/nav.cdd --mode " +
-                                    std::to_string(mode) + extra,
+                                    std::to_string(mode) + extra +
+                                    (width != 640 || height != 480 ? " --size " + std::to_string(width) + "x" + std::to_string(height) : ""),
                                 picture);
     int w = 0, h = 0;
     std::vector<uint32_t> px;
     EXPECT_TRUE(plat::png::read(picture, w, h, px)) << out;
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
-    if (w != 640 || h != 480) return out;
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    if (w != width || h != height) return out;
     int green = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -82,6 +84,10 @@ TEST(CockpitShot, HudWithCornerPages) { compareHud("hud_mode5", 5, 480); }
 TEST(CockpitShot, WideHudWithCornerPages) { compareHud("hud_mode7", 7, 480); }
 TEST(CockpitShot, FullScreenPage) { compareHud("hud_mode13", 13, 0); }
 TEST(CockpitShot, OutsideViewStatusTexts) { compareHud("hud_outside", 0, 480); }
+
+// On a larger screen each display's texts are drawn once, at the display's size (the textures'
+// own texts, fitted to 128 pixels and stretched, stood beside them).
+TEST(CockpitShot, PanelViewAt800By600DrawsEachTextOnce) { compareHud("hud_mode1_800", 1, 375, "", 800, 600); }
 
 // The 3D cockpit asked for in the panel view: the model round the eye fills the lower third
 // with its panel, screens and counters, and the HUD stands on its glass, not at the centre.

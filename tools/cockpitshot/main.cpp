@@ -1,7 +1,7 @@
 // cockpitshot: draws a scene file with the renderer down to the cockpit panel's top line, then
 // the Generic cockpit's panel and a page in each of its MFDs, without a display, into a PNG.
 // With a display-data file the whole cockpit draws as in flight, in the view mode given.
-//   vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] [--data <file.cdd> --mode <n> [--cockpit3d]]
+//   vexa_cockpitshot <run dir> <scene file> [--azimuth <radians>] [--size <w>x<h>] [--data <file.cdd> --mode <n> [--cockpit3d]]
 //                    <picture.png>
 // --cockpit3d asks for the 3D cockpit in the panel modes, as the cockpit view's 3D key does.
 // The run dir is the program folder (settings and Resource\ of the generated run tree).
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     float azimuth = 0;
     std::string dataFile;
-    int mode = -1;
+    int mode = -1, width = 640, height = 480;  // the cockpit's reference screen by default
     bool cockpit3D = false;
     for (size_t i = 0; i < args.size(); ++i)
         if (args[i] == "--cockpit3d") {
@@ -124,6 +124,12 @@ int main(int argc, char** argv) {
         if (args[i] == "--azimuth") {
             azimuth = std::strtof(args[i + 1].c_str(), &end);
             if (!end || *end) return fail("--azimuth takes an angle in radians");
+        } else if (args[i] == "--size") {
+            width = int(std::strtol(args[i + 1].c_str(), &end, 10));
+            if (!end || *end != 'x') return fail("--size takes <width>x<height>");
+            height = int(std::strtol(end + 1, &end, 10));
+            if (!end || *end || width < 320 || height < 240 || width > 4096 || height > 4096)
+                return fail("--size takes <width>x<height>, from 320x240 to 4096x4096");
         } else if (args[i] == "--data") {
             dataFile = args[i + 1];
         } else if (args[i] == "--mode") {
@@ -162,7 +168,7 @@ int main(int argc, char** argv) {
     scenefile::Scene scene;
     std::string error;
     if (!scenefile::load(scenePath, scene, error)) return fail(error);
-    scene.width = 640, scene.height = 480;  // the cockpit's reference screen
+    scene.width = width, scene.height = height;
 
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
