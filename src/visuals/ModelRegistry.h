@@ -20,9 +20,6 @@ public:
     using GraphicObject::GraphicObject;
     ~RegistryModel() override;
     void resetVariants() override;
-
-private:
-    int _word = 0;
 };
 
 class ModelRegistry {
