@@ -67,6 +67,7 @@ GraphicsPrefs preferredGraphics() {
 
 RenderBridge::RenderBridge() : _ticker(std::make_unique<MessageTicker>()) {
     for (ViewportRecord& r : _viewports) r.active = 0;
+    ModelRegistry::setPartsDrawer(&RenderBridge::addEntityParts);
 }
 RenderBridge::~RenderBridge() = default;
 
@@ -474,6 +475,20 @@ void RenderBridge::addEntityToView(ViewSet& view, CEntity* entity) {
     state.context = settings;
     state.stores = entity->cockpit() ? entity->cockpit()->getSms()->storeEntries() : nullptr;
     g->addToView(state, packedKey(entity), p, view.time, view, level, 0);
+}
+
+void RenderBridge::addEntityParts(ViewSet& view, CEntity* entity, double time, int modelEntry) {
+    const EntityVisualSettings* settings = entity ? entity->visualSettings() : nullptr;
+    const GraphicObject* g = settings ? settings->model(EntityVisualSettings::INTACT) : nullptr;
+    if (!g) return;
+    EntityDrawState state;
+    state.articulation = entity->articulation();
+    state.lightOn = entityLightOn;
+    state.context = settings;
+    state.stores = entity->cockpit() ? entity->cockpit()->getSms()->storeEntries() : nullptr;
+    const int key = modelEntry >= 0 && modelEntry < view.modelCount ? view.models[modelEntry].objectId : packedKey(entity);
+    g->addNearParts(state, time, view, key);
+    if (state.stores) g->addStoreEntries(*state.stores, modelEntry, view, key);
 }
 
 void RenderBridge::applyCameraEntity(ViewSet& view, CEntity* hide, CEntity* show) {

@@ -115,6 +115,9 @@ public:
     // parts at rest and lights; stores for both), unless it is the player seen from his
     // cockpit, too far for its visual settings, or without a graphic.
     static void addEntityToView(ViewSet& view, CEntity* entity);
+    // The entity's near parts (articulated sub-parts and lights) and carried stores at the
+    // time, under list A's entry (its key; the entity's own key outside the list).
+    static void addEntityParts(ViewSet& view, CEntity* entity, double time, int modelEntry);
     // The camera's lists: every entry of the entity to hide gets visible 0; the entity to show
     // is added unless list A already holds it.
     static void applyCameraEntity(ViewSet& view, CEntity* hide, CEntity* show);

@@ -63,6 +63,8 @@ public:
     double flightLimit() const { return _flightLimit; }
     float weaponSpeed() const { return _weaponSpeed; }
     const Vec3& impactPoint() const { return _impact; }
+    // Where the release cue points (the terrain at the view's centre) while the cue is up.
+    const Vec3& aimPoint() const { return _aim; }
     int32_t subtype() const { return _subtype; }
 
 private:

@@ -32,6 +32,7 @@ public:
     DesignationPool& poolB() { return _poolB; }
     bool foreignDesignations() const { return _poolBHasEntries != 0; }
     void setSteering(bool on) { _noSteering = on ? 0 : 1; }
+    bool steering() const { return _noSteering == 0; }
 
 protected:
     CEntity* cameraCarrier() const override;

@@ -287,6 +287,12 @@ public:
     bool laserOn() const { return _laserFlag != 0; }
     // The entity the laser spot names, or null.
     CEntity* laserSpotEntity() const;
+    // The laser spot: another machine's spot while one is relayed, else the laser
+    // designation's record. Active while a relayed spot stands or the own laser lases.
+    SpotRecord laserSpot() const;
+    bool laserSpotActive() const;
+    // 1 keeps the laser designation from steering the bomb in flight, 0 lets it steer.
+    void setGuidanceWeaponFlag(int value);
     // A screen point lies inside the cockpit viewport (the main view).
     bool isPointInCockpitViewport(int32_t x, int32_t y) const;
     // The terrain point seen at the centre of the cockpit viewport; false when none.

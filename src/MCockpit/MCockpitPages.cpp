@@ -148,7 +148,26 @@ Vec3 MCockpit::boresightLaserSpot() const {
     return eye.position + forwardVector(eye.angles) * kBoresightDistance;
 }
 
-CEntity* MCockpit::laserSpotEntity() const { return _spot.entity.isNull() ? nullptr : EntityRegistry::findById(_spot.entity); }
+CEntity* MCockpit::laserSpotEntity() const {
+    const SpotRecord spot = laserSpot();
+    return spot.entity.isNull() ? nullptr : EntityRegistry::findById(spot.entity);
+}
+
+MCockpit::SpotRecord MCockpit::laserSpot() const {
+    if (_remoteSpot || !_laser) return _spot;
+    const DesignationObject::Record r = _laser->designationRecord();
+    SpotRecord spot;
+    spot.pose = r.pose;
+    spot.entity = r.entity;
+    spot.weight = r.weight;
+    return spot;
+}
+
+bool MCockpit::laserSpotActive() const { return _remoteSpot != 0 || (_laser && _laser->laserSwitch()); }
+
+void MCockpit::setGuidanceWeaponFlag(int value) {
+    if (_laser) _laser->setSteering(value == 0);
+}
 
 bool MCockpit::isPointInCockpitViewport(int32_t x, int32_t y) const {
     const ViewportRecord& r = SimGlobals::instance().renderBridge().viewport(0);

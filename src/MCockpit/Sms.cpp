@@ -9,7 +9,9 @@
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "MBrain/CockpitDisplayData.h"
+#include "MBrain/MBrain.h"
 #include "MCockpit/BombingPage.h"
+#include "MCockpit/DesignationObject.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/TargetTracker.h"
 #include "MCockpit/WeaponSubtype.h"
@@ -783,15 +785,104 @@ void Sms::decoyMissiles(CEntity* countermeasure, int32_t subtype, double time) {
     }
 }
 
+Vec3 Sms::pilotBombPoint(double time) const {
+    CEntity* a = aircraft();
+    if (const BombingPage* page = _owner ? _owner->currentBombingPage() : nullptr) {
+        if (page->releaseCue() == 1) return page->aimPoint();
+        // A page that has not predicted yet holds no point.
+        if (!page->impactPoint().equals(Vec3())) return page->impactPoint();
+        return a ? predictReleaseImpact(a, time, page->flightLimit(), page->weaponSpeed()) : Vec3();
+    }
+    return a ? predictImpactPoint(a, time, kNoFlightLimit, 0.0f) : Vec3();
+}
+
+Vec3 Sms::aiBombPoint(CEntity* target, double time) const {
+    CEntity* a = aircraft();
+    if (!target || !target->motion()) return a ? predictImpactPoint(a, time, kNoFlightLimit, 0.0f) : Vec3();
+    const SimTime t(time);
+    const Vec3 p = target->motion()->getPosition(t);
+    const Vec3 v = target->motion()->getVelocity(t);
+    if (v.length() <= 0.0f || !a || !a->motion()) return p;
+    // Led over the bomb's flight, taken as the distance at the aircraft's own speed; the
+    // motions keep no acceleration, so the lead is linear.
+    const float d = (p - a->motion()->getPosition(t)).length();
+    const float own = a->motion()->getVelocity(t).length();
+    const float flight = own > 0.0f ? d / own : d * 0.005f;
+    return p + v * flight;
+}
+
+WeaponAim Sms::designatedAim(CEntity* weapon, double time) const {
+    DesignationObject* d = _owner ? _owner->activeDesignation() : nullptr;
+    if (!d) return defaultAim(weapon, time);
+    const DesignationObject::Record r = d->designationRecord();
+    WeaponAim aim;
+    aim.pose = r.pose;
+    aim.quality = r.weight;
+    aim.target = r.entity.isNull() ? nullptr : EntityRegistry::findById(r.entity);
+    if (aim.target && aim.target->motion()) aim.pose.position = aim.target->motion()->getPosition(SimTime(time));
+    CEntity* a = aircraft();
+    const Pose own = a && a->motion() ? a->motion()->getLocation(SimTime(time)) : Pose();
+    if (!DesignationObject::withinSightLimits(own, aim.pose.position)) {
+        // Out of the seeker's field: the missile flies its default line down to the ground.
+        aim.target = nullptr;
+        aim.pose = Pose(defaultAim(weapon, time).pose.position, EulerAngles());
+        aim.pose.position.z = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(aim.pose.position.x, aim.pose.position.y) : 0.0f;
+    }
+    return aim;
+}
+
+Vec3 Sms::guidedBombPoint(int32_t subtype, double time) const {
+    const Vec3 page = pilotBombPoint(time);
+    CEntity* a = aircraft();
+    if (!a || !a->motion() || !_owner) return page;
+    const SimTime t(time);
+    const Pose own = a->motion()->getLocation(t);
+    Vec3 q;
+    if (subtype == WeaponSubtype::Jdam) {
+        // The stored target the brain holds for the aircraft.
+        CEntity* stored = a->brain() ? a->brain()->target() : nullptr;
+        if (!stored || !stored->motion()) return page;
+        q = stored->motion()->getPosition(t);
+    } else {
+        bool passed = false;
+        if (_owner->laserSpotActive()) {
+            const MCockpit::SpotRecord spot = _owner->laserSpot();
+            CEntity* on = spot.entity.isNull() ? nullptr : EntityRegistry::findById(spot.entity);
+            q = on && on->motion() ? on->motion()->getPosition(t) : spot.pose.position;
+            passed = DesignationObject::withinSightLimits(own, q);
+        }
+        _owner->setGuidanceWeaponFlag(passed ? 0 : 1);
+        if (!passed) return page;
+    }
+    // The spot must agree with the page's point (within 60 degrees seen from the aircraft)
+    // and lie on the ground: a spot on a cloud or a far-off hill is not trusted.
+    Vec3 toQ = q - own.position, toD = page - own.position;
+    const float lq = toQ.length(), ld = toD.length();
+    if (lq <= 0.0f || ld <= 0.0f) return page;
+    toQ = toQ * (1.0f / lq);
+    toD = toD * (1.0f / ld);
+    const float ground = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(q.x, q.y) : 0.0f;
+    if (toQ.dot(toD) < kReleaseCone || q.z - ground > kTerrainMargin) return page;
+    return q;
+}
+
 void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double time) {
     WeaponAim aim = defaultAim(weapon, time);
     const int32_t c = subtypeOf(weapon);
     if (WeaponSubtype::isRippleWeapon(c) && c != 650 && c != 655) {
-        Vec3 point = aim.pose.position;
-        if (aiRequest != 0 && target && target->motion()) point = target->motion()->getPosition(SimTime(time));
-        point.z = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(point.x, point.y) : 0.0f;
-        aim.pose = aiRequest == 0 ? computeRipplePoints(point, _rippleLeft, _rippleQuantity, _rippleIntervalMs, time)
-                                  : computeRipplePoints(point, _aiRippleLeft, _aiRippleQuantity, _aiRippleIntervalMs, time);
+        aim.pose = aiRequest == 0 ? computeRipplePoints(pilotBombPoint(time), _rippleLeft, _rippleQuantity, _rippleIntervalMs, time)
+                                  : computeRipplePoints(aiBombPoint(target, time), _aiRippleLeft, _aiRippleQuantity,
+                                                        _aiRippleIntervalMs, time);
+    } else if (c == 650 || c == 655) {
+        Vec3 point;
+        if (aiRequest == 0)
+            point = guidedBombPoint(c, time);
+        else if (target && target->motion())
+            point = target->motion()->getPosition(SimTime(time));
+        else
+            point = aiBombPoint(nullptr, time);
+        aim.pose = Pose(point, EulerAngles());
+        aim.target = nullptr;
     } else if (c == kChaff || c == kFlare) {
         decoyMissiles(weapon, c, time);
     } else if (WeaponSubtype::isAirToAirOrAntiRadarMissile(c) && aiRequest == 0) {
@@ -806,6 +897,8 @@ void Sms::prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double 
             if (std::find(_semiActiveMissiles.begin(), _semiActiveMissiles.end(), id) == _semiActiveMissiles.end())
                 _semiActiveMissiles.push_back(id);
         }
+    } else if ((c == 635 || c == 640) && aiRequest == 0) {
+        aim = designatedAim(weapon, time);
     } else if (WeaponSubtype::isAirToAirOrAntiRadarMissile(c) || c == 635 || c == 640) {
         if (target && target->motion()) {
             aim.target = target;

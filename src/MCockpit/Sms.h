@@ -36,6 +36,8 @@ public:
     static constexpr int32_t kChaff = 540;
     static constexpr int32_t kFlare = 550;
     static constexpr double kFirstBombLead = 0.9;  // s of time to go
+    static constexpr float kReleaseCone = 0.5f;  // cos 60 degrees
+    static constexpr float kTerrainMargin = 2.0f;  // m
 
     // The weight record of one pylon as the flight model takes it.
     struct Station {
@@ -190,6 +192,17 @@ private:
     void prepareLaunch(CEntity* weapon, CEntity* target, int aiRequest, double time);
     Pose launchPose(const Vec3& storePosition, double time, Vec3& velocity) const;
     WeaponAim defaultAim(CEntity* weapon, double time) const;
+    // Where the pilot's bomb goes: the bombing page's cue point while the cue is up, else its
+    // impact point; without the page, where a bomb released now hits.
+    Vec3 pilotBombPoint(double time) const;
+    // Where the brain's bomb goes: the target led by its speed over the bomb's flight, or
+    // where a bomb released now hits.
+    Vec3 aiBombPoint(CEntity* target, double time) const;
+    // The television missile's aim from the current designation.
+    WeaponAim designatedAim(CEntity* weapon, double time) const;
+    // The laser or satellite bomb's point: the spot or the stored target when it agrees with
+    // the page's point, else that point.
+    Vec3 guidedBombPoint(int32_t subtype, double time) const;
     // The pilot's missile: 1 with the aim on the cockpit's locked target (its place at the
     // time), 0 without a lock (the missile then takes the default aim).
     int missileLaunchQuality(WeaponAim& aim, int page, double time) const;

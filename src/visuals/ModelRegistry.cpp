@@ -1,10 +1,15 @@
 #include "visuals/ModelRegistry.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
+#include "CEntity/EntityRegistry.h"
 #include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/SimGameEventHandler.h"
 #include "kernel/FileHelpers.h"
 #include "kernel/SimSettings.h"
 #include "platform/log.h"
@@ -116,6 +121,24 @@ void ModelRegistry::setStoresVisible(bool on) {
 
 ViewSet* ModelRegistry::viewSet(int view) {
     return view >= 0 && view < kViewSetCount ? &_viewSets[view] : nullptr;
+}
+
+namespace {
+ModelRegistry::PartsDrawer g_partsDrawer = nullptr;
+}  // namespace
+
+void ModelRegistry::setPartsDrawer(PartsDrawer drawer) { g_partsDrawer = drawer; }
+
+int ModelRegistry::addPlayerModel(int modelEntry, int partCount, int viewport) {
+    ViewSet* view = viewSet(viewport);
+    if (!view) return partCount;
+    view->partCount = std::clamp(partCount, 0, ViewSet::kMaxEntries);
+    CEntity* player = playerEntityId.isNull() ? nullptr : EntityRegistry::findById(playerEntityId);
+    if (player && g_partsDrawer && theSimGameEventHandler) {
+        const double now = theSimGameEventHandler->getSimTime();
+        g_partsDrawer(*view, player, now, modelEntry);
+    }
+    return view->partCount;
 }
 
 ModelRegistry::~ModelRegistry() {

@@ -8,6 +8,7 @@
 
 #include "visuals/GraphicObject.h"
 
+class CEntity;
 class GraphicRepRegistry;
 struct ViewSet;
 struct CullEntry;
@@ -19,9 +20,6 @@ public:
     using GraphicObject::GraphicObject;
     ~RegistryModel() override;
     void resetVariants() override;
-
-private:
-    int _word = 0;
 };
 
 class ModelRegistry {
@@ -72,6 +70,15 @@ public:
     // The code of a node name, -1 when the dictionary lacks it.
     int nodeCode(const std::string& name) const;
     float backCockpitDistance() const { return _backCockpitDistance; }
+
+    // The in-flight display's routine that adds an entity's parts (sub-parts, lights, stores)
+    // under a list-A entry of a view set; the display installs it.
+    using PartsDrawer = void (*)(ViewSet& view, CEntity* entity, double time, int modelEntry);
+    static void setPartsDrawer(PartsDrawer drawer);
+    // The player's aircraft parts under the model entry of the viewport's set, at the current
+    // simulation time, list B restarting at the part count; answers the set's part count
+    // afterwards (the part count unchanged for a viewport outside 0..3).
+    int addPlayerModel(int modelEntry, int partCount, int viewport);
 
 private:
     bool _storesVisible = true;

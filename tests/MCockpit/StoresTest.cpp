@@ -4,7 +4,10 @@
 
 #include "CockpitTestSupport.h"
 #include "RadarWorld.h"
+#include "MBrain/MBrain.h"
+#include "MCockpit/LaserDesignation.h"
 #include "MCockpit/Sms.h"
+#include "MCockpit/TvDesignation.h"
 #include "MCockpit/WeaponStation.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "Weapons/MWeapon.h"
@@ -732,4 +735,217 @@ TEST(Stores, TheTargetingPodIsTheFlirStoreOrTheAircraftOfABuiltInSensorType) {
         CockpitSession::command(a, GameEvent::NavMasterMode, 6);
         EXPECT_EQ(a->cp().guidanceIndex(), c.pod ? 2 : before);
     }
+}
+
+namespace {
+
+// A player's aircraft at 3000 m flying north at 200 m/s over flat ground, with one store on
+// pylon 4 selected on its page; a bomb released now falls about 4950 m ahead.
+struct BombRun {
+    explicit BombRun(int32_t subtype, const char* name, bool player = true) {
+        a = s.add(100, player);
+        a->place(Vec3(0, 0, 3000), Vec3(0, 200, 0));
+        a->setParam(6, 200.0f);
+        // The start takes the targeting pod's answer that the laser page needs.
+        if (player) CockpitSession::command(a, GameEvent::MissionStart);
+        a->cp().loadStation(store(subtype, 2, name, 22), 4);
+        s.frame(10);
+        if (player) CockpitSession::command(a, GameEvent::CockpitCommand81, 4);
+        s.frame(10);
+        s.frame(10);
+    }
+    // A ground entity (an AI aircraft standing still) at a place.
+    CEntity* entityAt(const Vec3& at) {
+        CockpitAircraft* e = s.add(180, false);
+        e->place(at);
+        return e;
+    }
+    CEntity* weapon() { return smsOf(a).storesList().getSelectedStation(); }
+    static constexpr float kBallisticY = 4947.0f;
+    CockpitSession s;
+    RidgeTerrain ground;
+    CockpitAircraft* a = nullptr;
+};
+
+}  // namespace
+
+TEST(Stores, UnguidedBombsGoToThePagesImpactPointOrTheLedTarget) {
+    {
+        // The pilot's bomb: the page's impact point, not a point along the nose.
+        BombRun run(500, "MK82");
+        ASSERT_EQ(run.a->cp().currentPage(), 5);
+        smsOf(run.a).setRipple(1, 100);
+        CEntity* w = run.weapon();
+        ASSERT_EQ(smsOf(run.a).requestRelease(nullptr, 0, false), 1);
+        run.s.advance(0.05);
+        ASSERT_EQ(w->asWeapon()->fired(), 1);
+        EXPECT_NEAR(w->asWeapon()->aimPosition().y, BombRun::kBallisticY, 60.0f);
+        EXPECT_NEAR(w->asWeapon()->aimPosition().x, 0.0f, 1.0f);
+    }
+    {
+        // The brain's bomb: without a target where it would hit; a target moving east at
+        // 10 m/s is led by its distance flown at the aircraft's 200 m/s.
+        BombRun run(500, "MK82", false);
+        Sms& sms = smsOf(run.a);
+        ASSERT_TRUE(sms.selectWeaponCategory(380, 1, 100));
+        CEntity* w = run.weapon();
+        ASSERT_EQ(sms.requestRelease(nullptr, 1, false), 1);
+        run.s.advance(0.05);
+        ASSERT_EQ(w->asWeapon()->fired(), 1);
+        EXPECT_NEAR(w->asWeapon()->aimPosition().y, BombRun::kBallisticY, 60.0f);
+        CockpitAircraft* truck = run.s.add(180, false);
+        truck->place(Vec3(0, 5000, 0), Vec3(10, 0, 0));
+        run.s.frame(10);
+        CEntity* second = run.weapon();
+        ASSERT_EQ(sms.requestRelease(truck, 1, false), 1);
+        run.s.advance(0.05);
+        ASSERT_EQ(second->asWeapon()->fired(), 1);
+        EXPECT_NEAR(second->asWeapon()->aimPosition().x, 10.0f * std::hypot(5000.0f, 3000.0f) / 200.0f, 3.0f);
+        EXPECT_NEAR(second->asWeapon()->aimPosition().y, 5000.0f, 1.0f);
+    }
+}
+
+TEST(Stores, ALaserBombGoesToTheSpotOnlyWhenItIsLasedOnTheGroundNearThePagesPoint) {
+    const struct {
+        const char* what;
+        bool laser;
+        Vec3 spot;
+        bool toSpot, steers;
+    } cases[] = {
+        {"lased on the ground ahead", true, Vec3(0, 4000, 0), true, true},
+        {"laser off", false, Vec3(0, 4000, 0), false, false},
+        {"spot 50 m above the ground", true, Vec3(0, 4000, 50), false, true},
+        // Inside the sight limits but more than 60 degrees from the page's point.
+        {"far off to the side", true, Vec3(16000, 8000, 0), false, true},
+        {"behind the aircraft", true, Vec3(0, -4000, 0), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BombRun run(650, "GBU12");
+        ASSERT_EQ(run.a->cp().currentPage(), 6);
+        ASSERT_EQ(run.a->cp().guidanceIndex(), 2);
+        CEntity* target = run.entityAt(c.spot);
+        run.s.frame(10);
+        LaserDesignation& laser = run.a->cp().laserDesignation();
+        ASSERT_TRUE(laser.setLaserMode(0));
+        if (c.laser) CockpitSession::command(run.a, GameEvent::CockpitCommand37);
+        ASSERT_EQ(laser.laserSwitch(), c.laser);
+        run.a->cp().setLockedTarget(target->descriptor()->id);
+        ASSERT_TRUE(laser.designateEntity(target));
+        EXPECT_EQ(run.a->cp().laserSpotActive(), c.laser);
+        CEntity* w = run.weapon();
+        ASSERT_EQ(smsOf(run.a).releaseStores(650, nullptr, 0), 1);
+        const Vec3 aim = w->asWeapon()->aimPosition();
+        EXPECT_EQ(w->asWeapon()->targetEntity(), nullptr);
+        if (c.toSpot) {
+            EXPECT_NEAR((aim - c.spot).length(), 0.0f, 0.5f);
+        } else {
+            EXPECT_NEAR(aim.y, BombRun::kBallisticY, 60.0f);
+            EXPECT_NEAR(aim.x, 0.0f, 1.0f);
+        }
+        EXPECT_EQ(laser.steering(), c.steers);
+    }
+}
+
+TEST(Stores, ASatelliteBombGoesToTheStoredTargetAndABrainsGuidedBombToItsTarget) {
+    const struct {
+        const char* what;
+        bool stored;
+        Vec3 at;
+        bool toTarget;
+    } cases[] = {
+        {"stored target on the ground", true, Vec3(300, 4200, 0), true},
+        {"none stored", false, Vec3(300, 4200, 0), false},
+        {"stored target in the air", true, Vec3(300, 4200, 400), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BombRun run(655, "GBU31");
+        ASSERT_EQ(run.a->cp().currentPage(), 5);
+        CEntity* target = run.entityAt(c.at);
+        run.a->_brain = new MBrain(run.a);
+        if (c.stored) run.a->brain()->setTarget(target);
+        CEntity* w = run.weapon();
+        ASSERT_EQ(smsOf(run.a).releaseStores(655, nullptr, 0), 1);
+        const Vec3 aim = w->asWeapon()->aimPosition();
+        if (c.toTarget) {
+            EXPECT_NEAR((aim - c.at).length(), 0.0f, 0.5f);
+        } else {
+            EXPECT_NEAR(aim.y, BombRun::kBallisticY, 60.0f);
+        }
+    }
+    // The brain's laser bomb goes to the target it names, with no entity to home on; without
+    // one to where it would fall.
+    BombRun run(650, "GBU12", false);
+    CEntity* tank = run.entityAt(Vec3(-200, 3000, 0));
+    ASSERT_TRUE(smsOf(run.a).selectWeaponCategory(390, 1, 100));
+    CEntity* first = run.weapon();
+    ASSERT_EQ(smsOf(run.a).releaseStores(650, tank, 1), 1);
+    EXPECT_NEAR((first->asWeapon()->aimPosition() - Vec3(-200, 3000, 0)).length(), 0.0f, 0.5f);
+    EXPECT_EQ(first->asWeapon()->targetEntity(), nullptr);
+    CEntity* second = run.weapon();
+    ASSERT_EQ(smsOf(run.a).releaseStores(650, nullptr, 1), 1);
+    EXPECT_NEAR(second->asWeapon()->aimPosition().y, BombRun::kBallisticY, 60.0f);
+}
+
+TEST(Stores, ATelevisionMissileFliesAtTheDesignationInsideItsFieldElseDownItsDefaultLine) {
+    const struct {
+        const char* what;
+        Vec3 at;
+        bool onTarget;
+    } cases[] = {{"ahead", Vec3(500, 6000, 0), true}, {"behind", Vec3(0, -6000, 0), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BombRun run(635, "AGM65");
+        ASSERT_EQ(run.a->cp().guidanceIndex(), 1);
+        CEntity* target = run.entityAt(c.at);
+        run.a->cp().setLockedTarget(target->descriptor()->id);
+        ASSERT_TRUE(run.a->cp().tvDesignation().designateEntity(target));
+        CEntity* w = run.weapon();
+        ASSERT_EQ(smsOf(run.a).releaseStores(635, nullptr, 0), 1);
+        const Vec3 aim = w->asWeapon()->aimPosition();
+        if (c.onTarget) {
+            EXPECT_EQ(w->asWeapon()->targetEntity(), target);
+            EXPECT_NEAR((aim - c.at).length(), 0.0f, 0.5f);
+        } else {
+            EXPECT_EQ(w->asWeapon()->targetEntity(), nullptr);
+            EXPECT_GT(aim.y, 0.0f);  // along the nose
+            EXPECT_FLOAT_EQ(aim.z, 0.0f);  // brought down to the ground
+        }
+    }
+}
+
+TEST(Stores, JettisonWaitsForTheReleasePermissionAndEmptiesUnlimitedStationsOnce) {
+    CockpitSession s;
+    CockpitAircraft* a = s.add(100, true);
+    a->place(Vec3(0, 0, 3000), Vec3(0, 200, 0));
+    Sms& sms = smsOf(a);
+    a->cp().loadStation(store(Sms::kExternalTank, 1, "Tank", 22), 4);
+    a->cp().loadStation(store(500, 4, "MK82", 22), 2);
+    a->cp().loadStation(store(560, 7, "LAU61", 22), 8);
+    a->cp().init();
+    sms.setUnlimitedWeapons(true);
+    StoresList& list = sms.storesList();
+    auto counts = [&] { return std::vector<int>{list.station(2)->count(), list.station(4)->count(), list.station(8)->count()}; };
+    // Pushed below 0 g the release is not permitted: nothing goes and nothing is recorded.
+    a->setParam(0, -0.5f);
+    s.frame(10);
+    a->motion->log.clear();
+    sms.jettisonFuelTanks();
+    sms.jettisonBombs();
+    EXPECT_EQ(counts(), (std::vector<int>{4, 1, 7}));
+    EXPECT_FALSE(sms.fuelTanksGone());
+    EXPECT_FALSE(sms.bombsJettisoned());
+    EXPECT_EQ(a->motion->count(20), 0);
+    EXPECT_TRUE(list.station(2)->isUnlimited());
+    // At 1 g both go; unlimited weapons do not keep them, and stay unlimited after.
+    a->setParam(0, 1.0f);
+    s.frame(10);
+    sms.jettisonFuelTanks();
+    sms.jettisonBombs();
+    EXPECT_EQ(counts(), (std::vector<int>{0, 0, 7}));  // the rockets stay
+    EXPECT_TRUE(sms.fuelTanksGone());
+    EXPECT_TRUE(sms.bombsJettisoned());
+    EXPECT_TRUE(list.station(2)->isUnlimited());
+    EXPECT_TRUE(list.station(8)->isUnlimited());
 }

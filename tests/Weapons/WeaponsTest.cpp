@@ -5,6 +5,7 @@
 
 #include "CEntity/ObjectType.h"
 #include "MCockpit/Sms.h"
+#include "MCockpit/TargetTracker.h"
 #include "MMotion/MMotion.h"
 #include "kernel/SimObjectIndex.h"
 #include "visuals/GraphicObject.h"
@@ -471,3 +472,62 @@ TEST(WeaponHandler, ARingOfOneInTheAirRefusesAndScenarioFireWithoutKillDamagesNo
 }
 
 }  // namespace
+
+namespace {
+
+// Flat ground at 0 with a ridge along y = 2000 that the line of a shot crossing it meets at
+// the ridge's foot.
+class RidgeAhead : public CLTgenAPI {
+public:
+    RidgeAhead() : _previous(theCLTgenAPI) { theCLTgenAPI = this; }
+    ~RidgeAhead() override { theCLTgenAPI = _previous; }
+    float getTerrainHeight(float, float) override { return 0.0f; }
+    bool intersectTerrain(float x0, float y0, float z0, float x1, float y1, float z1, float* hx, float* hy,
+                          float* hz) override {
+        if ((y0 < kRidge) == (y1 < kRidge)) return true;
+        const float t = (kRidge - y0) / (y1 - y0);
+        *hx = x0 + t * (x1 - x0), *hy = kRidge, *hz = z0 + t * (z1 - z0);
+        return false;
+    }
+    static constexpr float kRidge = 2000.0f;
+
+private:
+    CLTgenAPI* _previous;
+};
+
+}  // namespace
+
+TEST(WeaponClasses, ARocketAimedThroughAHillAimsWhereItsLineMeetsTheHill) {
+    WeaponsSession s;
+    RidgeAhead ridge;
+    CockpitAircraft* me = s.add(100, true);
+    me->place(Vec3(0, 0, 1000));
+    const struct {
+        Vec3 aim, expected;
+    } cases[] = {{Vec3(0, 4000, 0), Vec3(0, 2000, 500)}, {Vec3(0, 1500, 0), Vec3(0, 1500, 0)}};
+    for (const auto& c : cases) {
+        OneWeapon rocket(me, OT_FIXED_WEAPON, 560, blast(10, 5), nullptr);
+        FireRequest r;
+        r.aim.position = c.aim;
+        rocket.weapon->setFireRequest(r);
+        rocket.weapon->fire(s.now(), Pose(Vec3(0, 0, 1000), EulerAngles()), Vec3(0, 200, 0), 0, 1);
+        const Vec3 got = rocket.weapon->aimPosition();
+        EXPECT_NEAR((got - c.expected).length(), 0.0f, 0.01f) << got.x << " " << got.y << " " << got.z;
+    }
+}
+
+TEST(WeaponClasses, AMissileLuredByAFlareIsReportedGoneToTheAircraftThatReleasedIt) {
+    WeaponsSession s;
+    CockpitAircraft* me = s.add(100, true);
+    me->place(Vec3(0, 0, 3000));
+    TargetJet* bandit = s.addTarget(2, Vec3(0, 8000, 3000));
+    OneWeapon flare(me, OT_FIXED_WEAPON, 550, blast(0, 0), nullptr);
+    OneWeapon missile(bandit, OT_HOMING_WEAPON, 570, blast(10, 5), nullptr);
+    me->cp().onMissileLaunched(bandit, missile.weapon, 0);
+    ASSERT_EQ(me->cp().targetTracker()->missileList().size(), 1u);
+    FireRequest onFlare;
+    onFlare.target = EntityRef(flare.weapon);
+    missile.weapon->setFireRequest(onFlare);
+    missile.weapon->explode(s.now(), Pose(Vec3(0, 2000, 3000), EulerAngles()), 1, 0);
+    EXPECT_TRUE(me->cp().targetTracker()->missileList().empty());
+}

@@ -212,3 +212,40 @@ TEST(ViewLists, LevelsByDistanceAndTheCameraLists) {
     RenderBridge::applyCameraEntity(view, nullptr, a);
     EXPECT_EQ(view.modelCount, 1);
 }
+
+TEST(ViewLists, ThePlayersPartsGoUnderTheGivenEntryFromThePartCount) {
+    DrawSession s;
+    Nodes n;
+    n.add("x3ds_AilerL", Vec3(-3, -3, 0));
+    n.add("x3ds_AilerR", Vec3(3, -3, 0));
+    n.add("x3ds_AilerL1", Vec3(-0.2f, 0, 0));
+    n.add("x3ds_AilerL2", Vec3(-0.4f, 0, 0));
+    n.add("x3ds_AilerR1", Vec3(-0.2f, 0, 0));
+    n.add("x3ds_AilerR2", Vec3(-0.4f, 0, 0));
+    DrawnAircraft* a = s.addDrawn(n, 701);
+    a->flight->angles[1] = -0.3f;
+    a->flight->angles[2] = 0.3f;
+    a->place(Vec3(0, 100, 1000));
+    s.frame(10);
+    ViewSet& view = *theModelRegistry->viewSet(1);
+    view.clearModelList();
+    view.clearPartList();
+    for (int i = 0; i < 2; ++i) view.appendModel()->objectId = 900 + i;
+    for (int i = 0; i < 5; ++i) view.appendPart()->parentId = 42;
+    // No player: list B only restarts at the count.
+    EXPECT_EQ(theModelRegistry->addPlayerModel(1, 3, 1), 3);
+    playerEntityId = a->descriptor()->id;
+    // The two ailerons follow the three entries kept, under entry 1, moved by the roll.
+    ASSERT_EQ(theModelRegistry->addPlayerModel(1, 3, 1), 5);
+    EXPECT_EQ(view.parts[2].parentId, 42);
+    EXPECT_EQ(view.parts[3].parentId, 901);
+    EXPECT_EQ(view.parts[4].parentId, 901);
+    EXPECT_NEAR(view.parts[3].pitch, 0.3f, 1e-5f);
+    EXPECT_NEAR(view.parts[4].pitch, -0.3f, 1e-5f);
+    // Outside list A the parts go under the aircraft's own key.
+    ASSERT_EQ(theModelRegistry->addPlayerModel(7, 0, 1), 2);
+    EXPECT_EQ(view.parts[0].parentId, int(a->descriptor()->id.cachedPacked));
+    // A viewport without a set changes nothing.
+    EXPECT_EQ(theModelRegistry->addPlayerModel(0, 4, 4), 4);
+    EXPECT_EQ(view.partCount, 2);
+}

@@ -254,4 +254,18 @@ TEST(ModelRegistry, OneIdPerNameAndReRegisteredModelsSurviveTheUnload) {
     EXPECT_GT(reps.registerRep("Vehicles\\tank.p3d", 1.0f), tank);
     while (reps.loadNext() > 0) {
     }
+    // Image strips are the renderer's animations: no object stands under their ids, while a
+    // file of another kind that does not load still draws as the default object.
+    const struct {
+        const char* path;
+        bool object;
+    } files[] = {{"Effects\\smoke.bmp", false}, {"Effects\\FIRE.BMP", false}, {"Effects\\fire.pal", false},
+                 {"Effects\\missing.p3d", true}};
+    int id = 9100;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.path);
+        registry().loadModel(f.path, id, 1.0f);
+        EXPECT_EQ(registry().model(id) != nullptr, f.object);
+        registry().removeModel(id++);
+    }
 }
