@@ -3,12 +3,15 @@
 // score rectangle against its golden), the sound tab's music slider moves the front end's
 // music, Ctrl+A typed by xdotool on the Pause row shows "Cntrl + A", OK asks box 43 and Yes
 // keeps the binding, which the next start reads back from the pilot's tables and shows on the
-// keyboard page.
+// keyboard page; the program then started as a process of its own flies Single1, where Ctrl+A
+// pauses the game and lets it go on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +33,12 @@
 #include "shell/dlgPref.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/RunTreeCopy.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ui = plat::ui;
 namespace g2 = plat::gfx2d;
@@ -54,6 +63,77 @@ private:
 };
 
 constexpr int kPauseAction = 2, kCtrlA = 0x0011001E;
+
+// The program itself on the run tree as a process of its own, flying Single1; ended by its id.
+class FlightProcess {
+public:
+    explicit FlightProcess(const std::string& root) : _root(root) {
+        fs::copy_file(VEXA_RUN_TREE "/vexa", root + "/vexa", fs::copy_options::overwrite_existing);
+        fs::remove(root + "/vexa.log");
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+        env.emplace_back("ASAN_OPTIONS=detect_leaks=0");  // it is killed, not ended
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = root + "/vexa", f = "/f", mission = "Single1.pms";
+        char* argv[] = {program.data(), f.data(), mission.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, (root + "/flight.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~FlightProcess() {
+        if (_pid <= 0) return;
+        ::kill(_pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 50 && ::waitpid(_pid, &status, WNOHANG) == 0; ++i) plat::time::sleepMs(100);
+        if (::waitpid(_pid, &status, WNOHANG) == 0) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, &status, 0);
+        }
+    }
+    bool started() const { return _pid > 0; }
+    // Its log is written line by line, so a line is there once the program has said it.
+    bool logShows(const std::string& text, int seconds) const {
+        for (int i = 0; i < seconds * 4; ++i) {
+            if (log().find(text) != std::string::npos) return true;
+            if (::waitpid(_pid, nullptr, WNOHANG) == _pid) break;
+            plat::time::sleepMs(250);
+        }
+        return log().find(text) != std::string::npos;
+    }
+    // Its own window focused, then the keys through the X server's test device to the focus
+    // (with a window to send to, xdotool would send them as synthetic events).
+    bool type(const std::string& keys) const {
+        const std::string cmd = "timeout 60 xdotool search --sync --pid " + std::to_string(_pid) + " --name \"" +
+                                std::string(CMainWindow::kTitle) + "\" windowfocus --sync >/dev/null && timeout 60 xdotool " + keys;
+        return std::system(cmd.c_str()) == 0;
+    }
+    std::string log() const { return dump(_root + "/vexa.log"); }
+    std::string output() const { return dump(_root + "/flight.out"); }
+
+private:
+    static std::string dump(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string _root;
+    pid_t _pid = -1;
+};
+
+// The last lines of a text, for a failure's message.
+std::string tail(const std::string& text, int lines) {
+    size_t at = text.size();
+    for (int n = 0; n <= lines; ++n) {
+        if (at == 0 || (at = text.rfind('\n', at - 1)) == std::string::npos) return text;
+    }
+    return text.substr(at + 1);
+}
 
 // The score rectangle of the gameplay page as the window shows it.
 g2::BitmapPtr scorePicture(GameplayWnd& g) {
@@ -173,7 +253,9 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
             const int sel = k ? k->list().getCurSel() : -1;
             if (sel < 0) return;
             seen.keyText = k->row(sel).keyText;
-            if (seen.keyText != "Cntrl + A" && (!typist.done() || ++waited < 40)) return;
+            // The keys let go while the window is still there: xdotool stops at a window that
+            // has gone, and a key it leaves down on the X server is down for the next program.
+            if ((!typist.done() || seen.keyText != "Cntrl + A") && ++waited < 200) return;
             ++step;
             d->onButton(dlgPref::kOk, 7);
             seen.closed = true;
@@ -228,6 +310,19 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     ui::killTimer(nullptr, again);
     EXPECT_EQ(binding, kCtrlA);
     EXPECT_EQ(shownAfterRestart, "Cntrl + A");
+
+    // Flying, Ctrl+A held and let go pauses the game, and again lets it go on.
+    {
+        FlightProcess flight(root);
+        ASSERT_TRUE(flight.started());
+        ASSERT_TRUE(flight.logShows("cockpit renderer:", 180)) << tail(flight.log(), 15) << tail(flight.output(), 15);
+        plat::time::sleepMs(2000);
+        const std::string ctrlA = "keydown ctrl keydown a sleep 0.3 keyup a keyup ctrl";
+        ASSERT_TRUE(flight.type(ctrlA));
+        EXPECT_TRUE(flight.logShows("the game is paused", 60)) << tail(flight.log(), 15);
+        ASSERT_TRUE(flight.type(ctrlA));
+        EXPECT_TRUE(flight.logShows("the game goes on", 60)) << tail(flight.log(), 15);
+    }
 
     MessageBoxQueue::setModalScript({});
     plat::sys::setProgramPathOverride("");
