@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -361,7 +360,9 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
     EXPECT_TRUE(seen.reference);
     EXPECT_TRUE(prefsSeen);
     EXPECT_GT(seen.trainingRows, 0);
-    EXPECT_EQ(std::filesystem::path(seen.picture).filename(), "Training1.bmp");
+    // The first mission's picture, found under the resource folder.
+    EXPECT_TRUE(seen.picture.size() > 13 && seen.picture.compare(seen.picture.size() - 13, 13, "Training1.bmp") == 0)
+        << seen.picture;
     EXPECT_TRUE(seen.records);
     // Exit asks first (box 7), then shows the closing screen.
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), 7), boxes.end());
