@@ -30,6 +30,7 @@
 #include "shell/ScreenDemoExit.h"
 #include "shell/ScreenMain.h"
 #include "shell/ScreenPlayback.h"
+#include "shell/ScreenReference.h"
 #include "shell/ScreenTraining.h"
 #include "shell/ShellWnd.h"
 #include "shell/dlgPref.h"
@@ -287,6 +288,8 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
     });
     struct Seen {
         bool reference = false, records = false, exitScreen = false;
+        int referenceRecord = -1;
+        std::string referencePicture;
         int trainingRows = -1;
         std::string picture;
     } seen;
@@ -297,6 +300,7 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
     const std::vector<Visit> visits = {{14, 18}, {3, -1}, {8, 1}, {12, 17}, {5, 31}};
     size_t next = 0;
     int phase = -1, waited = 0, exitClicks = 0;
+    uint32_t arrived = 0;
     StartButtons start;
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
@@ -327,7 +331,14 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
                     return true;
                 }
                 if (v.screen == 18) {
+                    auto* r = dynamic_cast<ScreenReference*>(shell.currentScreen());
+                    if (!r) return true;
+                    // Its panes are drawn once the loop has run a little.
+                    if (!arrived) arrived = plat::time::tickMs();
+                    if (plat::time::tickMs() - arrived < 1000) return true;
                     seen.reference = true;
+                    seen.referenceRecord = r->currentRecord();
+                    seen.referencePicture = r->pictureShown();
                     expectGoldenPicture(g2::composeWindow(main), golden(), "walk_reference");
                 } else if (v.screen == 1) {
                     auto* t = dynamic_cast<ScreenTraining*>(shell.currentScreen());
@@ -358,6 +369,9 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(limited) << "the exit did not end the program; at visit " << next;
     EXPECT_TRUE(seen.reference);
+    // The first entry of the first category is shown as the screen opens.
+    EXPECT_EQ(seen.referenceRecord, 0);
+    EXPECT_TRUE(plat::fs::isRegularFile(seen.referencePicture)) << seen.referencePicture;
     EXPECT_TRUE(prefsSeen);
     EXPECT_GT(seen.trainingRows, 0);
     // The first mission's picture, found under the resource folder.
