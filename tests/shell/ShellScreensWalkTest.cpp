@@ -24,7 +24,6 @@
 #include "platform/le.h"
 #include "platform/sys.h"
 #include "platform/time.h"
-#include "platform/video/filechooser.h"
 #include "platform/video/gfx2d.h"
 #include "platform/video/ui.h"
 #include "shell/ScreenDemoExit.h"
@@ -64,6 +63,10 @@ void dropVolumes(const std::string& file) {
     in.close();
     std::ofstream(file, std::ios::binary) << kept;
     plat::ini::clearCache();
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool enabled(SkinButton* b) { return b && b->window() && ui::isEnabled(b->window()); }
@@ -152,6 +155,19 @@ ui::Rect viewMask(ui::Handle main, ui::Handle view) {
 
 std::string golden() { return VEXA_TEST_DATA "/shell/golden"; }
 
+// The file chooser while it is open.
+ui::Handle openChooser() {
+    std::vector<ui::Handle> all = ui::topLevelWindows();
+    if (theMainWindow) {
+        const std::vector<ui::Handle> owned = ui::ownedPopups(static_cast<ui::Handle>(theMainWindow->handle()));
+        all.insert(all.end(), owned.begin(), owned.end());
+    }
+    // The one modal popup that is no window of the program's own classes.
+    for (ui::Handle w : all)
+        if (ui::isVisible(w) && ui::inModal(w) && !AppWindow::fromHandle(w)) return w;
+    return nullptr;
+}
+
 TEST(ShellScreensWalk, ARecordingLoadedPlaysFastAndIsSavedUnderItsMission) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     const std::string root = prepareRun({});
@@ -159,14 +175,26 @@ TEST(ShellScreensWalk, ARecordingLoadedPlaysFastAndIsSavedUnderItsMission) {
     ASSERT_TRUE(plat::fs::makeDirs(root + "/Resource/Recorder/Demo"));
     writeRecording(demo, 60.0, {{12.0, "Austin1 took off"}, {34.5, "Fulcrum1 destroyed by an AIM-9"}, {58.0, "Austin1 landed"}});
     MessageBoxQueue::setModalScript([](const CVexaMsgBoxDlg&) { return int(kAnswerYes); });
-    struct Asked {
-        ui::FileChooserParams params;
-    };
-    std::vector<Asked> asked;
-    ui::setFileChooserScript([&](const ui::FileChooserParams& p, std::string& name) {
-        asked.push_back({p});
-        name = p.save ? p.initialName : demo;
-        return int(ui::IDOK);
+    // The chooser runs its own loop: a thread timer types Enter into it as a player would, on the
+    // folder first selected, then on the file it holds; the save chooser takes its offered name.
+    std::vector<std::string> choosers;
+    int enters = 0, step = 0, settle = 0;
+    const uintptr_t timer = ui::setThreadTimer(50, [&](uintptr_t) {
+        const ui::Handle c = openChooser();
+        if (!c || ++settle < 4) return;  // the chooser has taken the last key and painted
+        settle = 0;
+        const std::string title = step < 7 ? "Open" : "Save as";
+        const g2::BitmapPtr picture = g2::composeWindow(c);
+        if (title == "Open") {
+            // Its second line names the folder, which lies in a temporary run tree.
+            const ui::Rect folderLine{0, 20, 420, 42};
+            if (enters == 0) expectGoldenPicture(picture, golden(), "walk_chooser_recorder", folderLine);
+            if (enters == 1) expectGoldenPicture(picture, golden(), "walk_chooser_demo", folderLine);
+            if (enters >= 2) return;
+        }
+        choosers.push_back(title);
+        ++enters;
+        ui::post(c, ui::WM_KEYDOWN, 0x0D, 0);
     });
     struct Seen {
         bool onlyLoad = false, loaded = false, moved = false, saved = false;
@@ -175,7 +203,6 @@ TEST(ShellScreensWalk, ARecordingLoadedPlaysFastAndIsSavedUnderItsMission) {
         std::string file;
     } seen;
     StartButtons start;
-    int step = 0;
     uint32_t playedAt = 0;
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
@@ -234,7 +261,7 @@ TEST(ShellScreensWalk, ARecordingLoadedPlaysFastAndIsSavedUnderItsMission) {
                 ++step;
                 return true;
             case 7:
-                if (asked.size() < 2) return true;
+                if (choosers.size() < 3) return true;
                 seen.saved = true;
                 ui::post(main, 1374, 0, 0);
                 return false;
@@ -242,21 +269,19 @@ TEST(ShellScreensWalk, ARecordingLoadedPlaysFastAndIsSavedUnderItsMission) {
             }
         },
         &limited);
-    ui::setFileChooserScript(nullptr);
+    ui::killTimer(nullptr, timer);
     MessageBoxQueue::setModalScript({});
     app.ExitInstance();
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(limited) << "stopped at step " << step;
     EXPECT_TRUE(seen.onlyLoad);
-    ASSERT_GE(asked.size(), 1u);
-    EXPECT_FALSE(asked[0].params.save);
-    EXPECT_EQ(asked[0].params.defaultExtension, "rec");
+    EXPECT_EQ(choosers, (std::vector<std::string>{"Open", "Open", "Save as"}));
     EXPECT_TRUE(seen.loaded);
+    EXPECT_TRUE(endsWith(seen.file, "Demo/Demo.rec")) << seen.file;
     EXPECT_EQ(seen.events, 3);
     EXPECT_TRUE(seen.moved) << seen.from << " to " << seen.to;
     EXPECT_EQ(seen.speed, 4.0f);
     ASSERT_TRUE(seen.saved);
-    EXPECT_TRUE(asked[1].params.save);
     // Saved under the mission's own folder, which the records tree lists.
     EXPECT_TRUE(plat::fs::isRegularFile(root + "/Resource/Recorder/Single1/recorded.rec"));
     plat::ini::clearCache();
@@ -375,8 +400,7 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
     EXPECT_TRUE(prefsSeen);
     EXPECT_GT(seen.trainingRows, 0);
     // The first mission's picture, found under the resource folder.
-    EXPECT_TRUE(seen.picture.size() > 13 && seen.picture.compare(seen.picture.size() - 13, 13, "Training1.bmp") == 0)
-        << seen.picture;
+    EXPECT_TRUE(endsWith(seen.picture, "\\Training1.bmp")) << seen.picture;
     EXPECT_TRUE(seen.records);
     // Exit asks first (box 7), then shows the closing screen.
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), 7), boxes.end());
