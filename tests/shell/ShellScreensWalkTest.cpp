@@ -373,6 +373,7 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
                     expectGoldenPicture(g2::composeWindow(main), golden(), "walk_training");
                 } else if (v.screen == 17) {
                     seen.records = true;
+                    expectGoldenPicture(g2::composeWindow(main), golden(), "walk_pilot_records");
                 } else if (v.screen == 31) {
                     // The exit's two pictures, each taken away by a click; the second ends the program.
                     auto* e = dynamic_cast<ScreenDemoExit*>(shell.currentScreen());
