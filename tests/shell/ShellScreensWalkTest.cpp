@@ -303,12 +303,17 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
         boxes.push_back(box.number());
         return int(kAnswerYes);
     });
-    // The preferences run their own loop: a thread timer cancels them from inside.
+    // The preferences run their own loop: a thread timer clicks their Cancel from inside.
     bool prefsSeen = false;
+    int cancelClicks = 0, ticks = 0;
     const uintptr_t timer = ui::setThreadTimer(50, [&](uintptr_t) {
-        if (dlgPref* d = openDialog()) {
-            prefsSeen = true;
-            d->onButton(dlgPref::kCancel, 7);
+        dlgPref* d = openDialog();
+        if (!d || !d->cancelButton().window() || !theMainWindow) return;
+        prefsSeen = true;
+        // Clicked again only when half a second has not closed them.
+        if (ticks++ % 10 == 0) {
+            click(static_cast<ui::Handle>(theMainWindow->handle()), d->cancelButton().window());
+            ++cancelClicks;
         }
     });
     struct Seen {
@@ -347,7 +352,7 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
                 return true;
             default:
                 if (v.screen < 0) {
-                    if (!prefsSeen && ++waited < 200) return true;
+                    if ((!prefsSeen || openDialog()) && ++waited < 200) return true;
                     ++next, phase = 0;
                     return true;
                 }
@@ -399,6 +404,7 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
     EXPECT_EQ(seen.referenceRecord, 0);
     EXPECT_TRUE(plat::fs::isRegularFile(seen.referencePicture)) << seen.referencePicture;
     EXPECT_TRUE(prefsSeen);
+    EXPECT_EQ(cancelClicks, 1) << "the preferences' Cancel took more than one click";
     EXPECT_GT(seen.trainingRows, 0);
     // The first mission's picture, found under the resource folder.
     EXPECT_TRUE(endsWith(seen.picture, "\\Training1.bmp")) << seen.picture;
