@@ -1,6 +1,7 @@
 #include "platform/video/filechooser.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "platform/fs.h"
@@ -40,9 +41,27 @@ std::string cleanName(const std::string& name) {
     return name;
 }
 
+// The subfolders of a folder, sorted; a recording saved under its mission's folder is reached so.
+std::vector<std::string> subfolders(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(plat::fs::resolve(folder.empty() ? "." : folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        std::error_code dirError;
+        if (!n.empty() && n[0] != '.' && it->is_directory(dirError)) out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 struct Chooser {
     FileChooserParams params;
+    // The rows: ".." below the first folder, the subfolders as "[name]", then the files.
     std::vector<std::string> files;
+    std::vector<std::string> folders;
+    std::vector<std::string> path;  // the subfolders entered below params' folder
+    std::string start;
     int selection = -1, top = 0;
     std::string name;
     Handle window = nullptr;
@@ -59,12 +78,12 @@ struct Chooser {
         dc->textOut(8, 6, params.save ? "Save as" : "Open");
         dc->setTextColour(g2::rgb(160, 170, 190));
         dc->textOut(8, 24, params.folder);
-        for (int i = 0; i < kRows && top + i < int(files.size()); ++i) {
+        for (int i = 0; i < kRows && top + i < rows(); ++i) {
             const int row = top + i;
             const Rect r{8, kListTop + i * kRow, kWidth - 8, kListTop + (i + 1) * kRow};
             if (row == selection) dc->fillRect(r, g2::Brush{g2::rgb(70, 100, 160)});
             dc->setTextColour(g2::rgb(230, 230, 230));
-            dc->textOut(r.left + 4, r.top + 2, files[size_t(row)]);
+            dc->textOut(r.left + 4, r.top + 2, rowText(row));
         }
         const Rect edit{8, kHeight - 30, kWidth - 8, kHeight - 8};
         dc->fillRect(edit, g2::Brush{g2::rgb(12, 14, 20)});
@@ -73,16 +92,46 @@ struct Chooser {
         gdiChanged();
     }
 
+    int upRows() const { return path.empty() ? 0 : 1; }
+    int folderRows() const { return upRows() + int(folders.size()); }
+    int rows() const { return folderRows() + int(files.size()); }
+    std::string rowText(int row) const {
+        if (row < upRows()) return "..";
+        if (row < folderRows()) return "[" + folders[size_t(row - upRows())] + "]";
+        return files[size_t(row - folderRows())];
+    }
+
+    // The folder shown: a subfolder entered, or back up to the one it was entered from (never
+    // above the folder the chooser opened on).
+    void list() {
+        params.folder = start;
+        for (const std::string& p : path) params.folder = joinPath(params.folder, p);
+        files = listChooserFiles(params);
+        folders = subfolders(params.folder);
+        selection = -1, top = 0;
+        if (params.save) return paint();
+        name.clear();
+        if (rows() > 0) select(files.empty() ? 0 : folderRows());
+        else paint();
+    }
+
+    void open(int row) {
+        if (row < upRows()) path.pop_back();
+        else path.push_back(folders[size_t(row - upRows())]);
+        list();
+    }
+
     void select(int row) {
-        if (files.empty()) return;
-        selection = std::clamp(row, 0, int(files.size()) - 1);
+        if (rows() == 0) return;
+        selection = std::clamp(row, 0, rows() - 1);
         if (selection < top) top = selection;
         if (selection >= top + kRows) top = selection - kRows + 1;
-        name = files[size_t(selection)];
+        if (selection >= folderRows()) name = files[size_t(selection - folderRows())];
         paint();
     }
 
     void accept() {
+        if (selection >= 0 && selection < folderRows()) return open(selection);
         std::string n = cleanName(name);
         if (n.empty()) return messageBeep(0);
         if (!params.defaultExtension.empty() && !hasExtension(n)) n += "." + params.defaultExtension;
@@ -107,13 +156,17 @@ struct Chooser {
             else if (wp == kVkBack && !name.empty()) name.pop_back(), paint();
             return 0;
         case WM_CHAR:
-            if (params.save && wp >= 0x20 && wp < 0x7F && name.size() < 255) name += char(wp), paint();
+            if (params.save && wp >= 0x20 && wp < 0x7F && name.size() < 255) {
+                // A typed name is what Enter takes, not a folder still selected.
+                if (selection < folderRows()) selection = -1;
+                name += char(wp), paint();
+            }
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             const int y = int(int16_t((lp >> 16) & 0xFFFF));
             const int row = top + (y - kListTop) / kRow;
-            if (y >= kListTop && y < kListTop + kRows * kRow && row < int(files.size())) {
+            if (y >= kListTop && y < kListTop + kRows * kRow && row < rows()) {
                 select(row);
                 if (msg == WM_LBUTTONDBLCLK) accept();
             }
@@ -182,7 +235,9 @@ int chooseFile(const FileChooserParams& params, std::string& path) {
     }
     auto chooser = std::make_shared<Chooser>();
     chooser->params = params;
+    chooser->start = params.folder;
     chooser->files = listChooserFiles(params);
+    chooser->folders = subfolders(params.folder);
     chooser->name = params.initialName;
     CreateParams p;
     p.title = params.save ? "Save as" : "Open";
@@ -206,7 +261,7 @@ int chooseFile(const FileChooserParams& params, std::string& path) {
     };
     chooser->window = createWindow(p);
     if (!chooser->window) return IDCANCEL;
-    if (!chooser->files.empty() && params.initialName.empty()) chooser->select(0);
+    if (chooser->rows() > 0 && params.initialName.empty()) chooser->select(0);
     setActiveWindow(chooser->window);
     setFocus(chooser->window);
     chooser->paint();

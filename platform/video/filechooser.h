@@ -1,7 +1,8 @@
 #pragma once
 // The modal file chooser in place of the system's open and save dialogs: an in-process popup
-// listing the files of one folder that match the filter. Up and Down move the selection, typed
-// characters edit the name (save), Enter takes it, Escape cancels; a click selects, a double
+// listing the subfolders and the files of one folder that match the filter. Up and Down move the
+// selection, typed characters edit the name (save), Enter takes it or enters the folder selected
+// (".." goes back, never above the folder it opened on), Escape cancels; a click selects, a double
 // click takes. Tests and scripted runs answer it through a script instead.
 #include <cstdint>
 #include <functional>

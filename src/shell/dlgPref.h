@@ -35,6 +35,7 @@ public:
     PrefPageWnd* page(int i) const { return _pages[size_t(i)].get(); }
     PrefPageWnd* currentPage() const { return _current; }
     SkinPropertyTab& tabs() { return _tabs; }
+    SkinButton& cancelButton() { return _cancelButton; }
     const std::string& tabSection() const { return _tabSection; }
     const plat::ui::Rect& pageRect() const { return _pageRect; }
 

@@ -45,9 +45,11 @@ inline NewPilotDlg* openNewPilotDialog() {
 
 // The program's loop with a step of the walk every tenth idle pass, once the main window is up:
 // step(main, shell, more) answers whether the loop goes on (`more`: the idle pass wants more).
-// Past limitMs the program is told to quit and the loop ends; the loop's exit code.
+// Past limitMs the program is told to quit and the loop ends (*limited says so); the loop's exit
+// code.
 template <class Step>
-int run(CSimApp& app, uint32_t limitMs, Step step) {
+int run(CSimApp& app, uint32_t limitMs, Step step, bool* limited = nullptr) {
+    if (limited) *limited = false;
     int wait = 0;
     const uint32_t start = plat::time::tickMs();
     return plat::ui::run([&](int count) {
@@ -56,6 +58,7 @@ int run(CSimApp& app, uint32_t limitMs, Step step) {
         plat::ui::Handle main = static_cast<plat::ui::Handle>(theMainWindow->handle());
         ShellWnd& shell = theMainWindow->shellWnd();
         if (plat::time::tickMs() - start > limitMs) {
+            if (limited) *limited = true;
             plat::ui::post(main, 1374, 0, 0);
             return false;
         }
