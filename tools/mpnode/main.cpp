@@ -33,6 +33,7 @@
 #include "CommTnet/CommTnet.h"
 #include "CommTnet/NetSessionThread.h"
 #include "CommTnet/PlayerChannelSet.h"
+#include "CommTnet/SessionHandshake.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/Sms.h"
 #include "MMotion/MMotion.h"
@@ -401,6 +402,7 @@ int main(int argc, char** argv) {
         int64_t nextPass = nowMs();
         int64_t joinedAt = nowMs();
         bool everJoined = false;
+        int shownRefusal = 0;
         while (!over && nowMs() < deadline) {
             // The program's frame without the window: network, game, then the simulation.
             if (thread.isSessionActive()) thread.keepAlive();
@@ -410,7 +412,21 @@ int main(int argc, char** argv) {
             // A host refuses a joiner while it builds the mesh with the one before; a player
             // would join again, and so does the node while it is not in the session.
             if (game.isInSession()) everJoined = true;
+            // A refusal is told with its reason; one for another joiner's handshake is tried
+            // again soon, any other ends the node.
+            int refusal = 0;
+            if (!host && !everJoined) {
+                std::lock_guard<std::recursive_mutex> g(thread.commLock());
+                refusal = thread.comm().joinRefusal();
+            }
+            if (refusal && refusal != shownRefusal) {
+                shownRefusal = refusal;
+                say(std::string("join refused: ") + CommTnet::refusalText(refusal));
+                if (refusal == SessionHandshake::kStarting) joinedAt = nowMs() - 13000;
+                else over = true, rc = 1;
+            }
             if (!host && !everJoined && nowMs() - joinedAt > 15000) {
+                shownRefusal = 0;
                 joinedAt = nowMs();
                 say("join again");
                 thread.joinDirect(join);
