@@ -40,6 +40,7 @@
 #include "MStatus/ControlMessage.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "Weapons/WeaponMotionParams.h"
 #include "app/ShellFacades.h"
 #include "app/SimSession.h"
 #include "autopilot/Autopilot.h"
@@ -190,11 +191,13 @@ void forge(PlayerChannelSet& channels, const MultiplayerGameManager& game) {
     // The channels stamp the sender: a header naming the host ends nothing.
     ControlMessage asHost(9, 0, 0, 0, 17);
     sendMsg(asHost, 1);
-    const int seat3 = game.getSeatOfPlayer(3) >= 0 ? game.getSeatOfPlayer(3) : 30;
-    ControlMessage score(22, 2, 99, 0, 17), seat(31, 3, seat3, 0, 1), status(36, seat3, 0, 0, 17),
+    // The players wronged are others: the hostile node may itself be player 2 or 3.
+    const int first = self == 2 ? 4 : 2, second = self == 3 ? 5 : 3;
+    const int seat3 = game.getSeatOfPlayer(second) >= 0 ? game.getSeatOfPlayer(second) : 30;
+    ControlMessage score(22, first, 99, 0, 17), seat(31, second, seat3, 0, 1), status(36, seat3, 0, 0, 17),
         master(38, seat3, 0, 0, 17), handover(40, self, seat3, 0, 17);
     for (ControlMessage* m : {&score, &seat, &status, &master, &handover}) sendMsg(*m, self);
-    if (CEntity* two = game.getEntityOfPlayer(2)) {
+    if (CEntity* two = game.getEntityOfPlayer(first)) {
         const uint32_t id = packedIdOf(two);
         EntityStateMessage pose;
         pose.setEntityId(id);
@@ -295,6 +298,11 @@ int main(int argc, char** argv) {
     plat::sys::setProgramPathOverride((std::filesystem::current_path() / "vexa").string());
     plat::ini::clearCache();
     SimSettings::destroy();
+    // The weapons' flight parameters, as the program reads them at start-up: without them a
+    // missile leaves its rail without thrust and falls short of every target.
+    if (!WeaponMotionParams::load())
+        std::fprintf(stderr, "vexa_mpnode: %s not found; every weapon takes the default parameters\n",
+                     WeaponMotionParams::filePath().c_str());
     plat::net::setLocalAddress(__builtin_bswap32(hostOrder(bind)));
     plat::log::setCapture([](plat::log::Level, const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
