@@ -356,6 +356,9 @@ void CommTnet::update() {
         if (_foundRow >= 0 && since(_directStart, _autoJoinDelay) && _mode == 0) {
             log("Try to automatic join index= %d", _foundRow);
             const int row = _foundRow;
+            // Rows are kept by session name: another session of the same name elsewhere may
+            // have taken the row's address since; the join goes where the player asked.
+            _rowAddress[row] = _foundAddress;
             _directStart = 0;
             _joinFailed = false;
             _foundRow = -1;
@@ -448,7 +451,10 @@ void CommTnet::onEvent(int event, int parameter, const MpEventRecord* record, co
         storeRow(row, r);
         _rowAddress[row] = record->address;
         if (!_closed && _mode == 0) requestInfo(row);
-        if ((_directPending || _autoJoin) && record->address.sameAs(_directTarget)) _foundRow = row;
+        if ((_directPending || _autoJoin) && record->address.sameAs(_directTarget)) {
+            _foundRow = row;
+            _foundAddress = record->address;
+        }
         return;
     }
     case MPE_SESSION_STATE: {

@@ -166,6 +166,7 @@ private:
     uint32_t _infoTime = 0;
     NetAddress _directTarget;
     int _foundRow = -1;
+    NetAddress _foundAddress;  // where the session joined by address answered
     bool _directPending = false, _joiningByAddress = false, _autoJoin = false, _retried = false, _joinFailed = false;
     int _refusal = 0;
     uint32_t _directStart = 0;

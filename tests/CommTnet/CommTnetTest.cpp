@@ -379,3 +379,27 @@ TEST(CommTnet, AJoinByAddressTheHostRefusesIsReportedWithItsReason) {
         host->callShutdown();
     }
 }
+
+// Rows are kept by session name: a second session of the same name heard of elsewhere takes
+// the row's address, and a join by address must still go to the address asked for.
+TEST(CommTnet, AJoinByAddressGoesThereWhenASessionOfTheSameNameIsHeardElsewhere) {
+    std::unique_ptr<CommTnet> host = commOn(30), joiner = commOn(31);
+    ASSERT_TRUE(host->init(3));
+    host->setSessionName("Friday");
+    ASSERT_TRUE(host->hostSession());
+    ASSERT_TRUE(joiner->init(3));
+    ASSERT_TRUE(joiner->joinSessionDirect("127.0.0.30"));
+    const MpEventRecord elsewhere = record("Friday", 32);  // nothing listens there
+    const auto ms = [] { return plat::time::highResNs() / 1000000; };
+    for (const int64_t until = ms() + 8000; ms() < until && !joiner->inSession();) {
+        host->pump(1);
+        host->update();
+        joiner->onEvent(MPE_SESSION_FOUND, 0, &elsewhere, nullptr);
+        joiner->pump(1);
+        joiner->update();
+    }
+    EXPECT_TRUE(joiner->inSession());
+    EXPECT_EQ(host->localPlayerCount(), 2);
+    joiner->callShutdown();
+    host->callShutdown();
+}
