@@ -13,7 +13,8 @@
 // player's number, name and side and the game's flags, and these once more ("t=end") when the
 // game ends. A hostile node sends forgeries from minute MIN of its flight. The host ends the
 // game after X minutes of flight; everyone then leaves, printing its share of a processor and
-// its bytes per second over the flight ("figures ...").
+// its bytes per second over the flight ("figures ..."). A joiner the host refuses prints why
+// ("join refused: ...") and ends, or joins again when the host was taking in another player.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
