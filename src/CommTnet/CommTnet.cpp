@@ -7,6 +7,7 @@
 #include <random>
 
 #include "CommTnet/PlayerChannelSet.h"
+#include "CommTnet/SessionHandshake.h"
 #include "kernel/SimSettings.h"
 #include "platform/log.h"
 #include "platform/net.h"
@@ -181,6 +182,7 @@ bool CommTnet::joinSession(int row) {
     connectionShutdown();
     _initialised = true;
     _joiningByAddress = byAddress;
+    _refusal = 0;
     log("CommTnet::joinSession %s", name);
     _block = MpStartBlock{};
     copyName(_block.name, _ownName, 31);
@@ -209,6 +211,7 @@ bool CommTnet::joinSessionDirect(const char* addressText) {
     _library->setQueryTarget(true, a);
     _directPending = _joiningByAddress = true;
     _joinFailed = false;
+    _refusal = 0;
     _directStart = now();
     if (!_directStart) _directStart = 1;
     _autoJoinDelay = _settings.joinDirectAutoJoinDelayMsec;
@@ -307,6 +310,20 @@ bool CommTnet::joinFailedFlag(bool clear) {
     return f;
 }
 
+const char* CommTnet::refusalText(int code) {
+    switch (code) {
+    case SessionHandshake::kRejected: return "the session is closed to new players";
+    case SessionHandshake::kFull: return "the session is full";
+    case SessionHandshake::kDuplicateAddress: return "a player of the session has this machine's address";
+    case SessionHandshake::kUnreachable: return "a player of the session could not be reached";
+    case SessionHandshake::kStarting: return "the host is taking in another player; try again";
+    case SessionHandshake::kOtherGame: return "the session is of another game";
+    case SessionHandshake::kWrongKey: return "the session's key does not match";
+    case SessionHandshake::kNameInUse: return "a player of the session has this machine's name";
+    default: return "refused";
+    }
+}
+
 void CommTnet::reportJoinFailed() {
     if (_joinFailureReported) return;
     _joinFailureReported = true;
@@ -339,6 +356,9 @@ void CommTnet::update() {
         if (_foundRow >= 0 && since(_directStart, _autoJoinDelay) && _mode == 0) {
             log("Try to automatic join index= %d", _foundRow);
             const int row = _foundRow;
+            // Rows are kept by session name: another session of the same name elsewhere may
+            // have taken the row's address since; the join goes where the player asked.
+            _rowAddress[row] = _foundAddress;
             _directStart = 0;
             _joinFailed = false;
             _foundRow = -1;
@@ -431,7 +451,10 @@ void CommTnet::onEvent(int event, int parameter, const MpEventRecord* record, co
         storeRow(row, r);
         _rowAddress[row] = record->address;
         if (!_closed && _mode == 0) requestInfo(row);
-        if ((_directPending || _autoJoin) && record->address.sameAs(_directTarget)) _foundRow = row;
+        if ((_directPending || _autoJoin) && record->address.sameAs(_directTarget)) {
+            _foundRow = row;
+            _foundAddress = record->address;
+        }
         return;
     }
     case MPE_SESSION_STATE: {
@@ -459,7 +482,18 @@ void CommTnet::onEvent(int event, int parameter, const MpEventRecord* record, co
         return;
     }
     case MPE_PLAYER_INFO: case MPE_SESSION_DESCRIPTION: return;
-    case MPE_ERROR: log("MPE_ERROR %d", parameter); return;
+    case MPE_ERROR:
+        log("MPE_ERROR %d", parameter);
+        // The host refused this machine's join: the player hears why, once per reason (the
+        // transport asks again until the join's time is up), and a join by address is marked
+        // failed for the shell's wait, which would otherwise end in silence.
+        if (_mode == 2 && !_inSession) {
+            if (parameter != _refusal)
+                plat::log::warning("join refused by the host of '%s': %s (%d)", _sessionName, refusalText(parameter), parameter);
+            _refusal = parameter;
+            if (_joiningByAddress) _joinFailed = true;
+        }
+        return;
     case MPE_PLAYER_NEW: case MPE_DRIVER_MESSAGE: case MPE_PLAYER_LIST_DISCONNECT: case MPE_TEXT_MESSAGE: return;
     default: log("UNKNOWN EVENT !!! (%d)", event); return;
     }
@@ -480,6 +514,8 @@ void CommTnet::onJoined(int ownIndex) {
         if (_notices.setInSession) _notices.setInSession(true);
         _inSession = true;
         _joiningByAddress = false;
+        _joinFailed = false;
+        _refusal = 0;
         if (_channels) _channels->setLocalPlayer(ownIndex + 1);
     }
     for (int i = 0; i < 16; ++i) {

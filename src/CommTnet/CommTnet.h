@@ -112,6 +112,10 @@ public:
     void storeRow(int row, const SessionRow& r);
     const SessionRow& row(int i) const { return _rows[i]; }
     bool joinFailedFlag(bool clear);
+    // The code of the host's last refusal of this machine's join (0: none since the join began).
+    int joinRefusal() const { return _refusal; }
+    // The player's words for a refusal code.
+    static const char* refusalText(int code);
     bool isClosed() const { return _closed; }
     int mode() const { return _mode; }
     bool inSession() const { return _inSession; }
@@ -162,7 +166,9 @@ private:
     uint32_t _infoTime = 0;
     NetAddress _directTarget;
     int _foundRow = -1;
+    NetAddress _foundAddress;  // where the session joined by address answered
     bool _directPending = false, _joiningByAddress = false, _autoJoin = false, _retried = false, _joinFailed = false;
+    int _refusal = 0;
     uint32_t _directStart = 0;
     int _autoJoinDelay = 400;
     uint32_t _slaveStart = 0;

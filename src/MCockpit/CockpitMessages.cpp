@@ -110,9 +110,17 @@ bool RadarLockMessage::read(BitPackBuffer& b) {
 }
 
 int RadarLockMessage::apply() {
-    MCockpit* cockpit = cockpitOfRemote(_entity, sender(), kType);
-    if (!cockpit) return 0;
+    // The lock is the locker's radar's, told by the machine that drives the locker; the locked
+    // aircraft is anyone's (mostly the player's own here), so its driver is not the sender.
+    CEntity* e = EntityRegistry::findByPackedId(_entity);
     CEntity* locker = EntityRegistry::findByPackedId(_locker);
+    const EntityNetControl* net = locker ? locker->netControl() : nullptr;
+    if (!e || !e->cockpit() || !net || net->isLocal() || net->controller() != sender()) {
+        plat::log::warning("cockpit message %d for entity %08x from player %d: the locker %08x is not that player's; dropped",
+                           kType, unsigned(_entity), sender(), unsigned(_locker));
+        return 0;
+    }
+    MCockpit* cockpit = e->cockpit();
     if (_lock)
         cockpit->onRadarLock(locker, true);
     else

@@ -238,7 +238,11 @@ void MStatus::onDestroyed(const EntityId&) {
 }
 
 void MStatus::sendScore(int kills, int deaths) {
-    if (!theNetMessageRouter || !theMultiplayerGameManager) return;
+    if (!theMultiplayerGameManager) return;
+    // The others learn it from the command; the game's own table (which a late joiner is sent)
+    // takes it here, as the router never hands a machine its own messages.
+    theMultiplayerGameManager->setPlayerScore(theMultiplayerGameManager->localPlayer(), kills, deaths);
+    if (!theNetMessageRouter) return;
     theNetMessageRouter->send(new ControlMessage(kScoreCommand, theMultiplayerGameManager->localPlayer(), kills, deaths,
                                                  MultiplayerGameManager::kEveryPlayer),
                               0, 0);

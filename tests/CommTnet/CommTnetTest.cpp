@@ -10,6 +10,7 @@
 #include "CommTnet/CommTnet.h"
 #include "CommTnet/NetSessionThread.h"
 #include "CommTnet/PlayerChannelSet.h"
+#include "platform/log.h"
 #include "platform/net.h"
 #include "tests/CommTnet/TransportTestSupport.h"
 
@@ -321,4 +322,84 @@ TEST(CommTnet, TheLocalIpAddressSettingBindsEverySocketToIt) {
         }
     }
     plat::net::setLocalAddress(0);
+}
+
+// A host that refuses a join by address: the joiner logs why and marks the join failed for the
+// shell's wait (it ends after three join time-outs and shows the failure only when marked). A
+// join the host takes leaves the mark clear.
+TEST(CommTnet, AJoinByAddressTheHostRefusesIsReportedWithItsReason) {
+    struct Case {
+        const char* game;  // the joiner's game name (nullptr: this game's)
+        const char* name;  // the joiner's transport name (nullptr: its own)
+        int refusal;
+        const char* words;
+    } cases[] = {{"XXX1", nullptr, 8, "another game"},
+                 {nullptr, "Friday", 10, "has this machine's name"},
+                 {nullptr, nullptr, 0, nullptr}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.refusal);
+        std::vector<std::string> warnings;
+        plat::log::setCapture([&](plat::log::Level level, const std::string& line) {
+            if (level == plat::log::Level::Warning && line.find("join refused") != std::string::npos) warnings.push_back(line);
+        });
+        std::unique_ptr<CommTnet> host = commOn(30), joiner = commOn(31);
+        ASSERT_TRUE(host->init(3));
+        host->setSessionName("Friday");
+        ASSERT_TRUE(host->hostSession());
+        ASSERT_TRUE(joiner->init(3));
+        if (k.game) joiner->library().setJoinGameName(k.game);
+        if (k.name) joiner->library().setOwnName(k.name);
+        ASSERT_TRUE(joiner->joinSessionDirect("127.0.0.30"));
+        bool failed = false;
+        const auto ms = [] { return plat::time::highResNs() / 1000000; };
+        int64_t until = ms() + 8000;
+        while (ms() < until && !joiner->inSession()) {
+            host->pump(1);
+            host->update();
+            joiner->pump(1);
+            joiner->update();
+            // a while longer once refused: the transport asks again meanwhile
+            if (!failed && joiner->joinFailedFlag(false)) failed = true, until = ms() + 1500;
+        }
+        EXPECT_EQ(failed, k.refusal != 0);
+        EXPECT_EQ(joiner->joinRefusal(), k.refusal);
+        EXPECT_EQ(joiner->inSession(), k.refusal == 0);
+        if (!k.words) {
+            EXPECT_TRUE(warnings.empty());
+        }
+        if (k.words) {
+            ASSERT_EQ(warnings.size(), 1u);  // once, however often the transport asks again
+            EXPECT_NE(warnings[0].find("join refused by the host of 'Friday'"), std::string::npos) << warnings[0];
+            EXPECT_NE(warnings[0].find(k.words), std::string::npos) << warnings[0];
+        }
+        EXPECT_TRUE(joiner->joinFailedFlag(true) == failed);
+        EXPECT_FALSE(joiner->joinFailedFlag(true));  // read once
+        plat::log::setCapture(nullptr);
+        joiner->callShutdown();
+        host->callShutdown();
+    }
+}
+
+// Rows are kept by session name: a second session of the same name heard of elsewhere takes
+// the row's address, and a join by address must still go to the address asked for.
+TEST(CommTnet, AJoinByAddressGoesThereWhenASessionOfTheSameNameIsHeardElsewhere) {
+    std::unique_ptr<CommTnet> host = commOn(30), joiner = commOn(31);
+    ASSERT_TRUE(host->init(3));
+    host->setSessionName("Friday");
+    ASSERT_TRUE(host->hostSession());
+    ASSERT_TRUE(joiner->init(3));
+    ASSERT_TRUE(joiner->joinSessionDirect("127.0.0.30"));
+    const MpEventRecord elsewhere = record("Friday", 32);  // nothing listens there
+    const auto ms = [] { return plat::time::highResNs() / 1000000; };
+    for (const int64_t until = ms() + 8000; ms() < until && !joiner->inSession();) {
+        host->pump(1);
+        host->update();
+        joiner->onEvent(MPE_SESSION_FOUND, 0, &elsewhere, nullptr);
+        joiner->pump(1);
+        joiner->update();
+    }
+    EXPECT_TRUE(joiner->inSession());
+    EXPECT_EQ(host->localPlayerCount(), 2);
+    joiner->callShutdown();
+    host->callShutdown();
 }

@@ -157,6 +157,33 @@ TEST(CockpitMessages, WireLayouts) {
     EXPECT_FALSE(CockpitDamageMessage().read(ab));
 }
 
+// A radar lock is told by the machine of the aircraft whose radar locks: it reaches the locked
+// aircraft's cockpit here (the player's own, driven here), and only from the locker's driver.
+TEST(CockpitMessages, ARadarLockComesFromTheLockersMachine) {
+    NetworkGame s;
+    CockpitAircraft* own = s.add(100, true);
+    CockpitAircraft* locker = s.add(100, false);
+    CockpitAircraft* local = s.add(100, false);
+    locker->netControl()->giveRemoteControl(3);
+    const uint32_t ownId = own->descriptor()->id.packed(), lockerId = locker->descriptor()->id.packed();
+    const struct {
+        uint32_t locked, by;
+        int sender, applied;
+    } cases[] = {
+        {ownId, lockerId, 4, 0},                              // not the locker's driver
+        {ownId, local->descriptor()->id.packed(), 3, 0},      // a locker driven here
+        {ownId, 0x7FFF0000u, 3, 0},                           // no such locker
+        {0x7FFF0000u, lockerId, 3, 0},                        // no such aircraft
+        {ownId, lockerId, 3, 1},
+    };
+    for (const auto& k : cases) {
+        BitPackBuffer b;
+        RadarLockMessage(k.locked, 1, k.by).write(b);
+        EXPECT_EQ(receiveCockpitMessage(b, k.sender), k.applied) << k.sender << " " << std::hex << k.by;
+        EXPECT_EQ(own->cp().targetTracker()->holds(locker->descriptor()->id), k.applied == 1);
+    }
+}
+
 TEST(CockpitMessages, LaserSpotSentByTheOwnerStoredByTheCopy) {
     NetworkGame s;
     CockpitAircraft* a = s.add(100, false);

@@ -185,6 +185,43 @@ TEST(Status, NetworkHitsOnlyFromTheShootersMachine) {
     EXPECT_EQ(target->status()->lifeStatus(), MStatus::KILLED);
 }
 
+// The local player's own score enters the game's table (the one a late joiner is sent), on
+// the victim's machine and on the shooter's alike: the command that tells the others never
+// comes back to its sender.
+TEST(Status, TheLocalPlayersScoreEntersTheGamesTable) {
+    {
+        NetworkGame g;  // here the victim's machine: player 2 flies 28/1
+        CEntity* own = g.add(28, 1);
+        own->descriptor()->side = 1;
+        theMultiplayerGameManager->setPlayerOfEntity(EntityId(28, 1).packed(), 2);
+        g.add(28, 3)->descriptor()->side = 2;
+        const EntityId missile(24, 9, 28, 3);
+        g.addId(missile);
+        own->netControl()->takeLocalControl();
+        ASSERT_TRUE(own->status()->receiveHit(3, missile, true, 1.0f));
+        EXPECT_EQ(own->status()->lifeStatus(), MStatus::KILLED);
+        EXPECT_EQ(theMultiplayerGameManager->playerDeaths(2), 1);
+        EXPECT_EQ(theMultiplayerGameManager->playerKills(2), 0);
+        theMultiplayerGameManager->setPlayerScore(2, 0, 0);
+    }
+    {
+        NetworkGame g;  // here the shooter's machine: player 2 flies 28/2, 28/3 is player 3's copy
+        CEntity* own = g.add(28, 2);
+        own->descriptor()->side = 1;
+        theMultiplayerGameManager->setPlayerOfEntity(EntityId(28, 2).packed(), 2);
+        CEntity* copy = g.add(28, 3);
+        copy->descriptor()->side = 2;
+        const EntityId missile(24, 9, 28, 2);
+        g.addId(missile);
+        // The copy's master reports the kill by the own missile.
+        copy->status()->applyDamage(1.0f, 5, missile);
+        EXPECT_EQ(own->status()->kills(), 1);
+        EXPECT_EQ(theMultiplayerGameManager->playerKills(2), 1);
+        EXPECT_EQ(theMultiplayerGameManager->playerDeaths(3), 0);  // player 3's own machine tells that
+        theMultiplayerGameManager->setPlayerScore(2, 0, 0);
+    }
+}
+
 TEST(Status, ScoreMessageSlotIsTheSenders) {
     LifeSession s;
     ControlMessage sent(ControlMessage::kScoreUpdate, 1, 7, 2, MultiplayerGameManager::kEveryPlayer);

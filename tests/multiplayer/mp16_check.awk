@@ -3,8 +3,9 @@
 # players, masters, control and life status and scores, its poses within 100 m of the master's
 # own dump and its heading within 5 degrees, pitch within 6 (a copy's attitude runs up to some
 # 3.5 degrees behind its master's in a steady turn, its position within 50 m), and its mark
-# taken within 0.5 s of the host's.
-#   awk -v nodes=16 -v marks=4 -v seated=16 -f mp16_check.awk d1.txt ... d16.txt
+# taken within 0.5 s of the host's; with -v kills=N the scores hold at least N kills (and as
+# many losses) at some mark.
+#   awk -v nodes=16 -v marks=4 -v seated=16 [-v kills=1] -f mp16_check.awk d1.txt ... d16.txt
 function node(file) { sub(/.*\/d/, "", file); sub(/\.txt$/, "", file); return file + 0 }
 function field(name,   i) { for (i = 2; i <= NF; ++i) if (index($i, name "=") == 1) return substr($i, length(name) + 2); return "" }
 function fail(text) { if (++errors <= 30) print text }
@@ -64,6 +65,17 @@ END {
         }
     }
     if (common < marks) fail(common " marks held by every node, fewer than " marks)
-    printf "%d marks compared on %d nodes; largest distance from a master's pose %.1f m; %d faults\n", common, nodes, worst, errors
+    # The scores every node agrees on must hold at least `kills` kills, each with its loss.
+    scored = 0
+    for (t in have) {
+        if (have[t] != nodes) continue
+        np = split(players[t], plist, " ")
+        k = 0; d = 0
+        for (i = 1; i <= np; ++i) { split(score[1, t, plist[i]], kd, "/"); k += kd[1]; d += kd[2] }
+        if (k > scored) { scored = k; losses = d }
+    }
+    if (scored < kills + 0) fail(scored " kills scored, fewer than " kills)
+    else if (kills + 0 > 0 && losses < scored) fail(scored " kills scored but only " losses " losses")
+    printf "%d marks compared on %d nodes; %d kills scored; largest distance from a master's pose %.1f m; %d faults\n", common, nodes, scored, worst, errors
     exit errors > 0
 }

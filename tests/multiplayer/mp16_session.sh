@@ -5,7 +5,8 @@
 # host launches Multi16, every node takes a seat of its side and all start together. They
 # orbit; Blue fires at Green from 30 % of the flight; node 16 sends forgeries from its middle.
 # Every node must start, dump the same aircraft, seats, masters, statuses and scores as the
-# host with the masters' poses, end with the host's player list, and exit 0.
+# host with the masters' poses, at least one missile must score a kill (the same on every
+# node), and every node ends with the host's player list and exits 0.
 #   mp16_session.sh <vexa_mpnode> <run tree> [flight seconds] [figures file]
 # VEXA_MP16_NET names the loopback /24 to use (127.0.N), VEXA_MP16_PIDS a file that gets the
 # host's and node 2's process ids.
@@ -65,7 +66,7 @@ bad=$(sed -n 's/^figures player=\([0-9]*\) .*/\1/p' "$work/n16.log")
 # The flight: every 10 s mark of all nodes, all but the last of the flight.
 files=""
 for k in $(seq 1 16); do files="$files $work/d$k.txt"; done
-awk -v nodes=16 -v marks=$((secs / 10 - 1)) -v seated=16 -f "$(dirname "$0")/mp16_check.awk" $files || rc=1
+awk -v nodes=16 -v marks=$((secs / 10 - 1)) -v seated=16 -v kills=1 -f "$(dirname "$0")/mp16_check.awk" $files || rc=1
 if [ -n "$figures" ]; then
   grep -h "^figures" "$work"/n*.log > "$figures"
 fi

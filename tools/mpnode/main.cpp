@@ -13,7 +13,8 @@
 // player's number, name and side and the game's flags, and these once more ("t=end") when the
 // game ends. A hostile node sends forgeries from minute MIN of its flight. The host ends the
 // game after X minutes of flight; everyone then leaves, printing its share of a processor and
-// its bytes per second over the flight ("figures ...").
+// its bytes per second over the flight ("figures ..."). A joiner the host refuses prints why
+// ("join refused: ...") and ends, or joins again when the host was taking in another player.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,12 +34,14 @@
 #include "CommTnet/CommTnet.h"
 #include "CommTnet/NetSessionThread.h"
 #include "CommTnet/PlayerChannelSet.h"
+#include "CommTnet/SessionHandshake.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/Sms.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/ControlMessage.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "Weapons/WeaponMotionParams.h"
 #include "app/ShellFacades.h"
 #include "app/SimSession.h"
 #include "autopilot/Autopilot.h"
@@ -189,11 +192,13 @@ void forge(PlayerChannelSet& channels, const MultiplayerGameManager& game) {
     // The channels stamp the sender: a header naming the host ends nothing.
     ControlMessage asHost(9, 0, 0, 0, 17);
     sendMsg(asHost, 1);
-    const int seat3 = game.getSeatOfPlayer(3) >= 0 ? game.getSeatOfPlayer(3) : 30;
-    ControlMessage score(22, 2, 99, 0, 17), seat(31, 3, seat3, 0, 1), status(36, seat3, 0, 0, 17),
+    // The players wronged are others: the hostile node may itself be player 2 or 3.
+    const int first = self == 2 ? 4 : 2, second = self == 3 ? 5 : 3;
+    const int seat3 = game.getSeatOfPlayer(second) >= 0 ? game.getSeatOfPlayer(second) : 30;
+    ControlMessage score(22, first, 99, 0, 17), seat(31, second, seat3, 0, 1), status(36, seat3, 0, 0, 17),
         master(38, seat3, 0, 0, 17), handover(40, self, seat3, 0, 17);
     for (ControlMessage* m : {&score, &seat, &status, &master, &handover}) sendMsg(*m, self);
-    if (CEntity* two = game.getEntityOfPlayer(2)) {
+    if (CEntity* two = game.getEntityOfPlayer(first)) {
         const uint32_t id = packedIdOf(two);
         EntityStateMessage pose;
         pose.setEntityId(id);
@@ -294,6 +299,11 @@ int main(int argc, char** argv) {
     plat::sys::setProgramPathOverride((std::filesystem::current_path() / "vexa").string());
     plat::ini::clearCache();
     SimSettings::destroy();
+    // The weapons' flight parameters, as the program reads them at start-up: without them a
+    // missile leaves its rail without thrust and falls short of every target.
+    if (!WeaponMotionParams::load())
+        std::fprintf(stderr, "vexa_mpnode: %s not found; every weapon takes the default parameters\n",
+                     WeaponMotionParams::filePath().c_str());
     plat::net::setLocalAddress(__builtin_bswap32(hostOrder(bind)));
     plat::log::setCapture([](plat::log::Level, const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
@@ -401,6 +411,7 @@ int main(int argc, char** argv) {
         int64_t nextPass = nowMs();
         int64_t joinedAt = nowMs();
         bool everJoined = false;
+        int shownRefusal = 0;
         while (!over && nowMs() < deadline) {
             // The program's frame without the window: network, game, then the simulation.
             if (thread.isSessionActive()) thread.keepAlive();
@@ -410,7 +421,21 @@ int main(int argc, char** argv) {
             // A host refuses a joiner while it builds the mesh with the one before; a player
             // would join again, and so does the node while it is not in the session.
             if (game.isInSession()) everJoined = true;
+            // A refusal is told with its reason; one for another joiner's handshake is tried
+            // again soon, any other ends the node.
+            int refusal = 0;
+            if (!host && !everJoined) {
+                std::lock_guard<std::recursive_mutex> g(thread.commLock());
+                refusal = thread.comm().joinRefusal();
+            }
+            if (refusal && refusal != shownRefusal) {
+                shownRefusal = refusal;
+                say(std::string("join refused: ") + CommTnet::refusalText(refusal));
+                if (refusal == SessionHandshake::kStarting) joinedAt = nowMs() - 13000;
+                else over = true, rc = 1;
+            }
             if (!host && !everJoined && nowMs() - joinedAt > 15000) {
+                shownRefusal = 0;
                 joinedAt = nowMs();
                 say("join again");
                 thread.joinDirect(join);
