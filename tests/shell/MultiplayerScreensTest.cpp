@@ -49,6 +49,10 @@ public:
         for (int i = 0; i < count; ++i) rows[i] = sessions[size_t(i)];
         return {};
     }
+    bool canStartMultiplayer() override {
+        calls.push_back("may start");
+        return mayStart;
+    }
     std::string getLocalAddressText() override { return address; }
     int getJoinRemoteIpTimeout() override { return 2500; }
     bool hasJoinFailed() override {
@@ -108,7 +112,7 @@ public:
     void setRecorderFlag(bool on) override { recorderFlags.push_back(on); }
     void showTextBox(const std::string& text) override { textBoxes.push_back(text); }
 
-    bool protocolOk = true;
+    bool protocolOk = true, mayStart = true;
     LobbyResult hostResult, joinResult, addressResult;
     std::vector<LobbySessionRow> sessions;
     std::vector<LobbyPlayerRow> players;
@@ -451,6 +455,38 @@ TEST_F(MpTest, HostAndJoinFailuresShowTheirBoxes) {
         shell.reset();
         ScreenMPConn::resetKeptValues();
     }
+}
+
+TEST_F(MpTest, ARefusedStartStopsHostAndJoinBeforeTheirDialogs) {
+    // Join by address asks for the callsign first, then whether it may start.
+    const struct {
+        int button;
+        std::vector<std::string> asked;
+    } cases[] = {{ScreenMPConn::kHostId, {}},
+                 {ScreenMPConn::kJoinId, {}},
+                 {ScreenMPConn::kJoinByIpId, {"InputDlgCallsign"}}};
+    for (const auto& c : cases) {
+        lobby = FakeLobby{};
+        lobby.mayStart = false;
+        lobby.sessions = {{"Game", 2, true}};
+        lobby.answers = {{true, "Viper"}, {true, "Game"}};
+        ScreenMPConn& s = conn();
+        s.sessionList().setCurSel(0);
+        press(s.button(c.button));
+        EXPECT_EQ(lobby.askedSections(), c.asked) << c.button;
+        EXPECT_EQ(lobby.count("may start"), 1) << c.button;
+        for (const std::string& call : lobby.calls)
+            EXPECT_TRUE(call.rfind("host", 0) && call.rfind("join", 0) && call.rfind("address", 0)) << call;
+        EXPECT_EQ(s.joinState(), ScreenMPConn::Idle);
+        shell.reset();
+        ScreenMPConn::resetKeptValues();
+    }
+    // Allowed, the host goes on to its dialogs and hosts.
+    lobby = FakeLobby{};
+    lobby.answers = {{true, "Viper"}, {true, "Game"}};
+    press(conn().button(ScreenMPConn::kHostId));
+    EXPECT_EQ(lobby.count("may start"), 1);
+    EXPECT_EQ(lobby.count("host 3 Game"), 1);
 }
 
 TEST_F(MpTest, AnInvalidAddressIsAskedAgainWhateverClosedTheBox) {
