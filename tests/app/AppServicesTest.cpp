@@ -320,4 +320,19 @@ TEST_F(SampleTables, TheAllOutWarTheatresOfferTheirJetsInASession) {
     game->setMaxPlayers(0);
 }
 
+// The lobby names a jet by its display name; the seat takes the base object's own name, which
+// the aircraft is made from when the mission has loaded.
+TEST_F(SampleTables, AChosenJetIsSeatedUnderItsBaseObjectsName) {
+    game->setInSession(true);
+    game->setHost(true);
+    game->setLocalPlayer(1);
+    loader->scenarioManager().openDatabases();  // as the shell has at its start
+    ::selectPlayerAircraft("AOWGermany", "MiG-29");
+    ASSERT_EQ(game->seats().count(1), 1u);
+    EXPECT_EQ(game->seats().at(1).name, "MiG29");
+    // A name no base object shows is kept as it is.
+    ::selectPlayerAircraft("AOWGermany", "Nothing");
+    EXPECT_EQ(game->seats().at(1).name, "Nothing");
+}
+
 }  // namespace

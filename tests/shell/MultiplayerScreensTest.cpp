@@ -567,7 +567,7 @@ TEST_F(MpTest, StartAndTheChatFollowThePlayersOfTheHostsSession) {
 
 TEST_F(MpTest, TheJoinersListIsRebuiltOnlyWhenThePlayersChange) {
     ScreenMPConn& s = conn();
-    lobby.players = {{"Ann", 1, "", "", ""}, {"Bob", 0, "", "", ""}};
+    lobby.players = {{"Ann", 1, "", "", "", ""}, {"Bob", 0, "", "", "", ""}};
     passes(1);
     ASSERT_EQ(s.joinersList().getCount(), 2);
     const SkinItem* first = s.joinersList().getItem(0);
@@ -575,7 +575,7 @@ TEST_F(MpTest, TheJoinersListIsRebuiltOnlyWhenThePlayersChange) {
     s.joinersList().setCurSel(1);
     passes(3);
     EXPECT_EQ(s.joinersList().getCurSel(), 1);  // untouched
-    lobby.players = {{"Ann", 1, "", "", ""}, {"Cy", 0, "", "", ""}};
+    lobby.players = {{"Ann", 1, "", "", "", ""}, {"Cy", 0, "", "", "", ""}};
     passes(1);
     EXPECT_EQ(s.joinersList().getItem(1)->text, "Cy");
     EXPECT_EQ(s.joinersList().getCurSel(), -1);
@@ -700,7 +700,7 @@ TEST_F(AowTest, FlyWithoutAnAircraftDoesNothing) {
 
 TEST_F(AowTest, PlayersAreListedWithTheirAircraftOrXXX) {
     ScreenAOW& s = lobbyScreen(true);
-    lobby.players = {{"Host1", 0, "F-16", "", ""}, {"Joiner", 0, "", "", ""}, {"Flyer", 1, "", "F-18", "Austin 1"}};
+    lobby.players = {{"Host1", 0, "F-16", "", "", ""}, {"Joiner", 0, "", "", "", ""}, {"Flyer", 1, "", "F-18", "Austin 1", ""}};
     passes(1);
     ASSERT_EQ(s.playersList().getCount(), 3);
     EXPECT_EQ(s.playerItem(0).aircraftText, "F-16");
@@ -710,6 +710,10 @@ TEST_F(AowTest, PlayersAreListedWithTheirAircraftOrXXX) {
     passes(1);
     EXPECT_EQ(s.playerItem(1).aircraftText, "Tornado");
     EXPECT_EQ(s.playerItem(1).text, "Joiner");
+    // A jet chosen in the lobby shows by its display name, not by the seat's base object.
+    lobby.players[1] = {"Joiner", 0, "F15", "", "", "F-15C"};
+    passes(1);
+    EXPECT_EQ(s.playerItem(1).aircraftText, "F-15C");
 }
 
 // --- The special missions ------------------------------------------------------------------
@@ -780,12 +784,12 @@ TEST_F(SpecialTest, PlayAsksForTheSideOfTheSelectedMission) {
 TEST_F(SpecialTest, TeamListsAreRebuiltOnlyWhenTheirNamesChange) {
     open(13);
     auto& s = screen<ScreenSpecial>();
-    lobby.players = {{"Ann", 1, "", "", ""}, {"Bob", 1, "", "", ""}, {"Cy", 2, "", "", ""}, {"Di", 0, "", "", ""}};
+    lobby.players = {{"Ann", 1, "", "", "", ""}, {"Bob", 1, "", "", "", ""}, {"Cy", 2, "", "", "", ""}, {"Di", 0, "", "", "", ""}};
     passes(1);
     EXPECT_EQ(s.blueTeamList().getCount(), 2);
     EXPECT_EQ(s.enemyTeamList().getCount(), 1);
     EXPECT_EQ(s.teamRebuilds(1), 1);
-    lobby.players = {{"Cy", 2, "", "", ""}, {"Bob", 1, "", "", ""}, {"Ann", 1, "", "", ""}};
+    lobby.players = {{"Cy", 2, "", "", "", ""}, {"Bob", 1, "", "", "", ""}, {"Ann", 1, "", "", "", ""}};
     passes(3);
     EXPECT_EQ(s.teamRebuilds(1), 1);
     EXPECT_EQ(s.teamRebuilds(2), 1);
