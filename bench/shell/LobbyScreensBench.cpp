@@ -37,7 +37,7 @@ class BenchLobby : public LobbyServices {
 public:
     BenchLobby() {
         for (int i = 0; i < 8; ++i) sessions.push_back({"Session number " + std::to_string(i), 1 + 2 * i, i % 2 == 0});
-        for (int i = 0; i < 16; ++i) players.push_back({"Player callsign " + std::to_string(i), 1 + i % 2, "Tornado GR1", "", ""});
+        for (int i = 0; i < 16; ++i) players.push_back({"Player callsign " + std::to_string(i), 1 + i % 2, "Tornado GR1", "", "", ""});
     }
     LobbyResult selectNetProtocol(int) override { return {}; }
     LobbyResult getSessions(int, LobbySessionRow* rows, int& count) override {

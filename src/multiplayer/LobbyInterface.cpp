@@ -14,6 +14,7 @@
 #include "multiplayer/GameManagerMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/log.h"
+#include "tables/TablesManager.h"
 
 namespace {
 MultiplayerGameManager* game() { return theMultiplayerGameManager; }
@@ -96,6 +97,19 @@ std::string getLocalAddressText() { return theNetSessionThread ? theNetSessionTh
 int getJoinRemoteIpTimeout() { return theNetSessionThread ? theNetSessionThread->joinRemoteIpTimeout() : 0; }
 bool hasJoinFailed() { return theNetSessionThread && theNetSessionThread->joinFailed(); }
 
+namespace {
+// The display name of a base object; a name that is none is shown as it is.
+std::string displayNameOf(const std::string& baseName) {
+    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    if (!t || baseName.empty()) return baseName;
+    std::string out;
+    const int32_t view = t->findRecordStringInTable("BaseObject", "Name", baseName);
+    if (t->recordCount(view) > 0) t->getStringByName(view, "DisplayName", 0, out);
+    if (view >= 0) t->closeHandle(view);
+    return out.empty() ? baseName : out;
+}
+}  // namespace
+
 bool getSessionPlayers(std::vector<LobbyPlayerRow>* rows, int& count) {
     if (!rows) return false;
     const int capacity = count;
@@ -111,6 +125,7 @@ bool getSessionPlayers(std::vector<LobbyPlayerRow>* rows, int& count) {
         r.side = m.getPlayerSide(p);
         const int seat = m.getSeatOfPlayer(p);
         if (seat >= 0) r.seatName = m.getSeatName(seat);
+        if (seat >= 0 && m.allOutWar()) r.aircraftChoice = displayNameOf(m.seats().at(seat).name);
         if (CEntity* e = m.getEntityOfPlayer(p)) {
             const EntityDescriptor* d = e->descriptor();
             r.entityType = d ? d->getText2() : std::string();  // the base object's display name

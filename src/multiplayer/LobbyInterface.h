@@ -19,6 +19,7 @@ struct LobbyPlayerRow {
     int side = 0;  // 1 Blue, 2 Green, 0 none
     std::string seatName;
     std::string entityType, entityName;  // when he controls an entity
+    std::string aircraftChoice;          // the chosen aircraft's display name; empty without a choice
 };
 
 // 2 IPX/SPX, any other TCP/IP. Throws ProtocolNotAvailableException.

@@ -402,7 +402,9 @@ void recordLastMission() {
 void MultiplayerGameManager::onMissionLoaded() {
     ++_missionsLoaded;
     if (!_inSession) return;
-    buildSeats();
+    // The seats of an all-out-war game are the players' aircraft choices, keyed by player; the
+    // mission's own flights would replace them, and no aircraft would be made to fly.
+    if (!_allOutWar) buildSeats();
     if (_joiningInProgress) {
         recordLastMission();
         commandToHost(20, 0, 0, 0);

@@ -24,6 +24,7 @@
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/PlayerAircraftMessage.h"
 #include "platform/log.h"
+#include "tables/TablesManager.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -302,9 +303,18 @@ bool MultiplayerGameManager::selectAircraft(const std::string& missionName, cons
     if (!_inSession) return false;
     _aircraftRequests.push_back({missionName, displayName, 0});
     if (_aircraftRequests.size() > 16) _aircraftRequests.erase(_aircraftRequests.begin());
-    // The base object whose display name was chosen; a name that is none keeps the text.
+    // The base object whose display name was chosen; a name that is none keeps the text. The
+    // lobby chooses before any mission has loaded its base objects, so the table is asked.
     std::string name = displayName;
-    if (theMissionLoader)
+    bool found = false;
+    if (TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr) {
+        const int32_t view = t->findRecordStringInTable("BaseObject", "DisplayName", displayName);
+        std::string base;
+        if (t->recordCount(view) > 0 && t->getStringByName(view, "Name", 0, base) && !base.empty())
+            name = base, found = true;
+        if (view >= 0) t->closeHandle(view);
+    }
+    if (theMissionLoader && !found)
         for (const auto& [baseName, record] : theMissionLoader->baseObjects())
             if (record.displayName() == displayName) {
                 name = baseName;

@@ -54,6 +54,8 @@ public:
         count = 0;
         return selectNetProtocol(code);
     }
+    // Whether a session may be hosted or joined over TCP/IP now; the lobby always allows it.
+    virtual bool canStartMultiplayer() { return true; }
     // Every address of this machine for the transport, joined by "  or  "; "Error" when none.
     virtual std::string getLocalAddressText() { return "Error"; }
     virtual int getJoinRemoteIpTimeout() { return 2500; }

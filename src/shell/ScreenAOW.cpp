@@ -20,6 +20,7 @@ const char* const kChoiceNone = "XXX";
 // The aircraft a player chose as the session shows it.
 const std::string& aircraftOf(const LobbyPlayerRow& row) {
     static const std::string none = kChoiceNone;
+    if (!row.aircraftChoice.empty()) return row.aircraftChoice;
     if (!row.entityType.empty()) return row.entityType;
     if (!row.seatName.empty()) return row.seatName;
     return none;

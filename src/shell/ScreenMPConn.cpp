@@ -294,6 +294,8 @@ bool ScreenMPConn::report(const LobbyResult& r, uint32_t alreadyConnectedAnswer)
     return true;
 }
 
+bool ScreenMPConn::mayStart() const { return s_netProtocol != kTcp || lobbyServices().canStartMultiplayer(); }
+
 void ScreenMPConn::onCallsign() {
     InputDlg dlg(layoutPath, "InputDlgCallsign");
     if (callsignUnset()) s_callsign = lobbyServices().pilotCallsign();
@@ -310,6 +312,7 @@ void ScreenMPConn::onCallsign() {
 
 void ScreenMPConn::onHost() {
     if (shellServices().isMultiplayer()) return askQuitFirst(kHostAnswer);
+    if (!mayStart()) return;
     if (callsignUnset()) onCallsign();
     if (s_sessionName.empty()) s_sessionName = s_callsign;
     InputDlg dlg(layoutPath, "InputDlgSession");
@@ -320,6 +323,7 @@ void ScreenMPConn::onHost() {
 void ScreenMPConn::onJoin() {
     if (_sessionList.getCurSel() < 0) return;
     if (shellServices().isMultiplayer()) return askQuitFirst(kJoinAnswer);
+    if (!mayStart()) return;
     if (callsignUnset()) onCallsign();
     const int sel = _sessionList.getCurSel();
     if (sel >= 0 && sel < _sessionCount)
@@ -330,6 +334,7 @@ void ScreenMPConn::onJoin() {
 void ScreenMPConn::onJoinByIP() {
     if (shellServices().isMultiplayer()) return askQuitFirst(kJoinByIpAnswer);
     if (callsignUnset()) onCallsign();
+    if (!mayStart()) return;
     InputDlg dlg(layoutPath, "InputDlgIP");
     if (!dlg.run("", s_ipAddress)) return;
     const LobbyResult r = lobbyServices().joinSessionByAddress(s_netProtocol, s_ipAddress, false);

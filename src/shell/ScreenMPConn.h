@@ -63,6 +63,8 @@ public:
 
 private:
     bool callsignUnset() const;
+    // Over TCP/IP the lobby may refuse to start a session; nothing is asked then.
+    bool mayStart() const;
     // The box of a lobby failure: 11 (asked again through the answer message), a numbered box
     // of the table, or the failure's own text. False when there was no failure.
     bool report(const LobbyResult& r, uint32_t alreadyConnectedAnswer);

@@ -2,6 +2,9 @@
 // the real game database of a generated run tree, the session's game manager and the mixer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,6 +264,75 @@ TEST(AppBoxAndInput, TheOpenBoxClosesUnansweredAndTheInputIsFlushed) {
     EXPECT_EQ(input.flushCount(), flushes + 1);
     theDirectInput = saved;
     ui::destroyWindow(reply);
+}
+
+// The project's own sample tables as the program's run tree holds them.
+class SampleTables : public MissionTest {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        tree.tables.clear();
+        const fs::path src = fs::path(VEXA_SOURCE_DIR) / "data" / "tables";
+        for (const auto& e : fs::recursive_directory_iterator(src)) {
+            if (e.path().extension() != ".tsv") continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            tree.tables[fs::relative(e.path(), src).replace_extension().generic_string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        start();
+        game = theMultiplayerGameManager;
+        ASSERT_NE(game, nullptr);
+    }
+    void TearDown() override {
+        if (game) game->setInSession(false);
+        MissionTest::TearDown();
+    }
+    MultiplayerGameManager* game = nullptr;
+    CMainWindow window;
+    AppShellServices shell{window};
+};
+
+// The lobby of a two-player session lists the four theatres and each one's two jets; so does
+// a full session of sixteen.
+TEST_F(SampleTables, TheAllOutWarTheatresOfferTheirJetsInASession) {
+    game->setInSession(true);
+    game->setHost(true);
+    game->onPlayerJoined(2);
+    ASSERT_EQ(game->playerCount(), 2);
+    const std::vector<std::vector<std::string>> jets = {
+        {"F-16C", "F-15C"}, {"F-15C", "MiG-29"}, {"F-16C", "MiG-21"}, {"F-15C", "MiG-29"}};
+    for (const int players : {2, 16}) {
+        game->setMaxPlayers(players);
+        std::vector<MissionListRow> rows(8);
+        int count = int(rows.size());
+        shell.getMissionList(rows.data(), count, "Multiplayer - AllOutWar");
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) names.push_back(rows[size_t(i)].name);
+        ASSERT_EQ(names, (std::vector<std::string>{"AOWCanyon", "AOWGermany", "AOWVietnam", "AOWGulf"})) << players;
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::vector<std::pair<std::string, std::string>> choices;
+            EXPECT_TRUE(shell.getMissionAircraftChoices(names[i], choices)) << names[i];
+            std::vector<std::string> shown;
+            for (const auto& c : choices) shown.push_back(c.first);
+            EXPECT_EQ(shown, jets[i]) << names[i];
+        }
+    }
+    game->setMaxPlayers(0);
+}
+
+// The lobby names a jet by its display name; the seat takes the base object's own name, which
+// the aircraft is made from when the mission has loaded.
+TEST_F(SampleTables, AChosenJetIsSeatedUnderItsBaseObjectsName) {
+    game->setInSession(true);
+    game->setHost(true);
+    game->setLocalPlayer(1);
+    loader->scenarioManager().openDatabases();  // as the shell has at its start
+    ::selectPlayerAircraft("AOWGermany", "MiG-29");
+    ASSERT_EQ(game->seats().count(1), 1u);
+    EXPECT_EQ(game->seats().at(1).name, "MiG29");
+    // A name no base object shows is kept as it is.
+    ::selectPlayerAircraft("AOWGermany", "Nothing");
+    EXPECT_EQ(game->seats().at(1).name, "Nothing");
 }
 
 }  // namespace

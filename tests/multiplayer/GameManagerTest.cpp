@@ -709,6 +709,30 @@ TEST_F(Hub, EveryAircraftChosenSelectsTheAllOutWarMission) {
     EXPECT_EQ(m(2).seats().at(3).name, "F15");
 }
 
+TEST_F(Hub, TheAllOutWarChoicesOutliveTheMissionLoad) {
+    session(2);
+    pump();
+    m(2).selectAircraft("War1", "F16");
+    m(1).selectAircraft("War1", "F15");
+    pump();
+    // The mission holds a flight of controlled aircraft of its own.
+    FormationsManager formations;
+    FormationsManager* saved = theFormationsManager;
+    theFormationsManager = &formations;
+    ControlledAircraft lead(EntityId(28, 81));
+    lead.status()->setLifeStatus(MStatus::ALIVE);
+    lead.status()->setControlStatus(MStatus::BRAIN_CONTROLLED);
+    formations.addFormation(1, 1, "Viper")->setMember(0, lead.descriptor()->id);
+    for (int p = 1; p <= 2; ++p) m(p).onMissionLoaded();
+    theFormationsManager = saved;
+    for (int p = 1; p <= 2; ++p) {
+        std::map<int, std::string> seats;
+        for (const auto& [key, seat] : m(p).seats()) seats[key] = seat.name;
+        EXPECT_EQ(seats, (std::map<int, std::string>{{1, "F15"}, {2, "F16"}})) << p;
+        EXPECT_EQ(m(p).getSeatOfPlayer(p), p);
+    }
+}
+
 TEST_F(Hub, TheSeatsAreTheLiveMembersOfTheControlledAircraftsFlights) {
     session(2);
     FormationsManager formations;

@@ -117,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p.name = name;
         p.side = (flags >> 1) & 3;
         if (flags & 8) p.seatName.assign(name.rbegin(), name.rend());
+        if (flags & 16) p.aircraftChoice = name;
         lobby.players.push_back(p);
     }
     {

@@ -49,6 +49,10 @@ public:
         for (int i = 0; i < count; ++i) rows[i] = sessions[size_t(i)];
         return {};
     }
+    bool canStartMultiplayer() override {
+        calls.push_back("may start");
+        return mayStart;
+    }
     std::string getLocalAddressText() override { return address; }
     int getJoinRemoteIpTimeout() override { return 2500; }
     bool hasJoinFailed() override {
@@ -108,7 +112,7 @@ public:
     void setRecorderFlag(bool on) override { recorderFlags.push_back(on); }
     void showTextBox(const std::string& text) override { textBoxes.push_back(text); }
 
-    bool protocolOk = true;
+    bool protocolOk = true, mayStart = true;
     LobbyResult hostResult, joinResult, addressResult;
     std::vector<LobbySessionRow> sessions;
     std::vector<LobbyPlayerRow> players;
@@ -453,6 +457,38 @@ TEST_F(MpTest, HostAndJoinFailuresShowTheirBoxes) {
     }
 }
 
+TEST_F(MpTest, ARefusedStartStopsHostAndJoinBeforeTheirDialogs) {
+    // Join by address asks for the callsign first, then whether it may start.
+    const struct {
+        int button;
+        std::vector<std::string> asked;
+    } cases[] = {{ScreenMPConn::kHostId, {}},
+                 {ScreenMPConn::kJoinId, {}},
+                 {ScreenMPConn::kJoinByIpId, {"InputDlgCallsign"}}};
+    for (const auto& c : cases) {
+        lobby = FakeLobby{};
+        lobby.mayStart = false;
+        lobby.sessions = {{"Game", 2, true}};
+        lobby.answers = {{true, "Viper"}, {true, "Game"}};
+        ScreenMPConn& s = conn();
+        s.sessionList().setCurSel(0);
+        press(s.button(c.button));
+        EXPECT_EQ(lobby.askedSections(), c.asked) << c.button;
+        EXPECT_EQ(lobby.count("may start"), 1) << c.button;
+        for (const std::string& call : lobby.calls)
+            EXPECT_TRUE(call.rfind("host", 0) && call.rfind("join", 0) && call.rfind("address", 0)) << call;
+        EXPECT_EQ(s.joinState(), ScreenMPConn::Idle);
+        shell.reset();
+        ScreenMPConn::resetKeptValues();
+    }
+    // Allowed, the host goes on to its dialogs and hosts.
+    lobby = FakeLobby{};
+    lobby.answers = {{true, "Viper"}, {true, "Game"}};
+    press(conn().button(ScreenMPConn::kHostId));
+    EXPECT_EQ(lobby.count("may start"), 1);
+    EXPECT_EQ(lobby.count("host 3 Game"), 1);
+}
+
 TEST_F(MpTest, AnInvalidAddressIsAskedAgainWhateverClosedTheBox) {
     lobby.addressResult = {LobbyFailure::IPAddressNotValid, "IP Address not valid"};
     lobby.answers = {{true, "Viper"}, {true, "no.such"}, {true, "still.bad"}, {false, ""}};
@@ -531,7 +567,7 @@ TEST_F(MpTest, StartAndTheChatFollowThePlayersOfTheHostsSession) {
 
 TEST_F(MpTest, TheJoinersListIsRebuiltOnlyWhenThePlayersChange) {
     ScreenMPConn& s = conn();
-    lobby.players = {{"Ann", 1, "", "", ""}, {"Bob", 0, "", "", ""}};
+    lobby.players = {{"Ann", 1, "", "", "", ""}, {"Bob", 0, "", "", "", ""}};
     passes(1);
     ASSERT_EQ(s.joinersList().getCount(), 2);
     const SkinItem* first = s.joinersList().getItem(0);
@@ -539,7 +575,7 @@ TEST_F(MpTest, TheJoinersListIsRebuiltOnlyWhenThePlayersChange) {
     s.joinersList().setCurSel(1);
     passes(3);
     EXPECT_EQ(s.joinersList().getCurSel(), 1);  // untouched
-    lobby.players = {{"Ann", 1, "", "", ""}, {"Cy", 0, "", "", ""}};
+    lobby.players = {{"Ann", 1, "", "", "", ""}, {"Cy", 0, "", "", "", ""}};
     passes(1);
     EXPECT_EQ(s.joinersList().getItem(1)->text, "Cy");
     EXPECT_EQ(s.joinersList().getCurSel(), -1);
@@ -664,7 +700,7 @@ TEST_F(AowTest, FlyWithoutAnAircraftDoesNothing) {
 
 TEST_F(AowTest, PlayersAreListedWithTheirAircraftOrXXX) {
     ScreenAOW& s = lobbyScreen(true);
-    lobby.players = {{"Host1", 0, "F-16", "", ""}, {"Joiner", 0, "", "", ""}, {"Flyer", 1, "", "F-18", "Austin 1"}};
+    lobby.players = {{"Host1", 0, "F-16", "", "", ""}, {"Joiner", 0, "", "", "", ""}, {"Flyer", 1, "", "F-18", "Austin 1", ""}};
     passes(1);
     ASSERT_EQ(s.playersList().getCount(), 3);
     EXPECT_EQ(s.playerItem(0).aircraftText, "F-16");
@@ -674,6 +710,10 @@ TEST_F(AowTest, PlayersAreListedWithTheirAircraftOrXXX) {
     passes(1);
     EXPECT_EQ(s.playerItem(1).aircraftText, "Tornado");
     EXPECT_EQ(s.playerItem(1).text, "Joiner");
+    // A jet chosen in the lobby shows by its display name, not by the seat's base object.
+    lobby.players[1] = {"Joiner", 0, "F15", "", "", "F-15C"};
+    passes(1);
+    EXPECT_EQ(s.playerItem(1).aircraftText, "F-15C");
 }
 
 // --- The special missions ------------------------------------------------------------------
@@ -744,12 +784,12 @@ TEST_F(SpecialTest, PlayAsksForTheSideOfTheSelectedMission) {
 TEST_F(SpecialTest, TeamListsAreRebuiltOnlyWhenTheirNamesChange) {
     open(13);
     auto& s = screen<ScreenSpecial>();
-    lobby.players = {{"Ann", 1, "", "", ""}, {"Bob", 1, "", "", ""}, {"Cy", 2, "", "", ""}, {"Di", 0, "", "", ""}};
+    lobby.players = {{"Ann", 1, "", "", "", ""}, {"Bob", 1, "", "", "", ""}, {"Cy", 2, "", "", "", ""}, {"Di", 0, "", "", "", ""}};
     passes(1);
     EXPECT_EQ(s.blueTeamList().getCount(), 2);
     EXPECT_EQ(s.enemyTeamList().getCount(), 1);
     EXPECT_EQ(s.teamRebuilds(1), 1);
-    lobby.players = {{"Cy", 2, "", "", ""}, {"Bob", 1, "", "", ""}, {"Ann", 1, "", "", ""}};
+    lobby.players = {{"Cy", 2, "", "", "", ""}, {"Bob", 1, "", "", "", ""}, {"Ann", 1, "", "", "", ""}};
     passes(3);
     EXPECT_EQ(s.teamRebuilds(1), 1);
     EXPECT_EQ(s.teamRebuilds(2), 1);

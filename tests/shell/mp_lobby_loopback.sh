@@ -4,7 +4,8 @@
 # LocalIpAddress). xdotool clicks the middles of the rectangles of the generated layouts: both
 # go from the menu's main menu to Multiplayer; the host calls himself "Host1" and hosts "test";
 # the client sees the session's row and joins; both list both callsigns; the host starts, picks
-# Germany, Guns and 20; the client sees them checked and disabled. Screens are compared with their goldens
+# Germany, Guns and 20; the client sees them checked and disabled, and Germany's jets; both fly,
+# and the flight starts on both. Screens are compared with their goldens
 # (VEXA_UPDATE_GOLDENS=1 writes them afresh: then look at them).
 # Usage: mp_lobby_loopback.sh <run tree> <goldens folder> [seconds]
 run="$1"
@@ -189,4 +190,18 @@ for b in GermanyButton GunsButton Sec20Button; do
   sleep 0.5
 done
 golden "$cd_" "$cw" mp_client_lobby 20
+
+# Both fly the first jet of Germany: the flight starts on both, and only the host keeps the options
+# (guns 0, 20 s 4, reload 7, Germany 10).
+click "$cd_" "$cw" ScreenAOW FlyButton
+golden "$cd_" "$cw" mp_client_lobby_flown 20
+click "$hd" "$hw" ScreenAOW FlyButton
+for k in host client; do
+  until grep -q "multiplayer: flight started" "$work/$k/vexa.log"; do
+    late && fail "the $k's flight did not start"
+    sleep 0.5
+  done
+done
+grep -q "lobby: game options 0 4 7 10\$" "$work/host/vexa.log" || fail "the host's log does not read back its options"
+grep -q "lobby: game options" "$work/client/vexa.log" && fail "the client kept game options"
 exit 0
