@@ -196,6 +196,8 @@ public:
     static bool cockpitAngleFlag() { return s_cockpitAngleFlag; }
     // The low-altitude shake starts afresh (a new flight).
     static void resetShakeTimer();
+    // The session-wide radar-lock warning windows start afresh (a new game).
+    static void resetLockWarnings();
     // The name the displays show: the player's name for a player's aircraft, else the first
     // description text, or the second when the first is empty or "[None]".
     static std::string targetNameOf(const CEntity* target);

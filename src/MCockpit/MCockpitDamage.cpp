@@ -124,6 +124,11 @@ bool ignoredLocker(const CEntity* e) {
 
 }  // namespace
 
+void MCockpit::resetLockWarnings() {
+    lockWindow() = IntervalTimer(5.0f);
+    lockLostWindow() = IntervalTimer(10.0f);
+}
+
 bool MCockpit::textMessagesOn() { return textMessages; }
 
 // --- Sounds and texts -------------------------------------------------------------------------

@@ -113,6 +113,8 @@ struct CockpitSession {
     CockpitSession() {
         // The bridge keeps the last 16 lines across tests; a full record would hide new ones.
         SimGlobals::instance().renderBridge().clearTextLines();
+        // The lock warnings' windows are shared by every cockpit: each test is a new game.
+        MCockpit::resetLockWarnings();
         plat::sys::setProgramPathOverride(std::string(VEXA_TEST_DATA) + "/MCockpit/vexa");
         plat::ini::clearCache();
         SimSettings::destroy();
