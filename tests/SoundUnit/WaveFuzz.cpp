@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "SoundUnit/Media.h"
 #include "SoundUnit/WaveReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = (std::filesystem::temp_directory_path() / "vexa_fuzz_wave.wav").string();
+    // One file per process: runs side by side must not read each other's input.
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("vexa_fuzz_wave_" + std::to_string(::getpid()) + ".wav")).string();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

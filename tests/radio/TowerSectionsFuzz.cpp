@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "kernel/SimSettings.h"
 #include "platform/ini.h"
@@ -16,7 +17,9 @@ namespace {
 
 const std::string& folder() {
     static const std::string dir = [] {
-        const std::string d = (std::filesystem::temp_directory_path() / "vexa_fuzz_towers").string();
+        // One folder per process: runs side by side must not read each other's input.
+        const std::string d =
+            (std::filesystem::temp_directory_path() / ("vexa_fuzz_towers_" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(d);
         plat::sys::setProgramPathOverride(d + "/vexa");
         return d;
