@@ -145,7 +145,7 @@ void AircraftFlightModel::otherMoments() {
                 // The quarter softens the pitch and roll of the stiff struts, which the 0.05 s
                 // force updates could not follow; in yaw there is no strut, and a quartered
                 // wheel grip let a nose-wheel turn run on long after the wheel was straight.
-                s.gearMoment[k] = s.gearPoint[k].cross(s.gearForce[k]) * 0.25f;
+                s.gearMoment[k] = (s.gearPoint[k] * s.gearScale).cross(s.gearForce[k]) * 0.25f;
                 s.gearMoment[k].z *= 4.0f;
                 m += s.gearMoment[k];
             }

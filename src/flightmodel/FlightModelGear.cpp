@@ -28,7 +28,8 @@ void AircraftFlightModel::gearAndThrustForces() {
         const float vLow = t.gearFriction[4], vHigh = t.gearFriction[5];
         for (int k = 0; k < 3; ++k) {
             if (!s.gearContact[k] || !(s.act[S::kNoseGear + k] > 0.01f)) continue;
-            const Vec3 r(t.gearPoints[k][0], t.gearPoints[k][1], t.gearPoints[k][2]);
+            // The wheel stands where the contact found it: the scaled point, not the table's own.
+            const Vec3 r = s.gearPoint[k] * s.gearScale;
             const Vec3 contact = Matrix3::transformTransposed(s.attitudeMatrix, v + w.cross(r));
             const float vD = contact.z;
             const float fd = k == 0 ? (vD > 0.0f ? 0.5f : 2.0f) : (vD > 0.0f ? 0.1f : 1.0f);

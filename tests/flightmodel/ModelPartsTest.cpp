@@ -327,6 +327,63 @@ TEST(Gear, AStopStillTurningDoesNotThrowTheAircraft) {
     }
 }
 
+// Full brakes from a fast roll stop the jet at about 0.4 g without lifting a wheel or tipping
+// it onto its nose.
+TEST(Gear, FullBrakesFromAFastRollKeepEveryWheelDown) {
+    for (int type : {100, 110, 180}) {
+        AircraftFlightModel fm;
+        fm.setMotionParams(type);
+        fm.state().simplifiedAero = true;
+        fm.startModelMotion(0.0, level(0.0f, 0.0f), Vec3());
+        fm.handleInput(9, 0, 0, 0, 0, nullptr);
+        fm.handleInput(2, 1.0f, 0, 0, 0, nullptr);
+        fmtest::FlightDriver drive(fm, 0.0);
+        const S& s = fm.state();
+        for (int i = 0; i < 30 * 60 && s.x[S::kAirspeed] < 35.0f; ++i) drive.frame(1.0 / 60.0);
+        ASSERT_GE(s.x[S::kAirspeed], 35.0f) << type;
+        fm.handleInput(2, 0.0f, 0, 0, 0, nullptr);
+        fm.handleInput(9, 0, 0, 1, 0, nullptr);
+        float pitch = 0.0f, hardest = 0.0f;
+        int fewestWheels = 3;
+        float last = s.x[S::kAirspeed];
+        for (int i = 0; i < 20 * 60 && s.x[S::kAirspeed] > 2.0f; ++i) {
+            drive.frame(1.0 / 60.0);
+            pitch = std::fmax(pitch, std::fabs(s.euler[1]));
+            fewestWheels = std::min(fewestWheels, s.contactCount);
+            hardest = std::fmax(hardest, (last - s.x[S::kAirspeed]) * 60.0f / 9.81f);
+            last = s.x[S::kAirspeed];
+        }
+        EXPECT_LT(s.x[S::kAirspeed], 2.0f) << type;
+        EXPECT_GT(hardest, 0.3f) << type;
+        EXPECT_EQ(fewestWheels, 3) << type;
+        EXPECT_LT(pitch, 8.0f * kDeg) << type;  // the nose dips on its strut; it does not go over
+    }
+}
+
+// A standing jet rocked in pitch and roll settles on its struts: they push where the wheels
+// touch, so the rocking is damped (with the forces at half the lever arms it grew and a wheel
+// left the ground).
+TEST(Gear, ARockedStandingJetSettlesOnItsWheels) {
+    constexpr float kKick = 0.15f;  // rad/s
+    for (int type : {100, 110, 180}) {
+        AircraftFlightModel fm;
+        fm.setMotionParams(type);
+        fm.state().simplifiedAero = true;
+        fm.startModelMotion(0.0, level(0.0f, 0.0f), Vec3());
+        fmtest::FlightDriver drive(fm, 0.0);
+        S& s = fm.state();
+        drive.run(5.0);
+        s.x[S::kQ] = s.x[S::kP] = kKick;
+        float lastSecond = 0.0f;
+        for (int i = 0; i < 6 * 60; ++i) {
+            drive.frame(1.0 / 60.0);
+            if (i >= 5 * 60) lastSecond = std::fmax(lastSecond, std::fmax(std::fabs(s.x[S::kQ]), std::fabs(s.x[S::kP])));
+        }
+        EXPECT_LT(lastSecond, 0.5f * kKick) << type;
+        EXPECT_EQ(s.contactCount, 3) << type;
+    }
+}
+
 // Pitching at 1.5 rad/s, the body velocity turns with the rate; the turn adds no length to it
 // (stepped explicitly it would gain (rate x step)^2 a step: a tumble at idle doubled the speed
 // every second).
