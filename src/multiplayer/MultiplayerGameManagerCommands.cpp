@@ -444,10 +444,12 @@ void logOwnAircraft(CEntity* e) {
     int weapons = 0;
     for (int i = 0; i < StoresList::kGun; ++i)
         if (const WeaponStation* s = stores.station(i)) weapons += s->record().quantity;
+    const WeaponStation* gun = stores.station(StoresList::kGun);
     const char* name = e->descriptor() ? e->descriptor()->name() : nullptr;
-    plat::log::info("multiplayer: own aircraft %s: fuel %.0f lb, %.0f kt, %.0f m, %d stores", name ? name : "?",
-                    double(e->cockpit()->engine().getCachedLevel()), double(e->motion()->getParameter(5, t) * 1.9427955f),
-                    double(e->motion()->getLocation(t).position.z), weapons);
+    plat::log::info("multiplayer: own aircraft %s: fuel %.0f lb, %.0f kt, %.0f m, %d stores, %d rounds",
+                    name ? name : "?", double(e->cockpit()->engine().getCachedLevel()),
+                    double(e->motion()->getParameter(5, t) * 1.9427955f), double(e->motion()->getLocation(t).position.z),
+                    weapons, gun ? gun->record().quantity : 0);
 }
 }  // namespace
 
