@@ -4,6 +4,8 @@
 #include <string>
 
 #include "CEntity/CEntity.h"
+#include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
 #include "MStatus/ControlMessage.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -11,6 +13,7 @@
 #include "debrief/MissionDebrief.h"
 #include "gamedb/PreferencesManager.h"
 #include "kernel/BitPackBuffer.h"
+#include "kernel/EntityDescriptor.h"
 #include "mission/LoadoutManager.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/GameManagerMessages.h"
@@ -432,6 +435,24 @@ void MultiplayerGameManager::onAllReadyToFly() {
     commandToHost(46, 0, 0, 0);
 }
 
+namespace {
+// What the pilot is handed at the start: a jet without fuel, speed or stores shows here first.
+void logOwnAircraft(CEntity* e) {
+    if (!e || !e->motion() || !e->cockpit()) return;
+    const SimTime t(theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0);
+    StoresList& stores = e->cockpit()->getSms()->storesList();
+    int weapons = 0;
+    for (int i = 0; i < StoresList::kGun; ++i)
+        if (const WeaponStation* s = stores.station(i)) weapons += s->record().quantity;
+    const WeaponStation* gun = stores.station(StoresList::kGun);
+    const char* name = e->descriptor() ? e->descriptor()->name() : nullptr;
+    plat::log::info("multiplayer: own aircraft %s: fuel %.0f lb, %.0f kt, %.0f m, %d stores, %d rounds",
+                    name ? name : "?", double(e->cockpit()->engine().getCachedLevel()),
+                    double(e->motion()->getParameter(5, t) * 1.9427955f), double(e->motion()->getLocation(t).position.z),
+                    weapons, gun ? gun->record().quantity : 0);
+}
+}  // namespace
+
 void MultiplayerGameManager::startFlight() {
     if (!_allOutWar && theMissionLoader) theMissionLoader->loadoutManager().applyAll();
     if (_playerCount > 3) {
@@ -460,6 +481,7 @@ void MultiplayerGameManager::startFlight() {
         theCameraManager->switchCamera(6, own, t, 0, 0, true);
     }
     plat::log::info("multiplayer: flight started");
+    logOwnAircraft(getEntityOfPlayer(_localPlayer));
     _flightStarted = 1;
 }
 

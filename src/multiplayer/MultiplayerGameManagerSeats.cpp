@@ -387,13 +387,16 @@ void addOwnFormation(int& counter, CEntity* e) {
     ++counter;
 }
 
-CEntity* createAircraft(const std::string& name, const Pose& pose, int player) {
+CEntity* createAircraft(const std::string& name, const Pose& pose, int player, bool flying = false) {
     if (!theMissionLoader) return nullptr;
     EntityDescription d;
     d.baseObjectName = d.name = d.displayName = name;
     d.brainName = "Default brain";
     d.pose = pose;
     d.playerSlot = player;
+    // A seat's jet has no mission path to follow: under its brain its revival starts the flight
+    // model at the ring point, so that the flight's start hands the pilot a jet in the air.
+    d.brainControlled = flying;
     return theMissionLoader->createEntity(d);
 }
 
@@ -414,7 +417,7 @@ void MultiplayerGameManager::createPlayerAircraft(int n) {
     Pose pose = slot(n).lateJoiner ? computeJoinPose(n) : computeStartPose(warZoneCentre(), n);
     for (auto& [k, seat] : _seats) {
         if (seat.player != n || seat.name.empty() || seat.entityId) continue;
-        CEntity* e = createAircraft(seat.name, pose, n);
+        CEntity* e = createAircraft(seat.name, pose, n, true);
         if (!e || !e->descriptor()) {
             plat::log::warning("multiplayer: no aircraft \"%s\" for player %d", seat.name.c_str(), n);
             continue;

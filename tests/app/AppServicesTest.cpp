@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "CEntity/CEntity.h"
+#include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
+#include "MStatus/MStatus.h"
 #include "SoundUnit/SoundUnit.h"
 #include "app/AppPlanningServices.h"
 #include "app/AppQmeServices.h"
@@ -23,6 +27,7 @@
 #include "mission/MissionTestFixture.h"
 #include "multiplayer/GameManagerMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/SimGameEventHandler.h"
 #include "platform/ini.h"
 #include "platform/video/ui.h"
 #include "shell/dlgPref.h"
@@ -333,6 +338,48 @@ TEST_F(SampleTables, AChosenJetIsSeatedUnderItsBaseObjectsName) {
     // A name no base object shows is kept as it is.
     ::selectPlayerAircraft("AOWGermany", "Nothing");
     EXPECT_EQ(game->seats().at(1).name, "Nothing");
+}
+
+// The jet made for a seat of an all-out-war game when the theatre has loaded: its ring point
+// high over the war zone, a full load of the type's stores and fuel, and at the flight's start
+// a trimmed flying start, as a mission's own player aircraft gets.
+TEST_F(SampleTables, AnAllOutWarSeatsJetFliesFromItsRingPointFuelledAndArmed) {
+    game->setInSession(true);
+    game->setHost(true);
+    game->setLocalPlayer(1);
+    loader->scenarioManager().openDatabases();
+    ::selectPlayerAircraft("AOWGermany", "F-15C");
+    ASSERT_EQ(loadAll(21).back(), 100) << log;
+    game->onMissionLoaded();
+    CEntity* jet = game->getEntityOfPlayer(1);
+    ASSERT_NE(jet, nullptr) << log;
+    ASSERT_NE(jet->cockpit(), nullptr);
+    EXPECT_EQ(playerEntity, jet);
+
+    // Fuel and stores: the theatre's loadout of the type (keyed by its base object's name).
+    EXPECT_FLOAT_EQ(jet->cockpit()->engine().getCachedLevel(), 5000.0f);
+    StoresList& stores = jet->cockpit()->getSms()->storesList();
+    ASSERT_NE(stores.station(StoresList::kGun), nullptr);
+    EXPECT_EQ(stores.station(StoresList::kGun)->record().weaponName, "M61");
+    int missiles = 0;
+    for (int i = 0; i < StoresList::kGun; ++i)
+        if (WeaponStation* s = stores.station(i)) missiles += s->record().quantity;
+    EXPECT_GE(missiles, 4);
+
+    // Player 1 stands north of the war zone's centre at its height, facing south.
+    const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+    const Pose centre(loader->scenarioManager().warZoneCenter(), EulerAngles());
+    EXPECT_GT(centre.position.z, 1000.0f);
+    const Pose at = jet->motion()->getLocation(SimTime(t));
+    EXPECT_NEAR(at.position.x, centre.position.x, 1.0f);
+    EXPECT_NEAR(at.position.y, centre.position.y + 18000.0f, 1.0f);
+    EXPECT_NEAR(at.position.z, centre.position.z, 1.0f);
+
+    // The flight's start hands the jet to the pilot: flying, not standing.
+    game->setOwnAircraftControl(MStatus::PLAYER_CONTROLLED);
+    EXPECT_EQ(jet->motion()->currentMotionType(), MMotion::kFlightModelType);
+    EXPECT_GT(jet->motion()->speed(SimTime(t)), 100.0f);
+    EXPECT_FLOAT_EQ(jet->cockpit()->engine().getCachedLevel(), 5000.0f);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 # go from the menu's main menu to Multiplayer; the host calls himself "Host1" and hosts "test";
 # the client sees the session's row and joins; both list both callsigns; the host starts, picks
 # Germany, Guns and 20; the client sees them checked and disabled, and Germany's jets; both fly,
-# and the flight starts on both. Screens are compared with their goldens
+# and the flight starts on both, each pilot in a jet flying, fuelled and gun-armed. Screens are compared with their goldens
 # (VEXA_UPDATE_GOLDENS=1 writes them afresh: then look at them).
 # Usage: mp_lobby_loopback.sh <run tree> <goldens folder> [seconds]
 run="$1"
@@ -201,6 +201,14 @@ for k in host client; do
     late && fail "the $k's flight did not start"
     sleep 0.5
   done
+done
+# Each pilot is handed a jet in the air, fuelled, and in this guns-only game with its gun alone:
+# "fuel F lb, S kt, H m, N stores, R rounds".
+for k in host client; do
+  own=$(grep -m1 "multiplayer: own aircraft" "$work/$k/vexa.log")
+  echo "$k: $own"
+  echo "$own" | awk '{ for (i = 1; i <= NF; i++) if ($i == "fuel") { f = $(i + 1); s = $(i + 3); h = $(i + 5); n = $(i + 7); r = $(i + 9) } }
+    END { exit !(f > 0 && s > 100 && h > 1000 && n == 0 && r > 0) }' || fail "the $k's jet is not flying, fuelled and gun-armed: $own"
 done
 grep -q "lobby: game options 0 4 7 10\$" "$work/host/vexa.log" || fail "the host's log does not read back its options"
 grep -q "lobby: game options" "$work/client/vexa.log" && fail "the client kept game options"
