@@ -1,5 +1,6 @@
 #include "CommTnet/SocketTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -75,6 +76,35 @@ void SocketTable::closeHandle(SockHandle s, bool wait) {
     if (api.close) api.close(s);
 }
 
+SocketTable::~SocketTable() { finishLingering(); }
+
+void SocketTable::finishLingering() {
+    if (!_lingeringCount) return;
+    const uint32_t now = plat::time::tickMs();
+    int32_t wait = 0;
+    for (int i = 0; i < _lingeringCount; ++i) wait = std::max(wait, int32_t(_lingering[i].due - now));
+    if (wait > 0) plat::time::sleepMs(uint32_t(std::min<int32_t>(wait, int32_t(kLingerMs))));
+    closeLingering(0, true);
+}
+
+void SocketTable::linger(SockHandle s) {
+    if (_lingeringCount == kSlots) {
+        closeHandle(s);
+        return;
+    }
+    _lingering[_lingeringCount++] = Lingering{s, plat::time::tickMs() + kLingerMs};
+}
+
+void SocketTable::closeLingering(uint32_t now, bool all) {
+    int kept = 0;
+    for (int i = 0; i < _lingeringCount; ++i) {
+        const Lingering l = _lingering[i];
+        if (all || int32_t(now - l.due) >= 0) closeHandle(l.socket, false);
+        else _lingering[kept++] = l;
+    }
+    _lingeringCount = kept;
+}
+
 void SocketTable::closeSocket(SockHandle s) {
     SocketSlot* slot = findSlot(s);
     if (!slot) return;
@@ -85,7 +115,10 @@ void SocketTable::closeSocket(SockHandle s) {
     if (slot->ownClose && _owner) {
         _owner->onOwnClose(*slot);
     } else if (!slot->ownClose) {
-        closeHandle(s);
+        // Only connections have bytes in flight; a listening or discovery socket keeps its
+        // address until it is closed, so it goes as before.
+        if (slot->kind != 0) linger(s);
+        else closeHandle(s);
     }
     *slot = SocketSlot{};
     --_inUse;
@@ -109,6 +142,7 @@ void SocketTable::closeAllSockets() {
     _highWater = 0;
     _inUse = 0;
     _deferredCount = 0;
+    finishLingering();
 }
 
 void SocketTable::deferClose(SockHandle s) {
@@ -186,6 +220,7 @@ int SocketTable::dispatch(int message, uintptr_t wparam, intptr_t lparam) {
 }
 
 int SocketTable::pollOnce(int timeoutMs) {
+    if (_lingeringCount) closeLingering(plat::time::tickMs());
     return _reactor.poll(timeoutMs, [this](SockHandle s, int event, int error) {
         dispatch(kMessageSocket, uintptr_t(s), intptr_t(event | (error << 16)));
     });

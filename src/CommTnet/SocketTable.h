@@ -67,6 +67,15 @@ public:
 
     // The standard close: 200 ms, a hard close, closesocket.
     static void closeHandle(SockHandle s, bool wait = true);
+    // A table's connections take their 200 ms after they leave the table, without holding up the
+    // thread that pumps it (one stalled pass per closed connection stalled the whole session):
+    // the hard close comes at the first poll once the time is up, or with the table's end.
+    static constexpr uint32_t kLingerMs = 200;
+    void closeLingering(uint32_t now, bool all = false);
+    int lingeringCount() const { return _lingeringCount; }
+    // Waits out what is left of the latest linger, then closes them all.
+    void finishLingering();
+    ~SocketTable();
     void closeSocket(SockHandle s);
     void closeAllSockets();
     void deferClose(SockHandle s);
@@ -105,6 +114,13 @@ private:
     int _inUse = 0;
     SockHandle _deferred[kSlots];
     int _deferredCount = 0;
+    struct Lingering {
+        SockHandle socket;
+        uint32_t due;
+    };
+    Lingering _lingering[kSlots];
+    int _lingeringCount = 0;
+    void linger(SockHandle s);
     bool _tasks[kTasks] = {};
     bool _timerOn = false;
     int _period = 100;

@@ -500,6 +500,7 @@ void TransportLibrary::disconnectPlayer(int index) {
 // ---- dispatch ----
 
 int TransportLibrary::pump(int timeoutMs) {
+    if (_table.lingeringCount()) _table.closeLingering(plat::time::tickMs());
     const int n = _table.reactor().poll(timeoutMs, [this](SockHandle s, int event, int error) {
         if (_reportSink) {
             _reportSink(s, event, error);
@@ -627,6 +628,8 @@ int TransportLibrary::masterInit(const MpStartBlock& block, const char* gameName
     _starting = false;
     _ownIndex = _hostIndex = firstFreeIndex();
     std::string text;
+    // Connections still lingering on the port would keep the listener from its address.
+    _table.finishLingering();
     const SockHandle l = _driver->listen(text);
     if (l < 0 || !_table.registerSocket(l, kHostHandler, 3)) {
         if (l >= 0) SocketTable::closeHandle(l, false);
@@ -877,6 +880,8 @@ int TransportLibrary::slaveInit(const MpStartBlock& block, const NetAddress& hos
     Guard g(_lock);
     if (!_initialised || !_driver) return -1;
     std::string text;
+    // Connections still lingering on the port would keep the listener from its address.
+    _table.finishLingering();
     const SockHandle l = _driver->listen(text);
     if (l < 0 || !_table.registerSocket(l, kJoinHandler, 3)) {
         if (l >= 0) SocketTable::closeHandle(l, false);

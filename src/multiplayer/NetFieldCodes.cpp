@@ -17,6 +17,9 @@ constexpr float kFractionUnit = 0.019569471f;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
 
+// 2^63: every long double of smaller magnitude converts to int64_t.
+constexpr long double kInt64Edge = 9223372036854775808.0L;
+
 uint32_t mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 }  // namespace
 
@@ -29,6 +32,9 @@ int32_t signExtend(uint32_t field, int bits) {
 
 uint32_t truncateInto(long double value, int bits) {
     if (!std::isfinite(value)) return 0;
+    // Within the 64-bit range the conversion truncates toward zero and its two's-complement low
+    // bits are that remainder: the common case, without the slow extended-precision fmod.
+    if (value > -kInt64Edge && value < kInt64Edge) return uint32_t(uint64_t(static_cast<int64_t>(value))) & mask(bits);
     // The remainder by 2^32 is exact and keeps the low bits of the integer part.
     long double t = std::fmod(std::trunc(value), 4294967296.0L);
     if (t < 0) t += 4294967296.0L;
@@ -42,13 +48,17 @@ float decodePosition(uint32_t code) {
 }
 
 uint32_t encodeAngle(float radians) {
-    const long double degrees = std::isfinite(radians) ? std::trunc((long double)radians * kDegreesPerRadian) : 0.0L;
+    const long double product = (long double)radians * kDegreesPerRadian;
+    long double degrees = 0.0L;
+    if (product > -kInt64Edge && product < kInt64Edge) degrees = (long double)static_cast<int64_t>(product);
+    else if (std::isfinite(product)) degrees = std::trunc(product);
     // Whole degrees far out of range wrap like any other field.
     return truncateInto(degrees * kAngleScale, kAngleBits);
 }
 
 float decodeAngle(uint32_t code) {
-    const long double degrees = std::trunc((long double)signExtend(code, kAngleBits) * kAngleUnit);
+    // Ten bits times the unit stay far inside the 64-bit range: the conversion truncates.
+    const long double degrees = (long double)static_cast<int64_t>((long double)signExtend(code, kAngleBits) * kAngleUnit);
     double a = std::fmod(double(degrees * kRadiansPerDegree), kTwoPi);
     if (a > kPi) a -= kTwoPi;
     if (a <= -kPi) a += kTwoPi;

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "CommTnet/SessionHandshake.h"
 #include "CommTnet/SocketTable.h"
 #include "CommTnet/TransportDriver.h"
+#include "platform/time.h"
 
 namespace {
 uint32_t ip(int a, int b, int c, int d) { return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d); }
@@ -73,6 +75,43 @@ TEST(SocketTable, ErrorTextsAndTimerPeriods) {
     EXPECT_STREQ(formatSocketError(10054, "x", 9, "", 0), "Bad Error Severity level: x: WSAECONNRESET");
     const struct { int asked, period; } periods[] = {{100, 100}, {108, 107}, {162, 161}, {200, 200}};
     for (const auto& p : periods) EXPECT_EQ(SocketTable::timerPeriod(p.asked), p.period) << p.asked;
+}
+
+namespace {
+std::vector<int> closedHandles;
+int hardOptions = 0;
+}  // namespace
+
+// A closed connection's last bytes get their time without stalling the pumping thread: the
+// handle stays open until a poll after the linger, hard-closed then, or at the table's end.
+TEST(SocketTable, ClosedSocketsLingerWithoutHoldingUpTheCaller) {
+    SocketApi& api = theSocketApi();
+    const SocketApi saved = api;
+    closedHandles.clear();
+    hardOptions = 0;
+    api.close = [](SockHandle s) { closedHandles.push_back(int(s)); return 0; };
+    api.setOption = [](SockHandle, int, int name, const void*, int) { hardOptions += name == sockc::kSoLinger; return 0; };
+    {
+        SocketTable table;
+        ASSERT_TRUE(table.registerSocket(9001, 1, 2));
+        ASSERT_TRUE(table.registerSocket(9002, 1, 2));
+        table.findSlot(9001)->kind = 1;
+        table.findSlot(9002)->kind = 2;
+        table.closeSocket(9001);
+        EXPECT_EQ(table.findSlot(9001), nullptr);
+        EXPECT_TRUE(closedHandles.empty());
+        EXPECT_EQ(table.lingeringCount(), 1);
+        table.closeLingering(plat::time::tickMs());
+        EXPECT_TRUE(closedHandles.empty());
+        table.closeLingering(plat::time::tickMs() + SocketTable::kLingerMs);
+        EXPECT_EQ(closedHandles, std::vector<int>{9001});
+        EXPECT_EQ(hardOptions, 1);
+        table.closeSocket(9002);
+        EXPECT_EQ(closedHandles.size(), 1u);
+    }
+    EXPECT_EQ(closedHandles, (std::vector<int>{9001, 9002}));
+    EXPECT_EQ(hardOptions, 2);
+    api = saved;
 }
 
 TEST(SapPacket, ResponsesBecomeDiscoveryFrames) {

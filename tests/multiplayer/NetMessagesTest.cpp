@@ -134,6 +134,14 @@ TEST(NetFieldCodes, EncodeTruncatesAndDecodeFollowsTheConstants) {
     EXPECT_NEAR(decodeFraction(encodePercent(2)), 0.01957f, 1e-5f);
     EXPECT_EQ(encodePercent(1), 0u);
 
+    // The low bits of the integer part, toward zero, on both sides of the 64-bit range.
+    struct Wide { long double in; int bits; uint32_t code; };
+    for (const Wide& c : {Wide{-1.9L, 32, 0xFFFFFFFFu}, {4294967301.7L, 32, 5u}, {-4294967301.7L, 32, 0xFFFFFFFBu},
+                          {123456789012.9L, 22, 0x191A14u}, {9.0e18L, 32, 0xE2840000u}, {-9.0e18L, 32, 0x1D7C0000u},
+                          {1.0e19L, 32, 0x89E80000u}, {-1.0e19L, 32, 0x76180000u}, {-1.0e19L, 22, 0x180000u}})
+        EXPECT_EQ(truncateInto(c.in, c.bits), c.code) << double(c.in);
+    EXPECT_EQ(encodeAngle(1.0e30f), truncateInto(std::trunc((long double)1.0e30f * 57.295784f) * 1.4194444f, 10));
+
     // Nothing that is not a number crosses the wire.
     for (float bad : {NAN, INFINITY, -INFINITY}) {
         EXPECT_EQ(encodePosition(bad), 0u);
