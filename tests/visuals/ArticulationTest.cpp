@@ -166,8 +166,8 @@ TEST(Articulation, LightRotationTicksAndIsCancelledOnReplaceAndDestruction) {
     s.advance(1.0);  // nothing left points into the freed component
 }
 
-TEST(ViewLists, LevelsByDistanceAndTheCameraLists) {
-    DrawSession s;
+// Both ailerons with their two axis markers each: a model whose parts a roll moves.
+Nodes aileronNodes() {
     Nodes n;
     n.add("x3ds_AilerL", Vec3(-3, -3, 0));
     n.add("x3ds_AilerR", Vec3(3, -3, 0));
@@ -175,6 +175,12 @@ TEST(ViewLists, LevelsByDistanceAndTheCameraLists) {
     n.add("x3ds_AilerL2", Vec3(-0.4f, 0, 0));
     n.add("x3ds_AilerR1", Vec3(-0.2f, 0, 0));
     n.add("x3ds_AilerR2", Vec3(-0.4f, 0, 0));
+    return n;
+}
+
+TEST(ViewLists, LevelsByDistanceAndTheCameraLists) {
+    DrawSession s;
+    const Nodes n = aileronNodes();
     DrawnAircraft* a = s.addDrawn(n, 700);
     a->flight->angles[1] = -0.3f;  // a roll: the ailerons deflect opposite ways
     a->flight->angles[2] = 0.3f;
@@ -215,13 +221,7 @@ TEST(ViewLists, LevelsByDistanceAndTheCameraLists) {
 
 TEST(ViewLists, ThePlayersPartsGoUnderTheGivenEntryFromThePartCount) {
     DrawSession s;
-    Nodes n;
-    n.add("x3ds_AilerL", Vec3(-3, -3, 0));
-    n.add("x3ds_AilerR", Vec3(3, -3, 0));
-    n.add("x3ds_AilerL1", Vec3(-0.2f, 0, 0));
-    n.add("x3ds_AilerL2", Vec3(-0.4f, 0, 0));
-    n.add("x3ds_AilerR1", Vec3(-0.2f, 0, 0));
-    n.add("x3ds_AilerR2", Vec3(-0.4f, 0, 0));
+    const Nodes n = aileronNodes();
     DrawnAircraft* a = s.addDrawn(n, 701);
     a->flight->angles[1] = -0.3f;
     a->flight->angles[2] = 0.3f;
