@@ -8,7 +8,8 @@ endif()
 # libFuzzer steers by the coverage of the code under test: every library a fuzz target links is
 # instrumented, not only the target's own file (-fsanitize=fuzzer, on the targets, adds the driver).
 if(VEXA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  list(APPEND VEXA_COMMON_FLAGS -fsanitize=fuzzer-no-link)
+  list(APPEND VEXA_COMMON_FLAGS -fsanitize=fuzzer-no-link
+       -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage_ignore.txt)
 endif()
 if(VEXA_TSAN)
   list(APPEND VEXA_COMMON_FLAGS -O1 -fsanitize=thread -fno-omit-frame-pointer)
@@ -77,6 +78,15 @@ endif()
 # vexa_library(<name> [DEPS libs...] [SOURCES files...])
 # A static library from every .cpp of the current folder (or SOURCES).
 # Includes resolve from the repository root ("platform/…") and from src/ ("kernel/…").
+# A test program's own sources are mostly GoogleTest's expanded macros: under the sanitizers -O1
+# nearly triples their compile time and buys little, for the time a test spends is in the code
+# under test, which the libraries keep at -O1.
+function(vexa_sanitized_program_sources_unoptimised name)
+  if(VEXA_SANITIZE OR VEXA_TSAN)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+endfunction()
+
 function(vexa_library name)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
   if(NOT A_SOURCES)
@@ -105,6 +115,8 @@ function(vexa_test name)
     target_link_libraries(vexa_test_scratch PRIVATE GTest::gtest)
   endif()
   add_executable(${name} ${A_SOURCES})
+  set_property(TARGET ${name} PROPERTY VEXA_TEST_PROGRAM ON)
+  vexa_sanitized_program_sources_unoptimised(${name})
   target_link_libraries(${name} PRIVATE vexa_test_scratch ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VEXA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VEXA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -169,6 +181,7 @@ function(vexa_fuzz name)
     set(runs ${A_RUNS})
   endif()
   add_executable(${name} ${A_SOURCES})
+  vexa_sanitized_program_sources_unoptimised(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   add_dependencies(fuzz ${name})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VEXA_LIBFUZZER)
@@ -194,6 +207,7 @@ endfunction()
 function(vexa_bench name)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  vexa_sanitized_program_sources_unoptimised(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)  # BenchGoal.h
   add_dependencies(bench ${name})

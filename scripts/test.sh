@@ -6,9 +6,11 @@
 #   3. clang under ThreadSanitizer into build-tsan: the test programs that run threads of ours.
 # Prints the time of each stage and one closing line of all tests passed and failed.
 # VEXA_JOBS=N sets the build and test parallelism (default: the processors this may use);
+# VEXA_FUZZ_SECONDS=N sets each libFuzzer target's run (default 15, less on few processors);
 # VEXA_TEST_SEED=N (default 1) or VEXA_TEST_SEED=random sets the shuffled order; the run prints it.
 # VEXA_UNITY=OFF compiles file by file (default ON: unity batches, the libraries' too; the clang
-# builds share one precompiled header of the standard library).
+# builds share one precompiled header of the standard library, the g++ test programs one of
+# GoogleTest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -74,7 +76,7 @@ end "packages"
 
 begin "build g++ ASan/UBSan (build-test)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_UNITY="$unity" \
-      -DVEXA_UNITY_LIBRARIES="$unity" >/dev/null
+      -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" >/dev/null
 cmake --build build-test -j "$jobs"
 end "build g++ ASan/UBSan (build-test)"
 
@@ -94,9 +96,13 @@ GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output
 end "tests under ASan/UBSan"
 
 # The fuzz targets for real: clang with libFuzzer, each target run for VEXA_FUZZ_SECONDS on a
-# copy of its seeds. Only the fuzz targets and what they link are built.
+# copy of its seeds. Only the fuzz targets and what they link are built. The targets are many
+# (near 90): on fewer than five processors each gets 3 s a processor, not 15, so the stage stays
+# near five minutes on two; every target still runs.
+fuzz_seconds=${VEXA_FUZZ_SECONDS:-$(( jobs < 5 ? 3 * jobs : 15 ))}
 begin "build clang libFuzzer (build-fuzz)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_LIBFUZZER=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
+      -DVEXA_FUZZ_SECONDS="$fuzz_seconds" \
       -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "SimUnit/SimGameEventHandler.h"
@@ -26,6 +27,9 @@ struct App {
         char tmpl[] = "/tmp/vexa_bench_XXXXXX";
         root = ::mkdtemp(tmpl);
         std::filesystem::copy(VEXA_RUN_TREE, root, std::filesystem::copy_options::recursive);
+        // A plain start would first play the intro movies through, in real time.
+        for (const char* movie : {"Tolan.wve", "intro.wve"})
+            std::filesystem::remove(root + "/Resource/Menu/Movies/" + movie);
         ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
         plat::sys::setProgramPathOverride(root + "/vexa");
         plat::ini::clearCache();
@@ -69,19 +73,34 @@ void pass(benchmark::State& state, App& a) {
         if (t.runs) state.counters[t.name + " s"] = t.meanMs() * 1e-3;
 }
 
+// The library calls a benchmark again until its loop has run long enough: the program started
+// for one call serves the next ones of the same benchmark (a start takes seconds).
+std::unique_ptr<App> app;
+std::string startedWith;
+
+App& started(const char* mission) {
+    const std::string with = mission ? mission : "";
+    if (!app || startedWith != with) {
+        app.reset();
+        app = std::make_unique<App>(mission);
+        startedWith = with;
+    }
+    return *app;
+}
+
 void BM_IdlePass(benchmark::State& state) {
-    App a(nullptr);
+    App& a = started(nullptr);
     if (!a.ok) {
         state.SkipWithError("the program did not start (run tree missing?)");
         return;
     }
-    if (state.range(0)) ui::show(static_cast<ui::Handle>(theMainWindow->handle()), ui::SW_MINIMIZE);
+    ui::show(static_cast<ui::Handle>(theMainWindow->handle()), state.range(0) ? ui::SW_MINIMIZE : ui::SW_RESTORE);
     pass(state, a);
 }
 BENCHMARK(BM_IdlePass)->Arg(0)->Arg(1)->ArgName("minimised");
 
 void BM_ChaseViewFrame(benchmark::State& state) {
-    App a("Single1.pms");
+    App& a = started("Single1.pms");
     if (!a.ok) {
         state.SkipWithError("the program did not start (run tree missing?)");
         return;
@@ -106,4 +125,12 @@ void BM_FramePassOverhead(benchmark::State& state) {
 BENCHMARK(BM_FramePassOverhead);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    app.reset();  // the program ends before the statics it uses
+    benchmark::Shutdown();
+    return 0;
+}
