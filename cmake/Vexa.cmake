@@ -10,6 +10,12 @@ endif()
 if(VEXA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND VEXA_COMMON_FLAGS -fsanitize=fuzzer-no-link
        -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage_ignore.txt)
+  # libFuzzer traces every comparison, and UBSan's null and alignment checks put one before each
+  # pointer use: a fifth of a run in the costlier targets. A null dereference still ends the run
+  # (AddressSanitizer reports the signal), and the g++ stage keeps both checks.
+  if(VEXA_SANITIZE)
+    list(APPEND VEXA_COMMON_FLAGS -fno-sanitize=null,alignment)
+  endif()
 endif()
 if(VEXA_TSAN)
   list(APPEND VEXA_COMMON_FLAGS -O1 -fsanitize=thread -fno-omit-frame-pointer)

@@ -206,4 +206,17 @@ int strnicmp(const char* a, const char* b, size_t n) {
     return 0;
 }
 
+size_t NoCaseHash::operator()(std::string_view s) const noexcept {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the folded bytes
+    for (char c : s) h = (h ^ uint8_t(toLower(c))) * 1099511628211ull;
+    return size_t(h);
+}
+
+bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (toLower(a[i]) != toLower(b[i])) return false;
+    return true;
+}
+
 }  // namespace plat::crt

@@ -1,8 +1,10 @@
 #pragma once
 // C run-time behaviours that must be identical on every machine: the random generator,
 // decimal number parsing and the number forms the data files use.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat::crt {
 
@@ -40,5 +42,16 @@ int stricmp(const char* a, const char* b);
 int strnicmp(const char* a, const char* b, size_t n);
 char toUpper(char c);
 char toLower(char c);
+
+// Keys of unordered maps of names that match without regard to ASCII letter case. Both are
+// transparent: a lookup hashes the name as spelt, with no folded copy of it.
+struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept;
+};
+struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
 
 }  // namespace plat::crt

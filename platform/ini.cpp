@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,12 +16,6 @@ namespace plat::ini {
 
 namespace {
 
-std::string fold(const std::string& s) {
-    std::string f(s);
-    for (char& c : f) c = crt::toLower(c);
-    return f;
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -28,14 +23,14 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 struct Section {
     std::string name;
     std::vector<std::pair<std::string, std::string>> entries;  // key verbatim, value cooked
-    std::unordered_map<std::string, size_t> index;              // folded key -> first entry
+    std::unordered_map<std::string, size_t, crt::NoCaseHash, crt::NoCaseEqual> index;  // key -> first entry
 };
 
 struct Parsed {
     std::vector<Section> sections;
-    std::unordered_map<std::string, size_t> index;  // folded name -> first section
+    std::unordered_map<std::string, size_t, crt::NoCaseHash, crt::NoCaseEqual> index;  // name -> first section
     const Section* find(const char* name) const {
-        auto it = index.find(fold(name));
+        auto it = index.find(std::string_view(name));
         return it == index.end() ? nullptr : &sections[it->second];
     }
 };
@@ -99,10 +94,9 @@ std::shared_ptr<const Parsed> parse(const std::string& text) {
     for (const std::string& line : splitLines(text)) {
         std::string name;
         if (headerName(line, name)) {
-            std::string f = fold(name);
-            auto it = out->index.find(f);
+            auto it = out->index.find(name);
             if (it == out->index.end()) {
-                out->index.emplace(f, out->sections.size());
+                out->index.emplace(name, out->sections.size());
                 out->sections.push_back(Section{name, {}, {}});
                 cur = &out->sections.back();
             } else {
@@ -113,7 +107,7 @@ std::shared_ptr<const Parsed> parse(const std::string& text) {
         std::string key;
         size_t eq = 0;
         if (!cur || !keyOf(line, key, &eq)) continue;
-        cur->index.emplace(fold(key), cur->entries.size());  // keeps the first occurrence
+        cur->index.emplace(key, cur->entries.size());  // keeps the first occurrence
         cur->entries.emplace_back(std::move(key), cookValue(line, eq));
     }
     return out;
@@ -205,7 +199,7 @@ struct KeyNames {
 
 const std::string* valueOf(const Section* s, const char* key) {
     if (!s) return nullptr;
-    auto it = s->index.find(fold(key));
+    auto it = s->index.find(std::string_view(key));
     return it == s->index.end() ? nullptr : &s->entries[it->second].second;
 }
 

@@ -18,9 +18,15 @@ TableCache::TableCache(std::string name, std::string group, TablesDBAPI& api)
 int32_t TableCache::addColumn(const std::string& columnName) {
     CachedColumn column;
     column.name = columnName;
-    column.libraryType = api_.getColumnType(ring(name_), ring(columnName));
+    // The table was found once, at the cache's making; a missing one is told by name, as before.
+    if (table_) {
+        column.libraryType = api_.getColumnType(table_, columnName.c_str());
+        column.libraryColumn = api_.getColumnNumber(table_, columnName.c_str());
+    } else {
+        column.libraryType = api_.getColumnType(ring(name_), ring(columnName));
+        column.libraryColumn = api_.getColumnNumber(ring(name_), ring(columnName));
+    }
     column.kind = columnKindOfType(column.libraryType);
-    column.libraryColumn = api_.getColumnNumber(ring(name_), ring(columnName));
     column.values = ColumnValues::create(column.kind);
     columns_.push_back(std::move(column));
     return int32_t(columns_.size()) - 1;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include <cmath>
 #include <string>
 #include <thread>
@@ -109,6 +113,23 @@ TEST(Crt, AsciiCaseFolding) {
     EXPECT_EQ(crt::strnicmp("ResourceX", "RESOURCEy", 8), 0);
     EXPECT_EQ(crt::toUpper('q'), 'Q');
     EXPECT_EQ(crt::toLower('\xC9'), '\xC9');
+}
+
+TEST(Crt, NoCaseKeysFindAnySpellingOfAnAsciiName) {
+    std::unordered_map<std::string, int, crt::NoCaseHash, crt::NoCaseEqual> names;
+    names.emplace("Waypoint", 1);
+    names.emplace("WAYPOINT", 2);  // the first spelling stays
+    names.emplace("\xC9tat", 3);
+    struct Case {
+        const char* name;
+        int found;  // 0: none
+    } cases[] = {{"waypoint", 1}, {"WayPoint", 1}, {"Waypoin", 0}, {"Waypoints", 0}, {"\xC9TAT", 3},
+                 {"\xE9tat", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        auto it = names.find(std::string_view(c.name));
+        EXPECT_EQ(it == names.end() ? 0 : it->second, c.found) << c.name;
+    }
+    EXPECT_EQ(crt::NoCaseHash{}("Path"), crt::NoCaseHash{}("pATH"));
 }
 
 TEST(Dbg, SinkDiscardsByDefaultAndCaptures) {

@@ -59,6 +59,7 @@ TEST(TablesFile, DataFileWithoutAColumnGetsItsDefaultOnSave) {
     ASSERT_TRUE(api.initFromFile(dir.fixture("struct3.ini").c_str()));
     LogCapture log;
     EXPECT_FALSE(api.loadData(dir.fixture("player_old.ini").c_str()));
+    EXPECT_TRUE(log.contains("WARNING: columnNumber by string not found: \"Rating\" at table \"Pilot\""));
     EXPECT_TRUE(log.contains("WARNING: Addition column \"Rating\" for table \"Pilot\"."));
     ASSERT_TRUE(api.saveFile(dir.file("out.ini").c_str(), "Player"));
     std::string out = slurp(dir.file("out.ini"));
@@ -267,6 +268,7 @@ TEST(TablesFile, DataFileProblemsAreReported) {
     EXPECT_FALSE(api.loadData(dir.file("d.ini").c_str()));
     EXPECT_TRUE(log.contains("ERROR: Can't find table name \"Ghost\" in TablesList"));
     EXPECT_TRUE(log.contains("WARNING: Table \"Ghost\" is going to be removed from file \""));
+    EXPECT_TRUE(log.contains("WARNING: columnNumber by string not found: \"Old\" at table \"Pilot\""));
     EXPECT_TRUE(log.contains("WARNING: Deletion column \"Old\" for table \"Pilot\"."));
     EXPECT_EQ(log.count("WARNING: Column \"Old\" removed for table \"Pilot\""), 3u);
     EXPECT_TRUE(log.contains("ERROR: too many tokens at record Smith|1|2|3|4 for table \"Pilot\""));

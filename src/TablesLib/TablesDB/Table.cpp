@@ -107,20 +107,19 @@ void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
     if (TablesMessage::errorCount() != errorsBefore)
         throw CLBall(TABLES_LOG(kTablesError, "Old TableStruct loading error at table \"" + name + "\""));
 
+    // A mission file leaves out most of its tables' columns and is read at every load: a column
+    // on one side only is logged without the throw of a failed lookup.
     for (const ColumnProp& column : tableStruct.columns) {
-        try {
-            fileStruct.getColumnNumber(column.name);
-        } catch (const CLBall&) {
+        if (fileStruct.columnNumberOrLog(column.name) < 0) {
             TABLES_LOG(kTablesWarning, "Addition column \"" + column.name + "\" for table \"" + name + "\".");
         }
     }
     std::vector<int> columnMap;
     columnMap.reserve(fileStruct.columns.size());
     for (const ColumnProp& column : fileStruct.columns) {
-        try {
-            columnMap.push_back(tableStruct.getColumnNumber(column.name));
-        } catch (const CLBall&) {
-            columnMap.push_back(-1);
+        const int number = tableStruct.columnNumberOrLog(column.name);
+        columnMap.push_back(number);
+        if (number < 0) {
             TABLES_LOG(kTablesWarning, "Deletion column \"" + column.name + "\" for table \"" + name + "\".");
         }
     }

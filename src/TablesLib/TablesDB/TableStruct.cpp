@@ -57,11 +57,18 @@ int TableStruct::findColumn(const std::string& columnName) const {
     if (indexed_ != columns.size()) {
         byName_.clear();
         // The first of equal names wins, as a walk of the list would find it.
-        for (size_t i = 0; i < columns.size(); ++i) byName_.emplace(tdb::foldedName(columns[i].name), int(i));
+        for (size_t i = 0; i < columns.size(); ++i) byName_.emplace(columns[i].name, int(i));
         indexed_ = columns.size();
     }
-    const auto it = byName_.find(tdb::foldedName(columnName));
+    const auto it = byName_.find(std::string_view(columnName));
     return it == byName_.end() ? -1 : it->second;
+}
+
+int TableStruct::columnNumberOrLog(const std::string& columnName) const {
+    int n = findColumn(columnName);
+    if (n < 0)
+        TABLES_LOG(kTablesWarning, "columnNumber by string not found: \"" + columnName + "\" at table \"" + name + "\"");
+    return n;
 }
 
 int TableStruct::getColumnNumber(const std::string& columnName) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TablesLib/TablesDB/ColumnProp.h"
+#include "platform/crt.h"
 
 class FileInterface;
 
@@ -23,6 +24,8 @@ public:
     int getColumnNumber(const std::string& columnName) const;
     // The same lookup without a report: -1 when missing.
     int findColumn(const std::string& columnName) const;
+    // getColumnNumber's answer and log, with -1 for a missing column instead of the throw.
+    int columnNumberOrLog(const std::string& columnName) const;
 
     bool checkAll();
 
@@ -31,8 +34,8 @@ public:
     std::vector<int> key;
 
 private:
-    // Columns by case-folded name: a table's columns are looked up by name for every column
-    // a reader asks for. Rebuilt whenever the list's length is not the one indexed.
-    mutable std::unordered_map<std::string, int> byName_;
+    // Columns by name, any letter case: a table's columns are looked up by name for every
+    // column a reader asks for. Rebuilt whenever the list's length is not the one indexed.
+    mutable std::unordered_map<std::string, int, plat::crt::NoCaseHash, plat::crt::NoCaseEqual> byName_;
     mutable size_t indexed_ = 0;
 };

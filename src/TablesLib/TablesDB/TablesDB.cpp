@@ -23,10 +23,10 @@ Table* TablesDB::lookupTable(const std::string& tableName) const {
     if (indexed_ != tablesList.size()) {
         byName_.clear();
         // The first of equal names wins, as a walk of the list would find it.
-        for (const auto& t : tablesList) byName_.emplace(tdb::foldedName(t->name), t.get());
+        for (const auto& t : tablesList) byName_.emplace(t->name, t.get());
         indexed_ = tablesList.size();
     }
-    const auto it = byName_.find(tdb::foldedName(tableName));
+    const auto it = byName_.find(std::string_view(tableName));
     return it == byName_.end() ? nullptr : it->second;
 }
 
@@ -98,7 +98,7 @@ bool TablesDB::initFromFile(const std::string& fileName) {
         }
         tablesList.push_back(std::make_unique<Table>(tableName));
         listed.push_back(tablesList.back().get());
-        byName_.emplace(tdb::foldedName(tableName), listed.back());
+        byName_.emplace(tableName, listed.back());
         indexed_ = tablesList.size();
     }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TablesLib/TablesDB/Table.h"
+#include "platform/crt.h"
 
 class TablesDB {
 public:
@@ -45,8 +46,8 @@ public:
 
 private:
     TablesDB() = default;
-    // Tables by case-folded name: a mission load looks tables up thousands of times.
+    // Tables by name, any letter case: a mission load looks tables up thousands of times.
     // Rebuilt whenever the list's length is not the one indexed.
-    mutable std::unordered_map<std::string, Table*> byName_;
+    mutable std::unordered_map<std::string, Table*, plat::crt::NoCaseHash, plat::crt::NoCaseEqual> byName_;
     mutable size_t indexed_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <type_traits>
 
 #include "TablesLib/TablesDB/CLBall.h"
 #include "TablesLib/TablesDB/TablesDB.h"
@@ -11,15 +12,17 @@ constexpr const char* kTablesModule = "TablesDBAPI.cpp";
 
 std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 
-// Runs an operation of the database; any exception ends here with the API's own error.
-template <class F, class R>
-R guarded(F&& f, R failure, const std::string& error) {
+// Runs an operation of the database; any exception ends here with the API's own error. The
+// error is a text or what makes one: it is built only on failure (lookups run by the thousand).
+template <class F, class R, class E>
+R guarded(F&& f, R failure, E&& error) {
     try {
         return f();
     } catch (const CLBall&) {
     } catch (const std::exception&) {
     }
-    TABLES_LOG(kTablesError, error);
+    if constexpr (std::is_invocable_v<E>) TABLES_LOG(kTablesError, std::string(error()));
+    else TABLES_LOG(kTablesError, std::string(error));
     return failure;
 }
 }  // namespace
@@ -29,14 +32,14 @@ TablesDBAPI::~TablesDBAPI() = default;
 bool TablesDBAPI::initFromFile(const char* fileName) {
     std::string name = text(fileName);
     return guarded([&] { return TablesDB::instance().initFromFile(name); }, false,
-                   "Crash at init from file \"" + name);
+                   [&] { return "Crash at init from file \"" + name; });
 }
 
 bool TablesDBAPI::loadData(const char* fileName, const char* onlyGroup) {
     std::string name = text(fileName);
     std::string group = onlyGroup ? text(onlyGroup) : std::string();
     return guarded([&] { return TablesDB::instance().loadData(name, group); }, false,
-                   "Crash at loadData from file \"" + name);
+                   [&] { return "Crash at loadData from file \"" + name; });
 }
 
 bool TablesDBAPI::saveFileByGroup(const char* group, const Finish& finish) {
@@ -50,7 +53,7 @@ bool TablesDBAPI::saveFileByGroup(const char* group, const Finish& finish) {
             TablesDB::instance().saveFileByGroup(g, finish);
             return true;
         },
-        false, "Crash at save file by group \"" + g + "\"");
+        false, [&] { return "Crash at save file by group \"" + g + "\""; });
 }
 
 bool TablesDBAPI::saveFile(const char* fileName, const char* group, const Finish& finish) {
@@ -61,20 +64,21 @@ bool TablesDBAPI::saveFile(const char* fileName, const char* group, const Finish
             TablesDB::instance().saveFile(name, g, finish);
             return true;
         },
-        false, "Crash at save file \"" + name);
+        false, [&] { return "Crash at save file \"" + name; });
 }
 
 void TablesDBAPI::releaseGroup(const char* group) { TablesDB::instance().releaseGroup(text(group)); }
 
 bool TablesDBAPI::reloadGroup(const char* group) {
     std::string name = text(group);
-    return guarded([&] { return TablesDB::instance().reloadGroup(name); }, false, "Crash at reloadGroup \"" + name);
+    return guarded([&] { return TablesDB::instance().reloadGroup(name); }, false,
+                   [&] { return "Crash at reloadGroup \"" + name; });
 }
 
 Table* TablesDBAPI::findTable(const char* tableName) {
     std::string name = text(tableName);
     return guarded([&] { return &TablesDB::instance().findTable(name); }, static_cast<Table*>(nullptr),
-                   "Invalid table name \"" + name + "\" - can't findTable");
+                   [&] { return "Invalid table name \"" + name + "\" - can't findTable"; });
 }
 
 void TablesDBAPI::markAllRecords(Table* table) {
@@ -110,7 +114,7 @@ bool TablesDBAPI::setRecordData(Record* record, const char* columnName, int outp
         return false;
     }
     int number = guarded([&] { return record->tableStruct().getColumnNumber(column); }, -1,
-                         "Invalid ColumnName \"" + column + "\" - can't setRecordData");
+                         [&] { return "Invalid ColumnName \"" + column + "\" - can't setRecordData"; });
     if (number < 0) return false;
     return record->setFieldData(number, outputType, location);
 }
@@ -125,12 +129,21 @@ bool TablesDBAPI::getRecordData(Record* record, int column, int outputType, void
 
 int TablesDBAPI::getColumnType(const char* tableName, const char* columnName) {
     std::string table = text(tableName);
+    Table* t = guarded([&] { return &TablesDB::instance().findTable(table); }, static_cast<Table*>(nullptr),
+                       "Can't getColumnType");
+    return t ? getColumnType(t, columnName) : -1;
+}
+
+int TablesDBAPI::getColumnType(Table* table, const char* columnName) {
+    if (!table) {
+        TABLES_LOG(kTablesError, "Can't getColumnType");
+        return -1;
+    }
     std::string column = text(columnName);
     int type = guarded(
         [&] {
-            Table& t = TablesDB::instance().findTable(table);
-            int number = t.tableStruct.getColumnNumber(column);
-            return t.tableStruct.columns[size_t(number)].columnType;
+            int number = table->tableStruct.getColumnNumber(column);
+            return table->tableStruct.columns[size_t(number)].columnType;
         },
         -2, "Can't getColumnType");
     if (type == -2) return -1;
@@ -141,9 +154,18 @@ int TablesDBAPI::getColumnType(const char* tableName, const char* columnName) {
 
 int TablesDBAPI::getColumnNumber(const char* tableName, const char* columnName) {
     std::string table = text(tableName);
+    Table* t = guarded([&] { return &TablesDB::instance().findTable(table); }, static_cast<Table*>(nullptr),
+                       "Can't getColumnNumber");
+    return t ? getColumnNumber(t, columnName) : -1;
+}
+
+int TablesDBAPI::getColumnNumber(Table* table, const char* columnName) {
+    if (!table) {
+        TABLES_LOG(kTablesError, "Can't getColumnNumber");
+        return -1;
+    }
     std::string column = text(columnName);
-    return guarded([&] { return TablesDB::instance().findTable(table).tableStruct.getColumnNumber(column); }, -1,
-                   "Can't getColumnNumber");
+    return guarded([&] { return table->tableStruct.getColumnNumber(column); }, -1, "Can't getColumnNumber");
 }
 
 void TablesDBAPI::releaseRecords(Table* table) {

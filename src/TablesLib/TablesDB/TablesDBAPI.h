@@ -38,6 +38,9 @@ public:
 
     int getColumnType(const char* tableName, const char* columnName);
     int getColumnNumber(const char* tableName, const char* columnName);
+    // The same of a table already found (null: the failure above).
+    int getColumnType(Table* table, const char* columnName);
+    int getColumnNumber(Table* table, const char* columnName);
 
     // Used by the access layer so that a save rebuilds only the tables it holds and keeps
     // exactly the records it holds.

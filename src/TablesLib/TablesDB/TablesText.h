@@ -17,13 +17,6 @@ inline bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The key under which a name is found without regard to ASCII letter case.
-inline std::string foldedName(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = foldAscii(c);
-    return out;
-}
-
 // Splits at sep; separators in a row count as one and those at either end are ignored,
 // so no piece is empty.
 inline std::vector<std::string_view> splitTokens(std::string_view text, char sep) {
