@@ -25,6 +25,12 @@ R guarded(F&& f, R failure, E&& error) {
     else TABLES_LOG(kTablesError, std::string(error));
     return failure;
 }
+
+// The table of that name; null, with the operation's error logged, when there is none.
+Table* tableFor(const char* tableName, const char* error) {
+    std::string table = text(tableName);
+    return guarded([&] { return &TablesDB::instance().findTable(table); }, static_cast<Table*>(nullptr), error);
+}
 }  // namespace
 
 TablesDBAPI::~TablesDBAPI() = default;
@@ -128,9 +134,7 @@ bool TablesDBAPI::getRecordData(Record* record, int column, int outputType, void
 }
 
 int TablesDBAPI::getColumnType(const char* tableName, const char* columnName) {
-    std::string table = text(tableName);
-    Table* t = guarded([&] { return &TablesDB::instance().findTable(table); }, static_cast<Table*>(nullptr),
-                       "Can't getColumnType");
+    Table* t = tableFor(tableName, "Can't getColumnType");
     return t ? getColumnType(t, columnName) : -1;
 }
 
@@ -153,9 +157,7 @@ int TablesDBAPI::getColumnType(Table* table, const char* columnName) {
 }
 
 int TablesDBAPI::getColumnNumber(const char* tableName, const char* columnName) {
-    std::string table = text(tableName);
-    Table* t = guarded([&] { return &TablesDB::instance().findTable(table); }, static_cast<Table*>(nullptr),
-                       "Can't getColumnNumber");
+    Table* t = tableFor(tableName, "Can't getColumnNumber");
     return t ? getColumnNumber(t, columnName) : -1;
 }
 
