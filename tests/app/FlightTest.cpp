@@ -387,10 +387,14 @@ TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
 }
 
 // The plain start shows the shell over the main window's background; escape asks whether to
-// leave, in a box the window shows, and Yes ends the program.
+// leave, in a box the window shows (Yes goes on to the exit screen, which the mission choice
+// walk clicks through).
 TEST(ShellBoxes, TheLeaveQuestionShowsOverTheShell) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     const std::string root = prepareRun({});
+    // The intro movies play first, in real time, and on a loaded machine took much of the
+    // test's 30 s before the shell came up (their own test is the movie flight's).
+    for (const char* movie : {"Tolan.wve", "intro.wve"}) std::filesystem::remove(root + "/Resource/Menu/Movies/" + movie);
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
     std::vector<uint32_t> shown;
@@ -419,7 +423,7 @@ TEST(ShellBoxes, TheLeaveQuestionShowsOverTheShell) {
         // Escape as the input object sends it: its action 0, command 133. Sent again until the
         // question comes, since a loaded machine may still be bringing the shell up at the first.
         if (++passes % 20 == 0 && asked == 0) ui::post(main, 1330, 133, 0);
-        if (plat::time::tickMs() - start > 30000) {
+        if (asked != 0 || plat::time::tickMs() - start > 30000) {
             ui::post(main, 1374, 0, 0);
             return false;
         }
