@@ -10,6 +10,7 @@
 #include "TablesLib/TablesDB/TablesDB.h"
 #include "TablesLib/TablesDB/TablesDBAPI.h"
 #include "TablesLib/TablesDB/TablesMessage.h"
+#include "TablesLib/TablesDB/TablesText.h"
 #include "TablesTestUtil.h"
 #include "platform/sys.h"
 
@@ -91,6 +92,47 @@ TEST(TablesFile, LookupsFollowAReplacedStructure) {
     EXPECT_EQ(beta.findColumn("name"), 0);
     EXPECT_EQ(beta.findColumn("Kind"), 1);
     EXPECT_EQ(beta.findColumn("Size"), -1);
+}
+
+// A duplicate is a repeated key: of one column, or of every key column together.
+TEST(TablesFile, DuplicateKeysOfOneAndOfTwoColumns) {
+    ScratchDir dir("duplicates");
+    TablesDBAPI api;
+    ASSERT_TRUE(api.initFromFile(dir.fixture("struct3.ini").c_str()));
+    struct Case {
+        std::vector<std::string> records;  // Pilot's (key Name) then Wingman's (key Leader and Position)
+        bool clean;
+        const char* duplicate;
+    } cases[] = {
+        {{"Pilot:Smith|1|1|0.5", "Pilot:smith|1|1|0.5", "Wingman:Smith|1", "Wingman:Smith|2"}, true, nullptr},
+        {{"Pilot:Smith|1|1|0.5", "Pilot:Smith|2|0|0.5"}, false, "WARNING: Duplicate record \"Smith|2|0|0.5\" at table \"Pilot\" !"},
+        {{"Pilot:Smith|1|1|0.5", "Wingman:Smith|2", "Wingman:Smith|2"}, false, "WARNING: Duplicate record \"Smith|2\" at table \"Wingman\" !"},
+        // A value holding the separator of a joined key does not pass for another pair.
+        {{"Pilot:a|1|1|0.5", "Pilot:a:1|1|1|0.5", "Wingman:a|11", "Wingman:a:1|1"}, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = {header("Tables"), "Table00=Pilot", "Table01=Wingman"};
+        for (const char* table : {"Pilot", "Wingman"}) {
+            lines.push_back(header(table));
+            lines.push_back("Group=Player");
+            if (std::string(table) == "Pilot")
+                lines.insert(lines.end(), {"Column0Prop=Name,string,New pilot,1,0,?", "Column1Prop=Missions,int,0,1,0,?",
+                                           "Column2Prop=Active,bool,1,0,0,?", "Column3Prop=Rating,float,0.5,1,1,Score", "Key=0|"});
+            else
+                lines.insert(lines.end(), {"Column0Prop=Leader,Pilot:Name,New pilot,1,0,?", "Column1Prop=Position,int,1,1,0,?",
+                                           "Key=0|1|"});
+            int n = 0;
+            for (const std::string& r : c.records)
+                if (r.rfind(std::string(table) + ":", 0) == 0)
+                    lines.push_back(tdb::numberedKey("Record", n++, 2) + "=" + r.substr(std::strlen(table) + 1));
+        }
+        spit(dir.file("d.ini"), crlf(lines));
+        api.releaseGroup("Player");
+        LogCapture log;
+        EXPECT_EQ(api.loadData(dir.file("d.ini").c_str()), c.clean) << c.records[1];
+        if (c.duplicate) EXPECT_TRUE(log.contains(c.duplicate)) << c.records[1];
+        else EXPECT_FALSE(log.contains("Duplicate record")) << c.records[1];
+    }
 }
 
 TEST(TablesFile, ReaderEdgeCases) {

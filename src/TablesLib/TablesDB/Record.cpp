@@ -38,7 +38,8 @@ void Record::parse(const TableStruct& fileStruct, const std::string& text) {
 
 void Record::parse(const TableStruct& fileStruct, const std::vector<int>& columnMap, const std::string& text) {
     const std::string& tableName = tableStruct_->name;
-    std::vector<std::string_view> pieces = tdb::splitTokens(text, '|');
+    thread_local std::vector<std::string_view> pieces;  // a load parses record after record
+    tdb::splitTokens(text, '|', pieces);
     for (size_t n = 0; n < pieces.size(); ++n) {
         if (n >= fileStruct.columns.size() || n >= columnMap.size())
             throw CLBall(TABLES_LOG(kTablesError,

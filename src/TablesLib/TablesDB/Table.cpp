@@ -1,5 +1,6 @@
 #include "TablesLib/TablesDB/Table.h"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "TablesLib/TablesDB/CLBall.h"
@@ -72,11 +73,20 @@ int Table::findRecordIndexByKey(const std::string& text) const {
 
 bool Table::checkRecords() {
     bool result = true;
+    // Most keys are one column: its values themselves, which stay put while the records are
+    // checked, tell duplicates without a joined copy of each.
+    const std::vector<int>& key = tableStruct.key;
+    const bool oneColumn = key.size() == 1 && key[0] >= 0;
+    std::unordered_set<std::string_view> seenValues;
     std::unordered_set<std::string> seen;
-    seen.reserve(records.size());
+    if (oneColumn) seenValues.reserve(records.size());
+    else seen.reserve(records.size());
     for (auto& r : records) {
         if (!r->checkValues()) result = false;
-        if (!seen.insert(keyTuple(*r, tableStruct.key)).second) {
+        const size_t c = oneColumn ? size_t(key[0]) : 0;
+        const bool fresh = oneColumn && c < r->values.size() ? seenValues.insert(r->values[c]).second
+                                                             : seen.insert(keyTuple(*r, key)).second;
+        if (!fresh) {
             TABLES_LOG(kTablesWarning, "Duplicate record \"" + r->toString() + "\" at table \"" + name + "\" !");
             result = false;
         }
@@ -129,6 +139,7 @@ void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
     // load: saving over it would drop it unseen.
     const std::string& file = reader.fileName();
     auto where = [&](size_t line) { return "File \"" + file + "\" line " + std::to_string(line) + ": "; };
+    std::string text;  // each record's text, in one buffer for the whole table
     for (int n = 0; !reader.atSectionEnd(); reader.readLine()) {
         const std::string& line = reader.currentLine();
         const size_t number = reader.lineNumber();
@@ -152,7 +163,7 @@ void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
             TABLES_LOG(kTablesPlain, where(number) + "\"" + recordKey + "\" where \"" + expected +
                                          "\" was next in table \"" + name + "\"; kept as record " + std::to_string(n));
         ++n;
-        const std::string text = line.substr(eq + 1);
+        text.assign(line, eq + 1);
         Record& record = addRecord();
         try {
             record.parse(fileStruct, columnMap, text);

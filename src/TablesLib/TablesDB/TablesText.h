@@ -19,8 +19,9 @@ inline bool equalsNoCase(std::string_view a, std::string_view b) {
 
 // Splits at sep; separators in a row count as one and those at either end are ignored,
 // so no piece is empty.
-inline std::vector<std::string_view> splitTokens(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
+// The pieces go into out, cleared first (a reader splitting line after line keeps its storage).
+inline void splitTokens(std::string_view text, char sep, std::vector<std::string_view>& out) {
+    out.clear();
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && text[i] == sep) ++i;
@@ -30,6 +31,11 @@ inline std::vector<std::string_view> splitTokens(std::string_view text, char sep
         out.push_back(text.substr(i, j - i));
         i = j;
     }
+}
+
+inline std::vector<std::string_view> splitTokens(std::string_view text, char sep) {
+    std::vector<std::string_view> out;
+    splitTokens(text, sep, out);
     return out;
 }
 
