@@ -559,6 +559,10 @@ void DC::span(int x0, int x1, int y, Colour c) {
     for (int x = x0; x < x1; ++x) _bitmap->setColourAt(x, y, c);
 }
 
+namespace {
+int32_t saturated(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
+}  // namespace
+
 void DC::fillRect(const ui::Rect& r, const Brush& b) {
     for (int y = r.top; y < r.bottom; ++y) span(r.left, r.right, y, b.colour);
 }
@@ -582,7 +586,13 @@ Size DC::textExtent(const std::string& text) const {
 }
 
 void DC::drawLine(const std::string& text, int x, int y) {
-    if (!_font || !_font->impl()->face) return;
+    if (!_font || !_font->impl()->face || !_bitmap) return;
+    // A layout read from a file may put its text near the int limits: a line whose box, widened
+    // by a line height all round, misses the bitmap is left out before any sum below overflows.
+    const int64_t lh = _font->height(), left = int64_t(x) + _ox, top = int64_t(y) + _oy;
+    if (top - lh >= _bitmap->height() || top + 2 * lh <= 0 || left - lh >= _bitmap->width() ||
+        left + _font->textWidth(text) + lh <= 0)
+        return;
     FT_Face face = _font->impl()->face;
     if (_bkMode == OPAQUE) fillRect(ui::Rect{x, y, x + _font->textWidth(text), y + _font->height()}, Brush{_bkColour});
     std::lock_guard<std::mutex> lock(library().mutex);
@@ -722,19 +732,15 @@ int DC::drawText(const std::string& raw, ui::Rect& r, uint32_t flags) {
         if (flags & DT_CALCRECT) {
             int w = 0;
             for (const TextLine& l : _editLines) w = std::max(w, _font->textWidth(raw.data() + l.start, l.end - l.start));
-            r.right = r.left + w;
-            r.bottom = r.top + total;
+            r.right = saturated(int64_t(r.left) + w);
+            r.bottom = saturated(int64_t(r.top) + total);
             return total;
         }
-        int y = r.top;
+        int64_t y = r.top;
         for (const TextLine& l : _editLines) {
             if (y >= r.bottom) break;  // lines below the rectangle are not drawn
             _lineText.assign(raw, l.start, l.end - l.start);
-            const int w = _font->textWidth(_lineText);
-            int x = r.left;
-            if (flags & DT_CENTER) x = r.left + (r.width() - w) / 2;
-            else if (flags & DT_RIGHT) x = r.right - w;
-            drawLine(_lineText, x, y);
+            drawAligned(_lineText, r, flags, y);
             y += lh;
         }
         return total;
@@ -752,22 +758,29 @@ int DC::drawText(const std::string& raw, ui::Rect& r, uint32_t flags) {
     if (flags & DT_CALCRECT) {
         int w = 0;
         for (int i = 0; i < count; ++i) w = std::max(w, _font->textWidth(lines[i]));
-        r.right = r.left + w;
-        r.bottom = r.top + total;
+        r.right = saturated(int64_t(r.left) + w);
+        r.bottom = saturated(int64_t(r.top) + total);
         return total;
     }
-    int y = r.top;
-    if (single && (flags & DT_VCENTER)) y = r.top + (r.height() - lh) / 2;
-    else if (single && (flags & DT_BOTTOM)) y = r.bottom - lh;
+    int64_t y = r.top;
+    if (single && (flags & DT_VCENTER)) y = r.top + (int64_t(r.height()) - lh) / 2;
+    else if (single && (flags & DT_BOTTOM)) y = int64_t(r.bottom) - lh;
     for (int i = 0; i < count; ++i) {
-        const int w = _font->textWidth(lines[i]);
-        int x = r.left;
-        if (flags & DT_CENTER) x = r.left + (r.width() - w) / 2;
-        else if (flags & DT_RIGHT) x = r.right - w;
-        drawLine(lines[i], x, y);
+        drawAligned(lines[i], r, flags, y);
         y += lh;
     }
     return total;
+}
+
+// One line of drawText at its row, placed across the rectangle as the flags say; a line whose
+// place lies beyond the int range lies beyond any bitmap too.
+void DC::drawAligned(const std::string& line, const ui::Rect& r, uint32_t flags, int64_t y) {
+    const int64_t w = _font->textWidth(line);
+    int64_t x = r.left;
+    if (flags & DT_CENTER) x = r.left + (int64_t(r.width()) - w) / 2;
+    else if (flags & DT_RIGHT) x = int64_t(r.right) - w;
+    if (x != saturated(x) || y != saturated(y)) return;
+    drawLine(line, int(x), int(y));
 }
 
 void DC::drawBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy) {

@@ -215,6 +215,7 @@ protected:
     DC() = default;
     void span(int x0, int x1, int y, Colour c);
     void drawLine(const std::string& text, int x, int y);
+    void drawAligned(const std::string& line, const ui::Rect& r, uint32_t flags, int64_t y);
     // One pixel in device units, through the clip.
     void plot(int dx, int dy, Colour c);
     bool inHole(int dx, int dy) const;
