@@ -2,8 +2,8 @@
 # the standard library, and clang loads a precompiled header in a fraction of that. One header,
 # built once, serves every library and program: a header per target would cost more than it
 # saves, as most targets have a batch or two.
-# Left out: the fuzz targets under libFuzzer (their own instrumentation must match the header's)
-# and loadable modules (position-independent code).
+# Left out: the fuzz targets under libFuzzer (their own instrumentation must match the header's),
+# programs compiled at -O0 and loadable modules (position-independent code).
 set(VEXA_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <sstream> <string> <thread>
@@ -58,6 +58,11 @@ function(vexa_precompiled_headers)
     endif()
     get_target_property(options ${t} COMPILE_OPTIONS)
     if(options AND "-fsanitize=fuzzer" IN_LIST options)
+      continue()
+    endif()
+    # Programs whose own sources compile at another optimisation level than the header's (the
+    # sanitized test programs at -O0): clang refuses the header there.
+    if(options AND "-O0" IN_LIST options)
       continue()
     endif()
     get_target_property(pic ${t} POSITION_INDEPENDENT_CODE)
