@@ -81,9 +81,6 @@ if(VEXA_SANITIZE)
   endif()
 endif()
 
-# vexa_library(<name> [DEPS libs...] [SOURCES files...])
-# A static library from every .cpp of the current folder (or SOURCES).
-# Includes resolve from the repository root ("platform/…") and from src/ ("kernel/…").
 # A test program's own sources are mostly GoogleTest's expanded macros: under the sanitizers -O1
 # nearly triples their compile time and buys little, for the time a test spends is in the code
 # under test, which the libraries keep at -O1.
@@ -93,6 +90,9 @@ function(vexa_sanitized_program_sources_unoptimised name)
   endif()
 endfunction()
 
+# vexa_library(<name> [DEPS libs...] [SOURCES files...])
+# A static library from every .cpp of the current folder (or SOURCES).
+# Includes resolve from the repository root ("platform/…") and from src/ ("kernel/…").
 function(vexa_library name)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
   if(NOT A_SOURCES)
