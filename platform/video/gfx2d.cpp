@@ -585,16 +585,16 @@ Size DC::textExtent(const std::string& text) const {
     return Size{_font->textWidth(text), _font->height()};
 }
 
-void DC::drawLine(const std::string& text, int x, int y) {
+void DC::drawLine(const std::string& text, int x, int y, int width) {
     if (!_font || !_font->impl()->face || !_bitmap) return;
     // A layout read from a file may put its text near the int limits: a line whose box, widened
     // by a line height all round, misses the bitmap is left out before any sum below overflows.
     const int64_t lh = _font->height(), left = int64_t(x) + _ox, top = int64_t(y) + _oy;
     if (top - lh >= _bitmap->height() || top + 2 * lh <= 0 || left - lh >= _bitmap->width() ||
-        left + _font->textWidth(text) + lh <= 0)
+        left + width + lh <= 0)
         return;
     FT_Face face = _font->impl()->face;
-    if (_bkMode == OPAQUE) fillRect(ui::Rect{x, y, x + _font->textWidth(text), y + _font->height()}, Brush{_bkColour});
+    if (_bkMode == OPAQUE) fillRect(ui::Rect{x, y, x + width, y + _font->height()}, Brush{_bkColour});
     std::lock_guard<std::mutex> lock(library().mutex);
     const int baseline = y + _font->ascent();
     long pen = 0;
@@ -613,10 +613,11 @@ void DC::drawLine(const std::string& text, int x, int y) {
 
 void DC::textOut(int x, int y, const std::string& text) {
     if (!_font) return;
-    if ((_align & 6) == TA_CENTER) x -= _font->textWidth(text) / 2;
-    else if ((_align & 6) == TA_RIGHT) x -= _font->textWidth(text);
+    const int width = _font->textWidth(text);
+    if ((_align & 6) == TA_CENTER) x -= width / 2;
+    else if ((_align & 6) == TA_RIGHT) x -= width;
     if (_align & TA_BOTTOM) y -= _font->height();
-    drawLine(text, x, y);
+    drawLine(text, x, y, width);
 }
 
 void breakTextLines(const Font* f, const std::string& text, int width, bool wordBreak, std::vector<TextLine>& out) {
@@ -780,7 +781,7 @@ void DC::drawAligned(const std::string& line, const ui::Rect& r, uint32_t flags,
     if (flags & DT_CENTER) x = r.left + (int64_t(r.width()) - w) / 2;
     else if (flags & DT_RIGHT) x = int64_t(r.right) - w;
     if (x != saturated(x) || y != saturated(y)) return;
-    drawLine(line, int(x), int(y));
+    drawLine(line, int(x), int(y), int(w));
 }
 
 void DC::drawBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy) {

@@ -214,7 +214,8 @@ public:
 protected:
     DC() = default;
     void span(int x0, int x1, int y, Colour c);
-    void drawLine(const std::string& text, int x, int y);
+    // width: the text's width in the font, which the caller has measured to place the line.
+    void drawLine(const std::string& text, int x, int y, int width);
     void drawAligned(const std::string& line, const ui::Rect& r, uint32_t flags, int64_t y);
     // One pixel in device units, through the clip.
     void plot(int dx, int dy, Colour c);
