@@ -16,7 +16,7 @@ function(vexa_test_precompiled_headers)
   file(WRITE ${CMAKE_BINARY_DIR}/vexa_test_pch.cpp "")
   add_library(vexa_test_pch OBJECT ${CMAKE_BINARY_DIR}/vexa_test_pch.cpp)
   target_link_libraries(vexa_test_pch PRIVATE GTest::gtest GTest::gmock)
-  vexa_sanitized_program_sources_unoptimised(vexa_test_pch)
+  vexa_sanitized_program_sources_light(vexa_test_pch)
   # The header is used only where these macros are defined alike; SDL's flags bring _REENTRANT
   # (a no-op for this C library), so every test program gets it.
   target_compile_definitions(vexa_test_pch PRIVATE VEXA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VEXA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data" _REENTRANT)

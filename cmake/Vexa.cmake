@@ -83,10 +83,16 @@ endif()
 
 # A test program's own sources are mostly GoogleTest's expanded macros: under the sanitizers -O1
 # nearly triples their compile time and buys little, for the time a test spends is in the code
-# under test, which the libraries keep at -O1.
-function(vexa_sanitized_program_sources_unoptimised name)
+# under test, which the libraries keep at -O1. UBSan's checks on those macros took another third
+# of the compile and most of the object's size; the code under test keeps them (and AddressSanitizer
+# stays on everywhere), but an inline function of a header the linker takes from a test's object
+# runs unchecked.
+function(vexa_sanitized_program_sources_light name)
   if(VEXA_SANITIZE OR VEXA_TSAN)
     target_compile_options(${name} PRIVATE -O0)
+  endif()
+  if(VEXA_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
@@ -122,7 +128,7 @@ function(vexa_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   set_property(TARGET ${name} PROPERTY VEXA_TEST_PROGRAM ON)
-  vexa_sanitized_program_sources_unoptimised(${name})
+  vexa_sanitized_program_sources_light(${name})
   target_link_libraries(${name} PRIVATE vexa_test_scratch ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VEXA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VEXA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -187,7 +193,7 @@ function(vexa_fuzz name)
     set(runs ${A_RUNS})
   endif()
   add_executable(${name} ${A_SOURCES})
-  vexa_sanitized_program_sources_unoptimised(${name})
+  vexa_sanitized_program_sources_light(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   add_dependencies(fuzz ${name})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VEXA_LIBFUZZER)
@@ -213,7 +219,7 @@ endfunction()
 function(vexa_bench name)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  vexa_sanitized_program_sources_unoptimised(${name})
+  vexa_sanitized_program_sources_light(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)  # BenchGoal.h
   add_dependencies(bench ${name})
