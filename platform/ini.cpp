@@ -149,7 +149,7 @@ std::shared_ptr<const Parsed> load(const char* file) {
     return e.parsed;
 }
 
-void forget(const std::string& resolvedPath) {
+void forgetResolved(const std::string& resolvedPath) {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     g_cache.erase(resolvedPath);
 }
@@ -322,13 +322,17 @@ bool writeString(const char* section, const char* key, const char* value, const 
         out += "\r\n";
     }
     bool ok = fs::writeFileAtomic(path, out);
-    forget(path);
+    forgetResolved(path);
     return ok;
 }
 
 void clearCache() {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     g_cache.clear();
+}
+
+void forget(const char* file) {
+    if (file && *file) forgetResolved(fs::resolve(file));
 }
 
 }  // namespace plat::ini

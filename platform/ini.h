@@ -51,5 +51,8 @@ bool writeString(const char* section, const char* key, const char* value, const 
 
 // Drops every cached parse (tests that rewrite files behind the cache's back).
 void clearCache();
+// Drops the cached parse of one file (named as for the readers): a rewrite that keeps its
+// size within one clock tick is seen, and every other file stays cached.
+void forget(const char* file);
 
 }  // namespace plat::ini

@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr const char* kFuzzedFiles[] = {"BD.IBX", "strafe.ini"};
+
 // The settings file naming the folder, written once; the folder lies in memory, as the table
 // is written again for every input.
 const FuzzFolder& folder() {
@@ -53,11 +55,9 @@ void check(AircraftFlightModel& fm, MMotion& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzFolder& dir = folder();
-    for (const char* name : {"BD.IBX", "strafe.ini"})
+    for (const char* name : kFuzzedFiles)
         std::ofstream(dir.file(name), std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    // The file's stamp may not change between two inputs written within one clock tick.
-    plat::ini::clearCache();
     SimGameEventHandler& h = *theSimGameEventHandler;
     ControlledAircraft aircraft(EntityId(28, 1));
     aircraft.cockpit()->engine().setFuel(10000.0f);
@@ -98,5 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     strafe.cancelRing();
     m.createMotion(1);
     m.switchMotion(h.getSimTime());
+    // The next input's files may keep these stamps (written within one clock tick); and what
+    // this input parsed goes with it, so a run keeps nothing. The other settings stay cached.
+    for (const char* name : kFuzzedFiles) plat::ini::forget(dir.file(name).c_str());
     return 0;
 }

@@ -164,6 +164,26 @@ TEST(Ini, CacheSeesOutsideChanges) {
     ini::clearCache();
 }
 
+// Two rewrites the stamps cannot show: forgetting one file, by a name as the readers take it,
+// shows its new text while the other still answers from the cache.
+TEST(Ini, ForgetDropsOneFile) {
+    TempTree t;
+    ASSERT_TRUE(sys::setWorkingDir(t.root()));
+    for (const char* name : {"a.ini", "b.ini"}) {
+        t.file(name, "[S]\nk=1\n");
+        fs::setLastWriteNs(t.path(name), 1000);
+        EXPECT_EQ(ini::getInt("S", "k", 0, name), 1u);
+        t.file(name, "[S]\nk=2\n");
+        fs::setLastWriteNs(t.path(name), 1000);
+    }
+    ini::forget(".\\A.INI");
+    EXPECT_EQ(ini::getInt("S", "k", 0, "a.ini"), 2u);
+    EXPECT_EQ(ini::getInt("S", "k", 0, "b.ini"), 1u);
+    ini::forget(nullptr);
+    ini::forget("");
+    ini::clearCache();
+}
+
 // A view answers from the reading it was made with; the next view sees the file as it is now.
 TEST(Ini, ViewKeepsItsReading) {
     TempTree t;
