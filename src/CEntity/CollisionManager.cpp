@@ -94,9 +94,11 @@ int CollisionManager::update(double time) {
     if (!_ready) return 0;
     const bool nested = _busy;
     _busy = true;
-    for (int id = 0; id < CollisionObjectTable::kCapacity; ++id) {
+    // The registered objects only, not every slot of the table: a frame has few of them.
+    for (const auto& registered : _byEntity) {
+        const int id = registered.second;
         CEntity* entity = _byObject[static_cast<std::size_t>(id)];
-        if (!entity || !followsMotion(objectTypeOf(entity))) continue;
+        if (!followsMotion(objectTypeOf(entity))) continue;
         CollisionPose pose;
         CollisionMotion motion;
         if (entityState(entity, time, pose, motion)) _engine->update(id, pose, motion);

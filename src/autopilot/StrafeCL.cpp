@@ -20,13 +20,14 @@ constexpr double kPassPeriod = 0.1, kTurnPeriod = 0.5;
 constexpr float kLowestPath = -0.087f;  // rad: a dive shallower than this is aborted below the firing height
 constexpr float kSteepSight = -0.785f;  // rad: a target seen steeper than this is aborted too
 
-float setting(const char* section, const char* key, int def, float scale) {
-    return float(int32_t(plat::ini::getInt(section, key, def, StrafeCL::kSettingsFile))) * scale;
-}
-
 }  // namespace
 
 void StrafeCL::readSettings() {
+    // One file lookup for all the keys: they are read again at the start of every run.
+    const plat::ini::View file(kSettingsFile);
+    auto setting = [&file](const char* section, const char* key, int def, float scale) {
+        return float(int32_t(file.getInt(section, key, def))) * scale;
+    };
     // Several keys end with a blank that belongs to the key.
     maxRoll = setting("Roll", "_maxRoll", 1396, 0.001f);
     divideConst = setting("Roll", "_divideConst", 1000, 1.0f);
