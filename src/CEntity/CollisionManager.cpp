@@ -94,11 +94,9 @@ int CollisionManager::update(double time) {
     if (!_ready) return 0;
     const bool nested = _busy;
     _busy = true;
-    // The registered objects only, not every slot of the table: a frame has few of them.
-    for (const auto& registered : _byEntity) {
-        const int id = registered.second;
+    for (int id = 0; id < CollisionObjectTable::kCapacity; ++id) {
         CEntity* entity = _byObject[static_cast<std::size_t>(id)];
-        if (!followsMotion(objectTypeOf(entity))) continue;
+        if (!entity || !followsMotion(objectTypeOf(entity))) continue;
         CollisionPose pose;
         CollisionMotion motion;
         if (entityState(entity, time, pose, motion)) _engine->update(id, pose, motion);
