@@ -163,6 +163,7 @@ bool bitBlt(DC& dst, int x, int y, int w, int h, DC& src, int sx, int sy, uint32
         surf::LockInfo lk;
         if (s->lock(lk, surf::DDLOCK_WAIT) != surf::DD_OK) return false;
         const int bytes = f.bits <= 8 ? 1 : (f.bits <= 16 ? 2 : 4);
+        const surf::Converter to(f);
         for (int j = 0; j < h; ++j) {
             uint8_t* out = lk.pixels + size_t(y + j) * size_t(lk.pitch) + size_t(x) * bytes;
             const uint8_t* in = from.row(sy + j);
@@ -173,7 +174,7 @@ bool bitBlt(DC& dst, int x, int y, int w, int h, DC& src, int sx, int sy, uint32
                 }
                 const uint32_t bgr = from.colourAt(sx + i, sy + j);
                 const uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
-                const uint32_t raw = surf::packColour(f, rgb & 0x00FFFFFFu);
+                const uint32_t raw = to.pack(rgb & 0x00FFFFFFu);
                 store(out, raw, bytes);
             }
         }
@@ -925,14 +926,19 @@ bool SurfaceDC::readPixels() {
     surf::LockInfo li;
     if (s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return false;
     const surf::PixelFormat& f = s.desc().format;
+    const surf::Converter from(f);
     const int bpp = std::max(1, f.bits / 8);
-    for (int y = _top; y < _bottom; ++y)
-        for (int x = 0; x < s.width(); ++x) {
+    const int width = std::min(s.width(), _bitmap->width());
+    for (int y = _top; y < std::min(_bottom, _top + _bitmap->height()); ++y) {
+        const uint8_t* in = li.pixels + ptrdiff_t(y) * li.pitch;
+        uint8_t* out = _bitmap->row(y - _top);  // 24 bits: blue, green, red
+        for (int x = 0; x < width; ++x, in += bpp, out += 3) {
             uint32_t raw = 0;
-            std::memcpy(&raw, li.pixels + ptrdiff_t(y) * li.pitch + ptrdiff_t(x) * bpp, size_t(std::min(bpp, 4)));
-            const uint32_t argb = surf::unpackColour(f, raw);
-            _bitmap->setColourAt(x, y - _top, (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16);
+            std::memcpy(&raw, in, size_t(std::min(bpp, 4)));
+            const uint32_t argb = from.unpack(raw);
+            out[0] = uint8_t(argb), out[1] = uint8_t(argb >> 8), out[2] = uint8_t(argb >> 16);
         }
+    }
     s.unlock();
     return true;
 }
@@ -966,13 +972,17 @@ bool SurfaceDC::release() {
     surf::LockInfo li;
     if (_target->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_WRITEONLY) != 0) return false;
     const surf::PixelFormat& f = _target->desc().format;
+    const surf::Converter to(f);
     const int bpp = std::max(1, f.bits / 8);
-    for (int y = _top; y < std::min(_bottom, _target->height()); ++y)
-        for (int x = 0; x < _target->width(); ++x) {
-            const uint32_t c = _bitmap->colourAt(x, y - _top);
-            const uint32_t raw = surf::packColour(f, 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
-            std::memcpy(li.pixels + ptrdiff_t(y) * li.pitch + ptrdiff_t(x) * bpp, &raw, size_t(std::min(bpp, 4)));
+    const int width = std::min(_target->width(), _bitmap->width());
+    for (int y = _top; y < std::min({_bottom, _target->height(), _top + _bitmap->height()}); ++y) {
+        const uint8_t* in = _bitmap->row(y - _top);  // 24 bits: blue, green, red
+        uint8_t* out = li.pixels + ptrdiff_t(y) * li.pitch;
+        for (int x = 0; x < width; ++x, in += 3, out += bpp) {
+            const uint32_t raw = to.pack(0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0]);
+            std::memcpy(out, &raw, size_t(std::min(bpp, 4)));
         }
+    }
     _target->unlock();
     return true;
 }

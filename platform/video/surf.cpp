@@ -1,7 +1,9 @@
 #include "platform/video/surf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <optional>
 
 #include "platform/video/gpu.h"
 #include "platform/video/profile.h"
@@ -17,23 +19,13 @@ Script& mutableScript() {
 
 int bytesPer(const PixelFormat& f) { return f.bits <= 8 ? 1 : (f.bits <= 16 ? 2 : 4); }
 
-int shiftOf(uint32_t mask) {
-    if (!mask) return 0;
-    int s = 0;
-    while (!(mask & 1)) mask >>= 1, ++s;
-    return s;
-}
-int widthOf(uint32_t mask) {
-    mask >>= shiftOf(mask);
-    int n = 0;
-    while (mask & 1) mask >>= 1, ++n;
-    return n;
-}
+int shiftOf(uint32_t mask) { return mask ? std::countr_zero(mask) : 0; }
+int widthOf(uint32_t mask) { return std::countr_one(mask >> shiftOf(mask)); }
 
 uint32_t down(uint32_t v8, uint32_t mask) {
     if (!mask) return 0;
     const int w = widthOf(mask);
-    return ((v8 >> (8 - w)) << shiftOf(mask)) & mask;
+    return ((w <= 8 ? v8 >> (8 - w) : v8 << (w - 8)) << shiftOf(mask)) & mask;
 }
 uint32_t up(uint32_t raw, uint32_t mask) {
     if (!mask) return 0xFF;
@@ -43,6 +35,8 @@ uint32_t up(uint32_t raw, uint32_t mask) {
     const uint32_t max = (1u << w) - 1;
     return (v * 255 + max / 2) / max;
 }
+
+bool plain32(const PixelFormat& f) { return f.bits == 32 && f.rMask == 0xFF0000 && f.gMask == 0xFF00 && f.bMask == 0xFF; }
 
 bool clipRect(ui::Rect& r, int w, int h) {
     r.left = std::max(0, r.left);
@@ -75,16 +69,31 @@ PixelFormat formatZ(int bits) { return PixelFormat{DDPF_ZBUFFER, bits, 0, 0, 0, 
 PixelFormat formatPalette8() { return PixelFormat{DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0, 0}; }
 
 uint32_t packColour(const PixelFormat& f, uint32_t argb) {
-    if (f.bits == 32 && f.rMask == 0xFF0000 && f.gMask == 0xFF00 && f.bMask == 0xFF)
-        return f.aMask ? argb : (argb & 0xFFFFFF);
+    if (plain32(f)) return f.aMask ? argb : (argb & 0xFFFFFF);
     return down((argb >> 16) & 0xFF, f.rMask) | down((argb >> 8) & 0xFF, f.gMask) | down(argb & 0xFF, f.bMask) |
            down(argb >> 24, f.aMask);
 }
 
 uint32_t unpackColour(const PixelFormat& f, uint32_t raw) {
-    if (f.bits == 32 && f.rMask == 0xFF0000 && f.gMask == 0xFF00 && f.bMask == 0xFF)
-        return f.aMask ? raw : (raw | 0xFF000000u);
+    if (plain32(f)) return f.aMask ? raw : (raw | 0xFF000000u);
     return (up(raw, f.aMask) << 24) | (up(raw, f.rMask) << 16) | (up(raw, f.gMask) << 8) | up(raw, f.bMask);
+}
+
+Converter::Converter(const PixelFormat& f) : _plain32(plain32(f)), _alpha(f.aMask != 0) {
+    const uint32_t masks[4] = {f.aMask, f.rMask, f.gMask, f.bMask};
+    for (int c = 0; c < 4; ++c) {
+        Channel& ch = _ch[c];
+        ch.mask = masks[c];
+        if (!ch.mask) {
+            ch.up.fill(0xFF);  // a format without the channel reads it as full
+            continue;
+        }
+        ch.shift = shiftOf(ch.mask);
+        ch.width = widthOf(ch.mask);
+        ch.down = 8 - ch.width;
+        if (ch.width <= 8)
+            for (uint32_t v = 0; v < (1u << ch.width); ++v) ch.up[v] = uint8_t(up(v << ch.shift, ch.mask));
+    }
 }
 
 Script& script() { return mutableScript(); }
@@ -173,13 +182,14 @@ bool Surface::present(Surface& from, const ui::Rect& src, ui::Point dstOrigin) {
     }
     // Without a window the primary is memory: it gets the pixels.
     from.syncToCpu();
+    const Converter in(from._desc.format), out(_desc.format);
     for (int y = src.top; y < src.bottom; ++y) {
         const int ty = y - src.top + std::max(0, dstOrigin.y);
         if (ty >= _desc.height) break;
         for (int x = src.left; x < src.right; ++x) {
             const int tx = x - src.left + std::max(0, dstOrigin.x);
             if (tx >= _desc.width) break;
-            setPixel(tx, ty, packColour(_desc.format, unpackColour(from._desc.format, from.pixel(x, y))));
+            setPixel(tx, ty, out.pack(in.unpack(from.pixel(x, y))));
         }
     }
     return true;
@@ -217,6 +227,8 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
     syncToCpu();
     const bool keyed = (flags & DDBLT_KEYSRC) && src->_hasKey;
     const bool same = src->_desc.format == _desc.format;
+    const std::optional<Converter> in = same ? std::nullopt : std::optional<Converter>(src->_desc.format),
+                                   out = same ? std::nullopt : std::optional<Converter>(_desc.format);
     for (int y = dst.top; y < dst.bottom; ++y) {
         if (y < 0 || y >= _desc.height) continue;
         const int sy = sr.top + int((int64_t(y - dst.top) * sr.height()) / dst.height());
@@ -227,7 +239,7 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
             if (sx < 0 || sx >= src->_desc.width) continue;
             const uint32_t v = src->pixel(sx, sy);
             if (keyed && v >= src->_keyLow && v <= src->_keyHigh) continue;
-            setPixel(x, y, same ? v : packColour(_desc.format, unpackColour(src->_desc.format, v)));
+            setPixel(x, y, same ? v : out->pack(in->unpack(v)));
         }
     }
     if (_gpu) _cpuNewer = true;

@@ -61,6 +61,43 @@ PixelFormat formatPalette8();
 uint32_t packColour(const PixelFormat& f, uint32_t argb);
 uint32_t unpackColour(const PixelFormat& f, uint32_t raw);
 
+// The same conversions with a format's shifts and scales worked out once, for the loops over a
+// whole picture (a frame's read-back, upload and drawing contexts convert every pixel).
+class Converter {
+public:
+    explicit Converter(const PixelFormat& f);
+    uint32_t pack(uint32_t argb) const {
+        if (_plain32) return _alpha ? argb : (argb & 0xFFFFFFu);
+        uint32_t raw = 0;
+        for (int c = 0; c < 4; ++c) {
+            const Channel& ch = _ch[c];
+            const uint32_t v8 = (argb >> (24 - 8 * c)) & 0xFF;
+            raw |= ((ch.down >= 0 ? v8 >> ch.down : v8 << -ch.down) << ch.shift) & ch.mask;
+        }
+        return raw;
+    }
+    uint32_t unpack(uint32_t raw) const {
+        if (_plain32) return _alpha ? raw : (raw | 0xFF000000u);
+        uint32_t argb = 0;
+        for (int c = 0; c < 4; ++c) {
+            const Channel& ch = _ch[c];
+            const uint32_t v = (raw & ch.mask) >> ch.shift;
+            argb |= uint32_t(ch.width > 8 ? v >> (ch.width - 8) : ch.up[v]) << (24 - 8 * c);
+        }
+        return argb;
+    }
+
+private:
+    struct Channel {
+        uint32_t mask = 0;
+        int shift = 0, width = 0;
+        int down = 8;                  // right shift of an 8-bit value to the field (negative: left)
+        std::array<uint8_t, 256> up{};  // a field of up to 8 bits to 8 bits
+    };
+    bool _plain32 = false, _alpha = false;
+    Channel _ch[4];  // alpha, red, green, blue: ARGB's bytes from the top
+};
+
 struct SurfaceDesc {
     int width = 0, height = 0;
     int pitch = 0;

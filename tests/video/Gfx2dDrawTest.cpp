@@ -203,3 +203,65 @@ TEST(Gfx2dDraw, KeptSurfaceContextsReadAnewAndBandsTouchOnlyTheirRows) {
 }
 
 }  // namespace
+
+// The whole-picture converter against the per-colour conversions, over every 16-bit value and a
+// spread of 32-bit ones, with a few values worked by hand.
+TEST(SurfaceFormats, TheConverterAgreesWithTheColourConversions) {
+    namespace surf = plat::surf;
+    const surf::PixelFormat bgr32{surf::DDPF_RGB, 32, 0xFF, 0xFF00, 0xFF0000, 0};
+    const surf::PixelFormat argb32{surf::DDPF_RGB | surf::DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+    const surf::PixelFormat wide{surf::DDPF_RGB | surf::DDPF_ALPHAPIXELS, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000u};
+    const surf::PixelFormat formats[] = {surf::format565(), surf::format555(), surf::format1555(), surf::format4444(),
+                                         surf::formatX888(), surf::formatZ(16), surf::formatPalette8(), bgr32, argb32, wide};
+    for (const surf::PixelFormat& f : formats) {
+        SCOPED_TRACE(testing::Message() << f.bits << " bits, red mask " << std::hex << f.rMask);
+        const surf::Converter c(f);
+        for (uint32_t raw = 0; raw < 0x10000; ++raw) ASSERT_EQ(c.unpack(raw), surf::unpackColour(f, raw)) << raw;
+        for (uint32_t v = 0; v < 0x10000; ++v) {
+            const uint32_t argb = v * 0x9E3779B1u;  // every byte of the colour varies
+            ASSERT_EQ(c.pack(argb), surf::packColour(f, argb)) << std::hex << argb;
+            ASSERT_EQ(c.unpack(argb), surf::unpackColour(f, argb)) << std::hex << argb;
+        }
+    }
+    const surf::Converter c565(surf::format565());
+    EXPECT_EQ(c565.pack(0xFFFF0000u), 0xF800u);
+    EXPECT_EQ(c565.pack(0xFF0000FFu), 0x001Fu);
+    EXPECT_EQ(c565.unpack(0x07E0), 0xFF00FF00u);
+    EXPECT_EQ(c565.unpack(0x0010), 0xFF000084u);  // 16 of 31 rounds to 132 of 255
+    const surf::Converter c4444(surf::format4444());
+    EXPECT_EQ(c4444.pack(0x80FF8000u), 0x8F80u);
+    EXPECT_EQ(c4444.unpack(0x8F80), 0x88FF8800u);
+    // A 10-bit channel takes an 8-bit value to its top bits.
+    EXPECT_EQ(surf::Converter(wide).pack(0xFFFF0000u), 0xC0000000u | (0xFFu << 22));
+}
+
+// A drawing context reads a 16-bit surface's colours into its picture and writes them back
+// channel for channel.
+TEST(Gfx2dDraw, SurfaceContextsKeepEachColourChannel) {
+    int32_t r = 0;
+    auto dd = plat::surf::DirectDraw::create(nullptr, r);
+    ASSERT_TRUE(dd);
+    plat::surf::SurfaceDesc d;
+    d.width = 8, d.height = 4, d.format = plat::surf::format565(), d.formatGiven = true;
+    d.caps = plat::surf::DDSCAPS_OFFSCREENPLAIN | plat::surf::DDSCAPS_SYSTEMMEMORY;
+    std::shared_ptr<plat::surf::Surface> s;
+    ASSERT_EQ(dd->createSurface(d, s), plat::surf::DD_OK);
+    s->blt(nullptr, nullptr, nullptr, plat::surf::DDBLT_COLORFILL, 0xF800);  // red
+    auto dc = gfx2d::getSurfaceDC(*s);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(dc->getPixel(7, 3), 0x0000FFu);  // a colour's red is its low byte
+    dc->setPixel(1, 2, 0xFF0000);              // blue
+    dc->setPixel(2, 2, 0x00FF00);              // green
+    ASSERT_TRUE(dc->release());
+    plat::surf::LockInfo li;
+    ASSERT_EQ(s->lock(li, plat::surf::DDLOCK_READONLY), plat::surf::DD_OK);
+    auto at = [&](int x, int y) {
+        uint16_t v = 0;
+        std::memcpy(&v, li.pixels + y * li.pitch + x * 2, 2);
+        return v;
+    };
+    EXPECT_EQ(at(1, 2), 0x001F);
+    EXPECT_EQ(at(2, 2), 0x07E0);
+    EXPECT_EQ(at(0, 0), 0xF800);
+    s->unlock();
+}

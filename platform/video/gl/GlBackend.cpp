@@ -151,10 +151,11 @@ public:
             for (int y = 0; y < _h; ++y) std::memcpy(dst + size_t(y) * pitch, _rgba.data() + size_t(y) * _w, size_t(_w) * 4);
             return;
         }
+        const surf::Converter to(f);
         for (int y = 0; y < _h; ++y) {
             uint16_t* row = reinterpret_cast<uint16_t*>(dst + size_t(y) * pitch);
             const uint32_t* in = _rgba.data() + size_t(y) * _w;
-            for (int x = 0; x < _w; ++x) row[x] = uint16_t(surf::packColour(f, in[x]));
+            for (int x = 0; x < _w; ++x) row[x] = uint16_t(to.pack(in[x]));
         }
     }
 
@@ -163,6 +164,7 @@ public:
         const surf::PixelFormat& f = s.desc().format;
         const uint8_t* src = const_cast<surf::Surface&>(s).cpu().data();
         const int pitch = s.desc().pitch;
+        const surf::Converter from(f);
         for (int y = 0; y < _h; ++y) {
             uint32_t* out = _rgba.data() + size_t(y) * _w;
             if (f.bits == 32) {
@@ -170,7 +172,7 @@ public:
                 for (int x = 0; x < _w; ++x) out[x] |= 0xFF000000u;
             } else {
                 const uint16_t* row = reinterpret_cast<const uint16_t*>(src + size_t(y) * pitch);
-                for (int x = 0; x < _w; ++x) out[x] = surf::unpackColour(f, row[x]);
+                for (int x = 0; x < _w; ++x) out[x] = from.unpack(row[x]);
             }
         }
         glBindTexture(GL_TEXTURE_2D, _colour);
@@ -793,6 +795,7 @@ private:
             const bool keyed = top.colorKey(lo, hi);
             std::vector<uint32_t> px(size_t(s->width()) * s->height());
             const uint8_t* src = s->cpu().data();
+            const surf::Converter from(f);
             for (int y = 0; y < s->height(); ++y)
                 for (int x = 0; x < s->width(); ++x) {
                     uint32_t raw;
@@ -805,7 +808,7 @@ private:
                     } else {
                         std::memcpy(&raw, src + size_t(y) * s->desc().pitch + size_t(x) * 4, 4);
                     }
-                    uint32_t argb = surf::unpackColour(f, raw);
+                    uint32_t argb = from.unpack(raw);
                     if (f.bits == 8) {
                         const auto pal = top.palette();
                         const surf::PaletteEntry e = pal ? pal->entries[raw & 0xFF] : surf::PaletteEntry{};
