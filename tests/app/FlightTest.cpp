@@ -392,9 +392,6 @@ TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
 TEST(ShellBoxes, TheLeaveQuestionShowsOverTheShell) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     const std::string root = prepareRun({});
-    // The intro movies play first, in real time, and on a loaded machine took much of the
-    // test's 30 s before the shell came up (their own test is the movie flight's).
-    for (const char* movie : {"Tolan.wve", "intro.wve"}) std::filesystem::remove(root + "/Resource/Menu/Movies/" + movie);
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
     std::vector<uint32_t> shown;

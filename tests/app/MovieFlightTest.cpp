@@ -63,7 +63,7 @@ std::array<double, 3> frameMean(int frame) {
 
 TEST(MovieFlight, TheStartUpMoviesPlayAndAKeySkipsEach) {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-    const std::string root = prepareRun({});
+    const std::string root = prepareRun({}, IntroMovies::Keep);
     std::vector<std::string> lines;
     std::atomic<int> playing{0};
     uint32_t startedAt = 0;

@@ -22,7 +22,11 @@ struct RunTreeCopies {
     }
 };
 
-inline std::string prepareRun(std::vector<std::string> args) {
+// The start-up movies play in real time (some 6 s) before the shell opens; a copy leaves them out
+// unless the test is about them.
+enum class IntroMovies { Leave, Keep };
+
+inline std::string prepareRun(std::vector<std::string> args, IntroMovies movies = IntroMovies::Leave) {
     namespace fs = std::filesystem;
     static RunTreeCopies copies;
     char tmpl[] = "/tmp/vexa_app_XXXXXX";
@@ -32,6 +36,8 @@ inline std::string prepareRun(std::vector<std::string> args) {
     fs::remove(root + "/vexa");
     for (const auto& e : fs::directory_iterator(root))
         if (e.path().filename().string().rfind("VEXAScreen", 0) == 0) fs::remove(e.path());
+    if (movies == IntroMovies::Leave)
+        for (const char* movie : {"Tolan.wve", "intro.wve"}) fs::remove(root + "/Resource/Menu/Movies/" + movie);
     ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
     plat::sys::setProgramPathOverride(root + "/vexa");
     plat::ini::clearCache();
