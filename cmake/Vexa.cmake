@@ -169,7 +169,9 @@ function(vexa_xvfb_run test program)
   endif()
   add_test(NAME ${test} COMMAND ${VEXA_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${program}> ${X_ARGS}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${test} PROPERTIES TIMEOUT ${X_TIMEOUT}
+  # COST: ctest starts the costliest first; these flights are the longest tests, and one started
+  # last would run on alone while the other processors idle (a clean tree has no timings yet).
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${X_TIMEOUT} COST ${X_TIMEOUT}
     ENVIRONMENT "SDL_VIDEODRIVER=x11;LIBGL_ALWAYS_SOFTWARE=1;VEXA_PROFILE=${X_PROFILE};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/video/lsan.supp")
   if(X_LABELS)
     set_tests_properties(${test} PROPERTIES LABELS "${X_LABELS}")
