@@ -75,6 +75,7 @@ void CollisionManager::add(CEntity* entity, bool active) {
                                 detailFor(objectTypeOf(entity)));
     if (id < 0 || id >= CollisionObjectTable::kCapacity) return;
     _byObject[static_cast<std::size_t>(id)] = entity;
+    _idEnd = std::max(_idEnd, id + 1);
     _byEntity.insert(std::lower_bound(_byEntity.begin(), _byEntity.end(), entity, entityLess), {entity, id});
     const CollisionObject* rec = _engine->object(id);
     const Vec3 size = _engine->size(*rec);
@@ -87,6 +88,7 @@ int CollisionManager::remove(CEntity* entity) {
     _engine->remove(it->second);
     _byObject[static_cast<std::size_t>(it->second)] = nullptr;
     _byEntity.erase(it);
+    while (_idEnd > 0 && !_byObject[static_cast<std::size_t>(_idEnd - 1)]) --_idEnd;
     return 0;
 }
 
@@ -94,7 +96,8 @@ int CollisionManager::update(double time) {
     if (!_ready) return 0;
     const bool nested = _busy;
     _busy = true;
-    for (int id = 0; id < CollisionObjectTable::kCapacity; ++id) {
+    // In object-number order (fixed, unlike the entities' addresses), up to the last one in use.
+    for (int id = 0; id < _idEnd; ++id) {
         CEntity* entity = _byObject[static_cast<std::size_t>(id)];
         if (!entity || !followsMotion(objectTypeOf(entity))) continue;
         CollisionPose pose;
@@ -167,6 +170,7 @@ Vec3 CollisionManager::extents(CEntity* entity) const {
 void CollisionManager::clear() {
     _engine->reset();
     _byObject.fill(nullptr);
+    _idEnd = 0;
     _byEntity.clear();
 }
 

@@ -91,6 +91,7 @@ private:
 
     // Entity of each object id; ids are below the engine's capacity.
     std::array<CEntity*, CollisionObjectTable::kCapacity> _byObject{};
+    int _idEnd = 0;  // one past the highest object number in use
     // (entity, object id) sorted by entity.
     std::vector<std::pair<const CEntity*, int>> _byEntity;
     std::vector<Contact> _contacts;

@@ -225,6 +225,38 @@ TEST_F(ManagerTest, FrameUpdateFollowsMovingTypesAndKeepsTheOthersWhereSet) {
     EXPECT_FLOAT_EQ(h->orientation.at(0, 1), std::sin(0.5f));  // built from the attitude
 }
 
+// The frame update reaches the highest object number in use however the others came and went.
+TEST_F(ManagerTest, FrameUpdateReachesTheLastObjectAfterOthersLeave) {
+    CEntity* first = make(3, Vec3(-300, 0, 100));
+    CEntity* jet = make(3, Vec3(0, 0, 100));
+    CEntity* truck = make(6, Vec3(40, 0, 100));
+    CEntity* last = make(3, Vec3(300, 0, 100));
+    first->collision()->registerEntity(1);
+    spyOn(jet)->registerEntity(1);  // a spy: a real aircraft leaves the manager when it hits
+    SpyCollision* st = spyOn(truck);
+    st->registerEntity(0);
+    last->collision()->registerEntity(1);
+    ASSERT_LT(manager->objectOf(jet), manager->objectOf(truck));
+    manager->remove(last);
+    double t = sim.now() + 0.5;
+    jet->motion()->applyRemoteState(SimTime(t), Pose(Vec3(36, 0, 100), EulerAngles()));
+    EXPECT_EQ(manager->update(t), 1);
+    EXPECT_EQ(st->calls.size(), 1u);
+    // Newcomers above them go again, then the lowest: the two are still updated and meet.
+    std::vector<CEntity*> newcomers;
+    while (newcomers.size() < 4 && (newcomers.empty() || manager->objectOf(newcomers.back()) < manager->objectOf(truck))) {
+        newcomers.push_back(make(3, Vec3(900.0f + 100.0f * float(newcomers.size()), 0, 100)));
+        newcomers.back()->collision()->registerEntity(1);
+    }
+    ASSERT_GT(manager->objectOf(newcomers.back()), manager->objectOf(truck));
+    for (CEntity* e : newcomers) manager->remove(e);
+    manager->remove(first);
+    t += 0.5;
+    jet->motion()->applyRemoteState(SimTime(t), Pose(Vec3(38, 0, 100), EulerAngles()));
+    EXPECT_EQ(manager->update(t), 1);
+    EXPECT_EQ(st->calls.size(), 2u);
+}
+
 TEST_F(ManagerTest, AnEntityDeletedByTheOthersReactionIsNotHandedOn) {
     CEntity* a = make(3, Vec3(0, 0, 100));
     CEntity* b = make(3, Vec3(6, 0, 100));
