@@ -58,7 +58,6 @@ private:
     float _startFuel = 0.0f;
     float _capacity = kCapacity;
     float _reserved[2] = {0.0f, 0.0f};
-    int32_t _word = 0;
     uint32_t _fireEvent = 0;
     int32_t _extinguisher = 1;
     int32_t _fuelLowArmed = 1;
