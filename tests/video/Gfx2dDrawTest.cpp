@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/video/gfx2d.h"
 #include "platform/video/surf.h"
@@ -23,6 +24,29 @@ struct Canvas {
         dc->selectBrush(filled ? &brush : nullptr);
     }
     gfx2d::Colour at(int x, int y) const { return bmp->colourAt(x, y); }
+};
+
+// A 16-bit surface in memory, its pixels read back through a lock.
+struct Surface565 {
+    std::shared_ptr<plat::surf::DirectDraw> dd;
+    std::shared_ptr<plat::surf::Surface> s;
+    Surface565(int width, int height) {
+        int32_t r = 0;
+        dd = plat::surf::DirectDraw::create(nullptr, r);
+        if (!dd) return;
+        plat::surf::SurfaceDesc d;
+        d.width = width, d.height = height, d.format = plat::surf::format565(), d.formatGiven = true;
+        d.caps = plat::surf::DDSCAPS_OFFSCREENPLAIN | plat::surf::DDSCAPS_SYSTEMMEMORY;
+        if (dd->createSurface(d, s) != plat::surf::DD_OK) s.reset();
+    }
+    uint16_t at(int x, int y) {
+        plat::surf::LockInfo li;
+        s->lock(li, plat::surf::DDLOCK_READONLY);
+        uint16_t v = 0;
+        std::memcpy(&v, li.pixels + y * li.pitch + x * 2, 2);
+        s->unlock();
+        return v;
+    }
 };
 
 TEST(Gfx2dDraw, LinesSkipTheirLastPoint) {
@@ -153,22 +177,10 @@ TEST(Gfx2dDraw, AnExcludedRectangleLeavesAHoleInTheClipUntilAClipIsSelected) {
 // anew with the drawing state at its defaults, and a band context reads and writes only its
 // rows while drawing in the surface's coordinates.
 TEST(Gfx2dDraw, KeptSurfaceContextsReadAnewAndBandsTouchOnlyTheirRows) {
-    int32_t r = 0;
-    auto dd = plat::surf::DirectDraw::create(nullptr, r);
-    ASSERT_TRUE(dd);
-    plat::surf::SurfaceDesc d;
-    d.width = 16, d.height = 16, d.format = plat::surf::format565(), d.formatGiven = true;
-    d.caps = plat::surf::DDSCAPS_OFFSCREENPLAIN | plat::surf::DDSCAPS_SYSTEMMEMORY;
-    std::shared_ptr<plat::surf::Surface> s;
-    ASSERT_EQ(dd->createSurface(d, s), plat::surf::DD_OK);
-    auto pixel = [&](int x, int y) {
-        plat::surf::LockInfo li;
-        s->lock(li, plat::surf::DDLOCK_READONLY);
-        uint16_t v = 0;
-        std::memcpy(&v, li.pixels + y * li.pitch + x * 2, 2);
-        s->unlock();
-        return v;
-    };
+    Surface565 surface(16, 16);
+    ASSERT_TRUE(surface.s);
+    auto& s = surface.s;
+    auto pixel = [&](int x, int y) { return surface.at(x, y); };
     auto dc = gfx2d::getSurfaceDC(*s);
     ASSERT_TRUE(dc);
     dc->setPixel(1, 1, 0xFFFFFF);
@@ -238,14 +250,9 @@ TEST(SurfaceFormats, TheConverterAgreesWithTheColourConversions) {
 // A drawing context reads a 16-bit surface's colours into its picture and writes them back
 // channel for channel.
 TEST(Gfx2dDraw, SurfaceContextsKeepEachColourChannel) {
-    int32_t r = 0;
-    auto dd = plat::surf::DirectDraw::create(nullptr, r);
-    ASSERT_TRUE(dd);
-    plat::surf::SurfaceDesc d;
-    d.width = 8, d.height = 4, d.format = plat::surf::format565(), d.formatGiven = true;
-    d.caps = plat::surf::DDSCAPS_OFFSCREENPLAIN | plat::surf::DDSCAPS_SYSTEMMEMORY;
-    std::shared_ptr<plat::surf::Surface> s;
-    ASSERT_EQ(dd->createSurface(d, s), plat::surf::DD_OK);
+    Surface565 surface(8, 4);
+    ASSERT_TRUE(surface.s);
+    auto& s = surface.s;
     s->blt(nullptr, nullptr, nullptr, plat::surf::DDBLT_COLORFILL, 0xF800);  // red
     auto dc = gfx2d::getSurfaceDC(*s);
     ASSERT_TRUE(dc);
@@ -253,15 +260,7 @@ TEST(Gfx2dDraw, SurfaceContextsKeepEachColourChannel) {
     dc->setPixel(1, 2, 0xFF0000);              // blue
     dc->setPixel(2, 2, 0x00FF00);              // green
     ASSERT_TRUE(dc->release());
-    plat::surf::LockInfo li;
-    ASSERT_EQ(s->lock(li, plat::surf::DDLOCK_READONLY), plat::surf::DD_OK);
-    auto at = [&](int x, int y) {
-        uint16_t v = 0;
-        std::memcpy(&v, li.pixels + y * li.pitch + x * 2, 2);
-        return v;
-    };
-    EXPECT_EQ(at(1, 2), 0x001F);
-    EXPECT_EQ(at(2, 2), 0x07E0);
-    EXPECT_EQ(at(0, 0), 0xF800);
-    s->unlock();
+    EXPECT_EQ(surface.at(1, 2), 0x001F);
+    EXPECT_EQ(surface.at(2, 2), 0x07E0);
+    EXPECT_EQ(surface.at(0, 0), 0xF800);
 }
