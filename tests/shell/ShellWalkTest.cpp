@@ -1,7 +1,7 @@
 // The shell walked in the program on a real window: the demo screen it opens on, Escape asked
 // and refused, the menu opened from its opener, training through the menu, the second training
-// set through its banner button, and the program left through the menu's exit; the navigation
-// state file keeps the last training set.
+// set through its banner button, and the program left through the menu's exit and the exit
+// screen's two clicks; the navigation state file keeps the last training set.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "app/MessageBoxQueue.h"
 #include "platform/time.h"
 #include "platform/video/ui.h"
+#include "shell/ScreenDemoExit.h"
 #include "shell/ShellWnd.h"
 #include "tests/support/RunTreeCopy.h"
 #include "tests/support/ShellWalk.h"
@@ -26,6 +27,7 @@ namespace {
 
 using shellwalk::at;
 using shellwalk::click;
+using shellwalk::middle;
 
 TEST(ShellWalk, MenuTrainingBannerAndExit) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
@@ -43,6 +45,7 @@ TEST(ShellWalk, MenuTrainingBannerAndExit) {
              trainingBanner = false, secondSet = false;
     } seen;
     int step = 0;
+    bool limited = false;
     const int code = shellwalk::run(app, 60000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         NavigationWnd& nav = shell.navigation();
         switch (step) {
@@ -86,10 +89,19 @@ TEST(ShellWalk, MenuTrainingBannerAndExit) {
             click(main, 66, 244);  // exit
             ++step;
             break;
+        case 7:
+        case 8: {  // the exit screen's two pictures, each ended by a click
+            auto* e = dynamic_cast<ScreenDemoExit*>(shell.currentScreen());
+            if (!e || (step == 8 && e->exitWnd().showingFirst())) return true;
+            const ui::Point p = middle(main, e->exitWnd().window());
+            click(main, p.x, p.y);
+            ++step;
+            break;
+        }
         default: break;
         }
         return more;
-    });
+    }, &limited);
     MessageBoxQueue::setModalScript({});
     app.ExitInstance();
     EXPECT_EQ(code, 0);
@@ -99,7 +111,8 @@ TEST(ShellWalk, MenuTrainingBannerAndExit) {
     EXPECT_TRUE(seen.training);
     EXPECT_TRUE(seen.trainingBanner);
     EXPECT_TRUE(seen.secondSet);
-    EXPECT_EQ(step, 7);
+    EXPECT_EQ(step, 9);
+    EXPECT_FALSE(limited) << "ended by the exit screen, not the time-out";
     std::ifstream in(root + "/default.mda", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 57u);
