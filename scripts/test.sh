@@ -4,6 +4,7 @@
 #      shuffled order, fuzz targets for a bounded number of runs, one smoke pass of each benchmark);
 #   2. clang with libFuzzer into build-fuzz: every fuzz target for VEXA_FUZZ_SECONDS;
 #   3. clang under ThreadSanitizer into build-tsan: the test programs that run threads of ours.
+# Both clang builds run at the lowest priority beside the tests of step 1.
 # Prints the time of each stage and one closing line of all tests passed and failed.
 # VEXA_JOBS=N sets the build and test parallelism (default: the processors this may use);
 # VEXA_FUZZ_SECONDS=N sets each libFuzzer target's run (default 15, less on few processors);
@@ -32,14 +33,19 @@ stage_cpu=0
 # CPU seconds of every finished child so far: on a shared machine the wall time says little.
 # `times` must run in this shell itself: in a command substitution it would see only the
 # subshell's own (empty) children.
-cpu_seconds() {
-  tail -1 "$log/times" | awk '{ n = 0; for (i = 1; i <= 2; ++i) { split($i, a, /[ms]/); n += a[1] * 60 + a[2] } printf "%d", n }'
+cpu_seconds_of() {
+  tail -1 "$1" | awk '{ n = 0; for (i = 1; i <= 2; ++i) { split($i, a, /[ms]/); n += a[1] * 60 + a[2] } printf "%d", n }'
 }
+cpu_seconds() { cpu_seconds_of "$log/times"; }
+# name, start time, CPU seconds at the start, CPU seconds at the end
+stage_line() { printf '%-38s %5d s wall %6d s CPU' "$1" $(( $(date +%s) - $2 )) $(( $4 - $3 )); }
 begin() { stage_start=$(date +%s); times >"$log/times"; stage_cpu=$(cpu_seconds); echo "== $1"; }
 end() {
   times >"$log/times"
-  stages+=("$(printf '%-36s %5d s wall %6d s CPU' "$1" $(( $(date +%s) - stage_start )) $(( $(cpu_seconds) - stage_cpu )))")
+  stages+=("$(stage_line "$1" "$stage_start" "$stage_cpu" "$(cpu_seconds)")")
 }
+clang_pid=
+kill_tree() { local p; for p in $(pgrep -P "$1" || true); do kill_tree "$p"; done; kill "$1" 2>/dev/null || true; }
 # ctest with its output kept, so the counts of every run add up into the closing line.
 run_ctest() {
   local out=$log/ctest-$#-$RANDOM.log rc=0
@@ -60,9 +66,11 @@ run_ctest() {
 }
 summary() {
   local rc=$?
+  [ -z "$clang_pid" ] || { kill_tree "$clang_pid"; wait "$clang_pid" 2>/dev/null || true; }
   echo
   echo "== stage times ($jobs jobs; gtest shuffle seed $seed)"
   for s in "${stages[@]}"; do echo "$s"; done
+  echo "(* built beside the tests under ASan/UBSan)"
   rm -rf "$log"
   [ "$rc" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
   echo "tests: $passed passed, $failed failed"
@@ -80,6 +88,36 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -D
 cmake --build build-test -j "$jobs"
 end "build g++ ASan/UBSan (build-test)"
 
+# The clang builds run beside the tests, at the lowest priority: many tests are flights bound to
+# the clock and leave processors idle (about a quarter of them on two, more on many); niced, the
+# builds take only what the tests leave. Their output goes to a log, shown when they are done.
+# The fuzz targets are many (near 90): on fewer than five processors each gets 3 s a processor,
+# not 15, so their run stays near five minutes on two; every target still runs.
+fuzz_seconds=${VEXA_FUZZ_SECONDS:-$(( jobs < 5 ? 3 * jobs : 15 ))}
+clang_builds() {
+  local t0 c0
+  # libFuzzer: only the fuzz targets and what they link.
+  t0=$(date +%s); times >"$log/times-bg"; c0=$(cpu_seconds_of "$log/times-bg")
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_LIBFUZZER=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
+        -DVEXA_FUZZ_SECONDS="$fuzz_seconds" \
+        -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz
+  times >"$log/times-bg"
+  stage_line "build clang libFuzzer (build-fuzz)*" "$t0" "$c0" "$(cpu_seconds_of "$log/times-bg")" >>"$log/stages-bg"
+  # ThreadSanitizer: the test programs that run threads of ours.
+  t0=$(date +%s); c0=$(cpu_seconds_of "$log/times-bg")
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
+        -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build build-tsan -j "$jobs" --target threaded_tests
+  times >"$log/times-bg"
+  stage_line "build clang TSan (build-tsan)*" "$t0" "$c0" "$(cpu_seconds_of "$log/times-bg")" >>"$log/stages-bg"
+}
+( renice -n 19 -p "$BASHPID" >/dev/null; clang_builds ) </dev/null >"$log/clang-builds.log" 2>&1 &
+clang_pid=$!
+echo "== clang builds started beside the tests (log shown when they end)"
+
 begin "tests under ASan/UBSan"
 # The leak checker reads each thread's dynamic TLS through its hook on __tls_get_addr, which on
 # this glibc takes a block's header from memory that is not one: its scan began at a bogus address
@@ -95,32 +133,28 @@ GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output
   --repeat until-pass:2
 end "tests under ASan/UBSan"
 
-# The fuzz targets for real: clang with libFuzzer, each target run for VEXA_FUZZ_SECONDS on a
-# copy of its seeds. Only the fuzz targets and what they link are built. The targets are many
-# (near 90): on fewer than five processors each gets 3 s a processor, not 15, so the stage stays
-# near five minutes on two; every target still runs.
-fuzz_seconds=${VEXA_FUZZ_SECONDS:-$(( jobs < 5 ? 3 * jobs : 15 ))}
-begin "build clang libFuzzer (build-fuzz)"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_LIBFUZZER=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
-      -DVEXA_FUZZ_SECONDS="$fuzz_seconds" \
-      -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz
-end "build clang libFuzzer (build-fuzz)"
+begin "waiting for the clang builds"
+clang_rc=0
+wait "$clang_pid" || clang_rc=$?
+clang_pid=
+echo "== clang builds (run beside the tests)"
+cat "$log/clang-builds.log"
+[ ! -s "$log/stages-bg" ] || while IFS= read -r l; do stages+=("$l"); done <"$log/stages-bg"
+end "waiting for the clang builds"
+if [ "$clang_rc" -ne 0 ]; then
+  echo "the clang builds failed (rc $clang_rc)"
+  failed=$((failed + 1))
+  exit "$clang_rc"
+fi
 
+# The fuzz targets for real: clang with libFuzzer, each target run for VEXA_FUZZ_SECONDS on a
+# copy of its seeds.
 begin "fuzz targets under libFuzzer"
 run_ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
 end "fuzz targets under libFuzzer"
 
 # Data races: the programs that run threads of ours, under clang's ThreadSanitizer, each
 # bounded in time.
-begin "build clang TSan (build-tsan)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
-      -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-tsan -j "$jobs" --target threaded_tests
-end "build clang TSan (build-tsan)"
-
 begin "threaded tests under TSan"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
   GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
