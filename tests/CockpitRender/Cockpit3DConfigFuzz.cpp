@@ -17,6 +17,7 @@
 #include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "platform/ini.h"
 #include "platform/log.h"
+#include "tests/support/FuzzFolder.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::log::setStderrLevel(plat::log::Level::Error);
+    static const FuzzFolder folder("vexa_fuzz_cockpit3d");
     static const std::string dir = [] {
-        const std::string d = "/tmp/vexa_fuzz_cockpit3d_" + std::to_string(::getpid());
-        std::filesystem::create_directories(d + "/Jet/3DCockpit");
-        return d;
+        std::filesystem::create_directories(folder.path + "/Jet/3DCockpit");
+        return folder.path;
     }();
     std::ofstream(dir + "/Jet/3DCockpit/cockpit.ibx", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));

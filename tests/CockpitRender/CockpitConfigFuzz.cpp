@@ -11,15 +11,16 @@
 #include "CockpitRender/CockpitPanelConfig.h"
 #include "platform/ini.h"
 #include "platform/log.h"
+#include "tests/support/FuzzFolder.h"
 
 namespace {
 
 const std::string& root() {
+    static const FuzzFolder folder("vexa_fuzz_cockpit");
     static const std::string r = [] {
-        const std::string dir = "/tmp/vexa_fuzz_cockpit_" + std::to_string(::getpid());
-        std::filesystem::create_directories(dir + "/Jet/00");
-        std::ofstream(dir + "/Cockpits.ibx") << "[COCKPITS]\r\nCockpit000=Jet\r\n";
-        return dir;
+        std::filesystem::create_directories(folder.path + "/Jet/00");
+        std::ofstream(folder.file("Cockpits.ibx")) << "[COCKPITS]\r\nCockpit000=Jet\r\n";
+        return folder.path;
     }();
     return r;
 }

@@ -121,7 +121,9 @@ class RenderBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/bridge_test_XXXXXX";
-        root = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+        // No fallback to /tmp itself: the tear-down removes the folder whole.
+        if (!::mkdtemp(tmpl)) FAIL() << "no temporary folder";
+        root = tmpl;
         plat::sys::setProgramPathOverride(root + "/vexa");
         plat::ini::clearCache();
         saved = theCLTgenAPI;
@@ -132,7 +134,7 @@ protected:
         plat::sys::setProgramPathOverride("");
         plat::ini::clearCache();
         std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
     void settings(const std::string& text) {
         std::ofstream(root + "/tgen.ini") << text;

@@ -11,11 +11,12 @@
 
 #include "SoundUnit/Media.h"
 #include "SoundUnit/WaveReader.h"
+#include "tests/support/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // One file per process: runs side by side must not read each other's input.
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("vexa_fuzz_wave_" + std::to_string(::getpid()) + ".wav")).string();
+    // One folder per process: runs side by side must not read each other's input.
+    static const FuzzFolder folder("vexa_fuzz_wave");
+    static const std::string path = folder.file("in.wav");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

@@ -12,17 +12,16 @@
 #include "platform/ini.h"
 #include "platform/sys.h"
 #include "radio/TowersManager.h"
+#include "tests/support/FuzzFolder.h"
 
 namespace {
 
 const std::string& folder() {
     static const std::string dir = [] {
         // One folder per process: runs side by side must not read each other's input.
-        const std::string d =
-            (std::filesystem::temp_directory_path() / ("vexa_fuzz_towers_" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(d);
-        plat::sys::setProgramPathOverride(d + "/vexa");
-        return d;
+        static const FuzzFolder f("vexa_fuzz_towers");
+        plat::sys::setProgramPathOverride(f.file("vexa"));
+        return f.path;
     }();
     return dir;
 }

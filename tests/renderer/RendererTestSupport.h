@@ -39,7 +39,9 @@ protected:
         static const plat::sys::CpuInfo cpu{6, true, true};
         plat::sys::setCpuInfoOverride(&cpu);
         char tmpl[] = "/tmp/renderer_test_XXXXXX";
-        _root = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+        // No fallback to /tmp itself: the tear-down removes the folder whole.
+        if (!::mkdtemp(tmpl)) FAIL() << "no temporary folder";
+        _root = tmpl;
         _oldCwd = std::filesystem::current_path().string();
         plat::sys::setWorkingDir(_root);
         plat::ini::clearCache();
@@ -56,9 +58,9 @@ protected:
         CLObjectsLayer::setTerrainFactory(nullptr);
         plat::sys::setCpuInfoOverride(nullptr);
         plat::time::useVirtualClock(false);
-        std::filesystem::current_path(_oldCwd);
+        if (!_oldCwd.empty()) std::filesystem::current_path(_oldCwd);
         std::error_code ec;
-        std::filesystem::remove_all(_root, ec);
+        if (!_root.empty()) std::filesystem::remove_all(_root, ec);
         plat::ini::clearCache();
     }
 

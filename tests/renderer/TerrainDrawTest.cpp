@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -117,13 +118,24 @@ std::string gridDescription(int scale) {
            "layer Image2 2 2048 4096 4096 2048 128\nfallback Resource\\Terrain\\Grid.dem 16 16 " + m(1024) + "\n";
 }
 
-// Each database is written once for the whole binary.
+// Each database is written once for the whole binary, its folder removed at exit.
 const std::string& gridFolder(int scale = 1) {
-    static std::map<int, std::string> folders;
+    struct Folders : std::map<int, std::string> {
+        ~Folders() {
+            std::error_code ec;
+            for (const auto& f : *this) std::filesystem::remove_all(f.second, ec);
+        }
+    };
+    static Folders folders;
     auto it = folders.find(scale);
     if (it != folders.end()) return it->second;
     char tmpl[] = "/tmp/terrain_grid_XXXXXX";
-    const std::string dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+    if (!::mkdtemp(tmpl)) {
+        ADD_FAILURE() << "no folder for the grid database";
+        static const std::string none = "/nonexistent";
+        return none;
+    }
+    const std::string dir = tmpl;
     TerrainDescription t;
     std::string error;
     CtmFile f;

@@ -10,15 +10,12 @@
 #include "TablesLib/TablesDB/TablesDBAPI.h"
 #include "platform/fs.h"
 #include "tables/TablesManager.h"
+#include "tests/support/FuzzFolder.h"
 
 namespace {
 const std::string& scratch() {
-    static std::string dir = [] {
-        auto p = std::filesystem::temp_directory_path() / ("vexa_fuzz_tables_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p.string();
-    }();
-    return dir;
+    static const FuzzFolder dir("vexa_fuzz_tables");
+    return dir.path;
 }
 }  // namespace
 
