@@ -26,16 +26,6 @@ const char* ring(const std::string& s) { return StringScratchRing::shared().copy
 bool storable(const std::string& text) { return text.find_first_of("|\r\n") == std::string::npos; }
 }  // namespace
 
-bool TablesManager::NoCaseLess::operator()(const std::string& a, const std::string& b) const {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(tdb::foldAscii(a[i]));
-        unsigned char y = static_cast<unsigned char>(tdb::foldAscii(b[i]));
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
 TablesManager::TablesManager(const std::string& structureFile) : structureFile_(structureFile), structure_(structureFile) {
     structureLoaded_ = api_.initFromFile(ring(structureFile_));
     g_adminReleased = false;  // a structure read anew holds no records of any group
@@ -98,7 +88,7 @@ std::string TablesManager::readGroup(const std::string& tableName) const {
 }
 
 int32_t TablesManager::findTable(const std::string& name) const {
-    auto it = names_.find(name);
+    auto it = names_.find(std::string_view(name));
     return it == names_.end() ? 0 : it->second;
 }
 

@@ -9,12 +9,13 @@
 // Bad handles, columns and record numbers are refused with the operation's failure value
 // (false, -1) and logged in the tables log.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "TablesLib/TablesDB/TablesDBAPI.h"
+#include "platform/crt.h"
 #include "platform/ini.h"
 
 class TableCache;
@@ -123,10 +124,6 @@ public:
     TablesDBAPI& library() { return api_; }
 
 private:
-    struct NoCaseLess {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
-
     TableCache* cacheOf(int32_t handle) const;
     TableView* viewOf(int32_t handle) const;
     bool isTableHandle(int32_t handle) const { return handle > 0 && handle < kViewBase; }
@@ -152,7 +149,8 @@ private:
     // The structure file as read when the tables were made: table names and groups come from
     // the same reading as the columns, and every table opened asks it for its group.
     plat::ini::View structure_;
-    std::map<std::string, int32_t, NoCaseLess> names_;
+    // Table numbers by name, any letter case: looked up for every table a load opens or reads.
+    std::unordered_map<std::string, int32_t, plat::crt::NoCaseHash, plat::crt::NoCaseEqual> names_;
     TablesDBAPI api_;
     std::string playerFile_;
     std::string loadProblem_;
