@@ -38,7 +38,11 @@ bool StringColumnValues::set(int32_t i, std::string value) {
     return true;
 }
 
-bool StringColumnValues::setString(int32_t i, const std::string& value) { return set(i, value); }
+bool StringColumnValues::setString(int32_t i, const std::string& value) {
+    if (!inRange(i)) return false;
+    v_[size_t(i)] = value;  // no copy of its own first: a table load stores every text this way
+    return true;
+}
 bool StringColumnValues::setBool(int32_t i, bool value) { return set(i, value ? "1" : "0"); }
 bool StringColumnValues::setFloat(int32_t i, float value) { return set(i, floatToText(value)); }
 bool StringColumnValues::setDouble(int32_t i, double value) { return set(i, doubleToText(value)); }

@@ -37,6 +37,7 @@ int32_t TableCache::loadRecords() {
     loaded_ = true;
     origins_.clear();
     char text[2001];
+    std::string value;  // one buffer for the table's texts on their way into the columns
     for (int32_t r = 0; r < count_; ++r) {
         origins_.push_back(r);
         Record* record = api_.getRecord(table_, r);
@@ -64,7 +65,10 @@ int32_t TableCache::loadRecords() {
             case 0:
             case 5:
                 text[0] = '\0';
-                if (api_.getRecordData(record, c.libraryColumn, 0, text)) c.values->setString(index, text);
+                if (api_.getRecordData(record, c.libraryColumn, 0, text)) {
+                    value.assign(text);
+                    c.values->setString(index, value);
+                }
                 break;
             default:
                 break;

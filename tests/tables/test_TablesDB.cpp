@@ -338,6 +338,39 @@ TEST(TablesFile, DataFileProblemsAreReported) {
     EXPECT_TRUE(log.contains("Error at table \"Pilot\": Checking value record \"Smith|0|1|0.5\"."));
 }
 
+// Each table's column list is read over the one read before it: a shorter list after a longer
+// one, in another order and letter case, maps and reports only the columns of its own file.
+TEST(TablesFile, EachFileMapsItsOwnColumns) {
+    ScratchDir dir("columns");
+    TablesDBAPI api;
+    ASSERT_TRUE(api.initFromFile(dir.fixture("struct3.ini").c_str()));
+    spit(dir.file("long.ini"), crlf({header("Tables"), "Table00=Pilot", header("Pilot"), "Group=Player",
+                                     "Column0Prop=Name,string,New pilot,1,0,?", "Column1Prop=Missions,int,0,1,0,?",
+                                     "Column2Prop=Active,bool,1,0,0,?", "Column3Prop=Rating,float,0.5,1,1,Score",
+                                     "Column4Prop=Extra,int,0,1,0,?", "Key=0|", "Record00=Smith|3|0|0.25|7"}));
+    spit(dir.file("short.ini"), crlf({header("Tables"), "Table00=Pilot", header("Pilot"), "Group=Player",
+                                      "Column0Prop=RATING,float,0.5,1,1,Score", "Column1Prop=Name,string,New pilot,1,0,?",
+                                      "Key=1|", "Record00=0.75|Jones"}));
+    LogCapture log;
+    EXPECT_FALSE(api.loadData(dir.file("long.ini").c_str()));
+    EXPECT_EQ(recordValues("Pilot", 0), "Smith|3|0|0.25");
+    EXPECT_EQ(log.count("WARNING: Deletion column \"Extra\" for table \"Pilot\"."), 1u);
+    EXPECT_FALSE(log.contains("Addition column"));
+
+    log.clear();
+    api.releaseGroup("Player");
+    EXPECT_FALSE(api.loadData(dir.file("short.ini").c_str()));
+    EXPECT_EQ(recordValues("Pilot", 0), "Jones|0|1|0.75");
+    for (const char* missing : {"Missions", "Active"}) {
+        EXPECT_EQ(log.count(std::string("WARNING: columnNumber by string not found: \"") + missing +
+                            "\" at table \"Pilot\""),
+                  1u);
+        EXPECT_EQ(log.count(std::string("WARNING: Addition column \"") + missing + "\" for table \"Pilot\"."), 1u);
+    }
+    EXPECT_EQ(log.count("Addition column"), 2u);
+    EXPECT_FALSE(log.contains("Deletion column"));
+}
+
 TEST(TablesApi, FailuresAreLoggedAndReturned) {
     ScratchDir dir("api");
     TablesDBAPI api;

@@ -43,7 +43,7 @@ int ColumnProp::outputTypeOf(int columnType) {
     }
 }
 
-bool ColumnProp::parse(const std::string& text) {
+bool ColumnProp::parse(std::string_view text) {
     name.clear();
     typeText.clear();
     defaultValue.clear();
@@ -52,7 +52,8 @@ bool ColumnProp::parse(const std::string& text) {
     sixthText.assign(1, '?');
     referencedTable = nullptr;
     referencedColumn = 0;
-    std::vector<std::string_view> tokens = tdb::splitTokens(text, ',');
+    thread_local std::vector<std::string_view> tokens;  // a file's structure parses column after column
+    tdb::splitTokens(text, ',', tokens);
     size_t t = 0;
     bool ok = true;
     // A missing or too long token is reported and the field keeps its start value; a too

@@ -2,6 +2,7 @@
 // One column of a table: its name, type text, default, the two kept flags and, for a
 // reference column, the table and column it points to.
 #include <string>
+#include <string_view>
 
 class Table;
 
@@ -32,7 +33,7 @@ public:
 
     // Fills the column from a column property text; errors are logged. Returns false when a
     // required token was missing or too long.
-    bool parse(const std::string& text);
+    bool parse(std::string_view text);
     std::string format() const;
 
     static int typeOfText(const std::string& typeText);

@@ -169,12 +169,16 @@ void FileInterface::findSection(const std::string& name) {
     throw CLBall(TABLES_LOG(kTablesError, "Section " + name + " not found at file " + fileName_ + "."));
 }
 
-std::string FileInterface::readValue(const std::string& key) {
-    if (line_.empty()) return std::string();
+std::string FileInterface::readValue(const std::string& key) { return std::string(readValueView(key)); }
+
+std::string_view FileInterface::readValueView(std::string_view key) {
+    if (line_.empty() || current_ >= pieces_.size()) return {};
     size_t eq = line_.find('=');
-    if (eq == std::string::npos) return std::string();
-    if (!tdb::equalsNoCase(std::string_view(line_).substr(0, eq), key)) return std::string();
-    std::string value = line_.substr(eq + 1);
+    if (eq == std::string::npos) return {};
+    if (!tdb::equalsNoCase(std::string_view(line_).substr(0, eq), key)) return {};
+    // line_ is a copy of the piece: the view goes into data_, which outlives the next line.
+    const Piece& piece = pieces_[current_];
+    std::string_view value(data_.data() + piece.offset + eq + 1, piece.length - eq - 1);
     readLine();
     return value;
 }

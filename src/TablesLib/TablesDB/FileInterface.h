@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FileInterface {
@@ -41,6 +42,8 @@ public:
     void findSection(const std::string& name);
     // The value when the current line's key equals key (then moves on), else "" (stays).
     std::string readValue(const std::string& key);
+    // The same as a view into the file's text, valid until the reader is closed or opened again.
+    std::string_view readValueView(std::string_view key);
 
     void writeSection(const std::string& name);
     void writeValue(const std::string& key, const std::string& value);

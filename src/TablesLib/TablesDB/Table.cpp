@@ -109,8 +109,12 @@ void Table::loadStructure(FileInterface& reader) {
 
 void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
     dataFileName = fileName;
-    reader.readValue("Group");
-    TableStruct fileStruct;
+    reader.readValueView("Group");
+    // The file's column list and its map are needed only while its records are read; kept from
+    // table to table, their storage serves the next table (a mission load reads dozens).
+    thread_local TableStruct fileStruct;
+    thread_local std::vector<int> columnMap;
+    thread_local std::vector<char> inFile;
     fileStruct.name = name;
     uint64_t errorsBefore = TablesMessage::errorCount();
     fileStruct.load(reader);
@@ -118,20 +122,24 @@ void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
         throw CLBall(TABLES_LOG(kTablesError, "Old TableStruct loading error at table \"" + name + "\""));
 
     // A mission file leaves out most of its tables' columns and is read at every load: a column
-    // on one side only is logged without the throw of a failed lookup.
+    // on one side only is logged without the throw of a failed lookup. Both sides are matched
+    // through the table's own index, so none is built for the file's list.
+    columnMap.clear();
+    for (const ColumnProp& column : fileStruct.columns) columnMap.push_back(tableStruct.findColumn(column.name));
+    inFile.assign(tableStruct.columns.size(), 0);
+    for (int number : columnMap)
+        if (number >= 0) inFile[size_t(number)] = 1;
     for (const ColumnProp& column : tableStruct.columns) {
-        if (fileStruct.columnNumberOrLog(column.name) < 0) {
-            TABLES_LOG(kTablesWarning, "Addition column \"" + column.name + "\" for table \"" + name + "\".");
-        }
+        // A name the list holds twice is found as its first column.
+        const int number = tableStruct.findColumn(column.name);
+        if (number >= 0 && inFile[size_t(number)]) continue;
+        fileStruct.logMissingColumn(column.name);
+        TABLES_LOG(kTablesWarning, "Addition column \"" + column.name + "\" for table \"" + name + "\".");
     }
-    std::vector<int> columnMap;
-    columnMap.reserve(fileStruct.columns.size());
-    for (const ColumnProp& column : fileStruct.columns) {
-        const int number = tableStruct.columnNumberOrLog(column.name);
-        columnMap.push_back(number);
-        if (number < 0) {
-            TABLES_LOG(kTablesWarning, "Deletion column \"" + column.name + "\" for table \"" + name + "\".");
-        }
+    for (size_t n = 0; n < fileStruct.columns.size(); ++n) {
+        if (columnMap[n] >= 0) continue;
+        tableStruct.logMissingColumn(fileStruct.columns[n].name);
+        TABLES_LOG(kTablesWarning, "Deletion column \"" + fileStruct.columns[n].name + "\" for table \"" + name + "\".");
     }
 
     // Every record line up to the next section is kept in file order, so a blank line or a

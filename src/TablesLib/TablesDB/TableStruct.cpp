@@ -10,17 +10,20 @@ constexpr const char* kTablesModule = "TableStruct.cpp";
 }
 
 void TableStruct::load(FileInterface& reader) {
-    columns.clear();
+    byName_.clear();
     indexed_ = 0;
-    for (int n = 0;; ++n) {
-        std::string text = reader.readValue(tdb::numberedKey("Column", n, 1, "Prop"));
+    // The columns read before are parsed over in place: a list read again (a mission file at
+    // every load) keeps its storage.
+    size_t n = 0;
+    for (;; ++n) {
+        std::string_view text = reader.readValueView(tdb::numberedKey("Column", int(n), 1, "Prop"));
         if (text.empty()) break;
-        ColumnProp column;
-        column.parse(text);
-        columns.push_back(std::move(column));
+        if (n == columns.size()) columns.emplace_back();
+        columns[n].parse(text);
     }
+    columns.resize(n);
     if (columns.empty()) TABLES_LOG(kTablesWarning, "Table \"" + name + "\" has no columns.");
-    parseKey(reader.readValue("Key"));
+    parseKey(reader.readValueView("Key"));
 }
 
 void TableStruct::save(FileInterface& writer) const {
@@ -38,14 +41,16 @@ std::string TableStruct::keyText() const {
     return out;
 }
 
-void TableStruct::parseKey(const std::string& text) {
+void TableStruct::parseKey(std::string_view text) {
     key.clear();
-    for (std::string_view piece : tdb::splitTokens(text, '|')) {
+    thread_local std::vector<std::string_view> pieces;
+    tdb::splitTokens(text, '|', pieces);
+    for (std::string_view piece : pieces) {
         std::string p(piece);
         int number = plat::crt::parseInt(p.c_str());
         if (number < 0 || number >= columnCount()) {
-            TABLES_LOG(kTablesWarning,
-                       "Wrong key \"" + p + "\" from KeyString \"" + text + "\" at table \"" + name + "\"");
+            TABLES_LOG(kTablesWarning, "Wrong key \"" + p + "\" from KeyString \"" + std::string(text) + "\" at table \"" +
+                                           name + "\"");
             continue;
         }
         key.push_back(number);
@@ -53,29 +58,31 @@ void TableStruct::parseKey(const std::string& text) {
     if (key.empty()) key.push_back(0);
 }
 
-int TableStruct::findColumn(const std::string& columnName) const {
+int TableStruct::findColumn(std::string_view columnName) const {
     if (indexed_ != columns.size()) {
         byName_.clear();
         // The first of equal names wins, as a walk of the list would find it.
         for (size_t i = 0; i < columns.size(); ++i) byName_.emplace(columns[i].name, int(i));
         indexed_ = columns.size();
     }
-    const auto it = byName_.find(std::string_view(columnName));
+    const auto it = byName_.find(columnName);
     return it == byName_.end() ? -1 : it->second;
+}
+
+CLTablesMessageHandler TableStruct::logMissingColumn(const std::string& columnName) const {
+    return TABLES_LOG(kTablesWarning, "columnNumber by string not found: \"" + columnName + "\" at table \"" + name + "\"");
 }
 
 int TableStruct::columnNumberOrLog(const std::string& columnName) const {
     int n = findColumn(columnName);
-    if (n < 0)
-        TABLES_LOG(kTablesWarning, "columnNumber by string not found: \"" + columnName + "\" at table \"" + name + "\"");
+    if (n < 0) logMissingColumn(columnName);
     return n;
 }
 
 int TableStruct::getColumnNumber(const std::string& columnName) const {
     int n = findColumn(columnName);
     if (n >= 0) return n;
-    throw CLBall(TABLES_LOG(kTablesWarning,
-                            "columnNumber by string not found: \"" + columnName + "\" at table \"" + name + "\""));
+    throw CLBall(logMissingColumn(columnName));
 }
 
 bool TableStruct::checkAll() {

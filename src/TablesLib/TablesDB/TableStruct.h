@@ -1,10 +1,12 @@
 #pragma once
 // A table's column list and key.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "TablesLib/TablesDB/ColumnProp.h"
+#include "TablesLib/TablesDB/TablesMessage.h"
 #include "platform/crt.h"
 
 class FileInterface;
@@ -18,14 +20,16 @@ public:
     void save(FileInterface& writer) const;
 
     std::string keyText() const;
-    void parseKey(const std::string& text);
+    void parseKey(std::string_view text);
 
     // Without regard to case. Logs a warning and throws CLBall when there is none.
     int getColumnNumber(const std::string& columnName) const;
     // The same lookup without a report: -1 when missing.
-    int findColumn(const std::string& columnName) const;
+    int findColumn(std::string_view columnName) const;
     // getColumnNumber's answer and log, with -1 for a missing column instead of the throw.
     int columnNumberOrLog(const std::string& columnName) const;
+    // The warning of a failed lookup by name, for a caller that found the column missing itself.
+    CLTablesMessageHandler logMissingColumn(const std::string& columnName) const;
 
     bool checkAll();
 

@@ -143,14 +143,20 @@ int TablesDBAPI::getColumnType(Table* table, const char* columnName) {
         TABLES_LOG(kTablesError, "Can't getColumnType");
         return -1;
     }
-    std::string column = text(columnName);
-    int type = guarded(
-        [&] {
-            int number = table->tableStruct.getColumnNumber(column);
-            return table->tableStruct.columns[size_t(number)].columnType;
-        },
-        -2, "Can't getColumnType");
-    if (type == -2) return -1;
+    // A cache adds every column it reads this way, at every mission load: a column that is
+    // there is answered without the copies the failure's report needs.
+    const int found = columnName ? table->tableStruct.findColumn(columnName) : -1;
+    int type = found >= 0 ? table->tableStruct.columns[size_t(found)].columnType : -2;
+    if (found < 0) {
+        std::string column = text(columnName);
+        type = guarded(
+            [&] {
+                int number = table->tableStruct.getColumnNumber(column);
+                return table->tableStruct.columns[size_t(number)].columnType;
+            },
+            -2, "Can't getColumnType");
+        if (type == -2) return -1;
+    }
     int output = ColumnProp::outputTypeOf(type);
     if (output < 0) TABLES_LOG(kTablesError, "Can't getColumnType - column type corrupted");
     return output;
@@ -166,6 +172,8 @@ int TablesDBAPI::getColumnNumber(Table* table, const char* columnName) {
         TABLES_LOG(kTablesError, "Can't getColumnNumber");
         return -1;
     }
+    const int found = columnName ? table->tableStruct.findColumn(columnName) : -1;
+    if (found >= 0) return found;
     std::string column = text(columnName);
     return guarded([&] { return table->tableStruct.getColumnNumber(column); }, -1, "Can't getColumnNumber");
 }
