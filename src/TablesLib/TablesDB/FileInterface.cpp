@@ -1,5 +1,6 @@
 #include "TablesLib/TablesDB/FileInterface.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TablesLib/TablesDB/CLBall.h"
@@ -43,7 +44,9 @@ bool FileInterface::open(const std::string& fileName, Mode mode) {
     problem_.clear();
     if (mode == kRead) {
         plat::fs::FileInfo info;
-        if (fileName.empty() || !plat::fs::fileInfo(fileName, info) || !info.exists) {
+        // Resolved once: the resolved name is read without a second search of its folders.
+        const std::string resolved = fileName.empty() ? std::string() : plat::fs::resolve(fileName, info);
+        if (fileName.empty() || !info.exists) {
             problem_ = "the file does not exist";
             return false;
         }
@@ -55,7 +58,7 @@ bool FileInterface::open(const std::string& fileName, Mode mode) {
             problem_ = "it is too large to read (" + std::to_string(info.size) + " bytes)";
             return false;
         }
-        if (!plat::fs::readFile(fileName, data_)) {
+        if (!plat::fs::readFile(resolved, data_)) {
             data_.clear();
             problem_ = "it cannot be read";
             return false;
@@ -96,6 +99,7 @@ void FileInterface::splitLines() {
     size_t n = data_.size();
     // A file stamp trailer ("%s" and four bytes after the last line end) is no line.
     if (n >= 7 && data_[n - 7] == '\n' && data_[n - 6] == '%' && data_[n - 5] == 's') n -= 6;
+    pieces_.reserve(size_t(std::count(data_.begin(), data_.begin() + std::ptrdiff_t(n), '\n')) + 1);
     size_t p = 0;
     while (p < n) {
         size_t window = std::min(n - p, kMaxLine);

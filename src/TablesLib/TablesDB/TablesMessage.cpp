@@ -31,17 +31,26 @@ LogState& state() {
     return s;
 }
 
-// The file uses CRLF line ends like every other file of the library.
-void append(LogState& s, const std::string& lineWithLf) {
+// The file uses CRLF line ends like every other file of the library; line ends in LF.
+void append(LogState& s, std::string& line) {
     if (!s.file) s.file = plat::fs::open(s.path, "ab");  // the log could not be made at first
     if (!s.file) return;
-    std::string out = lineWithLf;
-    if (!out.empty() && out.back() == '\n') {
-        out.pop_back();
-        out += "\r\n";
-    }
-    std::fwrite(out.data(), 1, out.size(), s.file);
+    line.back() = '\r';
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), s.file);
     std::fflush(s.file);
+}
+
+// formatLine's text, built into out (a bad input's load reports hundreds of lines).
+void formLine(const std::string& sourceFile, int line, int severity, const std::string& text, std::string& out) {
+    if (sourceFile.find(':') == std::string::npos) out.assign(sourceFile);
+    else out.assign(TablesMessage::moduleName(sourceFile));
+    char number[16];
+    const int n = std::snprintf(number, sizeof number, " (%d): ", line);
+    out.append(number, size_t(n > 0 ? n : 0));
+    out += TablesMessage::prefix(severity);
+    out += text;
+    out += '\n';
 }
 
 }  // namespace
@@ -52,13 +61,8 @@ CLTablesMessageHandler::CLTablesMessageHandler(const char* sourceFile, int line,
 }
 
 std::string CLTablesMessageHandler::formatLine() const {
-    std::string out = TablesMessage::moduleName(sourceFile_);
-    out += " (";
-    out += std::to_string(line_);
-    out += "): ";
-    out += TablesMessage::prefix(severity_);
-    out += text_;
-    out += '\n';
+    std::string out;
+    formLine(sourceFile_, line_, severity_, text_, out);
     return out;
 }
 
@@ -80,13 +84,14 @@ void TablesMessage::ensureOpen() {
     if (!state().opened) openLog();
 }
 
-CLTablesMessageHandler TablesMessage::log(int severity, const char* sourceFile, int line, const std::string& text) {
+CLTablesMessageHandler TablesMessage::log(int severity, const char* sourceFile, int line, std::string text) {
     LogState& s = state();
     ensureOpen();
-    CLTablesMessageHandler message(sourceFile, line, text, severity);
+    CLTablesMessageHandler message(sourceFile, line, std::move(text), severity);
     if (severity >= kTablesWarning && s.errorLevel < severity) s.errorLevel = severity;
     if (severity >= kTablesError) ++s.errorCount;
-    std::string formed = message.formatLine();
+    thread_local std::string formed;
+    formLine(message.sourceFile(), message.line(), severity, message.text(), formed);
     namespace lg = plat::log;
     plat::dbg::debugOut(formed, severity >= kTablesError     ? lg::Level::Error
                                 : severity == kTablesWarning ? lg::Level::Warning

@@ -38,7 +38,7 @@ public:
     static void openLog();
     // openLog unless the log is already open in this run.
     static void ensureOpen();
-    static CLTablesMessageHandler log(int severity, const char* sourceFile, int line, const std::string& text);
+    static CLTablesMessageHandler log(int severity, const char* sourceFile, int line, std::string text);
 
     static void resetErrorLevel();
     static int errorLevel();

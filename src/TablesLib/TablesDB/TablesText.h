@@ -40,12 +40,19 @@ inline std::vector<std::string_view> splitTokens(std::string_view text, char sep
 }
 
 // "Record%02d" and friends: prefix, the number with at least minDigits digits, suffix.
+// Built in one buffer: readers ask for a key per line of a file.
 inline std::string numberedKey(const char* prefix, int n, int minDigits, const char* suffix = "") {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    while (int(digits.size()) < minDigits) digits.insert(digits.begin(), '0');
+    char digits[16];
+    size_t d = sizeof digits;
+    unsigned u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do {
+        digits[--d] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (d > 0 && int(sizeof digits - d) < minDigits) digits[--d] = '0';
     std::string out(prefix);
     if (n < 0) out.push_back('-');
-    out += digits;
+    out.append(digits + d, sizeof digits - d);
     out += suffix;
     return out;
 }
