@@ -15,6 +15,7 @@
 #include "CEntity/EntityId.h"
 #include "gamedb/CampaignResourceManager.h"
 #include "gamedb/ScenarioManager.h"
+#include "platform/fs.h"
 #include "platform/ini.h"
 
 class BAction;
@@ -151,7 +152,12 @@ public:
     // --- Databases and the mission read ---
     void openDatabases();
     void loadStandardTables(bool excludeListed);
-    void loadStandardTable(const std::string& table, const plat::ini::View& list, bool excludeListed);
+    // A table of the tables list's [StandardLoad] section and the fields it is read with.
+    struct ListedTable {
+        std::string name;
+        std::vector<std::string> fields;
+    };
+    void loadStandardTable(const ListedTable& table, bool excludeListed);
     void loadDataFile(const std::string& fileName);
     bool loadGroupFromFile(const std::string& fileName, const std::string& group);
     void releaseGroup(const std::string& group);
@@ -342,10 +348,18 @@ private:
     void loadScript(CEntity* entity, bool motion);
     void loadMissionLibrary();
     std::string tableListFile() const;
+    // The tables list as last read; read again when its file is another or has changed.
+    const std::vector<ListedTable>& standardTableList();
 
     std::string _missionsDirectory;
     std::string _missionFileOverride;
     std::unique_ptr<TablesManager> _tables;
+    // Every mission load walks the tables list, which names hundreds of fields and changes only
+    // with the installation: kept with the name, size, time and identity of the file read.
+    std::vector<ListedTable> _standardList;
+    std::string _standardListFile;
+    plat::fs::FileInfo _standardListStamp;
+    bool _standardListRead = false;
     std::map<std::string, BaseObjectRecord, NoCaseLess> _baseObjects;
     std::map<std::string, WeaponExtension*, NoCaseLess> _weaponExtensions;
     std::map<int32_t, MessageRecord> _missionMessages;

@@ -75,25 +75,42 @@ void MissionLoader::openDatabases() {
     _databasesOpened = true;
 }
 
-void MissionLoader::loadStandardTables(bool excludeListed) {
-    // The list is read once for the pass: it names hundreds of fields.
-    const plat::ini::View list(tableListFile());
+const std::vector<MissionLoader::ListedTable>& MissionLoader::standardTableList() {
+    const std::string file = tableListFile();
+    plat::fs::FileInfo info;
+    plat::fs::fileInfo(file, info);
+    const plat::fs::FileInfo& last = _standardListStamp;
+    if (_standardListRead && file == _standardListFile && info.exists == last.exists && info.size == last.size &&
+        info.mtimeNs == last.mtimeNs && info.inode == last.inode && info.device == last.device)
+        return _standardList;
+    const plat::ini::View list(file);
+    _standardList.clear();
     for (int i = 0;; ++i) {
-        const std::string table = listValue(list, "StandardLoad", "table" + std::to_string(i));
-        if (table.empty()) break;
-        loadStandardTable(table, list, excludeListed);
+        ListedTable table;
+        table.name = listValue(list, "StandardLoad", "table" + std::to_string(i));
+        if (table.name.empty()) break;
+        for (int f = 0;; ++f) {
+            std::string field = listValue(list, table.name, "field" + std::to_string(f));
+            if (field.empty()) break;
+            table.fields.push_back(std::move(field));
+        }
+        _standardList.push_back(std::move(table));
     }
+    _standardListFile = file;
+    _standardListStamp = info;
+    _standardListRead = true;
+    return _standardList;
 }
 
-void MissionLoader::loadStandardTable(const std::string& table, const plat::ini::View& list, bool excludeListed) {
+void MissionLoader::loadStandardTables(bool excludeListed) {
+    for (const ListedTable& table : standardTableList()) loadStandardTable(table, excludeListed);
+}
+
+void MissionLoader::loadStandardTable(const ListedTable& table, bool excludeListed) {
     if (!_tables) return;
-    const int32_t h = _tables->openTable(table, excludeListed);
+    const int32_t h = _tables->openTable(table.name, excludeListed);
     if (h < 0) return;
-    for (int i = 0;; ++i) {
-        const std::string field = listValue(list, table, "field" + std::to_string(i));
-        if (field.empty()) break;
-        _tables->addColumn(h, field);
-    }
+    for (const std::string& field : table.fields) _tables->addColumn(h, field);
     _tables->loadRecords(h);
 }
 

@@ -83,13 +83,22 @@ void MissionTableHandles::fillMission(const TablesManager& t) {
                                {&weaponConfigurationCarrierPtr, &weaponConfigurationName, &weaponConfigurationWeaponPtr},
                                {"CarrierPtr", "Name", "WeaponPtr"});
 
-    std::vector<std::string> quantities = stations("S", "Quantity");
-    for (const char* n : {"GunQuantity", "ChaffQuantity", "FlareQuantity"}) quantities.push_back(n);
-    std::vector<std::string> stores = stations("S", "WeaponPtr");
-    fillList(t, loadout, loadoutWeaponColumns, stores);
-    for (const char* n : {"GunPtr", "ChaffPtr", "FlarePtr"}) stores.push_back(n);
+    // The station column names are the same for every mission.
+    static const std::vector<std::string> weapons = stations("S", "WeaponPtr");
+    static const std::vector<std::string> quantities = [] {
+        std::vector<std::string> out = stations("S", "Quantity");
+        for (const char* n : {"GunQuantity", "ChaffQuantity", "FlareQuantity"}) out.push_back(n);
+        return out;
+    }();
+    static const std::vector<std::string> stores = [] {
+        std::vector<std::string> out = weapons;
+        for (const char* n : {"GunPtr", "ChaffPtr", "FlarePtr"}) out.push_back(n);
+        return out;
+    }();
+    static const std::vector<std::string> configurationStations = stations("S", "");
+    fillList(t, loadout, loadoutWeaponColumns, weapons);
     fillList(t, loadout, loadoutQuantityColumns, quantities);
-    fillList(t, weaponConfiguration, configurationStationColumns, stations("S", ""));
+    fillList(t, weaponConfiguration, configurationStationColumns, configurationStations);
     fillList(t, loadout, loadoutStoreQuantityColumns, quantities);
     fillList(t, loadout, loadoutStoreColumns, stores);
 }

@@ -38,15 +38,15 @@ int32_t MissionTableReader::count() const {
 }
 
 int32_t MissionTableReader::column(const std::string& name) {
-    auto it = _columns.find(name);
-    if (it != _columns.end()) return it->second;
+    for (const auto& [known, number] : _columns)
+        if (known == name) return number;
     int32_t c = -1;
     if (count() > 0) {
         c = _tables->getColumnIndex(_handle, name);
         if (c < 0 && reported().insert(_table + "." + name).second)
             missionLog("table " + _table + " has no column " + name + "; its default is used");
     }
-    _columns.emplace(name, c);
+    _columns.emplace_back(name, c);
     return c;
 }
 

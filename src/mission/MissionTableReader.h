@@ -4,7 +4,8 @@
 // run, so a bad mission gives one line per missing column, not one per record.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class TablesManager;
 
@@ -28,7 +29,8 @@ private:
     TablesManager* _tables;
     int32_t _handle;
     std::string _table;
-    std::unordered_map<std::string, int32_t> _columns;
+    // The columns asked for so far: a reader asks for a few, record after record.
+    std::vector<std::pair<std::string, int32_t>> _columns;
 };
 
 // A view of the records of a table whose column equals a value (case ignored, table order),

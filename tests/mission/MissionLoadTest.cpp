@@ -255,6 +255,24 @@ TEST_F(MissionTest, TableListStopsAtTheFirstGap) {
     EXPECT_EQ(t->recordCount(t->findTable("BaseObject")), -1);
 }
 
+// The list is kept from load to load; rewritten, it is read again at the next load.
+TEST_F(MissionTest, AChangedTableListIsReadAgain) {
+    start();
+    loadAll(1);
+    TablesManager* t = loader->tables();
+    auto entityColumn = [&](const char* name) { return t->getColumnIndex(t->findTable("Entity"), name); };
+    EXPECT_GE(entityColumn("BaseObjectPtr"), 0);
+    loadAll(1);
+    EXPECT_GE(entityColumn("BaseObjectPtr"), 0);
+
+    tree.write(tree.run + "/Resource/Simulation/TableLIST.ibx",
+               "[StandardLoad]\r\ntable0=Mission\r\ntable1=Entity\r\n[Mission]\r\nfield0=Name\r\nfield1=TerrainPtr\r\n"
+               "[Entity]\r\nfield0=Name\r\n");
+    EXPECT_EQ(loadAll(1).back(), 100);
+    EXPECT_GE(entityColumn("Name"), 0);
+    EXPECT_EQ(entityColumn("BaseObjectPtr"), -1);
+}
+
 TEST_F(MissionTest, StationColumnListsKeepTheirLengthsAcrossReads) {
     start();
     loadAll(1);
