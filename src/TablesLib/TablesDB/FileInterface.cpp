@@ -99,7 +99,6 @@ void FileInterface::splitLines() {
     size_t n = data_.size();
     // A file stamp trailer ("%s" and four bytes after the last line end) is no line.
     if (n >= 7 && data_[n - 7] == '\n' && data_[n - 6] == '%' && data_[n - 5] == 's') n -= 6;
-    pieces_.reserve(size_t(std::count(data_.begin(), data_.begin() + std::ptrdiff_t(n), '\n')) + 1);
     size_t p = 0;
     while (p < n) {
         size_t window = std::min(n - p, kMaxLine);
