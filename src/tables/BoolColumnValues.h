@@ -18,6 +18,7 @@ public:
     bool setInt(int32_t index, int32_t value) override;
     bool setLong(int32_t index, int32_t value) override;
     int32_t append() override;
+    void reserve(int32_t n) override { v_.reserve(size_t(n > 0 ? n : 0)); }
     bool remove(int32_t index) override;
     int32_t count() const override { return int32_t(v_.size()); }
     int32_t kind() const override { return kKindBool; }

@@ -37,6 +37,8 @@ public:
     virtual bool setLong(int32_t index, int32_t value) = 0;
     // Adds the kind's default at the end; returns its index.
     virtual int32_t append() = 0;
+    // Room for count values, so that appending that many moves none.
+    virtual void reserve(int32_t count) = 0;
     virtual bool remove(int32_t index) = 0;
     virtual int32_t count() const = 0;
     virtual int32_t kind() const = 0;

@@ -44,6 +44,7 @@ public:
         v_.push_back(T(0));
         return int32_t(v_.size()) - 1;
     }
+    void reserve(int32_t n) override { v_.reserve(size_t(n > 0 ? n : 0)); }
     bool remove(int32_t i) override {
         if (!inRange(i)) return false;
         v_.erase(v_.begin() + i);

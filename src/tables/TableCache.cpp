@@ -11,6 +11,7 @@ const char* ring(const std::string& s) { return StringScratchRing::shared().copy
 TableCache::TableCache(std::string name, std::string group, TablesDBAPI& api)
     : name_(std::move(name)), group_(std::move(group)), api_(api) {
     table_ = api_.findTable(ring(name_));
+    columns_.reserve(size_t(api_.columnCount(table_)));  // callers add at most the table's columns
     api_.markAllRecords(table_);
     count_ = api_.countMarkedRecords(table_);
 }
@@ -36,6 +37,9 @@ int32_t TableCache::loadRecords() {
     if (loaded_) return count_;  // a second load would double every column
     loaded_ = true;
     origins_.clear();
+    origins_.reserve(size_t(count_ > 0 ? count_ : 0));
+    for (CachedColumn& c : columns_)
+        if (c.values) c.values->reserve(c.values->count() + count_);
     char text[2001];
     std::string value;  // one buffer for the table's texts on their way into the columns
     for (int32_t r = 0; r < count_; ++r) {

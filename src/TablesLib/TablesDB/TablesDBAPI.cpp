@@ -178,6 +178,8 @@ int TablesDBAPI::getColumnNumber(Table* table, const char* columnName) {
     return guarded([&] { return table->tableStruct.getColumnNumber(column); }, -1, "Can't getColumnNumber");
 }
 
+int TablesDBAPI::columnCount(Table* table) { return table ? table->tableStruct.columnCount() : 0; }
+
 void TablesDBAPI::releaseRecords(Table* table) {
     if (table) table->releaseRecords();
 }

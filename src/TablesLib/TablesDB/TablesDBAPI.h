@@ -41,6 +41,8 @@ public:
     // The same of a table already found (null: the failure above).
     int getColumnType(Table* table, const char* columnName);
     int getColumnNumber(Table* table, const char* columnName);
+    // The table's column count; 0 for none.
+    int columnCount(Table* table);
 
     // Used by the access layer so that a save rebuilds only the tables it holds and keeps
     // exactly the records it holds.
