@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SimUnit/SimGameEventHandler.h"
+#include "TablesLib/TablesDB/TablesMessage.h"
 #include "app/SimSession.h"
 #include "mission/MissionLoader.h"
 #include "mission/MissionTestSupport.h"
@@ -49,6 +50,10 @@ struct Fixture {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture fixture;
+    // The tables log goes into the tree (in memory; it was opened where the run started) and
+    // starts afresh every thousand inputs, so a long run does not grow it without bound.
+    static unsigned inputs = 0;
+    if (inputs++ % 1000 == 0) TablesMessage::openLog();
     {
         std::ofstream out(fixture.tree.run + "/Resource/Missions/M1.pms", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
