@@ -43,6 +43,11 @@ TablesManager::TablesManager(const std::string& structureFile) : structureFile_(
         }
         names_[name] = i + 1;
     }
+    // The structure read here does not change: each listed table's group is looked up once.
+    for (const auto& [name, number] : names_) {
+        if (groups_.size() <= size_t(number)) groups_.resize(size_t(number) + 1);
+        groups_[size_t(number)] = sectionGroup(name);
+    }
 }
 
 TablesManager::~TablesManager() {
@@ -81,11 +86,21 @@ bool TablesManager::loadGroupData(const std::string& file, const std::string& gr
 void TablesManager::addGroupFilter(const std::string& group) { groupFilter_.push_back(group); }
 void TablesManager::clearGroupFilter() { groupFilter_.clear(); }
 
-std::string TablesManager::readGroup(const std::string& tableName) const {
+std::string TablesManager::sectionGroup(const std::string& tableName) const {
     char group[256] = {};
     structure_.getString(tableName.c_str(), "Group", "", group, sizeof group);
     return group;
 }
+
+const std::string& TablesManager::groupOf(const std::string& tableName) const {
+    const int32_t number = findTable(tableName);
+    if (number > 0 && size_t(number) < groups_.size()) return groups_[size_t(number)];
+    thread_local std::string unlisted;  // a section the Tables list does not name
+    unlisted = sectionGroup(tableName);
+    return unlisted;
+}
+
+std::string TablesManager::readGroup(const std::string& tableName) const { return groupOf(tableName); }
 
 int32_t TablesManager::findTable(const std::string& name) const {
     auto it = names_.find(std::string_view(name));
@@ -93,7 +108,7 @@ int32_t TablesManager::findTable(const std::string& name) const {
 }
 
 int32_t TablesManager::openTable(const std::string& name, bool excludeListedGroups) {
-    std::string group = readGroup(name);
+    const std::string& group = groupOf(name);
     if (!groupFilter_.empty()) {
         bool listed = false;
         for (const std::string& g : groupFilter_)

@@ -128,6 +128,10 @@ private:
     TableView* viewOf(int32_t handle) const;
     bool isTableHandle(int32_t handle) const { return handle > 0 && handle < kViewBase; }
     int32_t openHandleOf(const std::string& tableName) const;
+    // The "Group" of the structure file's section of that name; groupOf answers a listed table
+    // from groups_ (the reference holds until the next call).
+    std::string sectionGroup(const std::string& tableName) const;
+    const std::string& groupOf(const std::string& tableName) const;
     void logBad(int line, const std::string& text) const;
     // false when the group's records were let go and could not be read again.
     bool restoreReleasedGroup(const std::string& group);
@@ -151,6 +155,7 @@ private:
     plat::ini::View structure_;
     // Table numbers by name, any letter case: looked up for every table a load opens or reads.
     std::unordered_map<std::string, int32_t, plat::crt::NoCaseHash, plat::crt::NoCaseEqual> names_;
+    std::vector<std::string> groups_;  // by table number
     TablesDBAPI api_;
     std::string playerFile_;
     std::string loadProblem_;
