@@ -136,6 +136,9 @@ public:
     // A path of the mission file that opens: as given, in the missions directory, then along
     // the search path; otherwise the bare name.
     std::string resolveMissionPath(const std::string& fileName) const;
+    // The same, true when the path found opens (the bare name is not tried): a caller that
+    // would test the answer again is spared the second search of the folders.
+    bool findMissionPath(const std::string& fileName, std::string& path) const;
     std::string findDataFile(const std::string& fileName) const { return resolveMissionPath(fileName); }
     void scanMissionFiles();
     void scanMissionDirectory(const std::string& directory);

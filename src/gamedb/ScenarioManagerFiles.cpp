@@ -76,19 +76,27 @@ bool ScenarioManager::findMissionDirectory(const std::string& fileName, std::str
     return false;
 }
 
-std::string ScenarioManager::resolveMissionPath(const std::string& fileName) const {
-    if (fileExists(fileName)) return fileName;
+bool ScenarioManager::findMissionPath(const std::string& fileName, std::string& path) const {
+    path = fileName;
+    if (fileExists(path)) return true;
     std::string name = fileName;
     if (plat::fs::isAbsolute(name)) name = fileNamePart(name);
     if (theMissionLoader) {
-        const std::string inMissions = theMissionLoader->missionsDirectory() + name;
-        if (fileExists(inMissions)) return inMissions;
+        path = theMissionLoader->missionsDirectory() + name;
+        if (fileExists(path)) return true;
     }
     for (const std::string& dir : searchDirectories()) {
-        const std::string p = dir + "\\" + name;
-        if (fileExists(p)) return p;
+        path = dir + "\\" + name;
+        if (fileExists(path)) return true;
     }
-    return name;
+    path = name;
+    return false;
+}
+
+std::string ScenarioManager::resolveMissionPath(const std::string& fileName) const {
+    std::string path;
+    findMissionPath(fileName, path);
+    return path;
 }
 
 bool ScenarioManager::loadMissionFileForLook(const std::string& fileName, bool partialWillDo) {

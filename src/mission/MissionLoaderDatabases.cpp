@@ -122,8 +122,8 @@ void MissionLoader::loadDataFile(const std::string& fileName) {
         _missionFileProblem = "the mission file " + fileName + " lies outside the mission folders";
         return;
     }
-    const std::string path = _scenarioManager.resolveMissionPath(fileName);
-    if (!fileExists(path)) {
+    std::string path;
+    if (!_scenarioManager.findMissionPath(fileName, path) && !fileExists(path)) {
         missionLog("data file \"" + fileName + "\" not found; its tables stay empty");
         _missionFileProblem = "the mission file " + fileName + " was not found";
         return;
