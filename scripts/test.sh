@@ -4,7 +4,7 @@
 #      shuffled order, fuzz targets for a bounded number of runs, one smoke pass of each benchmark);
 #   2. clang with libFuzzer into build-fuzz: every fuzz target for VEXA_FUZZ_SECONDS;
 #   3. clang under ThreadSanitizer into build-tsan: the test programs that run threads of ours.
-# Both clang builds run at the lowest priority beside the tests of step 1.
+# Both clang builds run at the lowest priority beside step 1; the TSan tests beside the fuzz targets.
 # Prints the time of each stage and one closing line of all tests passed and failed.
 # VEXA_JOBS=N sets the build and test parallelism (default: the processors this may use);
 # VEXA_FUZZ_SECONDS=N sets each libFuzzer target's run (default 15, less on few processors);
@@ -38,19 +38,18 @@ cpu_seconds_of() {
 }
 cpu_seconds() { cpu_seconds_of "$log/times"; }
 # name, start time, CPU seconds at the start, CPU seconds at the end
-stage_line() { printf '%-38s %5d s wall %6d s CPU' "$1" $(( $(date +%s) - $2 )) $(( $4 - $3 )); }
+stage_line() { printf '%-38s %5d s wall %6d s CPU\n' "$1" $(( $(date +%s) - $2 )) $(( $4 - $3 )); }
 begin() { stage_start=$(date +%s); times >"$log/times"; stage_cpu=$(cpu_seconds); echo "== $1"; }
 end() {
   times >"$log/times"
   stages+=("$(stage_line "$1" "$stage_start" "$stage_cpu" "$(cpu_seconds)")")
 }
 clang_pid=
+tsan_pid=
 kill_tree() { local p; for p in $(pgrep -P "$1" || true); do kill_tree "$p"; done; kill "$1" 2>/dev/null || true; }
-# ctest with its output kept, so the counts of every run add up into the closing line.
-run_ctest() {
-  local out=$log/ctest-$#-$RANDOM.log rc=0
-  ctest "$@" 2>&1 | tee "$out" || rc=$?
-  local line
+# Adds a finished ctest run's counts (its log, its exit status) to the closing line.
+count_ctest() {
+  local out=$1 rc=$2 line
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$out" | tail -1 || true)
   if [ -n "$line" ]; then
     local f t
@@ -64,13 +63,19 @@ run_ctest() {
   [ "$rc" -eq 0 ] || [ "$failed" -gt 0 ] || failed=$((failed + 1))
   return "$rc"
 }
+# ctest with its output kept, so the counts of every run add up into the closing line.
+run_ctest() {
+  local out=$log/ctest-$#-$RANDOM.log rc=0
+  ctest "$@" 2>&1 | tee "$out" || rc=$?
+  count_ctest "$out" "$rc"
+}
 summary() {
   local rc=$?
-  [ -z "$clang_pid" ] || { kill_tree "$clang_pid"; wait "$clang_pid" 2>/dev/null || true; }
+  for p in $clang_pid $tsan_pid; do kill_tree "$p"; wait "$p" 2>/dev/null || true; done
   echo
   echo "== stage times ($jobs jobs; gtest shuffle seed $seed)"
   for s in "${stages[@]}"; do echo "$s"; done
-  echo "(* built beside the tests under ASan/UBSan)"
+  echo "(* beside the g++ build and its tests; ** beside the fuzz targets)"
   rm -rf "$log"
   [ "$rc" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
   echo "tests: $passed passed, $failed failed"
@@ -82,15 +87,10 @@ begin "packages"
 scripts/deps.sh
 end "packages"
 
-begin "build g++ ASan/UBSan (build-test)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_UNITY="$unity" \
-      -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" >/dev/null
-cmake --build build-test -j "$jobs"
-end "build g++ ASan/UBSan (build-test)"
-
-# The clang builds run beside the tests, at the lowest priority: many tests are flights bound to
-# the clock and leave processors idle (about a quarter of them on two, more on many); niced, the
-# builds take only what the tests leave. Their output goes to a log, shown when they are done.
+# The clang builds run beside the g++ build and its tests, at the lowest priority: the g++ build
+# waits on its links and generators, and many tests are bound to the clock (flights, network
+# sessions) and leave processors idle; niced, the clang builds take only what is left. Their output
+# goes to a log, shown when they are done.
 # The fuzz targets are many (near 90): on fewer than five processors each gets 3 s a processor,
 # not 15, so their run stays near five minutes on two; every target still runs.
 fuzz_seconds=${VEXA_FUZZ_SECONDS:-$(( jobs < 5 ? 3 * jobs : 15 ))}
@@ -116,7 +116,13 @@ clang_builds() {
 }
 ( renice -n 19 -p "$BASHPID" >/dev/null; clang_builds ) </dev/null >"$log/clang-builds.log" 2>&1 &
 clang_pid=$!
-echo "== clang builds started beside the tests (log shown when they end)"
+echo "== clang builds started beside the g++ build and its tests (log shown when they end)"
+
+begin "build g++ ASan/UBSan (build-test)"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_UNITY="$unity" \
+      -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" >/dev/null
+cmake --build build-test -j "$jobs"
+end "build g++ ASan/UBSan (build-test)"
 
 begin "tests under ASan/UBSan"
 # The leak checker reads each thread's dynamic TLS through its hook on __tls_get_addr, which on
@@ -137,7 +143,7 @@ begin "waiting for the clang builds"
 clang_rc=0
 wait "$clang_pid" || clang_rc=$?
 clang_pid=
-echo "== clang builds (run beside the tests)"
+echo "== clang builds (run beside the g++ build and its tests)"
 cat "$log/clang-builds.log"
 [ ! -s "$log/stages-bg" ] || while IFS= read -r l; do stages+=("$l"); done <"$log/stages-bg"
 end "waiting for the clang builds"
@@ -147,16 +153,28 @@ if [ "$clang_rc" -ne 0 ]; then
   exit "$clang_rc"
 fi
 
+# Data races: the programs that run threads of ours, under clang's ThreadSanitizer, each bounded
+# in time. They need little processor time (most of theirs is real-time playback and network
+# waits), so they run beside the fuzz targets; their output is shown when both are done.
+tsan_start=$(date +%s)
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
+  GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600 >"$log/tsan.log" 2>&1 &
+tsan_pid=$!
+
 # The fuzz targets for real: clang with libFuzzer, each target run for VEXA_FUZZ_SECONDS on a
 # copy of its seeds.
 begin "fuzz targets under libFuzzer"
-run_ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
+fuzz_rc=0
+run_ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz || fuzz_rc=$?
 end "fuzz targets under libFuzzer"
 
-# Data races: the programs that run threads of ours, under clang's ThreadSanitizer, each
-# bounded in time.
-begin "threaded tests under TSan"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
-  GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
-  run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600
-end "threaded tests under TSan"
+tsan_rc=0
+wait "$tsan_pid" || tsan_rc=$?
+tsan_pid=
+echo "== threaded tests under TSan (run beside the fuzz targets)"
+cat "$log/tsan.log"
+stages+=("$(stage_line "threaded tests under TSan**" "$tsan_start" 0 0 | sed -E 's/ +0 s CPU$//')")
+count_ctest "$log/tsan.log" "$tsan_rc" || tsan_rc=$?
+[ "$fuzz_rc" -eq 0 ] || exit "$fuzz_rc"
+exit "$tsan_rc"
