@@ -17,7 +17,7 @@ TableCache::TableCache(std::string name, std::string group, TablesDBAPI& api)
 }
 
 int32_t TableCache::addColumn(const std::string& columnName) {
-    CachedColumn column;
+    CachedColumn& column = columns_.emplace_back();
     column.name = columnName;
     // The table was found once, at the cache's making; a missing one is told by name, as before.
     if (table_) {
@@ -29,7 +29,6 @@ int32_t TableCache::addColumn(const std::string& columnName) {
     }
     column.kind = columnKindOfType(column.libraryType);
     column.values = ColumnValues::create(column.kind);
-    columns_.push_back(std::move(column));
     return int32_t(columns_.size()) - 1;
 }
 

@@ -369,6 +369,26 @@ TEST(TablesFile, EachFileMapsItsOwnColumns) {
     }
     EXPECT_EQ(log.count("Addition column"), 2u);
     EXPECT_FALSE(log.contains("Deletion column"));
+
+    // Lines read before are kept only while unchanged: a changed line maps anew, and a faulty
+    // one is parsed and reported at every read.
+    auto pilotFile = [&](const char* name, const char* second, const char* record) {
+        spit(dir.file(name), crlf({header("Tables"), "Table00=Pilot", header("Pilot"), "Group=Player",
+                                   "Column0Prop=Name,string,New pilot,1,0,?", second, "Key=0|", record}));
+        api.releaseGroup("Player");
+        log.clear();
+        api.loadData(dir.file(name).c_str());
+    };
+    pilotFile("missions.ini", "Column1Prop=Missions,int,0,1,0,?", "Record00=Jones|7");
+    EXPECT_EQ(recordValues("Pilot", 0), "Jones|7|1|0.5");
+    pilotFile("active.ini", "Column1Prop=Active,bool,1,0,0,?", "Record00=Jones|0");
+    EXPECT_EQ(recordValues("Pilot", 0), "Jones|0|0|0.5");
+    for (int read = 0; read < 2; ++read) {
+        pilotFile("bad.ini", "Column1Prop=Active", "Record00=Jones|0");
+        EXPECT_EQ(log.count("ERROR: Invalid token for _DefaultValue"), 1u) << read;
+        EXPECT_EQ(log.count("ERROR: Old TableStruct loading error at table \"Pilot\""), 1u) << read;
+        EXPECT_EQ(recordValues("Pilot", 0), "<none>");
+    }
 }
 
 TEST(TablesApi, FailuresAreLoggedAndReturned) {

@@ -110,14 +110,14 @@ void Table::loadStructure(FileInterface& reader) {
 void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
     dataFileName = fileName;
     reader.readValueView("Group");
-    // The file's column list and its map are needed only while its records are read; kept from
-    // table to table, their storage serves the next table (a mission load reads dozens).
-    thread_local TableStruct fileStruct;
+    // The file's column map is needed only while its records are read: kept from table to table,
+    // its storage serves the next table (a mission load reads dozens).
     thread_local std::vector<int> columnMap;
     thread_local std::vector<char> inFile;
+    TableStruct& fileStruct = fileStruct_;
     fileStruct.name = name;
     uint64_t errorsBefore = TablesMessage::errorCount();
-    fileStruct.load(reader);
+    fileStruct.load(reader, true);
     if (TablesMessage::errorCount() != errorsBefore)
         throw CLBall(TABLES_LOG(kTablesError, "Old TableStruct loading error at table \"" + name + "\""));
 

@@ -40,4 +40,9 @@ public:
     std::string group;
     TableStruct tableStruct;
     std::vector<std::unique_ptr<Record>> records;
+
+private:
+    // The column list of the data file last read: a mission file is read at every load, and
+    // only the lines that changed since are parsed again.
+    TableStruct fileStruct_;
 };

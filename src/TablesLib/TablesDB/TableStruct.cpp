@@ -9,9 +9,10 @@ namespace {
 constexpr const char* kTablesModule = "TableStruct.cpp";
 }
 
-void TableStruct::load(FileInterface& reader) {
+void TableStruct::load(FileInterface& reader, bool keepUnchanged) {
     byName_.clear();
     indexed_ = 0;
+    if (!keepUnchanged) parsedFrom_.clear();
     // The columns read before are parsed over in place: a list read again (a mission file at
     // every load) keeps its storage.
     size_t n = 0;
@@ -19,9 +20,18 @@ void TableStruct::load(FileInterface& reader) {
         std::string_view text = reader.readValueView(tdb::numberedKey("Column", int(n), 1, "Prop"));
         if (text.empty()) break;
         if (n == columns.size()) columns.emplace_back();
-        columns[n].parse(text);
+        if (!keepUnchanged) {
+            columns[n].parse(text);
+            continue;
+        }
+        // A clean parse reports nothing, so keeping its result is the same as parsing again.
+        if (n == parsedFrom_.size()) parsedFrom_.emplace_back();
+        if (!parsedFrom_[n].empty() && parsedFrom_[n] == text) continue;
+        if (columns[n].parse(text)) parsedFrom_[n].assign(text);
+        else parsedFrom_[n].clear();
     }
     columns.resize(n);
+    if (keepUnchanged) parsedFrom_.resize(n);
     if (columns.empty()) TABLES_LOG(kTablesWarning, "Table \"" + name + "\" has no columns.");
     parseKey(reader.readValueView("Key"));
 }

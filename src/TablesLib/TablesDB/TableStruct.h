@@ -15,8 +15,10 @@ class TableStruct {
 public:
     int columnCount() const { return int(columns.size()); }
 
-    // Reads the "Column%dProp" lines and the "Key" line the reader stands on.
-    void load(FileInterface& reader);
+    // Reads the "Column%dProp" lines and the "Key" line the reader stands on. With keepUnchanged
+    // (a list read again and again that nothing else changes), a column whose line is the one it
+    // was last parsed from without a fault is kept as it is.
+    void load(FileInterface& reader, bool keepUnchanged = false);
     void save(FileInterface& writer) const;
 
     std::string keyText() const;
@@ -42,4 +44,6 @@ private:
     // column a reader asks for. Rebuilt whenever the list's length is not the one indexed.
     mutable std::unordered_map<std::string, int, plat::crt::NoCaseHash, plat::crt::NoCaseEqual> byName_;
     mutable size_t indexed_ = 0;
+    // With keepUnchanged: the line each column was parsed from, "" when that parse failed.
+    std::vector<std::string> parsedFrom_;
 };
