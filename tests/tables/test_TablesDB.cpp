@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -389,6 +390,24 @@ TEST(TablesFile, EachFileMapsItsOwnColumns) {
         EXPECT_EQ(log.count("ERROR: Old TableStruct loading error at table \"Pilot\""), 1u) << read;
         EXPECT_EQ(recordValues("Pilot", 0), "<none>");
     }
+}
+
+TEST(TablesText, NumberedKeys) {
+    struct Case {
+        const char* prefix;
+        int n;
+        int minDigits;
+        const char* suffix;
+        const char* key;
+    };
+    for (const Case& c : {Case{"Record", 0, 2, "", "Record00"}, Case{"Record", 123, 2, "", "Record123"},
+                          Case{"Column", 7, 1, "Prop", "Column7Prop"}, Case{"Table", -3, 2, "", "Table-03"},
+                          Case{"X", INT_MIN, 1, "", "X-2147483648"}}) {
+        EXPECT_EQ(tdb::numberedKey(c.prefix, c.n, c.minDigits, c.suffix), c.key);
+        tdb::KeyBuffer buffer;
+        EXPECT_EQ(tdb::numberedKey(buffer, c.prefix, c.n, c.minDigits, c.suffix), c.key);
+    }
+    EXPECT_EQ(tdb::join({"a", std::string("bc"), std::string_view(""), "d"}), "abcd");
 }
 
 TEST(TablesApi, FailuresAreLoggedAndReturned) {

@@ -169,7 +169,7 @@ void FileInterface::findSection(const std::string& name) {
         }
     }
     loadLine(pieces_.size());
-    throw CLBall(TABLES_LOG(kTablesError, "Section " + name + " not found at file " + fileName_ + "."));
+    throw CLBall(TABLES_LOG(kTablesError, tdb::join({"Section ", name, " not found at file ", fileName_, "."})));
 }
 
 std::string FileInterface::readValue(const std::string& key) { return std::string(readValueView(key)); }

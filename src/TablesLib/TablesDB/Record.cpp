@@ -51,7 +51,7 @@ void Record::parse(const TableStruct& fileStruct, const std::vector<int>& column
                 tableStruct_->getColumnNumber(columnName);
             } catch (const CLBall&) {
             }
-            TABLES_LOG(kTablesWarning, "Column \"" + columnName + "\" removed for table \"" + tableName + "\"");
+            TABLES_LOG(kTablesWarning, tdb::join({"Column \"", columnName, "\" removed for table \"", tableName, "\""}));
             continue;
         }
         values[size_t(current)].assign(pieces[n]);

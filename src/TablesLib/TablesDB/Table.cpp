@@ -134,25 +134,26 @@ void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
         const int number = tableStruct.findColumn(column.name);
         if (number >= 0 && inFile[size_t(number)]) continue;
         fileStruct.logMissingColumn(column.name);
-        TABLES_LOG(kTablesWarning, "Addition column \"" + column.name + "\" for table \"" + name + "\".");
+        TABLES_LOG(kTablesWarning, tdb::join({"Addition column \"", column.name, "\" for table \"", name, "\"."}));
     }
     for (size_t n = 0; n < fileStruct.columns.size(); ++n) {
         if (columnMap[n] >= 0) continue;
         tableStruct.logMissingColumn(fileStruct.columns[n].name);
-        TABLES_LOG(kTablesWarning, "Deletion column \"" + fileStruct.columns[n].name + "\" for table \"" + name + "\".");
+        TABLES_LOG(kTablesWarning, tdb::join({"Deletion column \"", fileStruct.columns[n].name, "\" for table \"", name, "\"."}));
     }
 
     // Every record line up to the next section is kept in file order, so a blank line or a
     // numbering gap loses nothing; such lines are noted. A line that is no record fails the
     // load: saving over it would drop it unseen.
     const std::string& file = reader.fileName();
-    auto where = [&](size_t line) { return "File \"" + file + "\" line " + std::to_string(line) + ": "; };
     std::string text;  // each record's text, in one buffer for the whole table
+    tdb::KeyBuffer keyBuffer;
     for (int n = 0; !reader.atSectionEnd(); reader.readLine()) {
         const std::string& line = reader.currentLine();
-        const size_t number = reader.lineNumber();
+        const std::string number = std::to_string(reader.lineNumber());
         if (line.empty()) {
-            TABLES_LOG(kTablesPlain, where(number) + "blank line in table \"" + name + "\" skipped");
+            TABLES_LOG(kTablesPlain,
+                       tdb::join({"File \"", file, "\" line ", number, ": blank line in table \"", name, "\" skipped"}));
             continue;
         }
         const size_t eq = line.find('=');
@@ -161,23 +162,23 @@ void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
         for (size_t i = 6; isRecord && i < key.size(); ++i)
             if (key[i] < '0' || key[i] > '9') isRecord = false;
         if (!isRecord) {
-            TABLES_LOG(kTablesError, where(number) + "not a record of table \"" + name + "\": \"" +
-                                         line.substr(0, 80) + "\"");
+            TABLES_LOG(kTablesError, tdb::join({"File \"", file, "\" line ", number, ": not a record of table \"", name,
+                                                "\": \"", std::string_view(line).substr(0, 80), "\""}));
             continue;
         }
-        const std::string recordKey(key);
-        const std::string expected = tdb::numberedKey("Record", n, 2);
+        const std::string_view recordKey = key;
+        const std::string_view expected = tdb::numberedKey(keyBuffer, "Record", n, 2);
         if (!tdb::equalsNoCase(recordKey, expected))
-            TABLES_LOG(kTablesPlain, where(number) + "\"" + recordKey + "\" where \"" + expected +
-                                         "\" was next in table \"" + name + "\"; kept as record " + std::to_string(n));
+            TABLES_LOG(kTablesPlain, tdb::join({"File \"", file, "\" line ", number, ": \"", recordKey, "\" where \"",
+                                               expected, "\" was next in table \"", name, "\"; kept as record ",
+                                               std::to_string(n)}));
         ++n;
         text.assign(line, eq + 1);
         Record& record = addRecord();
         try {
             record.parse(fileStruct, columnMap, text);
         } catch (const CLBall&) {
-            TABLES_LOG(kTablesError,
-                       "failed to analyze RecordKey \"" + recordKey + "\" with string: \"" + text + "\"");
+            TABLES_LOG(kTablesError, tdb::join({"failed to analyze RecordKey \"", recordKey, "\" with string: \"", text, "\""}));
         }
     }
 }

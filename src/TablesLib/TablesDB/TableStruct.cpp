@@ -16,8 +16,9 @@ void TableStruct::load(FileInterface& reader, bool keepUnchanged) {
     // The columns read before are parsed over in place: a list read again (a mission file at
     // every load) keeps its storage.
     size_t n = 0;
+    tdb::KeyBuffer key;
     for (;; ++n) {
-        std::string_view text = reader.readValueView(tdb::numberedKey("Column", int(n), 1, "Prop"));
+        std::string_view text = reader.readValueView(tdb::numberedKey(key, "Column", int(n), 1, "Prop"));
         if (text.empty()) break;
         if (n == columns.size()) columns.emplace_back();
         if (!keepUnchanged) {
@@ -80,7 +81,7 @@ int TableStruct::findColumn(std::string_view columnName) const {
 }
 
 CLTablesMessageHandler TableStruct::logMissingColumn(const std::string& columnName) const {
-    return TABLES_LOG(kTablesWarning, "columnNumber by string not found: \"" + columnName + "\" at table \"" + name + "\"");
+    return TABLES_LOG(kTablesWarning, tdb::join({"columnNumber by string not found: \"", columnName, "\" at table \"", name, "\""}));
 }
 
 int TableStruct::columnNumberOrLog(const std::string& columnName) const {

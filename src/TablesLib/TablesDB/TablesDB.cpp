@@ -32,7 +32,7 @@ Table* TablesDB::lookupTable(const std::string& tableName) const {
 
 Table& TablesDB::findTable(const std::string& tableName) {
     if (Table* t = lookupTable(tableName)) return *t;
-    throw CLBall(TABLES_LOG(kTablesError, "Can't find table name \"" + tableName + "\" in TablesList"));
+    throw CLBall(TABLES_LOG(kTablesError, tdb::join({"Can't find table name \"", tableName, "\" in TablesList"})));
 }
 
 void TablesDB::releaseGroup(const std::string& group) {
