@@ -37,41 +37,42 @@ int32_t MissionTableReader::count() const {
     return n < 0 ? 0 : n;
 }
 
-int32_t MissionTableReader::column(const std::string& name) {
+int32_t MissionTableReader::column(std::string_view name) {
     for (const auto& [known, number] : _columns)
         if (known == name) return number;
+    const std::string columnName(name);
     int32_t c = -1;
     if (count() > 0) {
-        c = _tables->getColumnIndex(_handle, name);
-        if (c < 0 && reported().insert(_table + "." + name).second)
-            missionLog("table " + _table + " has no column " + name + "; its default is used");
+        c = _tables->getColumnIndex(_handle, columnName);
+        if (c < 0 && reported().insert(_table + "." + columnName).second)
+            missionLog("table " + _table + " has no column " + columnName + "; its default is used");
     }
-    _columns.emplace_back(name, c);
+    _columns.emplace_back(columnName, c);
     return c;
 }
 
-std::string MissionTableReader::text(int32_t record, const std::string& name, const std::string& def) {
+std::string MissionTableReader::text(int32_t record, std::string_view name, const std::string& def) {
     const int32_t c = column(name);
     std::string out = def;
     if (c >= 0 && !_tables->getString(_handle, c, record, out)) out = def;
     return out;
 }
 
-int32_t MissionTableReader::integer(int32_t record, const std::string& name, int32_t def) {
+int32_t MissionTableReader::integer(int32_t record, std::string_view name, int32_t def) {
     const int32_t c = column(name);
     int32_t out = def;
     if (c >= 0 && !_tables->getLong(_handle, c, record, out)) out = def;
     return out;
 }
 
-float MissionTableReader::real(int32_t record, const std::string& name, float def) {
+float MissionTableReader::real(int32_t record, std::string_view name, float def) {
     const int32_t c = column(name);
     float out = def;
     if (c >= 0 && !_tables->getFloat(_handle, c, record, out)) out = def;
     return out;
 }
 
-bool MissionTableReader::flag(int32_t record, const std::string& name, bool def) {
+bool MissionTableReader::flag(int32_t record, std::string_view name, bool def) {
     const int32_t c = column(name);
     bool out = def;
     if (c >= 0 && !_tables->getBool(_handle, c, record, out)) out = def;

@@ -4,6 +4,7 @@
 // run, so a bad mission gives one line per missing column, not one per record.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,11 +20,12 @@ public:
 
     int32_t handle() const { return _handle; }
     int32_t count() const;
-    int32_t column(const std::string& name);
-    std::string text(int32_t record, const std::string& column, const std::string& def = std::string());
-    int32_t integer(int32_t record, const std::string& column, int32_t def = 0);
-    float real(int32_t record, const std::string& column, float def = 0.0f);
-    bool flag(int32_t record, const std::string& column, bool def = false);
+    // Column names are mostly literals: taken as views, they make no string per read.
+    int32_t column(std::string_view name);
+    std::string text(int32_t record, std::string_view column, const std::string& def = std::string());
+    int32_t integer(int32_t record, std::string_view column, int32_t def = 0);
+    float real(int32_t record, std::string_view column, float def = 0.0f);
+    bool flag(int32_t record, std::string_view column, bool def = false);
 
 private:
     TablesManager* _tables;

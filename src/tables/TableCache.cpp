@@ -20,7 +20,12 @@ int32_t TableCache::addColumn(const std::string& columnName) {
     CachedColumn& column = columns_.emplace_back();
     column.name = columnName;
     // The table was found once, at the cache's making; a missing one is told by name, as before.
-    if (table_) {
+    // A column that is there is looked up once; a missing one is reported by both lookups.
+    const int found = api_.findColumn(table_, columnName.c_str());
+    if (found >= 0) {
+        column.libraryColumn = found;
+        column.libraryType = api_.getColumnType(table_, found);
+    } else if (table_) {
         column.libraryType = api_.getColumnType(table_, columnName.c_str());
         column.libraryColumn = api_.getColumnNumber(table_, columnName.c_str());
     } else {

@@ -432,6 +432,15 @@ TEST(TablesApi, FailuresAreLoggedAndReturned) {
     EXPECT_TRUE(log.contains("WARNING: columnNumber by string not found: \"Nope\" at table \"Pilot\""));
     EXPECT_TRUE(log.contains("ERROR: Can't getColumnType"));
     EXPECT_EQ(api.getColumnNumber("Pilot", "missions"), 1);
+    // By number, and the silent lookup a cache makes first.
+    log.clear();
+    EXPECT_EQ(api.findColumn(pilot, "ACTIVE"), 2);
+    EXPECT_EQ(api.getColumnType(pilot, 2), kOutputFlag);
+    EXPECT_EQ(api.findColumn(pilot, "Nope"), -1);
+    EXPECT_EQ(api.findColumn(nullptr, "Active"), -1);
+    EXPECT_EQ(log.count("WARNING"), 0u);
+    for (int bad : {-1, 4}) EXPECT_EQ(api.getColumnType(pilot, bad), -1);
+    EXPECT_EQ(log.count("ERROR: Can't getColumnType"), 2u);
 
     Record* r = api.addRecord(pilot);
     ASSERT_NE(r, nullptr);

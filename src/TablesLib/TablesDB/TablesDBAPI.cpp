@@ -180,6 +180,20 @@ int TablesDBAPI::getColumnNumber(Table* table, const char* columnName) {
 
 int TablesDBAPI::columnCount(Table* table) { return table ? table->tableStruct.columnCount() : 0; }
 
+int TablesDBAPI::findColumn(Table* table, const char* columnName) {
+    return table && columnName ? table->tableStruct.findColumn(columnName) : -1;
+}
+
+int TablesDBAPI::getColumnType(Table* table, int column) {
+    if (!table || column < 0 || column >= table->tableStruct.columnCount()) {
+        TABLES_LOG(kTablesError, "Can't getColumnType");
+        return -1;
+    }
+    int output = ColumnProp::outputTypeOf(table->tableStruct.columns[size_t(column)].columnType);
+    if (output < 0) TABLES_LOG(kTablesError, "Can't getColumnType - column type corrupted");
+    return output;
+}
+
 void TablesDBAPI::releaseRecords(Table* table) {
     if (table) table->releaseRecords();
 }

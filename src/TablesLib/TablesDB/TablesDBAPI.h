@@ -43,6 +43,10 @@ public:
     int getColumnNumber(Table* table, const char* columnName);
     // The table's column count; 0 for none.
     int columnCount(Table* table);
+    // The number of the column without a report: -1 when the table (or the column) is missing.
+    int findColumn(Table* table, const char* columnName);
+    // The output type of the column at that number (as getColumnType); -1 for a bad one.
+    int getColumnType(Table* table, int column);
 
     // Used by the access layer so that a save rebuilds only the tables it holds and keeps
     // exactly the records it holds.
