@@ -38,8 +38,14 @@ int32_t MissionTableReader::count() const {
 }
 
 int32_t MissionTableReader::column(std::string_view name) {
-    for (const auto& [known, number] : _columns)
-        if (known == name) return number;
+    const size_t n = _columns.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (_next + k) % n;
+        if (_columns[i].first == name) {
+            _next = i + 1;
+            return _columns[i].second;
+        }
+    }
     const std::string columnName(name);
     int32_t c = -1;
     if (count() > 0) {
@@ -48,6 +54,7 @@ int32_t MissionTableReader::column(std::string_view name) {
             missionLog("table " + _table + " has no column " + columnName + "; its default is used");
     }
     _columns.emplace_back(columnName, c);
+    _next = _columns.size();
     return c;
 }
 

@@ -31,8 +31,10 @@ private:
     TablesManager* _tables;
     int32_t _handle;
     std::string _table;
-    // The columns asked for so far: a reader asks for a few, record after record.
+    // The columns asked for so far: a reader asks for the same ones in the same order, record
+    // after record, so the search starts after the last one found.
     std::vector<std::pair<std::string, int32_t>> _columns;
+    size_t _next = 0;
 };
 
 // A view of the records of a table whose column equals a value (case ignored, table order),
