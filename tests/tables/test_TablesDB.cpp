@@ -390,6 +390,17 @@ TEST(TablesFile, EachFileMapsItsOwnColumns) {
         EXPECT_EQ(log.count("ERROR: Old TableStruct loading error at table \"Pilot\""), 1u) << read;
         EXPECT_EQ(recordValues("Pilot", 0), "<none>");
     }
+
+    // A structure naming a column twice: the file's column stands for the first of them, and
+    // neither is reported as missing from the file.
+    spit(dir.file("twice.ini"), crlf({header("Tables"), "Table00=Pilot", header("Pilot"), "Group=Player",
+                                      "Column0Prop=Name,string,none,1,0,?", "Column1Prop=NAME,string,none,1,0,?",
+                                      "Key=0|"}));
+    ASSERT_TRUE(api.initFromFile(dir.file("twice.ini").c_str()));
+    pilotFile("one.ini", "Column1Prop=Other,int,0,1,0,?", "Record00=Jones|3");
+    EXPECT_EQ(recordValues("Pilot", 0), "Jones|none");
+    EXPECT_FALSE(log.contains("Addition column"));
+    EXPECT_EQ(log.count("WARNING: Deletion column \"Other\" for table \"Pilot\"."), 1u);
 }
 
 TEST(TablesText, NumberedKeys) {

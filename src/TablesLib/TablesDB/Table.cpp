@@ -129,9 +129,11 @@ void Table::loadRecords(const std::string& fileName, FileInterface& reader) {
     inFile.assign(tableStruct.columns.size(), 0);
     for (int number : columnMap)
         if (number >= 0) inFile[size_t(number)] = 1;
-    for (const ColumnProp& column : tableStruct.columns) {
+    const bool unique = tableStruct.uniqueNames();
+    for (size_t i = 0; i < tableStruct.columns.size(); ++i) {
+        const ColumnProp& column = tableStruct.columns[i];
         // A name the list holds twice is found as its first column.
-        const int number = tableStruct.findColumn(column.name);
+        const int number = unique ? int(i) : tableStruct.findColumn(column.name);
         if (number >= 0 && inFile[size_t(number)]) continue;
         fileStruct.logMissingColumn(column.name);
         TABLES_LOG(kTablesWarning, tdb::join({"Addition column \"", column.name, "\" for table \"", name, "\"."}));

@@ -80,6 +80,12 @@ int TableStruct::findColumn(std::string_view columnName) const {
     return it == byName_.end() ? -1 : it->second;
 }
 
+bool TableStruct::uniqueNames() const {
+    if (columns.empty()) return true;
+    findColumn(columns[0].name);  // brings the index up to date
+    return byName_.size() == columns.size();
+}
+
 CLTablesMessageHandler TableStruct::logMissingColumn(const std::string& columnName) const {
     return TABLES_LOG(kTablesWarning, tdb::join({"columnNumber by string not found: \"", columnName, "\" at table \"", name, "\""}));
 }

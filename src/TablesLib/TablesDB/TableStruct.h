@@ -28,6 +28,8 @@ public:
     int getColumnNumber(const std::string& columnName) const;
     // The same lookup without a report: -1 when missing.
     int findColumn(std::string_view columnName) const;
+    // True when no two columns share a name (any letter case): each is then found as itself.
+    bool uniqueNames() const;
     // getColumnNumber's answer and log, with -1 for a missing column instead of the throw.
     int columnNumberOrLog(const std::string& columnName) const;
     // The warning of a failed lookup by name, for a caller that found the column missing itself.
