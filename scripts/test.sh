@@ -64,9 +64,11 @@ count_ctest() {
   return "$rc"
 }
 # ctest with its output kept, so the counts of every run add up into the closing line.
+# ctest_prefix: a command ctest runs under (e.g. nice), empty by default.
+ctest_prefix=()
 run_ctest() {
   local out=$log/ctest-$#-$RANDOM.log rc=0
-  ctest "$@" 2>&1 | tee "$out" || rc=$?
+  "${ctest_prefix[@]}" ctest "$@" 2>&1 | tee "$out" || rc=$?
   count_ctest "$out" "$rc"
 }
 summary() {
@@ -155,8 +157,9 @@ fi
 
 # Data races: the programs that run threads of ours, under clang's ThreadSanitizer, each bounded
 # in time. They need little processor time (most of theirs is real-time playback and network
-# waits), so they run beside the fuzz targets; their output is shown when both are done.
-tsan_start=$(date +%s)
+# waits), so they run beside the fuzz targets, which yield to them: a movie's decoding thread runs
+# at the lowest priority of the program's own, and fuzz targets beside it at full priority starved
+# it into dropping frames. Their output is shown when both are done.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
   GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600 >"$log/tsan.log" 2>&1 &
@@ -166,7 +169,9 @@ tsan_pid=$!
 # copy of its seeds.
 begin "fuzz targets under libFuzzer"
 fuzz_rc=0
+ctest_prefix=(nice -n 19)
 run_ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz || fuzz_rc=$?
+ctest_prefix=()
 end "fuzz targets under libFuzzer"
 
 tsan_rc=0
@@ -174,7 +179,8 @@ wait "$tsan_pid" || tsan_rc=$?
 tsan_pid=
 echo "== threaded tests under TSan (run beside the fuzz targets)"
 cat "$log/tsan.log"
-stages+=("$(stage_line "threaded tests under TSan**" "$tsan_start" 0 0 | sed -E 's/ +0 s CPU$//')")
+tsan_wall=$(grep -oE 'Total Test time \(real\) = +[0-9]+' "$log/tsan.log" | grep -oE '[0-9]+$' || echo "?")
+stages+=("$(printf '%-38s %5s s wall' "threaded tests under TSan**" "$tsan_wall")")
 count_ctest "$log/tsan.log" "$tsan_rc" || tsan_rc=$?
 [ "$fuzz_rc" -eq 0 ] || exit "$fuzz_rc"
 exit "$tsan_rc"
