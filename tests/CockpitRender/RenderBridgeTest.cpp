@@ -85,7 +85,7 @@ public:
     bool beginFrame() override { return calls.push_back("beginFrame"), true; }
     bool endFrame() override { return calls.push_back("endFrame"), true; }
     bool addOverlay(const int* r, int red, int green, int blue, int alpha) override {
-        overlays.push_back({r[0], r[1], r[2], r[3], red, green, blue, alpha});
+        overlays.push_back({{r[0], r[1], r[2], r[3]}, red, green, blue, alpha});
         return calls.push_back(fmt("overlay %d", alpha)), true;
     }
     bool removeOverlay(float, bool) override { return calls.push_back("vision"), false; }
