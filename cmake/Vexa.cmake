@@ -44,6 +44,11 @@ endif()
 if(VEXA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND VEXA_COMMON_FLAGS -Wno-subobject-linkage)
 endif()
+# g++ 12 at -O2 warns of an overlapping copy inside std::string's own operator+ wherever a
+# literal is joined to a string (a false report of the library's inlined code, gone in g++ 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VEXA_COMMON_FLAGS -Wno-restrict)
+endif()
 add_compile_options(${VEXA_COMMON_FLAGS})
 find_package(Threads REQUIRED)
 
