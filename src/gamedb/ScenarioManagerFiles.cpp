@@ -1,7 +1,6 @@
 // ScenarioManager: the search path, the registration of mission files, removal, and the
 // reads of a mission file's header and changeable aircraft.
 #include <algorithm>
-#include <cstdio>
 
 #include "gamedb/ScenarioManager.h"
 #include "kernel/FileHelpers.h"
@@ -27,18 +26,6 @@ constexpr const char* kCopiedColumns[] = {
     "RequiredForCampaignMedal", "RequiredPrevMissionPtr"};
 
 TablesManager* tablesOf() { return theMissionLoader ? theMissionLoader->tables() : nullptr; }
-
-// fileExists with one search of the folders (every mission load asks twice): the name found is
-// opened as it is.
-bool opens(const std::string& path) {
-    plat::fs::FileInfo info;
-    const std::string found = path.empty() ? std::string() : plat::fs::resolve(path, info);
-    if (!info.exists || info.directory) return false;
-    FILE* f = plat::fs::open(found, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
 
 bool equalNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -91,16 +78,16 @@ bool ScenarioManager::findMissionDirectory(const std::string& fileName, std::str
 
 bool ScenarioManager::findMissionPath(const std::string& fileName, std::string& path) const {
     path = fileName;
-    if (opens(path)) return true;
+    if (fileExists(path)) return true;
     std::string name = fileName;
     if (plat::fs::isAbsolute(name)) name = fileNamePart(name);
     if (theMissionLoader) {
         path = theMissionLoader->missionsDirectory() + name;
-        if (opens(path)) return true;
+        if (fileExists(path)) return true;
     }
     for (const std::string& dir : searchDirectories()) {
         path = dir + "\\" + name;
-        if (opens(path)) return true;
+        if (fileExists(path)) return true;
     }
     path = name;
     return false;

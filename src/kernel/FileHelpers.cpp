@@ -11,8 +11,12 @@ constexpr size_t kChunk = 16384;
 }
 
 bool fileExists(const std::string& path) {
-    if (path.empty() || plat::fs::isDirectory(path)) return false;
-    FILE* f = plat::fs::open(path, "rb");
+    if (path.empty()) return false;
+    // One search of the folders (a mission load asks many times): the name found is opened.
+    plat::fs::FileInfo info;
+    const std::string found = plat::fs::resolve(path, info);
+    if (!info.exists || info.directory) return false;
+    FILE* f = plat::fs::open(found, "rb");
     if (!f) return false;
     std::fclose(f);
     return true;
