@@ -2,6 +2,7 @@
 // per-frame decoding budget, texture slots and the shared video-memory pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -40,32 +41,57 @@ TEST(PixelConversionTest, OneColourInEveryFormat) {
     EXPECT_EQ(plat::le::get32(out.data()), 0x00FF8007u);
 }
 
-TEST(PixelConversionTest, EightPixelStepsAgreeWithThePlainOneOnEveryColour) {
-    // Every 24-bit value once, in runs that also leave a tail of fewer than eight pixels, through
-    // the chosen form and each of the two eight-pixel forms.
+TEST(PixelConversionTest, VectorFormsAgreeWithThePlainOnesOnEveryColour) {
+    // Every 24-bit value once, in runs that also leave a tail shorter than a vector step,
+    // through each format's vector forms; the output's guard bytes must stay as they were.
+    using Plain = void (*)(const uint8_t*, uint8_t*, int);
+    using Shuffled = bool (*)(const uint8_t*, uint8_t*, int);
+    struct Case {
+        const char* name;
+        int bytes;
+        Plain plain;
+        std::vector<Plain> forms;
+        std::vector<Shuffled> byProcessor;  // false where this processor lacks the instructions
+    };
+    const Case cases[] = {
+        {"1-5-5-5", 2, rgb24To1555, {rgb24To1555Mmx, rgb24To1555Sse2}, {rgb24To1555Ssse3, rgb24To1555Avx2}},
+        {"5-6-5", 2, rgb24To565, {rgb24To565Mmx}, {rgb24To565Ssse3, rgb24To565Avx2}},
+        {"8-8-8-8", 4, rgb24To8888, {}, {rgb24To8888Ssse3}},
+    };
     constexpr int kRun = 65536 + 5;
-    std::vector<uint8_t> rgb(size_t(kRun) * 3 + 2), a(size_t(kRun) * 2), b(size_t(kRun) * 2);
-    std::vector<uint8_t> sse2(size_t(kRun) * 2), ssse3(size_t(kRun) * 2);
-    bool shuffled = true;
-    uint32_t next = 0;
-    while (next < (1u << 24)) {
-        const int n = int(std::min<uint32_t>(kRun, (1u << 24) - next));
-        for (int i = 0; i < n; ++i, ++next) {
-            rgb[size_t(i) * 3] = uint8_t(next >> 16);
-            rgb[size_t(i) * 3 + 1] = uint8_t(next >> 8);
-            rgb[size_t(i) * 3 + 2] = uint8_t(next);
-        }
-        rgb24To1555(rgb.data(), a.data(), n);
-        rgb24To1555Mmx(rgb.data(), b.data(), n);
-        ASSERT_EQ(std::memcmp(a.data(), b.data(), size_t(n) * 2), 0) << "around " << next;
-        rgb24To1555Sse2(rgb.data(), sse2.data(), n);
-        ASSERT_EQ(std::memcmp(a.data(), sse2.data(), size_t(n) * 2), 0) << "SSE2, around " << next;
-        shuffled = rgb24To1555Ssse3(rgb.data(), ssse3.data(), n);
-        if (shuffled) {
-            ASSERT_EQ(std::memcmp(a.data(), ssse3.data(), size_t(n) * 2), 0) << "SSSE3, around " << next;
+    constexpr size_t kGuard = 16;
+    std::vector<uint8_t> rgb(size_t(kRun) * 3 + 2);
+    bool skipped = false;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> want(size_t(kRun) * 4 + kGuard), got(want.size());
+        uint32_t next = 0;
+        while (next < (1u << 24)) {
+            const int n = int(std::min<uint32_t>(kRun, (1u << 24) - next));
+            for (int i = 0; i < n; ++i, ++next) {
+                rgb[size_t(i) * 3] = uint8_t(next >> 16);
+                rgb[size_t(i) * 3 + 1] = uint8_t(next >> 8);
+                rgb[size_t(i) * 3 + 2] = uint8_t(next);
+            }
+            const size_t used = size_t(n) * size_t(c.bytes);
+            std::fill(want.begin(), want.end(), uint8_t(0xA5));
+            c.plain(rgb.data(), want.data(), n);
+            auto same = [&] { return std::memcmp(want.data(), got.data(), used + kGuard) == 0; };
+            for (Plain f : c.forms) {
+                std::fill(got.begin(), got.end(), uint8_t(0xA5));
+                f(rgb.data(), got.data(), n);
+                ASSERT_TRUE(same()) << c.name << ", around " << next;
+            }
+            for (size_t k = 0; k < c.byProcessor.size(); ++k) {
+                std::fill(got.begin(), got.end(), uint8_t(0xA5));
+                if (c.byProcessor[k](rgb.data(), got.data(), n)) {
+                    ASSERT_TRUE(same()) << c.name << " form " << k << ", around " << next;
+                } else {
+                    skipped = true;
+                }
+            }
         }
     }
-    if (!shuffled) GTEST_SKIP() << "this processor has no SSSE3: its form was not compared";
+    if (skipped) GTEST_SKIP() << "this processor lacks SSSE3 or AVX2: those forms were not compared";
 }
 
 // Blocks as the database writer makes them: tables once, then abbreviated datastreams.
@@ -127,6 +153,38 @@ TEST(JpegBlockCodecTest, AFlatBlockDecodesToItsColourAndOtherSizesAreRefused) {
     ASSERT_TRUE(bare.init(128, nullptr, 0, false, false));
     EXPECT_FALSE(bare.decode565(bytes(block), out.data(), int(block.size()), 128));
     EXPECT_FALSE(codec.init(128, bytes(garbage), int(garbage.size()), false, false));
+}
+
+TEST(JpegBlockCodecTest, EveryFormatIsTheRgbDecodeConverted) {
+    // A textured block in every format, with the vector conversions and without, against the
+    // block's RGB decode put through the plain conversions.
+    for (const int dim : {128, 37}) {
+        Encoder enc(dim);
+        const size_t pixels = size_t(dim) * size_t(dim);
+        std::vector<uint8_t> rgb(pixels * 3);
+        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t((i * 7919) >> 3);
+        const std::string block = enc.block(rgb);
+        JpegBlockCodec plainCodec;
+        ASSERT_TRUE(plainCodec.init(dim, bytes(enc.tables), int(enc.tables.size()), false, false));
+        std::vector<uint8_t> decoded(pixels * 3);
+        ASSERT_TRUE(plainCodec.decodeRgb24(bytes(block), decoded.data(), int(block.size()), dim));
+        decoded.resize(decoded.size() + 2);
+        std::vector<uint8_t> w1555(pixels * 2), w565(pixels * 2), w8888(pixels * 4);
+        rgb24To1555(decoded.data(), w1555.data(), int(pixels));
+        rgb24To565(decoded.data(), w565.data(), int(pixels));
+        rgb24To8888(decoded.data(), w8888.data(), int(pixels));
+        for (const bool vector : {false, true}) {
+            JpegBlockCodec codec;
+            ASSERT_TRUE(codec.init(dim, bytes(enc.tables), int(enc.tables.size()), vector, vector));
+            std::vector<uint8_t> out(pixels * 4);
+            ASSERT_TRUE(codec.decode1555(bytes(block), out.data(), int(block.size()), dim));
+            EXPECT_EQ(std::memcmp(out.data(), w1555.data(), w1555.size()), 0) << dim << " 1-5-5-5 " << vector;
+            ASSERT_TRUE(codec.decode565(bytes(block), out.data(), int(block.size()), dim));
+            EXPECT_EQ(std::memcmp(out.data(), w565.data(), w565.size()), 0) << dim << " 5-6-5 " << vector;
+            ASSERT_TRUE(codec.decode8888(bytes(block), out.data(), int(block.size()), dim));
+            EXPECT_EQ(std::memcmp(out.data(), w8888.data(), w8888.size()), 0) << dim << " 8-8-8-8 " << vector;
+        }
+    }
 }
 
 TEST(JpegBlockCodecTest, ABlockCutAfterItsFirstRowsStillDecodesWhole) {
