@@ -4,7 +4,8 @@
 #      shuffled order, fuzz targets for a bounded number of runs, one smoke pass of each benchmark);
 #   2. clang with libFuzzer into build-fuzz: every fuzz target for VEXA_FUZZ_SECONDS;
 #   3. clang under ThreadSanitizer into build-tsan: the test programs that run threads of ours.
-# Both clang builds run at the lowest priority beside step 1; the TSan tests beside the fuzz targets.
+# Both clang builds run at the lowest priority beside step 1, the TSan build on beside the fuzz
+# targets; the TSan tests beside the fuzz targets.
 # Prints the time of each stage and one closing line of all tests passed and failed.
 # VEXA_JOBS=N sets the build and test parallelism (default: the processors this may use);
 # VEXA_FUZZ_SECONDS=N sets each libFuzzer target's run (default 15, less on few processors);
@@ -77,7 +78,8 @@ summary() {
   echo
   echo "== stage times ($jobs jobs; gtest shuffle seed $seed)"
   for s in "${stages[@]}"; do echo "$s"; done
-  echo "(* beside the g++ build and its tests; ** beside the fuzz targets)"
+  echo "(* in the background at the lowest priority, beside the g++ build, its tests and the fuzz targets;"
+  echo " ** beside the fuzz targets)"
   rm -rf "$log"
   [ "$rc" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
   echo "tests: $passed passed, $failed failed"
@@ -107,6 +109,11 @@ clang_builds() {
   cmake --build build-fuzz -j "$jobs" --target fuzz
   times >"$log/times-bg"
   stage_line "build clang libFuzzer (build-fuzz)*" "$t0" "$c0" "$(cpu_seconds_of "$log/times-bg")" >>"$log/stages-bg"
+  # The fuzz targets may start: the TSan build goes on beside them, ahead of them (they run at
+  # nice 19), since the TSan tests wait for it. Lowering the niceness takes root, as in CI;
+  # elsewhere it stays at 19 and shares alike.
+  touch "$log/fuzz-built"
+  renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
   # ThreadSanitizer: the test programs that run threads of ours.
   t0=$(date +%s); c0=$(cpu_seconds_of "$log/times-bg")
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
@@ -116,7 +123,9 @@ clang_builds() {
   times >"$log/times-bg"
   stage_line "build clang TSan (build-tsan)*" "$t0" "$c0" "$(cpu_seconds_of "$log/times-bg")" >>"$log/stages-bg"
 }
-( renice -n 19 -p "$BASHPID" >/dev/null; clang_builds ) </dev/null >"$log/clang-builds.log" 2>&1 &
+# Their exit status lands in clang-rc, for the TSan tests that wait on it.
+( trap 'echo $? >"$log/clang-rc"' EXIT; renice -n 19 -p "$BASHPID" >/dev/null; clang_builds ) \
+  </dev/null >"$log/clang-builds.log" 2>&1 &
 clang_pid=$!
 echo "== clang builds started beside the g++ build and its tests (log shown when they end)"
 
@@ -141,28 +150,38 @@ GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output
   --repeat until-pass:2
 end "tests under ASan/UBSan"
 
-begin "waiting for the clang builds"
+# Only the libFuzzer build holds up what follows; the TSan build, last, goes on beside the fuzz
+# targets, and the TSan tests wait for it.
+begin "waiting for the libFuzzer build"
+while [ ! -e "$log/fuzz-built" ] && [ ! -e "$log/clang-rc" ]; do sleep 2; done
+end "waiting for the libFuzzer build"
 clang_rc=0
-wait "$clang_pid" || clang_rc=$?
-clang_pid=
-echo "== clang builds (run beside the g++ build and its tests)"
-cat "$log/clang-builds.log"
-[ ! -s "$log/stages-bg" ] || while IFS= read -r l; do stages+=("$l"); done <"$log/stages-bg"
-end "waiting for the clang builds"
-if [ "$clang_rc" -ne 0 ]; then
-  echo "the clang builds failed (rc $clang_rc)"
-  failed=$((failed + 1))
-  exit "$clang_rc"
-fi
+clang_done() {
+  wait "$clang_pid" || clang_rc=$?
+  clang_pid=
+  echo "== clang builds (run in the background)"
+  cat "$log/clang-builds.log"
+  [ ! -s "$log/stages-bg" ] || while IFS= read -r l; do stages+=("$l"); done <"$log/stages-bg"
+  if [ "$clang_rc" -ne 0 ]; then
+    echo "the clang builds failed (rc $clang_rc)"
+    failed=$((failed + 1))
+    exit "$clang_rc"
+  fi
+}
+[ -e "$log/fuzz-built" ] || clang_done
 
 # Data races: the programs that run threads of ours, under clang's ThreadSanitizer, each bounded
 # in time. They need little processor time (most of theirs is real-time playback and network
 # waits), so they run beside the fuzz targets, which yield to them: a movie's decoding thread runs
 # at the lowest priority of the program's own, and fuzz targets beside it at full priority starved
 # it into dropping frames. Their output is shown when both are done.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
-  GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600 >"$log/tsan.log" 2>&1 &
+(
+  while [ ! -e "$log/clang-rc" ]; do sleep 2; done
+  [ "$(cat "$log/clang-rc")" = 0 ] || exit 1
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
+    GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600
+) </dev/null >"$log/tsan.log" 2>&1 &
 tsan_pid=$!
 
 # The fuzz targets for real: clang with libFuzzer, each target run for VEXA_FUZZ_SECONDS on a
@@ -174,6 +193,7 @@ run_ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz || fuzz_r
 ctest_prefix=()
 end "fuzz targets under libFuzzer"
 
+[ -z "$clang_pid" ] || clang_done
 tsan_rc=0
 wait "$tsan_pid" || tsan_rc=$?
 tsan_pid=
