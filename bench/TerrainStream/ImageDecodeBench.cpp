@@ -106,13 +106,16 @@ bool codecPass(JpegBlockCodec& codec, const SampleImages& s, int format, std::ve
     return ok;
 }
 
+bool initCodec(JpegBlockCodec& codec, const SampleImages& s, benchmark::State& state) {
+    if (codec.init(128, data(s.tables), int(s.tables.size()), true, true)) return true;
+    state.SkipWithError("codec init failed");
+    return false;
+}
+
 void BM_CodecDecodeSample(benchmark::State& state) {
     const SampleImages& s = sample();
     JpegBlockCodec codec;
-    if (!codec.init(128, data(s.tables), int(s.tables.size()), true, true)) {
-        state.SkipWithError("codec init failed");
-        return;
-    }
+    if (!initCodec(codec, s, state)) return;
     std::vector<uint8_t> out(128 * 128 * 4);
     const int format = int(state.range(0));
     for (auto _ : state)
@@ -128,10 +131,7 @@ BENCHMARK(BM_CodecDecodeSample)->Arg(0)->Arg(1)->Arg(3);
 void BM_CodecAgainstLibrary(benchmark::State& state) {
     const SampleImages& s = sample();
     JpegBlockCodec codec;
-    if (!codec.init(128, data(s.tables), int(s.tables.size()), true, true)) {
-        state.SkipWithError("codec init failed");
-        return;
-    }
+    if (!initCodec(codec, s, state)) return;
     RawDecoder raw(s);
     std::vector<uint8_t> out(128 * 128 * 4);
     double codecSeconds = 0, librarySeconds = 0;

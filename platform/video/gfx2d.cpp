@@ -786,14 +786,27 @@ void DC::drawAligned(const std::string& line, const ui::Rect& r, uint32_t flags,
 }
 
 void DC::drawBitmap(int x, int y, int w, int h, const Bitmap& src, int sx, int sy) {
-    if (!_bitmap) return;
-    for (int j = 0; j < h; ++j) {
-        const int yy = sy + j;
-        if (yy < 0 || yy >= src.height()) continue;
-        for (int i = 0; i < w; ++i) {
-            const int xx = sx + i;
-            if (xx < 0 || xx >= src.width()) continue;
-            _bitmap->setColourAt(x + i + _ox, y + j + _oy, src.colourAt(xx, yy));
+    if (!_bitmap || _bitmap->bitCount() != 24 || (src.bitCount() != 24 && src.bitCount() != 8)) return;
+    Bitmap& dst = *_bitmap;
+    // Offsets i, j of the rectangle that lie inside both the source and the target, worked out
+    // once (in 64 bits: the numbers may come from a file), then copied a row at a time.
+    const int64_t dx = int64_t(x) + _ox, dy = int64_t(y) + _oy;
+    const int64_t i0 = std::max<int64_t>({0, -int64_t(sx), -dx});
+    const int64_t i1 = std::min<int64_t>({w, int64_t(src.width()) - sx, int64_t(dst.width()) - dx});
+    const int64_t j0 = std::max<int64_t>({0, -int64_t(sy), -dy});
+    const int64_t j1 = std::min<int64_t>({h, int64_t(src.height()) - sy, int64_t(dst.height()) - dy});
+    if (i0 >= i1 || j0 >= j1) return;
+    const size_t n = size_t(i1 - i0);
+    for (int64_t j = j0; j < j1; ++j) {
+        uint8_t* d = dst.row(int(dy + j)) + size_t(dx + i0) * 3;
+        const uint8_t* s = src.row(int(sy + j));
+        if (src.bitCount() == 24) {
+            std::memmove(d, s + size_t(sx + i0) * 3, n * 3);
+            continue;
+        }
+        for (size_t i = 0; i < n; ++i, d += 3) {
+            const RgbQuad& q = src.colours()[s[size_t(sx + i0) + i]];
+            d[0] = q.blue, d[1] = q.green, d[2] = q.red;
         }
     }
 }

@@ -15,6 +15,20 @@ namespace {
 
 constexpr const char* kAbsent = "\x01";
 
+int readInt(const char* section, const char* key, int def, const plat::ini::View& ini) {
+    return int32_t(ini.getInt(section, key, def));
+}
+
+std::string readString(const char* section, const char* key, const char* def, const plat::ini::View& ini) {
+    char buf[512];
+    ini.getString(section, key, def, buf, sizeof buf);
+    return buf;
+}
+
+float readFloat(const char* section, const char* key, const char* def, const plat::ini::View& ini) {
+    return float(std::strtod(readString(section, key, def, ini).c_str(), nullptr));
+}
+
 int readInt(const char* section, const char* key, int def, const std::string& file) {
     return int32_t(plat::ini::getInt(section, key, def, file.c_str()));
 }
@@ -125,17 +139,17 @@ int CockpitPanelConfig::load(const std::string& folder, int cockpitNumber, int l
 }
 
 void CockpitPanelConfig::readLamp(CockpitLamp& lamp, const char* section, bool canBlink, int defaultFrames,
-                                  const std::string& file) {
-    lamp.active = readInt(section, "Active", 0, file);
-    lamp.left = readInt(section, "Left", 1, file);
-    lamp.top = readInt(section, "Top", 1, file);
-    lamp.width = sat(int64_t(readInt(section, "Right", 1, file)) - lamp.left);
-    lamp.height = sat(int64_t(readInt(section, "Bottom", 1, file)) - lamp.top);
-    lamp.x = lamp.x2 = readInt(section, "OffsetX", 1, file);
-    lamp.y = readInt(section, "OffsetY", 1, file);
-    lamp.blink = canBlink ? readInt(section, "Blink", 0, file) : 0;
-    lamp.duration = readInt(section, "Duration", 1, file);
-    int frames = readInt(section, "NumFrames", defaultFrames, file);
+                                  const plat::ini::View& ini) {
+    lamp.active = readInt(section, "Active", 0, ini);
+    lamp.left = readInt(section, "Left", 1, ini);
+    lamp.top = readInt(section, "Top", 1, ini);
+    lamp.width = sat(int64_t(readInt(section, "Right", 1, ini)) - lamp.left);
+    lamp.height = sat(int64_t(readInt(section, "Bottom", 1, ini)) - lamp.top);
+    lamp.x = lamp.x2 = readInt(section, "OffsetX", 1, ini);
+    lamp.y = readInt(section, "OffsetY", 1, ini);
+    lamp.blink = canBlink ? readInt(section, "Blink", 0, ini) : 0;
+    lamp.duration = readInt(section, "Duration", 1, ini);
+    int frames = readInt(section, "NumFrames", defaultFrames, ini);
     if (frames > CockpitLamp::kMaxFrames) {
         plat::log::warning("cockpit: lamp %s has %d frames; only the first %d are used", section, frames,
                            CockpitLamp::kMaxFrames);
@@ -148,23 +162,23 @@ void CockpitPanelConfig::readLamp(CockpitLamp& lamp, const char* section, bool c
         std::snprintf(kx, sizeof kx, "OffsetX%02d", k);
         std::snprintf(ky, sizeof ky, "OffsetY%02d", k);
         const CRPoint prev = lamp.frames[size_t(k - 1)];
-        lamp.frames[size_t(k)] = CRPoint{readInt(section, kx, prev.x, file), readInt(section, ky, sat(int64_t(prev.y) + lamp.height), file)};
+        lamp.frames[size_t(k)] = CRPoint{readInt(section, kx, prev.x, ini), readInt(section, ky, sat(int64_t(prev.y) + lamp.height), ini)};
     }
 }
 
-void CockpitPanelConfig::readGauge(CockpitGauge& g, const char* section, const std::string& file) {
+void CockpitPanelConfig::readGauge(CockpitGauge& g, const char* section, const plat::ini::View& ini) {
     g = CockpitGauge();
-    g.active = readInt(section, "Active", 0, file);
+    g.active = readInt(section, "Active", 0, ini);
     if (!g.active) return;
-    g.x = readInt(section, "OffsetX", 1, file);
-    g.y = readInt(section, "OffsetY", 1, file);
-    g.angleOffset = readFloat(section, "AngleOffset", "0.0", file);
-    const float fullClock = readFloat(section, "FullClock", "0.0", file);
-    g.pen = plat::gfx2d::Pen{uint32_t(readInt(section, "NeedleColor", 1, file)), readInt(section, "NeedleWidth", 1, file)};
-    g.radius = readInt(section, "Radius", 1, file);
+    g.x = readInt(section, "OffsetX", 1, ini);
+    g.y = readInt(section, "OffsetY", 1, ini);
+    g.angleOffset = readFloat(section, "AngleOffset", "0.0", ini);
+    const float fullClock = readFloat(section, "FullClock", "0.0", ini);
+    g.pen = plat::gfx2d::Pen{uint32_t(readInt(section, "NeedleColor", 1, ini)), readInt(section, "NeedleWidth", 1, ini)};
+    g.radius = readInt(section, "Radius", 1, ini);
     // A gauge without a full-turn value draws its needle at rest instead of dividing by 0.
     g.radiansPerUnit = fullClock > 0 ? 6.283185f / fullClock : 0.0f;
-    int count = readInt(section, "NumNeedles", 1, file);
+    int count = readInt(section, "NumNeedles", 1, ini);
     if (count > CockpitGauge::kMaxNeedles) {
         plat::log::warning("cockpit: gauge %s has %d needles; only the first %d are used", section, count,
                            CockpitGauge::kMaxNeedles);
@@ -172,9 +186,9 @@ void CockpitPanelConfig::readGauge(CockpitGauge& g, const char* section, const s
     }
     g.needleCount = count;
     CockpitNeedle& first = g.needles[0];
-    first.texture = CRRect{readInt(section, "TextureLeft", 147, file), readInt(section, "TextureTop", 0, file),
-                           readInt(section, "TextureRight", 162, file), readInt(section, "TextureBottom", 22, file)};
-    first.centre = CRPoint{readInt(section, "TextureCenterX", 155, file), readInt(section, "TextureCenterY", 0, file)};
+    first.texture = CRRect{readInt(section, "TextureLeft", 147, ini), readInt(section, "TextureTop", 0, ini),
+                           readInt(section, "TextureRight", 162, ini), readInt(section, "TextureBottom", 22, ini)};
+    first.centre = CRPoint{readInt(section, "TextureCenterX", 155, ini), readInt(section, "TextureCenterY", 0, ini)};
     first.angleOffset = g.angleOffset;
     first.radiansPerUnit = g.radiansPerUnit;
     float prevFull = fullClock;
@@ -186,61 +200,63 @@ void CockpitPanelConfig::readGauge(CockpitGauge& g, const char* section, const s
             std::snprintf(k, sizeof k, "%s%02d", base, n);
             return k;
         };
-        d.texture.left = readInt(section, key("TextureLeft"), p.texture.left, file);
-        d.texture.top = readInt(section, key("TextureTop"), p.texture.top, file);
-        d.texture.right = readInt(section, key("TextureRight"), p.texture.right, file);
-        d.texture.bottom = readInt(section, key("TextureBottom"), p.texture.bottom, file);
-        d.centre.x = readInt(section, key("TextureCenterX"), p.centre.x, file);
-        d.centre.y = readInt(section, key("TextureCenterY"), p.centre.y, file);
-        d.angleOffset = readFloat(section, key("AngleOffset"), printed(p.angleOffset, " %f ").c_str(), file);
-        const float full = readFloat(section, key("FullClock"), printed(prevFull, " %f ").c_str(), file);
+        d.texture.left = readInt(section, key("TextureLeft"), p.texture.left, ini);
+        d.texture.top = readInt(section, key("TextureTop"), p.texture.top, ini);
+        d.texture.right = readInt(section, key("TextureRight"), p.texture.right, ini);
+        d.texture.bottom = readInt(section, key("TextureBottom"), p.texture.bottom, ini);
+        d.centre.x = readInt(section, key("TextureCenterX"), p.centre.x, ini);
+        d.centre.y = readInt(section, key("TextureCenterY"), p.centre.y, ini);
+        d.angleOffset = readFloat(section, key("AngleOffset"), printed(p.angleOffset, " %f ").c_str(), ini);
+        const float full = readFloat(section, key("FullClock"), printed(prevFull, " %f ").c_str(), ini);
         d.radiansPerUnit = full > 0 ? 6.283185f / full : 0.0f;
         prevFull = full;
     }
 }
 
 void CockpitPanelConfig::readLayout(const std::string& file) {
+    // One read of the file for its hundreds of keys.
+    const plat::ini::View ini(file);
     const char* P = "PANEL";
-    panel.offsetX = readInt(P, "OffsetX", 0, file);
-    panel.offsetY = readInt(P, "OffsetY", 0, file);
-    panel.width = readInt(P, "Width", 640, file);
-    panel.height = readInt(P, "Height", 480, file);
-    panel.fileName = readString(P, "FileName", "NULL", file);
-    panel.azimuthDeg = readFloat(P, "AzimutAngleDeg", printed(90, "%f").c_str(), file);
-    panel.elevationDeg = readFloat(P, "ElevationAngleDeg", printed(15, "%f").c_str(), file);
-    panel.maskFixLeft = readInt(P, "PanelMaskFixLeft", -1, file);
-    panel.maskFixRight = readInt(P, "PanelMaskFixRight", -1, file);
+    panel.offsetX = readInt(P, "OffsetX", 0, ini);
+    panel.offsetY = readInt(P, "OffsetY", 0, ini);
+    panel.width = readInt(P, "Width", 640, ini);
+    panel.height = readInt(P, "Height", 480, ini);
+    panel.fileName = readString(P, "FileName", "NULL", ini);
+    panel.azimuthDeg = readFloat(P, "AzimutAngleDeg", printed(90, "%f").c_str(), ini);
+    panel.elevationDeg = readFloat(P, "ElevationAngleDeg", printed(15, "%f").c_str(), ini);
+    panel.maskFixLeft = readInt(P, "PanelMaskFixLeft", -1, ini);
+    panel.maskFixRight = readInt(P, "PanelMaskFixRight", -1, ini);
     panelPicturePath = layoutFolder + panel.fileName;
 
     const char* L = "LENHORIZON";
-    lenHorizon.fileName = readString(L, "FileName", "NULL", file);
-    lenHorizon.active = readInt(L, "Active", 0, file);
-    lenHorizon.centerX = readInt(L, "CenterX", 0, file);
-    lenHorizon.centerY = readInt(L, "CenterY", 0, file);
-    lenHorizon.centerX2 = readInt(L, "CenterX2", 0, file);
-    lenHorizon.centerY2 = readInt(L, "CenterY2", 0, file);
-    lenHorizon.radius = readInt(L, "Radius", 0, file);
-    lenHorizon.radius2 = readInt(L, "Radius2", 0, file);
+    lenHorizon.fileName = readString(L, "FileName", "NULL", ini);
+    lenHorizon.active = readInt(L, "Active", 0, ini);
+    lenHorizon.centerX = readInt(L, "CenterX", 0, ini);
+    lenHorizon.centerY = readInt(L, "CenterY", 0, ini);
+    lenHorizon.centerX2 = readInt(L, "CenterX2", 0, ini);
+    lenHorizon.centerY2 = readInt(L, "CenterY2", 0, ini);
+    lenHorizon.radius = readInt(L, "Radius", 0, ini);
+    lenHorizon.radius2 = readInt(L, "Radius2", 0, ini);
 
-    horizon.radius = readInt("HORIZON", "Radius", 40, file);
-    horizon.scale = readFloat("HORIZON", "Scale", printed(1.0f, "%f").c_str(), file);
-    horizon.sky = plat::gfx2d::Brush{uint32_t(readInt("HORIZON", "SkyColor", 10513660, file))};
-    horizon.ground = plat::gfx2d::Brush{uint32_t(readInt("HORIZON", "GndColor", 39860, file))};
+    horizon.radius = readInt("HORIZON", "Radius", 40, ini);
+    horizon.scale = readFloat("HORIZON", "Scale", printed(1.0f, "%f").c_str(), ini);
+    horizon.sky = plat::gfx2d::Brush{uint32_t(readInt("HORIZON", "SkyColor", 10513660, ini))};
+    horizon.ground = plat::gfx2d::Brush{uint32_t(readInt("HORIZON", "GndColor", 39860, ini))};
 
-    panelRwr.active = readInt("PANELRWR", "Active", 0, file);
-    panelRwr.centerX = readInt("PANELRWR", "CenterX", 0, file);
-    panelRwr.centerY = readInt("PANELRWR", "CenterY", 0, file);
-    panelRwr.radius = readInt("PANELRWR", "Radius", 0, file);
+    panelRwr.active = readInt("PANELRWR", "Active", 0, ini);
+    panelRwr.centerX = readInt("PANELRWR", "CenterX", 0, ini);
+    panelRwr.centerY = readInt("PANELRWR", "CenterY", 0, ini);
+    panelRwr.radius = readInt("PANELRWR", "Radius", 0, ini);
 
     for (auto [tape, section] : {std::pair{&panelVario, "PANELVARIO"}, std::pair{&panelAoa, "PANELAOA"}}) {
-        tape->active = readInt(section, "Active", 0, file);
-        tape->offsetX = readInt(section, "OffsetX", 0, file);
-        tape->offsetY = readInt(section, "OffsetY", 0, file);
-        tape->panelHeight = readInt(section, "PanelHeight", 0, file);
-        tape->left = readInt(section, "Left", 76, file);
-        tape->top = readInt(section, "Top", 53, file);
-        tape->right = readInt(section, "Right", 90, file);
-        tape->bottom = readInt(section, "Bottom", 172, file);
+        tape->active = readInt(section, "Active", 0, ini);
+        tape->offsetX = readInt(section, "OffsetX", 0, ini);
+        tape->offsetY = readInt(section, "OffsetY", 0, ini);
+        tape->panelHeight = readInt(section, "PanelHeight", 0, ini);
+        tape->left = readInt(section, "Left", 76, ini);
+        tape->top = readInt(section, "Top", 53, ini);
+        tape->right = readInt(section, "Right", 90, ini);
+        tape->bottom = readInt(section, "Bottom", 172, ini);
     }
 
     struct HudKey {
@@ -262,7 +278,7 @@ void CockpitPanelConfig::readLayout(const std::string& file) {
         {"ReticleOffset", &Hud::reticleOffset}, {"LeftLadderSize", &Hud::leftLadderSize},
         {"RightLadderSize", &Hud::rightLadderSize}, {"TopLadderSize", &Hud::topLadderSize}};
     const Hud hudDefaults;
-    for (const HudKey& k : kHud) hud.*k.field = readInt("HUD", k.key, hudDefaults.*k.field, file);
+    for (const HudKey& k : kHud) hud.*k.field = readInt("HUD", k.key, hudDefaults.*k.field, ini);
 
     static constexpr const char* kMfdNames[kMfdCount] = {"Left", "Right", "Middle"};
     static constexpr int kMfdDefaults[kMfdCount][2] = {{723, 65}, {1065, 63}, {723, 65}};
@@ -272,66 +288,66 @@ void CockpitPanelConfig::readLayout(const std::string& file) {
     // The file lists left, middle, right.
     for (int i : {0, 2, 1}) {
         Mfd& m = mfds[size_t(i)];
-        m.active = readInt("MFD", mfdKey(i, "Active").c_str(), 1, file);
-        m.mouseActive = readInt("MFD", mfdKey(i, "MouseActive").c_str(), 1, file);
-        m.offsetX = readInt("MFD", mfdKey(i, "OffsetX").c_str(), kMfdDefaults[i][0], file);
-        m.offsetY = readInt("MFD", mfdKey(i, "OffsetY").c_str(), kMfdDefaults[i][1], file);
+        m.active = readInt("MFD", mfdKey(i, "Active").c_str(), 1, ini);
+        m.mouseActive = readInt("MFD", mfdKey(i, "MouseActive").c_str(), 1, ini);
+        m.offsetX = readInt("MFD", mfdKey(i, "OffsetX").c_str(), kMfdDefaults[i][0], ini);
+        m.offsetY = readInt("MFD", mfdKey(i, "OffsetY").c_str(), kMfdDefaults[i][1], ini);
     }
     activeMfdCount = 0;
     for (int i = 0; i < kMfdCount; ++i) {
         Mfd& m = mfds[size_t(i)];
         char section[32];
         std::snprintf(section, sizeof section, "MFD%03d", i);
-        m.rect = CRRect{readInt(section, "Left", m.offsetX, file), readInt(section, "Top", m.offsetY, file),
-                        readInt(section, "Right", sat(int64_t(m.offsetX) + 132), file),
-                        readInt(section, "Bottom", sat(int64_t(m.offsetY) + 132), file)};
+        m.rect = CRRect{readInt(section, "Left", m.offsetX, ini), readInt(section, "Top", m.offsetY, ini),
+                        readInt(section, "Right", sat(int64_t(m.offsetX) + 132), ini),
+                        readInt(section, "Bottom", sat(int64_t(m.offsetY) + 132), ini)};
         if (m.active) ++activeMfdCount;
     }
-    menuFlirOn = readInt("MFD", "MenuFlirOn", 1, file);
-    panel.lightsFileName = readString(P, "LightsFilename", "lights.tga", file);
+    menuFlirOn = readInt("MFD", "MenuFlirOn", 1, ini);
+    panel.lightsFileName = readString(P, "LightsFilename", "lights.tga", ini);
 
     char section[32];
     for (int i = 0; i < kLightCount; ++i) {
         std::snprintf(section, sizeof section, "LIGHT%03d", i);
-        readLamp(lights[size_t(i)], section, true, 2, file);
+        readLamp(lights[size_t(i)], section, true, 2, ini);
     }
     for (int i = 0; i < kSmallLightCount; ++i) {
         std::snprintf(section, sizeof section, "SLIGHT%03d", i);
-        readLamp(smallLights[size_t(i)], section, false, 3, file);
+        readLamp(smallLights[size_t(i)], section, false, 3, ini);
     }
     {
         const char* C = "LIGHT009";
         CockpitCyclingLamp& c = cyclingLamp;
-        c.active = readInt(C, "Active", 0, file);
-        c.left = readInt(C, "Left", 1, file);
-        c.top = readInt(C, "Top", 1, file);
-        c.width = sat(int64_t(readInt(C, "Right", 1, file)) - c.left);
-        c.height = sat(int64_t(readInt(C, "Bottom", 1, file)) - c.top);
-        c.x = c.x2 = readInt(C, "OffsetX", 1, file);
-        c.y = readInt(C, "OffsetY", 1, file);
-        const int duration = readInt(C, "Duration", 2000, file);
-        const int frames = readInt(C, "NumFrames", 2, file);
+        c.active = readInt(C, "Active", 0, ini);
+        c.left = readInt(C, "Left", 1, ini);
+        c.top = readInt(C, "Top", 1, ini);
+        c.width = sat(int64_t(readInt(C, "Right", 1, ini)) - c.left);
+        c.height = sat(int64_t(readInt(C, "Bottom", 1, ini)) - c.top);
+        c.x = c.x2 = readInt(C, "OffsetX", 1, ini);
+        c.y = readInt(C, "OffsetY", 1, ini);
+        const int duration = readInt(C, "Duration", 2000, ini);
+        const int frames = readInt(C, "NumFrames", 2, ini);
         c.cycleFrames = std::clamp(frames, 0, CockpitLamp::kMaxFrames);
         c.timePerFrame = frames > 0 ? duration / frames : duration;
         const CockpitCyclingLamp keep = c;
-        readLamp(c, C, true, 3, file);
+        readLamp(c, C, true, 3, ini);
         c.blink = 0;
         c.cycleFrames = keep.cycleFrames;
         c.timePerFrame = keep.timePerFrame;
     }
-    for (int i = 0; i < kGaugeCount; ++i) readGauge(gauges[size_t(i)], kGaugeSections[i], file);
+    for (int i = 0; i < kGaugeCount; ++i) readGauge(gauges[size_t(i)], kGaugeSections[i], ini);
 
-    fuelDigital.active = readInt("FUELDIGITAL", "Active", 0, file);
-    fuelDigital.x = readInt("FUELDIGITAL", "OffsetX", 1, file);
-    fuelDigital.y = readInt("FUELDIGITAL", "OffsetY", 1, file);
-    fuelDigital.colour = plat::gfx2d::rgb(readInt("FUELDIGITAL", "ColorR", 255, file),
-                                          readInt("FUELDIGITAL", "ColorG", 255, file),
-                                          readInt("FUELDIGITAL", "ColorB", 255, file));
-    chaff = CRPoint{readInt("CHAFF", "OffX", 36, file), readInt("CHAFF", "OffY", 36, file)};
-    flare = CRPoint{readInt("FLARE", "OffX", 36, file), readInt("FLARE", "OffY", 36, file)};
-    jtidsAvailable = readInt("JTIDS", "Available", 0, file);
-    panel.patchX = readInt(P, "PatchPanelOffsetX", 0, file);
-    panel.patchY = readInt(P, "PatchPanelOffsetY", 0, file);
+    fuelDigital.active = readInt("FUELDIGITAL", "Active", 0, ini);
+    fuelDigital.x = readInt("FUELDIGITAL", "OffsetX", 1, ini);
+    fuelDigital.y = readInt("FUELDIGITAL", "OffsetY", 1, ini);
+    fuelDigital.colour = plat::gfx2d::rgb(readInt("FUELDIGITAL", "ColorR", 255, ini),
+                                          readInt("FUELDIGITAL", "ColorG", 255, ini),
+                                          readInt("FUELDIGITAL", "ColorB", 255, ini));
+    chaff = CRPoint{readInt("CHAFF", "OffX", 36, ini), readInt("CHAFF", "OffY", 36, ini)};
+    flare = CRPoint{readInt("FLARE", "OffX", 36, ini), readInt("FLARE", "OffY", 36, ini)};
+    jtidsAvailable = readInt("JTIDS", "Available", 0, ini);
+    panel.patchX = readInt(P, "PatchPanelOffsetX", 0, ini);
+    panel.patchY = readInt(P, "PatchPanelOffsetY", 0, ini);
     if (!file.empty() && (panel.patchX || panel.patchY)) shiftLayout(file);
 }
 

@@ -10,6 +10,10 @@
 #include "CockpitRender/CRUtils.h"
 #include "platform/video/gfx2d.h"
 
+namespace plat::ini {
+class View;
+}
+
 // One indicator lamp; frames are stacked downward in the lamp picture.
 struct CockpitLamp {
     static constexpr int kMaxFrames = 5;
@@ -157,7 +161,7 @@ public:
 
 private:
     void readLayout(const std::string& file);
-    void readLamp(CockpitLamp& lamp, const char* section, bool canBlink, int defaultFrames, const std::string& file);
-    void readGauge(CockpitGauge& gauge, const char* section, const std::string& file);
+    void readLamp(CockpitLamp& lamp, const char* section, bool canBlink, int defaultFrames, const plat::ini::View& ini);
+    void readGauge(CockpitGauge& gauge, const char* section, const plat::ini::View& ini);
     void shiftLayout(const std::string& file);
 };

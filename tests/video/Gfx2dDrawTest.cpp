@@ -119,6 +119,44 @@ TEST(Gfx2dDraw, ArcRunsCounterClockwise) {
     EXPECT_EQ(d.at(18, 17), kPen);
 }
 
+TEST(Gfx2dDraw, DrawnBitmapsCopyOnlyWhereSourceAndTargetBothHavePixels) {
+    // Each pixel of the 24x24 target must be the source's pixel (sx + i, sy + j) where that lies
+    // in the source and the rectangle, else what was there. Placements over every edge, an
+    // origin, and numbers near the int range (as a file may hold).
+    struct Case {
+        int x, y, w, h, sx, sy, ox, oy;
+    };
+    const Case cases[] = {
+        {2, 3, 5, 4, 1, 2, 0, 0},          {-3, -2, 10, 10, 0, 0, 0, 0},  {20, 21, 10, 10, 0, 0, 0, 0},
+        {0, 0, 30, 30, -4, -5, 0, 0},      {0, 0, 24, 24, 6, 7, 0, 0},    {1, 1, 8, 8, 0, 0, 5, -3},
+        {0, 0, 0, 5, 0, 0, 0, 0},          {0, 0, -4, 5, 0, 0, 0, 0},     {2147483600, 0, 100, 5, 0, 0, 100, 0},
+        {0, 0, 2147483647, 3, -2147483647, 0, 0, 0},
+    };
+    for (const int bits : {24, 8}) {
+        gfx2d::Bitmap src(13, 11, bits);
+        for (int i = 0; i < 256; ++i) src.colours()[size_t(i)] = gfx2d::RgbQuad{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+        for (int y = 0; y < src.height(); ++y)
+            for (int k = 0; k < src.stride(); ++k) src.row(y)[k] = uint8_t(y * 31 + k * 5 + 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, case at " << c.x << "," << c.y << " size " << c.w << "x" << c.h);
+            Canvas canvas;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 24; ++x) canvas.bmp->setColourAt(x, y, 0x123456);
+            canvas.dc->setOrigin(c.ox, c.oy);
+            canvas.dc->drawBitmap(c.x, c.y, c.w, c.h, src, c.sx, c.sy);
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 24; ++x) {
+                    const int64_t i = int64_t(x) - c.x - c.ox, j = int64_t(y) - c.y - c.oy;
+                    const int64_t u = c.sx + i, v = c.sy + j;
+                    const bool inside = i >= 0 && i < c.w && j >= 0 && j < c.h && u >= 0 && u < src.width() && v >= 0 &&
+                                        v < src.height();
+                    const gfx2d::Colour want = inside ? src.colourAt(int(u), int(v)) : 0x123456;
+                    ASSERT_EQ(canvas.at(x, y), want) << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(Gfx2dDraw, ClipRectangleBoundsEveryPrimitive) {
     Canvas c(1, true);
     const ui::Rect clip{4, 4, 8, 8};
