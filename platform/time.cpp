@@ -69,6 +69,7 @@ std::string localAsctime() {
 }
 
 void useVirtualClock(bool on) { g_virtual = on; }
+bool virtualClock() { return g_virtual; }
 void advanceVirtualMs(uint32_t ms) { g_virtualMs += ms; }
 void setVirtualWallSeconds(int64_t s) { g_virtualWallBase = s - int64_t(g_virtualMs.load() / 1000); }
 void setTickOffset(uint32_t offset) { g_tickOffset = offset; }

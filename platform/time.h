@@ -22,6 +22,7 @@ std::string localAsctime();
 
 // Test support: a virtual clock that only moves when told to.
 void useVirtualClock(bool on);
+bool virtualClock();
 void advanceVirtualMs(uint32_t ms);
 void setVirtualWallSeconds(int64_t s);
 // Added to tickMs() so tests can start just before the 32-bit wrap.

@@ -625,10 +625,12 @@ int CLDevice::measureCpuSpeed() {
     for (auto& t : table) t = uint8_t(plat::crt::rand() & 0xFF);
     // Timed in this thread's processor time: a machine measured while something else ran would
     // otherwise keep a low rank, and its lower detail, in tgen.ini for good.
+    // A virtual clock does not move while the probe runs, so its length changes nothing there.
+    const int steps = plat::time::virtualClock() ? 1000 : 100000000;
     const uint32_t start = plat::time::threadCpuMs();
     volatile uint32_t sink = 0;
     uint32_t index = 0;
-    for (int i = 0; i < 100000000; ++i) index = table[index];
+    for (int i = 0; i < steps; ++i) index = table[index];
     sink = index;
     if (sink > 300) return 0;
     return constant / int(std::max<uint32_t>(1, plat::time::threadCpuMs() - start));
