@@ -29,20 +29,6 @@ float readFloat(const char* section, const char* key, const char* def, const pla
     return float(std::strtod(readString(section, key, def, ini).c_str(), nullptr));
 }
 
-int readInt(const char* section, const char* key, int def, const std::string& file) {
-    return int32_t(plat::ini::getInt(section, key, def, file.c_str()));
-}
-
-std::string readString(const char* section, const char* key, const char* def, const std::string& file) {
-    char buf[512];
-    plat::ini::getString(section, key, def, buf, sizeof buf, file.c_str());
-    return buf;
-}
-
-float readFloat(const char* section, const char* key, const char* def, const std::string& file) {
-    return float(std::strtod(readString(section, key, def, file).c_str(), nullptr));
-}
-
 std::string printed(float v, const char* format) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, double(v));
@@ -52,8 +38,8 @@ std::string printed(float v, const char* format) {
 // Sums of values from the file saturate instead of overflowing.
 int32_t sat(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-bool hasKey(const char* section, const char* key, const std::string& file) {
-    return readString(section, key, kAbsent, file) != kAbsent;
+bool hasKey(const char* section, const char* key, const plat::ini::View& ini) {
+    return readString(section, key, kAbsent, ini) != kAbsent;
 }
 
 std::string withSeparator(std::string folder) {
@@ -84,7 +70,7 @@ void CockpitPanelConfig::writeIntKey(const char* section, const char* key, int v
 void CockpitPanelConfig::resolveCockpitFolder(const std::string& folder, int cockpitNumber, int level,
                                               std::string& layout) {
     cockpitsFolder = withSeparator(folder);
-    const std::string index = cockpitsFolder + "Cockpits.ibx";
+    const plat::ini::View index(cockpitsFolder + "Cockpits.ibx");
     char key[32];
     std::snprintf(key, sizeof key, "Cockpit%03d", cockpitNumber);
     const std::string name = readString("COCKPITS", key, "NULL", index);
@@ -112,7 +98,7 @@ void CockpitPanelConfig::resolveCockpitFolder(const std::string& folder, int coc
         char section[32], def[16];
         std::snprintf(section, sizeof section, "Level%02d", level);
         std::snprintf(def, sizeof def, "%02d", level);
-        std::string value = readString(section, "FileName", def, levels);
+        std::string value = readString(section, "FileName", def, plat::ini::View(levels));
         stripChar(value, '\\');
         const std::string levelFolder = resolveUnder(cockpitFolder, value);
         if (levelFolder.empty()) {
@@ -123,7 +109,7 @@ void CockpitPanelConfig::resolveCockpitFolder(const std::string& folder, int coc
         }
         layout = withSeparator(levelFolder);
     }
-    const std::string source = hasLevels ? levels : cockpitFolder + "cockpit.ibx";
+    const plat::ini::View source(hasLevels ? levels : cockpitFolder + "cockpit.ibx");
     cockpit3DModel = readString("3DCOCKPIT", "FileName", "3DCockpit\\panel.p3d", source);
     cockpit3DScale = readFloat("3DCOCKPIT", "Scale", printed(2.0f, "%f").c_str(), source);
     helpFileName = readString("HELP", "FileName", "[none]", source);
@@ -353,13 +339,15 @@ void CockpitPanelConfig::readLayout(const std::string& file) {
 
 void CockpitPanelConfig::shiftLayout(const std::string& file) {
     // Only keys the file has are moved; none is created. Loaded values stay until the next load.
+    // Each key is written once, so the file as it was before the first write answers every read.
+    const plat::ini::View ini(file);
     auto shift = [&](const char* section, const char* key, int by) {
-        if (!hasKey(section, key, file)) return;
-        writeIntKey(section, key, sat(int64_t(readInt(section, key, 1, file)) + by), file);
+        if (!hasKey(section, key, ini)) return;
+        writeIntKey(section, key, sat(int64_t(readInt(section, key, 1, ini)) + by), file);
     };
     const int dx = panel.patchX, dy = panel.patchY;
     for (const char* key : {"PatchPanelOffsetX", "PatchPanelOffsetY"})
-        if (hasKey("PANEL", key, file)) writeIntKey("PANEL", key, 0, file);
+        if (hasKey("PANEL", key, ini)) writeIntKey("PANEL", key, 0, file);
     for (const char* s : {"LENHORIZON", "PANELRWR"}) shift(s, "CenterX", dx), shift(s, "CenterY", dy);
     for (const char* s : {"PANELVARIO", "PANELAOA"}) shift(s, "OffsetX", dx), shift(s, "OffsetY", dy);
     for (const char* side : {"Left", "Middle", "Right"}) {
