@@ -29,6 +29,17 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// A ".." folder anywhere in the path; a name that only holds two dots ("Night..Blue") is not one.
+bool climbsOut(const std::string& path) {
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+            if (path.compare(start, i - start, "..") == 0) return true;
+            start = i + 1;
+        }
+    return false;
+}
+
 void put(const std::string& path, const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
@@ -55,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const CockpitGauge& g : config.gauges) check(g.needleCount <= CockpitGauge::kMaxNeedles);
     check(config.activeMfdCount >= 0 && config.activeMfdCount <= CockpitPanelConfig::kMfdCount);
     check(config.layoutFolder.empty() || config.layoutFolder.rfind(dir + "/", 0) == 0);
-    check(config.layoutFolder.find("..") == std::string::npos);
+    check(!climbsOut(config.layoutFolder));
     return 0;
 }
