@@ -25,6 +25,8 @@ unity=${VEXA_UNITY:-ON}
 
 # A clone anywhere shares the compiler cache of every other: paths below the tree hash as relative.
 export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=true
+# Compiles that use a precompiled header are cached too (the header itself is part of the hash).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 stages=()
 passed=0
