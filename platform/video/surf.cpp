@@ -17,7 +17,34 @@ Script& mutableScript() {
     return s;
 }
 
-int bytesPer(const PixelFormat& f) { return f.bits <= 8 ? 1 : (f.bits <= 16 ? 2 : 4); }
+int bytesPer(const PixelFormat& f) { return bytesPerPixel(f); }
+
+template <int B>
+uint32_t loadRaw(const uint8_t* p) {
+    if constexpr (B == 1) {
+        return *p;
+    } else if constexpr (B == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+}
+
+template <int B>
+void storeRaw(uint8_t* p, uint32_t v) {
+    if constexpr (B == 1) {
+        *p = uint8_t(v);
+    } else if constexpr (B == 2) {
+        const uint16_t s = uint16_t(v);
+        std::memcpy(p, &s, 2);
+    } else {
+        std::memcpy(p, &v, 4);
+    }
+}
 
 int shiftOf(uint32_t mask) { return mask ? std::countr_zero(mask) : 0; }
 int widthOf(uint32_t mask) { return std::countr_one(mask >> shiftOf(mask)); }
@@ -93,6 +120,93 @@ Converter::Converter(const PixelFormat& f) : _plain32(plain32(f)), _alpha(f.aMas
         ch.down = 8 - ch.width;
         if (ch.width <= 8)
             for (uint32_t v = 0; v < (1u << ch.width); ++v) ch.up[v] = uint8_t(up(v << ch.shift, ch.mask));
+    }
+}
+
+int bytesPerPixel(const PixelFormat& f) { return f.bits <= 8 ? 1 : (f.bits <= 16 ? 2 : 4); }
+
+namespace {
+
+// One channel of pack as two shifts and a mask: (v8 >> down) << shift, or v8 << (shift - down)
+// for a field wider than 8 bits.
+struct PackShift {
+    uint32_t right, left, mask;
+};
+
+template <int B>
+void packRowOf(const PackShift (&ch)[4], const uint32_t* argb, uint8_t* raw, int n) {
+    const PackShift a = ch[0], r = ch[1], g = ch[2], b = ch[3];
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = argb[x];
+        const uint32_t out = ((((v >> 24) & 0xFF) >> a.right << a.left) & a.mask) |
+                             ((((v >> 16) & 0xFF) >> r.right << r.left) & r.mask) |
+                             ((((v >> 8) & 0xFF) >> g.right << g.left) & g.mask) | (((v & 0xFF) >> b.right << b.left) & b.mask);
+        storeRaw<B>(raw + size_t(x) * B, out);
+    }
+}
+
+struct UnpackTable {
+    uint32_t mask;
+    int shift;
+    const uint8_t* up;
+};
+
+template <int B>
+void unpackRowOf(const UnpackTable (&ch)[4], const uint8_t* raw, uint32_t* argb, int n) {
+    const UnpackTable a = ch[0], r = ch[1], g = ch[2], b = ch[3];
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = loadRaw<B>(raw + size_t(x) * B);
+        argb[x] = uint32_t(a.up[(v & a.mask) >> a.shift]) << 24 | uint32_t(r.up[(v & r.mask) >> r.shift]) << 16 |
+                  uint32_t(g.up[(v & g.mask) >> g.shift]) << 8 | uint32_t(b.up[(v & b.mask) >> b.shift]);
+    }
+}
+
+}  // namespace
+
+void Converter::packRow(const uint32_t* argb, uint8_t* raw, int bytesPerPixel, int n) const {
+    if (n <= 0) return;
+    if (_plain32 && bytesPerPixel == 4) {
+        if (_alpha) {
+            std::memcpy(raw, argb, size_t(n) * 4);
+        } else {
+            for (int x = 0; x < n; ++x) storeRaw<4>(raw + size_t(x) * 4, argb[x] & 0xFFFFFFu);
+        }
+        return;
+    }
+    PackShift ch[4];
+    for (int c = 0; c < 4; ++c) {
+        const Channel& k = _ch[c];
+        ch[c] = {uint32_t(std::max(k.down, 0)), uint32_t(k.shift + std::max(-k.down, 0)), k.mask};
+    }
+    switch (bytesPerPixel) {
+        case 1: packRowOf<1>(ch, argb, raw, n); break;
+        case 2: packRowOf<2>(ch, argb, raw, n); break;
+        default: packRowOf<4>(ch, argb, raw, n); break;
+    }
+}
+
+void Converter::unpackRow(const uint8_t* raw, int bytesPerPixel, uint32_t* argb, int n) const {
+    if (n <= 0) return;
+    bool wide = false;
+    for (const Channel& k : _ch) wide = wide || k.width > 8;
+    if (_plain32 || wide) {
+        for (int x = 0; x < n; ++x) {
+            uint32_t v;
+            switch (bytesPerPixel) {
+                case 1: v = loadRaw<1>(raw + x); break;
+                case 2: v = loadRaw<2>(raw + size_t(x) * 2); break;
+                default: v = loadRaw<4>(raw + size_t(x) * 4); break;
+            }
+            argb[x] = unpack(v);
+        }
+        return;
+    }
+    UnpackTable ch[4];
+    for (int c = 0; c < 4; ++c) ch[c] = {_ch[c].mask, _ch[c].shift, _ch[c].up.data()};
+    switch (bytesPerPixel) {
+        case 1: unpackRowOf<1>(ch, raw, argb, n); break;
+        case 2: unpackRowOf<2>(ch, raw, argb, n); break;
+        default: unpackRowOf<4>(ch, raw, argb, n); break;
     }
 }
 
@@ -182,15 +296,32 @@ bool Surface::present(Surface& from, const ui::Rect& src, ui::Point dstOrigin) {
     }
     // Without a window the primary is memory: it gets the pixels.
     from.syncToCpu();
-    const Converter in(from._desc.format), out(_desc.format);
-    for (int y = src.top; y < src.bottom; ++y) {
-        const int ty = y - src.top + std::max(0, dstOrigin.y);
+    const int tx0 = std::max(0, dstOrigin.x), ty0 = std::max(0, dstOrigin.y);
+    ui::Rect sr = src;
+    if (!clipRect(sr, from._desc.width, from._desc.height) || sr.left != src.left || sr.top != src.top) return true;
+    const int n = std::min(sr.right - sr.left, _desc.width - tx0);
+    if (n <= 0) return true;
+    const int inBytes = bytesPer(from._desc.format), outBytes = bytesPer(_desc.format);
+    // Unpacking and packing again gives back every bit of a channel of up to 8 bits: a format
+    // whose channels are such and cover every bit copies as it is.
+    const PixelFormat& f = _desc.format;
+    const uint64_t all = (uint64_t(1) << (8 * outBytes)) - 1;
+    const bool narrow = widthOf(f.rMask) <= 8 && widthOf(f.gMask) <= 8 && widthOf(f.bMask) <= 8 && widthOf(f.aMask) <= 8;
+    const bool same = from._desc.format == f && narrow && (f.rMask | f.gMask | f.bMask | f.aMask) == all;
+    std::optional<Converter> in, out;
+    if (!same) in.emplace(from._desc.format), out.emplace(_desc.format);
+    for (int y = sr.top; y < sr.bottom; ++y) {
+        const int ty = y - sr.top + ty0;
         if (ty >= _desc.height) break;
-        for (int x = src.left; x < src.right; ++x) {
-            const int tx = x - src.left + std::max(0, dstOrigin.x);
-            if (tx >= _desc.width) break;
-            setPixel(tx, ty, out.pack(in.unpack(from.pixel(x, y))));
+        const uint8_t* s = from._pixels.data() + size_t(y) * from._desc.pitch + size_t(sr.left) * inBytes;
+        uint8_t* d = _pixels.data() + size_t(ty) * _desc.pitch + size_t(tx0) * outBytes;
+        if (same) {
+            std::memmove(d, s, size_t(n) * outBytes);
+            continue;
         }
+        _row.resize(size_t(n));
+        in->unpackRow(s, inBytes, _row.data(), n);
+        out->packRow(_row.data(), d, outBytes, n);
     }
     return true;
 }
@@ -209,8 +340,15 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
         const bool whole = dst == ui::Rect{0, 0, _desc.width, _desc.height};
         if (whole) _gpuNewer = false;
         else syncToCpu();
-        for (int y = dst.top; y < dst.bottom; ++y)
-            for (int x = dst.left; x < dst.right; ++x) setPixel(x, y, fill);
+        const int bytes = bytesPer(_desc.format);
+        for (int y = dst.top; y < dst.bottom; ++y) {
+            uint8_t* row = _pixels.data() + size_t(y) * _desc.pitch;
+            switch (bytes) {
+                case 1: std::memset(row + dst.left, int(fill & 0xFF), size_t(dst.right - dst.left)); break;
+                case 2: for (int x = dst.left; x < dst.right; ++x) storeRaw<2>(row + size_t(x) * 2, fill); break;
+                default: for (int x = dst.left; x < dst.right; ++x) storeRaw<4>(row + size_t(x) * 4, fill); break;
+            }
+        }
         if (_gpu) _cpuNewer = true;
         return DD_OK;
     }
@@ -227,6 +365,21 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
     syncToCpu();
     const bool keyed = (flags & DDBLT_KEYSRC) && src->_hasKey;
     const bool same = src->_desc.format == _desc.format;
+    // One size, one format, no key, another surface: rows copy as they are.
+    if (same && !keyed && src != this && sr.width() == dst.width() && sr.height() == dst.height()) {
+        const int bytes = bytesPer(_desc.format);
+        const int x0 = std::max({dst.left, 0, dst.left - sr.left});
+        const int x1 = std::min({dst.right, _desc.width, dst.left + (src->_desc.width - sr.left)});
+        for (int y = std::max(dst.top, 0); x0 < x1 && y < std::min(dst.bottom, _desc.height); ++y) {
+            const int sy = sr.top + (y - dst.top);
+            if (sy < 0 || sy >= src->_desc.height) continue;
+            std::memcpy(_pixels.data() + size_t(y) * _desc.pitch + size_t(x0) * bytes,
+                        src->_pixels.data() + size_t(sy) * src->_desc.pitch + size_t(sr.left + (x0 - dst.left)) * bytes,
+                        size_t(x1 - x0) * bytes);
+        }
+        if (_gpu) _cpuNewer = true;
+        return DD_OK;
+    }
     const std::optional<Converter> in = same ? std::nullopt : std::optional<Converter>(src->_desc.format),
                                    out = same ? std::nullopt : std::optional<Converter>(_desc.format);
     for (int y = dst.top; y < dst.bottom; ++y) {

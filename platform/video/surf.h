@@ -60,6 +60,8 @@ PixelFormat formatPalette8();
 // Converts between a format's raw value and 8-bit ARGB (truncating on the way down).
 uint32_t packColour(const PixelFormat& f, uint32_t argb);
 uint32_t unpackColour(const PixelFormat& f, uint32_t raw);
+// Bytes a pixel of the format takes in a surface's rows: 1, 2 or 4.
+int bytesPerPixel(const PixelFormat& f);
 
 // The same conversions with a format's shifts and scales worked out once, for the loops over a
 // whole picture (a frame's read-back, upload and drawing contexts convert every pixel).
@@ -86,6 +88,10 @@ public:
         }
         return argb;
     }
+    // A row at a time, the same values as pack and unpack pixel by pixel; raw pixels of
+    // bytesPerPixel (1, 2 or 4) bytes each.
+    void packRow(const uint32_t* argb, uint8_t* raw, int bytesPerPixel, int n) const;
+    void unpackRow(const uint8_t* raw, int bytesPerPixel, uint32_t* argb, int n) const;
 
 private:
     struct Channel {
@@ -186,6 +192,7 @@ private:
     bool _hasKey = false;
     uint32_t _keyLow = 0, _keyHigh = 0;
     uint32_t _videoBytes = 0;
+    std::vector<uint32_t> _row;  // a presented row in ARGB, between two formats
 };
 
 class Clipper {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/video/gfx2d.h"
 #include "platform/video/surf.h"
@@ -283,6 +285,180 @@ TEST(SurfaceFormats, TheConverterAgreesWithTheColourConversions) {
     EXPECT_EQ(c4444.unpack(0x8F80), 0x88FF8800u);
     // A 10-bit channel takes an 8-bit value to its top bits.
     EXPECT_EQ(surf::Converter(wide).pack(0xFFFF0000u), 0xC0000000u | (0xFFu << 22));
+}
+
+// A row at a time, every format gives what pixel by pixel gives: every 16-bit raw value, a
+// spread of colours, rows of odd lengths at odd places in memory.
+TEST(SurfaceFormats, RowConversionsAreThePixelOnesInARow) {
+    namespace surf = plat::surf;
+    const surf::PixelFormat bgr32{surf::DDPF_RGB, 32, 0xFF, 0xFF00, 0xFF0000, 0};
+    const surf::PixelFormat argb32{surf::DDPF_RGB | surf::DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+    const surf::PixelFormat wide{surf::DDPF_RGB | surf::DDPF_ALPHAPIXELS, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000u};
+    const surf::PixelFormat rgb332{surf::DDPF_RGB, 8, 0xE0, 0x1C, 0x03, 0};
+    const surf::PixelFormat formats[] = {surf::format565(), surf::format555(), surf::format1555(), surf::format4444(),
+                                         surf::formatX888(), surf::formatPalette8(), bgr32, argb32, wide, rgb332};
+    constexpr int kN = 0x10000;
+    std::vector<uint32_t> colours(kN), back(kN + 1);
+    std::vector<uint8_t> raw(size_t(kN) * 4 + 8);
+    for (int v = 0; v < kN; ++v) colours[v] = uint32_t(v) * 0x9E3779B1u;
+    for (const surf::PixelFormat& f : formats) {
+        SCOPED_TRACE(testing::Message() << f.bits << " bits, red mask " << std::hex << f.rMask);
+        const surf::Converter c(f);
+        const int bytes = surf::bytesPerPixel(f);
+        for (int n : {kN, 37, 1}) {
+            // One byte in: a row of a surface need not be aligned to its pixel size.
+            uint8_t* row = raw.data() + 1;
+            std::fill(raw.begin(), raw.end(), uint8_t(0xA5));
+            c.packRow(colours.data(), row, bytes, n);
+            for (int x = 0; x < n; ++x) {
+                uint32_t got = 0;
+                std::memcpy(&got, row + size_t(x) * bytes, size_t(bytes));
+                const uint32_t want = c.pack(colours[x]) & (bytes == 4 ? ~0u : (1u << (8 * bytes)) - 1);
+                ASSERT_EQ(got, want) << "pack of " << std::hex << colours[x] << " at " << std::dec << x << " of " << n;
+            }
+            EXPECT_EQ(row[size_t(n) * bytes], 0xA5) << "written past the row";
+            // Every raw value of the row's pixel size (all 65536 for 16 bits) back to colours.
+            for (int x = 0; x < n; ++x) {
+                const uint32_t v = bytes == 4 ? colours[x] : uint32_t(x) & ((1u << (8 * bytes)) - 1);
+                std::memcpy(row + size_t(x) * bytes, &v, size_t(bytes));
+            }
+            back[n] = 0x5A5A5A5Au;
+            c.unpackRow(row, bytes, back.data(), n);
+            for (int x = 0; x < n; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, row + size_t(x) * bytes, size_t(bytes));
+                ASSERT_EQ(back[x], c.unpack(v)) << "unpack of " << std::hex << v;
+            }
+            EXPECT_EQ(back[n], 0x5A5A5A5Au) << "written past the row";
+        }
+    }
+}
+
+// A blit of one size and format copies the source pixels that land on the target, nothing
+// else, whatever edge either rectangle crosses; a colour fill writes its raw value.
+TEST(SurfaceFormats, BlitsCopyTheSourcePixelsThatLandOnTheTarget) {
+    namespace surf = plat::surf;
+    int32_t r = 0;
+    auto dd = surf::DirectDraw::create(nullptr, r);
+    ASSERT_TRUE(dd);
+    for (const surf::PixelFormat& f : {surf::format565(), surf::formatX888(), surf::formatPalette8()}) {
+        SCOPED_TRACE(f.bits);
+        const int bytes = surf::bytesPerPixel(f);
+        auto make = [&](int w, int h) {
+            std::shared_ptr<surf::Surface> s;
+            surf::SurfaceDesc d;
+            d.caps = surf::DDSCAPS_OFFSCREENPLAIN | surf::DDSCAPS_SYSTEMMEMORY;
+            d.width = w, d.height = h, d.format = f, d.formatGiven = true;
+            EXPECT_EQ(dd->createSurface(d, s), surf::DD_OK);
+            return s;
+        };
+        auto at = [&](surf::Surface& s, int x, int y) {
+            surf::LockInfo li;
+            s.lock(li, surf::DDLOCK_READONLY);
+            uint32_t v = 0;
+            std::memcpy(&v, li.pixels + y * li.pitch + x * bytes, size_t(bytes));
+            s.unlock();
+            return v;
+        };
+        auto src = make(12, 9);
+        surf::LockInfo li;
+        ASSERT_EQ(src->lock(li, 0), surf::DD_OK);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const uint32_t v = uint32_t(y * 12 + x + 1) * 0x9E3779B1u;
+                std::memcpy(li.pixels + y * li.pitch + x * bytes, &v, size_t(bytes));
+            }
+        src->unlock();
+        const uint32_t mask = bytes == 4 ? ~0u : (1u << (8 * bytes)) - 1;
+        struct Placement {
+            ui::Rect from;
+            int x, y;
+        } placements[] = {{{0, 0, 12, 9}, 2, 1},   {{3, 2, 9, 7}, -2, -3}, {{0, 0, 12, 9}, 10, 12},
+                          {{-4, -2, 6, 5}, 1, 1},  {{8, 6, 15, 12}, 0, 0}, {{2, 2, 5, 5}, 40, 3}};
+        for (const Placement& p : placements) {
+            SCOPED_TRACE(testing::Message() << "from " << p.from.left << "," << p.from.top << " to " << p.x << "," << p.y);
+            auto dst = make(16, 14);
+            ASSERT_EQ(dst->blt(nullptr, nullptr, nullptr, surf::DDBLT_COLORFILL, 0x5A5A5A5Au), surf::DD_OK);
+            const ui::Rect to{p.x, p.y, p.x + p.from.width(), p.y + p.from.height()};
+            ASSERT_EQ(dst->blt(&to, src.get(), &p.from, 0), surf::DD_OK);
+            for (int y = 0; y < 14; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const int sx = p.from.left + x - p.x, sy = p.from.top + y - p.y;
+                    const bool lands = x >= to.left && x < to.right && y >= to.top && y < to.bottom && sx >= 0 &&
+                                       sx < 12 && sy >= 0 && sy < 9;
+                    const uint32_t want = lands ? uint32_t(sy * 12 + sx + 1) * 0x9E3779B1u & mask : 0x5A5A5A5Au & mask;
+                    ASSERT_EQ(at(*dst, x, y), want) << "at " << x << ", " << y;
+                }
+        }
+        // A fill of part of a surface, cut by its edge.
+        auto dst = make(16, 14);
+        const ui::Rect part{-3, 10, 5, 20};
+        ASSERT_EQ(dst->blt(&part, nullptr, nullptr, surf::DDBLT_COLORFILL, 0x12345678u), surf::DD_OK);
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(at(*dst, x, y), (x < 5 && y >= 10 ? 0x12345678u : 0u) & mask) << x << "," << y;
+    }
+}
+
+// Without a window a primary surface is memory: a blit onto it presents the source, each pixel
+// converted to the primary's format as one colour conversion after the other would, or copied
+// where both formats are one (bits no channel covers read as zero either way).
+TEST(SurfaceFormats, APrimaryWithoutAWindowGetsThePresentedPixels) {
+    namespace surf = plat::surf;
+    int32_t r = 0;
+    auto dd = surf::DirectDraw::create(nullptr, r);
+    ASSERT_TRUE(dd);
+    surf::SurfaceDesc pd;
+    pd.caps = surf::DDSCAPS_PRIMARYSURFACE;
+    std::shared_ptr<surf::Surface> primary;
+    ASSERT_EQ(dd->createSurface(pd, primary), surf::DD_OK);
+    const surf::PixelFormat to = primary->desc().format;
+    const int w = primary->desc().width, h = primary->desc().height, outBytes = surf::bytesPerPixel(to);
+    ASSERT_GE(w, 40);
+    ASSERT_GE(h, 20);
+    const surf::PixelFormat argb32{surf::DDPF_RGB | surf::DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+    const surf::PixelFormat froms[] = {surf::format565(), surf::formatX888(), surf::format555(), surf::format1555(),
+                                       surf::format4444(), argb32};
+    for (const surf::PixelFormat& from : froms) {
+        SCOPED_TRACE(testing::Message() << from.bits << " to " << to.bits << " bits, red masks " << std::hex
+                                        << from.rMask << " " << to.rMask);
+        std::shared_ptr<surf::Surface> src;
+        surf::SurfaceDesc sd;
+        sd.caps = surf::DDSCAPS_OFFSCREENPLAIN | surf::DDSCAPS_SYSTEMMEMORY;
+        sd.width = 30, sd.height = 20, sd.format = from, sd.formatGiven = true;
+        ASSERT_EQ(dd->createSurface(sd, src), surf::DD_OK);
+        const int inBytes = surf::bytesPerPixel(from);
+        surf::LockInfo li;
+        ASSERT_EQ(src->lock(li, 0), surf::DD_OK);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const uint32_t v = uint32_t(y * 30 + x + 1) * 0x9E3779B1u;  // every bit varies, unused ones too
+                std::memcpy(li.pixels + y * li.pitch + x * inBytes, &v, size_t(inBytes));
+            }
+        src->unlock();
+        // Clear the primary, then source (3, 2)-(27, 18) onto it 10 from its right, 5 from its
+        // bottom edge: the rest is cut off.
+        ASSERT_EQ(primary->blt(nullptr, nullptr, nullptr, surf::DDBLT_COLORFILL, 0), surf::DD_OK);
+        const ui::Rect cut{3, 2, 27, 18}, onto{w - 10, h - 5, w + 14, h + 11};
+        ASSERT_EQ(primary->blt(&onto, src.get(), &cut, 0), surf::DD_OK);
+        surf::LockInfo pi;
+        ASSERT_EQ(primary->lock(pi, surf::DDLOCK_READONLY), surf::DD_OK);
+        ASSERT_EQ(src->lock(li, surf::DDLOCK_READONLY), surf::DD_OK);
+        for (int ty = h - 8; ty < h; ++ty)
+            for (int tx = w - 14; tx < w; ++tx) {
+                uint32_t got = 0, want = 0;
+                std::memcpy(&got, pi.pixels + ty * pi.pitch + tx * outBytes, size_t(outBytes));
+                if (tx >= w - 10 && ty >= h - 5) {
+                    uint32_t raw = 0;
+                    std::memcpy(&raw, li.pixels + (ty - (h - 5) + 2) * li.pitch + (tx - (w - 10) + 3) * inBytes,
+                                size_t(inBytes));
+                    want = surf::packColour(to, surf::unpackColour(from, raw));
+                    if (outBytes < 4) want &= (1u << (8 * outBytes)) - 1;
+                }
+                ASSERT_EQ(got, want) << "at " << tx << ", " << ty;
+            }
+        primary->unlock();
+        src->unlock();
+    }
 }
 
 // A drawing context reads a 16-bit surface's colours into its picture and writes them back

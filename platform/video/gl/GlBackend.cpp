@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -152,11 +153,8 @@ public:
             return;
         }
         const surf::Converter to(f);
-        for (int y = 0; y < _h; ++y) {
-            uint16_t* row = reinterpret_cast<uint16_t*>(dst + size_t(y) * pitch);
-            const uint32_t* in = _rgba.data() + size_t(y) * _w;
-            for (int x = 0; x < _w; ++x) row[x] = uint16_t(to.pack(in[x]));
-        }
+        const int bytes = surf::bytesPerPixel(f);
+        for (int y = 0; y < _h; ++y) to.packRow(_rgba.data() + size_t(y) * _w, dst + size_t(y) * pitch, bytes, _w);
     }
 
     void upload(const surf::Surface& s) override {
@@ -165,14 +163,14 @@ public:
         const uint8_t* src = const_cast<surf::Surface&>(s).cpu().data();
         const int pitch = s.desc().pitch;
         const surf::Converter from(f);
+        const int bytes = surf::bytesPerPixel(f);
         for (int y = 0; y < _h; ++y) {
             uint32_t* out = _rgba.data() + size_t(y) * _w;
             if (f.bits == 32) {
                 std::memcpy(out, src + size_t(y) * pitch, size_t(_w) * 4);
                 for (int x = 0; x < _w; ++x) out[x] |= 0xFF000000u;
             } else {
-                const uint16_t* row = reinterpret_cast<const uint16_t*>(src + size_t(y) * pitch);
-                for (int x = 0; x < _w; ++x) out[x] = from.unpack(row[x]);
+                from.unpackRow(src + size_t(y) * pitch, bytes, out, _w);
             }
         }
         glBindTexture(GL_TEXTURE_2D, _colour);
@@ -793,30 +791,33 @@ private:
             const surf::PixelFormat& f = s->desc().format;
             uint32_t lo = 0, hi = 0;
             const bool keyed = top.colorKey(lo, hi);
-            std::vector<uint32_t> px(size_t(s->width()) * s->height());
+            const int w = s->width(), pitch = s->desc().pitch, bytes = surf::bytesPerPixel(f);
+            std::vector<uint32_t> px(size_t(w) * s->height());
             const uint8_t* src = s->cpu().data();
             const surf::Converter from(f);
-            for (int y = 0; y < s->height(); ++y)
-                for (int x = 0; x < s->width(); ++x) {
-                    uint32_t raw;
-                    if (f.bits == 8) {
-                        raw = src[size_t(y) * s->desc().pitch + size_t(x)];
-                    } else if (f.bits <= 16) {
-                        uint16_t v;
-                        std::memcpy(&v, src + size_t(y) * s->desc().pitch + size_t(x) * 2, 2);
-                        raw = v;
-                    } else {
-                        std::memcpy(&raw, src + size_t(y) * s->desc().pitch + size_t(x) * 4, 4);
-                    }
-                    uint32_t argb = from.unpack(raw);
-                    if (f.bits == 8) {
-                        const auto pal = top.palette();
-                        const surf::PaletteEntry e = pal ? pal->entries[raw & 0xFF] : surf::PaletteEntry{};
-                        argb = 0xFF000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
-                    }
-                    if (keyed && raw >= lo && raw <= hi) argb &= 0x00FFFFFF;
-                    px[size_t(y) * s->width() + x] = argb;
+            std::array<uint32_t, 256> colours{};
+            if (f.bits == 8) {
+                const auto pal = top.palette();
+                for (int i = 0; i < 256; ++i) {
+                    const surf::PaletteEntry e = pal ? pal->entries[i] : surf::PaletteEntry{};
+                    colours[i] = 0xFF000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
                 }
+            }
+            for (int y = 0; y < s->height(); ++y) {
+                const uint8_t* row = src + size_t(y) * pitch;
+                uint32_t* out = px.data() + size_t(y) * w;
+                if (f.bits == 8) {
+                    for (int x = 0; x < w; ++x) out[x] = colours[row[x]];
+                } else {
+                    from.unpackRow(row, bytes, out, w);
+                }
+                if (!keyed) continue;
+                for (int x = 0; x < w; ++x) {
+                    uint32_t raw = 0;
+                    std::memcpy(&raw, row + size_t(x) * bytes, size_t(bytes));
+                    if (raw >= lo && raw <= hi) out[x] &= 0x00FFFFFF;
+                }
+            }
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, s->width(), s->height(), 0, GL_BGRA,
                          GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
