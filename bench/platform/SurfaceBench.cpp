@@ -46,7 +46,7 @@ void BM_PresentToMemoryPrimary(benchmark::State& state) {
     const surf::PixelFormat own = primary->desc().format;
     const surf::PixelFormat other = own.bits == 16 ? surf::formatX888() : surf::format565();
     auto back = filled(*dd, state.range(0) == 0 ? own : other);
-    const ui::Rect whole{0, 0, kW, kH};
+    const plat::ui::Rect whole{0, 0, kW, kH};
     double ms = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -302,12 +302,13 @@ bool Surface::present(Surface& from, const ui::Rect& src, ui::Point dstOrigin) {
     const int n = std::min(sr.right - sr.left, _desc.width - tx0);
     if (n <= 0) return true;
     const int inBytes = bytesPer(from._desc.format), outBytes = bytesPer(_desc.format);
-    // Unpacking and packing again gives back every bit of a channel of up to 8 bits: a format
-    // whose channels are such and cover every bit copies as it is.
+    // Unpacking and packing again gives back every bit of a channel of up to 8 bits and clears
+    // the bits no channel covers: between two such formats that are one, a masked copy.
     const PixelFormat& f = _desc.format;
+    const uint32_t covered = f.rMask | f.gMask | f.bMask | f.aMask;
     const uint64_t all = (uint64_t(1) << (8 * outBytes)) - 1;
     const bool narrow = widthOf(f.rMask) <= 8 && widthOf(f.gMask) <= 8 && widthOf(f.bMask) <= 8 && widthOf(f.aMask) <= 8;
-    const bool same = from._desc.format == f && narrow && (f.rMask | f.gMask | f.bMask | f.aMask) == all;
+    const bool same = from._desc.format == f && narrow;
     std::optional<Converter> in, out;
     if (!same) in.emplace(from._desc.format), out.emplace(_desc.format);
     for (int y = sr.top; y < sr.bottom; ++y) {
@@ -315,8 +316,16 @@ bool Surface::present(Surface& from, const ui::Rect& src, ui::Point dstOrigin) {
         if (ty >= _desc.height) break;
         const uint8_t* s = from._pixels.data() + size_t(y) * from._desc.pitch + size_t(sr.left) * inBytes;
         uint8_t* d = _pixels.data() + size_t(ty) * _desc.pitch + size_t(tx0) * outBytes;
-        if (same) {
+        if (same && covered == all) {
             std::memmove(d, s, size_t(n) * outBytes);
+            continue;
+        }
+        if (same) {
+            switch (outBytes) {
+                case 1: for (int x = 0; x < n; ++x) d[x] = uint8_t(s[x] & covered); break;
+                case 2: for (int x = 0; x < n; ++x) storeRaw<2>(d + size_t(x) * 2, loadRaw<2>(s + size_t(x) * 2) & covered); break;
+                default: for (int x = 0; x < n; ++x) storeRaw<4>(d + size_t(x) * 4, loadRaw<4>(s + size_t(x) * 4) & covered); break;
+            }
             continue;
         }
         _row.resize(size_t(n));
