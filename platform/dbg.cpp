@@ -34,7 +34,8 @@ void debugOut(const char* text, log::Level level) {
         std::fputs(text, stderr);
         std::fflush(stderr);
     }
-    log::write(level, text);
+    // Most of these lines are below the log's level: no string is made for them.
+    if (log::wanted(level)) log::write(level, text);
 }
 
 void enableStderr(bool on) {
