@@ -154,7 +154,7 @@ void TargetTracker::onMissileGone(CEntity* launcher, CEntity* weapon) {
     }
     if (weapon && weapon->descriptor()) {
         const EntityId id = weapon->descriptor()->id;
-        _missiles.remove_if([&](const ClosingMissile& m) { return m.missile == id; });
+        std::erase_if(_missiles, [&](const ClosingMissile& m) { return m.missile == id; });
     }
     _status = Changed;
 }

@@ -5,7 +5,7 @@
 // held by identity: one that is gone frees its entry at the next refresh.
 #include <array>
 #include <cstdint>
-#include <list>
+#include <vector>
 
 #include "CEntity/EntityId.h"
 #include "MCockpit/CockpitComponent.h"
@@ -37,7 +37,8 @@ public:
         EntityId missile;
     };
 
-    explicit TargetTracker(CEntity* owner) : _entity(owner) {}
+    // Room for the missiles of a busy fight: a launch then takes no allocation.
+    explicit TargetTracker(CEntity* owner) : _entity(owner) { _missiles.reserve(16); }
     ~TargetTracker() override = default;
 
     void reset() override;
@@ -67,7 +68,7 @@ public:
     // -1 while no launch of the class is tracked.
     virtual float samLaunchValue() const;
     virtual float aaLaunchValue() const;
-    const std::list<ClosingMissile>& missileList() const { return _missiles; }
+    const std::vector<ClosingMissile>& missileList() const { return _missiles; }
     // An empty picture for the warning receiver (its damage).
     void clearDisplay();
 
@@ -87,5 +88,5 @@ private:
     CEntity* _entity;
     std::array<Threat, kCapacity> _threats{};
     int32_t _count = 0;
-    std::list<ClosingMissile> _missiles;
+    std::vector<ClosingMissile> _missiles;  // nearest first
 };
