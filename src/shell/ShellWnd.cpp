@@ -199,7 +199,11 @@ void ShellWnd::switchScreen(uintptr_t wParam, intptr_t lParam) {
         // The menu's opener shows while the menu can be used, so that it can be reached.
         if (_navigation.opener().window())
             ui::show(_navigation.opener().window(), available ? ui::SW_SHOW : ui::SW_HIDE);
+        // The switch paints the window and its controls once the screen is up (below); a picture
+        // the activation draws shows then.
+        ++_activating;
         _currentScreen->activate();
+        --_activating;
     } else {
         // No screen: nothing of the bar stands for it.
         _navigation.hideBanner();
@@ -245,7 +249,7 @@ bool ShellWnd::drawOverlay(int x, int y, const char* spec) {
         if (_background) drawSlice(*_composedDC, _background, 0, 0, _background.width(), _background.height());
         if (_overlay) drawSlice(*_composedDC, _overlay, x, y, _overlay.width(), _overlay.height());
     }
-    if (window() && _currentScreen) ui::updateNow(window(), true);
+    if (window() && _currentScreen && _activating == 0) ui::updateNow(window(), true);
     return true;
 }
 

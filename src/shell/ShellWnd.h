@@ -151,4 +151,5 @@ private:
 
     std::string _selectedMission;
     int _paints = 0;
+    int _activating = 0;  // a screen's activation in a switch is under way
 };

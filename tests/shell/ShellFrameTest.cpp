@@ -33,6 +33,18 @@ TEST_F(ShellFrameTest, RequestsThatChangeNothingPostNothing) {
     EXPECT_EQ(shell->getSavedScreenId(), 8);
 }
 
+// A switch paints the shell and its controls once, when the new screen is up: a background the
+// screen draws as it starts shows in that paint, not in one of its own before it.
+TEST_F(ShellFrameTest, ASwitchPaintsOnce) {
+    open(0);
+    for (int id : {8, 9, 19, 5, 0}) {
+        const int before = shell->paintCount();
+        go(id);
+        ASSERT_EQ(shell->getCurrentScreenId(), id);
+        EXPECT_EQ(shell->paintCount() - before, 1) << "screen " << id;
+    }
+}
+
 TEST_F(ShellFrameTest, HistoryKeepsTheScreensToGoBackTo) {
     open(0);
     struct Step {
