@@ -35,6 +35,9 @@ for t in sorted(tests, key=lambda t: t["name"]):
     if only and not re.search(only, name):
         continue
     env = dict(os.environ)
+    # Mesa's software rasteriser starts a thread for each processor of the machine, not of the
+    # set a program may use: pinned to one, a frame spent half its time switching between them.
+    env.setdefault("LP_NUM_THREADS", "1")
     for kv in props(t).get("ENVIRONMENT", []):
         k, _, v = kv.partition("=")
         env[k] = v

@@ -27,6 +27,10 @@ unity=${VEXA_UNITY:-ON}
 export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=true
 # Compiles that use a precompiled header are cached too (the header itself is part of the hash).
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Mesa's software rasteriser starts a thread for each processor of the machine, not of the set
+# this run may use: as many as the run has, so that a run on a few processors of a large
+# machine draws its flights as a machine of that size would.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-$jobs}
 
 stages=()
 passed=0
