@@ -376,11 +376,12 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
     const bool same = src->_desc.format == _desc.format;
     // One size, one format, no key, another surface: rows copy as they are.
     if (same && !keyed && src != this && sr.width() == dst.width() && sr.height() == dst.height()) {
+        // In 64 bits: rectangles from a layout may be far outside either surface.
         const int bytes = bytesPer(_desc.format);
-        const int x0 = std::max({dst.left, 0, dst.left - sr.left});
-        const int x1 = std::min({dst.right, _desc.width, dst.left + (src->_desc.width - sr.left)});
-        for (int y = std::max(dst.top, 0); x0 < x1 && y < std::min(dst.bottom, _desc.height); ++y) {
-            const int sy = sr.top + (y - dst.top);
+        const int64_t x0 = std::max({int64_t(dst.left), int64_t(0), int64_t(dst.left) - sr.left});
+        const int64_t x1 = std::min({int64_t(dst.right), int64_t(_desc.width), int64_t(dst.left) + src->_desc.width - sr.left});
+        for (int64_t y = std::max(int64_t(dst.top), int64_t(0)); x0 < x1 && y < std::min(int64_t(dst.bottom), int64_t(_desc.height)); ++y) {
+            const int64_t sy = int64_t(sr.top) + (y - dst.top);
             if (sy < 0 || sy >= src->_desc.height) continue;
             std::memcpy(_pixels.data() + size_t(y) * _desc.pitch + size_t(x0) * bytes,
                         src->_pixels.data() + size_t(sy) * src->_desc.pitch + size_t(sr.left + (x0 - dst.left)) * bytes,

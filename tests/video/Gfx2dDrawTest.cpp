@@ -374,7 +374,9 @@ TEST(SurfaceFormats, BlitsCopyTheSourcePixelsThatLandOnTheTarget) {
             ui::Rect from;
             int x, y;
         } placements[] = {{{0, 0, 12, 9}, 2, 1},   {{3, 2, 9, 7}, -2, -3}, {{0, 0, 12, 9}, 10, 12},
-                          {{-4, -2, 6, 5}, 1, 1},  {{8, 6, 15, 12}, 0, 0}, {{2, 2, 5, 5}, 40, 3}};
+                          {{-4, -2, 6, 5}, 1, 1},  {{8, 6, 15, 12}, 0, 0}, {{2, 2, 5, 5}, 40, 3},
+                          // Far outside both surfaces, as a layout may place it.
+                          {{-2000000000, -5, 12, 9}, -1999999998, -3}};
         for (const Placement& p : placements) {
             SCOPED_TRACE(testing::Message() << "from " << p.from.left << "," << p.from.top << " to " << p.x << "," << p.y);
             auto dst = make(16, 14);
