@@ -25,12 +25,29 @@ void forgetWindow(plat::ui::WindowImpl* w);
 
 namespace plat::ui {
 
+// A window's procedure, shared: a call that must outlive a procedure destroying its own window
+// keeps it with a reference instead of a copy of the function (whose captures would be allocated
+// anew for every message).
+class SharedProc {
+public:
+    SharedProc() = default;
+    SharedProc(WindowProc p) : _p(p ? std::make_shared<const WindowProc>(std::move(p)) : nullptr) {}
+    explicit operator bool() const { return _p != nullptr; }
+    intptr_t operator()(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) const {
+        return (*_p)(w, msg, wParam, lParam);
+    }
+    WindowProc function() const { return _p ? *_p : WindowProc(); }
+
+private:
+    std::shared_ptr<const WindowProc> _p;
+};
+
 struct WindowImpl {
     std::string title;
     uint32_t style = 0;
     Rect rect;
     Handle parent = nullptr;
-    WindowProc proc;
+    SharedProc proc;
     std::vector<Handle> children;
     bool visible = false;
     bool native = false;
@@ -370,7 +387,7 @@ bool setPos(Handle w, Handle, int x, int y, int cx, int cy, uint32_t flags) {
     if ((flags & SWP_FRAMECHANGED) && w->proc) {
         // The procedure shrinks the window rectangle to its client area.
         Rect r = w->rect;
-        const WindowProc proc = w->proc;
+        const SharedProc proc = w->proc;
         proc(w, WM_NCCALCSIZE, 0, intptr_t(&r));
         if (!isWindow(w)) return false;
         w->nc = Rect{std::max(0, r.left - w->rect.left), std::max(0, r.top - w->rect.top),
@@ -466,7 +483,7 @@ intptr_t send(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         return item->result.get_future().get();
     }
     // A copy: the procedure may destroy its own window (WM_CLOSE's default, a closing popup).
-    const WindowProc proc = w->proc;
+    const SharedProc proc = w->proc;
     return proc ? proc(w, msg, wParam, lParam) : 0;
 }
 
@@ -1118,7 +1135,7 @@ intptr_t defWindowProc(Handle w, uint32_t msg, uintptr_t wParam, intptr_t lParam
             if (w->zoomed) return 0;  // a maximised window stays where it is
             MinMaxInfo mm;
             if (sizing && w->proc) {
-                const WindowProc proc = w->proc;
+                const SharedProc proc = w->proc;
                 proc(w, WM_GETMINMAXINFO, 0, intptr_t(&mm));
                 if (!known(s, w)) return 0;
             }
@@ -1161,11 +1178,11 @@ std::string getWindowText(Handle w) {
     return out;
 }
 
-WindowProc getProc(Handle w) { return isWindow(w) ? w->proc : WindowProc(); }
+WindowProc getProc(Handle w) { return isWindow(w) ? w->proc.function() : WindowProc(); }
 
 WindowProc setProc(Handle w, WindowProc proc) {
     if (!isWindow(w)) return WindowProc();
-    WindowProc old = std::move(w->proc);
+    WindowProc old = w->proc.function();
     w->proc = std::move(proc);
     return old;
 }
