@@ -940,25 +940,14 @@ bool SurfaceDC::readPixels() {
     if (s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return false;
     const surf::PixelFormat& f = s.desc().format;
     const surf::Converter from(f);
-    const int bpp = std::max(1, f.bits / 8);
+    const int bpp = surf::bytesPerPixel(f);
     const int width = std::min(s.width(), _bitmap->width());
-    const bool rows = bpp == surf::bytesPerPixel(f);
-    if (rows) _argbRow.resize(size_t(std::max(0, width)));
+    _argbRow.resize(size_t(std::max(0, width)));
     for (int y = _top; y < std::min(_bottom, _top + _bitmap->height()); ++y) {
-        const uint8_t* in = li.pixels + ptrdiff_t(y) * li.pitch;
         uint8_t* out = _bitmap->row(y - _top);  // 24 bits: blue, green, red
-        if (rows) {
-            from.unpackRow(in, bpp, _argbRow.data(), width);
-            for (int x = 0; x < width; ++x, out += 3) {
-                const uint32_t argb = _argbRow[size_t(x)];
-                out[0] = uint8_t(argb), out[1] = uint8_t(argb >> 8), out[2] = uint8_t(argb >> 16);
-            }
-            continue;
-        }
-        for (int x = 0; x < width; ++x, in += bpp, out += 3) {
-            uint32_t raw = 0;
-            std::memcpy(&raw, in, size_t(std::min(bpp, 4)));
-            const uint32_t argb = from.unpack(raw);
+        from.unpackRow(li.pixels + ptrdiff_t(y) * li.pitch, bpp, _argbRow.data(), width);
+        for (int x = 0; x < width; ++x, out += 3) {
+            const uint32_t argb = _argbRow[size_t(x)];
             out[0] = uint8_t(argb), out[1] = uint8_t(argb >> 8), out[2] = uint8_t(argb >> 16);
         }
     }
@@ -996,23 +985,14 @@ bool SurfaceDC::release() {
     if (_target->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_WRITEONLY) != 0) return false;
     const surf::PixelFormat& f = _target->desc().format;
     const surf::Converter to(f);
-    const int bpp = std::max(1, f.bits / 8);
+    const int bpp = surf::bytesPerPixel(f);
     const int width = std::min(_target->width(), _bitmap->width());
-    const bool rows = bpp == surf::bytesPerPixel(f);
-    if (rows) _argbRow.resize(size_t(std::max(0, width)));
+    _argbRow.resize(size_t(std::max(0, width)));
     for (int y = _top; y < std::min({_bottom, _target->height(), _top + _bitmap->height()}); ++y) {
         const uint8_t* in = _bitmap->row(y - _top);  // 24 bits: blue, green, red
-        uint8_t* out = li.pixels + ptrdiff_t(y) * li.pitch;
-        if (rows) {
-            for (int x = 0; x < width; ++x, in += 3)
-                _argbRow[size_t(x)] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
-            to.packRow(_argbRow.data(), out, bpp, width);
-            continue;
-        }
-        for (int x = 0; x < width; ++x, in += 3, out += bpp) {
-            const uint32_t raw = to.pack(0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0]);
-            std::memcpy(out, &raw, size_t(std::min(bpp, 4)));
-        }
+        for (int x = 0; x < width; ++x, in += 3)
+            _argbRow[size_t(x)] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+        to.packRow(_argbRow.data(), li.pixels + ptrdiff_t(y) * li.pitch, bpp, width);
     }
     _target->unlock();
     return true;

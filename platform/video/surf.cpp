@@ -17,8 +17,6 @@ Script& mutableScript() {
     return s;
 }
 
-int bytesPer(const PixelFormat& f) { return bytesPerPixel(f); }
-
 template <int B>
 uint32_t loadRaw(const uint8_t* p) {
     if constexpr (B == 1) {
@@ -216,7 +214,7 @@ void resetScript() { mutableScript() = Script{}; }
 // ---------------------------------------------------------------------------------------------
 
 Surface::Surface(DirectDraw* owner, const SurfaceDesc& desc) : _owner(owner), _desc(desc) {
-    _desc.pitch = _desc.width * bytesPer(_desc.format);
+    _desc.pitch = _desc.width * bytesPerPixel(_desc.format);
     _pixels.assign(size_t(_desc.pitch) * size_t(_desc.height), 0);
     if ((desc.caps & DDSCAPS_3DDEVICE) && plat::profile::current() != plat::profile::Profile::Test) {
         if (plat::gl::ensureContext(owner ? ui::nativeWindow(owner->window()) : nullptr))
@@ -262,7 +260,7 @@ int32_t Surface::unlock() {
 
 uint32_t Surface::pixel(int x, int y) const {
     const uint8_t* p = _pixels.data() + size_t(y) * _desc.pitch;
-    switch (bytesPer(_desc.format)) {
+    switch (bytesPerPixel(_desc.format)) {
         case 1: return p[x];
         case 2: { uint16_t v; std::memcpy(&v, p + x * 2, 2); return v; }
         default: { uint32_t v; std::memcpy(&v, p + x * 4, 4); return v; }
@@ -271,7 +269,7 @@ uint32_t Surface::pixel(int x, int y) const {
 
 void Surface::setPixel(int x, int y, uint32_t v) {
     uint8_t* p = _pixels.data() + size_t(y) * _desc.pitch;
-    switch (bytesPer(_desc.format)) {
+    switch (bytesPerPixel(_desc.format)) {
         case 1: p[x] = uint8_t(v); break;
         case 2: { uint16_t s = uint16_t(v); std::memcpy(p + x * 2, &s, 2); break; }
         default: std::memcpy(p + x * 4, &v, 4); break;
@@ -301,7 +299,7 @@ bool Surface::present(Surface& from, const ui::Rect& src, ui::Point dstOrigin) {
     if (!clipRect(sr, from._desc.width, from._desc.height) || sr.left != src.left || sr.top != src.top) return true;
     const int n = std::min(sr.right - sr.left, _desc.width - tx0);
     if (n <= 0) return true;
-    const int inBytes = bytesPer(from._desc.format), outBytes = bytesPer(_desc.format);
+    const int inBytes = bytesPerPixel(from._desc.format), outBytes = bytesPerPixel(_desc.format);
     // Unpacking and packing again gives back every bit of a channel of up to 8 bits and clears
     // the bits no channel covers: between two such formats that are one, a masked copy.
     const PixelFormat& f = _desc.format;
@@ -349,7 +347,7 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
         const bool whole = dst == ui::Rect{0, 0, _desc.width, _desc.height};
         if (whole) _gpuNewer = false;
         else syncToCpu();
-        const int bytes = bytesPer(_desc.format);
+        const int bytes = bytesPerPixel(_desc.format);
         for (int y = dst.top; y < dst.bottom; ++y) {
             uint8_t* row = _pixels.data() + size_t(y) * _desc.pitch;
             switch (bytes) {
@@ -377,7 +375,7 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
     // One size, one format, no key, another surface: rows copy as they are.
     if (same && !keyed && src != this && sr.width() == dst.width() && sr.height() == dst.height()) {
         // In 64 bits: rectangles from a layout may be far outside either surface.
-        const int bytes = bytesPer(_desc.format);
+        const int bytes = bytesPerPixel(_desc.format);
         const int64_t x0 = std::max({int64_t(dst.left), int64_t(0), int64_t(dst.left) - sr.left});
         const int64_t x1 = std::min({int64_t(dst.right), int64_t(_desc.width), int64_t(dst.left) + src->_desc.width - sr.left});
         for (int64_t y = std::max(int64_t(dst.top), int64_t(0)); x0 < x1 && y < std::min(int64_t(dst.bottom), int64_t(_desc.height)); ++y) {
