@@ -9,6 +9,7 @@
 # Prints the time of each stage and one closing line of all tests passed and failed.
 # VEXA_JOBS=N sets the build and test parallelism (default: the processors this may use);
 # VEXA_FUZZ_SECONDS=N sets each libFuzzer target's run (default 15, less on few processors);
+# VEXA_CLANG_OPT=0|1 the clang builds' optimisation (default 1, 0 on few processors);
 # VEXA_TEST_SEED=N (default 1) or VEXA_TEST_SEED=random sets the shuffled order; the run prints it.
 # VEXA_UNITY=OFF compiles file by file (default ON: unity batches, the libraries' too; the clang
 # builds share one precompiled header of the standard library, the g++ test programs one of
@@ -104,12 +105,16 @@ end "packages"
 # The fuzz targets are many (near 90): on fewer than five processors each gets 3 s a processor,
 # not 15, so their run stays near five minutes on two; every target still runs.
 fuzz_seconds=${VEXA_FUZZ_SECONDS:-$(( jobs < 5 ? 3 * jobs : 15 ))}
+# There, too, the clang builds compile at -O0 (a third less of their processor time, and such a
+# run is bound by processor time from start to end): their fuzz targets try fewer inputs in their
+# seconds and the TSan tests run slower, with the same checks. VEXA_CLANG_OPT=N sets it.
+clang_opt=${VEXA_CLANG_OPT:-$(( jobs < 5 ? 0 : 1 ))}
 clang_builds() {
   local t0 c0
   # libFuzzer: only the fuzz targets and what they link.
   t0=$(date +%s); times >"$log/times-bg"; c0=$(cpu_seconds_of "$log/times-bg")
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_LIBFUZZER=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
-        -DVEXA_FUZZ_SECONDS="$fuzz_seconds" \
+        -DVEXA_FUZZ_SECONDS="$fuzz_seconds" -DVEXA_SANITIZE_OPT="$clang_opt" \
         -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz
@@ -122,7 +127,7 @@ clang_builds() {
   renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
   # ThreadSanitizer: the test programs that run threads of ours.
   t0=$(date +%s); c0=$(cpu_seconds_of "$log/times-bg")
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_SANITIZE_OPT="$clang_opt" -DVEXA_BENCH=OFF -DVEXA_UNITY="$unity" \
         -DVEXA_UNITY_LIBRARIES="$unity" -DVEXA_PCH="$unity" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build build-tsan -j "$jobs" --target threaded_tests
@@ -152,7 +157,11 @@ echo "gtest shuffle seed: $seed (VEXA_TEST_SEED=$seed scripts/test.sh replays it
 # A test that fails is run once more (its first output stays in the log); one that fails twice
 # fails the run. The flights under an X server keep the wall clock beside everything else, and
 # under load a frame or the leak checker's stop of the threads has failed them once.
-GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output-on-failure -j "$jobs" \
+# Most of this stage's time is flights under an X server, whose length is set by the clock: on
+# fewer than five processors twice as many tests as processors run at once, so the flights draw
+# fewer frames each and the unit tests run in the time that frees (a sixth less on two).
+test_jobs=$(( jobs < 5 ? 2 * jobs : jobs ))
+GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output-on-failure -j "$test_jobs" \
   --repeat until-pass:2
 end "tests under ASan/UBSan"
 

@@ -19,6 +19,7 @@
 #include "platform/crt.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
+#include "platform/time.h"
 #include "platform/video/d3d.h"
 #include "platform/video/profile.h"
 #include "platform/video/surf.h"
@@ -66,9 +67,13 @@ CLTgenAPI* renderer() {
     CLObjectsLayer::setTerrainFactory([](bool, const std::string&) { return std::make_unique<CLTerrain>(); });
     api = new CLTgenAPI;
     const std::string ini = (std::filesystem::current_path() / "tgen.ini").string();
-    if (!api->chooseDevice(0) || !api->initDirectDraw(window, true) || !api->switchScreenMode(640, 480, 16, false) ||
-        !api->init(ini.c_str()))
-        return api;
+    // The device's start-up probes the processor's speed for some 200 million steps on the real
+    // clock, a few seconds at the fuzzing builds' lower optimisation; it is not what this fuzzes.
+    plat::time::useVirtualClock(true);
+    const bool ready = api->chooseDevice(0) && api->initDirectDraw(window, true) &&
+                       api->switchScreenMode(640, 480, 16, false) && api->init(ini.c_str());
+    plat::time::useVirtualClock(false);
+    if (!ready) return api;
     // Every slot the components read, with strips of 9 frames (the flicker needs more than 7).
     imggen::ArgbImage img;
     img.width = 16, img.height = 16 * 9;
