@@ -543,8 +543,31 @@ Colour DC::getPixel(int x, int y) const {
     return _bitmap->colourAt(x, y);
 }
 
+namespace {
+// Calls run(from, to) for each run of [x0, x1) on row y that no hole covers.
+template <class Run>
+void eachRunOutside(const std::vector<ui::Rect>& holes, int y, int x0, int x1, Run&& run) {
+    int x = x0;
+    while (x < x1) {
+        // Past the holes over this pixel, or up to the next hole that starts in the row.
+        int next = x1, past = x;
+        for (const ui::Rect& h : holes) {
+            if (y < h.top || y >= h.bottom || h.right <= x) continue;
+            if (h.left <= x) past = std::max(past, h.right);
+            else next = std::min(next, h.left);
+        }
+        if (past > x) {
+            x = std::min(past, x1);
+            continue;
+        }
+        run(x, next);
+        x = next;
+    }
+}
+}  // namespace
+
 void DC::span(int x0, int x1, int y, Colour c) {
-    if (!_bitmap) return;
+    if (!_bitmap || _bitmap->bitCount() != 24) return;
     x0 += _ox, x1 += _ox, y += _oy;
     if (y < 0 || y >= _bitmap->height()) return;
     x0 = std::max(x0, 0), x1 = std::min(x1, _bitmap->width());
@@ -552,12 +575,12 @@ void DC::span(int x0, int x1, int y, Colour c) {
         if (y < _clip.top || y >= _clip.bottom) return;
         x0 = std::max(x0, _clip.left), x1 = std::min(x1, _clip.right);
     }
-    if (!_holes.empty()) {
-        for (int x = x0; x < x1; ++x)
-            if (!inHole(x, y)) _bitmap->setColourAt(x, y, c);
-        return;
-    }
-    for (int x = x0; x < x1; ++x) _bitmap->setColourAt(x, y, c);
+    const uint8_t b = uint8_t(c >> 16), g = uint8_t(c >> 8), r = uint8_t(c);
+    uint8_t* row = _bitmap->row(y);
+    eachRunOutside(_holes, y, x0, x1, [&](int from, int to) {
+        for (uint8_t *p = row + size_t(from) * 3, *end = row + size_t(to) * 3; p < end; p += 3)
+            p[0] = b, p[1] = g, p[2] = r;
+    });
 }
 
 namespace {
@@ -837,24 +860,38 @@ void DC::blit(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, uin
     dx0 = std::max(dx0, lo), dy0 = std::max(dy0, to), dx1 = std::min(dx1, ro), dy1 = std::min(dy1, bo);
     if (dx0 >= dx1 || dy0 >= dy1) return;
     const int offX = sx - (x + _ox), offY = sy - (y + _oy);
-    for (int yy = dy0; yy < dy1; ++yy) {
-        uint8_t* d = dst.row(yy) + size_t(dx0) * 3;
-        const uint8_t* srow = src.row(yy + offY);
-        for (int xx = dx0; xx < dx1; ++xx, d += 3) {
-            if (!_holes.empty() && inHole(xx, yy)) continue;
-            uint8_t b, g, r;
-            const int sxx = xx + offX;
-            if (src.bitCount() == 24) {
-                const uint8_t* p = srow + size_t(sxx) * 3;
-                b = p[0], g = p[1], r = p[2];
-            } else {
-                const RgbQuad& q = src.colours()[srow[sxx]];
-                b = q.blue, g = q.green, r = q.red;
+    const bool palette = src.bitCount() != 24;
+    // A run of pixels outside every hole, copied or combined a row at a time.
+    auto run = [&](uint8_t* d, const uint8_t* srow, int from, int to) {
+        const size_t n = size_t(to - from);
+        if (palette) {
+            const RgbQuad* pal = src.colours().data();
+            const uint8_t* p = srow + (from + offX);
+            for (size_t i = 0; i < n; ++i, d += 3) {
+                const RgbQuad& q = pal[p[i]];
+                if (rop == SRCAND) d[0] &= q.blue, d[1] &= q.green, d[2] &= q.red;
+                else if (rop == SRCPAINT) d[0] |= q.blue, d[1] |= q.green, d[2] |= q.red;
+                else d[0] = q.blue, d[1] = q.green, d[2] = q.red;
             }
-            if (rop == SRCAND) d[0] &= b, d[1] &= g, d[2] &= r;
-            else if (rop == SRCPAINT) d[0] |= b, d[1] |= g, d[2] |= r;
-            else d[0] = b, d[1] = g, d[2] = r;
+            return;
         }
+        const uint8_t* p = srow + size_t(from + offX) * 3;
+        if (rop == SRCAND) {
+            for (size_t i = 0; i < n * 3; ++i) d[i] &= p[i];
+        } else if (rop == SRCPAINT) {
+            for (size_t i = 0; i < n * 3; ++i) d[i] |= p[i];
+        } else {
+            std::memmove(d, p, n * 3);  // a blit within one bitmap may overlap
+        }
+    };
+    // Within one bitmap, rows go from the side the copy moves away from, so none is read after
+    // it was written.
+    const bool upward = &src == &dst && offY < 0;
+    for (int i = 0; i < dy1 - dy0; ++i) {
+        const int yy = upward ? dy1 - 1 - i : dy0 + i;
+        uint8_t* drow = dst.row(yy);
+        const uint8_t* srow = src.row(yy + offY);
+        eachRunOutside(_holes, yy, dx0, dx1, [&](int from, int to) { run(drow + size_t(from) * 3, srow, from, to); });
     }
 }
 

@@ -213,6 +213,73 @@ TEST(Gfx2dDraw, AnExcludedRectangleLeavesAHoleInTheClipUntilAClipIsSelected) {
     EXPECT_EQ(c.at(7, 7), kBack);
 }
 
+// Copies and fills work a run of pixels at a time between the holes: every pixel must still be
+// what a pixel-by-pixel model gives, for holes apart, overlapping, touching and covering all,
+// each raster operation and both source depths.
+TEST(Gfx2dDraw, CopiesAndFillsSkipEveryHoleAndCombineEachPixel) {
+    const std::vector<std::vector<ui::Rect>> holeSets = {
+        {},
+        {{3, 3, 9, 9}},
+        {{2, 1, 6, 20}, {4, 5, 12, 8}, {11, 0, 13, 24}},    // overlapping, one across every row
+        {{0, 4, 5, 6}, {5, 4, 9, 6}, {20, 0, 30, 30}},      // touching, one past the right edge
+        {{-5, -5, 40, 40}},                                  // everything
+    };
+    const uint32_t rops[] = {gfx2d::SRCCOPY, gfx2d::SRCAND, gfx2d::SRCPAINT};
+    auto base = [](int x, int y) { return gfx2d::Colour((x * 37 + y * 11) & 0xFFFFFF) | 0x203040; };
+    for (const int bits : {24, 8}) {
+        gfx2d::Bitmap src(16, 14, bits);
+        for (int i = 0; i < 256; ++i) src.colours()[size_t(i)] = gfx2d::RgbQuad{uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7), 0};
+        for (int y = 0; y < src.height(); ++y)
+            for (int k = 0; k < src.stride(); ++k) src.row(y)[k] = uint8_t(y * 29 + k * 13 + 3);
+        for (size_t hs = 0; hs < holeSets.size(); ++hs)
+            for (const uint32_t rop : rops) {
+                SCOPED_TRACE(testing::Message() << bits << " bits, holes " << hs << ", rop " << rop);
+                Canvas c;
+                for (int y = 0; y < 24; ++y)
+                    for (int x = 0; x < 24; ++x) c.bmp->setColourAt(x, y, base(x, y));
+                c.dc->setOrigin(1, 2);
+                for (const ui::Rect& h : holeSets[hs])
+                    c.dc->excludeClipRect(ui::Rect{h.left - 1, h.top - 2, h.right - 1, h.bottom - 2});
+                c.dc->blit(1, 0, 15, 13, src, 2, 1, rop);  // device (2, 2) to (17, 15)
+                c.dc->fillRect(ui::Rect{10, 14, 30, 17}, gfx2d::Brush{kFill});  // device rows 16..18
+                for (int y = 0; y < 24; ++y)
+                    for (int x = 0; x < 24; ++x) {
+                        bool hole = false;
+                        for (const ui::Rect& h : holeSets[hs])
+                            hole = hole || (x >= h.left && x < h.right && y >= h.top && y < h.bottom);
+                        gfx2d::Colour want = base(x, y);
+                        if (!hole && x >= 2 && x < 16 && y >= 2 && y < 15) {
+                            const gfx2d::Colour s = src.colourAt(x, y - 1);
+                            want = rop == gfx2d::SRCAND ? (want & s) : rop == gfx2d::SRCPAINT ? (want | s) : s;
+                        }
+                        if (!hole && x >= 11 && y >= 16 && y < 19) want = kFill;
+                        ASSERT_EQ(c.at(x, y), want) << x << "," << y;
+                    }
+            }
+    }
+}
+
+// A copy within one bitmap is a copy of what was there before, whichever way it moves.
+TEST(Gfx2dDraw, ACopyWithinOneBitmapReadsNoPixelItHasWritten) {
+    struct Move {
+        int dx, dy;
+    };
+    for (const Move m : {Move{3, 2}, Move{-3, -2}, Move{2, -3}, Move{-2, 3}, Move{5, 0}, Move{-5, 0}, Move{0, 4}, Move{0, -4}}) {
+        SCOPED_TRACE(testing::Message() << "by " << m.dx << "," << m.dy);
+        Canvas c;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) c.bmp->setColourAt(x, y, gfx2d::Colour(x * 10 + y * 2560 + 1));
+        const gfx2d::Bitmap before = *c.bmp;
+        c.dc->blit(6 + m.dx, 6 + m.dy, 12, 12, *c.bmp, 6, 6, gfx2d::SRCCOPY);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const int u = x - m.dx, v = y - m.dy;
+                const bool moved = x >= 6 + m.dx && x < 18 + m.dx && y >= 6 + m.dy && y < 18 + m.dy;
+                ASSERT_EQ(c.at(x, y), moved ? before.colourAt(u, v) : before.colourAt(x, y)) << x << "," << y;
+            }
+    }
+}
+
 // A context kept over a surface serves one redraw after another: each take reads the surface
 // anew with the drawing state at its defaults, and a band context reads and writes only its
 // rows while drawing in the surface's coordinates.
