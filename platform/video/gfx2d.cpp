@@ -163,7 +163,7 @@ bool bitBlt(DC& dst, int x, int y, int w, int h, DC& src, int sx, int sy, uint32
         surf::LockInfo lk;
         if (s->lock(lk, surf::DDLOCK_WAIT) != surf::DD_OK) return false;
         const int bytes = f.bits <= 8 ? 1 : (f.bits <= 16 ? 2 : 4);
-        const surf::Converter to(f);
+        const auto to = surf::Converter::of(f);
         for (int j = 0; j < h; ++j) {
             uint8_t* out = lk.pixels + size_t(y + j) * size_t(lk.pitch) + size_t(x) * bytes;
             const uint8_t* in = from.row(sy + j);
@@ -174,7 +174,7 @@ bool bitBlt(DC& dst, int x, int y, int w, int h, DC& src, int sx, int sy, uint32
                 }
                 const uint32_t bgr = from.colourAt(sx + i, sy + j);
                 const uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
-                const uint32_t raw = to.pack(rgb & 0x00FFFFFFu);
+                const uint32_t raw = to->pack(rgb & 0x00FFFFFFu);
                 store(out, raw, bytes);
             }
         }
@@ -976,13 +976,13 @@ bool SurfaceDC::readPixels() {
     surf::LockInfo li;
     if (s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return false;
     const surf::PixelFormat& f = s.desc().format;
-    const surf::Converter from(f);
+    const auto from = surf::Converter::of(f);
     const int bpp = surf::bytesPerPixel(f);
     const int width = std::min(s.width(), _bitmap->width());
     _argbRow.resize(size_t(std::max(0, width)));
     for (int y = _top; y < std::min(_bottom, _top + _bitmap->height()); ++y) {
         uint8_t* out = _bitmap->row(y - _top);  // 24 bits: blue, green, red
-        from.unpackRow(li.pixels + ptrdiff_t(y) * li.pitch, bpp, _argbRow.data(), width);
+        from->unpackRow(li.pixels + ptrdiff_t(y) * li.pitch, bpp, _argbRow.data(), width);
         for (int x = 0; x < width; ++x, out += 3) {
             const uint32_t argb = _argbRow[size_t(x)];
             out[0] = uint8_t(argb), out[1] = uint8_t(argb >> 8), out[2] = uint8_t(argb >> 16);
@@ -1021,7 +1021,7 @@ bool SurfaceDC::release() {
     surf::LockInfo li;
     if (_target->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_WRITEONLY) != 0) return false;
     const surf::PixelFormat& f = _target->desc().format;
-    const surf::Converter to(f);
+    const auto to = surf::Converter::of(f);
     const int bpp = surf::bytesPerPixel(f);
     const int width = std::min(_target->width(), _bitmap->width());
     _argbRow.resize(size_t(std::max(0, width)));
@@ -1029,7 +1029,7 @@ bool SurfaceDC::release() {
         const uint8_t* in = _bitmap->row(y - _top);  // 24 bits: blue, green, red
         for (int x = 0; x < width; ++x, in += 3)
             _argbRow[size_t(x)] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
-        to.packRow(_argbRow.data(), li.pixels + ptrdiff_t(y) * li.pitch, bpp, width);
+        to->packRow(_argbRow.data(), li.pixels + ptrdiff_t(y) * li.pitch, bpp, width);
     }
     _target->unlock();
     return true;

@@ -121,6 +121,20 @@ Converter::Converter(const PixelFormat& f) : _plain32(plain32(f)), _alpha(f.aMas
     }
 }
 
+std::shared_ptr<const Converter> Converter::of(const PixelFormat& f) {
+    struct Kept {
+        PixelFormat format;
+        std::shared_ptr<const Converter> c;
+    };
+    thread_local std::array<Kept, 8> kept;
+    thread_local size_t next = 0;
+    for (const Kept& k : kept)
+        if (k.c && k.format == f) return k.c;
+    Kept& k = kept[next++ % kept.size()];
+    k = Kept{f, std::make_shared<const Converter>(f)};
+    return k.c;
+}
+
 int bytesPerPixel(const PixelFormat& f) { return f.bits <= 8 ? 1 : (f.bits <= 16 ? 2 : 4); }
 
 namespace {
@@ -307,8 +321,8 @@ bool Surface::present(Surface& from, const ui::Rect& src, ui::Point dstOrigin) {
     const uint64_t all = (uint64_t(1) << (8 * outBytes)) - 1;
     const bool narrow = widthOf(f.rMask) <= 8 && widthOf(f.gMask) <= 8 && widthOf(f.bMask) <= 8 && widthOf(f.aMask) <= 8;
     const bool same = from._desc.format == f && narrow;
-    std::optional<Converter> in, out;
-    if (!same) in.emplace(from._desc.format), out.emplace(_desc.format);
+    std::shared_ptr<const Converter> in, out;
+    if (!same) in = Converter::of(from._desc.format), out = Converter::of(_desc.format);
     for (int y = sr.top; y < sr.bottom; ++y) {
         const int ty = y - sr.top + ty0;
         if (ty >= _desc.height) break;
@@ -388,8 +402,8 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
         if (_gpu) _cpuNewer = true;
         return DD_OK;
     }
-    const std::optional<Converter> in = same ? std::nullopt : std::optional<Converter>(src->_desc.format),
-                                   out = same ? std::nullopt : std::optional<Converter>(_desc.format);
+    const std::shared_ptr<const Converter> in = same ? nullptr : Converter::of(src->_desc.format),
+                                           out = same ? nullptr : Converter::of(_desc.format);
     for (int y = dst.top; y < dst.bottom; ++y) {
         if (y < 0 || y >= _desc.height) continue;
         const int sy = sr.top + int((int64_t(y - dst.top) * sr.height()) / dst.height());

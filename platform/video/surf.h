@@ -68,6 +68,9 @@ int bytesPerPixel(const PixelFormat& f);
 class Converter {
 public:
     explicit Converter(const PixelFormat& f);
+    // The same as Converter(f), from a few kept per thread: making one fills a table of 256
+    // values for each channel, more than a small blit takes.
+    static std::shared_ptr<const Converter> of(const PixelFormat& f);
     uint32_t pack(uint32_t argb) const {
         if (_plain32) return _alpha ? argb : (argb & 0xFFFFFFu);
         uint32_t raw = 0;

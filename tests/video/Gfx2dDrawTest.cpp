@@ -330,16 +330,22 @@ TEST(SurfaceFormats, TheConverterAgreesWithTheColourConversions) {
     const surf::PixelFormat bgr32{surf::DDPF_RGB, 32, 0xFF, 0xFF00, 0xFF0000, 0};
     const surf::PixelFormat argb32{surf::DDPF_RGB | surf::DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
     const surf::PixelFormat wide{surf::DDPF_RGB | surf::DDPF_ALPHAPIXELS, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000u};
+    const surf::PixelFormat rgb24{surf::DDPF_RGB, 24, 0xFF0000, 0xFF00, 0xFF, 0};  // X888's masks in 24 bits
     const surf::PixelFormat formats[] = {surf::format565(), surf::format555(), surf::format1555(), surf::format4444(),
-                                         surf::formatX888(), surf::formatZ(16), surf::formatPalette8(), bgr32, argb32, wide};
-    for (const surf::PixelFormat& f : formats) {
-        SCOPED_TRACE(testing::Message() << f.bits << " bits, red mask " << std::hex << f.rMask);
-        const surf::Converter c(f);
-        for (uint32_t raw = 0; raw < 0x10000; ++raw) ASSERT_EQ(c.unpack(raw), surf::unpackColour(f, raw)) << raw;
-        for (uint32_t v = 0; v < 0x10000; ++v) {
-            const uint32_t argb = v * 0x9E3779B1u;  // every byte of the colour varies
-            ASSERT_EQ(c.pack(argb), surf::packColour(f, argb)) << std::hex << argb;
-            ASSERT_EQ(c.unpack(argb), surf::unpackColour(f, argb)) << std::hex << argb;
+                                         surf::formatX888(), surf::formatZ(16), surf::formatPalette8(), bgr32, argb32, wide,
+                                         rgb24};
+    // Twice round, through the converters kept per thread: more formats than it keeps.
+    for (int round = 0; round < 2; ++round) {
+        for (const surf::PixelFormat& f : formats) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << f.bits << " bits, red mask " << std::hex << f.rMask);
+            const auto kept = surf::Converter::of(f);
+            const surf::Converter& c = *kept;
+            for (uint32_t raw = 0; raw < 0x10000; ++raw) ASSERT_EQ(c.unpack(raw), surf::unpackColour(f, raw)) << raw;
+            for (uint32_t v = 0; v < 0x10000; ++v) {
+                const uint32_t argb = v * 0x9E3779B1u;  // every byte of the colour varies
+                ASSERT_EQ(c.pack(argb), surf::packColour(f, argb)) << std::hex << argb;
+                ASSERT_EQ(c.unpack(argb), surf::unpackColour(f, argb)) << std::hex << argb;
+            }
         }
     }
     const surf::Converter c565(surf::format565());

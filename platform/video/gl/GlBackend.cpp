@@ -152,9 +152,9 @@ public:
             for (int y = 0; y < _h; ++y) std::memcpy(dst + size_t(y) * pitch, _rgba.data() + size_t(y) * _w, size_t(_w) * 4);
             return;
         }
-        const surf::Converter to(f);
+        const auto to = surf::Converter::of(f);
         const int bytes = surf::bytesPerPixel(f);
-        for (int y = 0; y < _h; ++y) to.packRow(_rgba.data() + size_t(y) * _w, dst + size_t(y) * pitch, bytes, _w);
+        for (int y = 0; y < _h; ++y) to->packRow(_rgba.data() + size_t(y) * _w, dst + size_t(y) * pitch, bytes, _w);
     }
 
     void upload(const surf::Surface& s) override {
@@ -162,7 +162,7 @@ public:
         const surf::PixelFormat& f = s.desc().format;
         const uint8_t* src = const_cast<surf::Surface&>(s).cpu().data();
         const int pitch = s.desc().pitch;
-        const surf::Converter from(f);
+        const auto from = surf::Converter::of(f);
         const int bytes = surf::bytesPerPixel(f);
         for (int y = 0; y < _h; ++y) {
             uint32_t* out = _rgba.data() + size_t(y) * _w;
@@ -170,7 +170,7 @@ public:
                 std::memcpy(out, src + size_t(y) * pitch, size_t(_w) * 4);
                 for (int x = 0; x < _w; ++x) out[x] |= 0xFF000000u;
             } else {
-                from.unpackRow(src + size_t(y) * pitch, bytes, out, _w);
+                from->unpackRow(src + size_t(y) * pitch, bytes, out, _w);
             }
         }
         glBindTexture(GL_TEXTURE_2D, _colour);
@@ -794,7 +794,7 @@ private:
             const int w = s->width(), pitch = s->desc().pitch, bytes = surf::bytesPerPixel(f);
             std::vector<uint32_t> px(size_t(w) * s->height());
             const uint8_t* src = s->cpu().data();
-            const surf::Converter from(f);
+            const auto from = surf::Converter::of(f);
             std::array<uint32_t, 256> colours{};
             if (f.bits == 8) {
                 const auto pal = top.palette();
@@ -809,7 +809,7 @@ private:
                 if (f.bits == 8) {
                     for (int x = 0; x < w; ++x) out[x] = colours[row[x]];
                 } else {
-                    from.unpackRow(row, bytes, out, w);
+                    from->unpackRow(row, bytes, out, w);
                 }
                 if (!keyed) continue;
                 for (int x = 0; x < w; ++x) {
