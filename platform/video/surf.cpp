@@ -135,6 +135,39 @@ std::shared_ptr<const Converter> Converter::of(const PixelFormat& f) {
     return k.c;
 }
 
+namespace {
+
+template <int IB, int OB>
+void keyedRowOf(const uint8_t* raw, const uint8_t* converted, uint8_t* d, int n, uint32_t low, uint32_t high) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t k = loadRaw<IB>(raw + size_t(x) * IB);
+        if (k >= low && k <= high) continue;
+        storeRaw<OB>(d + size_t(x) * OB, loadRaw<OB>(converted + size_t(x) * OB));
+    }
+}
+
+template <int IB>
+void keyedRowTo(const uint8_t* raw, const uint8_t* converted, uint8_t* d, int outBytes, int n, uint32_t low, uint32_t high) {
+    switch (outBytes) {
+        case 1: keyedRowOf<IB, 1>(raw, converted, d, n, low, high); break;
+        case 2: keyedRowOf<IB, 2>(raw, converted, d, n, low, high); break;
+        default: keyedRowOf<IB, 4>(raw, converted, d, n, low, high); break;
+    }
+}
+
+// Each pixel of a row whose raw source value lies outside [low, high], taken from converted
+// (the same pixels in the target's format).
+void keyedRow(const uint8_t* raw, int inBytes, const uint8_t* converted, uint8_t* d, int outBytes, int n, uint32_t low,
+              uint32_t high) {
+    switch (inBytes) {
+        case 1: keyedRowTo<1>(raw, converted, d, outBytes, n, low, high); break;
+        case 2: keyedRowTo<2>(raw, converted, d, outBytes, n, low, high); break;
+        default: keyedRowTo<4>(raw, converted, d, outBytes, n, low, high); break;
+    }
+}
+
+}  // namespace
+
 int bytesPerPixel(const PixelFormat& f) { return f.bits <= 8 ? 1 : (f.bits <= 16 ? 2 : 4); }
 
 namespace {
@@ -404,6 +437,34 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
     }
     const std::shared_ptr<const Converter> in = same ? nullptr : Converter::of(src->_desc.format),
                                            out = same ? nullptr : Converter::of(_desc.format);
+    // One size, another surface, keyed or between two formats: a row at a time.
+    if (src != this && sr.width() == dst.width() && sr.height() == dst.height()) {
+        const int inBytes = bytesPerPixel(src->_desc.format), outBytes = bytesPerPixel(_desc.format);
+        const int64_t x0 = std::max({int64_t(dst.left), int64_t(0), int64_t(dst.left) - sr.left});
+        const int64_t x1 = std::min({int64_t(dst.right), int64_t(_desc.width), int64_t(dst.left) + src->_desc.width - sr.left});
+        const int n = int(std::max<int64_t>(0, x1 - x0));
+        for (int64_t y = std::max(int64_t(dst.top), int64_t(0)); n > 0 && y < std::min(int64_t(dst.bottom), int64_t(_desc.height)); ++y) {
+            const int64_t sy = int64_t(sr.top) + (y - dst.top);
+            if (sy < 0 || sy >= src->_desc.height) continue;
+            const uint8_t* s = src->_pixels.data() + size_t(sy) * src->_desc.pitch + size_t(sr.left + (x0 - dst.left)) * inBytes;
+            uint8_t* d = _pixels.data() + size_t(y) * _desc.pitch + size_t(x0) * outBytes;
+            const uint8_t* converted = s;  // the source's pixels in this surface's format
+            if (!same) {
+                _row.resize(size_t(n));
+                in->unpackRow(s, inBytes, _row.data(), n);
+                if (!keyed) {
+                    out->packRow(_row.data(), d, outBytes, n);
+                    continue;
+                }
+                _rowRaw.resize(size_t(n) * outBytes);
+                out->packRow(_row.data(), _rowRaw.data(), outBytes, n);
+                converted = _rowRaw.data();
+            }
+            keyedRow(s, inBytes, converted, d, outBytes, n, src->_keyLow, src->_keyHigh);
+        }
+        if (_gpu) _cpuNewer = true;
+        return DD_OK;
+    }
     for (int y = dst.top; y < dst.bottom; ++y) {
         if (y < 0 || y >= _desc.height) continue;
         const int sy = sr.top + int((int64_t(y - dst.top) * sr.height()) / dst.height());

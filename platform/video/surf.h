@@ -195,7 +195,8 @@ private:
     bool _hasKey = false;
     uint32_t _keyLow = 0, _keyHigh = 0;
     uint32_t _videoBytes = 0;
-    std::vector<uint32_t> _row;  // a presented row in ARGB, between two formats
+    std::vector<uint32_t> _row;  // a presented or blitted row in ARGB, between two formats
+    std::vector<uint8_t> _rowRaw;  // a keyed blit's row in this surface's format
 };
 
 class Clipper {

@@ -474,6 +474,81 @@ TEST(SurfaceFormats, BlitsCopyTheSourcePixelsThatLandOnTheTarget) {
     }
 }
 
+// A keyed blit, or one between two formats, of one size takes each source pixel that lands on
+// the target and lies outside the key (tested on its raw value), in the target's format.
+TEST(SurfaceFormats, KeyedBlitsAndBlitsBetweenFormatsTakeEachPixelThatLands) {
+    namespace surf = plat::surf;
+    int32_t r = 0;
+    auto dd = surf::DirectDraw::create(nullptr, r);
+    ASSERT_TRUE(dd);
+    auto make = [&](const surf::PixelFormat& f, int w, int h) {
+        std::shared_ptr<surf::Surface> s;
+        surf::SurfaceDesc d;
+        d.caps = surf::DDSCAPS_OFFSCREENPLAIN | surf::DDSCAPS_SYSTEMMEMORY;
+        d.width = w, d.height = h, d.format = f, d.formatGiven = true;
+        EXPECT_EQ(dd->createSurface(d, s), surf::DD_OK);
+        return s;
+    };
+    auto at = [&](surf::Surface& s, int bytes, int x, int y) {
+        surf::LockInfo li;
+        s.lock(li, surf::DDLOCK_READONLY);
+        uint32_t v = 0;
+        std::memcpy(&v, li.pixels + y * li.pitch + x * bytes, size_t(bytes));
+        s.unlock();
+        return v;
+    };
+    struct Pair {
+        surf::PixelFormat from, to;
+        bool keyed;
+    } pairs[] = {{surf::format565(), surf::format565(), true},       {surf::format565(), surf::formatX888(), false},
+                 {surf::format565(), surf::formatX888(), true},      {surf::formatX888(), surf::format565(), true},
+                 {surf::formatPalette8(), surf::formatPalette8(), true}, {surf::format1555(), surf::format4444(), true}};
+    for (const Pair& pr : pairs) {
+        SCOPED_TRACE(testing::Message() << pr.from.bits << " to " << pr.to.bits << (pr.keyed ? " keyed" : ""));
+        const int inBytes = surf::bytesPerPixel(pr.from), outBytes = surf::bytesPerPixel(pr.to);
+        const uint32_t inMask = inBytes == 4 ? ~0u : (1u << (8 * inBytes)) - 1;
+        const uint32_t outMask = outBytes == 4 ? ~0u : (1u << (8 * outBytes)) - 1;
+        auto src = make(pr.from, 12, 9);
+        const uint32_t low = inMask / 3, high = inMask / 2;
+        // The key's ends and their neighbours in the second row, elsewhere values all over.
+        auto raw = [&](int x, int y) {
+            const uint32_t ends[] = {low - 1, low, high, high + 1};
+            return y == 1 && x < 4 ? ends[x] : uint32_t(y * 12 + x + 1) * 0x9E3779B1u & inMask;
+        };
+        surf::LockInfo li;
+        ASSERT_EQ(src->lock(li, 0), surf::DD_OK);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const uint32_t v = raw(x, y);
+                std::memcpy(li.pixels + y * li.pitch + x * inBytes, &v, size_t(inBytes));
+            }
+        src->unlock();
+        if (pr.keyed) src->setColorKey(low, high);
+        const struct {
+            ui::Rect from;
+            int x, y;
+        } placements[] = {{{0, 0, 12, 9}, 2, 1}, {{3, 2, 9, 7}, -2, -3}, {{-4, -2, 6, 5}, 1, 1}, {{8, 6, 15, 12}, 0, 0}};
+        for (const auto& p : placements) {
+            SCOPED_TRACE(testing::Message() << "from " << p.from.left << "," << p.from.top << " to " << p.x << "," << p.y);
+            auto dst = make(pr.to, 16, 14);
+            ASSERT_EQ(dst->blt(nullptr, nullptr, nullptr, surf::DDBLT_COLORFILL, 0x5A5A5A5Au), surf::DD_OK);
+            const ui::Rect to{p.x, p.y, p.x + p.from.width(), p.y + p.from.height()};
+            ASSERT_EQ(dst->blt(&to, src.get(), &p.from, pr.keyed ? surf::DDBLT_KEYSRC : 0), surf::DD_OK);
+            for (int y = 0; y < 14; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const int sx = p.from.left + x - p.x, sy = p.from.top + y - p.y;
+                    const bool lands = x >= to.left && x < to.right && y >= to.top && y < to.bottom && sx >= 0 &&
+                                       sx < 12 && sy >= 0 && sy < 9;
+                    const uint32_t v = lands ? raw(sx, sy) : 0;
+                    uint32_t want = 0x5A5A5A5Au & outMask;
+                    if (lands && !(pr.keyed && v >= low && v <= high))
+                        want = pr.from == pr.to ? v : surf::packColour(pr.to, surf::unpackColour(pr.from, v)) & outMask;
+                    ASSERT_EQ(at(*dst, outBytes, x, y), want) << "at " << x << ", " << y;
+                }
+        }
+    }
+}
+
 // Without a window a primary surface is memory: a blit onto it presents the source, each pixel
 // converted to the primary's format as one colour conversion after the other would, or copied
 // where both formats are one (bits no channel covers read as zero either way).
