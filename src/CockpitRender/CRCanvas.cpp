@@ -13,16 +13,51 @@ namespace d3d = plat::d3d;
 namespace {
 constexpr const char* kSource = "CRCanvas";
 
-bool rowEmpty(const uint8_t* p, size_t n) {
+// The first and one past the last pixel of a 24-bit row that is not black; lo == hi when all are.
+void contentOf(const uint8_t* p, int width, int& lo, int& hi) {
+    const size_t n = size_t(width) * 3;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    // Most rows are empty: 32 bytes a test.
+    while (i + 32 <= n) {
+        uint64_t v[4];
+        std::memcpy(v, p + i, 32);
+        if (v[0] | v[1] | v[2] | v[3]) break;
+        i += 32;
+    }
+    while (i + 8 <= n) {
         uint64_t v;
         std::memcpy(&v, p + i, 8);
-        if (v) return false;
+        if (v) break;
+        i += 8;
     }
-    for (; i < n; ++i)
-        if (p[i]) return false;
-    return true;
+    while (i < n && !p[i]) ++i;
+    if (i == n) {
+        lo = hi = 0;
+        return;
+    }
+    size_t j = n;
+    while (j >= i + 8) {
+        uint64_t v;
+        std::memcpy(&v, p + j - 8, 8);
+        if (v) break;
+        j -= 8;
+    }
+    while (!p[j - 1]) --j;
+    lo = int(i / 3), hi = int((j - 1) / 3 + 1);
+}
+
+// 24-bit pixels (blue, green, red) to 32-bit ones: four at a time from three 32-bit words.
+void widenRow(const uint8_t* src, uint32_t* dst, int n) {
+    int x = 0;
+    for (; x + 4 <= n; x += 4, src += 12) {
+        uint32_t w[3];
+        std::memcpy(w, src, 12);
+        dst[x] = w[0] & 0xFFFFFFu;
+        dst[x + 1] = w[0] >> 24 | (w[1] & 0xFFFFu) << 8;
+        dst[x + 2] = w[1] >> 16 | (w[2] & 0xFFu) << 16;
+        dst[x + 3] = w[2] >> 8;
+    }
+    for (; x < n; ++x, src += 3) dst[x] = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16;
 }
 }  // namespace
 
@@ -56,6 +91,9 @@ bool CRCanvas::create(int width, int height) {
     _bitmap = std::make_shared<plat::gfx2d::Bitmap>(width, height, 24);
     _dc = plat::gfx2d::DC::forBitmap(_bitmap);
     _rowUsed.assign(size_t(height), 0);
+    _drawnSpan.assign(size_t(height), Span{});
+    _sheetSpan.assign(size_t(height), Span{});
+    _shownSpan.assign(size_t(height), Span{});
     return true;
 }
 
@@ -65,15 +103,18 @@ void CRCanvas::release() {
     _bands.clear();
     _surface.reset();
     _rowUsed.clear();
+    _drawnSpan.clear(), _sheetSpan.clear(), _shownSpan.clear();
     _width = _height = 0;
 }
 
 plat::gfx2d::DC* CRCanvas::begin() {
     if (!_dc) return nullptr;
-    // Rows drawn last frame are emptied; the others are empty already.
-    const size_t bytes = size_t(_width) * 3;
-    for (int y = 0; y < _height; ++y)
-        if (_rowUsed[size_t(y)]) std::memset(_bitmap->row(y), 0, bytes);
+    // What was drawn last frame is emptied; the rest is empty already.
+    for (int y = 0; y < _height; ++y) {
+        const Span d = _drawnSpan[size_t(y)];
+        if (d.hi > d.lo) std::memset(_bitmap->row(y) + size_t(d.lo) * 3, 0, size_t(d.hi - d.lo) * 3);
+        _drawnSpan[size_t(y)] = Span{};
+    }
     _dc->selectClipRect(nullptr);
     _dc->setOrigin(0, 0);
     _dc->selectPen(nullptr);
@@ -88,28 +129,37 @@ surf::Surface* CRCanvas::toSurface() {
     if (!_surface) return nullptr;
     surf::LockInfo li;
     if (!CRUtils::checkResult(_surface->lock(li, surf::DDLOCK_WAIT), kSource, __LINE__)) return nullptr;
-    const size_t bytes = size_t(_width) * 3;
     _usedRows = 0;
     for (int y = 0; y < _height; ++y) {
-        const uint8_t* src = _bitmap->row(y);
+        Span now;
+        contentOf(_bitmap->row(y), _width, now.lo, now.hi);
         uint32_t* dst = reinterpret_cast<uint32_t*>(li.pixels + ptrdiff_t(y) * li.pitch);
-        const bool empty = rowEmpty(src, bytes);
-        if (empty && !_rowUsed[size_t(y)]) continue;
-        if (empty) {
-            std::memset(dst, 0, size_t(_width) * 4);
+        // The sheet's row outside the drawing is emptied where it held anything.
+        const Span before = _sheetSpan[size_t(y)];
+        if (now.hi <= now.lo) {
+            if (before.hi > before.lo) std::memset(dst + before.lo, 0, size_t(before.hi - before.lo) * 4);
         } else {
-            for (int x = 0; x < _width; ++x, src += 3)
-                dst[x] = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16;
+            if (before.lo < now.lo && before.hi > before.lo)
+                std::memset(dst + before.lo, 0, size_t(std::min(before.hi, now.lo) - before.lo) * 4);
+            if (before.hi > now.hi && before.hi > before.lo) {
+                const int from = std::max(before.lo, now.hi);
+                std::memset(dst + from, 0, size_t(before.hi - from) * 4);
+            }
+            widenRow(_bitmap->row(y) + size_t(now.lo) * 3, dst + now.lo, now.hi - now.lo);
             ++_usedRows;
         }
-        _rowUsed[size_t(y)] = empty ? 0 : 1;
+        _drawnSpan[size_t(y)] = _sheetSpan[size_t(y)] = now;
+        _rowUsed[size_t(y)] = now.hi > now.lo ? 1 : 0;
     }
     _surface->unlock();
     return _surface.get();
 }
 
 void CRCanvas::touchRows(int top, int bottom) {
-    for (int y = std::max(0, top); y < std::min(bottom, _height); ++y) _rowUsed[size_t(y)] = 1;
+    for (int y = std::max(0, top); y < std::min(bottom, _height); ++y) {
+        _rowUsed[size_t(y)] = 1;
+        _sheetSpan[size_t(y)] = Span{0, _width};  // a blit may land anywhere in the row
+    }
 }
 
 void CRCanvas::draw(d3d::Device* device) {
@@ -119,7 +169,6 @@ void CRCanvas::draw(d3d::Device* device) {
     // Each band takes the sheet's rows; its texture goes to the device again only when they changed.
     surf::LockInfo sheet;
     if (!CRUtils::checkResult(_surface->lock(sheet, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY), kSource, __LINE__)) return;
-    const size_t bytes = size_t(_width) * 4;
     for (Band& b : _bands) {
         bool used = false;
         for (int y = b.top; y < b.top + b.rows && !used; ++y) used = _rowUsed[size_t(y)] != 0;
@@ -128,8 +177,17 @@ void CRCanvas::draw(d3d::Device* device) {
         if (!CRUtils::checkResult(b.surface->lock(li, surf::DDLOCK_WAIT), kSource, __LINE__)) continue;
         bool changed = false;
         for (int r = 0; r < b.rows; ++r) {
-            const uint8_t* from = sheet.pixels + ptrdiff_t(b.top + r) * sheet.pitch;
-            uint8_t* to = li.pixels + ptrdiff_t(r) * li.pitch;
+            // Outside both the sheet's row and the band's row as last copied, both are empty.
+            const size_t y = size_t(b.top + r);
+            const Span s = _sheetSpan[y], shown = _shownSpan[y];
+            _shownSpan[y] = s;
+            const bool hasS = s.hi > s.lo, hasShown = shown.hi > shown.lo;
+            if (!hasS && !hasShown) continue;
+            const int lo = !hasS ? shown.lo : !hasShown ? s.lo : std::min(s.lo, shown.lo);
+            const int hi = !hasS ? shown.hi : !hasShown ? s.hi : std::max(s.hi, shown.hi);
+            const uint8_t* from = sheet.pixels + ptrdiff_t(y) * sheet.pitch + size_t(lo) * 4;
+            uint8_t* to = li.pixels + ptrdiff_t(r) * li.pitch + size_t(lo) * 4;
+            const size_t bytes = size_t(hi - lo) * 4;
             if (std::memcmp(from, to, bytes) != 0) {
                 std::memcpy(to, from, bytes);
                 changed = true;

@@ -58,6 +58,13 @@ private:
     std::vector<Band> _bands;
     int _uploads = 0;
     std::vector<uint8_t> _rowUsed;  // the surface row holds drawing
+    // Per row, the pixels [lo, hi) outside which a row is known to be empty: the bitmap's
+    // drawing at the last conversion, the sheet's (the whole row where the surface pass blits),
+    // and the band surface's as last copied.
+    struct Span {
+        int lo = 0, hi = 0;
+    };
+    std::vector<Span> _drawnSpan, _sheetSpan, _shownSpan;
     int _usedRows = 0;
     bool _drawnThisFrame = false;
 };

@@ -5,6 +5,7 @@
 
 #include "CockpitRender/CR2DBackRotate.h"
 #include "CockpitRender/CRAnimation.h"
+#include "CockpitRender/CRCanvas.h"
 #include "CockpitRender/CRMouse.h"
 #include "CockpitRender/CRSurfaceRegistry.h"
 #include "CockpitRender/CRUtils.h"
@@ -167,5 +168,67 @@ TEST(CRMouseAreas, AreasBeyondTheLimitAreDropped) {
     EXPECT_FALSE(mouse.addArea(&areas.back()));
     EXPECT_EQ(mouse.areaCount(), CRMouse::kMaxAreas);
 }
+
+// The drawing sheet works only where rows hold drawing, now or last frame: after every frame
+// each sheet pixel is the bitmap's, whatever moved, shrank or went, a blit of the surface pass
+// is gone the frame after, and a band goes to the device again only when its rows changed.
+TEST(CRCanvasFrames, TheSheetIsTheBitmapAfterEveryFrameAndOnlyChangedBandsUpload) {
+    int32_t r;
+    CRUtils::directDraw = surf::DirectDraw::create(nullptr, r);
+    ASSERT_TRUE(CRUtils::directDraw);
+    {
+        CRCanvas canvas;
+        ASSERT_TRUE(canvas.create(48, 40));  // bands of rows 0-31 and 32-39
+        auto sheetIsBitmap = [&] {
+            surf::LockInfo li;
+            if (canvas.surface()->lock(li, surf::DDLOCK_READONLY) != surf::DD_OK) return testing::AssertionFailure() << "lock";
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const uint8_t* b = canvas.bitmap()->row(y) + x * 3;
+                    uint32_t v;
+                    std::memcpy(&v, li.pixels + y * li.pitch + x * 4, 4);
+                    const uint32_t want = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
+                    if (v != want) {
+                        canvas.surface()->unlock();
+                        return testing::AssertionFailure() << "at " << x << "," << y << ": " << v << " not " << want;
+                    }
+                }
+            canvas.surface()->unlock();
+            return testing::AssertionSuccess();
+        };
+        const plat::gfx2d::Brush red{0x0000FF}, blue{0xFF0000};
+        struct Frame {
+            std::vector<std::pair<plat::ui::Rect, plat::gfx2d::Brush>> fills;
+            bool blit;  // the surface pass fills rows 10-12 of the sheet
+            int uploads;
+        } frames[] = {
+            {{{{5, 3, 11, 6}, red}}, false, 1},
+            {{{{5, 3, 11, 6}, red}}, false, 0},                          // the same again
+            {{{{40, 3, 46, 4}, blue}, {{2, 35, 9, 37}, red}}, false, 2},  // moved, and a second band
+            {{{{41, 3, 44, 4}, blue}}, false, 2},                         // shrank, the second band emptied
+            {{}, false, 1},
+            {{}, true, 1},
+            {{}, false, 1},  // the blit is gone
+            {{}, false, 0},
+        };
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << i);
+            plat::gfx2d::DC* dc = canvas.begin();
+            ASSERT_TRUE(dc);
+            for (const auto& [rect, brush] : frames[i].fills) dc->fillRect(rect, brush);
+            ASSERT_TRUE(canvas.toSurface());
+            EXPECT_TRUE(sheetIsBitmap());
+            if (frames[i].blit) {
+                const plat::ui::Rect rows{0, 10, 48, 13};
+                ASSERT_EQ(canvas.surface()->blt(&rows, nullptr, nullptr, surf::DDBLT_COLORFILL, 0x00FF00), surf::DD_OK);
+                canvas.touchRows(10, 13);
+            }
+            canvas.draw(nullptr);
+            EXPECT_EQ(canvas.uploads(), frames[i].uploads);
+        }
+    }
+    CRUtils::directDraw.reset();
+}
+
 
 }  // namespace
