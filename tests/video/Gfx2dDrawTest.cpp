@@ -121,6 +121,25 @@ TEST(Gfx2dDraw, ArcRunsCounterClockwise) {
     EXPECT_EQ(d.at(18, 17), kPen);
 }
 
+// An offscreen surface in memory of the format, and a raw pixel of bytes bytes read from one.
+std::shared_ptr<plat::surf::Surface> memorySurface(plat::surf::DirectDraw& dd, const plat::surf::PixelFormat& f, int w, int h) {
+    std::shared_ptr<plat::surf::Surface> s;
+    plat::surf::SurfaceDesc d;
+    d.caps = plat::surf::DDSCAPS_OFFSCREENPLAIN | plat::surf::DDSCAPS_SYSTEMMEMORY;
+    d.width = w, d.height = h, d.format = f, d.formatGiven = true;
+    EXPECT_EQ(dd.createSurface(d, s), plat::surf::DD_OK);
+    return s;
+}
+
+uint32_t rawAt(plat::surf::Surface& s, int bytes, int x, int y) {
+    plat::surf::LockInfo li;
+    s.lock(li, plat::surf::DDLOCK_READONLY);
+    uint32_t v = 0;
+    std::memcpy(&v, li.pixels + y * li.pitch + x * bytes, size_t(bytes));
+    s.unlock();
+    return v;
+}
+
 TEST(Gfx2dDraw, DrawnBitmapsCopyOnlyWhereSourceAndTargetBothHavePixels) {
     // Each pixel of the 24x24 target must be the source's pixel (sx + i, sy + j) where that lies
     // in the source and the rectangle, else what was there. Placements over every edge, an
@@ -417,22 +436,8 @@ TEST(SurfaceFormats, BlitsCopyTheSourcePixelsThatLandOnTheTarget) {
     for (const surf::PixelFormat& f : {surf::format565(), surf::formatX888(), surf::formatPalette8()}) {
         SCOPED_TRACE(f.bits);
         const int bytes = surf::bytesPerPixel(f);
-        auto make = [&](int w, int h) {
-            std::shared_ptr<surf::Surface> s;
-            surf::SurfaceDesc d;
-            d.caps = surf::DDSCAPS_OFFSCREENPLAIN | surf::DDSCAPS_SYSTEMMEMORY;
-            d.width = w, d.height = h, d.format = f, d.formatGiven = true;
-            EXPECT_EQ(dd->createSurface(d, s), surf::DD_OK);
-            return s;
-        };
-        auto at = [&](surf::Surface& s, int x, int y) {
-            surf::LockInfo li;
-            s.lock(li, surf::DDLOCK_READONLY);
-            uint32_t v = 0;
-            std::memcpy(&v, li.pixels + y * li.pitch + x * bytes, size_t(bytes));
-            s.unlock();
-            return v;
-        };
+        auto make = [&](int w, int h) { return memorySurface(*dd, f, w, h); };
+        auto at = [&](plat::surf::Surface& s, int x, int y) { return rawAt(s, bytes, x, y); };
         auto src = make(12, 9);
         surf::LockInfo li;
         ASSERT_EQ(src->lock(li, 0), surf::DD_OK);
@@ -481,22 +486,7 @@ TEST(SurfaceFormats, KeyedBlitsAndBlitsBetweenFormatsTakeEachPixelThatLands) {
     int32_t r = 0;
     auto dd = surf::DirectDraw::create(nullptr, r);
     ASSERT_TRUE(dd);
-    auto make = [&](const surf::PixelFormat& f, int w, int h) {
-        std::shared_ptr<surf::Surface> s;
-        surf::SurfaceDesc d;
-        d.caps = surf::DDSCAPS_OFFSCREENPLAIN | surf::DDSCAPS_SYSTEMMEMORY;
-        d.width = w, d.height = h, d.format = f, d.formatGiven = true;
-        EXPECT_EQ(dd->createSurface(d, s), surf::DD_OK);
-        return s;
-    };
-    auto at = [&](surf::Surface& s, int bytes, int x, int y) {
-        surf::LockInfo li;
-        s.lock(li, surf::DDLOCK_READONLY);
-        uint32_t v = 0;
-        std::memcpy(&v, li.pixels + y * li.pitch + x * bytes, size_t(bytes));
-        s.unlock();
-        return v;
-    };
+    auto make = [&](const surf::PixelFormat& f, int w, int h) { return memorySurface(*dd, f, w, h); };
     struct Pair {
         surf::PixelFormat from, to;
         bool keyed;
@@ -543,7 +533,7 @@ TEST(SurfaceFormats, KeyedBlitsAndBlitsBetweenFormatsTakeEachPixelThatLands) {
                     uint32_t want = 0x5A5A5A5Au & outMask;
                     if (lands && !(pr.keyed && v >= low && v <= high))
                         want = pr.from == pr.to ? v : surf::packColour(pr.to, surf::unpackColour(pr.from, v)) & outMask;
-                    ASSERT_EQ(at(*dst, outBytes, x, y), want) << "at " << x << ", " << y;
+                    ASSERT_EQ(rawAt(*dst, outBytes, x, y), want) << "at " << x << ", " << y;
                 }
         }
     }
