@@ -545,8 +545,8 @@ Colour DC::getPixel(int x, int y) const {
 
 namespace {
 // Calls run(from, to) for each run of [x0, x1) on row y that no hole covers.
-template <class Run>
-void eachRunOutside(const std::vector<ui::Rect>& holes, int y, int x0, int x1, Run&& run) {
+template <class Holes, class Run>
+void eachRunOutside(const Holes& holes, int y, int x0, int x1, Run&& run) {
     int x = x0;
     while (x < x1) {
         // Past the holes over this pixel, or up to the next hole that starts in the row.

@@ -237,11 +237,34 @@ protected:
     uint32_t _align = TA_LEFT;
     bool _hasClip = false;
     ui::Rect _clip;
-    std::vector<ui::Rect> _holes;  // device units, excluded from the clip
+    // Rectangles excluded from the clip, in device units. A context lives for a paint and has
+    // none or one or two: up to four are kept without allocating.
+    class Holes {
+    public:
+        const ui::Rect* begin() const { return _many.empty() ? _few.data() : _many.data(); }
+        const ui::Rect* end() const { return begin() + _n; }
+        bool empty() const { return _n == 0; }
+        void clear() { _n = 0, _many.clear(); }
+        void push_back(const ui::Rect& r) {
+            if (_many.empty() && _n < _few.size()) {
+                _few[_n++] = r;
+                return;
+            }
+            if (_many.empty()) _many.assign(_few.begin(), _few.end());
+            _many.push_back(r);
+            ++_n;
+        }
+
+    private:
+        std::array<ui::Rect, 4> _few{};
+        std::vector<ui::Rect> _many;  // all of them, once there are more than four
+        size_t _n = 0;
+    };
+    Holes _holes;
     struct SavedClip {
         bool has;
         ui::Rect clip;
-        std::vector<ui::Rect> holes;
+        Holes holes;
     };
     std::vector<SavedClip> _savedClips;
     std::vector<TextLine> _editLines;  // kept from one edit-control drawText to the next

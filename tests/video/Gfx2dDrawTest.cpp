@@ -233,8 +233,8 @@ TEST(Gfx2dDraw, AnExcludedRectangleLeavesAHoleInTheClipUntilAClipIsSelected) {
 }
 
 // Copies and fills work a run of pixels at a time between the holes: every pixel must still be
-// what a pixel-by-pixel model gives, for holes apart, overlapping, touching and covering all,
-// each raster operation and both source depths.
+// what a pixel-by-pixel model gives, for holes apart, overlapping, touching, covering all and
+// more than a context keeps without allocating, each raster operation and both source depths.
 TEST(Gfx2dDraw, CopiesAndFillsSkipEveryHoleAndCombineEachPixel) {
     const std::vector<std::vector<ui::Rect>> holeSets = {
         {},
@@ -242,6 +242,7 @@ TEST(Gfx2dDraw, CopiesAndFillsSkipEveryHoleAndCombineEachPixel) {
         {{2, 1, 6, 20}, {4, 5, 12, 8}, {11, 0, 13, 24}},    // overlapping, one across every row
         {{0, 4, 5, 6}, {5, 4, 9, 6}, {20, 0, 30, 30}},      // touching, one past the right edge
         {{-5, -5, 40, 40}},                                  // everything
+        {{2, 3, 4, 5}, {5, 3, 7, 5}, {8, 3, 10, 5}, {11, 3, 13, 5}, {14, 3, 16, 5}, {12, 16, 20, 18}},  // more than four
     };
     const uint32_t rops[] = {gfx2d::SRCCOPY, gfx2d::SRCAND, gfx2d::SRCPAINT};
     auto base = [](int x, int y) { return gfx2d::Colour((x * 37 + y * 11) & 0xFFFFFF) | 0x203040; };
@@ -259,6 +260,10 @@ TEST(Gfx2dDraw, CopiesAndFillsSkipEveryHoleAndCombineEachPixel) {
                 c.dc->setOrigin(1, 2);
                 for (const ui::Rect& h : holeSets[hs])
                     c.dc->excludeClipRect(ui::Rect{h.left - 1, h.top - 2, h.right - 1, h.bottom - 2});
+                // Saved, forgotten and restored: the holes come back whole.
+                c.dc->saveClip();
+                c.dc->selectClipRect(nullptr);
+                ASSERT_TRUE(c.dc->restoreClip());
                 c.dc->blit(1, 0, 15, 13, src, 2, 1, rop);  // device (2, 2) to (17, 15)
                 c.dc->fillRect(ui::Rect{10, 14, 30, 17}, gfx2d::Brush{kFill});  // device rows 16..18
                 for (int y = 0; y < 24; ++y)
