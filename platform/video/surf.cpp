@@ -419,27 +419,12 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
     syncToCpu();
     const bool keyed = (flags & DDBLT_KEYSRC) && src->_hasKey;
     const bool same = src->_desc.format == _desc.format;
-    // One size, one format, no key, another surface: rows copy as they are.
-    if (same && !keyed && src != this && sr.width() == dst.width() && sr.height() == dst.height()) {
-        // In 64 bits: rectangles from a layout may be far outside either surface.
-        const int bytes = bytesPerPixel(_desc.format);
-        const int64_t x0 = std::max({int64_t(dst.left), int64_t(0), int64_t(dst.left) - sr.left});
-        const int64_t x1 = std::min({int64_t(dst.right), int64_t(_desc.width), int64_t(dst.left) + src->_desc.width - sr.left});
-        for (int64_t y = std::max(int64_t(dst.top), int64_t(0)); x0 < x1 && y < std::min(int64_t(dst.bottom), int64_t(_desc.height)); ++y) {
-            const int64_t sy = int64_t(sr.top) + (y - dst.top);
-            if (sy < 0 || sy >= src->_desc.height) continue;
-            std::memcpy(_pixels.data() + size_t(y) * _desc.pitch + size_t(x0) * bytes,
-                        src->_pixels.data() + size_t(sy) * src->_desc.pitch + size_t(sr.left + (x0 - dst.left)) * bytes,
-                        size_t(x1 - x0) * bytes);
-        }
-        if (_gpu) _cpuNewer = true;
-        return DD_OK;
-    }
     const std::shared_ptr<const Converter> in = same ? nullptr : Converter::of(src->_desc.format),
                                            out = same ? nullptr : Converter::of(_desc.format);
-    // One size, another surface, keyed or between two formats: a row at a time.
+    // One size, another surface: a row at a time, copied as it is in one format without a key.
     if (src != this && sr.width() == dst.width() && sr.height() == dst.height()) {
         const int inBytes = bytesPerPixel(src->_desc.format), outBytes = bytesPerPixel(_desc.format);
+        // In 64 bits: rectangles from a layout may be far outside either surface.
         const int64_t x0 = std::max({int64_t(dst.left), int64_t(0), int64_t(dst.left) - sr.left});
         const int64_t x1 = std::min({int64_t(dst.right), int64_t(_desc.width), int64_t(dst.left) + src->_desc.width - sr.left});
         const int n = int(std::max<int64_t>(0, x1 - x0));
@@ -448,6 +433,10 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
             if (sy < 0 || sy >= src->_desc.height) continue;
             const uint8_t* s = src->_pixels.data() + size_t(sy) * src->_desc.pitch + size_t(sr.left + (x0 - dst.left)) * inBytes;
             uint8_t* d = _pixels.data() + size_t(y) * _desc.pitch + size_t(x0) * outBytes;
+            if (same && !keyed) {
+                std::memcpy(d, s, size_t(n) * outBytes);
+                continue;
+            }
             const uint8_t* converted = s;  // the source's pixels in this surface's format
             if (!same) {
                 _row.resize(size_t(n));
