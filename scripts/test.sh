@@ -94,6 +94,19 @@ summary() {
 }
 trap summary EXIT
 
+# Two regressions a compiler does not see, caught before anything is built: a game event posted
+# by its bare number (SimUnit/GameEvent.h names every one; recordings and peers carry the numbers,
+# so a wrong one is silent), and a system header that platform/ stands in for.
+begin "source checks"
+source_faults=$(grep -rnE '\b(postGameEvent|postGameEventCallback|postCockpitEvent)\(\s*[0-9]' src || true)
+source_faults+=$(grep -rnE '^\s*#\s*include\s*<strings\.h>' src || true)
+if [ -n "$source_faults" ]; then
+  echo "$source_faults"
+  echo "game events by bare number or <strings.h> under src/: use GameEvent:: names and platform/crt.h"
+  exit 1
+fi
+end "source checks"
+
 begin "packages"
 scripts/deps.sh
 end "packages"

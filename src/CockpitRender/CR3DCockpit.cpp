@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "CockpitRender/CockpitPanelConfig.h"
 #include "MBrain/CockpitDisplayData.h"
@@ -12,6 +11,7 @@
 #include "Projects/Objects/OBJECTSLAYER/TextureListItem.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "kernel/FileHelpers.h"
+#include "platform/crt.h"
 #include "platform/ini.h"
 #include "platform/log.h"
 #include "visuals/ViewSet.h"
@@ -40,7 +40,7 @@ std::string fromModelsFolder(const std::string& folder) {
 }
 
 bool endsWithX(const std::string& path) {
-    return path.size() >= 2 && strcasecmp(path.c_str() + path.size() - 2, ".x") == 0;
+    return path.size() >= 2 && plat::crt::stricmp(path.c_str() + path.size() - 2, ".x") == 0;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void CR3DCockpit::adopt(void* model, const NodeTableEntry* nodes, int nodeCount,
     }
     auto findPart = [&](const std::string& name) {
         for (const auto& n : names)
-            if (strcasecmp(n.name.c_str(), name.c_str()) == 0) return n.index;
+            if (plat::crt::stricmp(n.name.c_str(), name.c_str()) == 0) return n.index;
         return -1;
     };
     _pivot[0] = _pivot[1] = _pivot[2] = 0;

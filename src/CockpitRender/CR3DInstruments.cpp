@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <strings.h>
 
 #include "CockpitRender/CR2DBackRotate.h"
 #include "CockpitRender/CRMfdsHandler.h"
 #include "CockpitRender/CockpitPanelConfig.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "Projects/Objects/OBJECTSLAYER/TextureListItem.h"
+#include "platform/crt.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void flareText(const CockpitDisplayData& d, char* out, size_t size) { std::snpri
 
 TextureListItem* findTexture(const std::vector<CR3DInstruments::Texture>& list, const std::string& name) {
     for (const auto& t : list)
-        if (strcasecmp(t.name.c_str(), name.c_str()) == 0) return t.item;
+        if (plat::crt::stricmp(t.name.c_str(), name.c_str()) == 0) return t.item;
     return nullptr;
 }
 
@@ -34,7 +34,7 @@ TextureListItem* findTexture(const std::vector<CR3DInstruments::Texture>& list, 
 
 int CR3DInstruments::find(const std::vector<Name>& parts, const std::string& name) {
     for (const Name& n : parts)
-        if (n.index >= 0 && strcasecmp(n.name.c_str(), name.c_str()) == 0) return n.index;
+        if (n.index >= 0 && plat::crt::stricmp(n.name.c_str(), name.c_str()) == 0) return n.index;
     return -1;
 }
 

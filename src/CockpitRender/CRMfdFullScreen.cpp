@@ -12,10 +12,11 @@
 #include "CockpitRender/CockpitPanelConfig.h"
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/GameEvent.h"
 #include "platform/log.h"
 
 namespace {
-void postMenu(int, intptr_t pageId, int32_t) { CRUtils::postCockpitEvent(96, CRMfdPageSet::kMenu, pageId); }
+void postMenu(int, intptr_t pageId, int32_t) { CRUtils::postCockpitEvent(GameEvent::CockpitCommand96, CRMfdPageSet::kMenu, pageId); }
 }  // namespace
 
 CRMfdFullScreen::CRMfdFullScreen(CRMfdsHandler* handler, CRMouse* mouse)

@@ -5,12 +5,13 @@
 
 #include "CockpitRender/CRText.h"
 #include "MBrain/CockpitDisplayData.h"
+#include "SimUnit/GameEvent.h"
 
 namespace gfx = plat::gfx2d;
 
 namespace {
 void post(int, intptr_t event, int32_t) {
-    CRUtils::postCockpitEvent(int(event), 0, event == 111 ? 0 : 13);
+    CRUtils::postCockpitEvent(int(event), 0, event == GameEvent::Laser ? 0 : 13);
 }
 }  // namespace
 

@@ -8,10 +8,11 @@
 #include "CockpitRender/CRMfdsHandler.h"
 #include "CockpitRender/CRMouse.h"
 #include "CockpitRender/CockpitPanelConfig.h"
+#include "SimUnit/GameEvent.h"
 #include "platform/log.h"
 
 namespace {
-constexpr int kMenuEvent = 96;
+constexpr int kMenuEvent = GameEvent::CockpitCommand96;
 
 // The menu button under a display switches that display to the menu page.
 void postMenu(int, intptr_t pageId, int32_t) {

@@ -17,9 +17,11 @@ int lastError() {
 }
 uint32_t now() { return plat::time::tickMs(); }
 bool passed(uint32_t deadline) { return int32_t(now() - deadline) >= 0; }
+// The whole field is written: the text cut to field - 1 characters, zeros after it.
 void copyName(char* out, const char* in, int field) {
-    std::strncpy(out, in ? in : "", size_t(field - 1));
-    out[field - 1] = 0;
+    const size_t n = in ? strnlen(in, size_t(field - 1)) : 0;
+    std::memset(out, 0, size_t(field));
+    if (n) std::memcpy(out, in, n);
 }
 using Guard = std::lock_guard<plat::thread::RecursiveMutex>;
 }  // namespace

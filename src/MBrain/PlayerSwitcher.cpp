@@ -10,6 +10,7 @@
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -26,8 +27,8 @@ constexpr int kCameraCockpit = 6;
 constexpr int kCameraLookAt = 13;
 constexpr int kLookAtViewName = 23;
 constexpr int kShellViewChanged = 7;
-constexpr int kMissionStartEvent = 126;
-constexpr int kResumeEvent = 129;
+constexpr int kMissionStartEvent = GameEvent::MissionStart;
+constexpr int kResumeEvent = GameEvent::ResumeSimulation;
 constexpr int kStartMarker = 0;
 constexpr const char* kRecordingFile = "resource\\recorder\\lastMission.rec";
 constexpr int kRadarSam = 8;

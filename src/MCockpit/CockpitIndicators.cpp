@@ -1,7 +1,5 @@
 #include "MCockpit/CockpitIndicators.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +20,7 @@
 #include "MCockpit/Sms.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/EntityRegistry.h"
+#include "platform/crt.h"
 
 // --- MalfunctionFlags -------------------------------------------------------------------------
 
@@ -360,7 +359,7 @@ bool EmitterSeeker::update() {
     remembered.heading = heading, remembered.pitch = pitch;
     CEntity* weapon = cockpit->getSms()->storesList().getCurrentStation();
     const char* name = weapon && weapon->descriptor() ? weapon->descriptor()->name() : nullptr;
-    d.setShrikeFlag(name && strcasecmp(name, "AGM45") == 0 ? 1 : 0);
+    d.setShrikeFlag(name && plat::crt::stricmp(name, "AGM45") == 0 ? 1 : 0);
     _status = Updated;
     return true;
 }

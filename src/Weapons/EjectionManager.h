@@ -8,6 +8,7 @@
 #include <map>
 
 #include "CEntity/EntityId.h"
+#include "SimUnit/GameEvent.h"
 
 class CEntity;
 
@@ -24,7 +25,7 @@ public:
     static constexpr int kCanopyCodes[2] = {104, 105};
     static constexpr int kSeatCodes[2] = {33, 34};
     static constexpr int kEjectedEvent = 21;       // listener kind
-    static constexpr int kTacticalDisplayEvent = 141;  // game event
+    static constexpr int kTacticalDisplayEvent = GameEvent::KillReport;
     static constexpr int kEjectMessageType = 7;
 
     // The pieces of one aircraft: the pilots on their seats and the canopy pieces.

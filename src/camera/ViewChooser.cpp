@@ -1,7 +1,5 @@
 #include "camera/ViewChooser.h"
 
-#include <strings.h>
-
 #include "CEntity/CEntity.h"
 #include "CockpitRender/RenderBridge.h"
 #include "MCockpit/MCockpit.h"
@@ -16,6 +14,7 @@
 #include "camera/ViewTargets.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
+#include "platform/crt.h"
 #include "platform/log.h"
 
 namespace {
@@ -40,7 +39,7 @@ std::string targetName(const CEntity* target) {
     const EntityDescriptor* d = target ? target->descriptor() : nullptr;
     if (!d) return std::string();
     std::string text = d->getText1();
-    if (text.empty() || ::strcasecmp(text.c_str(), "[None]") == 0) text = d->getText2();
+    if (text.empty() || plat::crt::stricmp(text.c_str(), "[None]") == 0) text = d->getText2();
     return text;
 }
 }  // namespace

@@ -1,6 +1,5 @@
 // The replay of the message log at unload: event lines, object and weapon counters, control
 // times, debrief events and, in all-out war, the players' tallies.
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "mission/MissionLoader.h"
 #include "mission/MissionTableReader.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "platform/crt.h"
 #include "platform/dbg.h"
 
 namespace {
@@ -155,7 +155,7 @@ void MissionDebrief::finishMission() {
 
 void MissionDebrief::checkThirdFailure() {
     CampaignManager* c = theMissionLoader ? theMissionLoader->campaignManager() : nullptr;
-    if (!c || strcasecmp(c->getCampaignType().c_str(), "Future") != 0) return;
+    if (!c || plat::crt::stricmp(c->getCampaignType().c_str(), "Future") != 0) return;
     bool passed = false;
     int32_t played = 0;
     DebriefRecords::lookupBool("MissionData", "MissionPtr", _missionName, "MissionPassed", passed);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CommTnet/NetSessionThread.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -250,7 +251,7 @@ void MultiplayerGameManager::update() {
     if (_endPending.exchange(0)) {
         const bool withResult = _endWithResult.exchange(0) != 0;
         leaveGame();
-        postGameEvent(127);
+        postGameEvent(GameEvent::MissionEnd);
         notify(withResult ? kLocalEndWithResult : kLocalEnd);
     }
     // A name sent before the peer's channel stood is lost: while the lobby stands the host asks

@@ -2,7 +2,6 @@
 // the in-flight message lines, and the players' names, which the host keeps unique.
 #include <cctype>
 #include <cmath>
-#include <strings.h>
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
@@ -14,6 +13,7 @@
 #include "multiplayer/GameManagerMessages.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "platform/crt.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 
@@ -246,7 +246,7 @@ void MultiplayerGameManager::onNameAnnounced(const std::string& name, int p) {
     std::string t = printable(name.c_str(), kNameLength);
     bool clash = false;
     for (int q = 1; q <= 16; ++q)
-        if (q != p && slot(q).number && strcasecmp(slot(q).name, t.c_str()) == 0) clash = true;
+        if (q != p && slot(q).number && plat::crt::stricmp(slot(q).name, t.c_str()) == 0) clash = true;
     if (clash) {
         const std::string digits = std::to_string(p);
         if (t.size() + digits.size() > 27) t = "Bear_";

@@ -8,6 +8,7 @@
 #include "MMotion/MMotion.h"
 #include "MStatus/ControlMessage.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "camera/CameraManager.h"
 #include "debrief/MissionDebrief.h"
@@ -170,7 +171,7 @@ bool MultiplayerGameManager::dispatchCommand(const ControlMessage& m, int sender
         }
         return true;
     case 9:
-        postGameEvent(127);
+        postGameEvent(GameEvent::MissionEnd);
         notify(_flightStarted ? kGameEndedInFlight : kGameEnded);
         if (_allOutWar) setSessionClosed(true);
         resetGame();
@@ -236,7 +237,7 @@ bool MultiplayerGameManager::dispatchCommand(const ControlMessage& m, int sender
     case 50: onLeaveRequest(sender); return true;
     case 51:
         leaveGame();
-        postGameEvent(127);
+        postGameEvent(GameEvent::MissionEnd);
         notify(kHostLeft);
         return true;
     case 52:
@@ -468,10 +469,10 @@ void MultiplayerGameManager::startFlight() {
     if (theNetMessageRouter) theNetMessageRouter->resubscribe();
     if (SimGameEventHandler* h = theSimGameEventHandler) {
         if (h->runState() == SimGameEventHandler::Stopped) {
-            h->postGameEvent(126, nullptr);
-            h->postGameEvent(129, nullptr);
+            h->postGameEvent(GameEvent::MissionStart, nullptr);
+            h->postGameEvent(GameEvent::ResumeSimulation, nullptr);
         } else if (h->runState() == SimGameEventHandler::Paused) {
-            h->postGameEvent(129, nullptr);
+            h->postGameEvent(GameEvent::ResumeSimulation, nullptr);
         }
     }
     setOwnAircraftControl(MStatus::PLAYER_CONTROLLED);
@@ -491,7 +492,7 @@ void MultiplayerGameManager::onLeaveRequest(int p) {
     if (!validPlayer(p) || !slot(p).number) return;
     if (_playerCount <= 2 && _gameLaunched) {
         leaveGame();
-        postGameEvent(127);
+        postGameEvent(GameEvent::MissionEnd);
         notify(kLastClientLeft);
         return;
     }

@@ -14,6 +14,7 @@
 #include "MMotion/MotionInput.h"
 #include "MStatus/ControlMessage.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/EntityDescription.h"
@@ -425,7 +426,7 @@ void MultiplayerGameManager::createPlayerAircraft(int n) {
         if (theSimGameEventHandler) {
             GameEventPayload payload;
             payload.word0 = reinterpret_cast<intptr_t>(e);
-            theSimGameEventHandler->postGameEvent(22, &payload);
+            theSimGameEventHandler->postGameEvent(GameEvent::CockpitCommand22, &payload);
         }
         addOwnFormation(_formationCounter, e);
         seat.entityId = packedIdOf(e);
@@ -454,7 +455,7 @@ void MultiplayerGameManager::createRemoteAircraft(const PlayerAircraftMessage& m
     if (theSimGameEventHandler) {
         GameEventPayload payload;
         payload.word0 = reinterpret_cast<intptr_t>(e);
-        theSimGameEventHandler->postGameEvent(22, &payload);
+        theSimGameEventHandler->postGameEvent(GameEvent::CockpitCommand22, &payload);
     }
     if (e->motion()) {
         MotionInput in;

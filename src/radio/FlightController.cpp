@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "MBrain/Formation.h"
 #include "MBrain/FormationMembership.h"
@@ -18,6 +17,7 @@
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "platform/crt.h"
 #include "radio/MissionSoundsManager.h"
 #include "radio/TallyManager.h"
 #include "radio/TowersManager.h"
@@ -146,7 +146,7 @@ void FlightController::freeSlot(ControllerContact& slot) {
 void FlightController::trackContact(const EntityId& id, const std::string& callsign, float range, const Vec3& d,
                                     CEntity* contact) {
     for (const ControllerContact& c : _contacts)
-        if (!c.entityId.isNull() && c.entityId != id && strcasecmp(c.callsign.c_str(), callsign.c_str()) == 0) return;
+        if (!c.entityId.isNull() && c.entityId != id && plat::crt::stricmp(c.callsign.c_str(), callsign.c_str()) == 0) return;
     for (ControllerContact& c : _contacts) {
         if (c.entityId != id || id.isNull()) continue;
         c.range = range;
@@ -232,7 +232,7 @@ float FlightController::bearingDegrees(const Pose& pose, const Vec3& point) {
 }
 
 namespace {
-bool startsWith(const char* name, const char* prefix) { return strncasecmp(name, prefix, std::strlen(prefix)) == 0; }
+bool startsWith(const char* name, const char* prefix) { return plat::crt::strnicmp(name, prefix, std::strlen(prefix)) == 0; }
 bool named(const char* name, const char* four, const char* five) { return startsWith(name, four) || startsWith(name, five); }
 
 const char* largeAircraft(const char* name, const char* otherwise) {

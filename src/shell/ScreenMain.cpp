@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <ctime>
-#include <strings.h>
 
 #include "kernel/FileHelpers.h"
+#include "platform/crt.h"
 #include "platform/ini.h"
 #include "shell/NavigationState.h"
 #include "shell/ShellFontCache.h"
@@ -127,10 +127,10 @@ void ScreenMain::buildStatistics() {
     const int dx = 0, dy = 0;
     const auto ratio = [](double v) { return v < 0 ? std::string("0") : printed("%.2f", v); };
     _layout = 0;
-    if (strcasecmp(mode, "random_1") == 0) _layout = 1;
-    else if (strcasecmp(mode, "random_2") == 0) _layout = 2;
-    else if (strcasecmp(mode, "random_3") == 0) _layout = 3;
-    else if (strcasecmp(mode, "random_4") == 0) _layout = 4;
+    if (plat::crt::stricmp(mode, "random_1") == 0) _layout = 1;
+    else if (plat::crt::stricmp(mode, "random_2") == 0) _layout = 2;
+    else if (plat::crt::stricmp(mode, "random_3") == 0) _layout = 3;
+    else if (plat::crt::stricmp(mode, "random_4") == 0) _layout = 4;
     static const char* const kNext[5] = {"random_1", "random_2", "random_3", "random_4", "random_1"};
     plat::ini::writeString("Menu", "PlayerMode", kNext[_layout], settings.c_str());
     switch (_layout) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <strings.h>
 
 #include "kernel/CachedProfile.h"
+#include "platform/crt.h"
 #include "shell/QmeServices.h"
 #include "shell/ScreenQme.h"
 #include "shell/ShellServices.h"
@@ -175,7 +175,7 @@ void ScreenQme::nonCombatRule(Flight f) {
     static constexpr int tasks[] = {kAustinAi, kBuickAi, kCorvetteAi, kDodgeAi};
     const std::string name = aircraftOfSelection(f);
     const bool nonCombat = std::any_of(std::begin(kNonCombat), std::end(kNonCombat),
-                                       [&](const char* n) { return strcasecmp(n, name.c_str()) == 0; });
+                                       [&](const char* n) { return plat::crt::stricmp(n, name.c_str()) == 0; });
     if (nonCombat) combo(tasks[f]).setCurSel(0);
     enableCombo(tasks[f], !nonCombat);
 }

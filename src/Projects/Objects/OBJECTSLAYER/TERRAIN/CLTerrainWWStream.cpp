@@ -27,7 +27,6 @@ using terrain::truncated;
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainWWStream";
 constexpr float kNearCeiling = 4000.0f;
 constexpr float kHalfLBlock = 2176.0f;
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr float kLitReach = 2.0f;  // block sizes
 constexpr int kWalkLimit = 2800;
 // The 3 x 3 GBlocks of the table are 384 blocks a side.
