@@ -12,6 +12,7 @@
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MCockpit/Radar.h"
+#include "MCockpit/Sms.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -265,14 +266,27 @@ float RadarMode::detectability(const RadarContact& c) const {
     MCockpit* cockpit = e->cockpit();
     if (stealthy && cockpit) {
         p *= 0.5f;
+        // Open bays and doors spoil the shape: each opened part counts once.
+        const EntityVisualSettings* vs = e->visualSettings();
+        const GraphicObject* model = vs ? vs->mainModel() : nullptr;
+        const auto opened = [&](int part) {
+            return model && model->nodeSlot(part) && e->motion() &&
+                   e->motion()->getParameter(part, SimTime(cockpitNow())) > 0.0f;
+        };
+        if (opened(69) || opened(70)) p *= 0.8f;
         if (cockpit->warningLights().isOn(MCockpit::kGearDownLight)) p *= 0.7f;
+        if (opened(67)) p *= 0.8f;
     }
     if (cockpit) {
         p *= cockpit->radarMode() >= kStt ? 10.0f : 0.7f;
         p = std::min(p, 100.0f);
-        if (cockpit->getSms()->hasEcm()) p *= 0.5f;
+        if (cockpit->getSms()->ecmOn()) p *= 0.5f;
     }
-    return p;
+    if (stealthy || !cockpit) return p;
+    int stores = 0;
+    for (int i = 0; i < Sms::kStationCount; ++i)
+        if (const WeaponStation* s = cockpit->getSms()->storesList().station(i)) stores += s->count();
+    return p * (1.0f + 0.05f * float(stores));
 }
 
 void RadarMode::stepRange(bool up) {

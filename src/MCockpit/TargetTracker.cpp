@@ -13,11 +13,13 @@
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "Weapons/GameEventRecord.h"
+#include "Weapons/MWeapon.h"
 #include "kernel/EntityDescriptor.h"
 
 namespace {
 constexpr int kSamLockEvent = 16;
 constexpr int kChaffSubtype = 540, kFlareSubtype = 550;
+constexpr int kAirToAirClass = 2, kSurfaceToAirClass = 4;
 
 Vec3 positionOf(CEntity* e) { return e && e->motion() ? e->motion()->getPosition(SimTime(cockpitNow())) : Vec3(); }
 
@@ -215,7 +217,8 @@ int TargetTracker::firstAirDanger() const {
 }
 
 float TargetTracker::samLaunchValue() const {
-    // The weapons give no station class yet, so no listed missile is known to be surface-to-air.
+    for (const ClosingMissile& m : _missiles)
+        if (MWeapon::stationClass(resolve(m.missile)) == kSurfaceToAirClass) return m.distance;
     return -1.0f;
 }
 
@@ -224,6 +227,7 @@ float TargetTracker::aaLaunchValue() const {
         CEntity* w = resolve(m.missile);
         const int sub = weaponSubtype(w);
         if (!w || sub == kChaffSubtype || sub == kFlareSubtype) continue;
+        if (MWeapon::stationClass(w) != kAirToAirClass) continue;
         return missileDistance(w);
     }
     return -1.0f;

@@ -5,7 +5,9 @@
 #include "Weapons/MWeapon.h"
 
 #include "CEntity/CEntity.h"
+#include "MCockpit/AircraftRefuelingComponent.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/Sms.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "camera/CameraSettings.h"
 #include "kernel/EntityDescriptor.h"
@@ -162,9 +164,11 @@ bool RefuelMode::start(const CameraTargets& t, double) {
         return false;
     }
     _a = idOf(t.first);
-    // The tanker comes from the aircraft's refuelling component once air refuelling is built.
-    _b = nullEntityId;
-    _state.hasPartner = 0;
+    MCockpit* cockpit = t.first->cockpit();
+    auto* receiver = cockpit ? dynamic_cast<AircraftRefuelingComponent*>(cockpit->refueling()) : nullptr;
+    CEntity* tanker = receiver ? receiver->tanker() : nullptr;
+    _b = tanker ? idOf(tanker) : nullEntityId;
+    _state.hasPartner = tanker ? 1 : 0;
     _primaryCount = 0;
     setSecondary(t.first);
     _state.size = size(t.first);
@@ -247,16 +251,18 @@ bool TVMode::update(double t) {
     if (!_started) return false;
     CEntity* a = find(_a);
     if (!a || !find(_b)) return false;
-    // A weapon in flight carries the camera; a weapon still on its launcher is not looked at.
+    // A weapon in flight carries the camera; one still on its launcher looks from the launcher.
     const int objectType = _a.objectType;
-    if (objectType >= 22 && objectType <= 26) {
-        if (!hasMotion(a)) return false;
-        _state.carrierLocation = location(a, t);
-        _state.weaponInFlight = 1;
+    MWeapon* weapon = objectType >= 22 && objectType <= 26 ? a->asWeapon() : nullptr;
+    if (weapon && !weapon->fired()) {
+        if (CEntity* launcher = weapon->launcher(); hasMotion(launcher)) {
+            _state.carrierLocation = location(launcher, t);
+            _state.weaponInFlight = 0;
+        }
     } else {
         if (!hasMotion(a)) return false;
         _state.carrierLocation = location(a, t);
-        _state.weaponInFlight = 0;
+        _state.weaponInFlight = weapon ? 1 : 0;
     }
     _state.carrierAttitude = _state.carrierLocation.angles;
     if (_designated) {
@@ -372,14 +378,51 @@ bool MissileChaseMode::update(double t) {
     return true;
 }
 
+namespace {
+// Stores that fall on a point rather than fly at an entity: their own stored aim is the view's.
+bool aimsAtPoint(int32_t code) {
+    return code == 500 || code == 510 || code == 520 || code == 640 || code == 650 || code == 655 || code == 660;
+}
+constexpr int32_t kGunCode = 565;
+}  // namespace
+
+void LaunchMode::takeAim(CEntity* w, CEntity* l, double t) {
+    _target = nullEntityId;
+    MWeapon* weapon = w->asWeapon();
+    const int32_t code = typeCode(w);
+    MCockpit* cockpit = l ? l->cockpit() : nullptr;
+    CEntity* current = cockpit ? cockpit->currentTarget() : nullptr;
+    if (aimsAtPoint(code)) {
+        if (weapon) _state.aimPoint = weapon->aimPose();
+    } else if (current && code != kGunCode && weapon && weapon->targetEntity() &&
+               idOf(weapon->targetEntity()) == idOf(current)) {
+        _target = idOf(current);
+        if (hasMotion(current)) _state.aimPoint = location(current, t);
+    }
+    _state.targetLink = find(_target);
+}
+
+void LaunchMode::followTarget(double t) {
+    CEntity* target = moving(_target);
+    if (!target) return;
+    _state.launched = 1;
+    _state.followedLocation = location(target, t);
+    _state.followedAttitude = _state.followedLocation.angles;
+    _state.followedVelocity = velocity(target, t);
+}
+
 bool LaunchMode::start(const CameraTargets& t, double time) {
     if (!t.first || !t.second) return false;
     _w = idOf(t.first), _l = idOf(t.second);
-    _state.weaponStart = location(t.first, time).position;
+    _state.weapon = t.first;
+    takeAim(t.first, t.second, time);
+    _state.weaponStart = hasMotion(t.first) ? location(t.first, time).position : Vec3();
     _state.one = 1;
     _state.size = size(t.first);
-    _state.stationPosition = Vec3();
-    _state.sideFlag = 1;
+    int station = -1;
+    MCockpit* cockpit = t.second->cockpit();
+    _state.stationPosition = cockpit ? cockpit->getSms()->storesList().findStationOf(_w, station) : Vec3();
+    _state.sideFlag = _state.stationPosition.x <= 0.0f ? 1 : 0;
     _state.launchTime = 0.0;
     _primaryCount = 0;
     setSecondary(t.second, t.first);
@@ -388,24 +431,33 @@ bool LaunchMode::start(const CameraTargets& t, double time) {
 
 bool LaunchMode::update(double t) {
     CEntity* w = find(_w);
-    if (!w) return false;
-    // A weapon with a motion of its own is in flight; before that the launcher is followed.
-    CEntity* followed = hasMotion(w) ? w : find(_l);
-    if (!hasMotion(followed)) return false;
-    if (followed == w) {
+    if (!w) {
+        // The weapon is gone: its target is watched while the link lasts.
+        if (_target.isNull()) return false;
+        followTarget(t);
+        _state.weapon = nullptr;
+        return true;
+    }
+    _state.weapon = w;
+    CEntity* l = find(_l);
+    takeAim(w, l, t);
+    MWeapon* weapon = w->asWeapon();
+    const bool fired = weapon ? weapon->fired() != 0 : hasMotion(w);
+    if (fired) {
+        if (!hasMotion(w)) return false;
         if (_state.launchTime == 0.0) _state.launchTime = t;
         _state.launched = 1;
-    } else {
+        _state.followedLocation = location(w, t);
+        _state.followedAttitude = _state.followedLocation.angles;
+        _state.followedVelocity = velocity(w, t);
+    } else if (_state.launchTime == 0.0) {
+        if (!hasMotion(l)) return false;
         _state.launched = 0;
-    }
-    _state.followedLocation = location(followed, t);
-    _state.followedAttitude = _state.followedLocation.angles;
-    _state.followedVelocity = velocity(followed, t);
-    _state.weapon = w;
-    _state.targetLink = nullptr;
-    if (MWeapon* weapon = w->asWeapon()) {
-        _state.aimPoint = weapon->aimPose();
-        _state.targetLink = weapon->targetEntity();
+        _state.followedLocation = location(l, t);
+        _state.followedAttitude = _state.followedLocation.angles;
+        _state.followedVelocity = velocity(l, t);
+    } else {
+        followTarget(t);
     }
     return true;
 }

@@ -306,8 +306,13 @@ public:
     bool update(double time) override;
 
 private:
+    // The aim point and the target link, from the launcher's current target and the weapon's.
+    void takeAim(CEntity* w, CEntity* l, double t);
+    // Looks at the weapon's target (launched) while the link lasts.
+    void followTarget(double t);
+
     LaunchState _state;
-    EntityId _w, _l;
+    EntityId _w, _l, _target;
 };
 
 // Type 18: the ejection: the pilot, the aircraft and up to three ejected objects in all.

@@ -21,10 +21,8 @@ int ChooseCameraEvent::execute() {
     // A watched weapon that is gone is no longer in flight.
     CEntity* watched = _watched.isNull() ? nullptr : EntityRegistry::findById(_watched);
     const bool done = _watched.isNull() || (watched && watched == first) || !view_targets::weaponInFlight(watched);
-    // The weapon-follow views the game-event handler schedules its return from (14, 16) end
-    // as the weapon view does.
-    const bool following = type == 14 || type == 16 || type == 17;
-    if (type != 12 && !(following && done)) return 0;
+    // A view the player chose himself (the front view, the missile chase) is his to leave.
+    if (type != 12 && !(type == 17 && done)) return 0;
     CEntity* entity = _entity.isNull() ? nullptr : EntityRegistry::findById(_entity);
     if (!entity) return 0;
     theCameraManager->switchCamera(_cameraType, entity, currentSimTime(), 0, 0, true);

@@ -425,6 +425,26 @@ TEST(ThreatTracker, LockOnNearestHostileAndTypeCodes) {
     EXPECT_EQ(f.tracker.lockOn(TargetTracker::Air), far);
 }
 
+TEST(ThreatTracker, LaunchValuesTakeTheFirstMissileOfTheirClass) {
+    TrackerFixture f;
+    CockpitAircraft* site = f.at(20000.0f, 2, 300);
+    CockpitAircraft* bomb = f.at(3000.0f, 2, 500);  // an air-to-ground store listed nearest
+    CockpitAircraft* sam = f.at(9000.0f, 2, 620);
+    CockpitAircraft* aam = f.at(7000.0f, 2, 600);
+    f.s.frame(10);
+    EXPECT_FLOAT_EQ(f.tracker.samLaunchValue(), -1.0f);
+    EXPECT_FLOAT_EQ(f.tracker.aaLaunchValue(), -1.0f);
+    for (CockpitAircraft* m : {bomb, sam, aam}) f.tracker.onMissileLaunched(site, m);
+    // The surface-to-air missile's distance when it was reported; the air-to-air one's now.
+    EXPECT_NEAR(f.tracker.samLaunchValue(), 9000.0f, 1.0f);
+    EXPECT_NEAR(f.tracker.aaLaunchValue(), 7000.0f, 1.0f);
+    aam->place(Vec3(100000, 100000 + 4000, 3000));
+    sam->place(Vec3(100000, 100000 + 2000, 3000));
+    f.s.frame(1);
+    EXPECT_NEAR(f.tracker.aaLaunchValue(), 4000.0f, 1.0f);
+    EXPECT_NEAR(f.tracker.samLaunchValue(), 9000.0f, 1.0f);
+}
+
 TEST(ThreatTracker, TenEntriesAtMost) {
     TrackerFixture f;
     std::vector<CockpitAircraft*> threats;

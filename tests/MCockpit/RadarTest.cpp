@@ -146,14 +146,30 @@ TEST(RadarScan, Detectability) {
         int targetRadar;  // 0 off, else on
         float height;
         float percent;
+        int type = 180;  // 140 carries an ECM set
+        bool ecmOn = false;
+        int stores = 0;
     };
     // 40 nm, return 50: 50 - 30 = 20; radiating x 10 capped to 100, silent x 0.7; below the own
-    // aircraft x 0.7 more; within 3 nm a controlled aircraft shows at the full range.
+    // aircraft x 0.7 more; within 3 nm a controlled aircraft shows at the full range. An ECM set
+    // halves the figure only while it jams; every store carried adds 5 % after the cap.
     const Case cases[] = {{40.0f, 50, 1, 3000.0f, 100.0f}, {40.0f, 50, 0, 3000.0f, 14.0f},
                           {40.0f, 50, 0, 2000.0f, 9.8f},   {2.0f, 10, 0, 2000.0f, 100.0f},
-                          {12.5f, 0, 0, 3000.0f, 68.6f}};
+                          {12.5f, 0, 0, 3000.0f, 68.6f},
+                          {40.0f, 50, 0, 3000.0f, 14.0f, 140, false},
+                          {40.0f, 50, 0, 3000.0f, 7.0f, 140, true},
+                          {40.0f, 50, 1, 3000.0f, 60.0f, 140, true, 4},
+                          {40.0f, 50, 0, 3000.0f, 15.4f, 180, false, 2}};
     for (const Case& c : cases) {
         CockpitAircraft* t = w.enemy(c.nm * kNm, c.height, c.rcs);
+        t->descriptor()->typeCode = c.type;
+        if (c.stores) {
+            StationRecord pair;
+            pair.objectType = 24, pair.subType = 580, pair.quantity = c.stores / 2, pair.weaponName = "aim9";
+            t->cp().loadStation(pair, 1);
+            t->cp().loadStation(pair, 7);
+        }
+        if (c.ecmOn) ASSERT_TRUE(t->cp().getSms()->activateEcm());
         if (c.targetRadar) {
             t->cp().radar().toggleMasterMode();
             ASSERT_GE(t->cp().radarMode(), RadarMode::kStt);
@@ -162,7 +178,8 @@ TEST(RadarScan, Detectability) {
         contact.entity = t->descriptor()->id;
         contact.distance = c.nm * kNm;
         contact.position = Vec3(110000, 116000 + c.nm * kNm, c.height);
-        EXPECT_NEAR(w.radar().current()->detectability(contact), c.percent, 0.01f) << c.nm << " nm rcs " << c.rcs;
+        EXPECT_NEAR(w.radar().current()->detectability(contact), c.percent, 0.01f)
+            << c.nm << " nm rcs " << c.rcs << " type " << c.type << " ecm " << c.ecmOn << " stores " << c.stores;
     }
 }
 

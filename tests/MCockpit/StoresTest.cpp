@@ -14,6 +14,7 @@
 #include "Weapons/WeaponEntity.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "camera/CameraManager.h"
+#include "camera/CameraModes.h"
 #include "kernel/SimHelpers.h"
 #include "platform/crt.h"
 
@@ -768,6 +769,50 @@ struct BombRun {
 };
 
 }  // namespace
+
+TEST(Stores, LaunchAndTvViewsWatchFromTheLauncherUntilTheStoreIsFired) {
+    BombRun run(500, "MK82");
+    smsOf(run.a).setRipple(1, 100);
+    CEntity* w = run.weapon();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->asWeapon()->fired(), 0);
+    CameraManager& cameras = *theCameraManager;
+    ASSERT_EQ(cameras.switchCamera(17, CameraTargets(w, run.a), run.s.now(), 0, 0, false), CameraManager::Switched);
+    ASSERT_EQ(cameras.switchCamera(10, CameraTargets(w, run.a), run.s.now(), 1, 0, false), CameraManager::Switched);
+    CameraMode& launchMode = *cameras.mode(17);
+    CameraMode& tvMode = *cameras.mode(10);
+    const auto& launch = *static_cast<const LaunchState*>(launchMode.targetState());
+    const auto& tv = *static_cast<const TVState*>(tvMode.targetState());
+    int station = -1;
+    const Vec3 pylon = smsOf(run.a).storesList().findStationOf(w->descriptor()->id, station);
+    ASSERT_EQ(station, 4);
+    EXPECT_NEAR((launch.stationPosition - pylon).length(), 0.0f, 1e-4f);
+    EXPECT_EQ(launch.sideFlag, pylon.x <= 0.0f ? 1 : 0);
+
+    // On the pylon: both views look from the aircraft.
+    run.s.frame(1);
+    ASSERT_TRUE(launchMode.update(run.s.now()));
+    ASSERT_TRUE(tvMode.update(run.s.now()));
+    const Vec3 aircraft = run.a->motion->getPosition(SimTime(run.s.now()));
+    EXPECT_EQ(launch.launched, 0);
+    EXPECT_NEAR((launch.followedLocation.position - aircraft).length(), 0.0f, 0.01f);
+    EXPECT_EQ(tv.weaponInFlight, 0);
+    EXPECT_NEAR((tv.carrierLocation.position - aircraft).length(), 0.0f, 0.01f);
+
+    // Fired: the store carries both, and the launch view takes the store's own aim.
+    ASSERT_EQ(smsOf(run.a).requestRelease(nullptr, 0, false), 1);
+    run.s.advance(0.05);
+    ASSERT_EQ(w->asWeapon()->fired(), 1);
+    ASSERT_TRUE(launchMode.update(run.s.now()));
+    ASSERT_TRUE(tvMode.update(run.s.now()));
+    const Vec3 store = w->motion()->getPosition(SimTime(run.s.now()));
+    EXPECT_EQ(launch.launched, 1);
+    EXPECT_GT(launch.launchTime, 0.0);
+    EXPECT_NEAR((launch.followedLocation.position - store).length(), 0.0f, 0.01f);
+    EXPECT_NEAR(launch.aimPoint.position.y, BombRun::kBallisticY, 60.0f);
+    EXPECT_EQ(tv.weaponInFlight, 1);
+    EXPECT_NEAR((tv.carrierLocation.position - store).length(), 0.0f, 0.01f);
+}
 
 TEST(Stores, UnguidedBombsGoToThePagesImpactPointOrTheLedTarget) {
     {

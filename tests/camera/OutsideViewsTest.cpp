@@ -695,6 +695,12 @@ TEST(ChooseCameraEvent, ReturnsFromTheWeaponViewOnlyOnceTheWeaponIsDone) {
     ASSERT_EQ(c.switchCamera(15, s.player, 1.0, 0, 0, false), CameraManager::Switched);
     ChooseCameraEvent(6, s.player, weapon).execute();
     EXPECT_EQ(c.getCameraType(0), 15);
+    // The front and missile-chase views stay even once the weapon is done.
+    for (int chosen : {14, 16}) {
+        ASSERT_EQ(c.switchCamera(chosen, CameraTargets(weapon, s.player), 1.0, 0, 0, false), CameraManager::Switched);
+        ChooseCameraEvent(6, s.player, nullptr).execute();
+        EXPECT_EQ(c.getCameraType(0), chosen);
+    }
     ASSERT_EQ(c.switchCamera(17, CameraTargets(weapon, s.player), 1.0, 0, 0, false), CameraManager::Switched);
     ChooseCameraEvent(6, s.player, weapon).execute();
     EXPECT_EQ(c.getCameraType(0), 6);

@@ -174,14 +174,21 @@ TEST(Lifecycle, WeaponFollowReturnsAfterTheTargetDelay) {
     player->motion()->setPose(Pose(Vec3(0, 0, 1000), EulerAngles()));
     target->motion()->setPose(Pose(Vec3(0, 0, 1000), EulerAngles()));
     near->motion()->setPose(Pose(Vec3(0, 500, 1000), EulerAngles()));
-    theCameraManager->switchCamera(16, player, 0.0, 0, 0, true);
+    ASSERT_EQ(theCameraManager->switchCamera(17, CameraTargets(near, player), 0.0, 0, 0, true), CameraManager::Switched);
     r.event(82, reinterpret_cast<intptr_t>(static_cast<CEntity*>(near)));
     ASSERT_EQ(followedWeaponId(), idOf(near));
     r.seconds(5);
-    EXPECT_EQ(theCameraManager->getCameraType(0), 16);
+    EXPECT_EQ(theCameraManager->getCameraType(0), 17);
     r.seconds(2);
     // Back to the last cockpit view 6 s after the launch of a weapon near its target.
     EXPECT_EQ(theCameraManager->getCameraType(0), theCameraManager->getLastCockpitViewType());
+    resetFollowedWeapon();
+    // The missile chase the player chose himself stays.
+    theCameraManager->switchCamera(16, player, r.handler->getSimTime(), 0, 0, true);
+    r.event(82, reinterpret_cast<intptr_t>(static_cast<CEntity*>(near)));
+    ASSERT_EQ(followedWeaponId(), idOf(near));
+    r.seconds(7);
+    EXPECT_EQ(theCameraManager->getCameraType(0), 16);
     resetFollowedWeapon();
 }
 
