@@ -31,8 +31,10 @@ void CockpitDisplayData::setLabels(const Label* labels, int count) {
 }
 
 void CockpitDisplayData::setThreats(const Threat* threats, int count) {
-    std::copy(threats, threats + kThreatCount, _threats.begin());
-    _threatCount = std::clamp(count, 0, kThreatCount);
+    // The first count entries only: a shorter table than ten is never read past its end.
+    _threatCount = threats ? std::clamp(count, 0, kThreatCount) : 0;
+    _threats.fill(Threat{});
+    std::copy(threats, threats + _threatCount, _threats.begin());
 }
 
 void CockpitDisplayData::setRadarPicture(const RadarContact* contacts, int count, int32_t mode, int32_t rangeStep,

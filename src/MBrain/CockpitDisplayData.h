@@ -110,6 +110,7 @@ public:
     void setEngine2(const EngineGauges& gauges) { _engine2 = gauges; }
     void setAfterburnerState(int32_t state) { _afterburnerState = state; }
     void setNavigation(const Navigation& readout) { _navigation = readout; ++_navigationPublishes; }
+    // Copies the first count entries (at most ten); the rest of the table is free.
     void setThreats(const Threat* threats, int count);
     // Keeps at most 20 characters, always terminated.
     void setTargetName(const char* name);

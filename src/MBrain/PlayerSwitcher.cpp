@@ -1,5 +1,6 @@
 #include "MBrain/PlayerSwitcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -324,6 +325,8 @@ bool PlayerSwitcher::fillInfo(CEntity* e, AircraftInfo* r) {
 }
 
 void PlayerSwitcher::listSwitchableAircraft(AircraftInfo* records, int& count) {
+    // With records, the count given is the array's size: the list stops there.
+    const int capacity = records ? std::max(count, 0) : 0;
     std::string names[kMaxListedFormations];
     int found = kMaxListedFormations;
     _manager->collectSwitchableNames(names, found);
@@ -335,6 +338,7 @@ void PlayerSwitcher::listSwitchableAircraft(AircraftInfo* records, int& count) {
         for (int slot = 0; slot < Formation::kSlotCount; ++slot) {
             CEntity* m = f->getMember(slot);
             if (!m || !m->descriptor() || !controlledAircraftType(m->descriptor()->getTypeCode()) || !alive(m)) continue;
+            if (records && count >= capacity) return;
             if (!records || fillInfo(m, &records[count])) ++count;
         }
     }

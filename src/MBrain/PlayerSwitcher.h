@@ -71,7 +71,8 @@ public:
     // --- Lists of the map screens -------------------------------------------------------------
     // One record; true when it got an icon. False, filling nothing, without entity or record.
     bool fillInfo(CEntity* entity, AircraftInfo* record);
-    // The living aircraft of the first ten switchable formations; with null records only counts.
+    // The living aircraft of the first ten switchable formations, at most count of them written
+    // (count in: the array's size; out: how many were written); with null records only counts.
     void listSwitchableAircraft(AircraftInfo* records, int& count);
     bool getMemberInfo(AircraftInfo* record, int formationNumber, int slot);
     // Every present entity of the mission, at most count of them written; count receives the

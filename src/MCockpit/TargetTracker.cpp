@@ -235,18 +235,20 @@ float TargetTracker::aaLaunchValue() const {
 
 void TargetTracker::publish(bool empty) {
     if (!cockpitSharedData) return;
+    // The threats in slot order, packed: the display copies the first count of them.
     std::array<CockpitDisplayData::Threat, kCapacity> out{};
+    int used = 0;
     if (!empty)
-        for (size_t i = 0; i < out.size(); ++i) {
-            const Threat& t = _threats[i];
+        for (const Threat& t : _threats) {
             if (t.entity.isNull()) continue;
-            out[i].used = true;
-            out[i].typeCode = t.typeCode;
-            out[i].x = t.position.x, out[i].y = t.position.y, out[i].z = t.position.z;
-            out[i].missile = t.missileFlag;
-            out[i].dangerous = t.dangerous;
+            CockpitDisplayData::Threat& o = out[size_t(used++)];
+            o.used = true;
+            o.typeCode = t.typeCode;
+            o.x = t.position.x, o.y = t.position.y, o.z = t.position.z;
+            o.missile = t.missileFlag;
+            o.dangerous = t.dangerous;
         }
-    cockpitSharedData->setThreats(out.data(), empty ? 0 : _count);
+    cockpitSharedData->setThreats(out.data(), used);
     // The radar warning page's emitters: the used threats, a locking one blinking.
     std::array<MfdFeed::RwrEmitter, MfdFeed::kRwrEmitters> rwr{};
     int n = 0;

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "MBrain/CockpitDisplayData.h"
@@ -42,6 +44,29 @@ TEST(DisplayData, WaypointsBeyondFiftyAreCountedButNotHeld) {
     EXPECT_FLOAT_EQ(data.waypoint(49).distance, 49000.0f);
     EXPECT_EQ(data.setNavigation(nullptr, 0.0f, 0.0f, 0.0f), 0);
     EXPECT_EQ(data.waypointsHeld(), 0);
+}
+
+// The threat table holds the first count entries given, never more than ten, and no more is
+// read than that: a two-entry table is copied whole, a full one cut to its count.
+TEST(DisplayData, ThreatsTakeTheirCountOnly) {
+    CockpitDisplayData data;
+    CockpitDisplayData::Threat two[2];
+    two[0].used = two[1].used = true;
+    two[1].typeCode = 7;
+    data.setThreats(two, 2);
+    EXPECT_EQ(data.threatCount(), 2);
+    EXPECT_EQ(data.threats()[1].typeCode, 7);
+    EXPECT_FALSE(data.threats()[2].used);
+    std::vector<CockpitDisplayData::Threat> many(20);
+    for (auto& t : many) t.used = true;
+    data.setThreats(many.data(), 3);
+    EXPECT_EQ(data.threatCount(), 3);
+    EXPECT_TRUE(data.threats()[2].used);
+    EXPECT_FALSE(data.threats()[3].used);
+    data.setThreats(many.data(), 20);
+    EXPECT_EQ(data.threatCount(), CockpitDisplayData::kThreatCount);
+    data.setThreats(nullptr, 5);
+    EXPECT_EQ(data.threatCount(), 0);
 }
 
 TEST(DisplayData, RangeScaleSteps) {

@@ -18,6 +18,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
+#include "mission/MissionTestSupport.h"
 #include "platform/time.h"
 
 namespace {
@@ -162,6 +163,44 @@ TEST_F(Switching, SwitchCommandsByCallsign) {
     ASSERT_FALSE(texts.textLines().empty());
     EXPECT_EQ(texts.textLines().back().text, "Switching to Dodge");
     EXPECT_EQ(dodge2->status()->controlStatus(), MStatus::PLAYER_CONTROLLED);
+}
+
+// The map and position screens hand the list an array of their own size; a mission with more
+// living aircraft on the player's side than that fills the array and stops.
+TEST_F(Switching, TheSwitchableListStopsAtTheArraysSize) {
+    MissionTree tree;
+    tree.tables["simulation/BaseObject"] = rows({"Name|ObjectType|BlueIconFileName", "Jet|ControlledAircraft|jet.bmp"});
+    std::string error;
+    ASSERT_TRUE(tree.generate(error)) << error;
+    const std::string oldCwd = plat::sys::workingDir();
+    plat::sys::setWorkingDir(tree.run);
+    theMissionLoader->openDatabases();
+    std::vector<CEntity*> austin, buick;
+    for (int i = 1; i <= 4; ++i) austin.push_back(aircraft(i));
+    for (int i = 5; i <= 7; ++i) buick.push_back(aircraft(i));
+    for (const auto& e : entities) e->descriptor()->setText3("Jet");
+    flight(1, "Austin", austin);
+    flight(2, "Buick", buick);
+    buick[1]->status()->setLifeStatus(MStatus::KILLED);
+
+    int all = 0;
+    switcher().listSwitchableAircraft(nullptr, all);
+    EXPECT_EQ(all, 6);
+    for (int capacity : {0, 3, 6, 9}) {
+        std::vector<AircraftInfo> records(size_t(capacity) + 1);
+        records.back().iconName = "untouched";
+        int n = capacity;
+        switcher().listSwitchableAircraft(capacity ? records.data() : nullptr, n);
+        if (!capacity) continue;
+        EXPECT_EQ(n, std::min(capacity, 6)) << capacity;
+        EXPECT_EQ(records[0].iconName, "jet.bmp") << capacity;
+        EXPECT_EQ(records[size_t(n - 1)].packedId, (n == 6 ? buick[2] : entities[size_t(n - 1)].get())->descriptor()->id.packed())
+            << capacity;
+        EXPECT_EQ(records.back().iconName, "untouched") << capacity;
+    }
+    plat::sys::setWorkingDir(oldCwd);
+    plat::sys::setProgramPathOverride("");
+    plat::ini::clearCache();
 }
 
 TEST(SwitcherLists, HeadingSectorsAndThreatRings) {
