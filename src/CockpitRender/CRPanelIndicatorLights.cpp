@@ -105,7 +105,14 @@ void CRPanelIndicatorLights::loadRecords(const CockpitPanelConfig& c) {
     const CockpitPanelConfig::Tape* tapes[2] = {&c.panelVario, &c.panelAoa};
     for (int i = 0; i < 2; ++i) {
         const CockpitPanelConfig::Tape& t = *tapes[i];
-        if (!t.active || t.panelHeight <= 0 || t.bottom - t.top < t.panelHeight) continue;
+        if (!t.active || t.panelHeight <= 0) continue;
+        // A window taller than its strip has no place to slide in (the draw's clamp would have
+        // its low bound above its high one): that strip is not shown.
+        if (t.bottom - t.top < t.panelHeight) {
+            plat::log::warning("cockpit: %s PanelHeight %d is more than its Bottom - Top (%d); the strip is not shown",
+                               i == 0 ? "PANELVARIO" : "PANELAOA", int(t.panelHeight), int(t.bottom - t.top));
+            continue;
+        }
         Strip& s = _strips[size_t(_stripCount++)];
         s.vario = i == 0;
         s.divisor = i == 0 ? -60000.0f : 1.1459156f;

@@ -81,6 +81,7 @@ public:
     bool loaded() const { return _loaded; }
     const Light& light(int i) const { return _lights[size_t(i)]; }
     int gaugeCount() const { return _gaugeCount; }
+    int stripCount() const { return _stripCount; }
     const Gauge& gauge(int i) const { return _gauges[size_t(i)]; }
     // The needle angle of a gauge's first needle for a value (negated: clockwise on screen).
     float needleAngle(int gauge, int needle, float value) const;

@@ -428,10 +428,22 @@ bool RenderBridge::renderFrame(bool forceCockpitRedraw) {
 
 bool RenderBridge::updateCursor(bool overlayOpen) { return _cockpitRender && _cockpitRender->updateCursor(overlayOpen); }
 
-GraphicObject* RenderBridge::chooseLodGraphic(const EntityVisualSettings& settings, float) {
+GraphicObject* RenderBridge::chooseMainModel(GraphicObject* const* models, int count, float distance) {
+    if (!models || count <= 0) return nullptr;
+    if (count == 1) return models[0];
+    for (int i = 0; i < count; ++i)
+        if (models[i] && models[i]->farDistance() >= distance) return models[i];
+    return nullptr;
+}
+
+GraphicObject* RenderBridge::chooseLodGraphic(const EntityVisualSettings& settings, float distance) {
     const int mode = settings.modelVariant();
-    // One model per entity so far: the intact one is the only choice of mode 1.
-    if (mode == 1) return settings.mainModelCount() == 1 ? settings.model(EntityVisualSettings::INTACT) : nullptr;
+    if (mode == 1) {
+        // The settings hold one main model (its slot is the intact one): a count above one
+        // still picks from what is held, never nothing for an entity that has a model.
+        GraphicObject* held[1] = {settings.model(EntityVisualSettings::INTACT)};
+        return chooseMainModel(held, std::min(settings.mainModelCount(), 1), distance);
+    }
     if (mode >= 2 && mode <= 4) return settings.model(mode);
     return nullptr;
 }

@@ -124,6 +124,9 @@ public:
     // The graphic of the level-of-detail mode: mode 1 the intact model, modes 2 to 4 the damaged,
     // destroyed and fourth models; null (nothing drawn) otherwise.
     static GraphicObject* chooseLodGraphic(const EntityVisualSettings& settings, float distance);
+    // Mode 1 over a list of main models: the only one, else the first whose own far distance
+    // reaches the distance; null for an empty list or when none reaches it.
+    static GraphicObject* chooseMainModel(GraphicObject* const* models, int count, float distance);
     // A flip (null window or forced); else the back buffer's window area copied onto the window.
     bool present(void* window, bool forceFlip);
     // The terrain's top-view map centred on (x, y), the rectangle's width covering that many

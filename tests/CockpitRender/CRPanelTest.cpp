@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "CockpitRender/CRPanel.h"
@@ -6,6 +10,7 @@
 #include "CockpitRender/CRSurfaceRegistry.h"
 #include "CockpitRender/CRUtils.h"
 #include "CockpitTestFiles.h"
+#include "platform/log.h"
 #include "platform/video/surf.h"
 
 namespace surf = plat::surf;
@@ -161,6 +166,23 @@ TEST_F(Panel, TheFuelCounterHasThePanelUnderItDrawnAgainEachFrame) {
         panel.draw(nullptr, false, 0);
         EXPECT_GT(panel.lastQuadCount(), 20) << frame;
     }
+}
+
+// A strip's window taller than the strip itself is refused with one line; the other strip stays.
+TEST_F(Panel, AStripWindowTallerThanItsStripIsRefusedWithALine) {
+    CRUtils::screenWidth = 600;
+    ASSERT_TRUE(panel.load(picture(640, 480, 300), 90, 15, 1, 1, 9, 0, 0, true, -1, -1));
+    CockpitPanelConfig config;
+    config.panelVario.active = 1, config.panelVario.top = 53, config.panelVario.bottom = 172;
+    config.panelVario.panelHeight = 200;
+    config.panelAoa.active = 1, config.panelAoa.panelHeight = 119;  // exactly Bottom - Top
+    std::vector<std::string> lines;
+    plat::log::setCapture([&](plat::log::Level, const std::string& l) { lines.push_back(l); });
+    CRPanelIndicatorLights lights{&panel, nullptr};
+    lights.loadRecords(config);
+    plat::log::setCapture(nullptr);
+    EXPECT_EQ(lights.stripCount(), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("PanelHeight") != std::string::npos; }), 1);
 }
 
 TEST_F(Panel, MissingPictureLeavesThePanelUnloaded) {

@@ -437,6 +437,23 @@ TEST_F(RenderBridgeTest, AFullViewListSaysSoOnceAFrame) {
 
 // --- The ticker on a memory context ------------------------------------------------------------
 
+// Level of detail, mode 1: an entity with several main models draws the first that reaches
+// as far as it stands, not nothing.
+TEST(LevelOfDetail, TheFirstMainModelThatReachesTheDistance) {
+    GraphicObject near(1, 1), far(2, 1);
+    near.setRange(0.0f, 1000.0f);
+    far.setRange(0.0f, 8000.0f);
+    GraphicObject* list[2] = {&near, &far};
+    struct Case {
+        int count;
+        float distance;
+        GraphicObject* drawn;
+    };
+    for (const Case& c : {Case{0, 10.0f, nullptr}, Case{1, 99999.0f, &near}, Case{2, 500.0f, &near},
+                          Case{2, 1000.0f, &near}, Case{2, 1500.0f, &far}, Case{2, 9000.0f, nullptr}})
+        EXPECT_EQ(RenderBridge::chooseMainModel(list, c.count, c.distance), c.drawn) << c.count << " " << c.distance;
+}
+
 class TickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
