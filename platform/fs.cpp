@@ -292,6 +292,11 @@ bool isDirectory(const std::string& path) {
     return statPath(resolve(path), st) && S_ISDIR(st.st_mode);
 }
 
+bool isLink(const std::string& path) {
+    struct stat st{};
+    return ::lstat(resolve(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int64_t fileLength(const std::string& path) {
     struct stat st{};
     if (!statPath(resolve(path), st)) {

@@ -32,6 +32,8 @@ void setDriveRoot(const std::string& dir);  // empty: the program folder
 bool exists(const std::string& path);
 bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
+// True when the path names a symbolic link itself (whether or not its target exists).
+bool isLink(const std::string& path);
 // -1 when the file cannot be examined.
 int64_t fileLength(const std::string& path);
 bool deleteFile(const std::string& path);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
@@ -17,6 +18,7 @@
 #endif
 
 #include "platform/fs.h"
+#include "platform/log.h"
 
 namespace plat::sys {
 
@@ -139,7 +141,9 @@ int lockFileIn(const std::string& folder, const std::string& name) {
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
         ::close(fd);
+        errno = why;
         return -1;
     }
     return fd;
@@ -150,6 +154,14 @@ bool acquireSingleInstance(const std::string& name, std::string* problem) {
     if (g_instanceFd >= 0) return true;
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
     std::string base = dir && *dir ? dir : "";
+    struct stat st {};
+    if (!base.empty() && (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        // A runtime folder that is not there (a session's variable outliving its folder) is no
+        // reason to refuse the program: the user's own lock folder serves as without the variable.
+        plat::log::warning("XDG_RUNTIME_DIR names %s, which is not a folder; the lock goes to /tmp/vexa-%u",
+                           base.c_str(), unsigned(::getuid()));
+        base.clear();
+    }
     if (base.empty()) {
         std::string why;
         if (!userLockFolder("/tmp", unsigned(::getuid()), base, why)) {
@@ -159,7 +171,11 @@ bool acquireSingleInstance(const std::string& name, std::string* problem) {
     }
     const int fd = lockFileIn(base, name);
     if (fd < 0) {
-        if (problem) *problem = "";
+        // Held by another copy, or the folder refused the lock file: only the first is "one copy".
+        const int why = errno;
+        if (problem)
+            *problem = why == EWOULDBLOCK ? std::string()
+                                          : "cannot make the lock file in " + base + ": " + std::strerror(why);
         return false;
     }
     g_instanceFd = fd;

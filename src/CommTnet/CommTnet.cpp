@@ -384,7 +384,9 @@ void CommTnet::update() {
     }
     if (_mode == 2 && _slaveStart) {
         if (!_joinFailureReported && since(_slaveStart, _settings.joinFailedTimeout)) {
+            // A join by address is said by whoever waits for it, through the failed flag.
             if (!_joiningByAddress) reportJoinFailed();
+            else _joinFailed = true;
             _joinFailureReported = true;
         }
         if (_joinFailureReported) _slaveStart = 0;
@@ -431,6 +433,7 @@ void CommTnet::onEvent(int event, int parameter, const MpEventRecord* record, co
         return;
     }
     case MPE_CONNECT_FAILED:
+        if (_mode == 2 && _joiningByAddress) _joinFailed = true;
         if (_mode == 2) reportJoinFailed();
         return;
     case MPE_PLAY_GAME: _transportGameStarted = true; return;

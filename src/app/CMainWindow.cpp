@@ -62,6 +62,7 @@ PauseState gPause;
 std::function<void()> flightStartHook;
 // "The mission could not be loaded."
 constexpr int kMissionNotLoadedBox = 10;
+constexpr int kJoinFailedBox = 37;  // "The session could not be joined."
 
 // The text band: each notice stays on the in-flight picture for a while from its first frame
 // there, so a notice given while the mission loads is still read when the flight begins.
@@ -321,7 +322,11 @@ bool CMainWindow::onCreateDone() {
     showBackground("Back0.bmp");
     refreshTwinsInFolder(data + "/Dat");
     if (theDirectInput) theDirectInput->DirectInputCreate();
-    theGameOptions().loadFile(plat::sys::programDir() + "/prefs.dat");
+    const std::string prefsProblem = theGameOptions().loadFile(plat::sys::programDir() + "/prefs.dat");
+    if (!prefsProblem.empty()) {
+        playerNotice(prefsProblem);
+        ui::messageBox(static_cast<ui::Handle>(_handle), prefsProblem, "VEXA", ui::MB_OK);
+    }
     PreferencesManager::instance().reapplyKeyMappings();
     if (theSoundUnit) {
         _buttonIn = theSoundUnit->loadMedia(data + "\\Wav\\ButtonIn.wav", false, 1);
@@ -383,7 +388,7 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
         _shell->create(25, shellParent(), &mission);
         break;
     }
-    case kLaunchMultiplayer:
+    case kLaunchMultiplayer: {
         setScoreReportingEnabled(true);
         if (theMissionLoader && theMissionLoader->scenarioManager().scoreReporter()) {
             ScoreReportClient::LaunchSettings s;
@@ -396,14 +401,24 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
             s.scoreKey = _launch.kText;
             theMissionLoader->scenarioManager().scoreReporter()->configure(s);
         }
+        std::string joinRefused;
+        if (_launch.join) {
+            try {
+                joinSessionByAddress(3, _launch.joinAddress.c_str(), true);
+                _directJoin = _launch.joinAddress;
+            } catch (const UtExceptionBase&) {
+                joinRefused = "it is not an IP address";
+            }
+        }
         try {
-            if (_launch.join) joinSessionByAddress(3, _launch.joinAddress.c_str(), true);
             if (_launch.host) hostMultiplayerSession(3, _launch.playerName.c_str());
         } catch (const UtExceptionBase& e) {
             plat::log::warning("multiplayer: %s", e.message.c_str());
         }
         _shell->create(26, shellParent(), nullptr);
+        if (!joinRefused.empty()) sayJoinFailed(_launch.joinAddress, joinRefused);
         break;
+    }
     default: _shell->create(30, shellParent(), nullptr); break;
     }
 }
@@ -427,6 +442,24 @@ void CMainWindow::flyRecording(const std::string& file) {
         playerNotice("the recording \"" + file + "\" cannot be played");
     }
     if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
+}
+
+void CMainWindow::sayJoinFailed(const std::string& address, const std::string& reason) {
+    playerNotice("the session at \"" + address + "\" could not be joined: " + reason);
+    theMessageBoxQueue().show(true, kJoinFailedBox, nullptr, 0, kBoxOk, "\"" + address + "\": " + reason + ".");
+}
+
+void CMainWindow::pollDirectJoin() {
+    if (_directJoin.empty()) return;
+    if (theMultiplayerGameManager && theMultiplayerGameManager->isInSession()) {
+        _directJoin.clear();
+        return;
+    }
+    std::string reason;
+    if (!takeJoinFailure(reason)) return;
+    const std::string address = std::move(_directJoin);
+    _directJoin.clear();
+    sayJoinFailed(address, reason);
 }
 
 void CMainWindow::playLoadedRecording() {

@@ -64,6 +64,8 @@ public:
     void flyRecording(const std::string& file);
     // Once a recording's mission has loaded: its playback starts (the playback screen's part).
     void playLoadedRecording();
+    // A join by address from the command line ("/j") that gave up: said once, with its reason.
+    void pollDirectJoin();
 
     // Commands, pause and replies.
     void onCommand(int command, intptr_t payload);
@@ -111,6 +113,7 @@ private:
     void showBackground(const char* name);
     plat::ui::Handle shellParent() const { return static_cast<plat::ui::Handle>(_handle); }
     void passSelectedMissionToShell();
+    void sayJoinFailed(const std::string& address, const std::string& reason);
 
     ShellNotificationReceiver _receiver;
     std::unique_ptr<AppShellServices> _shellServices;
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<AppViewServices> _viewServices;
     std::unique_ptr<ShellWnd> _shell;
     bool _playWhenLoaded = false;
+    std::string _directJoin;  // the "/j" address while its join is under way
     // The HTML briefing shown over the main window, with the windows its links open.
     BriefWnd _briefWnd;
     BriefPictureWnd _briefPicture;

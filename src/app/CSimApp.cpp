@@ -1,5 +1,6 @@
 #include "app/CSimApp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,33 @@ void loadTextTables() {
     readTextTable(p.actionDataPath + "\\Txt\\keys.trx", kActionCount, 199, actions);
 }
 
+std::string settingsFileProblem(const std::string& path) {
+    plat::fs::FileInfo info;
+    if (!plat::fs::fileInfo(path, info) || !info.exists)
+        return plat::fs::isLink(path) ? "is a link to a file that does not exist" : "is missing";
+    if (info.directory) return "is a folder, not a settings file";
+    if (!info.regular) return "is not a regular file";
+    std::string text;
+    if (!plat::fs::readFile(path, text))
+        return plat::sys::lastError() == plat::sys::kErrAccessDenied ? "may not be read (permission denied)" : "could not be read";
+    if (text.empty()) return "is empty";
+    const bool bom16 = text.size() >= 2 && ((uint8_t(text[0]) == 0xFF && uint8_t(text[1]) == 0xFE) ||
+                                            (uint8_t(text[0]) == 0xFE && uint8_t(text[1]) == 0xFF));
+    const size_t nul = text.find('\0');
+    if (bom16 || (nul != std::string::npos && nul < 2 && text.size() >= 4 && (text[nul + 2] == '\0')))
+        return "is UTF-16 text; save it as plain text (ASCII or UTF-8)";
+    if (nul != std::string::npos) {
+        const size_t line = size_t(std::count(text.begin(), text.begin() + long(nul), '\n')) + 1;
+        return "holds NUL bytes (the first on line " + std::to_string(line) + "): it is damaged";
+    }
+    if (text.find('\n') == std::string::npos && text.find('\r') != std::string::npos)
+        return "has its lines ended by CR alone; save it with CRLF or LF line ends";
+    char value[8];
+    if (plat::ini::getString("Path", "AircraftDb_Path", "", value, sizeof value, path.c_str()) == 0)
+        return "holds no [Path] AircraftDb_Path: it is damaged, or not VEXA's settings file";
+    return {};
+}
+
 bool isWebBrowserInstalled() {
     const int simulate = readInt("Debug", "SimulateIEInstallation", 0, appPaths().menuSettingsFile);
     if (simulate == 1) return false;
@@ -153,6 +181,7 @@ void CSimApp::buildFrame() {
     f.add("network", [] {
         if (theNetSessionThread && theNetSessionThread->isSessionActive()) theNetSessionThread->keepAlive();
         if (theNetSessionThread && theNetSessionThread->channels().inSession()) theNetSessionThread->channels().perFrame();
+        if (theMainWindow) theMainWindow->pollDirectJoin();
     });
     f.add("multiplayer", [] {
         if (!theMultiplayerGameManager) return;
@@ -247,6 +276,11 @@ bool CSimApp::InitInstance() {
     p.dataPath = readString("MENU", "VEXADataPath", p.menuSettingsFile);
     p.actionDataPath = readString("MENU", "DataPath", p.menuSettingsFile);
     p.resourcePath = readString("Resource", "Resource", p.rendererSettingsFile);
+    // Before anything is read from it or written back into it (the volumes, at the end).
+    if (const std::string problem = settingsFileProblem(p.menuSettingsFile); !problem.empty()) {
+        fail(p.menuSettingsFile + " " + problem + "; VEXA cannot start without its settings file");
+        return false;
+    }
 
     const int disk = readInt("Debug", "CheckDiskSpace", 100, p.menuSettingsFile);
     if (disk != 0) {
@@ -283,10 +317,6 @@ bool CSimApp::InitInstance() {
     if (theMainWindow) {
         plat::dbg::debugOut("VEXA window found\n");
         if (theMainWindow->handle()) ui::setActiveWindow(static_cast<ui::Handle>(theMainWindow->handle()));
-        return false;
-    }
-    if (std::string(readSimSettingString("Path", "AircraftDb_Path", "", 0)).empty()) {
-        plat::dbg::debugOut("No vexa.ibx\n");
         return false;
     }
     // The debriefing's texts are read once, before any window could show them.

@@ -69,6 +69,9 @@ constexpr int kActionCount = 181;
 const std::string& messageText(int index);
 const std::string& actionName(int index);
 void loadTextTables();
+// Why the settings file (sim.ibx) cannot be used, in the player's words ("is missing", "is a
+// folder", "is UTF-16 text; …"); empty when it can. The program does not start without it.
+std::string settingsFileProblem(const std::string& path);
 // Reads up to count lines of at most maxChars characters each; a longer line continues in
 // the next entry; missing lines stay empty. False when the file does not open.
 bool readTextTable(const std::string& path, int count, size_t maxChars, std::string* entries);

@@ -58,7 +58,12 @@ bool CVexaMsgBoxDlg::isRenderBox() const {
     return n == "CVEXARENDERMSGBOXDLG";
 }
 
-const std::string& CVexaMsgBoxDlg::text() const { return messageText(_number); }
+const std::string& CVexaMsgBoxDlg::text() const { return _detail.empty() ? messageText(_number) : _textWithDetail; }
+
+void CVexaMsgBoxDlg::setDetail(const std::string& detail) {
+    _detail = detail;
+    _textWithDetail = messageText(_number) + "\n\n" + detail;
+}
 
 std::vector<int> CVexaMsgBoxDlg::answers(int style) {
     switch (style) {

@@ -54,7 +54,11 @@ public:
     int number() const { return _number; }
     int mask() const { return _mask; }
     int style() const { return _style; }
+    // The table's entry, then the detail (why, for a failure the program knows the reason of)
+    // as a paragraph of its own.
     const std::string& text() const;
+    void setDetail(const std::string& detail);
+    const std::string& detail() const { return _detail; }
     const MessageBoxReply* reply() const { return _reply.get(); }
     std::unique_ptr<MessageBoxReply> takeReply() { return std::move(_reply); }
     plat::ui::Handle window() const { return _window; }
@@ -75,6 +79,7 @@ protected:
     int _style;
     bool _pausedSimulation = false;
     plat::ui::Handle _window = nullptr;
+    std::string _detail, _textWithDetail;
 };
 
 class CVexaMenuMsgBoxDlg : public CVexaMsgBoxDlg {

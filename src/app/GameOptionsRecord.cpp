@@ -2,14 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "Projects/Objects/OBJECTSLAYER/RenderDetailSettings.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "kernel/GameplayOptions.h"
 #include "platform/crt.h"
+#include "platform/fs.h"
 #include "platform/le.h"
+#include "platform/log.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -250,41 +251,69 @@ void GameOptionsRecord::resetToDefaults() {
     std::memcpy(actions, defaultTable(), sizeof actions);
 }
 
-void GameOptionsRecord::loadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+std::string GameOptionsRecord::loadFile(const std::string& path) {
+    plat::fs::FileInfo info;
+    if (!plat::fs::fileInfo(path, info) || !info.exists) {
+        // No file yet: the player never saved options, and the defaults are what he has.
+        loadBytes(std::string(), path);
+        return {};
+    }
+    const std::string name = plat::sys::splitPath(path).name + plat::sys::splitPath(path).ext;
+    const std::string defaults = "; the default options and key mappings apply for this run";
+    if (!info.regular) {
+        // A folder or a pipe is left as it is: nothing in it is ours to move.
+        loadBytes(std::string(), path);
+        return path + " is not a regular file" + defaults;
+    }
     std::string data;
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    loadBytes(data, path);
+    std::string problem;
+    if (!plat::fs::readFile(path, data)) {
+        data.clear();
+        problem = path + (plat::sys::lastError() == plat::sys::kErrAccessDenied ? " may not be read (permission denied)"
+                                                                                 : " could not be read");
+    }
+    if (!loadBytes(data, path) && problem.empty())
+        problem = path + (data.empty() ? " is empty"
+                                       : " is damaged (" + std::to_string(data.size()) + " bytes; an options file holds " +
+                                             std::to_string(kFileBytes) + " starting \"PREFS\")");
+    if (problem.empty()) return {};
+    // The player's file is kept whole beside, for him to mend or send: a later save of the
+    // options replaces the original.
+    const std::string bad = path + ".bad";
+    if (plat::fs::copyFile(path, bad)) problem += defaults + "; the file is kept as " + name + ".bad";
+    else problem += defaults;
+    return problem;
 }
 
-void GameOptionsRecord::loadBytes(const std::string& data, const std::string& path) {
+bool GameOptionsRecord::loadBytes(const std::string& data, const std::string& path) {
     resetToDefaults();
-    if (data.size() >= 5 && isPrefsMagic(data.data())) {
-        if (data.size() != kFileBytes) {
-            // A cut or padded file would lay the action table over the wrong bytes.
-            std::fprintf(stderr, "vexa: %s holds %zu bytes, not %zu; the default options apply\n", path.c_str(),
-                         data.size(), kFileBytes);
-        } else {
-            plat::le::Reader r(data.data() + 5, data.size() - 5);
-            for (int32_t& w : words5) r.i32(w);
-            r.i32(switch28);
-            for (int32_t& w : words6) r.i32(w);
-            for (int32_t& w : words3) r.i32(w);
-            int32_t* sw[] = {&noWind,      &noWeather,    &noBlackouts, &noSpins,     &noStalls,
-                             &easyLanding, &easyAiming,   &noMalfunctions, &enemyLevel, &invulnerable,
-                             &noCrashes,   &unlimitedWeapon, &unlimitedFuel};
-            for (int32_t* w : sw) r.i32(*w);
-            for (ActionRecord& a : actions) {
-                r.bytes(a.name, sizeof a.name);
-                a.name[sizeof a.name - 1] = '\0';
-                int32_t* f[] = {&a.pressCode, &a.pressLow, &a.pressHigh, &a.releaseCode, &a.releaseLow,
-                                &a.releaseHigh, &a.keyboard, &a.joystick, &a.flag};
-                for (int32_t* w : f) r.i32(*w);
-            }
+    bool used = false;
+    if (data.size() == kFileBytes && isPrefsMagic(data.data())) {
+        used = true;
+        plat::le::Reader r(data.data() + 5, data.size() - 5);
+        for (int32_t& w : words5) r.i32(w);
+        r.i32(switch28);
+        for (int32_t& w : words6) r.i32(w);
+        for (int32_t& w : words3) r.i32(w);
+        int32_t* sw[] = {&noWind,      &noWeather,    &noBlackouts, &noSpins,     &noStalls,
+                         &easyLanding, &easyAiming,   &noMalfunctions, &enemyLevel, &invulnerable,
+                         &noCrashes,   &unlimitedWeapon, &unlimitedFuel};
+        for (int32_t* w : sw) r.i32(*w);
+        for (ActionRecord& a : actions) {
+            r.bytes(a.name, sizeof a.name);
+            a.name[sizeof a.name - 1] = '\0';
+            int32_t* f[] = {&a.pressCode, &a.pressLow, &a.pressHigh, &a.releaseCode, &a.releaseLow,
+                            &a.releaseHigh, &a.keyboard, &a.joystick, &a.flag};
+            for (int32_t* w : f) r.i32(*w);
         }
+    } else if (!data.empty()) {
+        // A cut or padded file would lay the action table over the wrong bytes.
+        plat::log::warning("%s holds %zu bytes, not an options file of %zu; the default options apply", path.c_str(),
+                           data.size(), kFileBytes);
     }
     applySwitches();
     computeScoreFactor(false);
+    return used;
 }
 
 void GameOptionsRecord::applySwitches() const {

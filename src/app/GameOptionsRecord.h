@@ -25,11 +25,15 @@ public:
     GameOptionsRecord();
 
     // Defaults, then prefs.dat overlaid when it is a whole options file ("PREFS" in any case,
-    // exactly kFileBytes long); a file of another size is ignored with one log line. The switches
-    // go to the gameplay options either way, then the score factor is computed.
-    void loadFile(const std::string& path);
-    // The same from the file's bytes; label names the file in the log line.
-    void loadBytes(const std::string& data, const std::string& label);
+    // exactly kFileBytes long). The switches go to the gameplay options either way, then the
+    // score factor is computed. A file that is there but cannot be used (not a regular file,
+    // unreadable, empty, damaged) leaves the defaults and answers the player's line saying so;
+    // a regular one is copied beside as <path>.bad first. Empty: the file was used, or there
+    // is none.
+    std::string loadFile(const std::string& path);
+    // The same from the file's bytes; label names the file in the log line. True when the
+    // bytes were a whole options file.
+    bool loadBytes(const std::string& data, const std::string& label);
     void resetToDefaults();
     // 1.0 with all on; otherwise lowered by the aids in use, raised by the hard enemy, never negative.
     float computeScoreFactor(bool allOn);

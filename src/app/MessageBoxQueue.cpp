@@ -52,16 +52,19 @@ std::unique_ptr<CVexaMsgBoxDlg> MessageBoxQueue::makeBox(bool modal, int number,
     return box;
 }
 
-int MessageBoxQueue::show(bool modal, int number, const MessageBoxReply* reply, int mask, int style) {
-    return showCopy(modal, number, reply ? std::make_unique<MessageBoxReply>(*reply) : nullptr, mask, style);
+int MessageBoxQueue::show(bool modal, int number, const MessageBoxReply* reply, int mask, int style,
+                          const std::string& detail) {
+    return showCopy(modal, number, reply ? std::make_unique<MessageBoxReply>(*reply) : nullptr, mask, style, detail);
 }
 
-int MessageBoxQueue::showCopy(bool modal, int number, std::unique_ptr<MessageBoxReply> reply, int mask, int style) {
+int MessageBoxQueue::showCopy(bool modal, int number, std::unique_ptr<MessageBoxReply> reply, int mask, int style,
+                              const std::string& detail) {
     if (_open) {
-        _queue.push_back(Request{modal, number, std::move(reply), mask, style});
+        _queue.push_back(Request{modal, number, std::move(reply), mask, style, detail});
         return -1;
     }
     _open = makeBox(modal, number, std::move(reply), mask, style);
+    if (!detail.empty()) _open->setDetail(detail);
     if (!_open->create()) {
         _open.reset();
         return -2;
@@ -100,7 +103,7 @@ void MessageBoxQueue::close(int result) {
     if (!_queue.empty()) {
         Request r = std::move(_queue.front());
         _queue.erase(_queue.begin());
-        showCopy(r.modal, r.number, std::move(r.reply), r.mask, r.style);
+        showCopy(r.modal, r.number, std::move(r.reply), r.mask, r.style, r.detail);
     }
 }
 
@@ -123,8 +126,10 @@ void MessageBoxQueue::updateContext(bool callerFlag) {
             const int number = _open->number(), mask = _open->mask(), style = _open->style();
             const bool modal = _open->modal();
             std::unique_ptr<MessageBoxReply> reply = _open->takeReply();
+            const std::string detail = _open->detail();
             _open.reset();
             _open = makeBox(modal, number, std::move(reply), mask, style);
+            if (!detail.empty()) _open->setDetail(detail);
             if (!_open->create()) _open.reset();
         }
     }

@@ -19,7 +19,8 @@ public:
 
     // -1 queued, -2 no box could be made, the answer of a modal menu box without a reply
     // window, else 0.
-    int show(bool modal, int number, const MessageBoxReply* reply, int mask, int style);
+    // detail: a paragraph shown under the table's entry (the reason of a failure).
+    int show(bool modal, int number, const MessageBoxReply* reply, int mask, int style, const std::string& detail = {});
     bool isOpen() const { return _open != nullptr; }
     CVexaMsgBoxDlg* current() const { return _open.get(); }
     void close(int result);
@@ -42,8 +43,10 @@ private:
         std::unique_ptr<MessageBoxReply> reply;
         int mask;
         int style;
+        std::string detail;
     };
-    int showCopy(bool modal, int number, std::unique_ptr<MessageBoxReply> reply, int mask, int style);
+    int showCopy(bool modal, int number, std::unique_ptr<MessageBoxReply> reply, int mask, int style,
+                 const std::string& detail);
     std::unique_ptr<CVexaMsgBoxDlg> makeBox(bool modal, int number, std::unique_ptr<MessageBoxReply> reply, int mask,
                                             int style);
 

@@ -202,8 +202,16 @@ int main(int argc, char** argv) {
     if (plat::log::openFile(logFile)) std::printf("log: %s\n", logFile.c_str());
     else plat::log::error("start-up: cannot write the log file %s; only errors are shown, on stderr", logFile.c_str());
     const std::string& settings = SimSettings::instance().filePath(0);
-    if (!fileExists(settings)) plat::log::error("start-up: %s not found; built-in defaults in use", settings.c_str());
-    else std::printf("settings: %s\n", settings.c_str());
+    if (!settingsFileProblem(settings).empty()) {
+        // The application says why, on the console and in a box, and ends; a report of what
+        // the missing settings would have named says nothing.
+        CSimApp app;
+        const int rc = app.run();
+        plat::log::info("VEXA ended with exit code %d", rc);
+        plat::log::closeFile();
+        return rc;
+    }
+    std::printf("settings: %s\n", settings.c_str());
     plat::log::Level level = plat::log::Level::Info;
     const std::string levelName = readSimSettingString("Debug", "LogLevel", "info", 0);
     if (plat::log::parseLevel(levelName, level)) plat::log::setFileLevel(level);

@@ -16,6 +16,7 @@
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
 #include "mission/MissionLoader.h"
+#include "platform/log.h"
 #include "tables/TablesManager.h"
 #include "visuals/ModelRegistry.h"
 
@@ -571,8 +572,8 @@ void PreferencesManager::readKeyMappings(KeyMapping* out, int& count, int level)
         }
     }
     if (skipped > 0)
-        std::fprintf(stderr, "vexa: %d key-mapping records skipped (action ids must lie in 0..180, at most %d records)\n",
-                     skipped, capacity);
+        plat::log::warning("%d key-mapping records skipped (action ids must lie in 0..180, at most %d records)", skipped,
+                           capacity);
 }
 
 void PreferencesManager::applyKeyMappings(const KeyMapping* list, int count) {

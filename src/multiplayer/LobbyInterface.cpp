@@ -57,7 +57,9 @@ void hostMultiplayerSession(int code, const char* sessionName) {
 
 bool joinSessionByAddress(int code, const char* addressText, bool direct) {
     if (direct) {
-        if (theNetSessionThread) theNetSessionThread->joinDirect(addressText);
+        // A text that is no address is refused now: the join would otherwise wait out its time
+        // on nothing.
+        if (theNetSessionThread && !theNetSessionThread->joinDirect(addressText)) throw IPAddressNotValidException();
         return true;
     }
     selectNetProtocol(code);
@@ -96,6 +98,17 @@ bool getSessions(int code, std::vector<LobbySessionRow>* rows, int& count) {
 std::string getLocalAddressText() { return theNetSessionThread ? theNetSessionThread->localAddressText() : std::string(); }
 int getJoinRemoteIpTimeout() { return theNetSessionThread ? theNetSessionThread->joinRemoteIpTimeout() : 0; }
 bool hasJoinFailed() { return theNetSessionThread && theNetSessionThread->joinFailed(); }
+
+bool takeJoinFailure(std::string& reason) {
+    if (!hasJoinFailed()) return false;
+    int refusal = 0;
+    {
+        std::lock_guard<std::recursive_mutex> g(theNetSessionThread->commLock());
+        refusal = theNetSessionThread->comm().joinRefusal();
+    }
+    reason = refusal ? CommTnet::refusalText(refusal) : "no session answered at that address";
+    return true;
+}
 
 namespace {
 // The display name of a base object; a name that is none is shown as it is.

@@ -26,6 +26,7 @@ struct LobbyPlayerRow {
 bool selectNetProtocol(int code);
 // An empty name hosts under "Session" and three digits.
 void hostMultiplayerSession(int code, const char* sessionName);
+// Throws IPAddressNotValidException for a text that is no address, direct or not.
 bool joinSessionByAddress(int code, const char* addressText, bool direct);
 void joinSessionByName(int code, const char* sessionName);
 // False without rows.
@@ -34,6 +35,8 @@ std::string getLocalAddressText();
 int getJoinRemoteIpTimeout();
 // True once after a join by address gave up.
 bool hasJoinFailed();
+// The same, with the player's words for why (the host's refusal, or no answer).
+bool takeJoinFailure(std::string& reason);
 bool isNetProtocolAvailable(int code);
 
 // At most `count` rows are filled; count becomes the number filled. False without rows.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/ini.h"
 #include "kernel/SimSettings.h"
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -478,6 +480,67 @@ TEST_F(OptionsFile, FactorsAndTables) {
     hard.noWind = 1, hard.enemyLevel = 2;
     EXPECT_FLOAT_EQ(hard.computeScoreFactor(false), 1.15f);
     EXPECT_FLOAT_EQ(hard.computeScoreFactor(true), 1.0f);
+}
+
+// A prefs.dat the player cannot have meant: the defaults, a line naming the file, and a regular
+// file kept whole beside as prefs.dat.bad; a folder or a pipe is neither read (a pipe would hang)
+// nor moved.
+TEST_F(OptionsFile, OneThatCannotBeUsedIsSaidAndKept) {
+    GameOptionsRecord written;
+    written.invulnerable = 1;
+    const std::string whole = written.serialise();
+    std::string noise(3000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919u + 13u) >> 3);
+    const struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* said;
+        bool keptAsBad;
+    } cases[] = {
+        {"folder", [](const std::string& p) { fs::create_directory(p); }, "is not a regular file", false},
+        {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is not a regular file", false},
+        {"empty", [](const std::string& p) { std::ofstream(p, std::ios::binary); }, "is empty", true},
+        {"random", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << noise; }, "is damaged (3000 bytes", true},
+        {"cut in half", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << whole.substr(0, whole.size() / 2); },
+         "is damaged (14900 bytes", true},
+        {"unreadable",
+         [&](const std::string& p) {
+             std::ofstream(p, std::ios::binary) << whole;
+             fs::permissions(p, fs::perms::none);
+         },
+         "may not be read (permission denied)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "unreadable" && ::geteuid() == 0) continue;  // root reads it anyway
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(path());
+        std::string before;
+        if (fs::is_regular_file(path())) {
+            std::ifstream in(path(), std::ios::binary);
+            before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        GameOptionsRecord r;
+        const std::string said = r.loadFile(path());
+        EXPECT_NE(said.find(path() + " " + c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("the default options and key mappings apply for this run"), std::string::npos) << said;
+        EXPECT_FALSE(GameplayOptions::instance().invulnerable());
+        EXPECT_EQ(std::memcmp(r.actions, GameOptionsRecord::defaultTable(), sizeof r.actions), 0);
+        EXPECT_EQ(fs::exists(path() + ".bad"), c.keptAsBad);
+        if (c.keptAsBad) {
+            EXPECT_NE(said.find("kept as prefs.dat.bad"), std::string::npos) << said;
+            std::ifstream in(path() + ".bad", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+        }
+        // The original stays where it was, as it was.
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path())));
+    }
+    // No file at all is a player who never saved options: nothing to say.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    GameOptionsRecord none;
+    EXPECT_EQ(none.loadFile(path()), "");
 }
 
 TEST_F(OptionsFile, ActionTableAndSwitch28RoundTrip) {

@@ -71,6 +71,31 @@ TEST(Sys, SingleInstanceLock) {
     unsetenv("XDG_RUNTIME_DIR");
 }
 
+// A runtime folder that is not there is as no variable: the user's own lock folder, not a
+// refusal as if another copy ran.
+TEST(Sys, SingleInstanceLockWithoutItsRuntimeFolder) {
+    TempTree t;
+    setenv("XDG_RUNTIME_DIR", t.path("gone").c_str(), 1);
+    const std::string name = "vexa_test_" + std::to_string(::getpid());
+    std::string problem;
+    ASSERT_TRUE(sys::acquireSingleInstance(name, &problem)) << problem;
+    const std::string lock = "/tmp/vexa-" + std::to_string(::getuid()) + "/" + name + ".lock";
+    EXPECT_TRUE(std::filesystem::exists(lock));
+    EXPECT_FALSE(std::filesystem::exists(t.path("gone")));
+    sys::releaseSingleInstance();
+    std::filesystem::remove(lock);
+    // A lock folder that refuses the file is said as such, not as another copy.
+    if (::geteuid() != 0) {
+        std::filesystem::create_directories(t.path("shut"));
+        std::filesystem::permissions(t.path("shut"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        setenv("XDG_RUNTIME_DIR", t.path("shut").c_str(), 1);
+        EXPECT_FALSE(sys::acquireSingleInstance(name, &problem));
+        EXPECT_NE(problem.find("cannot make the lock file in"), std::string::npos) << problem;
+        std::filesystem::permissions(t.path("shut"), std::filesystem::perms::owner_all);
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
 // Without XDG_RUNTIME_DIR each user's lock lives in a folder of the user's own, so one user's
 // copy never refuses another user's, while a second copy of the same user is refused.
 TEST(Sys, LockFoldersOfTwoUsersDoNotCollide) {
