@@ -49,8 +49,8 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Wheel Brakes", 18, 1, 0, 18, 0, 0, 0x11, 0x00, -1, 1},  // 23
     {"Deploy Landing Parachute", 20, 0, 0, 0, 0, 0, 0x30, 0x11, -1, 1},  // 24
     {"External Lights", 0, 0, 0, 0, 0, 0, 0x26, 0x22, -1, 1},  // 25
-    {"Trim Down", 24, 0, 0, 0, 0, 0, 0x1A, 0x00, -1, 1},  // 26
-    {"Trim Up", 23, 0, 0, 0, 0, 0, 0x1B, 0x00, -1, 1},  // 27
+    {"Trim Down", 23, 0, 1, 0, 0, 0, 0x1A, 0x00, -1, 1},  // 26
+    {"Trim Up", 24, 0, 1, 0, 0, 0, 0x1B, 0x00, -1, 1},  // 27
     {"Next Waypoint", 106, 0, 0, 0, 0, 0, 0x31, 0x00, -1, 1},  // 28
     {"Previous Waypoint", 107, 0, 0, 0, 0, 0, 0x31, 0x22, -1, 1},  // 29
     {"Display FLIR MFD", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 30

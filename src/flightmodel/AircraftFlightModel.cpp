@@ -88,6 +88,7 @@ void AircraftFlightModel::startModelMotion(const SimTime& startTime, const Pose&
     if (!(speed <= cap)) speed = cap;
 
     for (float& v : s.x) v = 0.0f;
+    s.startTrim = 0.0f;
     s.x[FlightModelState::kAirspeed] = speed;
     s.x[FlightModelState::kNorth] = pose.position.y;
     s.x[FlightModelState::kEast] = pose.position.x;
@@ -294,9 +295,14 @@ void AircraftFlightModel::integrate(float t) {
         const float c = start + kSubStep * float(i);
         const float h = steps[i];
         aeroStep = ratesStep = positionStep = h;
-        // Held for the timers' 0.05 s, the forces lag the short-period pitch motion, whose
-        // frequency grows with the dynamic pressure: above about 400 m/s low down the pitch
-        // motion diverged. Each pass starts from forces no older than half a sub-step.
+        // The first pass would use the forces the timers' 0.05 s updates left, but held that
+        // long they lag the short-period pitch motion, whose frequency grows with the dynamic
+        // pressure. Measured with the sample F16 trimmed hands-off at 300 m and 60 frames a
+        // second: at 300 m/s both hold; at 400 and 450 m/s the first pass's old forces let the
+        // pitch rate grow to its 1.57 rad/s clamp and the jet flew into the ground within a
+        // minute, where fresh forces hold it within 30 m. So each pass starts from forces no
+        // older than half a sub-step; at 20 frames a second (the timers' own rate) nothing
+        // changes.
         if (i > 0 || !(c - forcesTime <= 0.5f * kSubStep)) {
             updateAeroForces(c);
             updateMoments(c);

@@ -242,7 +242,7 @@ void AircraftFlightModel::stepActuators(double time) {
     for (int j : {int(S::kAileronLeft), int(S::kAileronRight)}) s.act[j] = clampTo(s.act[j], -lim[3], lim[2]);
     // The trim acts per nominal sub-step of time, not per call: called once a frame, at
     // whatever rate the frames come, the same trim holds the same attitude.
-    const float trimOffset = s.trim * s.sasGains[6] * s.sasGains[0] * 0.1f * (h / AircraftFlightModel::kSubStep);
+    const float trimOffset = (s.trim + s.startTrim) * s.sasGains[6] * s.sasGains[0] * 0.1f * (h / AircraftFlightModel::kSubStep);
     for (int j : {int(S::kElevatorLeft), int(S::kElevatorRight)})
         s.act[j] = clampTo(s.act[j] + trimOffset, -lim[1], lim[0]);
     for (int j : {int(S::kRudderA), int(S::kRudderB)}) s.act[j] = clampTo(s.act[j], -lim[4], lim[4]);

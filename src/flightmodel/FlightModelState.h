@@ -79,7 +79,12 @@ struct FlightModelState {
     bool gearContact[3] = {}, onGround = false;
     int32_t contactCount = 0;
     float limits[7] = {};  // elevator up, down, aileron up, down, rudder, channel 6, canard
-    float trim = 0.0f;
+    float trim = 0.0f;  // the pilot's (motion input 35, within a quarter of the elevator's travel)
+    // The trim a start in the air found for level flight at its height and speed. It is kept
+    // apart from the pilot's: between 600 and 6000 m at the start speed it takes up to five
+    // times the pilot's range, and held in the pilot's it would put his trim keys outside the
+    // range they step in, so that every press was refused. The stick's centre is both together.
+    float startTrim = 0.0f;
     bool autopilotControl = false;
     double startTime = 0.0;
     int32_t chuteState = 0;  // 0 none, 1 in the air, 2 on the ground, 3 gone

@@ -43,14 +43,14 @@ bool AircraftFlightModel::trimLevelFlight(double time) {
         // The stick holds the height (the stability augmentation damps the pitch); the trim
         // slowly takes its place, so that at the end the stick is at rest.
         pitchStick = std::clamp(ka * climb + kb * (s.x[S::kHeight] - height), -0.3f, 0.3f);
-        s.trim += kStep * kd * pitchStick;
+        s.startTrim += kStep * kd * pitchStick;
         // The engine lags the lever: an integral with a proportional part keeps it from hunting.
         const float error = s.x[S::kAirspeed] - speed;
         leverBase = std::clamp(leverBase - kStep * kc * error, 0.0f, 1.0f);
         lever = std::clamp(leverBase - kp * error, 0.0f, 1.0f);
         // What is kept: the means of the last part of the settle.
         if (i >= kSettleSteps / 2) {
-            meanTrim += s.trim;
+            meanTrim += s.startTrim;
             meanLever += lever;
             ++samples;
         }
@@ -61,7 +61,7 @@ bool AircraftFlightModel::trimLevelFlight(double time) {
                          std::fabs(s.x[S::kHeight] - height) < 30.0f;
     // Unsettled, the means of the second half are a better guess than the last values.
     if (!settled && samples > 0) {
-        s.trim = float(meanTrim / samples);
+        s.startTrim = float(meanTrim / samples);
         lever = float(meanLever / samples);
     }
     s.act[S::kThrottleLever] = s.cmd[S::kThrottleLever] = throttle = lever;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "MMotion/MotionInput.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "tests/flightmodel/FlightModelTestSupport.h"
 
@@ -56,6 +57,66 @@ TEST_P(StartTrim, HoldsHeightSpeedAndHeadingHandsOff) {
 INSTANTIATE_TEST_SUITE_P(Aircraft, StartTrim,
                          ::testing::Values(TrimCase{100, 3000, 205, 1.0 / 60.0}, TrimCase{100, 3000, 205, 1.0 / 20.0},
                                            TrimCase{100, 1000, 150, 1.0 / 45.0}, TrimCase{110, 4000, 205, 1.0 / 30.0}));
+
+// Single1's start, flown as the player's stick path flies it: the centred stick sent every frame.
+// For two minutes the jet keeps its height and its pitch; then the trim keys each step the
+// pilot's trim by a degree from the trimmed start, and a few presses take the nose up or down.
+TEST(StartTrim, TheMissionStartHoldsTwoMinutesAndTheTrimKeysStepFromIt) {
+    constexpr float kHeight = 3000.0f, kDegree = 0.017453292f;
+    auto started = [&](AircraftFlightModel& fm) {
+        fm.setMotionParams(100);
+        fm.state().simplifiedAero = false;
+        fm.startModelMotion(10.0, Pose(Vec3(110000, 116000, kHeight), EulerAngles()), Vec3(200, 200, 0));
+        return fm.trimLevelFlight(10.0);
+    };
+    auto fly = [](AircraftFlightModel& fm, fmtest::FlightDriver& drive, double seconds, float& low, float& high,
+                  float& pitchLow, float& pitchHigh) {
+        const double frame = 1.0 / 30.0;
+        for (double t = 0; t < seconds; t += frame) {
+            MotionInput centred = MotionInput::joystick(0.0f, -0.0f);
+            fm.handleInput(centred);
+            drive.frame(frame);
+            const S& s = fm.state();
+            low = std::fmin(low, s.x[S::kHeight]), high = std::fmax(high, s.x[S::kHeight]);
+            pitchLow = std::fmin(pitchLow, s.euler[1]), pitchHigh = std::fmax(pitchHigh, s.euler[1]);
+        }
+    };
+    auto press = [](AircraftFlightModel& fm, float step) {
+        MotionInput in;
+        in.type = 35;  // as the cockpit sends a trim key
+        in.value = fm.getParameter(49, SimTime(0.0)) + step;
+        fm.handleInput(in);
+    };
+    AircraftFlightModel fm;
+    ASSERT_TRUE(started(fm));
+    const float pitch = fm.state().euler[1];
+    fmtest::FlightDriver drive(fm, 10.0);
+    float low = kHeight, high = kHeight, pitchLow = pitch, pitchHigh = pitch;
+    fly(fm, drive, 120.0, low, high, pitchLow, pitchHigh);
+    EXPECT_GT(low, kHeight - 100.0f);
+    EXPECT_LT(high, kHeight + 100.0f);
+    EXPECT_GT(pitchLow, pitch - 3.0f * kDegree);
+    EXPECT_LT(pitchHigh, pitch + 3.0f * kDegree);
+
+    // The keys step the pilot's trim, which the trimmed start leaves at 0 (Trim Down adds).
+    EXPECT_FLOAT_EQ(fm.getParameter(49, SimTime(0.0)), 0.0f);
+    struct KeyCase {
+        float step;  // per press
+        int presses;
+        int climbs;  // sign of the height change 30 s on
+    } cases[] = {{-kDegree, 6, +1}, {kDegree, 6, -1}};
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.step);
+        AircraftFlightModel keyed;
+        ASSERT_TRUE(started(keyed));
+        for (int i = 0; i < c.presses; ++i) press(keyed, c.step);
+        EXPECT_NEAR(keyed.getParameter(49, SimTime(0.0)), c.presses * c.step, 1e-5f);
+        fmtest::FlightDriver keyedDrive(keyed, 10.0);
+        float l = kHeight, h = kHeight, pl = 0, ph = 0;
+        fly(keyed, keyedDrive, 30.0, l, h, pl, ph);
+        EXPECT_GT(c.climbs * (keyed.state().x[S::kHeight] - kHeight), 50.0f);
+    }
+}
 
 // On the ground there is nothing to trim.
 TEST(StartTrim, NotOnTheGround) {
