@@ -1,7 +1,7 @@
 // Single1's scripts end to end, on a real window: the tower's script shows "Welcome" after 5 s;
-// the trucks turn for 10 s and then drive their road; the first reach check of Truck1 raises
-// ConvoyArrived with its message; the player's bug-out command (game event 119, 2 to the first
-// wingman) reaches Austin2.
+// the trucks turn for 10 s and then drive their road, still far from the SA-8 site, so that
+// ConvoyArrived and its message wait for their arrival; the player's bug-out command (game
+// event 119, 2 to the first wingman) reaches Austin2.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,7 +38,7 @@ bool shown(const std::string& text) {
 }
 }  // namespace
 
-TEST(ScriptsFlight, TowerWelcomeConvoyTurnsThenDrivesAndReachesTheSiteWingmanObeys) {
+TEST(ScriptsFlight, TowerWelcomeConvoyTurnsThenDrivesTowardsTheSiteWingmanObeys) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     const std::string root = prepareRun({"/f", "Single1.pms"});
     std::vector<std::string> lines;
@@ -69,7 +69,6 @@ TEST(ScriptsFlight, TowerWelcomeConvoyTurnsThenDrivesAndReachesTheSiteWingmanObe
             p.word1 = 2;
             theSimGameEventHandler->postGameEvent(119, &p);
             welcomeEarly = shown("Welcome");
-            convoyText = shown("The supply convoy has reached the SA-8 site");
             stage = 1;
         } else if (stage == 1 && t >= 6.0) {
             welcome = shown("Welcome");
@@ -77,6 +76,7 @@ TEST(ScriptsFlight, TowerWelcomeConvoyTurnsThenDrivesAndReachesTheSiteWingmanObe
             stage = 2;
         } else if (stage == 2 && t >= 12.0) {
             driving = truck ? truck->motion()->currentMotionType() : -1;
+            convoyText = shown("The supply convoy has reached the SA-8 site");
             CEntity* wingman = EntityRegistry::findByName("Austin2");
             command = wingman && wingman->brain() ? wingman->brain()->lastWingmanCommand() : -1;
             ui::post(main, 1374, 0, 0);
@@ -91,7 +91,7 @@ TEST(ScriptsFlight, TowerWelcomeConvoyTurnsThenDrivesAndReachesTheSiteWingmanObe
     ASSERT_EQ(stage, 3) << "the simulation did not reach its checks";
     EXPECT_FALSE(welcomeEarly);
     EXPECT_TRUE(welcome);
-    EXPECT_TRUE(convoyText);
+    EXPECT_FALSE(convoyText) << "the convoy starts 14 km from the site";
     EXPECT_EQ(turning, 5);
     EXPECT_EQ(driving, 14);
     EXPECT_EQ(command, 2);
@@ -99,7 +99,7 @@ TEST(ScriptsFlight, TowerWelcomeConvoyTurnsThenDrivesAndReachesTheSiteWingmanObe
     for (const std::string& l : lines)
         reached = reached || (l.find("evReached() : Entity ") != std::string::npos &&
                               l.find("within reach of entity " + truckId) != std::string::npos);
-    EXPECT_TRUE(reached) << truckId;
+    EXPECT_FALSE(reached) << truckId;
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     fs::remove_all(root, ec);
