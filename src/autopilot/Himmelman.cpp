@@ -40,10 +40,11 @@ void Himmelman::step(const SimTime& time) {
         const Pose p = _motion->getLocation(time);
         const float dt = autopilotGains().watchGroundDeltaTime;
         const Vec3 ahead = p.position + velocityAt(time) * dt;
-        // The clearance over the mean of the terrain below and ahead, as the start height has it
-        // over the terrain below (halving the clearance too would aim under the terrain watch).
+        // Half of the clearance goes with the mean of the terrain below and ahead: the height
+        // flown while climbing sits lower than the start's 333 m over the terrain; the terrain
+        // watch of the steering laws keeps the aircraft clear meanwhile.
         const float h = apmath::clampTo(
-            0.5f * (terrainHeight(ahead.x, ahead.y) + terrainHeight(p.position.x, p.position.y)) + kClearance, -100.0f,
+            0.5f * (terrainHeight(ahead.x, ahead.y) + terrainHeight(p.position.x, p.position.y) + kClearance), -100.0f,
             3200.0f);
         if (std::fabs(h - _targetPose.position.z) > kRetarget) {
             const Pose wanted(Vec3(p.position.x, p.position.y, h), p.angles);

@@ -262,7 +262,8 @@ TEST_F(Combat, HimmelmanRetargetsTheClimbOverRisingTerrain) {
     h.start(s.now());
     s.terrain.height = 1000.0f;
     h.step(s.now());
-    EXPECT_NEAR(h.climbPhase.targetPose().position.z, 1333.0f, 0.01f);
+    // Half of (the terrain ahead + the terrain below + 333), not the mean plus 333.
+    EXPECT_NEAR(h.climbPhase.targetPose().position.z, 1166.5f, 0.01f);
     EXPECT_EQ(h.currentPhase(), &h.climbPhase);
     h.cancelRing();
 }
