@@ -174,6 +174,8 @@ void BallisticMotion::update(const SimTime& now) {
 // --- Freeze, resume, stop ---------------------------------------------------------------------
 
 void BallisticMotion::freezeMotion(const SimTime& time) {
+    // The roll is counted from the start time, which a freeze keeps: so is its base attitude.
+    next().attitude = current().attitude;
     next().freezeTime = time;
     commit();
     reportState();
@@ -181,6 +183,7 @@ void BallisticMotion::freezeMotion(const SimTime& time) {
 
 void BallisticMotion::resumeMotion(const SimTime& time) {
     BallisticFlightState& n = next();
+    n.attitude = current().attitude;
     const double paused = time.seconds() - n.freezeTime.seconds();
     n.startTime += paused;
     n.impactTime += paused;
@@ -222,6 +225,11 @@ Pose BallisticMotion::location(const SimTime& t) {
         a = EulerAngles(Angle(std::asin(s)), Angle(c.attitude.roll.value() + c.rollRate * dt), Angle(safeAtan2(w.x, w.y)));
     }
     keepAboveGround(p, WeaponFlightMotion::kTerrainClearance);
+    // The last computed place is kept in the record being written: a stop or an update that
+    // commits it rests the body there.
+    BallisticFlightState& n = next();
+    n.endPosition = p;
+    n.attitude = a;
     return Pose(p, a);
 }
 
@@ -235,7 +243,7 @@ Vec3 BallisticMotion::linVelocity(const SimTime& t) {
 
 bool BallisticMotion::inMotion(const SimTime& t) {
     const BallisticFlightState& c = current();
-    if (c.ended) return false;
+    if (c.ended || pastFlightEnd(t)) return false;
     return !linVelocity(t).equals(Vec3()) || !c.acceleration.equals(Vec3());
 }
 

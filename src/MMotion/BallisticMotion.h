@@ -68,7 +68,8 @@ public:
 
     Pose location(const SimTime& t) override;
     Vec3 linVelocity(const SimTime& t) override;
-    float absVelocity(const SimTime& t) override { return linVelocity(t).length(); }
+    // From the end of the flight the body is reported still (its fall met the aim height).
+    float absVelocity(const SimTime& t) override { return pastFlightEnd(t) ? 0.0f : linVelocity(t).length(); }
     EulerAngles angVelocity(const SimTime&) override { return EulerAngles(); }
     Vec3 linAcceleration(const SimTime&) override { return current().ended ? Vec3() : current().acceleration; }
     EulerAngles angAcceleration(const SimTime&) override { return EulerAngles(); }
@@ -96,6 +97,13 @@ private:
     // The horizontal correction that brings the body over the aim point at the aim height.
     void solveTrajectory(BallisticFlightState& s) const;
     void reportState();
+
+    // The flight's end is the solved time at the aim height; a fall with no solution (below the
+    // aim height) has none and flies until the ground ends it.
+    bool pastFlightEnd(const SimTime& t) const {
+        const BallisticFlightState& c = current();
+        return c.impactTime.seconds() > c.startTime.seconds() && t.seconds() >= c.impactTime.seconds();
+    }
 
     BallisticFlightState _records[2];
     int _index = 0;

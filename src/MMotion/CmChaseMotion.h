@@ -78,6 +78,8 @@ public:
     Vec3 position(const SimTime& t) override;
     EulerAngles attitude(const SimTime& t) override;
     bool inMotion(const SimTime& t) override { return t.seconds() < endTime.seconds(); }
+    // Parameter 21 marks a chasing weapon to those who ask (1.0); nothing else is answered.
+    float getParameter(int id, const SimTime&) override { return id == 21 ? 1.0f : 0.0f; }
     SimTime lastTimeToUse() override { return endTime; }
     SimTime timeLeftToUse(const SimTime& t) override;
     SimTime timeToPass(const SimTime& time, float distance) override;

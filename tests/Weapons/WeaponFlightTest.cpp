@@ -58,6 +58,30 @@ TEST(BallisticFlight, ABombReleasedAThousandMetresAboveTheAimFallsOntoItAtAnySpe
     }
 }
 
+// From the end of its flight (the fall met the aim height) a body is reported still, before the
+// next check detonates it; every place asked for is kept in the record being written.
+TEST(BallisticFlight, PastItsFlightEndItIsStillAndTheLastPlaceIsKept) {
+    FlightWorld w;
+    BallisticMotion bomb(28, nullptr);
+    bomb.setFireRequest(Vec3(0, 1500, kGround), 500, 0);
+    const double t0 = w.now();
+    bomb.startModelMotion(SimTime(t0), Vec3(0, 0, kGround + 1000.0f), EulerAngles(), Vec3(0, 200, 0));
+    const SimTime end = bomb.current().impactTime, before(end.seconds() - 0.1), after(end.seconds() + 0.1);
+    EXPECT_GT(bomb.absVelocity(before), 100.0f);
+    EXPECT_TRUE(bomb.inMotion(before));
+    EXPECT_EQ(bomb.absVelocity(after), 0.0f);
+    EXPECT_FALSE(bomb.inMotion(after));
+    const Pose at = bomb.location(before);
+    EXPECT_TRUE(bomb.next().endPosition.equals(at.position));
+    EXPECT_FLOAT_EQ(bomb.next().attitude.pitch.value(), at.angles.pitch.value());
+    // A shell fired below its aim height has no such end: it flies until the ground.
+    BallisticMotion shell(25, nullptr);
+    shell.setFireRequest(Vec3(3000, 0, 600), 660, 0);
+    shell.startModelMotion(SimTime(t0), Vec3(0, 0, 300), EulerAngles(), Vec3(100, 0, 10));
+    EXPECT_TRUE(shell.inMotion(SimTime(t0 + 2.0)));
+    EXPECT_GT(shell.absVelocity(SimTime(t0 + 2.0)), 90.0f);
+}
+
 TEST(BallisticFlight, BelowTheAimHeightThereIsNoCorrectionAndTheGroundEndsTheFall) {
     FlightWorld w;
     BallisticMotion shell(25, nullptr);
@@ -157,6 +181,9 @@ TEST(HomingFlight, ASlowLaunchLeavesAlongTheNoseAtTheStartSpeed) {
     EXPECT_NEAR(vel.x, 300.0f, 0.01f);
     EXPECT_NEAR(vel.y, 0.0f, 0.01f);
     EXPECT_NEAR(m.attitude(SimTime(w.now())).yaw.value(), 1.5707964f, 1e-4f);
+    // Parameter 21 says a chasing weapon; no other is answered.
+    EXPECT_EQ(m.getParameter(21, SimTime(w.now())), 1.0f);
+    EXPECT_EQ(m.getParameter(20, SimTime(w.now())), 0.0f);
 }
 
 // A missile flying north at 300 m/s with a target 3 km ahead crossing east at 200 m/s.
