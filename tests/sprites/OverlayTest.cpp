@@ -101,9 +101,11 @@ TEST_F(OverlayTest, RectanglesAreDrawnEvenWhenClearAndTheBackBufferTurnsGrey) {
     };
     std::vector<Case> cases;
     if (f.bits == 16 && f.gMask == 0x7E0)
-        cases = {{31u << 11 | 62u << 5, false, 20u * 2048 + 20 * 64 + 20}, {31u << 11 | 62u << 5, true, 11u * 2048 + 11 * 64 + 11}};
+        cases = {{31u << 11 | 62u << 5, false, 20u * 2048 + 20 * 64 + 20}, {31u << 11 | 62u << 5, true, 11u * 2048 + 11 * 64 + 11},
+                 {0u, false, 0u}, {1u, false, 0u}};  // black stays black
     else if (f.bits == 16)
-        cases = {{31u << 10 | 31u << 5, false, 20u * 1024 + 20 * 32 + 20}, {31u << 10 | 31u << 5, true, 11u * 1024 + 11 * 32 + 11}};
+        cases = {{31u << 10 | 31u << 5, false, 20u * 1024 + 20 * 32 + 20}, {31u << 10 | 31u << 5, true, 11u * 1024 + 11 * 32 + 11},
+                 {0u, false, 0u}, {1u, false, 0u}};
     else
         cases = {{0xFF1E3C5Au, false, 0xFF3B3B3Bu}, {0xFF1E3C5Au, true, 0xFFC4C4C4u}};
     for (const Case& c : cases) {

@@ -19,7 +19,9 @@ constexpr double kPi = 3.14159265358979323846;
 int grey555(int v, bool invert, bool six) {
     const int r = (v >> (six ? 11 : 10)) & 31, g = (v >> (six ? 6 : 5)) & 31, b = v & 31;
     const int s = r + g + b;
-    return invert ? 31 - int(s * 0.333) : int(std::lround(s * 0.333 - 0.5));
+    // Rounded to the nearest even on a tie, as the processor's own conversion rounds: black
+    // (s = 0, -0.5) stays 0, where rounding ties away from zero gave -1 and an almost white pixel.
+    return invert ? 31 - int(s * 0.333) : std::max(0, int(std::nearbyint(s * 0.333 - 0.5)));
 }
 
 }  // namespace
