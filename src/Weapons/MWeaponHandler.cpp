@@ -346,5 +346,7 @@ void MWeaponHandler::extractState(DataStream& stream) {
     stream.readBytes(1);
     const int index = stream.readBytes(4);
     debugLog() << "extractState: mode = " << mode << "pool index = " << index << debugEndl;
-    if (mode != 0 && _stationsBuilt > 0 && !stream.readFailed()) _stations[0].setIndex(unsigned(index));
+    if (stream.readFailed()) return;
+    _mode = mode;
+    if (mode != 0 && _stationsBuilt > 0) _stations[0].setIndex(unsigned(index));
 }

@@ -357,6 +357,7 @@ TEST(WeaponClasses, NapalmBurnsInSevenBurstsAndNoEffectDamagesNothing) {
 #include "CEntity/ObjectType.h"
 #include "MBrain/MBrain.h"
 #include "Weapons/MWeaponHandler.h"
+#include "kernel/DataStream.h"
 #include "kernel/GameplayOptions.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
@@ -384,6 +385,25 @@ TEST(WeaponHandler, ArmAndSafeTimes) {
         h.setArmSafe(c.type, 10.0f, 10.0f, c.start);
         EXPECT_EQ(h.currentState(c.t), c.state) << "type " << c.type << " at " << c.t;
     }
+}
+
+// A recorder snapshot restores the handler's mode with its ring index; a cut one changes nothing.
+TEST(WeaponHandler, ASnapshotCarriesTheMode) {
+    MWeaponHandler h(nullptr, EntityId(), 1);
+    ASSERT_EQ(h.mode(), 1);
+    for (int mode : {0, 1}) {
+        DataStream s;
+        s.writeInt(mode);
+        s.writeByte(7);
+        const uint8_t index[4] = {3, 0, 0, 0};
+        s.writeBytes(index, 4);
+        h.extractState(s);
+        EXPECT_EQ(h.mode(), mode);
+    }
+    DataStream cut;
+    cut.writeInt(0);
+    h.extractState(cut);
+    EXPECT_EQ(h.mode(), 1);
 }
 
 // An armed ground unit with a brain, its handler's stations added as the mission loader does.
