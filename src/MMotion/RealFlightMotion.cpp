@@ -467,9 +467,43 @@ int RealFlightMotion::calcAircraftMotionMode(const SimTime& t) {
     const Vec3 at = player && player->motion() ? player->motion()->getLocation(t).position : location(t).position;
     const float g = terrainHeightUnder(at);
     const float hat = c.altitude.distanceAt(t) - g;
-    const int m = classifyTouchdown(hat, g, linVelocity(t), roll);
-    if (m == Crashed) plat::dbg::debugOut("The Rezav has crashed.\n");
-    if (m == Drowned) plat::dbg::debugOut("The Rezav has drounded.\n");
+    return touchdownVerdict(t.seconds(), hat, g, linVelocity(t), roll, at);
+}
+
+int RealFlightMotion::touchdownVerdict(double t, float hat, float g, const Vec3& v, float roll, const Vec3& at) {
+    const float hs = std::sqrt(v.x * v.x + v.y * v.y);
+    const float sink = working().vzCrashTest;
+    const bool wasUp = wasAirborne != 0;
+    const int m = classifyTouchdown(hat, g, v, roll);
+    if (m == Airborne) return m;
+    // The touchdown's figures and verdict, for whoever tunes the landing.
+    char line[256];
+    const auto say = [](const char* text) { plat::dbg::debugOut(text); };
+    const auto verdict = [&] {
+        say(m == Landed ? "The Rezav has successfuly landed.\n"
+                        : m == Drowned ? "The Rezav has drounded.\n" : "The Rezav has crashed.\n");
+    };
+    if (lenientTouchdownTest) {
+        if (!wasUp) return m;
+        if (m != Drowned) {
+            std::snprintf(line, sizeof line, "Time: %g currentHat: %g verticalVelocity: %g vzCrashTest: %g horizontalVelocity: %g\n",
+                          t, hat, v.z, sink, hs);
+            say(line);
+        }
+        verdict();
+        return m;
+    }
+    std::snprintf(line, sizeof line,
+                  "Time: %g currentHat: %g verticalVelocity: %g vzCrashTest: %g currentRoll: %g horizontalVelocity: %g\n",
+                  t, hat, v.z, sink, roll, hs);
+    say(line);
+    const bool landing = sink >= kStrictSink && roll >= -kLandingBank && roll <= kLandingBank && hs <= kStrictLandingSpeed;
+    if (!landing) {
+        std::snprintf(line, sizeof line, "Location is: X: %g Y: %g groundAltitude: %g\n", at.x, at.y, g);
+        say(line);
+        if (!wasUp) return m;
+    }
+    verdict();
     return m;
 }
 

@@ -81,6 +81,9 @@ public:
     Vec3 linAcceleration(const SimTime& time) override;
     EulerAngles angAcceleration(const SimTime& time) override;
     bool inMotion(const SimTime& time) override;
+    // The touchdown test on its figures (time, height above the ground g, velocity, bank, the
+    // player's place), with its lines in the debug log.
+    int touchdownVerdict(double t, float hat, float g, const Vec3& v, float roll, const Vec3& at);
     int calcAircraftMotionMode(const SimTime& time) override;
     SimTime timeToPass(const SimTime& time, float distance) override;
 

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "MMotion/RealFlightMotion.h"
 #include "MotionTestSupport.h"
 #include "kernel/DataStream.h"
+#include "platform/dbg.h"
 
 namespace {
 
@@ -88,6 +91,44 @@ TEST(RealFlight, TouchdownTestByVariant) {
     m.lenientTouchdownTest = 1;
     m.wasAirborne = 0;
     EXPECT_EQ(m.classifyTouchdown(0.0f, 20.0f, Vec3(30, 0, 0), 0.0f), 2);
+}
+
+// Each touchdown tells the debug log its figures and its verdict; a landing that never left the
+// ground says nothing.
+TEST(RealFlight, TouchdownLinesByVariant) {
+    struct Case {
+        int lenient, airborne;
+        float speed, bankDeg, ground;
+        std::vector<std::string> said;
+    } cases[] = {
+        {1, 1, 8.0f, 0.0f, 20.0f, {"Time: 12 currentHat: 0.1 verticalVelocity: 0 vzCrashTest: -5 horizontalVelocity: 8\n",
+                                   "The Rezav has successfuly landed.\n"}},
+        {1, 1, 12.0f, 0.0f, 20.0f, {"Time: 12 currentHat: 0.1 verticalVelocity: 0 vzCrashTest: -5 horizontalVelocity: 12\n",
+                                    "The Rezav has crashed.\n"}},
+        {1, 1, 3.0f, 0.0f, 0.0f, {"The Rezav has drounded.\n"}},
+        {1, 0, 30.0f, 0.0f, 20.0f, {}},
+        {0, 1, 1.0f, 0.0f, 20.0f,
+         {"Time: 12 currentHat: 0.1 verticalVelocity: 0 vzCrashTest: -5 currentRoll: 0 horizontalVelocity: 1\n",
+          "The Rezav has successfuly landed.\n"}},
+        {0, 1, 3.0f, 0.0f, 20.0f,
+         {"Time: 12 currentHat: 0.1 verticalVelocity: 0 vzCrashTest: -5 currentRoll: 0 horizontalVelocity: 3\n",
+          "Location is: X: 40 Y: 50 groundAltitude: 20\n", "The Rezav has crashed.\n"}},
+        {0, 0, 3.0f, 0.0f, 20.0f,
+         {"Time: 12 currentHat: 0.1 verticalVelocity: 0 vzCrashTest: -5 currentRoll: 0 horizontalVelocity: 3\n",
+          "Location is: X: 40 Y: 50 groundAltitude: 20\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lenient) + " " + std::to_string(c.speed));
+        RealFlightMotion m(3, nullptr);
+        m.lenientTouchdownTest = c.lenient;
+        m.wasAirborne = c.airborne;
+        m.working().vzCrashTest = -5.0f;
+        std::vector<std::string> said;
+        plat::dbg::setSink([&](const char* text) { said.emplace_back(text); });
+        m.touchdownVerdict(12.0, 0.1f, c.ground, Vec3(c.speed, 0, 0), c.bankDeg * kDeg, Vec3(40, 50, 20));
+        plat::dbg::setSink({});
+        EXPECT_EQ(said, c.said);
+    }
 }
 
 TEST(RealFlight, APauseKeepsThePlayersTouchdownCheck) {
