@@ -29,7 +29,7 @@ TEST_F(NavaidsTest, CountsAreKeptAsDeclaredAndOnlyHeldRecordsAreStored) {
         {"three records", navaids(3, 3), 3, 3, nullptr},
         {"count 5 over 3 records", navaids(5, 3), 5, 3, "ERROR: NavaidsCountData != NavRealCount\n"},
         {"a huge count over one record", navaids(0x7FFFFFFF, 1), 0x7FFFFFFF, 1, "NavRealCount"},
-        {"a negative count", navaids(-4, 2), 0, 0, nullptr},
+        {"a negative count", navaids(-4, 2), 0, 0, "ERROR: NavaidsCountData != NavRealCount\n"},
         {"an empty file", "", 0, 0, "ERROR: No NavaidsCountData"},
     };
     for (const auto& c : table) {

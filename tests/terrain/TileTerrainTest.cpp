@@ -57,6 +57,12 @@ protected:
     }
     CLTerrainWW* terrain() { return dynamic_cast<CLTerrainWW*>(api->objectsLayer()->terrain()); }
     bool logged(const std::string& text) { return read("error.c").find(text) != std::string::npos; }
+    int loggedCount(const std::string& text) {
+        const std::string log = read("error.c");
+        int n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
     // The drawing's own complaints: a failed block request and the like (a settings file
     // without a fallback map says so too, which is no failure of the drawing).
     std::string streamErrors() {
@@ -159,6 +165,13 @@ TEST_F(TileTerrainTest, TheGridHeightsAndTheSegmentTest) {
     // Outside the world grid: logged, no data.
     EXPECT_EQ(t->locate(-40.0f * 557056.0f, 0.0f, true).gblock, -1);
     EXPECT_TRUE(logged("invalid GBlock index! ("));
+    // So does a height asked there, once for as long as it is asked at the same index.
+    float off = -1.0f;
+    t->getHeight(0.0f, -30.0f * 557056.0f, &off, nullptr, nullptr, nullptr);
+    t->getHeight(10.0f, -30.0f * 557056.0f, &off, nullptr, nullptr, nullptr);
+    const std::string said = "invalid GBlock index! (" + std::to_string(36 + 72 * (18 - 30)) + ")";
+    EXPECT_EQ(loggedCount(said), 1);
+    EXPECT_EQ(off, 0.0f);
 
     struct Case {
         float col, row, height;

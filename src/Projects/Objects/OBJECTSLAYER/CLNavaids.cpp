@@ -34,7 +34,14 @@ bool CLNavaids::initData(const std::string& path) {
         std::fclose(f);
         return true;
     }
-    _count = std::max<int32_t>(int32_t(plat::le::get32(head)), 0);
+    const int32_t declared = int32_t(plat::le::get32(head));
+    // A negative count cannot be allocated: none is kept, and said as the mismatch it is.
+    if (declared < 0) {
+        logInfo(theErrorLog(), kSource, __LINE__, "ERROR: NavaidsCountData != NavRealCount\n");
+        std::fclose(f);
+        return true;
+    }
+    _count = declared;
     // Storage grows with the records the file holds, never with the count it declares.
     Record r;
     while (int32_t(_records.size()) < _count && std::fread(r.data(), 1, r.size(), f) == r.size()) _records.push_back(r);

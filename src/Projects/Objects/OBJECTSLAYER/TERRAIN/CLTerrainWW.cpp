@@ -228,7 +228,9 @@ CLTerrainWW::Place CLTerrainWW::locate(float x, float z, bool log) const {
     const int gx = _originGX + cx, gz = _originGZ + cz;
     const int g = gx + CLTerrainWWEmu::kColumns * gz;
     if (gx < 0 || gx >= CLTerrainWWEmu::kColumns || gz < 0 || gz >= CLTerrainWWEmu::kRows) {
-        if (log) logError(theErrorLog(), kSource, __LINE__, "invalid GBlock index! (%d)", g);
+        // Said once per index in a row: a height asked every frame off the grid says it once.
+        if (log && g != _lastBadIndex[0]) logError(theErrorLog(), kSource, __LINE__, "invalid GBlock index! (%d)", g);
+        if (log) _lastBadIndex[0] = g;
         return p;
     }
     p.gblock = g;
@@ -236,7 +238,8 @@ CLTerrainWW::Place CLTerrainWW::locate(float x, float z, bool log) const {
     const int m = truncated((z - float(cz) * gs) / float(kLBlockSize));
     const int l = o + kLBlocksPerSide * m;
     if (o < 0 || o >= kLBlocksPerSide || m < 0 || m >= kLBlocksPerSide) {
-        if (log) logError(theErrorLog(), kSource, __LINE__, "invalid LBlock index! (%d)", l);
+        if (log && l != _lastBadIndex[1]) logError(theErrorLog(), kSource, __LINE__, "invalid LBlock index! (%d)", l);
+        if (log) _lastBadIndex[1] = l;
         p.gblock = -1;
         return p;
     }
@@ -303,7 +306,7 @@ bool CLTerrainWW::getHeight(float x, float z, float* height, float* na, float* n
     float h = 0.0f, n[3] = {0.0f, 0.0f, 1.0f};
     bool found = !_loaded && !_emulating;
     if (!found) {
-        const Place p = locate(float(truncated(x)), float(truncated(z)), false);
+        const Place p = locate(float(truncated(x)), float(truncated(z)), true);
         float corners[4];
         const void* data = nullptr;
         if (!_emulating && _imageAndDem) data = elevationBlock(float(double(_originGX) * kGBlockSize + x),

@@ -118,6 +118,7 @@ public:
     int fallbackGBlocksZ() const { return _fallbackGZ; }
 
 private:
+    mutable int _lastBadIndex[2] = {-1, -1};  // the GBlock and LBlock indices last said to be invalid
     void loadTileTextures();
     bool rebuildGBlockTable();
     void setEmulationGeometry();
