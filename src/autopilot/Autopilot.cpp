@@ -246,9 +246,12 @@ void Autopilot::holdPosition(const SimTime& t) {
     orbitLoop.fixedThrottle = 0.0f;
     orbitLoop.fullBankError = float(deltaRoll) * 0.001f;
     orbitLoop.maxBank = bank;
-    // Flown toward, a point inside the turn circle is circled off-centre and passed now and
-    // then; the loop circles it instead, a quarter wider than the level turn at the speed and
-    // bank limit, so that the circle leaves bank in hand.
+    // A deliberate departure from flying at the point until within 500 m of it: the point lies
+    // at half the level turn's radius, inside the turn circle. Flown that way (measured with the
+    // sample F16 at 150 m/s and the default 0.52 rad), the aircraft passed 16 m from the point,
+    // swung out to 8.3 km at full bank and came back over it about every three minutes. The
+    // loop circles the point instead, a quarter wider than the level turn at the speed and bank
+    // limit, so that the circle leaves bank in hand.
     orbitLoop.orbitRadius = 2.5f * radius;
     orbitLoop.orbitSide = 1;
     orbitLoop.initWithPose(t, _motion, Pose(point, EulerAngles()), nullptr, nullptr);
