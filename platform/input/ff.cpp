@@ -84,6 +84,13 @@ int32_t RecordingDevice::createEffect(const EffectDesc& d, Effect*& out) {
     return 0;
 }
 
+void RecordingDevice::destroyEffect(Effect* e) {
+    auto it = std::find_if(_effects.begin(), _effects.end(), [&](const std::unique_ptr<Effect>& p) { return p.get() == e; });
+    if (it == _effects.end()) return;
+    record(std::string("destroy ") + kindName((*it)->desc().kind));
+    _effects.erase(it);
+}
+
 int32_t RecordingDevice::reset() {
     record(fails("reset") ? "reset failed" : "reset");
     return fails("reset") ? plat::input::Failed : 0;

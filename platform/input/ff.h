@@ -78,6 +78,8 @@ public:
     virtual ~Device() = default;
     // The effect belongs to the device; null with a failure code when it cannot be made.
     virtual int32_t createEffect(const EffectDesc& d, Effect*& out) = 0;
+    // Unloads and frees one of the device's effects; the pointer is dead afterwards.
+    virtual void destroyEffect(Effect* e) = 0;
     virtual int32_t reset() = 0;  // stops and unloads everything
     virtual int32_t setGain(uint32_t gain) = 0;
     virtual int32_t setAutocenter(bool on) = 0;
@@ -90,6 +92,7 @@ public:
     explicit RecordingDevice(std::string name = "Recording FF");
     ~RecordingDevice() override;
     int32_t createEffect(const EffectDesc& d, Effect*& out) override;
+    void destroyEffect(Effect* e) override;
     int32_t reset() override;
     int32_t setGain(uint32_t gain) override;
     int32_t setAutocenter(bool on) override;

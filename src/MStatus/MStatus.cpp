@@ -395,7 +395,6 @@ void MStatus::announceKill(bool crash, CEntity* killer) {
 
 void MStatus::playHitForce(CEntity* weapon, bool destroyed, float damage) {
     if (!isPlayer() || !theDirectInput) return;
-    static bool shaking = false;
     int code = weapon && weapon->descriptor() ? weapon->descriptor()->typeCode : 0;
     switch (code) {
     case 560: case 570: case 580: case 590: case 600: case 610: theDirectInput->StartAttackedForce(); break;
@@ -403,11 +402,11 @@ void MStatus::playHitForce(CEntity* weapon, bool destroyed, float damage) {
     default: break;
     }
     if (destroyed) {
-        if (shaking) theDirectInput->StopStallShake();
-        shaking = false;
+        if (_hitShaking) theDirectInput->StopStallShake();
+        _hitShaking = false;
         theDirectInput->StartCrash();
-    } else if (damage > 0.5f && !shaking) {
-        shaking = true;
+    } else if (damage > 0.5f && !_hitShaking) {
+        _hitShaking = true;
         theDirectInput->StartStallShake();
     }
 }

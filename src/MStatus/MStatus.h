@@ -71,6 +71,9 @@ public:
     // The mission load's initial control status, stored without the work of a switch.
     void setControlStatus(int status) { _controlStatus = status; }
     const EntityId& lastAttacker() const { return _lastAttacker; }
+    // What the player's stick feels of a hit: the weapon's jolt, a shake from heavy damage on,
+    // the crash at destruction. Nothing for any other aircraft.
+    void playHitForce(CEntity* weapon, bool destroyed, float damage);
     int deaths() const { return _deaths; }
     int kills() const { return _kills; }
     // The counters a player's machine reported (the game's score message).
@@ -101,7 +104,6 @@ private:
     void reportLoss(const EntityId& attacker);
     void creditKill();
     void announceKill(bool crash, CEntity* killer);
-    void playHitForce(CEntity* weapon, bool destroyed, float damage);
     void sendScore(int kills, int deaths);
     void startSmoke(int kind);
     void removeTanker();
@@ -124,6 +126,9 @@ private:
     int _kills = 0;
     int _damageLevel;
     EntityId _lastAttacker = nullEntityId;
+    // The stall shake this aircraft's hits started, stopped by its destruction: one per owner,
+    // so another aircraft or the next mission starts its own.
+    bool _hitShaking = false;
     int _rwrMode = 0;
     uint32_t _smokeTimer = 0;
     Pose _lastPose;

@@ -213,6 +213,11 @@ void CDirectInput::initForceFeedback(input::Joystick& j) {
 
 void CDirectInput::releaseJoystick() {
     if (_joystick && _ffPresent) unloadAllEffects();
+    // The device outlives this object (it is the joystick's): the effects made on it go back,
+    // or every new input object would leave its set behind on it.
+    if (_ff)
+        for (int i = 0; i < kEffectObjects; ++i)
+            if (_objects[i] && std::find(_objects, _objects + i, _objects[i]) == _objects + i) _ff->destroyEffect(_objects[i]);
     if (_joystick) _joystick->unacquire();
     _joystick = nullptr;
     _stickPresent = _throttlePresent = _rudderPresent = false;
@@ -399,8 +404,11 @@ bool CDirectInput::readAxes() {
 }
 
 int CDirectInput::update() {
+    // A pass never runs inside another: its records and the held list stay its own.
+    if (_inPass) return 0;
     ++_polls;
     if (_active && _created) {
+        _inPass = true;
         int count = 0;
         if (_keyboard) {
             _keyboard->readState(_keyState);
@@ -414,7 +422,10 @@ int CDirectInput::update() {
                 g_pass[count++] = PassRecord{kKeyboardKind, g_events[i].offset, g_events[i].data, g_events[i].timeMs,
                                              g_events[i].sequence};
         }
-        if (_joystick && readAxes()) {
+        if (_joystick) {
+            // A failed state read still has the buffered read after it, whose failure acquires
+            // the stick again: a stick lost once would otherwise stay lost.
+            readAxes();
             int got = 0;
             const int32_t r = _joystick->readEvents(g_events, input::kJoystickBuffer, got);
             if (r < 0) {
@@ -426,7 +437,7 @@ int CDirectInput::update() {
                                              g_events[i].sequence};
         }
         std::sort(g_pass, g_pass + count, [](const PassRecord& a, const PassRecord& b) { return a.sequence < b.sequence; });
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && _deferredFlush < 0; ++i) {
             const PassRecord& p = g_pass[i];
             const bool pressed = (p.data & 0x80) != 0;
             bool duplicate = false;
@@ -487,6 +498,12 @@ int CDirectInput::update() {
             heldRemove(h, prev);
             dispatchButtonEvent(0, button);
         }
+        _inPass = false;
+    }
+    if (_deferredFlush >= 0) {
+        const int dispatch = _deferredFlush;
+        _deferredFlush = -1;
+        flushInput(dispatch);
     }
     const int change = _pendingGate;
     if (change != 0) {
@@ -549,6 +566,10 @@ void CDirectInput::dispatchButtonEvent(uint32_t data, uint32_t button) {
 }
 
 void CDirectInput::flushInput(int dispatch) {
+    if (_inPass) {
+        if (_deferredFlush != 1) _deferredFlush = dispatch;
+        return;
+    }
     ++_flushCount;
     const int gate = _gate, pending = _pendingGate;
     _gate = _pendingGate = 0;
@@ -696,9 +717,12 @@ void CDirectInput::createEffect(Effect e) {
 void CDirectInput::createAllEffects() {
     for (int& d : _downloaded) d = 0;
     if (!_builtIn) return;
+    // Each effect is made once on its device: a reset (every mission start and end, every
+    // change of control) only unloads them, and a start downloads them again. Making them anew
+    // each time left the old ones on the device, never freed.
     for (Effect e : {Vulcan, Missile, Bomb, Burner, StallShake, Attack, AttackWeak, OutRunway, Crash, Spin, Land, Injured,
                      GEffect, Defa, EvlLock, EilLock})
-        createEffect(e);
+        if (effectMissing(e)) createEffect(e);
 }
 
 int CDirectInput::unloadAllEffects() {

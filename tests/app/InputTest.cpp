@@ -253,6 +253,51 @@ TEST_F(Input, AxesScaleAndCurve) {
     EXPECT_EQ(di->getThrottleAxis(), -1);
 }
 
+// A stick whose reads fail (lost to another program, unplugged for a moment) is acquired again
+// by the next pass and is flown as before.
+TEST_F(Input, ALostStickIsAcquiredAgain) {
+    attachStick();
+    create();
+    in::joystick(0)->unacquire();
+    di->update();
+    in::fake::setAxis(0, in::kOffsetX, 0);
+    di->update();
+    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 1, -100, 0}}));
+}
+
+// Pause and message boxes flush the input from inside a dispatch: the flush waits for the pass
+// to end, so the keys still held are released once each and the rest of the pass is dropped.
+TEST_F(Input, AFlushAskedDuringAPassWaitsForItsEnd) {
+    constexpr int kS = 31, kD = 32;  // scan codes of S and D
+    create();
+    for (int id : {5, 6, 7}) action(id) = ActionRecord{};
+    action(5).pressCode = 100, action(5).releaseCode = 101, action(5).keyboard = in::dik::A | (0x11 << 16);
+    action(6).pressCode = 102, action(6).releaseCode = 103, action(6).keyboard = kS | (0x11 << 16);
+    action(7).pressCode = 104, action(7).releaseCode = 105, action(7).keyboard = kD;
+    int flushes = 0;
+    di->setSink([&](uint32_t m, uintptr_t w, intptr_t l) {
+        if (m == CDirectInput::kInputMessage && w == 27) return void(++flushes);
+        sent.push_back(Sent{m, w, int16_t(l & 0xFFFF), int16_t((uintptr_t(l) >> 16) & 0xFFFF)});
+        if (m == CDirectInput::kInputMessage && w == 101) di->flushInput(1);
+    });
+    in::fake::keyDown(in::dik::LeftCtrl);
+    in::fake::keyDown(in::dik::A);
+    in::fake::keyDown(kS);
+    di->update();
+    sent.clear();
+    in::fake::keyUp(in::dik::LeftCtrl);  // releases A (which flushes), then B
+    in::fake::keyDown(kD);       // later in the same pass: dropped by the flush
+    di->update();
+    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 101, 0, 0}, {M, 103, 0, 0}}));
+    EXPECT_EQ(flushes, 1);
+    sent.clear();
+    in::fake::keyUp(in::dik::A);
+    in::fake::keyUp(kS);
+    in::fake::keyUp(kD);
+    di->update();
+    EXPECT_TRUE(inputs().empty()) << "nothing is held any more";
+}
+
 TEST_F(Input, TheDeadZoneIsRescaled) {
     struct Case {
         int32_t in, out;
@@ -592,17 +637,29 @@ TEST_F(ForceFeedback, BuiltInEffectsPlayWithThePreference) {
     EXPECT_EQ(rec.log(), (std::vector<std::string>{"stop Sine"}));
 }
 
-TEST_F(ForceFeedback, AFailingResetStillRecreates) {
+// A reset comes at every mission start and end and every change of control: it unloads the
+// effects, which are made once on the device and play again after it (a failing reset too);
+// the input object's end gives them back to the device.
+TEST_F(ForceFeedback, EffectsAreMadeOncePerDeviceAndGivenBackAtTheEnd) {
     attachStick(&rec, "Microsoft SideWinder Force Feedback Pro");
     create();
-    rec.clearLog();
+    EXPECT_EQ(rec.liveEffects(), 24);
+    di->setControlPreferences(true, true, true, true, 1);
     rec.failCalls({"reset"});
     EXPECT_EQ(di->StopAllEffects(), 0);
-    EXPECT_EQ(rec.count("create"), 24);
     rec.failCalls({"autocenter"});
-    rec.clearLog();
     EXPECT_EQ(di->StopAllEffects(), 0);
-    EXPECT_EQ(rec.count("create"), 0);
+    rec.failCalls({});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(di->StopAllEffects(), 1);
+    di->setControlPreferences(true, true, true, false, 1);
+    di->setControlPreferences(true, true, true, true, 1);
+    EXPECT_EQ(rec.count("create"), 24);
+    EXPECT_EQ(rec.liveEffects(), 24);
+    rec.clearLog();
+    di->StartStallShake();
+    EXPECT_EQ(rec.log(), (std::vector<std::string>{"start Sine 1"}));
+    di.reset();
+    EXPECT_EQ(rec.liveEffects(), 0);
 }
 
 TEST_F(ForceFeedback, ProjectEffectsComeByName) {

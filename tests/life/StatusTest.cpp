@@ -13,6 +13,8 @@
 #include "SoundUnit/AircraftEngineSound.h"
 #include "Weapons/DamageRecord.h"
 #include "app/CDirectInput.h"
+#include "platform/input/ff.h"
+#include "platform/input/input.h"
 #include "MStatus/ControlMessage.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "camera/CameraManager.h"
@@ -298,6 +300,43 @@ TEST(Status, HitTellsTheBrainItsAttackerAndDestructionStopsTheEngine) {
     target->status()->revive(true, Pose());
     EXPECT_TRUE(target->engineSound()->enginePlaying());
     EXPECT_EQ(target->engineSound()->activeContinuous(), 1);
+}
+
+// The shake heavy damage starts belongs to the aircraft that was hit: a shake left running by
+// one player aircraft (the mission ended before it was destroyed) keeps no other from shaking.
+TEST(Status, EachPlayerAircraftStartsItsOwnDamageShake) {
+    LifeSession s;
+    plat::input::selectBackend("fake");
+    plat::ff::RecordingDevice stick;
+    plat::input::fake::JoystickDesc d;
+    d.name = "Microsoft SideWinder Force Feedback Pro";
+    d.forceFeedback = &stick;
+    plat::input::fake::attachJoystick(d);
+    CDirectInput* kept = theDirectInput;
+    {
+        CDirectInput input;
+        input.setForegroundTest([] { return true; });
+        input.DirectInputCreate();
+        input.setControlPreferences(true, true, true, true, 1);
+        theDirectInput = &input;
+        CEntity* first = s.addPlayer(1);
+        CEntity* second = s.add(28, 2, MStatus::ALIVE, true);
+        stick.clearLog();
+        first->status()->playHitForce(nullptr, false, 0.6f);
+        first->status()->playHitForce(nullptr, false, 0.7f);
+        second->status()->playHitForce(nullptr, false, 0.9f);  // not the player's: nothing
+        EXPECT_EQ(stick.log(), (std::vector<std::string>{"start Sine 1"}));
+        stick.clearLog();
+        playerEntity = second;
+        second->status()->switchControlStatus(MStatus::PLAYER_CONTROLLED);
+        second->status()->playHitForce(nullptr, false, 0.6f);
+        EXPECT_EQ(stick.count("start Sine 1"), 1);
+        stick.clearLog();
+        second->status()->playHitForce(nullptr, true, 1.0f);
+        EXPECT_EQ(stick.count("stop Sine"), 1);
+        theDirectInput = kept;
+    }
+    plat::input::selectBackend("fake");
 }
 
 TEST(Status, WingmanCommandReachesThePlayersWingman) {

@@ -147,6 +147,11 @@ public:
         out = _effects.back().get();
         return 0;
     }
+    void destroyEffect(Effect* e) override {
+        _effects.erase(std::remove_if(_effects.begin(), _effects.end(),
+                                      [&](const std::unique_ptr<SdlEffect>& p) { return p.get() == e; }),
+                       _effects.end());
+    }
     int32_t reset() override {
         SDL_HapticStopAll(_haptic);
         for (auto& e : _effects) e->unload();
