@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityVisualSettings.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/EngineEvents.h"
 #include "MCockpit/MCockpit.h"
@@ -13,6 +14,7 @@
 #include "SimEffectManager/SimEffectManager.h"
 #include "SoundUnit/SpeechManager.h"
 #include "kernel/EntityDescriptor.h"
+#include "visuals/GraphicObject.h"
 
 namespace {
 constexpr uint32_t kFuelVoice = SoundId(49, 3, 0);
@@ -142,13 +144,32 @@ bool EngineComponent::update() {
     return true;
 }
 
-void EngineComponent::startFire(int) {
+namespace {
+
+// Where the engine part of the key sits on the aircraft's model; its origin without one.
+Vec3 enginePartOffset(const CEntity& e, int key) {
+    const EntityVisualSettings* vs = e.visualSettings();
+    const GraphicObject* model = vs ? vs->model(EntityVisualSettings::INTACT) : nullptr;
+    if (model)
+        for (const auto& part : model->subparts())
+            if (part && part->code() == key) return part->pivot;
+    return Vec3();
+}
+
+}  // namespace
+
+void EngineComponent::startFire(int engine) {
     if (_fireStage != NoFire) return;
     _fireStage = Burning;
     CEntity* e = _owner ? _owner->entity() : nullptr;
     if (!_fireEffect && e && theSimEffectManager) {
-        // The smoke starts at the aircraft's origin: the models name no engine parts yet.
-        const Vec3 offset;
+        // The smoke comes from the burning engine: the right one (part 103) of a twin whose right
+        // engine is hit (this fire's damage sets its malfunction only after the fire starts),
+        // else the left or only one (102).
+        const MalfunctionFlags& m = _owner->malfunctions();
+        const bool right = _owner->twinEngine() != 0 &&
+                           (engine == 1 || m.isSet(13) || m.isSet(3) || m.isSet(36) || m.isSet(38));
+        const Vec3 offset = enginePartOffset(*e, right ? 103 : 102);
         _fireEffect = theSimEffectManager->createEffect(e, kFireEffectType, nullptr, &offset, 0.0f, -1.0f, -1.0f, -1.0f, -1.0f);
     }
     if (!_owner || !_owner->isOwnPlayer()) return;

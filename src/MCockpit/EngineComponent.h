@@ -48,6 +48,7 @@ public:
     int fireStage() const { return _fireStage; }
     bool firePending() const { return _fireEvent != 0; }
     bool hasFireEffect() const { return _fireEffect != 0; }
+    uint32_t fireEffect() const { return _fireEffect; }
     bool extinguisherAvailable() const { return _extinguisher != 0; }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "../MCockpit/CockpitTestSupport.h"
 #include "CEntity/EntityVisualSettings.h"
+#include "SimEffectManager/SimEffectManager.h"
 #include "visuals/AircraftArticulation.h"
 #include "visuals/EntityArticulation.h"
 #include "visuals/GraphicObject.h"
@@ -22,7 +23,7 @@ ModelFrame* fakeFrame(int i) { return reinterpret_cast<ModelFrame*>(uintptr_t(0x
 // given nodes.
 class DrawnAircraft : public CockpitAircraft {
 public:
-    DrawnAircraft(int sequence, double now) : CockpitAircraft(sequence, 100, now) {
+    DrawnAircraft(int sequence, double now, int type = 100) : CockpitAircraft(sequence, type, now) {
         _articulation = art = new AircraftArticulation(this);
     }
     AircraftArticulation* art;
@@ -42,11 +43,11 @@ struct Nodes {
 
 struct DrawSession : CockpitSession {
     DrawSession() { theModelRegistry->loadDefaults(); }
-    DrawnAircraft* addDrawn(const Nodes& nodes, int modelId) {
+    DrawnAircraft* addDrawn(const Nodes& nodes, int modelId, int type = 100) {
         auto* m = new GraphicObject(fakeFrame(0), 1, modelId, 1, 1.0f, 5000.0f, &theModelRegistry->dictionary(),
                                     nodes.records.data(), int(nodes.records.size()));
         theModelRegistry->addModel(modelId, m);
-        drawn.push_back(std::make_unique<DrawnAircraft>(int(drawn.size()) + 50, now()));
+        drawn.push_back(std::make_unique<DrawnAircraft>(int(drawn.size()) + 50, now(), type));
         DrawnAircraft* a = drawn.back().get();
         a->visualSettings()->setModel(0, modelId, EntityVisualSettings::INTACT);
         return a;
@@ -176,6 +177,36 @@ Nodes aileronNodes() {
     n.add("x3ds_AilerR1", Vec3(-0.2f, 0, 0));
     n.add("x3ds_AilerR2", Vec3(-0.4f, 0, 0));
     return n;
+}
+
+// An engine fire smokes from the burning engine's part of the model: the right one of a twin
+// when its right engine burns, else the left or only one; a model without it, from the origin.
+TEST(EngineFire, TheSmokeComesFromTheBurningEngine) {
+    Nodes engines;
+    engines.add("x3ds_EngineL", Vec3(-1.0f, -6.0f, 0.2f));
+    engines.add("x3ds_EngineR", Vec3(1.0f, -6.0f, 0.2f));
+    const struct {
+        int type, damage;
+        bool withEngines;
+        Vec3 smoke;
+    } cases[] = {
+        {100, 12, true, Vec3(-1.0f, -6.0f, 0.2f)},  // single engine: its one part
+        {110, 12, true, Vec3(-1.0f, -6.0f, 0.2f)},  // twin, left fire
+        {110, 13, true, Vec3(1.0f, -6.0f, 0.2f)},   // twin, right fire
+        {110, 13, false, Vec3()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.damage));
+        DrawSession s;
+        DrawnAircraft* a = s.addDrawn(c.withEngines ? engines : aileronNodes(), 700, c.type);
+        a->cp().init();
+        a->cp().start();
+        a->cp().applyDamage(c.damage);
+        ASSERT_TRUE(a->cp().engine().hasFireEffect());
+        const EffectRecord* smoke = theSimEffectManager->effect(a->cp().engine().fireEffect());
+        ASSERT_NE(smoke, nullptr);
+        EXPECT_TRUE(smoke->offset.equals(c.smoke)) << smoke->offset.x << " " << smoke->offset.y << " " << smoke->offset.z;
+    }
 }
 
 TEST(ViewLists, LevelsByDistanceAndTheCameraLists) {
