@@ -48,6 +48,9 @@ void CockpitDisplayData::setRadarPicture(const RadarContact* contacts, int count
     _radar.groundPoint = groundPoint;
     _radar.lock = lock;
     _radar.scanWidth = scanWidth;
+    // The B-scope spans the beam: its azimuth scale is the scan width. A mode without a beam
+    // (the plan displays) keeps the last one.
+    if (scanWidth > 0.0f) mfd().scope.azimuthScale = scanWidth;
 }
 
 void CockpitDisplayData::setEmitterContacts(const RadarContact* contacts, int count) {

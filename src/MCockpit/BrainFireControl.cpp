@@ -60,6 +60,8 @@ CEntity* BrainFireControl::pick(bool air) {
         scanIfDue();
     }
     stepTarget(true);
+    // With only friends listed the step stops on one: that is no target.
+    if (_current && !isSelectable(*_current)) return nullptr;
     CEntity* current = currentEntity();
     if (current && radar::isDestroyed(current)) {
         scan();
@@ -67,6 +69,12 @@ CEntity* BrainFireControl::pick(bool air) {
         current = currentEntity();
     }
     return current && !radar::isDestroyed(current) ? current : nullptr;
+}
+
+int BrainFireControl::firstCursor() const {
+    for (int i = 0; i < _list->count(); ++i)
+        if (isSelectable(_list->at(i))) return i;
+    return -1;
 }
 
 bool BrainFireControl::scanIfDue() {

@@ -47,6 +47,9 @@ public:
     bool acceptsTarget(CEntity* target) const override;
     // Only the ground clutter and the terrain hide a target: the antenna looks all round.
     bool isVisible(const RadarContact& contact, float& azimuth, float& elevation) const override;
+    // A friend is listed (the formation flies in sight of its own radar) but never tracked.
+    bool isSelectable(const RadarContact& contact) const override { return contact.hostile != 0; }
+    int firstCursor() const override;
     void onContactSelected(CEntity* target) override { announceTrack(target); }
     void onContactDeselected(CEntity* target) override { withdrawTrack(target); }
 

@@ -207,7 +207,7 @@ void RadarMode::scan() {
     }
     _list->publish();
     const int listed = currentId ? _list->indexOf(currentId) : -1;
-    _cursor = listed >= 0 ? listed : (_list->count() > 0 ? 0 : -1);
+    _cursor = listed >= 0 ? listed : firstCursor();
 
     RadarContact* n = _cursor >= 0 ? &_list->at(_cursor) : nullptr;
     if (_current && n && n->packedId != currentId) {

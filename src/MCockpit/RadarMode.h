@@ -46,6 +46,9 @@ public:
     virtual void onContactDeselected(CEntity* target);
     virtual bool isVisible(const RadarContact& contact, float& azimuth, float& elevation) const;
     virtual bool isSelectable(const RadarContact&) const { return true; }
+    // Where a scan that lost (or never had) its track puts the cursor: the nearest contact, -1
+    // when none is fit to be current.
+    virtual int firstCursor() const { return _list->count() > 0 ? 0 : -1; }
     // The antenna's place in its sweep (0..1) and bar; the sweep is shared by every mode.
     virtual void sweepPosition(float& position, float& bar) const;
     virtual float sweepPeriod() const { return 4.0f; }

@@ -7,6 +7,10 @@
 #include "CockpitTestSupport.h"
 #include "RadarWorld.h"
 #include "MCockpit/BrainFireControl.h"
+#include "CockpitRender/CRMfdItem.h"
+#include "CockpitRender/CRMfdRadar.h"
+#include "SimUnit/GameEvent.h"
+#include "platform/video/gfx2d.h"
 #include "MCockpit/Sms.h"
 #include "MCockpit/WeaponStation.h"
 #include "MCockpit/Radar.h"
@@ -169,7 +173,9 @@ TEST(RadarScan, Detectability) {
             t->cp().loadStation(pair, 1);
             t->cp().loadStation(pair, 7);
         }
-        if (c.ecmOn) ASSERT_TRUE(t->cp().getSms()->activateEcm());
+        if (c.ecmOn) {
+            ASSERT_TRUE(t->cp().getSms()->activateEcm());
+        }
         if (c.targetRadar) {
             t->cp().radar().toggleMasterMode();
             ASSERT_GE(t->cp().radarMode(), RadarMode::kStt);
@@ -518,6 +524,122 @@ TEST(TargetLabels, SixFarthestWithinTheSearch) {
     }
     EXPECT_EQ(w.s.display.labelCount(), 6);
     EXPECT_EQ(w.s.display.labels()[5].packedId, w.id(around[2]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SearchRadar, AFriendIsListedButNeverTheCurrentContact) {
+    RadarWorld w;
+    CockpitAircraft* lead = w.enemy(6000.0f);  // the searching AI, side 2
+    CockpitAircraft* wingman = w.enemy(6500.0f);
+    BrainFireControl search(nullptr, 4, 0);
+    search.setOwner(lead);
+    w.s.advance(0.02);
+    search.scan();
+    // Its wingman 500 m off and the player's aircraft 6 km off are both listed, the wingman
+    // first; the player is the current contact.
+    ASSERT_NE(search.contacts().indexOf(w.id(wingman)), -1);
+    ASSERT_NE(search.contacts().indexOf(w.id(w.own)), -1);
+    EXPECT_EQ(search.contacts().at(0).packedId, w.id(wingman));
+    EXPECT_EQ(search.currentEntity(), w.own);
+    EXPECT_EQ(search.nextAirTarget(), w.own);
+    EXPECT_EQ(search.nextAirTarget(), w.own);  // stepping passes over the wingman
+    // The player gone from sight: the wingman stays listed, nothing is current.
+    w.place(w.own, Vec3(110000, 116000 - 300000, 3000));
+    w.s.advance(0.02);
+    search.scan();
+    EXPECT_EQ(search.contacts().count(), 1);
+    EXPECT_EQ(search.currentEntity(), nullptr);
+    EXPECT_EQ(search.nextAirTarget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The radar page drawn from the display data the radar published, as the panel draws it.
+struct RadarPageDrawing {
+    RadarPageDrawing() {
+        int32_t r;
+        dd = plat::surf::DirectDraw::create(nullptr, r);
+        plat::surf::SurfaceDesc d;
+        d.width = d.height = kSide;
+        d.format = plat::surf::format565();
+        d.formatGiven = true;
+        d.caps = plat::surf::DDSCAPS_SYSTEMMEMORY;
+        dd->createSurface(d, surface);
+    }
+    ~RadarPageDrawing() { CRMfdItem::context() = CRMfdItem::Context{}; }
+    void draw(const CockpitDisplayData& data) {
+        CRMfdItem::Context& c = CRMfdItem::context();
+        c.data = &data;
+        c.attitude.update(data.hud().roll, data.hud().pitch, data.hud().heading, data.radarPicture().rangeStep);
+        const plat::ui::Rect all{0, 0, kSide, kSide};
+        surface->blt(&all, nullptr, nullptr, plat::surf::DDBLT_COLORFILL, 0);
+        page.layout(0, 0, kSide, kSide);
+        auto dc = plat::gfx2d::getSurfaceDC(*surface);
+        page.drawDC(dc.get());
+        dc->release();
+    }
+    // Some pixel lit within two of the point.
+    bool litNear(const CRPoint& p) {
+        plat::surf::LockInfo l;
+        if (surface->lock(l, 0) != plat::surf::DD_OK) return false;
+        bool lit = false;
+        for (int y = std::max(0, p.y - 2); y <= std::min(kSide - 1, p.y + 2); ++y)
+            for (int x = std::max(0, p.x - 2); x <= std::min(kSide - 1, p.x + 2); ++x)
+                lit = lit || reinterpret_cast<const uint16_t*>(l.pixels + y * l.pitch)[x] != 0;
+        surface->unlock();
+        return lit;
+    }
+    static constexpr int kSide = 128;
+    std::shared_ptr<plat::surf::DirectDraw> dd;
+    std::shared_ptr<plat::surf::Surface> surface;
+    CRMfdRadar page;
+};
+
+TEST(RadarPages, EveryContactTheModeHoldsIsDrawnOnItsPage) {
+    RadarWorld w;
+    // Across the 120-degree beam and the 40 nm scale: 45 degrees left, ahead, 40 degrees right.
+    const float bearings[] = {-45.0f, 0.0f, 40.0f};
+    const float ranges[] = {15.0f * kNm, 12.7f * kNm, 18.0f * kNm};
+    std::vector<CockpitAircraft*> bandits;
+    for (int i = 0; i < 3; ++i) {
+        const float b = bearings[i] * 0.0174533f;
+        bandits.push_back(w.enemy(ranges[i] * std::cos(b), 3000.0f, 0, ranges[i] * std::sin(b)));
+    }
+    CockpitSession::command(w.own, GameEvent::MissionStart);
+    Radar& r = w.radar();
+    RadarPageDrawing drawing;
+    for (int mode : {RadarMode::kLrs, RadarMode::kTws}) {
+        SCOPED_TRACE(mode);
+        while (r.currentMode() != mode) r.nextMode();
+        // The renderer's frames: the cockpit publishes, the page draws.
+        for (int f = 0; f < 3; ++f) {
+            w.s.frame(20);
+            w.own->cp().update();
+        }
+        const RadarContactList& held = r.current()->contacts();
+        const auto& picture = w.s.display.radarPicture();
+        ASSERT_EQ(picture.mode, mode);
+        ASSERT_EQ(picture.count, held.count());
+        ASSERT_EQ(held.count(), 3);
+        drawing.draw(w.s.display);
+        for (int i = 0; i < held.count(); ++i) {
+            const CRPoint p = drawing.page.bScopePoint(picture.contacts[size_t(i)]);
+            EXPECT_GT(p.x, 8);
+            EXPECT_LT(p.x, RadarPageDrawing::kSide - 8);
+            EXPECT_TRUE(drawing.litNear(p)) << "contact " << i << " at " << p.x << ", " << p.y;
+        }
+        // Left of the nose is left on the scope.
+        const int left = held.indexOf(w.id(bandits[0])), right = held.indexOf(w.id(bandits[2]));
+        ASSERT_GE(left, 0);
+        ASSERT_GE(right, 0);
+        EXPECT_LT(drawing.page.bScopePoint(picture.contacts[size_t(left)]).x,
+                  drawing.page.bScopePoint(picture.contacts[size_t(right)]).x);
+    }
 }
 
 }  // namespace
