@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "kernel/FileHelpers.h"
+#include "kernel/PlayerNotice.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/log.h"
@@ -199,6 +200,26 @@ void CockpitPanelConfig::readGauge(CockpitGauge& g, const char* section, const p
     }
 }
 
+void CockpitPanelConfig::refuseOutOfRange(const std::string& file) {
+    // The panel's picture is at most 65535 pixels a side (its columns are 16-bit) and lies
+    // within a screen of it: a value past these would overflow the placement's arithmetic.
+    constexpr int32_t kLimit = 65535;
+    std::string refused;
+    auto keep = [&](int32_t& v, const char* key, int32_t lo, int32_t hi, int32_t def) {
+        if (v >= lo && v <= hi) return;
+        refused += std::string(refused.empty() ? "" : ", ") + key + "=" + std::to_string(v);
+        v = def;
+    };
+    keep(panel.offsetX, "OffsetX", -kLimit, kLimit, 0);
+    keep(panel.offsetY, "OffsetY", -kLimit, kLimit, 0);
+    keep(panel.width, "Width", 1, kLimit, 640);
+    keep(panel.height, "Height", 1, kLimit, 480);
+    keep(panel.maskFixLeft, "PanelMaskFixLeft", -1, kLimit, -1);
+    keep(panel.maskFixRight, "PanelMaskFixRight", -1, kLimit, -1);
+    if (!refused.empty())
+        playerNotice(file + ": [PANEL] " + refused + " outside the panel's range; the default values are used");
+}
+
 void CockpitPanelConfig::readLayout(const std::string& file) {
     // One read of the file for its hundreds of keys.
     const plat::ini::View ini(file);
@@ -212,6 +233,7 @@ void CockpitPanelConfig::readLayout(const std::string& file) {
     panel.elevationDeg = readFloat(P, "ElevationAngleDeg", printed(15, "%f").c_str(), ini);
     panel.maskFixLeft = readInt(P, "PanelMaskFixLeft", -1, ini);
     panel.maskFixRight = readInt(P, "PanelMaskFixRight", -1, ini);
+    refuseOutOfRange(file);
     panelPicturePath = layoutFolder + panel.fileName;
 
     const char* L = "LENHORIZON";

@@ -161,6 +161,8 @@ public:
 
 private:
     void readLayout(const std::string& file);
+    // Panel placement values a panel cannot have go back to their defaults, said in one line.
+    void refuseOutOfRange(const std::string& file);
     void readLamp(CockpitLamp& lamp, const char* section, bool canBlink, int defaultFrames, const plat::ini::View& ini);
     void readGauge(CockpitGauge& gauge, const char* section, const plat::ini::View& ini);
     void shiftLayout(const std::string& file);

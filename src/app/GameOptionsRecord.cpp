@@ -253,13 +253,13 @@ void GameOptionsRecord::resetToDefaults() {
 
 std::string GameOptionsRecord::loadFile(const std::string& path) {
     plat::fs::FileInfo info;
+    const std::string name = plat::sys::splitPath(path).name + plat::sys::splitPath(path).ext;
+    const std::string defaults = "; the default options and key mappings apply for this run";
     if (!plat::fs::fileInfo(path, info) || !info.exists) {
         // No file yet: the player never saved options, and the defaults are what he has.
         loadBytes(std::string(), path);
-        return {};
+        return plat::fs::isLink(path) ? path + " is a link to a file that does not exist" + defaults : std::string();
     }
-    const std::string name = plat::sys::splitPath(path).name + plat::sys::splitPath(path).ext;
-    const std::string defaults = "; the default options and key mappings apply for this run";
     if (!info.regular) {
         // A folder or a pipe is left as it is: nothing in it is ours to move.
         loadBytes(std::string(), path);

@@ -139,9 +139,9 @@ void MessageBoxQueue::drawCurrent(plat::gfx2d::DC& dc) {
     if (_open) _open->draw(dc);
 }
 
-int showMessageBox(int number, const MessageBoxReply* reply, int mask, int style) {
+int showMessageBox(int number, const MessageBoxReply* reply, int mask, int style, const std::string& detail) {
     const bool modal = !(theSimSession && multiplayerGameActive());
-    return theMessageBoxQueue().show(modal, number, reply, mask, style);
+    return theMessageBoxQueue().show(modal, number, reply, mask, style, detail);
 }
 
 int showMessageBoxById(int number) { return showMessageBox(number, nullptr, 0, 0); }

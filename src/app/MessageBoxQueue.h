@@ -57,5 +57,5 @@ private:
 MessageBoxQueue& theMessageBoxQueue();
 
 // show with modal = not (a session exists and a multiplayer game is active).
-int showMessageBox(int number, const MessageBoxReply* reply, int mask, int style);
+int showMessageBox(int number, const MessageBoxReply* reply, int mask, int style, const std::string& detail = {});
 int showMessageBoxById(int number);

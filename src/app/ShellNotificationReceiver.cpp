@@ -85,7 +85,8 @@ bool ShellNotificationReceiver::notify(int code, void* argument) {
     case 28:
         if (readSimSettingInt("Debug", "CheckVersion", 1, 0) != 0) {
             ui::removeMessages(nullptr, ui::WM_KEYDOWN);
-            showMessageBox(71, nullptr, 1, 0);
+            // The argument, when given, is the reason (a std::string of the caller's).
+            showMessageBox(71, nullptr, 1, 0, argument ? *static_cast<const std::string*>(argument) : std::string());
             if (w->handle()) ui::post(static_cast<ui::Handle>(w->handle()), CMainWindow::kDestroyRequestMessage, 0, 0);
         }
         break;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "kernel/PlayerNotice.h"
 #include "kernel/SimSettings.h"
 #include "platform/crt.h"
-#include "platform/dbg.h"
 #include "platform/fs.h"
 #include "platform/log.h"
 
@@ -49,11 +49,9 @@ StampKey StampKey::fromSettings() {
 StampKey StampKey::fromTexts(const std::string& key, const std::string& iv, const std::string& mod) {
     StampKey k = builtIn();
     if (!key.empty() && !parseHex(key, k.key))
-        plat::dbg::debugOut("FileStamp: [Stamp] Key malformed, built-in value used\n",
-                            plat::log::Level::Warning);
+        playerNotice("sim.ibx: [Stamp] Key is not 32 hex digits; the built-in value is used");
     if (!iv.empty() && !parseHex(iv, k.iv))
-        plat::dbg::debugOut("FileStamp: [Stamp] IV malformed, built-in value used\n",
-                            plat::log::Level::Warning);
+        playerNotice("sim.ibx: [Stamp] IV is not 16 hex digits; the built-in value is used");
     if (!mod.empty()) {
         bool ok = false;
         int32_t m = plat::crt::parseInt(mod.c_str(), &ok);
@@ -61,8 +59,7 @@ StampKey StampKey::fromTexts(const std::string& key, const std::string& iv, cons
         if (ok && m != 0 && m != -1)
             k.modulus = m;
         else
-            plat::dbg::debugOut("FileStamp: [Stamp] Modulus malformed, built-in value used\n",
-                                plat::log::Level::Warning);
+            playerNotice("sim.ibx: [Stamp] Modulus is not a whole number other than 0 and -1; the built-in value is used");
     }
     return k;
 }

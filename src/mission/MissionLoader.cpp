@@ -24,6 +24,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/FileHelpers.h"
 #include "kernel/FileStamp.h"
+#include "kernel/PlayerNotice.h"
 #include "kernel/SimSettings.h"
 #include "mission/LoadoutManager.h"
 #include "mission/MissionTableReader.h"
@@ -107,8 +108,7 @@ Path* MissionLoader::findPath(const std::string& name) const {
 }
 
 std::string MissionLoader::missionsDirectory() {
-    std::string cwd = plat::sys::workingDir();
-    if (cwd.size() > 255) cwd.resize(255);
+    const std::string cwd = plat::sys::workingDir();
     const std::string value = readSimSettingString("Scenario", "MissionsDirectory", "missions", 0);
     if (value.find(':') != std::string::npos) _missionsDirectory = value + "\\";
     else _missionsDirectory = cwd + "\\" + value + "\\";
@@ -127,13 +127,36 @@ bool MissionLoader::loadPilot(const std::string& name) {
     }
     const std::string cwd = plat::sys::workingDir();
     const std::string path = cwd + "\\Pilots\\" + name + ".ini";
+    const std::string master = cwd + "\\Pilots\\Master\\Player.ini";
     _pilotIniPath = path;
-    if (!fileExists(path)) {
+    const bool existed = fileExists(path);
+    if (!existed) {
         // The whole master is copied (through a temporary file), whatever its size.
-        if (!copyFile(cwd + "\\Pilots\\Master\\Player.ini", path))
+        if (!copyFile(master, path))
             missionLog("pilot file " + path + " could not be created from Pilots\\Master\\Player.ini");
     }
-    if (!verifyStamp(path)) SimGlobals::instance().shellNotifier().notify(28, nullptr);
+    if (!verifyStamp(path)) {
+        const bool goOn = readSimSettingInt("Debug", "CheckVersion", 1, 0) == 0;
+        std::string detail;
+        if (existed && FileStamp(StampKey::builtIn()).verifyStamp(path)) {
+            // The file is whole: the stamp values of the settings are what differ.
+            playerNotice("the pilot file " + path + " is intact, but the [Stamp] values of sim.ibx do not match its "
+                         "stamp; mend or remove the [Stamp] section of sim.ibx");
+            detail = "The file is intact: the [Stamp] values of sim.ibx do not match it.";
+        } else if (existed) {
+            // Whatever the pilot does next rewrites the file: the damaged one is kept for him.
+            const std::string bad = path + ".bad";
+            const bool kept = copyFile(path, bad);
+            std::string said = "the pilot file " + path + " is damaged (its stamp does not match its content)";
+            if (kept) said += "; it is kept as Pilots\\" + name + ".ini.bad";
+            playerNotice(said);
+            detail = kept ? "It is kept as Pilots\\" + name + ".ini.bad." : std::string();
+        }
+        SimGlobals::instance().shellNotifier().notify(28, detail.empty() ? nullptr : &detail);
+        // The box ends the program: the damaged pilot is not loaded, and nothing is saved into him.
+        // Without the check ([Debug] CheckVersion=0) he is read as he is, the copy kept beside.
+        if (existed && !goOn) return false;
+    }
     _pilotName = name;
     return true;
 }

@@ -49,6 +49,17 @@ void put(const std::string& path, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::log::setStderrLevel(plat::log::Level::Error);
     const std::string dir = root();
+    static const bool oddEntries = [&] {
+        // cockpit.ibx as a folder, a pipe or a link to nothing: the defaults, without a hang.
+        readEachOddEntry(dir + "/Jet/cockpit.ibx", [&] {
+            plat::ini::clearCache();
+            CockpitPanelConfig config;
+            check(config.load(dir + "/", 0, 0) == 1);
+            check(config.panel.width > 0 && config.panel.height > 0);
+        });
+        return true;
+    }();
+    (void)oddEntries;
     std::error_code ec;
     std::filesystem::remove(dir + "/Jet/panel.ibx", ec);
     if (size > 0 && (data[0] & 1)) {

@@ -22,6 +22,16 @@ void checkFinite(float v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = folder().file("Weapons.ibx");
+    static const bool oddEntries = [&] {
+        // Weapons.ibx as a folder, a pipe or a link to nothing: the default parameters.
+        readEachOddEntry(path, [&] {
+            plat::ini::clearCache();
+            WeaponMotionParams::loadFile(path);
+            for (int i = -1; i <= WeaponMotionParams::kValueCount; ++i) checkFinite(WeaponMotionParams::value(i));
+        });
+        return true;
+    }();
+    (void)oddEntries;
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

@@ -556,6 +556,8 @@ TEST_F(OptionsFile, OneThatCannotBeUsedIsSaidAndKept) {
              fs::permissions(p, fs::perms::none);
          },
          "may not be read (permission denied)", false},
+        {"link to nothing", [&](const std::string& p) { fs::create_symlink(p + ".gone", p); },
+         "is a link to a file that does not exist", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

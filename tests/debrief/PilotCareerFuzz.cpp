@@ -26,6 +26,8 @@ struct Fixture {
         tree.tables["admin/Campaign"] = rows({"Name|Type", "Single Missions|Single", "Red Flag|Training"});
         tree.tables["admin/RankEnum"] = rows({"Name|Score|Index", "2nd Lt|0|0", "Lt|-5|1"});
         tree.tables["admin/PlayerData"] = rows({"PilotName|DefaultPilotForLogin", "FzA|1", "FzB|0"});
+        // Unstamped inputs are read as they are, not refused at the stamp check.
+        tree.settings += "[Debug]\r\nCheckVersion=0\r\n";
         std::string error;
         if (!tree.generate(error)) {
             std::fprintf(stderr, "fuzz_pilot_career: %s\n", error.c_str());
@@ -62,6 +64,12 @@ void listQuery(PilotCareerStats& s, Q query) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture fixture;
+    static const bool oddEntries = [] {
+        // A pilot whose file is a folder, a pipe or a link to nothing logs in without a hang.
+        readEachOddEntry(fixture.tree.run + "/Pilots/FzB.ini", [] { theMissionLoader->pilotManager()->setCurrentPilot("FzB"); });
+        return true;
+    }();
+    (void)oddEntries;
     // Two names in turn: every input is a new log-in, so the file is read again.
     const std::string name = ++fixture.runs % 2 ? "FzA" : "FzB";
     {

@@ -13,6 +13,7 @@
 #include "kernel/SimSettings.h"
 #include "kernel/TempFile.h"
 #include "platform/dbg.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 
 namespace {
@@ -192,7 +193,9 @@ TEST_F(FileTest, StampSettingsOverrideAndAreNeverLogged) {
     writeFile("sim.ibx", "[Stamp]\nKey=00112233445566778899AABBCCDDEEFF\nIV=zz\nModulus=0\n");
     std::string log;
     plat::dbg::setSink([&](const char* t) { log += t; });
+    plat::log::setCapture([&](plat::log::Level, const std::string& t) { log += t + "\n"; });
     StampKey k = StampKey::fromSettings();
+    plat::log::setCapture({});
     plat::dbg::setSink({});
     plat::sys::setProgramPathOverride("");
     SimSettings::destroy();
@@ -200,7 +203,8 @@ TEST_F(FileTest, StampSettingsOverrideAndAreNeverLogged) {
     EXPECT_EQ(k.iv, StampKey::builtIn().iv);            // malformed: built-in value
     EXPECT_EQ(k.modulus, StampKey::builtIn().modulus);  // 0 would divide by zero
     EXPECT_EQ(log.find("00112233"), std::string::npos);
-    EXPECT_NE(log.find("IV malformed"), std::string::npos);
+    // Said naming the settings file, never with the value.
+    EXPECT_NE(log.find("sim.ibx: [Stamp] IV is not 16 hex digits; the built-in value is used"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -54,6 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // starts afresh every thousand inputs, so a long run does not grow it without bound.
     static unsigned inputs = 0;
     if (inputs++ % 1000 == 0) TablesMessage::openLog();
+    static const bool oddEntries = [] {
+        // A mission file that is a folder, a pipe or a link to nothing loads to its end (the
+        // loader says what is missing) without a hang.
+        readEachOddEntry(fixture.tree.run + "/Resource/Missions/M1.pms", [] {
+            int progress = 0;
+            for (int calls = 0; progress < 100 && calls < 300; ++calls) progress = theMissionLoader->loadMission(1, "Blue");
+            if (progress != 100) std::abort();
+            theMissionLoader->unloadMission();
+        });
+        return true;
+    }();
+    (void)oddEntries;
     {
         std::ofstream out(fixture.tree.run + "/Resource/Missions/M1.pms", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

@@ -2,6 +2,7 @@
 // read, reads that back, and opens every table through the manager.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -23,6 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string file = scratch() + "/in.ini";
     const std::string out = scratch() + "/out.ini";
+    static const bool oddEntries = [&] {
+        // A structure or data file that is a folder, a pipe or a link to nothing is not read,
+        // and a save over one fails without harm.
+        readEachOddEntry(file, [&] {
+            TablesManager tm(file);
+            if (tm.loadData(file)) std::abort();
+            tm.library().saveFile(file.c_str(), "");
+        });
+        return true;
+    }();
+    (void)oddEntries;
     if (!plat::fs::writeFileAtomic(file, input)) return 0;
 
     TablesManager tm(file);

@@ -92,10 +92,10 @@ CLTablesMessageHandler TablesMessage::log(int severity, const char* sourceFile, 
     if (severity >= kTablesError) ++s.errorCount;
     thread_local std::string formed;
     formLine(message.sourceFile(), message.line(), severity, message.text(), formed);
+    // A damaged file reports a line per record: they go to the log (their text says ERROR), and
+    // the one who asked for the load says the one line the player reads on the console.
     namespace lg = plat::log;
-    plat::dbg::debugOut(formed, severity >= kTablesError     ? lg::Level::Error
-                                : severity == kTablesWarning ? lg::Level::Warning
-                                                             : lg::Level::Info);
+    plat::dbg::debugOut(formed, severity >= kTablesWarning ? lg::Level::Warning : lg::Level::Info);
     append(s, formed);
     return message;
 }

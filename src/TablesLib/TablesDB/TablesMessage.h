@@ -1,7 +1,8 @@
 #pragma once
-// Message log of the tables library: every report goes to the debugger output and is
-// appended to "TablesMessage.c" in the working folder; the worst severity since the last
-// reset decides whether a load succeeded.
+// Message log of the tables library: every report goes to the debugger output (the program's
+// log, errors and warnings at its warning level, never the console) and is appended to
+// "TablesMessage.c" in the working folder; the worst severity since the last reset decides
+// whether a load succeeded.
 #include <cstdint>
 #include <string>
 

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "platform/ini.h"
+#include "tests/support/FuzzFolder.h"
 
 namespace {
 const std::string& fuzzFile() {
@@ -31,6 +33,21 @@ void checkList(const char* buf, uint32_t n, uint32_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& f = fuzzFile();
+    static const bool oddEntries = [&] {
+        // A settings file that is a folder, a pipe or a link to nothing reads as empty; a write
+        // into one is refused and leaves it as it was.
+        readEachOddEntry(f, [&] {
+            plat::ini::clearCache();
+            char buf[64];
+            check(plat::ini::getString("Menu", "PlayerMode", "def", buf, sizeof buf, f.c_str()) == 3);
+            const auto type = std::filesystem::symlink_status(f).type();
+            if (type == std::filesystem::file_type::symlink) return;  // a write makes the file
+            check(!plat::ini::writeString("Menu", "PlayerMode", "x", f.c_str()));
+            check(std::filesystem::symlink_status(f).type() == type);
+        });
+        return true;
+    }();
+    (void)oddEntries;
     FILE* out = std::fopen(f.c_str(), "wb");
     if (!out) return 0;
     std::fwrite(data, 1, size, out);
