@@ -57,8 +57,6 @@ public:
     void closeMenu();
     // Shows the mission's objectives over the frozen picture, or takes them away.
     void toggleObjectives();
-    // Command 148: nothing.
-    void toggleDisplayPage() {}
     void onActivateApp(bool active);
     // The window's message map.
     intptr_t onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);

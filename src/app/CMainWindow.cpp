@@ -491,7 +491,7 @@ void CMainWindow::onCommand(int command, intptr_t payload) {
     case GameEvent::EndMissionAndAsk: endMissionAndAsk(); return;
     case GameEvent::DisplayMissionObjectives: _sim->toggleObjectives(); return;
     case GameEvent::Pause: togglePause(); return;
-    case GameEvent::OnTheFlyMenu: _sim->toggleDisplayPage(); return;
+    case GameEvent::OnTheFlyMenu: _sim->toggleMenu(); return;
     case GameEvent::QuitMission: askEndMission(); return;
     case GameEvent::MuteSound: return;  // the sound preferences' mute switch comes with the preferences store
     case GameEvent::CaptureScreen: SimGlobals::instance().renderBridge().saveScreenshot(); return;

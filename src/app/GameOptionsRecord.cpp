@@ -26,7 +26,7 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Toggle TSD and Cockpit", 133, 0, 0, 0, 0, 0, 0x01, 0x00, -1, 0},  // 0
     {"Quit Mission", 149, 3, 0, 0, 0, 0, 0x10, 0x11, -1, 1},  // 1
     {"Pause", 147, 0, 0, 0, 0, 0, 0x19, 0x11, -1, 1},  // 2
-    {"On The Fly Menu", 145, 0, 0, 0, 0, 0, 0x2B, 0x00, -1, 1},  // 3
+    {"On The Fly Menu", 148, 0, 0, 0, 0, 0, 0x2B, 0x00, -1, 1},  // 3
     {"Mute Sound", 150, 0, 0, 0, 0, 0, 0x32, 0x11, -1, 1},  // 4
     {"Time Compress", 130, 0, 0, 0, 0, 0, 0x14, 0x00, -1, 1},  // 5
     {"Cancel Time Compression", 131, 0, 0, 0, 0, 0, 0x14, 0x22, -1, 1},  // 6

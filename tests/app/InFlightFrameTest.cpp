@@ -122,7 +122,9 @@ TEST(InFlightFrame, FadeTickerMenuAndObjectives) {
         case 2:
             if (sim.framesDrawn() >= waitFrames) {
                 shoot(main, kTicker);
-                menuOpened = sim.toggleMenu() && sim.menu().isOpen();
+                // Its key's command, as the main window gets it.
+                ui::send(main, 1330, 148, 0);
+                menuOpened = sim.menu().isOpen();
                 waitFrames = sim.framesDrawn() + 10;
                 stage = 3;
             }
@@ -132,7 +134,8 @@ TEST(InFlightFrame, FadeTickerMenuAndObjectives) {
             if (sim.framesDrawn() >= waitFrames) {
                 pausedTimeLater = t;
                 shoot(main, kMenu);
-                menuClosed = sim.toggleMenu() && !sim.menu().isOpen();
+                ui::send(main, 1330, 148, 0);
+                menuClosed = !sim.menu().isOpen();
                 ui::send(main, 1330, 146, 0);
                 popupShown = sim.objectivesPopup().exists() && sim.isFrozen();
                 frozenFrames = sim.framesDrawn();

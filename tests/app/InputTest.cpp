@@ -105,6 +105,7 @@ TEST_F(Input, BuiltInKeysFlyTheJet) {
         {in::dik::Down, false, {M, 1, 0, -100}},   // pitch up: the keyboard stick pulled back
         {in::dik::Left, false, {M, 1, -100, 0}},
         {0xB7, false, {M, 151, 0, 0}},             // the screenshot
+        {0x2B, false, {M, 148, 0, 0}},             // "\\": the in-flight menu
         {0x1A, false, {M, 23, 0, 1}},              // "[": trim down (the cockpit adds a degree)
         {0x1B, false, {M, 24, 0, 1}},              // "]": trim up
         // The view keys post the cockpit's view switches; 115 would reach no one in flight.
