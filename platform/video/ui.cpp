@@ -829,6 +829,8 @@ Handle setCapture(Handle w) {
     State& s = state();
     Handle old = s.capture;
     s.capture = isWindow(w) ? w : nullptr;
+    // The window that loses the mouse is told, as by a release: a pressed button lets go.
+    if (old && old != s.capture && known(s, old) && old->proc) old->proc(old, WM_CAPTURECHANGED, 0, intptr_t(s.capture));
     return old;
 }
 

@@ -286,6 +286,7 @@ bool enable(Handle w, bool on);
 bool isEnabled(Handle w);
 Handle setFocus(Handle w);
 Handle getFocus();
+// WM_CAPTURECHANGED (lParam: the new holder) to another window that had the capture.
 Handle setCapture(Handle w);
 void releaseCapture();  // WM_CAPTURECHANGED to the window that had it
 Handle getCapture();

@@ -247,6 +247,12 @@ void parseImageLinks(const std::string& page, std::vector<std::string>& links, s
 
 void downloadWebPage(const std::string& address, const std::string& localFile, bool onThread) {
     if (!onThread) return download(address, localFile);
+    // Downloads that have ended are joined and dropped here: one login after another would
+    // otherwise keep a finished thread each until the program ends.
+    auto& list = threads();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const std::unique_ptr<DownloadPageThread>& t) { return t->waitUntilDone(0); }),
+               list.end());
     auto thread = std::make_unique<DownloadPageThread>(address, localFile);
     DownloadPageThread* t = thread.get();
     threads().push_back(std::move(thread));

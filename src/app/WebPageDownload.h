@@ -51,7 +51,7 @@ private:
     std::string _address, _localFile;
 };
 
-// The download threads started so far; they stay until the program ends.
+// The download threads started and not yet seen to end (each new download drops those done).
 const std::vector<std::unique_ptr<DownloadPageThread>>& downloadPageThreads();
 
 // Answers and bodies larger than this are dropped whole.

@@ -55,7 +55,7 @@ bool PilotManager::setCurrentPilot(const std::string& name) {
         if (t) t->releaseGroup("Player");
         if (!theMissionLoader->loadPilot(name)) return false;
         if (t) {
-            t->loadData(theMissionLoader->pilotIniPath());
+            t->loadGroupData(theMissionLoader->pilotIniPath(), "Player");  // the Player tables only
             t->clearGroupFilter();
             t->addGroupFilter("Player");
             theMissionLoader->loadStandardTables(false);

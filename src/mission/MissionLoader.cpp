@@ -205,6 +205,8 @@ void MissionLoader::resetMissionState() {
     if (!playerEntity) return;
     playerEntityId = playerEntity->descriptor() ? playerEntity->descriptor()->id : nullEntityId;
     playerCockpit = playerEntity->cockpit();
+    // The player's aircraft collides with the aircraft and the ground it meets.
+    if (playerEntity->collision()) playerEntity->collision()->registerEntity(1);
 }
 
 void MissionLoader::onMissionStart() {

@@ -390,6 +390,7 @@ private:
     std::string _pilotIniPath;
     bool _missionLoaded = false;
     bool _loadInProgress = false;
+    bool _unloadingAborted = false;  // the unload under way records no debrief results
     bool _databasesOpened = false;
     int _missionId = -1;
     int _loadStep = 0;

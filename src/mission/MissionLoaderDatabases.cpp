@@ -59,7 +59,9 @@ void MissionLoader::openDatabases() {
             _databaseProblem = dir + file + " did not load: " + _tables->loadProblem();
     if (!_pilotIniPath.empty()) {
         makeWritable(_pilotIniPath);
-        _tables->loadData(_pilotIniPath);
+        // A pilot file fills the Player tables only: one that names an Admin or Simulation
+        // table adds nothing to it (and so nothing to what a later save of that group writes).
+        _tables->loadGroupData(_pilotIniPath, "Player");
     }
     _tables->clearGroupFilter();
     for (const char* g : {"Admin", "Player", "Simulation"}) _tables->addGroupFilter(g);

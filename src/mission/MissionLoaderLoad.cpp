@@ -144,8 +144,11 @@ void MissionLoader::loadMissionLibrary() {
         return;
     }
     const std::string path = "Resource\\Missions\\Dlls\\" + name + ".dll";
-    // Most missions have no library: that is no news.
-    if (!plat::fs::exists("Resource\\Missions\\Dlls\\" + name + ".so")) return;
+    // With the libraries asked for, a missing one means a mission without its AI: say so.
+    if (!plat::fs::exists("Resource\\Missions\\Dlls\\" + name + ".so")) {
+        missionLog("mission library " + path + " not found; the mission runs without one");
+        return;
+    }
     if (!_missionLibrary->load(path))
         missionLog("mission library " + path + " not loaded (the reason is the line before); the mission runs without one");
 }
@@ -167,17 +170,19 @@ int MissionLoader::loadMissionWithAircraft(int missionId, const std::string& air
 }
 
 void MissionLoader::unloadAborted() {
-    missionUnloaded = true;
+    // Aborted, the mission records no results; its characters still end like any other's.
+    _unloadingAborted = true;
     unloadMission();
+    _unloadingAborted = false;
 }
 
 void MissionLoader::unloadMission() {
     if (_tables) TablesManager::setMissionAdminDirty(false);
-    if (_debrief && !missionUnloaded) {
+    if (!missionUnloaded) {
         for (auto& [id, entity] : _missionEntities)
             if (entity && entity->brain() && entity->brain()->getCharacter()) entity->brain()->getCharacter()->end();
         if (_missionLibrary) _missionLibrary->endGlobalCharacter();
-        _debrief->finishMission();
+        if (_debrief && !_unloadingAborted) _debrief->finishMission();
     }
     if (_missionLoaded) _resourceManager.settleMission();
     if (_loadouts) _loadouts->reset();

@@ -108,14 +108,16 @@ bool QuickMissionGenerator::writeFlight(const QuickFlight& f) {
 bool QuickMissionGenerator::listQmeObjects(QmeObjectInfo* objects, int& count) {
     TablesManager* t = tables();
     const int32_t qme = t ? t->findTable("QmeObjects") : 0;
-    // The editor's lists hold at most this many; more would be cut, and nothing is copied.
-    const int32_t n = t ? std::max(0, t->recordCount(qme)) : 0;
-    if (!objects || count < n || n > kMaxQmeObjects) {
-        if (n > kMaxQmeObjects) missionLog("QmeObjects holds " + std::to_string(n) + " records, more than " +
-                                           std::to_string(kMaxQmeObjects) + "; none are offered");
+    // The editor's lists hold at most this many: the first of them are offered, the rest left out.
+    const int32_t records = t ? std::max(0, t->recordCount(qme)) : 0;
+    const int32_t n = std::min<int32_t>(records, kMaxQmeObjects);
+    if (!objects || count < n) {
         count = n;
         return false;
     }
+    if (records > kMaxQmeObjects)
+        missionLog("QmeObjects holds " + std::to_string(records) + " records, more than " + std::to_string(kMaxQmeObjects) +
+                   "; the first " + std::to_string(kMaxQmeObjects) + " are offered");
     count = n;
     const int32_t base = t->findTable("BaseObject");
     for (int32_t i = 0; i < n; ++i) {

@@ -50,6 +50,16 @@ TEST_F(LibraryMissionTest, CharactersStartWithTheMission) {
     EXPECT_EQ(traceCount("attach"), 3) << t;
 }
 
+// An aborted or replaced mission ends its characters as an ordinary unload does; only its
+// results go unrecorded.
+TEST_F(LibraryMissionTest, AnAbortedMissionEndsItsCharacters) {
+    loadMission();
+    clearFn();
+    loader->unloadAborted();
+    EXPECT_EQ(traceCount("GlobalCharacter end"), 1);
+    EXPECT_EQ(traceCount("Truck1Character end"), 1);
+}
+
 TEST_F(LibraryMissionTest, ScheduledCallbacks) {
     loadMission();
     clearFn();
@@ -227,11 +237,11 @@ TEST_F(LibraryMissionTest, ReportsGoToTheMessageLog) {
     EXPECT_EQ(messages->at(before + 3)->type(), 3);
 }
 
-TEST_F(LibraryMissionTest, AMissionWithoutALibraryFileSaysNothing) {
+TEST_F(LibraryMissionTest, AMissionWithoutItsLibraryFileSaysSo) {
     std::filesystem::remove(tree.run + "/Resource/Missions/Dlls/m1.SO");
     loadAll(1);
     EXPECT_FALSE(loader->missionLibrary() && loader->missionLibrary()->isLoaded());
-    EXPECT_EQ(log.find("mission library"), std::string::npos) << log;
+    EXPECT_NE(log.find("not found; the mission runs without one"), std::string::npos) << log;
     // Without a global character the runtime answers as for a missing one.
     EXPECT_EQ(Sim_Behavior_Schedule(0, 1.0, 1), -1);
     EXPECT_EQ(Sim_Conditions_GetLastBehaviorApiError(), 1);

@@ -238,6 +238,24 @@ TEST_F(WebDownload, AStallOrNoServerGivesFalseAndTheThreadFormEndsQuietly) {
     EXPECT_FALSE(fs::exists(page));
 }
 
+// One download per login: the finished ones are joined and dropped when the next starts, so
+// the threads do not pile up over a session.
+TEST_F(WebDownload, FinishedDownloadThreadsAreJoinedWhenTheNextStarts) {
+    setWebTimeoutSeconds(1);
+    uint16_t closedPort = 0;
+    {
+        TinyServer gone([](const Request&) { return std::string(); });
+        closedPort = gone.port;
+    }
+    const std::string address = "http://127.0.0.1:" + std::to_string(closedPort) + "/web.html";
+    for (int login = 0; login < 4; ++login) {
+        EXPECT_TRUE(downloadPage(address, page, true));
+        ASSERT_FALSE(downloadPageThreads().empty());
+        EXPECT_TRUE(downloadPageThreads().back()->waitUntilDone(5000));
+    }
+    EXPECT_EQ(downloadPageThreads().size(), 1u);
+}
+
 TEST_F(WebDownload, AnAnswerOverFourMegabytesIsDroppedWhole) {
     std::ofstream(page, std::ios::binary) << "old";
     TinyServer server([](const Request& r) -> std::string {

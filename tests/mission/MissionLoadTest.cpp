@@ -10,6 +10,7 @@
 #include "gamedb/UtExceptionBase.h"
 
 #include "CEntity/CollisionManager.h"
+#include "CEntity/EntityCollision.h"
 #include "CEntity/ControlledAircraft.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/DamageScaling.h"
@@ -22,6 +23,7 @@
 #include "MShape/MShape.h"
 #include "SoundUnit/AircraftEngineSound.h"
 #include "Weapons/MWeaponHandler.h"
+#include "gamedb/PilotManager.h"
 #include "gamedb/ScenarioEvent.h"
 #include "mission/EntityDescription.h"
 #include "platform/crt.h"
@@ -390,6 +392,32 @@ TEST_F(MissionTest, NewPilotCopiesTheWholeMasterAndHostileNamesAreRefused) {
     shell.setReceiver(old);
 }
 
+// A pilot file is read into the Player tables only: one that names an Admin table (here the
+// mission list) adds nothing to it, by the loader's reading or by the pilot log-in.
+TEST_F(MissionTest, APilotFileFillsOnlyThePlayerTables) {
+    start();
+    tree.write(tree.run + "/Pilots/Evil.ini",
+               "[Tables]\r\nTable00=MissionList\r\n[MissionList]\r\nGroup=Admin\r\n"
+               "Column0Prop=MissionID,int,0,1,0,?\r\nColumn1Prop=Name,string,Untitled,1,0,?\r\n"
+               "Column2Prop=MissionFileName,string,none,1,0,?\r\nKey=0|\r\nRecord00=99|Injected|Injected.pms\r\n");
+    auto missionNames = [&] {
+        std::vector<std::string> names;
+        TablesManager& t = *loader->tables();
+        const int32_t list = t.findTable("MissionList");
+        for (int32_t r = 0; r < t.recordCount(list); ++r) {
+            std::string name;
+            t.getStringByName(list, "Name", r, name);
+            names.push_back(name);
+        }
+        return names;
+    };
+    ASSERT_TRUE(loader->loadPilot("Evil"));
+    loader->openDatabases();
+    EXPECT_EQ(missionNames(), std::vector<std::string>{"M1"});
+    ASSERT_TRUE(loader->pilotManager()->setCurrentPilot("Evil"));
+    EXPECT_EQ(missionNames(), std::vector<std::string>{"M1"});
+}
+
 TEST_F(MissionTest, StampedPilotFileIsAcceptedSilently) {
     start();
     Receiver receiver;
@@ -412,9 +440,10 @@ TEST_F(MissionTest, MissionLibraryOnlyByAPlainNameAndItsFailureIsLogged) {
     tree.tables["missions/M1/Mission"] = rows({"Name|TerrainPtr|SimTime|MissionID", "M1|LasVegas|36000|1"});
     start();
     loader->setMissionLibraryEnabled(true);
-    // Most missions have no library file: nothing to say.
+    // A missing library file loads the mission without its AI, and the log says so once.
     EXPECT_EQ(loadAll(1).back(), 100);
-    EXPECT_EQ(logCount("mission library"), 0);
+    EXPECT_EQ(logCount("mission library Resource\\Missions\\Dlls\\M1.dll not found"), 1);
+    EXPECT_EQ(logCount("mission library"), 1);
     loader->unloadMission();
     stop();
     // A file that is no library is.
@@ -559,6 +588,24 @@ TEST_F(ContentTest, EntitiesTakeTheirRowAndBaseObject) {
     CEntity* late = loader->createEntity(d);
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->descriptor()->id, EntityId(12, counter));
+}
+
+// Finding the player's aircraft (a multiplayer mission, the session) registers it for
+// collision with its contacts switched on: it meets other aircraft and the ground.
+TEST_F(ContentTest, TheFoundPlayerAircraftCollides) {
+    tree.tables["missions/M1/Entity"] = rows({"Name|BaseObjectPtr", "Wing|Jet", "Lead|Jet"});
+    start();
+    loadAll(1);
+    playerEntity = nullptr;
+    loader->resetMissionState();
+    CEntity* player = playerEntity;
+    ASSERT_TRUE(player == entity("Wing") || player == entity("Lead"));
+    EXPECT_EQ(playerEntityId, player->descriptor()->id);
+    EXPECT_EQ(player->collision()->enabled(), 1);
+    EXPECT_EQ(player->collision()->collisionMask(), 27u);
+    EXPECT_GE(theCollisionManager->objectOf(player), 0);
+    CEntity* other = player == entity("Wing") ? entity("Lead") : entity("Wing");
+    EXPECT_EQ(other->collision()->collisionMask(), 0u) << "the others keep their own registration";
 }
 
 TEST_F(ContentTest, RemoteCreationIsRefusedForAnotherPlayersSlot) {

@@ -392,11 +392,21 @@ TEST_F(QuickMissionTest, HostileQuickMissionTablesGiveAnswersNotCrashes) {
     startWithSampleData({{"admin/QmeObjects", qme},
                          {"missions/QmeDefault/Mission", "Name\n"},
                          {"missions/QmeDefault/UserMissionExt", "IsAirToAir\n"}});
-    // 200 offered objects are more than the editor holds: none are copied, the count is told.
+    // 200 offered objects are more than the editor holds: the first 100 are offered.
     std::vector<QmeObjectInfo> objects(QuickMissionGenerator::kMaxQmeObjects);
-    int n = QuickMissionGenerator::kMaxQmeObjects;
-    EXPECT_FALSE(g->listQmeObjects(objects.data(), n));
-    EXPECT_EQ(n, 200);
+    int n = 0;
+    EXPECT_FALSE(g->listQmeObjects(nullptr, n));
+    EXPECT_EQ(n, QuickMissionGenerator::kMaxQmeObjects);
+    EXPECT_TRUE(g->listQmeObjects(objects.data(), n));
+    EXPECT_EQ(n, QuickMissionGenerator::kMaxQmeObjects);
+    EXPECT_EQ(objects.back().objectName, "Obj99");
+    // A random flight draws its aircraft from them.
+    QuickFlight drawn;
+    drawn.callsign = "AUSTIN";
+    drawn.aircraft = "none";
+    plat::crt::srand(3);
+    g->randomizeFlight(drawn);
+    EXPECT_EQ(drawn.aircraft.rfind("Obj", 0), 0u) << drawn.aircraft;
     // The empty Mission and extension tables get their record on the first read.
     QuickMissionSettings s;
     ASSERT_TRUE(g->readSettings(s));
@@ -410,7 +420,7 @@ TEST_F(QuickMissionTest, HostileQuickMissionTablesGiveAnswersNotCrashes) {
     f.planeCount = 9;
     f.aircraft = longName;
     ASSERT_TRUE(g->writeFlight(f));
-    g->randomizeFlight(f);  // no object fits: it returns
+    g->randomizeFlight(f);
     EXPECT_TRUE(g->randomizeMission(false, 4));
     ASSERT_TRUE(g->addTargetTemplate(longName));
     EXPECT_TRUE(g->buildMission("QuickMission.pms"));

@@ -159,6 +159,30 @@ TEST_F(UiTest, DestroyingAWindowTellsItsChildrenAfterIt) {
     windows.clear();
 }
 
+// A window that loses the mouse to another learns it, whether the capture is released or
+// taken; taking it again, or by the same window, tells no one.
+TEST_F(UiTest, TheWindowThatLosesTheCaptureIsTold) {
+    ui::Handle a = make(ui::WS_CAPTION, {0, 0, 10, 10});
+    ui::Handle b = make(ui::WS_CAPTION, {20, 0, 30, 10});
+    auto changes = [&] {
+        std::vector<std::pair<ui::Handle, intptr_t>> out;
+        for (const ui::Message& m : seen)
+            if (m.msg == ui::WM_CAPTURECHANGED) out.emplace_back(m.window, m.lParam);
+        seen.clear();
+        return out;
+    };
+    using Changes = std::vector<std::pair<ui::Handle, intptr_t>>;
+    seen.clear();
+    EXPECT_EQ(ui::setCapture(a), nullptr);
+    EXPECT_EQ(ui::setCapture(a), a);
+    EXPECT_EQ(changes(), Changes{});
+    EXPECT_EQ(ui::setCapture(b), a);
+    EXPECT_EQ(changes(), (Changes{{a, intptr_t(b)}}));
+    ui::releaseCapture();
+    EXPECT_EQ(changes(), (Changes{{b, 0}}));
+    EXPECT_EQ(ui::getCapture(), nullptr);
+}
+
 TEST_F(UiTest, MessageBoxesWithoutADesktopAnswerTheScript) {
     EXPECT_EQ(ui::messageBox(nullptr, "text", "caption", ui::MB_YESNO), ui::IDYES);
     ui::setMessageBoxScript([](const std::string& text, const std::string&, uint32_t type) {
