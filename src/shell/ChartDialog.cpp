@@ -82,6 +82,9 @@ bool ChartDialog::create() {
         }
     }
     initChart();
+    // The window came up before its chart was drawn: it shows the chart at once, not when some
+    // later change asks it to paint.
+    ui::updateNow(window(), true);
     return true;
 }
 

@@ -32,7 +32,11 @@ void PilotRecordPanel::refresh() {
 }
 
 void PilotRecordPanel::show(bool on) {
-    if (window()) ui::show(window(), on ? ui::SW_SHOW : ui::SW_HIDE);
+    if (!window()) return;
+    const bool was = ui::show(window(), on ? ui::SW_SHOW : ui::SW_HIDE);
+    // A panel made hidden has never painted: shown, it paints (and its controls with it), or
+    // its place keeps the shell's picture.
+    if (on && !was) ui::updateNow(window(), true);
 }
 
 bool PilotRecordPanel::visible() const { return window() && ui::isVisible(window()); }

@@ -2,10 +2,15 @@
 // The walks of the program's screens on a real window: mouse clicks posted to the main window,
 // and the program's own loop driving the walk's steps.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "platform/time.h"
+#include "platform/video/gfx2d.h"
+#include "platform/video/png.h"
 #include "platform/video/ui.h"
 #include "shell/NewPilotDlg.h"
 #include "shell/ShellWnd.h"
@@ -33,15 +38,46 @@ inline void click(plat::ui::Handle main, plat::ui::Handle w) {
     click(main, p.x, p.y);
 }
 
-// The new pilot dialog while it is open (its modal loop runs the thread timers).
-inline NewPilotDlg* openNewPilotDialog() {
+// The window's picture over a child window's client area, as the player sees it.
+inline std::vector<uint32_t> pixelsOver(plat::ui::Handle main, plat::ui::Handle w) {
+    std::vector<uint32_t> out;
+    const plat::gfx2d::BitmapPtr b = w ? plat::gfx2d::composeWindow(main) : nullptr;
+    if (!b) return out;
+    const plat::ui::Point o = plat::ui::clientToScreen(main, {0, 0}), at = plat::ui::clientToScreen(w, {0, 0});
+    const plat::ui::Rect c = plat::ui::getClientRect(w);
+    for (int y = at.y - o.y; y < at.y - o.y + c.height(); ++y)
+        for (int x = at.x - o.x; x < at.x - o.x + c.width(); ++x)
+            if (x >= 0 && y >= 0 && x < b->width() && y < b->height()) out.push_back(b->colourAt(x, y) & 0xFFFFFF);
+    return out;
+}
+
+// The window's picture for the developer to look at, into $VEXA_LOOK_DIR when it is set.
+inline void look(plat::ui::Handle main, const std::string& name) {
+    const char* dir = std::getenv("VEXA_LOOK_DIR");
+    const plat::gfx2d::BitmapPtr b = dir ? plat::gfx2d::composeWindow(main) : nullptr;
+    if (!b) return;
+    std::vector<uint32_t> rgb(size_t(b->width()) * size_t(b->height()));
+    for (int y = 0; y < b->height(); ++y)
+        for (int x = 0; x < b->width(); ++x) {
+            const uint32_t c = b->colourAt(x, y);
+            rgb[size_t(y) * size_t(b->width()) + size_t(x)] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+        }
+    plat::png::write(std::string(dir) + "/" + name, b->width(), b->height(), rgb);
+}
+
+// A dialog of the class while it is open (a modal loop runs the thread timers).
+template <class Dialog>
+Dialog* openDialog() {
     for (plat::ui::Handle top : plat::ui::topLevelWindows())
         for (plat::ui::Handle h : plat::ui::ownedPopups(top))
-            if (auto* d = dynamic_cast<NewPilotDlg*>(AppWindow::fromHandle(h))) return d;
+            if (auto* d = dynamic_cast<Dialog*>(AppWindow::fromHandle(h))) return d;
     for (plat::ui::Handle h : plat::ui::topLevelWindows())
-        if (auto* d = dynamic_cast<NewPilotDlg*>(AppWindow::fromHandle(h))) return d;
+        if (auto* d = dynamic_cast<Dialog*>(AppWindow::fromHandle(h))) return d;
     return nullptr;
 }
+
+// The new pilot dialog while it is open (its modal loop runs the thread timers).
+inline NewPilotDlg* openNewPilotDialog() { return openDialog<NewPilotDlg>(); }
 
 // The program's loop with a step of the walk every tenth idle pass, once the main window is up:
 // step(main, shell, more) answers whether the loop goes on (`more`: the idle pass wants more).

@@ -115,6 +115,7 @@ struct Writer {
     Atlas atlas;
     std::string ini;
     g2::FontPtr font = g2::Font::create(-12, 700, false, "Arial");
+    g2::FontPtr captionFont = g2::Font::create(-12, 400, false, "Arial");
 
     std::string spec(const ui::Rect& r) const {
         return atlasName + "," + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
@@ -469,19 +470,35 @@ struct Writer {
     // height, red, green, blue[, label[, left]]) painted as a face and written as <key>=its
     // picture.
     // Equal picture values share one place of the atlas.
+    // Each "caption<n>" ("x y text") is written onto every picture of the section, in the
+    // captions' colour, and not copied: a panel's titles belong to its background.
     void verbatim(const std::string& file, const std::string& sec) {
         char keys[8192];
         plat::ini::getString(sec.c_str(), nullptr, "", keys, sizeof keys, file.c_str());
         section(sec);
+        std::vector<std::pair<ui::Point, std::string>> captions;
+        std::string captionKey;
         for (const char* k = keys; *k; k += std::strlen(k) + 1) {
             const std::string name = k;
-            if (name == "kind") continue;
+            if (name.rfind("caption", 0) != 0) continue;
+            const std::string v = value(file, sec, k);
+            int x = 0, y = 0, used = 0;
+            if (std::sscanf(v.c_str(), "%d %d %n", &x, &y, &used) < 2 || used <= 0) {
+                std::fprintf(stderr, "uigen: [%s] %s wants x y text\n", sec.c_str(), k);
+                continue;
+            }
+            captions.push_back({ui::Point{x, y}, v.substr(size_t(used))});
+            captionKey += "|" + v;
+        }
+        for (const char* k = keys; *k; k += std::strlen(k) + 1) {
+            const std::string name = k;
+            if (name == "kind" || name.rfind("caption", 0) == 0) continue;
             const std::string v = value(file, sec, k);
             if (name.rfind("pict.", 0) != 0) {
                 key(name, v);
                 continue;
             }
-            auto it = pictures.find(v);
+            auto it = pictures.find(v + captionKey);
             if (it == pictures.end()) {
                 const auto parts = split(v);
                 const auto n = numbers(v);
@@ -491,8 +508,16 @@ struct Writer {
                 }
                 const std::string label = parts.size() > 5 ? parts[5] : "";
                 const bool left = parts.size() > 6 && parts[6] == "left";
-                it = pictures.emplace(v, spec(face(n[0], n[1], g2::rgb(n[2], n[3], n[4]), kWhite, label, false, 0, left)))
-                         .first;
+                const ui::Rect placed = face(n[0], n[1], g2::rgb(n[2], n[3], n[4]), kWhite, label, false, 0, left);
+                g2::DC& dc = atlas.dc();
+                dc.selectFont(captionFont);
+                dc.setBkMode(g2::TRANSPARENT);
+                dc.setTextColour(g2::rgb(170, 190, 220));
+                for (const auto& [at, text] : captions) {
+                    ui::Rect t{at.x, at.y, n[0], at.y + 20};
+                    dc.drawText(text, t, g2::DT_SINGLELINE | g2::DT_LEFT | g2::DT_TOP | g2::DT_NOPREFIX);
+                }
+                it = pictures.emplace(v + captionKey, spec(placed)).first;
             }
             key(name.substr(5), it->second);
         }
