@@ -264,7 +264,13 @@ bool AppShellServices::getCampaignInfo(const std::string& campaign, ShellCampaig
     return false;
 }
 
-int AppShellServices::restartCampaign(const std::string& campaign) { return ::restartCampaign(campaign); }
+// The game database's restart clears the missions' records and leaves the campaign inactive;
+// its start makes it active with fresh resources. The shell's Start is both, in that order.
+int AppShellServices::startCampaign(const std::string& campaign) {
+    ::restartCampaign(campaign);
+    ::startCampaign(campaign);
+    return ::getCampaignStatus(campaign);
+}
 bool AppShellServices::hasMinimumResources(const std::string& missionName) { return ::hasMinimumResources(missionName); }
 // The session's lobby: a mirrored list row is command 2 to every player.
 void AppShellServices::sendLobbyNotice(int screenId) { ::sendLobbyNotice(screenId); }

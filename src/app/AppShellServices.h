@@ -59,7 +59,7 @@ public:
     bool findMissionFile(std::string& missionName) override;
     bool checkMissionStatus(const std::string& missionName) override;
     bool getCampaignInfo(const std::string& campaign, ShellCampaignInfo& out) override;
-    int restartCampaign(const std::string& campaign) override;
+    int startCampaign(const std::string& campaign) override;
     bool hasMinimumResources(const std::string& missionName) override;
     bool getCareerSummary(ShellCareerSummary& out) override;
     bool applyMissionSideLimits(const std::string& missionName) override;

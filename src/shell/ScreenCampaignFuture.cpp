@@ -121,7 +121,7 @@ void ScreenCampaignFuture::update() {
 bool ScreenCampaignFuture::onButton(int id, int code) {
     if (code == skin::kClicked) {
         if (id == kStartId) {
-            shellServices().restartCampaign(_category);
+            shellServices().startCampaign(_category);
             // The Start button goes with the new face: not from inside its own click.
             _reactivate = true;
         } else if (id == kPlayMovieId) {

@@ -136,7 +136,7 @@ public:
         return (void)campaign, (void)out, false;
     }
     // Starts the campaign afresh: active, its missions' records reset. The new status.
-    virtual int restartCampaign(const std::string& campaign) { return (void)campaign, 0; }
+    virtual int startCampaign(const std::string& campaign) { return (void)campaign, 0; }
     virtual bool hasMinimumResources(const std::string& missionName) { return (void)missionName, true; }
     virtual bool getCareerSummary(ShellCareerSummary& out) { return (void)out, true; }
     // The session's mirrored list row, its resets, the mission's side limits, the host's missions.

@@ -182,6 +182,22 @@ TEST_F(AppServices, ThePilotAndTheCampaignCarryTheirRecords) {
     EXPECT_EQ(info.state, 0);
 }
 
+TEST_F(AppServices, TheShellsStartMakesACampaignActiveAgainAfterItFailed) {
+    login();
+    ShellCampaignInfo info;
+    ASSERT_TRUE(shell.getCampaignInfo("Red Flag", info));
+    EXPECT_EQ(info.state, 0);
+    // A start from the campaign screen: active at once, with its first mission.
+    EXPECT_EQ(shell.startCampaign("Red Flag"), 1);
+    ASSERT_TRUE(shell.getCampaignInfo("Red Flag", info));
+    EXPECT_EQ(info.state, 1);
+    EXPECT_EQ(info.currentMission, "A");
+    // Started again from the screen, it stays active.
+    EXPECT_EQ(shell.startCampaign("Red Flag"), 1);
+    ASSERT_TRUE(shell.getCampaignInfo("Red Flag", info));
+    EXPECT_EQ(info.state, 1);
+}
+
 TEST_F(AppServices, TheResourcesDialogReadsTheCampaignsStockAndSupplies) {
     login();
     std::vector<ShellServices::Resource> aircraft;

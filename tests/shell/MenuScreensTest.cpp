@@ -194,7 +194,7 @@ TEST_F(CampaignTest, AFailedFutureCampaignStartsAgainAndOffersItsCurrentMission)
     EXPECT_FALSE(ui::isVisible(f.loadButton().window()));
     EXPECT_TRUE(ms.movies.empty()) << "only a campaign not started plays its movie";
     press(f.startButton());
-    EXPECT_EQ(ms.restarted, std::vector<std::string>{shellnames::FUTURE_GERMANY});
+    EXPECT_EQ(ms.started, std::vector<std::string>{shellnames::FUTURE_GERMANY});
     f.update();
     EXPECT_EQ(f.startButton().window(), nullptr);
     EXPECT_TRUE(ui::isVisible(f.loadButton().window()));

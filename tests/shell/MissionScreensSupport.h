@@ -30,7 +30,7 @@ public:
     bool checkAnswer = true;
     std::vector<std::pair<int, int>> lobbyCommands;
     int gameResets = 0, sideResets = 0;
-    std::vector<std::string> sideLimits, restarted;
+    std::vector<std::string> sideLimits, started;
     std::vector<std::string> hostNames;
     ShellCareerSummary summary;
     std::map<std::string, ShellCampaignInfo> campaigns;
@@ -63,8 +63,8 @@ public:
         out = it->second;
         return true;
     }
-    int restartCampaign(const std::string& c) override {
-        restarted.push_back(c);
+    int startCampaign(const std::string& c) override {
+        started.push_back(c);
         campaigns[c].state = 1;
         return 1;
     }

@@ -1,8 +1,9 @@
-// A new pilot's first flight and what it leaves behind, in the program on a real window: the
-// pilot is made on the records screen, Single1 is flown to a kill (his missile at Fulcrum 1,
-// 3 km ahead and locked) and a loss (Fulcrum 2 shoots down Austin 2), the debriefing shows rows
-// in every category, the pilot records show the kill and the loss, and the main menu's figures
-// agree with the mission log.
+// A pilot's flights and what they leave behind, in the program on a real window. A new pilot is
+// made on the records screen and flies Single1 to a kill (his missile at Fulcrum 1, 3 km ahead
+// and locked) and a loss (Fulcrum 2 shoots down Austin 2); the debriefing shows rows in every
+// category, the pilot records show the kill and the loss, and the main menu's figures agree with
+// the mission log. A future campaign is started, its first mission flown and passed, and the
+// campaign screen then offers the next one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +40,10 @@
 #include "shell/PilotRecordsWnd.h"
 #include "shell/NewPilotDlg.h"
 #include "shell/RecordServices.h"
+#include "shell/ScreenCampaign.h"
+#include "shell/ScreenCampaignFuture.h"
 #include "shell/ScreenDebrief.h"
+#include "shell/ShellConstants.h"
 #include "shell/ScreenMain.h"
 #include "shell/ScreenPilotRecords.h"
 #include "shell/ScreenSingleMissions.h"
@@ -406,4 +410,161 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
     ASSERT_GE(seen.menu.size(), 3u);
     EXPECT_EQ(seen.menu[1], "1");
     EXPECT_EQ(seen.menu[2], "0");
+}
+
+namespace {
+
+// A click on a button of the box drawn in the flight's frame.
+bool clickRenderBox(ui::Handle main, int number, int button) {
+    auto* box = dynamic_cast<CVexaRenderMsgBoxDlg*>(theMessageBoxQueue().current());
+    if (!box || !box->window() || box->number() != number || box->buttonCount() <= button) return false;
+    const ui::Point o = ui::clientToScreen(main, {0, 0}), b = ui::clientToScreen(box->window(), {0, 0});
+    const ui::Rect r = box->buttonRect(button);
+    click(main, b.x - o.x + (r.left + r.right) / 2, b.y - o.y + (r.top + r.bottom) / 2);
+    return true;
+}
+
+constexpr int kDebugCommand = 121, kPassMission = 30;
+
+}  // namespace
+
+TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    prepareRun({});
+    std::vector<int> asked;
+    // The pass is asked modally some seconds later; the pilot flies on (Cancel) and then ends
+    // the mission to its debriefing.
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        asked.push_back(box.number());
+        return box.number() == 78 ? kAnswerCancel : kAnswerYes;
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Seen {
+        int historyRows = 0, stateBefore = -1, stateStarted = -1, stateAfter = -1;
+        bool startOffered = false, loadOffered = false, loadAfter = false, debriefed = false;
+        std::string firstMission, flown, currentAfter;
+    } seen;
+    const std::string campaign = shellnames::FUTURE_GERMANY;
+    const auto info = [&] {
+        ShellCampaignInfo i;
+        shellServices().getCampaignInfo(campaign, i);
+        return i;
+    };
+    int step = 0;
+    const int code = shellwalk::run(app, 200000, [&](ui::Handle main, ShellWnd& shell, bool more) {
+        switch (step) {
+        case 0:
+            if (shell.getCurrentScreenId() != 30) return true;
+            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 1);  // the first historical campaign
+            ++step;
+            break;
+        case 1: {
+            auto* h = dynamic_cast<ScreenCampaign*>(shell.currentScreen());
+            if (!h) return true;
+            seen.historyRows = h->list().getCount();
+            look(main, "campaign-1-history.png");
+            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 3);  // the first future campaign
+            ++step;
+            break;
+        }
+        case 2: {
+            auto* f = dynamic_cast<ScreenCampaignFuture*>(shell.currentScreen());
+            if (!f) return true;
+            seen.stateBefore = info().state;
+            seen.startOffered = f->startButton().window() && !f->startButton().isDisabled();
+            look(main, "campaign-2-not-started.png");
+            if (!seen.startOffered) {
+                step = 98;
+                break;
+            }
+            click(main, f->startButton().window());
+            ++step;
+            break;
+        }
+        case 3: {
+            auto* f = dynamic_cast<ScreenCampaignFuture*>(shell.currentScreen());
+            if (!f || f->startButton().window()) return true;
+            const ShellCampaignInfo i = info();
+            seen.stateStarted = i.state;
+            seen.firstMission = i.currentMission;
+            seen.loadOffered = f->loadButton().window() && ui::isVisible(f->loadButton().window()) &&
+                               !f->loadButton().isDisabled();
+            look(main, "campaign-3-started.png");
+            if (!seen.loadOffered) {
+                step = 98;
+                break;
+            }
+            click(main, f->loadButton().window());
+            ++step;
+            break;
+        }
+        case 4:
+            if (simTime() < 2.0) return true;
+            shellServices().getSelectedMissionName(seen.flown);
+            ui::post(main, CMainWindow::kCommandMessage, kDebugCommand, kPassMission);
+            ++step;
+            break;
+        case 5:
+            // In flight the box is drawn in the frame: its Cancel is clicked.
+            if (clickRenderBox(main, 78, 2)) asked.push_back(78);
+            if (std::find(asked.begin(), asked.end(), 78) == asked.end()) return true;
+            ++step;
+            break;
+        case 6:
+            if (theMessageBoxQueue().current()) return true;
+            ui::post(main, CMainWindow::kCommandMessage, GameEvent::AskEndGameDebrief, 0);
+            ++step;
+            break;
+        case 7:
+            if (!clickRenderBox(main, 14, 0)) return true;
+            ++step;
+            break;
+        case 8: {
+            auto* d = dynamic_cast<ScreenDebrief*>(shell.currentScreen());
+            if (!d || !shell.exists()) return true;
+            seen.debriefed = true;
+            look(main, "campaign-4-debrief.png");
+            click(main, d->button(ScreenDebrief::kContinue).window());
+            ++step;
+            break;
+        }
+        case 9: {
+            auto* f = dynamic_cast<ScreenCampaignFuture*>(shell.currentScreen());
+            if (!f) return true;
+            const ShellCampaignInfo i = info();
+            seen.stateAfter = i.state;
+            seen.currentAfter = i.currentMission;
+            seen.loadAfter = f->loadButton().window() && ui::isVisible(f->loadButton().window()) &&
+                             !f->startButton().window();
+            look(main, "campaign-5-in-progress.png");
+            ui::post(main, 1374, 0, 0);
+            step = 99;
+            break;
+        }
+        case 98:
+            ui::post(main, 1374, 0, 0);
+            step = 100;
+            break;
+        default: break;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(step, 99) << "the walk stopped";
+    EXPECT_GT(seen.historyRows, 0) << "the historical campaign lists its missions";
+    EXPECT_EQ(seen.stateBefore, 0);
+    EXPECT_TRUE(seen.startOffered);
+    EXPECT_EQ(seen.stateStarted, 1) << "Start makes the campaign active";
+    EXPECT_EQ(seen.firstMission, "IronWatch1");
+    EXPECT_TRUE(seen.loadOffered);
+    EXPECT_EQ(seen.flown, "IronWatch1");
+    EXPECT_TRUE(seen.debriefed);
+    EXPECT_EQ(asked, std::vector<int>{78});
+    // Passed, the campaign goes on with its next mission.
+    EXPECT_EQ(seen.stateAfter, 1);
+    EXPECT_EQ(seen.currentAfter, "IronWatch2");
+    EXPECT_TRUE(seen.loadAfter);
 }
