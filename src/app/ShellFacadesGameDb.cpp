@@ -39,7 +39,8 @@ bool getMissionList(MissionListRow* rows, int& count, const std::string& categor
     int kept = 0;
     for (int i = 0; i < walk; ++i)
         if (rows[i].available) {
-            if (kept != i) rows[kept] = std::move(rows[i]);
+            // Copied, not moved: the rows past the count keep what they held.
+            if (kept != i) rows[kept] = rows[i];
             ++kept;
         }
     count = kept;

@@ -256,10 +256,9 @@ bool DebriefRecords::getGameMedal(std::string& medal, std::string& message, std:
 
 std::string DebriefRecords::getCurrentRankName() {
     if (!TablesManager::isMissionAdminDirty()) {
-        // Each pilot his own: without a promotion on record there is no rank to carry over.
+        // An empty RankData leaves the name remembered before it.
         const int32_t n = recordCount("RankData");
         if (n > 0) getStringAt("RankData", n - 1, "RankName", g_rankName);
-        else g_rankName.clear();
     }
     return g_rankName;
 }

@@ -322,6 +322,7 @@ bool CampaignResourceManager::listResources(ResourceListEntry* entries, int& cou
             e.name = r.name;
             auto d = _displayNames.find(r.name);
             e.displayName = d == _displayNames.end() ? std::string() : d->second;
+            e.category = r.category;
             e.quantity = r.quantity;
             e.percent = percentOf(r);
         }

@@ -15,6 +15,7 @@ class CEntity;
 struct ResourceListEntry {
     std::string name;
     std::string displayName;
+    std::string category;
     int32_t quantity = 0;
     int32_t percent = 0;
 };

@@ -262,7 +262,10 @@ intptr_t ResourcesDialog::onMessage(int message, intptr_t wParam, intptr_t lPara
     }
     case int(ui::WM_DESTROY):
         _expandedRegion.reset();
+        // The lists let go of the rows before the rows go: a list keeps its pointers past its
+        // window, and the next opening paints them.
         for (int i = 0; i < kCategories; ++i) {
+            _lists[size_t(i)].removeAll();
             _lists[size_t(i)].destroy();
             _items[size_t(i)].clear();
         }

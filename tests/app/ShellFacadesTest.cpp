@@ -95,6 +95,9 @@ TEST_F(Facades, TheMissionListKeepsOnlyAvailableRowsInOrderAndNeverReadsPastTheC
     EXPECT_EQ(rows[1].missionId, 22);
     EXPECT_TRUE(rows[1].available);
     EXPECT_EQ(rows[5].name, "beyond");
+    // Rows past the count stay as the manager wrote them, the moved ones too.
+    EXPECT_EQ(rows[2].name, "G3");
+    EXPECT_EQ(rows[3].name, "G4");
 
     // Passed missions are listed behind the single ones and may number more than the capacity:
     // the manager reports 4 for an array of 3, and only the 3 rows there are walked (the

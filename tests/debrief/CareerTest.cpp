@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "debrief/CareerTestSupport.h"
+#include "debrief/DebriefRecords.h"
 #include "debrief/PilotCareerStats.h"
 
 namespace {
@@ -241,6 +242,20 @@ TEST_F(CareerStats, AnEmptyPilot) {
     count = 1;
     stats().getFlightLevelRatios(nullptr, count);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(CareerStats, TheRankNameIsRememberedWhenThePromotionsAreGone) {
+    login();
+    TablesManager* t = loader->tables();
+    const int32_t ranks = t->findTable("RankData");
+    ASSERT_GT(ranks, 0);
+    const int32_t r = t->addRecord(ranks);
+    ASSERT_GE(r, 0);
+    ASSERT_TRUE(t->setStringByName(ranks, "RankName", r, "Capt"));
+    EXPECT_EQ(DebriefRecords::getCurrentRankName(), "Capt");
+    ASSERT_TRUE(t->deleteRecord(ranks, r));
+    ASSERT_EQ(t->recordCount(ranks), 0);
+    EXPECT_EQ(DebriefRecords::getCurrentRankName(), "Capt") << "an empty RankData keeps the name";
 }
 
 TEST_F(CareerStats, MissionSetsAverageTheirPassedMissions) {

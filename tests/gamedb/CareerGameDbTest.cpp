@@ -360,6 +360,7 @@ TEST_F(StockDb, FormationsAreMannedPositionByPositionFromStock) {
     ASSERT_TRUE(stock().listResources(entries, count, "Aircraft", "Stocked"));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(entries[0].name, "F16");
+    EXPECT_EQ(entries[0].category, "Aircraft");
 }
 
 }  // namespace

@@ -310,6 +310,14 @@ TEST_F(ScreensTest, ResourcesSizesPagesAndQuitting) {
     EXPECT_EQ(s.quitSets, std::vector<std::string>{"Future - Germany"});
     EXPECT_TRUE(r.close());
     EXPECT_FALSE(r.close());
+    // Closed, the lists hold no rows of their own; opened again, the rows are new.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r.list(i).getCount(), 0) << i;
+    ASSERT_TRUE(r.create(*shell, "Future - Germany"));
+    drain();
+    EXPECT_EQ(r.list(0).getCount(), 2);
+    ASSERT_NE(r.list(0).getItem(1), nullptr);
+    EXPECT_FALSE(r.list(0).getItem(1)->text.empty());
+    EXPECT_TRUE(r.close());
 }
 
 TEST_F(ScreensTest, BriefingLinksCascadeAndStayUnderTheirRoots) {
