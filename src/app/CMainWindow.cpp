@@ -63,6 +63,7 @@ std::function<void()> flightStartHook;
 // "The mission could not be loaded."
 constexpr int kMissionNotLoadedBox = 10;
 constexpr int kJoinFailedBox = 37;  // "The session could not be joined."
+constexpr int kTextOnlyBox = -1;    // no entry of the table: the box shows its detail alone
 
 // The text band: each notice stays on the in-flight picture for a while from its first frame
 // there, so a notice given while the mission loads is still read when the flight begins.
@@ -325,7 +326,8 @@ bool CMainWindow::onCreateDone() {
     const std::string prefsProblem = theGameOptions().loadFile(plat::sys::programDir() + "/prefs.dat");
     if (!prefsProblem.empty()) {
         playerNotice(prefsProblem);
-        ui::messageBox(static_cast<ui::Handle>(_handle), prefsProblem, "VEXA", ui::MB_OK);
+        // The window is up: the game's own box, which every desktop can show.
+        theMessageBoxQueue().show(true, kTextOnlyBox, nullptr, 0, kBoxOk, prefsProblem);
     }
     PreferencesManager::instance().reapplyKeyMappings();
     if (theSoundUnit) {

@@ -62,7 +62,9 @@ const std::string& CVexaMsgBoxDlg::text() const { return _detail.empty() ? messa
 
 void CVexaMsgBoxDlg::setDetail(const std::string& detail) {
     _detail = detail;
-    _textWithDetail = messageText(_number) + "\n\n" + detail;
+    // A box of no table entry (number -1) shows the detail alone.
+    const std::string& entry = messageText(_number);
+    _textWithDetail = entry.empty() ? detail : entry + "\n\n" + detail;
 }
 
 std::vector<int> CVexaMsgBoxDlg::answers(int style) {
@@ -150,7 +152,7 @@ bool CVexaMenuMsgBoxDlg::create() {
     const ui::Rect pc = parent ? ui::getClientRect(parent) : ui::Rect{0, 0, 800, 600};
     const int x = (pc.width() - w) / 2, y = (pc.height() - h) / 2;
     if (!makeWindow(ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect{x, y, x + w, y + h})) return false;
-    if (_background && _number >= 0 && _number < kMessageCount) {
+    if (_background && !text().empty()) {
         auto dc = g2::DC::forBitmap(_background);
         dc->selectFont(createScaledFont(11, 700, false, "Arial"));
         dc->setTextColour(g2::rgb(255, 255, 255));

@@ -80,6 +80,8 @@ struct Case {
     // The program must not write into sim.ibx (it is refused); otherwise it keeps its own keys
     // there (volumes, the next tip and menu layout).
     bool settingsUntouched = false;
+    // The game's own box of no table entry holds the console's line.
+    bool gameBoxSaysConsole = false;
 };
 
 struct Outcome {
@@ -219,7 +221,8 @@ TEST(BadInputProgram, EachInputIsSaidOnceAndNoSavedFileChanges) {
     auto prefsDat = [](const char* name, std::function<void(const fs::path&)> damage, const std::string& why, bool kept) {
         const std::string said = "prefs.dat " + why + "; the default options and key mappings apply for this run" +
                                  (kept ? "; the file is kept as prefs.dat.bad" : "");
-        Case c{name, {}, std::move(damage), said, said, false, "pilot: Demo logged in"};
+        Case c{name, {}, std::move(damage), said, "\" answered 1", false, "pilot: Demo logged in"};
+        c.gameBoxSaysConsole = true;
         if (kept) c.keptBeside["prefs.dat.bad"] = "prefs.dat";
         return c;
     };
@@ -392,7 +395,14 @@ TEST(BadInputProgram, EachInputIsSaidOnceAndNoSavedFileChanges) {
                                           [&](const std::string& l) { return l.find(c.console) != std::string::npos; });
             EXPECT_TRUE(said) << c.console << "\n" << tail;
         }
-        if (!c.box.empty()) {
+        if (c.gameBoxSaysConsole) {
+            const size_t at = o.err.find("message box -1 \"/");
+            EXPECT_NE(at, std::string::npos) << tail;
+            if (at != std::string::npos) {
+                const std::string box = o.err.substr(at, o.err.find(" answered ", at) - at);
+                EXPECT_NE(box.find(c.console), std::string::npos) << box;
+            }
+        } else if (!c.box.empty()) {
             // The game's boxes report their number and answer; the program's own (before any
             // window) its caption and text.
             if (c.box.rfind("message box ", 0) == 0) {
