@@ -1,5 +1,6 @@
 #include "CEntity/KinematicState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -119,6 +120,58 @@ void KinematicState::refreshDerived(double t) {
     if (!std::isfinite(sideslip)) sideslip = 0.0f;
 }
 
+float KinematicState::loadFactor(double t) const {
+    constexpr float kGravity = 9.80665f;
+    // What the wings carry: the acceleration with gravity's support, along the body's up axis.
+    const Vec3 a(channels[VX].rateAt(t), channels[VY].rateAt(t), channels[VZ].rateAt(t) + kGravity);
+    const EulerAngles at = angles(t);
+    const Vec3 b = Matrix3d::fromEuler(at.pitch.value(), at.roll.value(), at.yaw.value()).rotateVector(a);
+    const float n = b.z / kGravity;
+    return std::isfinite(n) ? std::clamp(n, -kMaxLoadFactor, kMaxLoadFactor) : 0.0f;
+}
+
+void KinematicState::addTrackPoint(double t, const Vec3& position) {
+    _track[_trackNext] = TrackPoint{t, position};
+    _trackNext = (_trackNext + 1) % kTrackPoints;
+    if (_trackCount < kTrackPoints) ++_trackCount;
+}
+
+bool KinematicState::trackMotion(double t, Vec3& velocity, Vec3& acceleration) const {
+    // Least squares in u = time - t: p = c0 + c1 u + c2 u^2, one set of normal equations for the
+    // three axes.
+    double s[5] = {}, r[3][3] = {};
+    int n = 0;
+    for (int i = 0; i < _trackCount; ++i) {
+        const double u = _track[i].t - t;
+        if (std::fabs(u) > kTrackSpan) continue;
+        ++n;
+        double power = 1.0;
+        for (double& sk : s) sk += power, power *= u;
+        const double p[3] = {_track[i].position.x, _track[i].position.y, _track[i].position.z};
+        for (int a = 0; a < 3; ++a) r[a][0] += p[a], r[a][1] += p[a] * u, r[a][2] += p[a] * u * u;
+    }
+    velocity = acceleration = Vec3();
+    if (n < 2) return false;
+    double c1[3], c2[3] = {0.0, 0.0, 0.0};
+    const double d2 = s[0] * s[2] - s[1] * s[1];
+    const double d3 = s[0] * (s[2] * s[4] - s[3] * s[3]) - s[1] * (s[1] * s[4] - s[2] * s[3]) + s[2] * (s[1] * s[3] - s[2] * s[2]);
+    const bool quadratic = n >= 3 && std::fabs(d3) > 1e-9;
+    if (!quadratic && std::fabs(d2) <= 1e-12) return false;
+    for (int a = 0; a < 3; ++a) {
+        const double* y = r[a];
+        if (quadratic) {
+            // Cramer's rule over [[s0 s1 s2] [s1 s2 s3] [s2 s3 s4]].
+            c1[a] = (s[0] * (y[1] * s[4] - s[3] * y[2]) - y[0] * (s[1] * s[4] - s[3] * s[2]) + s[2] * (s[1] * y[2] - y[1] * s[2])) / d3;
+            c2[a] = (s[0] * (s[2] * y[2] - y[1] * s[3]) - s[1] * (s[1] * y[2] - y[1] * s[2]) + y[0] * (s[1] * s[3] - s[2] * s[2])) / d3;
+        } else {
+            c1[a] = (s[0] * y[1] - s[1] * y[0]) / d2;
+        }
+    }
+    velocity = Vec3(float(c1[0]), float(c1[1]), float(c1[2]));
+    acceleration = Vec3(float(2.0 * c2[0]), float(2.0 * c2[1]), float(2.0 * c2[2]));
+    return std::isfinite(velocity.length()) && std::isfinite(acceleration.length());
+}
+
 double KinematicState::timeToTravel(double t, float distance) {
     refreshDerived(t);
     if (speed == 0.0f) return std::numeric_limits<double>::infinity();
@@ -129,7 +182,7 @@ bool KinematicState::getParameter(int id, double t, float& out) {
     if (positionDriven) return false;
     refreshDerived(t);
     switch (id) {
-        case 0:
+        case 0: out = playingBack() ? loadFactor(t) : 0.0f; return true;
         case 14: out = 0.0f; return true;
         case 1: out = attitude.pitch.degrees(); return true;
         case 2: out = attitude.yaw.degrees(); return true;

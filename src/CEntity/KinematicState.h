@@ -43,8 +43,22 @@ public:
     // Per-time values: nothing when t is the time already computed since the last reset.
     void refreshDerived(double t);
     // Flight parameters of a state that is not position-driven; false when it has no answer
-    // (the component then asks its own motion).
+    // (the component then asks its own motion). The load factor (0) is 0 but while a recording
+    // plays back, where the replayed track tells it.
     bool getParameter(int id, double t, float& out);
+    // The load factor at t from the velocity channels' change and the attitude, within
+    // +/- kMaxLoadFactor.
+    float loadFactor(double t) const;
+    static constexpr float kMaxLoadFactor = 15.0f;
+
+    // A replay's recorded positions of the entity (in any order of time): the velocity and the
+    // acceleration at t of the parabola that fits those within kTrackSpan seconds of t. A
+    // position comes to about a metre, too coarse for one difference to tell an acceleration.
+    // False with fewer than two such points; with two the acceleration is 0.
+    static constexpr int kTrackPoints = 6;
+    static constexpr double kTrackSpan = 3.0;
+    void addTrackPoint(double t, const Vec3& position);
+    bool trackMotion(double t, Vec3& velocity, Vec3& acceleration) const;
     // Stick deflections from the attitude rates: [0] fore-aft, [1] lateral, [2] pedals, each
     // clamped to [-1, 1]; rates taken at the simulation clock's time or at now.
     void stickFromRates(float out[3]) const;
@@ -79,6 +93,12 @@ public:
     EulerAngles attitude;
 
 private:
+    struct TrackPoint {
+        double t = 0.0;
+        Vec3 position;
+    };
+    TrackPoint _track[kTrackPoints];
+    int _trackCount = 0, _trackNext = 0;
     int _historyLength;
     bool _derivedValid = false;
 };

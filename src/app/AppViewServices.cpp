@@ -203,8 +203,10 @@ bool AppViewServices::renderFrame() { return bridge().renderFrame(false); }
 
 bool AppViewServices::presentToWindow(ui::Handle window) {
     if (!window) return false;
-    // A native window takes the back buffer itself; a child of the shell through its buffer.
-    if (ui::nativeWindow(window)) return bridge().present(window, false);
+    // A top-level window takes the back buffer itself; a child of the shell (the playback
+    // screen's view) through its drawing buffer, or the device's picture would cover the whole
+    // shell around it.
+    if (!ui::getParent(window) && ui::nativeWindow(window)) return bridge().present(window, false);
     const ui::Rect c = ui::getClientRect(window);
     auto dc = g2::getWindowDC(window);
     if (!dc || c.width() <= 0 || c.height() <= 0) return false;

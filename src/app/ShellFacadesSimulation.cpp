@@ -215,7 +215,9 @@ void setRecorderFlag(uint8_t flag) {
     if (recorder()) recorder()->setRecordNextMission(flag != 0);
 }
 bool getRecorderSwitch() { return recorder() && recorder()->missionRecorded(); }
-double getRecorderTime() { return getSimulationTime(); }
+// The recording's own seconds: its records, its length and its events index are stamped with the
+// clock's reported time, without the time of day the clock's offset adds.
+double getRecorderTime() { return getRawClockTime(); }
 bool isRecorderReady() { return recorder() && recorder()->state() == MissionRecorder::Idle; }
 bool recorderPlayReverse() { return recorder() && recorder()->playReverse(); }
 bool recorderStartCameraRecording() { return recorder() && recorder()->startCameraRecording(); }

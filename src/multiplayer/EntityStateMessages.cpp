@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/ObjectType.h"
+#include "kernel/EntityDescriptor.h"
 #include "CEntity/KinematicState.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
@@ -22,8 +24,6 @@ bool seeking() {
     MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
     return r && r->isSeeking();
 }
-// Records of one entity further apart than this are not one straight stretch.
-constexpr double kLongestReplaySpan = 2.0;
 
 bool playingBack() {
     MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
@@ -32,6 +32,14 @@ bool playingBack() {
 bool playingBackward() {
     MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
     return r && r->isPlayingBack() && r->reverse();
+}
+
+// A replayed aircraft keeps the motion it had at the mission's start (no flight model flies it),
+// so its state answers the cockpit's flight values as a flown copy's does: its speeds and angles
+// from the track, its throttle from the recorded engine setting.
+void flyFromTrack(CEntity* e, KinematicState& state) {
+    if (!state.positionDriven || !e->descriptor() || !isAircraftType(e->descriptor()->id.objectType)) return;
+    state.setPositionDriven(false);
 }
 }  // namespace
 
@@ -89,22 +97,25 @@ int EntityStateMessage::apply() {
     KinematicState* state = motion->kinematicState();
     if (!state) return 0;
     // A replay knows where the entity flies next: the records themselves. Each places it where
-    // it was and it goes on along the line from the record before (in the playing direction),
-    // so it keeps to the recorded track between records either way. Played backward the
-    // samples come latest first, which no filter of forward time takes.
+    // it was and it goes on along the track its last records describe (in the playing
+    // direction), so it keeps to the recorded track between records either way. Played backward
+    // the samples come latest first, which no filter of forward time takes.
     const bool replaying = playingBack();
-    Vec3 velocity;
+    Vec3 velocity, acceleration;
+    // The velocity channels restarted with the track's velocity and its change: the speed and
+    // the load factor the cockpit shows come from them.
+    auto restartOnTrack = [&] {
+        state->reset(t, pose, velocity);
+        state->channel(KinematicState::VX).rate = acceleration.x;
+        state->channel(KinematicState::VY).rate = acceleration.y;
+        state->channel(KinematicState::VZ).rate = acceleration.z;
+    };
     if (replaying) {
-        const KinematicChannel* c[3] = {&state->channel(KinematicState::X), &state->channel(KinematicState::Y),
-                                        &state->channel(KinematicState::Z)};
-        const double span = t - c[0]->referenceTime;
-        if (span != 0.0 && std::fabs(span) <= kLongestReplaySpan) {
-            const float k = float(1.0 / span);
-            velocity = Vec3((pose.position.x - c[0]->value) * k, (pose.position.y - c[1]->value) * k,
-                            (pose.position.z - c[2]->value) * k);
-        }
+        flyFromTrack(e, *state);
+        state->addTrackPoint(t, pose.position);
+        state->trackMotion(t, velocity, acceleration);
         if (playingBackward()) {
-            state->reset(t, pose, velocity);
+            restartOnTrack();
             return 1;
         }
     }
@@ -117,7 +128,7 @@ int EntityStateMessage::apply() {
     MotionInput pedals = MotionInput::pedals(stick[2]);
     pedals.time = 0.0;
     motion->handleMotionInput(pedals);
-    if (replaying) state->reset(t, pose, velocity);
+    if (replaying) restartOnTrack();
     return 1;
 }
 
@@ -142,7 +153,13 @@ int EngineSettingMessage::apply() {
     CEntity* e = findEntity();
     MMotion* motion = e ? e->motion() : nullptr;
     KinematicState* state = motion ? motion->kinematicState() : nullptr;
+    // A replay's setting may come before the aircraft's first pose record: it is kept all the same.
+    if (!state && motion && playingBack() && sentByDriverOf(e, sender())) {
+        motion->setSlaveMode(true);
+        state = motion->kinematicState();
+    }
     if (!state || !sentByDriverOf(e, sender())) return 0;
+    if (playingBack()) flyFromTrack(e, *state);
     state->setThrottle(float(_setting));
     onHandled();
     return 1;

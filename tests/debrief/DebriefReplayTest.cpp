@@ -16,6 +16,9 @@
 #include "debrief/WeaponFiredMessage.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
+#include "SimUnit/SimulationClock.h"
+#include "kernel/FileHelpers.h"
+#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
 class ReplayTest : public DebriefTest {
@@ -155,6 +158,34 @@ TEST_F(ReplayTest, TheLogBecomesLinesAndCounters) {
     // Times of day: the mission starts at 36000 s.
     EXPECT_NE(log.find("Debrief: 36001 2 Viper 1 shot down enemy Fulcrum 1 using AIM-9M."), std::string::npos) << log;
     EXPECT_NE(log.find("Debrief: score"), std::string::npos);
+}
+
+TEST_F(ReplayTest, TheFlightsRecordingIndexesTheLinesOfItsLog) {
+    GameplayOptions::instance().set(GameplayOptions::MissionRecording, true);
+    fly();
+    runTo(2);
+    post(new SplashMessage(entity("Blue1"), entity("Red1"), weapon("AIM9M")));
+    runTo(4);
+    post(new EjectMessage(entity("Blue2"), false));
+    const double offset = theSimulationClock->getTimeOffset();
+    endAndUnload();
+    const std::vector<DebriefEventLine>& lines = debrief().eventLines();
+    ASSERT_GE(lines.size(), 3u);
+
+    MissionRecorder& recorder = *theSimGameEventHandler->missionRecorder();
+    std::string mission;
+    ASSERT_TRUE(recorder.openRecording(MissionRecorder::kLastMission, mission));
+    EXPECT_EQ(mission, "M1");
+    const std::vector<RecordingEvent>& events = recorder.events();
+    ASSERT_EQ(events.size(), lines.size());
+    // The recording's seconds: the lines' times of day less the clock's offset.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(events[i].text, lines[i].text());
+        EXPECT_DOUBLE_EQ(events[i].time, double(lines[i].time()) - offset) << events[i].text;
+    }
+    EXPECT_EQ(events[1].text, "Viper 1 shot down enemy Fulcrum 1 using AIM-9M.");
+    EXPECT_NEAR(events[1].time, 2.0, 1.0);
+    recorder.stop();
 }
 
 TEST_F(ReplayTest, ObjectsWithoutACategoryAreNotBooked) {

@@ -14,6 +14,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimulationClock.h"
 #include "Weapons/GameEventRecord.h"
+#include "Weapons/MWeapon.h"
 #include "app/RealTimeClock.h"
 #include "app/ShellFacades.h"
 #include "app/SimSession.h"
@@ -692,6 +693,68 @@ TEST_F(Harness, AReplayedAircraftKeepsToItsRecordedTrackBetweenRecordsBothWays) 
     const double t = theSimulationClock->getTime();
     EXPECT_NEAR(t, back - 1.9, 1e-6);
     EXPECT_NEAR(jet.motion()->kinematicState()->location(t).x, 200.0 * t, 3.0);
+}
+
+TEST_F(Harness, AReplayedAircraftAnswersItsRecordedFlightValues) {
+    // A right turn at 200 m/s on a 4000 m circle (10 m/s² toward its centre, banked to match),
+    // a state record every half second from 5 to 15 s; the engine setting recorded before the
+    // first of them.
+    constexpr double kSpeed = 200.0, kRadius = 4000.0, kGravity = 9.80665;
+    const double accel = kSpeed * kSpeed / kRadius, bank = std::atan(accel / kGravity);
+    Crewed jet(12);
+    jet.setMotion(new MMotion(&jet, 3));
+    const std::string path = scratch("turn.rec");
+    startClock();
+    recorder->setRecordNextMission(true);
+    ASSERT_TRUE(recorder->startRecording(path));
+    recorder->writeMarker(0);
+    clockTo(4.0);
+    GameEventRecord throttle(26, &jet);
+    throttle.value = 69;
+    EngineSettingMessage setting;
+    setting.fillFromEvent(throttle);
+    recorder->missionTrack().writeMessage(setting, 4.0);
+    for (int k = 10; k <= 30; ++k) {
+        const double t = 0.5 * k, angle = kSpeed / kRadius * t;
+        clockTo(t);
+        EntityStateMessage state;
+        state.setEntityId(jet.packed());
+        // Clockwise from north: the heading (from north toward east) is the angle plus 90°.
+        double heading = angle + M_PI / 2;
+        if (heading > M_PI) heading -= 2 * M_PI;
+        state.setState(float(kRadius * std::sin(angle)), float(kRadius * std::cos(angle)), 3000.0f, float(heading), 0.0f,
+                       float(bank), t);
+        recorder->missionTrack().writeMessage(state, t);
+    }
+    ASSERT_TRUE(recorder->stop());
+    handler->stop();
+    InverseRecordMap::setApplier(nullptr);
+    openAndPlay(path);
+    struct Values {
+        float speed, throttle, load;
+    };
+    auto valuesAt = [&](double t) {
+        clockTo(t);
+        recorder->drainPlayback(theSimulationClock->getTime());
+        const SimTime now(theSimulationClock->getTime());
+        MMotion& m = *jet.motion();
+        return Values{m.getParameter(5, now), m.getParameter(17, now), m.getParameter(0, now)};
+    };
+    const float load = float(std::sqrt(1.0 + (accel / kGravity) * (accel / kGravity)));
+    for (double t : {8.2, 12.7}) {
+        const Values v = valuesAt(t);
+        EXPECT_NEAR(v.speed, kSpeed, 2.0) << t;
+        EXPECT_EQ(v.throttle, 69.0f) << t;
+        EXPECT_NEAR(v.load, load, 0.1) << t;
+    }
+    // Backward the same turn carries the same load.
+    ASSERT_TRUE(recorder->playReverse());
+    plat::time::advanceVirtualMs(2000);
+    theSimulationClock->tick();
+    recorder->drainPlayback(theSimulationClock->getTime());
+    const SimTime now(theSimulationClock->getTime());
+    EXPECT_NEAR(jet.motion()->getParameter(5, now), kSpeed, 2.0);
+    EXPECT_NEAR(jet.motion()->getParameter(0, now), load, 0.1);
 }
 
 TEST_F(Harness, SeekJumpsThenPlaysTheLastStretchInOneDrain) {

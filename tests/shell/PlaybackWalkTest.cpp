@@ -1,7 +1,10 @@
 // The last mission replayed in the program on a real window: Single1 flown for 20 s with mission
 // recording on and ended; the debriefing's Playback opens the last mission's replay, which loads
-// "lastMission.rec" by itself; Play, then Fast shows speed 2 in the speed display; Escape turns to
-// the map page and Escape back to the playback page; the view presents the replay's frames.
+// "lastMission.rec" by itself and lists the flight's events; Play runs the replay inside the
+// screen's view (the picture moves between 1 s and 5 s, the cockpit shows the flown speed,
+// throttle and load), Pause holds it, Reverse brings back the picture and the aircraft of 1 s;
+// Fast shows speed 2 in the speed display; Load lists the last mission's recording; Escape turns
+// to the map page and Escape back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "CEntity/CEntity.h"
+#include "MBrain/CockpitDisplayData.h"
+#include "MMotion/MMotion.h"
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -17,11 +23,16 @@
 #include "app/CSimApp.h"
 #include "app/MessageBoxQueue.h"
 #include "kernel/GameplayOptions.h"
+#include "kernel/SimTime.h"
+#include "kernel/Vec3.h"
+#include "mission/MissionLoader.h"
 #include "platform/fs.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "platform/video/filechooser.h"
 #include "platform/video/surf.h"
 #include "platform/video/ui.h"
 #include "shell/ScreenDebrief.h"
+#include "shell/EventItem.h"
 #include "shell/ScreenMain.h"
 #include "shell/ScreenPlaybackLastMission.h"
 #include "shell/ScreenSingleMissions.h"
@@ -42,6 +53,58 @@ void escape(ui::Handle) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
+// The view's picture: the back buffer's part of the view's size, every fourth pixel.
+std::vector<uint32_t> viewPicture(ScreenPlayback& playback) {
+    std::vector<uint32_t> out;
+    plat::surf::Surface* back = theCLTgenAPI ? theCLTgenAPI->getBackBuffer() : nullptr;
+    if (!back) return out;
+    const ui::Rect c = playback.viewWnd().clientRect();
+    plat::surf::LockInfo li;
+    if (back->lock(li, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY) != plat::surf::DD_OK) return out;
+    const plat::surf::PixelFormat& f = back->desc().format;
+    const int bytes = std::max(1, f.bits / 8);
+    for (int y = 0; y < std::min(c.height(), back->desc().height); y += 4)
+        for (int x = 0; x < std::min(c.width(), back->desc().width); x += 4) {
+            uint32_t raw = 0;
+            std::memcpy(&raw, li.pixels + size_t(y) * size_t(li.pitch) + size_t(x * bytes), size_t(bytes));
+            out.push_back(plat::surf::unpackColour(f, raw) & 0xFFFFFF);
+        }
+    back->unlock();
+    return out;
+}
+
+int lit(const std::vector<uint32_t>& p) {
+    return int(std::count_if(p.begin(), p.end(), [](uint32_t c) { return c != 0; }));
+}
+
+// The share of points that differ, 0 to 1 (1 when the sizes differ).
+double difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 1.0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return double(n) / double(a.size());
+}
+
+double simTime() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : -1.0; }
+
+Vec3 playerPosition() {
+    MMotion* m = playerEntity ? playerEntity->motion() : nullptr;
+    return m ? m->getPosition(SimTime(simTime())) : Vec3();
+}
+
+// What the cockpit shows of the flight: airspeed (knots), throttle (0 to 1), load factor.
+struct Gauges {
+    float knots = 0.0f, throttle = 0.0f, load = 0.0f;
+};
+Gauges gauges() {
+    Gauges g;
+    if (!cockpitSharedData) return g;
+    g.knots = cockpitSharedData->hud().airspeed;
+    g.throttle = cockpitSharedData->engine1().throttle;
+    g.load = cockpitSharedData->hud().loadFactor;
+    return g;
+}
+
 TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
@@ -53,11 +116,17 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
         bool recorded = false, playbackOffered = false, loaded = false, viewShown = false, mapPage = false,
              backOnPlayback = false;
         float speed = 0.0f, shownSpeed = 0.0f;
-        int viewPixels = 0;
-        std::string file;
+        int viewPixels = 0, events = 0, sliderAt5 = 0;
+        std::string file, firstEvent;
+        std::vector<std::string> loadListed;
+        Gauges flown, replayed;
+        // The view's pictures: at 1 s, 3 s and 5 s, paused twice, back at 1 s.
+        std::vector<uint32_t> at1, at3, at5, paused, pausedLater, back;
+        Vec3 at1Position, backPosition;
+        double start = 0, at1Time = -1, at5Time = -1, pauseTime = -1, pauseTimeLater = -1, backTime = -1;
     } seen;
     int step = 0, waits = 0;
-    const int code = shellwalk::run(app, 170000, [&](ui::Handle main, ShellWnd& shell, bool) {
+    const int code = shellwalk::run(app, 200000, [&](ui::Handle main, ShellWnd& shell, bool) {
         auto* playback = dynamic_cast<ScreenPlaybackLastMission*>(shell.currentScreen());
         switch (step) {
         case 0:
@@ -82,6 +151,7 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
         }
         case 3:
             if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 20.0) return true;
+            seen.flown = gauges();
             theMainWindow->endMission();
             SimGlobals::instance().shellNotifier().notify(21, nullptr);
             ++step;
@@ -103,40 +173,87 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
             if (!playback || !playback->loaded()) return true;
             seen.loaded = true;
             seen.file = playback->currentFile();
+            seen.events = playback->eventsList().getCount();
+            if (auto* row = dynamic_cast<EventItem*>(playback->eventsList().getItem(0))) seen.firstEvent = row->description;
+            seen.start = simTime();
             click(main, playback->button(ScreenPlayback::kPlay)->window());
             ++step;
             break;
         case 6:
-            if (!playback || playback->speed() != 1.0f) return true;
-            click(main, playback->button(ScreenPlayback::kFastDirect)->window());
+            // Past the view's fade-in.
+            if (!playback || simTime() < seen.start + 1.0) return true;
+            seen.at1 = viewPicture(*playback);
+            seen.at1Time = simTime();
+            seen.at1Position = playerPosition();
             ++step;
             break;
         case 7:
+            if (!playback || simTime() < seen.start + 3.0) return true;
+            seen.at3 = viewPicture(*playback);
+            ++step;
+            break;
+        case 8:
+            if (!playback || simTime() < seen.start + 5.0) return true;
+            seen.at5 = viewPicture(*playback);
+            seen.at5Time = simTime();
+            seen.replayed = gauges();
+            seen.sliderAt5 = playback->slider().pos();
+            click(main, playback->button(ScreenPlayback::kPause)->window());
+            ++step;
+            break;
+        case 9:
+            if (++waits < 10) return true;
+            waits = 0;
+            seen.paused = viewPicture(*playback);
+            seen.pauseTime = simTime();
+            ++step;
+            break;
+        case 10:
+            if (++waits < 10) return true;
+            waits = 0;
+            seen.pausedLater = viewPicture(*playback);
+            seen.pauseTimeLater = simTime();
+            click(main, playback->button(ScreenPlayback::kPlayReverse)->window());
+            ++step;
+            break;
+        case 11:
+            if (!playback) return true;
+            // Back at the first picture's time, or stopped at the recording's start.
+            if (simTime() > seen.at1Time && ++waits < 600) return true;
+            waits = 0;
+            seen.back = viewPicture(*playback);
+            seen.backTime = simTime();
+            seen.backPosition = playerPosition();
+            click(main, playback->button(ScreenPlayback::kPlay)->window());
+            ++step;
+            break;
+        case 12:
+            if (!playback || playback->speed() != 1.0f || !playback->forward()) return true;
+            click(main, playback->button(ScreenPlayback::kFastDirect)->window());
+            ++step;
+            break;
+        case 13:
             if (!playback || playback->speed() != 2.0f) return true;
             seen.speed = playback->speed();
             seen.shownSpeed = playback->videoControl().getSpeed(true);
             seen.viewShown = playback->viewWnd().exists();
-            // The replay's frame the view presents: the back buffer's part of the view's size
-            // is not black.
-            if (plat::surf::Surface* back = theCLTgenAPI ? theCLTgenAPI->getBackBuffer() : nullptr) {
-                const ui::Rect c = playback->viewWnd().clientRect();
-                plat::surf::LockInfo li;
-                if (back->lock(li, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY) == plat::surf::DD_OK) {
-                    const plat::surf::PixelFormat& f = back->desc().format;
-                    const int bytes = std::max(1, f.bits / 8);
-                    for (int y = 0; y < std::min(c.height(), back->desc().height); y += 8)
-                        for (int x = 0; x < std::min(c.width(), back->desc().width); x += 8) {
-                            uint32_t raw = 0;
-                            std::memcpy(&raw, li.pixels + size_t(y) * size_t(li.pitch) + size_t(x * bytes), size_t(bytes));
-                            seen.viewPixels += (plat::surf::unpackColour(f, raw) & 0xFFFFFF) != 0;
-                        }
-                    back->unlock();
-                }
-            }
+            seen.viewPixels = lit(viewPicture(*playback));
+            // The Load dialog lists what its folder holds; cancelled, the replay goes on.
+            ui::setFileChooserScript([&](const ui::FileChooserParams& p, std::string&) {
+                seen.loadListed = ui::listChooserFiles(p);
+                return ui::IDCANCEL;
+            });
+            click(main, playback->button(ScreenPlayback::kLoad)->window());
+            ++step;
+            break;
+        case 14:
+            if (!playback || (seen.loadListed.empty() && ++waits < 100)) return true;
+            waits = 0;
+            ui::setFileChooserScript(nullptr);
             escape(main);
             ++step;
             break;
-        case 8:
+        case 15:
             if (!playback) return true;
             if (playback->page() != ScreenPlayback::kMapPage) {
                 // Typed again until the window has it.
@@ -148,7 +265,7 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
             escape(main);
             ++step;
             break;
-        case 9:
+        case 16:
             if (!playback) return true;
             if (playback->page() != ScreenPlayback::kPlaybackPage) {
                 if (++waits % 50 == 0) escape(main);
@@ -161,17 +278,43 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
         }
         return true;
     });
+    ui::setFileChooserScript(nullptr);
     MessageBoxQueue::setModalScript(nullptr);
     app.ExitInstance();
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(seen.recorded);
     EXPECT_TRUE(seen.playbackOffered);
-    EXPECT_TRUE(seen.loaded) << "stopped at step " << step;
+    ASSERT_TRUE(seen.loaded) << "stopped at step " << step;
+    ASSERT_GT(step, 11) << "stopped at step " << step;
     EXPECT_EQ(seen.file, "resource\\recorder\\lastMission.rec");
+    // The flight's mission log is the replay's events list.
+    EXPECT_GT(seen.events, 0);
+    EXPECT_EQ(seen.firstEvent, "Mission start.");
+    // Played, the view moves on; paused, it holds; played backward, it comes back.
+    const double moved = difference(seen.at1, seen.at5);
+    EXPECT_GT(moved, 0.05);
+    EXPECT_EQ(seen.pauseTime, seen.pauseTimeLater);
+    EXPECT_EQ(difference(seen.paused, seen.pausedLater), 0.0);
+    EXPECT_GT(difference(seen.at3, seen.at5), 0.0);
+    EXPECT_LE(seen.backTime, seen.at1Time);
+    EXPECT_LT(difference(seen.at1, seen.back), moved * 0.75) << "at " << seen.at1Time << " s, back " << seen.backTime << " s";
+    // Where the aircraft flew at that time, as far as the time it came back to: at most a few
+    // tenths of a second at the recorded speed.
+    const float knotsToMetres = 0.5144445f;
+    EXPECT_LE((seen.backPosition - seen.at1Position).length(),
+              float(seen.at1Time - seen.backTime) * seen.flown.knots * knotsToMetres * 1.1f + 5.0f);
+    // The slider follows the replay's own seconds.
+    EXPECT_NEAR(seen.sliderAt5, int(seen.at5Time + 1.0), 1);
+    // The cockpit shows what was flown.
+    EXPECT_NEAR(seen.replayed.knots, seen.flown.knots, seen.flown.knots * 0.05f);
+    EXPECT_GT(seen.flown.throttle, 0.1f);
+    EXPECT_NEAR(seen.replayed.throttle, seen.flown.throttle, 0.01f);
+    EXPECT_NEAR(seen.replayed.load, seen.flown.load, 0.2f);
     EXPECT_EQ(seen.speed, 2.0f);
     EXPECT_EQ(seen.shownSpeed, 2.0f);
     EXPECT_TRUE(seen.viewShown);
     EXPECT_GT(seen.viewPixels, 100);
+    EXPECT_NE(std::find(seen.loadListed.begin(), seen.loadListed.end(), "lastMission.rec"), seen.loadListed.end());
     EXPECT_TRUE(seen.mapPage);
     EXPECT_TRUE(seen.backOnPlayback);
 }
