@@ -8,6 +8,8 @@
 #include "MBrain/EntityNetControl.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/Sms.h"
+#include "MCockpit/StoresList.h"
+#include "MCockpit/WeaponStation.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -61,12 +63,22 @@ private:
     int _bit;
 };
 
-// 8: the weapon that was fired goes out of the world again.
+// 8: the weapon that was fired goes back onto its station and out of the world again.
 class UnfireWeapon : public Kind<UnfireWeapon> {
 public:
     void restore(const NetMessage& message) override {
         CEntity* e = EntityRegistry::findByPackedId(entityOf(message));
-        if (MWeapon* w = e ? e->asWeapon() : nullptr) w->netDeactivate();
+        MWeapon* w = e ? e->asWeapon() : nullptr;
+        if (!w) return;
+        CEntity* owner = w->launcher();
+        Sms* sms = owner && owner->cockpit() ? owner->cockpit()->getSms() : nullptr;
+        if (sms && e->descriptor()) {
+            StoresList& stores = sms->storesList();
+            int index = -1;
+            stores.findStationOf(e->descriptor()->id, index);
+            if (WeaponStation* station = stores.station(index)) station->returnRound();
+        }
+        w->netDeactivate();
     }
 };
 
@@ -277,7 +289,11 @@ const InverseRecord* InverseRecordTable::prototype(int id) const {
 }
 
 void InverseRecordMap::offer(int64_t position, const NetMessage* message) {
-    if (!message || position < _highest) return;
+    // Only a position never offered captures: the record last read forward, read again at once
+    // (backward, or a pending record decoded a second time), keeps the state before its first
+    // application, not the state it left.
+    if (!message || (_offered && position <= _highest)) return;
+    _offered = true;
     _highest = position;
     const InverseRecord* prototype = InverseRecordTable::instance().prototype(message->messageId());
     if (!prototype) return;
@@ -300,4 +316,5 @@ int InverseRecordMap::applyMessage(NetMessage& message) { return theApplier(mess
 void InverseRecordMap::clear() {
     _inverses.clear();
     _highest = 0;
+    _offered = false;
 }

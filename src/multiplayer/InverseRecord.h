@@ -34,8 +34,9 @@ private:
 // A track's inverses by file position.
 class InverseRecordMap {
 public:
-    // Captures at positions not below the highest one offered so far, so a record read
-    // forward again after going back keeps the inverse of its first reading.
+    // Captures at positions above the highest one offered so far (the tracks offer what they
+    // read forward), so a record read forward again after going back keeps the inverse of its
+    // first reading.
     void offer(int64_t position, const NetMessage* message);
     // The inverse captured at exactly the position, or the message itself when there is none.
     void applyBackward(int64_t position, NetMessage& message);
@@ -51,6 +52,7 @@ public:
 private:
     std::map<int64_t, std::unique_ptr<InverseRecord>> _inverses;
     int64_t _highest = 0;
+    bool _offered = false;
 };
 
 // Applies a copy of the message whose bits [bit, bit + width) are replaced by value: the

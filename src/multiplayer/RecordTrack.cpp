@@ -137,7 +137,8 @@ NetMessage* RecordTrack::decodePending() {
     buffer.rewind();
     NetMessage* message = NetMessageRegistry::instance().decodeCopy(buffer);
     if (message) message->setSender(0);
-    _inverses.offer(_pendingPosition, message);
+    // A capture happens going forward, before the message is first applied.
+    if (_direction == Forward) _inverses.offer(_pendingPosition, message);
     return message;
 }
 

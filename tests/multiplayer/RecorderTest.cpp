@@ -1022,6 +1022,54 @@ TEST_F(Harness, ARecordReadForwardAgainKeepsItsFirstInverse) {
     EXPECT_EQ(applied()[0].entity(), packedIdOf(&first));
 }
 
+TEST_F(Harness, TurningBackRightAfterARecordUndoesItToTheStateBeforeIt) {
+    // The player takes the second aircraft at 1 s; the replay turns back just after it.
+    const std::string path = scratch("switch.rec");
+    {
+        RecordTrack writer;
+        writer.startRecording(path);
+        writer.writeMessage(*decoded(39, {{99, 32}}), 1.0);
+        writer.file().close();
+    }
+    Pilot first(1), second(2);
+    CEntity* const saved = playerEntity;
+    playerEntity = &first;
+    RecordTrack track;
+    track.startPlayback(path);
+    while (NetMessage* m = track.readDue(1.0)) track.applyRead(*m);
+    // What the switch did (the test's applier only watches).
+    playerEntity = &second;
+    applied().clear();
+    track.resume();
+    track.setDirection(RecordTrack::Backward);
+    while (NetMessage* m = track.readDue(0.0)) track.applyRead(*m);
+    playerEntity = saved;
+    ASSERT_EQ(applied().size(), 1u);
+    EXPECT_EQ(applied()[0].entity(), packedIdOf(&first));
+}
+
+TEST_F(Harness, UndoingAFiredMissileGivesItBackToItsStation) {
+    Crewed jet(13);
+    jet.cockpit()->loadStation(missiles(2), 0);
+    WeaponStation& station = *jet.sms().storesList().station(0);
+    CEntity* missile = station.getWeaponEntity();
+    ASSERT_NE(missile, nullptr);
+    ASSERT_NE(missile->asWeapon(), nullptr);
+    ASSERT_EQ(missile->asWeapon()->launcher(), &jet);
+    station.consume();
+    ASSERT_EQ(station.count(), 1);
+    InverseRecordMap map;
+    NetMessage* fired = decoded(WeaponFireMessage::kKind, {{missile->descriptor()->id.packed(), 32}, {0, 32}, {0, 22}, {0, 22}, {0, 22}});
+    ASSERT_NE(fired, nullptr);
+    map.offer(10, fired);
+    map.applyBackward(10, *fired);
+    EXPECT_EQ(station.count(), 2);
+    EXPECT_EQ(station.lastReleased(), nullptr);
+    // Never above what the station was loaded with.
+    map.applyBackward(10, *fired);
+    EXPECT_EQ(station.count(), 2);
+}
+
 TEST_F(Harness, TheDumpToolWritesARecordingBackByteForByte) {
     const std::string path = recordFixture("dump.rec");
     const std::string out = scratch("dump-again.rec");
