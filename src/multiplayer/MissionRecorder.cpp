@@ -291,6 +291,10 @@ bool MissionRecorder::openRecording(const std::string& name, std::string& missio
     if (haveHeader) h.read(bytes);
     uint32_t userLength = 0;
     bool userOk = true;
+    // The embedded mission is taken from this one reading: offsets checked against the header are
+    // held to the bytes actually read, not used again on a second reading of a file that may
+    // have changed since.
+    std::string userBytes;
     if (haveHeader && h.version == RecordingHeader::kVersion && h.fits(file.fileSize()) && h.userMission) {
         uint8_t n[4];
         std::fseek(f, long(h.userMissionOffset), SEEK_SET);
@@ -298,6 +302,10 @@ bool MissionRecorder::openRecording(const std::string& name, std::string& missio
         userLength = userOk ? plat::le::get32(n) : 0;
         userOk = userOk && userLength != 0xFFFFFFFFu && int64_t(userLength) <= kMaxUserMission &&
                  int64_t(h.userMissionOffset) + 4 + int64_t(userLength) <= int64_t(h.cameraOffset);
+        if (userOk) {
+            userBytes.resize(userLength);
+            userOk = userLength == 0 || std::fread(userBytes.data(), 1, userLength, f) == userLength;
+        }
     }
     if (f) std::fclose(f);
     if (!haveHeader || h.version != RecordingHeader::kVersion) {
@@ -330,7 +338,7 @@ bool MissionRecorder::openRecording(const std::string& name, std::string& missio
     _state = Playing;
     ScenarioManager* s = scenario();
     if (s && !_missionTrack.playerAircraft().empty()) s->setPlayerAircraft(_missionTrack.playerAircraft());
-    if (h.userMission && extractUserMission(path)) {
+    if (h.userMission && extractUserMission(userBytes)) {
         missionName = ScenarioManager::kUserMission;
     } else {
         missionName = _missionTrack.missionName();
@@ -338,16 +346,12 @@ bool MissionRecorder::openRecording(const std::string& name, std::string& missio
     return true;
 }
 
-bool MissionRecorder::extractUserMission(const std::string& path) {
+bool MissionRecorder::extractUserMission(const std::string& mission) {
     if (!theMissionLoader) return false;
-    std::string bytes;
-    if (!plat::fs::readFile(path, bytes)) return false;
-    const size_t at = size_t(_header.userMissionOffset) + 4;
-    const uint32_t n = plat::le::get32(reinterpret_cast<const unsigned char*>(bytes.data()) + _header.userMissionOffset);
     const std::string target = theMissionLoader->missionsDirectory() + ScenarioManager::kReceivedMissionFile;
     setFileWritable(target, true);
     if (theMultiplayerGameManager) theMultiplayerGameManager->setAllOutWar(_header.allOutWar != 0);
-    return plat::fs::writeFileAtomic(target, bytes.substr(at, n));
+    return plat::fs::writeFileAtomic(target, mission);
 }
 
 void MissionRecorder::notifyPlayState(int value) {

@@ -136,7 +136,8 @@ private:
     void resumeTracks();
     void drainTracks(double now);
     bool readEvents(RecordFile& file);
-    bool extractUserMission(const std::string& path);
+    // The embedded mission's bytes, as the open read them, into the missions folder.
+    bool extractUserMission(const std::string& mission);
     bool spliceCameraTrack(const std::string& name);
     static void muteSpeech(bool mute);
 

@@ -34,6 +34,7 @@
 #include "camera/CameraManager.h"
 #include "radio/MissionSoundsManager.h"
 #include "kernel/EntityDescriptor.h"
+#include "gamedb/ScenarioManager.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/NetMessageRegistry.h"
 #include "multiplayer/WeaponMessages.h"
@@ -581,6 +582,36 @@ TEST_F(Harness, OnlyASoundRecordingOpensAndTakesOverTheGameSettings) {
     EXPECT_EQ(settings[3], 11u);
     EXPECT_FALSE(theMultiplayerGameManager->allOutWar());
     EXPECT_DOUBLE_EQ(recorder->length(), 100.0);
+}
+
+TEST_F(Harness, AnEmbeddedUserMissionIsExtractedAsTheOpenReadIt) {
+    const std::string good = readAll(recordFixture("user.rec"));
+    RecordingHeader h;
+    h.read(reinterpret_cast<const uint8_t*>(good.data()));
+    const std::string mission = "[Mission]\r\nName=Mine\r\n";
+    std::string length;
+    plat::le::put32(length, uint32_t(mission.size()));
+    h.userMission = 1;
+    h.cameraOffset += uint32_t(length.size() + mission.size());
+    std::string bytes = good.substr(0, h.userMissionOffset) + length + mission + good.substr(h.userMissionOffset);
+    h.write(reinterpret_cast<uint8_t*>(bytes.data()));
+    const std::string path = scratch("user2.rec");
+    writeAll(path, bytes);
+    const std::string target = theMissionLoader->missionsDirectory() + ScenarioManager::kReceivedMissionFile;
+    plat::fs::makeDirs(theMissionLoader->missionsDirectory());
+    std::string name;
+    ASSERT_TRUE(recorder->openRecording(path, name));
+    EXPECT_EQ(name, ScenarioManager::kUserMission);
+    EXPECT_EQ(readAll(target), mission);
+    recorder->stop();
+    // A length running into the camera track: refused, nothing extracted.
+    plat::fs::deleteFile(target);
+    length.clear();
+    plat::le::put32(length, uint32_t(mission.size() + 5));
+    bytes.replace(h.userMissionOffset, 4, length);
+    writeAll(path, bytes);
+    EXPECT_FALSE(recorder->openRecording(path, name));
+    EXPECT_FALSE(plat::fs::exists(target));
 }
 
 TEST_F(Harness, PlaybackRunsForwardAndBackwardToItsMarkersAtTheClocksPace) {
