@@ -612,6 +612,9 @@ bool MissionRecorder::spliceCameraTrack(const std::string& name) {
     TempFile target(name, false);
     bool ok = target.copyRange(tail, p2, -1) && target.truncate(p1);
     std::FILE* out = ok ? plat::fs::open(name, "ab") : nullptr;
+    // The segment goes in without the end marker its track's shut-down wrote: appended whole,
+    // as a plain splice would, that marker would sit before the tail, and a camera track playing
+    // forward stops at an end marker, so the views recorded after the segment would never play.
     ok = out && appendFile(out, segment, trailingMarkerBytes(segment)) && appendFile(out, tail);
     if (out) ok = std::fclose(out) == 0 && ok;
     deleteFile(segment);
