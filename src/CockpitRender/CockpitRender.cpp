@@ -201,9 +201,52 @@ void CockpitRender::updateState(const CockpitDisplayData& data) {
     }
 }
 
+bool CockpitRender::getSensorViewRect(CRRect& rect) const {
+    if (!_data || !_loaded) return false;
+    const CockpitDisplayData::Hud& h = _data->hud();
+    const int mode = h.viewMode;
+    if (mode == 13) {
+        if (!_fullScreen->active()) return false;
+        const int page = h.displayPages[std::clamp(_fullScreen->pageId(), 0, 2)];
+        if (page != CRMfdPageSet::kElectroOptical && page != CRMfdPageSet::kFlirPod) return false;
+        rect = _fullScreen->viewRect();
+        return true;
+    }
+    const bool corners = mode == 5 || mode == 7;
+    if ((!isPanelMode(mode) && !corners) || _use3DCockpit || !_panelMfds->loaded()) return false;
+    for (int d = 0; d < (corners ? 2 : 3); ++d) {
+        if (!_settings->mfds[size_t(d)].active) continue;
+        const int page = h.displayPages[d];
+        // A TV page without its camera's picture ends the search.
+        if (page == CRMfdPageSet::kElectroOptical && !h.sensorPicture) return false;
+        if (page != CRMfdPageSet::kElectroOptical && page != CRMfdPageSet::kFlirPod) continue;
+        if (corners) {
+            rect = cornerRect(d);
+            return true;
+        }
+        return _panelMfds->findRectByPageId(d, rect);
+    }
+    return false;
+}
+
+bool CockpitRender::getSensorViewBox(CRRect& box) const {
+    CRRect r;
+    if (!getSensorViewRect(r)) return false;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const int cx = r.left + w / 2, cy = r.top + h / 2, dx = 30 * w / 385, dy = 30 * h / 382;
+    box = CRRect{cx - dx, cy - dy, cx + dx, cy + dy};
+    return true;
+}
+
 bool CockpitRender::getViewportRect(int record, int rect[4]) {
     rect[0] = 0, rect[1] = 0, rect[2] = _width, rect[3] = _height;
     if (!_data || !_loaded) return record == 0;
+    if (record == 1) {
+        CRRect r;
+        if (!getSensorViewRect(r)) return false;
+        rect[0] = r.left, rect[1] = r.top, rect[2] = r.right, rect[3] = r.bottom;
+        return r.left >= 0 && r.top >= 0 && r.right <= _width && r.bottom <= _height;
+    }
     if (record != 0) return false;
     const int mode = viewMode();
     if (mode == 13) {

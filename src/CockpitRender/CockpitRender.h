@@ -69,6 +69,10 @@ public:
     int viewHeight() const { return _viewHeight; }
     const CRRect& hudRect() const { return _hudRect; }
     bool hudOffScreen() const { return _hudOffScreen; }
+    // The display page that shows the sensor view (a FLIR page, or a TV page while its camera
+    // runs), and the sensor's box around its centre.
+    bool getSensorViewRect(CRRect& rect) const;
+    bool getSensorViewBox(CRRect& box) const;
     bool isPointInView(int x, int y) const;
     bool isPointInHud(int x, int y) const;
     bool isPointOnPanel(int x, int y) const;

@@ -123,6 +123,8 @@ bool RenderBridge::activate(bool render) {
             ViewportRecord& r = _viewports[i];
             r.active = 1, r.rendered = 0, r.layout = -1, r.fov = 50.0f;
             if (i >= 2) r.layout = i - 2, r.active = 0, r.id = -1;
+            // The sensor view shows the camera of view slot 1 (the television camera).
+            if (i == 1) r.id = 1;
         }
         if (api) api->setGDIMode(false);
         if (api && api->isReady())

@@ -227,6 +227,7 @@ public:
         int32_t hudOff = 0, hud3DOff = 0, nightLighting = 0, panelLighting = 0, hideCornerPages = 0;
         float timeAcceleration = 1;
         int32_t displayPages[3] = {2, 3, 9};  // the page on the left, right and middle display
+        int32_t sensorPicture = 0;  // the television camera runs: a TV page shows its picture
         char status[2][81] = {};
         // Refuelling and approach guidance: six points (screen y, screen x, half-width angle in
         // degrees), the two mark angles (degrees) and the mark's screen point.

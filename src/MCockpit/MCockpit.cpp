@@ -1,4 +1,7 @@
 #include "MCockpit/MCockpit.h"
+
+#include "camera/CameraManager.h"
+#include "camera/TVCamera.h"
 #include "SimUnit/GameEvent.h"
 
 
@@ -146,6 +149,14 @@ void MCockpit::readCockpitDescription() {
     // count and flags stand, and the cockpit is named after its type's settings key.
 }
 
+void MCockpit::aimPodCamera() {
+    if (!theCameraManager || !_sms.getTargetingPod()) return;
+    assignCameraTarget(_entity, nullptr, nullptr, true);
+    TVCamera& tv = theCameraManager->getTVCamera();
+    tv.restart();
+    tv.setPointLock(false);
+}
+
 void MCockpit::start() {
     const double now = cockpitNow();
     _designated = nullEntityId;
@@ -191,6 +202,8 @@ void MCockpit::start() {
     for (auto& p : _pages) p->start();
     _tv->start();
     _laser->start();
+    // Step 9: an aircraft with a targeting pod carries the television camera from the start.
+    aimPodCamera();
     _voiceHandles.fill(0);
     _eventHandles.fill(0);
     // Step 11: both update bodies once, then every 0.25 s and 2.0 s.
@@ -318,6 +331,7 @@ void MCockpit::reset() {
         for (int i = 0; i < 2 && !_radar.airMaster(); ++i) _radar.toggleMasterMode();
     }
     s_cockpitAngle = 0.0f;
+    aimPodCamera();
     showGearParts(false);
 }
 

@@ -313,8 +313,13 @@ public:
     // Whether the cockpit holds a designation (its laser is on), and the point it designates
     // with the entity there, if any.
     bool designatedPoint(Vec3& point, CEntity*& entity) const;
-    // The point the television camera is slaved to.
-    void assignCameraTarget(const Vec3& point) { _cameraTarget = point; }
+    // Points the television camera (view slot 1): with a spot, at the spot's entity (or, without
+    // one, its place); with a subject, the camera is carried by it. Nothing without an active
+    // designation object unless forced.
+    void assignCameraTarget(CEntity* subject, const Vec3* spot, CEntity* spotEntity, bool force);
+    void assignCameraTarget(const Vec3& point) { assignCameraTarget(nullptr, &point, nullptr, false); }
+    // The targeting pod's camera restarted on the own aircraft (start and reset).
+    void aimPodCamera();
     const Vec3& cameraTarget() const { return _cameraTarget; }
     // The radar's named target (the last one locked or stepped to), or null.
     CEntity* namedTarget() const;

@@ -8,6 +8,7 @@
 #include "MCockpit/CockpitMessages.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/AirGunPage.h"
+#include "MCockpit/AircraftRefuelingComponent.h"
 #include "MCockpit/LaserDesignation.h"
 #include "MCockpit/NavigationPage.h"
 #include "MCockpit/WeaponSubtype.h"
@@ -24,6 +25,8 @@
 #include "Weapons/GameEventRecord.h"
 #include "app/CDirectInput.h"
 #include "camera/CameraManager.h"
+#include "camera/CameraModes.h"
+#include "camera/TVCamera.h"
 #include "camera/CockpitCamera.h"
 #include "kernel/EntityDescriptor.h"
 #include "CEntity/EntityRegistry.h"
@@ -449,6 +452,9 @@ void MCockpit::autopilotCycle(int relayed) {
     in.type = MotionInput::AutopilotCommand;
     in.state = _autopilotMode;
     in.index = _navigation.currentWaypointIndex();
+    // The refuelling formation flies on the tanker the receiver's component chose.
+    if (_autopilotMode == 3)
+        if (auto* receiver = dynamic_cast<AircraftRefuelingComponent*>(refueling())) in.target = receiver->tanker();
     send(in);
     click();
 }
@@ -629,15 +635,38 @@ bool MCockpit::canDesignateLock() {
     return !_radar.airMaster() && lockedTargetEntity() != nullptr;
 }
 
+void MCockpit::assignCameraTarget(CEntity* subject, const Vec3* spot, CEntity* spotEntity, bool force) {
+    if (!activeDesignation() && !force) return;
+    Pose aim;
+    if (spot) {
+        aim.position = *spot;
+        if (spotEntity && spotEntity->motion()) aim.position = spotEntity->motion()->getPosition(SimTime(cockpitNow()));
+        _cameraTarget = aim.position;
+    }
+    if (!theCameraManager) return;
+    if (spot) {
+        theCameraManager->getTVCamera().setTrackedObject(spotEntity);
+        if (auto* tv = dynamic_cast<TVMode*>(theCameraManager->mode(10))) tv->designate(aim);
+    }
+    if (subject) {
+        // A new start of the camera keeps the spot given with it.
+        theCameraManager->switchCamera(10, CameraTargets(subject, _entity, spot ? &aim : nullptr), cockpitNow(), 1, 0,
+                                       true);
+        theCameraManager->getTVCamera().setWideGimbals(_guidanceIndex == 2);
+    }
+}
+
 void MCockpit::navigationPageCommand(int pageId) {
     if (pageId == 5) return;
     if (pageId == 6) {
         if (!_targetingPod) return;
         _guidanceIndex = 2;
-        if (canDesignateLock())
+        if (canDesignateLock()) {
             laserDesignation().setDesignating(true);
-        else if (_laserFlag)
-            assignCameraTarget(boresightLaserSpot());
+        } else {
+            const Vec3 spot = boresightLaserSpot();
+            assignCameraTarget(getSms()->getTargetingPod(), _laserFlag ? &spot : nullptr, nullptr, false);
+        }
     }
     // A release under way keeps its page.
     if (getSms()->isBusy()) return;

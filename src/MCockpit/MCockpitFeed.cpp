@@ -416,6 +416,7 @@ void MCockpit::publishHud(double time, float knots) {
     h.viewAzimuth = headYaw, h.viewElevation = headPitch;
     h.timeAcceleration = 1.0f;
     for (int d = 0; d < 3; ++d) h.displayPages[d] = displayPage(d);
+    h.sensorPicture = theCameraManager && theCameraManager->getCameraType(1) == 10 ? 1 : 0;
     // What the outside views print at the bottom of the screen.
     int degrees = int(h.heading * kRadiansToDegrees) % 360;
     if (degrees < 0) degrees += 360;

@@ -180,6 +180,11 @@ public:
     bool start(const CameraTargets& targets, double time) override;
     bool update(double time) override;
     void clearDesignation() { _designated = 0; }
+    // The point the camera is slaved to from the next update on (until cleared or restarted).
+    void designate(const Pose& location) {
+        _designatedLocation = location;
+        _designated = 1;
+    }
     TVState& state() { return _state; }
 
 private:

@@ -100,6 +100,49 @@ TEST_F(Render, ViewportsAndPoints) {
     EXPECT_FALSE(cockpit.getViewportRect(1, rect));
 }
 
+TEST_F(Render, SensorViewIsTheFirstSensorPage) {
+    struct Case {
+        int mode;
+        int pages[3];
+        int picture;  // the television camera runs
+        bool shown;
+        CRRect rect;
+    };
+    const CRRect left = cockpit.cornerRect(0), right = cockpit.cornerRect(1);
+    const Case cases[] = {
+        {7, {6, 2, 3}, 0, true, left},    // FLIR: no camera needed
+        {7, {2, 6, 3}, 0, true, right},
+        {5, {2, 5, 3}, 1, true, right},   // TV with its picture
+        {5, {5, 6, 3}, 0, false, {}},     // a TV page without its picture ends the search
+        {5, {2, 3, 6}, 0, false, {}},     // the middle display has no corner page
+        {0, {6, 6, 6}, 1, false, {}},     // outside views show no sensor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " pages " << c.pages[0] << c.pages[1] << c.pages[2]);
+        std::copy(c.pages, c.pages + 3, hud.displayPages);
+        hud.sensorPicture = c.picture;
+        frame(c.mode);
+        CRRect r;
+        ASSERT_EQ(cockpit.getSensorViewRect(r), c.shown);
+        int viewport[4];
+        EXPECT_EQ(cockpit.getViewportRect(1, viewport), c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(r, c.rect);
+        EXPECT_EQ((CRRect{viewport[0], viewport[1], viewport[2], viewport[3]}), c.rect);
+        // The sensor's box: 30/385 of the page either side of its centre.
+        CRRect box;
+        ASSERT_TRUE(cockpit.getSensorViewBox(box));
+        EXPECT_EQ(box.right - box.left, 2 * (30 * c.rect.width() / 385));
+    }
+    // The 3D cockpit stands in for the panel here (no panel picture): its screens show no sensor.
+    const int panelPages[3] = {3, 6, 2};
+    std::copy(panelPages, panelPages + 3, hud.displayPages);
+    frame(1);
+    ASSERT_TRUE(cockpit.use3DCockpit());
+    CRRect r;
+    EXPECT_FALSE(cockpit.getSensorViewRect(r));
+}
+
 TEST_F(Render, CockpitFolders) {
     CockpitRender other;
     EXPECT_FALSE(other.setCockpitDir("NULL"));

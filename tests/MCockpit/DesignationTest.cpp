@@ -105,3 +105,37 @@ TEST(Designation, LaserModeZeroSelectsItsOwnDesignation) {
     EXPECT_EQ(laser.selection()->resolve(), w.own);
     EXPECT_TRUE(laser.designationHeld());
 }
+
+#include "camera/CameraManager.h"
+#include "camera/CameraModes.h"
+
+namespace {
+
+TEST(Designation, ThePodsCameraRunsInTheSensorSlotAndLooksAtTheDesignation) {
+    RadarWorld w;  // type 100 carries a built-in targeting pod
+    CockpitAircraft* target = w.enemy(5000.0f, 0.0f);
+    CockpitSession::command(w.own, GameEvent::MissionStart);
+    ASSERT_NE(theCameraManager, nullptr);
+    EXPECT_EQ(theCameraManager->getCameraType(1), 10);
+    EXPECT_NE(theCameraManager->getCameraType(0), 10);
+    w.s.frame(10);
+    w.own->cp().update();
+    EXPECT_EQ(w.s.display.hud().sensorPicture, 1);
+    // The laser page's designation slaves the camera to the target's place.
+    w.own->cp().assignCameraTarget(w.own, nullptr, nullptr, true);
+    const Vec3 at = target->motion->getPosition(SimTime(w.s.now()));
+    w.own->cp().assignCameraTarget(nullptr, &at, target, true);
+    CameraMode& tv = *theCameraManager->mode(10);
+    ASSERT_TRUE(tv.update(w.s.now()));
+    const auto& state = *static_cast<const TVState*>(tv.targetState());
+    EXPECT_EQ(state.designatedValid, 1);
+    EXPECT_NEAR((state.designatedLocation.position - at).length(), 0.0f, 0.01f);
+    EXPECT_NEAR((w.own->cp().cameraTarget() - at).length(), 0.0f, 0.01f);
+    // Without a designation object nothing is pointed unless forced.
+    const Vec3 elsewhere = at + Vec3(1000, 0, 0);
+    w.own->cp().assignCameraTarget(nullptr, &elsewhere, nullptr, false);
+    ASSERT_EQ(w.own->cp().activeDesignation(), nullptr);
+    EXPECT_NEAR((w.own->cp().cameraTarget() - at).length(), 0.0f, 0.01f);
+}
+
+}  // namespace

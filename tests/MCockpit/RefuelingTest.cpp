@@ -128,6 +128,11 @@ TEST(Refueling, ReceiverRequestAndItsFirstCheck) {
     w.s.advance(1.1);
     EXPECT_EQ(w.tankerSide().stage(), 3);
     EXPECT_EQ(receiver.stage(), 3);
+    // The autopilot in refuelling flies formation on the chosen tanker.
+    CockpitSession::command(far, GameEvent::Autopilot);
+    ASSERT_NE(far->motion->last(MotionInput::AutopilotCommand), nullptr);
+    EXPECT_EQ(far->motion->last(MotionInput::AutopilotCommand)->state, 3);
+    EXPECT_EQ(far->motion->last(MotionInput::AutopilotCommand)->target, static_cast<void*>(static_cast<CEntity*>(w.tanker)));
     // The toggle ends it: the stage returns to 0 and the tanker keeps serving nobody else.
     CockpitSession::command(far, GameEvent::RefuelingMode, 0, 0, 1);
     EXPECT_EQ(receiver.stage(), 0);
