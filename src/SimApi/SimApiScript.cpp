@@ -1,4 +1,7 @@
 // The motion and trigger script commands as direct calls on the entity a handle names.
+#include <cmath>
+#include <cstdlib>
+
 #include "CEntity/CEntity.h"
 #include "CEntity/DamageScaling.h"
 #include "CEntity/EntityVisualSettings.h"
@@ -20,6 +23,7 @@
 #include "MMotion/YawMotion.h"
 #include "MStatus/MStatus.h"
 #include "SimApi/AAAEffectEvent.h"
+#include "SimApi/SubpartYawEvent.h"
 #include "SimApi/SimApi.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -31,6 +35,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Pose.h"
 #include "mission/MissionLoader.h"
+#include "visuals/EntityArticulation.h"
 
 using namespace simapi;
 
@@ -111,13 +116,22 @@ void Sim_Script_MyawToAzimuth(int32_t h, float azimuthDegrees) {
     switchTo(m);
 }
 
-// Turrets (type codes 250, 270, 291..339) would turn their articulated part by the subpart
-// yaw event; the articulation keeps no part angles yet, so every entity turns as a whole.
+// Turrets (type codes 250 and 291..339) turn their articulated part, and code 270 lowers its
+// own, by the subpart yaw event; every other entity turns as a whole.
 void Sim_Script_MyawToTarget(int32_t h, int32_t target) {
     CEntity* e = getEntityByHandle(h);
     if (!e) return;
     CEntity* t = getEntityByHandle(target);
     if (!t || !e->motion()) return;
+    const int32_t code = e->descriptor() ? e->descriptor()->getTypeCode() : 0;
+    if (code == 250 || (code >= 291 && code <= 339) || code == 270) {
+        if (!theSimGameEventHandler) return;
+        auto* turn = new SubpartYawEvent(e, code == 270 ? nullptr : t, code == 250);
+        const uint32_t id = theSimGameEventHandler->scheduleEvent(turn, now(), 1.0);
+        if (!id) delete turn;
+        else turn->setEventId(id);
+        return;
+    }
     MotionModel* motion = e->motion()->createMotion(9);
     if (!motion) return;
     if (auto* p = motion->auxParams<YawToTargetParams>()) p->setTarget(t);
@@ -276,6 +290,39 @@ void Sim_Script_TsensorOff(int32_t h) {
         return;
     }
     if (e->scenarioSensor()) e->scenarioSensor()->setEnabled(false);
+}
+
+int SubpartYawEvent::execute() {
+    CEntity* e = _entity.isNull() ? nullptr : EntityRegistry::findById(_entity);
+    auto* art = e ? dynamic_cast<EntityArticulation*>(e->articulation()) : nullptr;
+    auto cancel = [&] {
+        if (theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_eventId);
+    };
+    if (!art) {
+        cancel();
+        return 0;
+    }
+    if (!_hasTarget) {
+        if (art->carrierAngle > -90.0f) art->carrierAngle -= 1.5f;
+        else cancel();
+        return 0;
+    }
+    CEntity* t = _target.isNull() ? nullptr : EntityRegistry::findById(_target);
+    if (!t || !e->motion() || !t->motion()) {
+        cancel();
+        return 0;
+    }
+    // The turret's part is the first angle, a launcher's the third.
+    float& angle = _useFirstAngle ? art->turretAngle : art->launcherAngle;
+    const Vec3 own = e->motion()->getPosition(simNow()), at = t->motion()->getPosition(simNow());
+    const float dx = at.x - own.x, dy = at.y - own.y;
+    const float bearing = dx != 0.0f || dy != 0.0f ? std::atan2(dx, dy) : 0.0f;
+    const int whole = int(angle);
+    if (std::fabs(bearing - float(whole % 180) * 0.017453292f) > 0.18325957f)
+        angle = float(std::abs((whole + 10) % 360));
+    else
+        cancel();
+    return 0;
 }
 
 int AAAEffectEvent::execute() {

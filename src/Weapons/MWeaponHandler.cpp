@@ -21,6 +21,7 @@
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimHelpers.h"
 #include "mission/MissionLoader.h"
+#include "visuals/EntityArticulation.h"
 #include "MMotion/MotionGeometry.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
@@ -262,11 +263,16 @@ void MWeaponHandler::fireWithTarget(const FireRequest& request, int explodeMode)
     }
     EulerAngles attitude = own.angles;
     const int code = typeCodeOf(_owner);
-    if (_owner->descriptor() && _owner->descriptor()->id.objectType != OT_CONTROLLED_AIRCRAFT && code >= 290 &&
-        code <= 340) {
-        const Vec3 d = (aim - own.position).normalized();
-        attitude.pitch = Angle(std::asin(std::clamp(d.z, -1.0f, 1.0f)));
-        attitude.yaw = Angle(safeAtan2(d.x, d.y));
+    if (_owner->descriptor() && _owner->descriptor()->id.objectType != OT_CONTROLLED_AIRCRAFT) {
+        auto* art = dynamic_cast<EntityArticulation*>(_owner->articulation());
+        if (art) art->missilePresent = 0;
+        // A launcher unit shoots where its turret points, raised towards the aim.
+        if (code >= 290 && code <= 340) {
+            const Vec3 d = (aim - own.position).normalized();
+            attitude.pitch = Angle(std::asin(std::clamp(d.z, -1.0f, 1.0f)));
+            const float turret = art ? kmath::wrapDegrees(art->turretAngle) : 0.0f;
+            attitude.yaw = Angle(own.angles.yaw.value() + turret * kmath::kPi / kmath::kHalfTurnDegrees);
+        }
     }
     StationLauncherList& station = _stations[size_t(std::clamp(_currentStation, 0, _stationsBuilt - 1))];
     CEntity* next = station.next();

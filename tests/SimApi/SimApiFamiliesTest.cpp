@@ -18,6 +18,7 @@
 #include "radio/FlightController.h"
 #include "Weapons/MWeaponHandler.h"
 #include "tests/autopilot/AutopilotTestSupport.h"
+#include "visuals/EntityArticulation.h"
 
 namespace {
 
@@ -247,6 +248,33 @@ TEST_F(SimApiFamiliesTest, ScriptMotionsAndTheirErrors) {
     EXPECT_EQ(error(), 0);
     me->motion()->switchMotion(SimTime(s.now()));
     brain().setPath(nullptr);
+}
+
+// A turret unit answers a yaw to its target by turning its turret's part 10 degrees a second
+// until within 10.5 degrees of the bearing; the unit itself keeps its motion and heading. A
+// launcher (code 270) lowers its own part, 1.5 degrees a second down to -90.
+TEST_F(SimApiFamiliesTest, AYawToTargetTurnsATurretsPartNotTheUnit) {
+    struct Case {
+        int code;
+        float turret, carrier;  // degrees after 20 s
+    } cases[] = {{250, 80.0f, 0.0f}, {270, 0.0f, -31.5f}};  // 21 steps: at once, then every second
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ArmedObject unit(EntityId(OT_ARMED_VEHICLE, 40 + c.code));
+        unit.descriptor()->typeCode = c.code;
+        unit.motion()->setCategoryFromObjectType();
+        // Due west of the jet: the bearing to it is 90 degrees.
+        unit.motion()->setPose(Pose(Vec3(140000, 150000, 0), EulerAngles()));
+        const int motionBefore = unit.motion()->currentMotionType();
+        Sim_Script_MyawToTarget(handleOf(&unit), h);
+        s.run(20.0);
+        auto* art = dynamic_cast<EntityArticulation*>(unit.articulation());
+        ASSERT_NE(art, nullptr);
+        EXPECT_FLOAT_EQ(art->turretAngle, c.turret);
+        EXPECT_FLOAT_EQ(art->carrierAngle, c.carrier);
+        EXPECT_EQ(unit.motion()->currentMotionType(), motionBefore);
+        EXPECT_FLOAT_EQ(unit.motion()->getLocation(SimTime(s.now())).angles.yaw.value(), 0.0f);
+    }
 }
 
 TEST_F(SimApiFamiliesTest, AirTrafficControlFollowsTheCalls) {

@@ -358,6 +358,7 @@ TEST(WeaponClasses, NapalmBurnsInSevenBurstsAndNoEffectDamagesNothing) {
 #include "MBrain/MBrain.h"
 #include "Weapons/MWeaponHandler.h"
 #include "kernel/DataStream.h"
+#include "visuals/EntityArticulation.h"
 #include "kernel/GameplayOptions.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
@@ -489,6 +490,30 @@ TEST(WeaponHandler, ARingOfOneInTheAirRefusesAndScenarioFireWithoutKillDamagesNo
     EXPECT_EQ(sa8.weapons().shotCount(), 2);
     s.advance(4.0);
     EXPECT_GE(drone->status()->lifeStatus(), MStatus::DESTROYED);
+}
+
+// A launcher unit's shot leaves where its turret points, raised towards the target; the
+// launcher's missile part goes with it.
+TEST(WeaponHandler, ALauncherShootsAlongItsTurret) {
+    WeaponsSession s;
+    WeaponsSession::missile(630, 700.0f, 12000.0f, 1);
+    CockpitAircraft* me = s.add(100, true);
+    me->descriptor()->side = 1;
+    me->place(Vec3(5000, 5000, 5000));
+    TargetJet* drone = s.addTarget(1, Vec3(0, 1400, 1400));
+    Unit sa6(s, 61, Vec3(0, 0, 0), 2);
+    sa6.entity.descriptor()->typeCode = 320;
+    auto* art = dynamic_cast<EntityArticulation*>(sa6.entity.articulation());
+    ASSERT_NE(art, nullptr);
+    art->turretAngle = 40.0f;
+    sa6.weapons().addStation(24, 630, "SA6Missile", blast(60, 20));
+    sa6.weapons().scenarioFireAtTarget(drone->descriptor()->id, false);
+    CEntity* missile = sa6.weapons().lastFiredWeapon();
+    ASSERT_NE(missile, nullptr);
+    const EulerAngles launch = missile->motion()->getLocation(SimTime(s.now())).angles;
+    EXPECT_NEAR(launch.yaw.value(), 40.0f * 0.017453292f, 1e-3f);
+    EXPECT_NEAR(launch.pitch.value(), 0.7853982f, 0.02f);  // 45 degrees up to the drone
+    EXPECT_EQ(art->missilePresent, 0);
 }
 
 }  // namespace
