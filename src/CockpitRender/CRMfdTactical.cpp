@@ -15,8 +15,12 @@ namespace {
 constexpr int kRangeStep = 86;
 constexpr double kDeg = 57.29577995691645;
 
-void range(int, intptr_t step, int32_t) { CRUtils::postCockpitEvent(kRangeStep, step, 0); }
-void toggled(int, intptr_t page, int32_t value) {
+// The buttons act on the press (state 0) only.
+void range(int state, intptr_t step, int32_t) {
+    if (state == 0) CRUtils::postCockpitEvent(kRangeStep, step, 0);
+}
+void toggled(int state, intptr_t page, int32_t value) {
+    if (state != 0) return;
     auto* p = reinterpret_cast<CRMfdTactical*>(page);
     static constexpr int kByValue[7] = {-1, -1, CRMfdTactical::kMap, CRMfdTactical::kRoutes, CRMfdTactical::kSam,
                                         CRMfdTactical::kAir, CRMfdTactical::kGround};

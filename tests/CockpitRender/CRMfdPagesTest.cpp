@@ -143,11 +143,11 @@ protected:
                             "/tmp/vexa_page_" + name + ".actual.png", 132, 132, px);
     }
     // Clicks bezel button n of the page on display 1.
-    void click(CRMfdPage* p, int n) {
+    void click(CRMfdPage* p, int n, int state = 0) {
         const CRRect r = CRMfdPage::bezelRect(n);
         for (const ClickArea& a : p->areas())
             if (a.left == r.left && a.top == r.top && a.right == r.right && a.bottom == r.bottom) {
-                if (a.callback) a.callback(0, a.userData, int32_t(uint32_t(1) << 16 | uint32_t(a.value)));
+                if (a.callback) a.callback(state, a.userData, int32_t(uint32_t(1) << 16 | uint32_t(a.value)));
                 return;
             }
         ADD_FAILURE() << "no button " << n << " on " << p->pictureName();
@@ -377,6 +377,10 @@ TEST_F(Pages, TacticalWithoutDataLinkShowsNoAirOrGround) {
     EXPECT_EQ(tact.contact(0).category, 3);
     // A site's 20000 m threat radius at 40 nm on a 132-unit page: 20000 / (1853 / 112 x 40).
     EXPECT_EQ(int(tact.contact(0).value), int(20000 / (1853.0f / 112 * 40)));
+    EXPECT_EQ(tact.routeCount(), 5);
+    // Only the press (state 0) acts: a call in any other state leaves the route shown.
+    click(&tact, 16, 1);
+    tact.layout(0, 0, 132, 132);
     EXPECT_EQ(tact.routeCount(), 5);
     click(&tact, 16);
     tact.layout(0, 0, 132, 132);
