@@ -40,11 +40,9 @@ bool CR3DPanelText::drawBackground(plat::surf::Surface* target, bool, int) {
 bool CR3DPanelText::drawSurface(plat::surf::Surface* target) {
     CRText* f = font();
     if (!f || !_text) return true;
-    const int before = f->currentSize();
-    f->selectSize(2);
+    const CRText::SizeScope size(*f, 2);
     char text[128] = {};
     _text(data(), text, sizeof text);
     f->drawLeft(target, _x + 1, _y + 1, text, int(sizeof text));
-    f->selectSize(before);
     return true;
 }

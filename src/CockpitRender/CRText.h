@@ -37,7 +37,23 @@ public:
     bool matchTarget(plat::surf::Surface* target);
 
     int sizeCount() const { return _count; }
+    // The index of the current strip (0-based, -1 with none): selectSize(currentSize() + 1)
+    // selects it again.
     int currentSize() const { return _current; }
+    // Draws in one size and leaves the font at the size it found.
+    class SizeScope {
+    public:
+        SizeScope(CRText& text, int size) : _text(text), _found(text.currentSize()) { _text.selectSize(size); }
+        ~SizeScope() {
+            if (_found >= 0) _text.selectSize(_found + 1);
+        }
+        SizeScope(const SizeScope&) = delete;
+        SizeScope& operator=(const SizeScope&) = delete;
+
+    private:
+        CRText& _text;
+        int _found;
+    };
     int cellWidth() const { return _cellWidth; }
     int cellHeight() const { return _cellHeight; }
     uint16_t glyphOffset(unsigned char c) const { return _glyphs[c]; }

@@ -85,6 +85,23 @@ TEST_F(Font, SizeSelectionFallsBackToPresentStrips) {
     EXPECT_EQ(none.currentSize(), -1);
 }
 
+// A counter draws in its own size and gives the font back at the size it found (the strip's
+// index is one less than the size that selects it).
+TEST_F(Font, ASizeScopeLeavesTheSizeItFound) {
+    for (int i = 0; i < 4; ++i) strip(i, 8 + 2 * i);
+    CRText text;
+    text.open(files.root() + "/text.bmp");
+    for (int found : {1, 3, 4}) {
+        SCOPED_TRACE(found);
+        ASSERT_TRUE(text.selectSize(found) || text.currentSize() == found - 1);
+        {
+            const CRText::SizeScope counter(text, 2);
+            EXPECT_EQ(text.currentSize(), 1);
+        }
+        EXPECT_EQ(text.currentSize(), found - 1);
+    }
+}
+
 TEST_F(Font, DrawRightEndsAtItsX) {
     strip(0, 10);
     CRText text;
