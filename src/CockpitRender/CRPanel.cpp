@@ -71,9 +71,10 @@ void CRPanel::buildColumns(const surf::LockInfo& li, int fixLeft, int fixRight) 
                 break;
             }
     if (fixLeft != -1 && fixRight != -1) {
-        for (int x = std::min(fixLeft, int(_width) - 1) - 1; x >= 0; --x)
+        // Each run starts at its fix column itself, which takes its inner neighbour's value.
+        for (int x = std::min(fixLeft, int(_width) - 2); x >= 0; --x)
             _columns[size_t(x)] = std::min(_columns[size_t(x)], _columns[size_t(x + 1)]);
-        for (int x = std::max(fixRight, 0) + 1; x < _width; ++x)
+        for (int x = std::max(fixRight, 1); x < _width; ++x)
             _columns[size_t(x)] = std::min(_columns[size_t(x)], _columns[size_t(x - 1)]);
     }
 }

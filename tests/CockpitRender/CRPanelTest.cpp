@@ -96,6 +96,17 @@ TEST_F(Panel, OpaqueColumnCountsAsOneRowBelowThePicture) {
     EXPECT_EQ(panel.panelTopOnScreen(), 41);
 }
 
+// The mask fixes smooth the top line outward from their own columns: the fix column takes its
+// inner neighbour's lower top, and every column beyond it follows.
+TEST_F(Panel, MaskFixesSmoothFromTheirOwnColumnsOutward) {
+    CRUtils::screenWidth = 64;
+    ASSERT_TRUE(panel.load(picture(20, 40, 40, {4, 9}), 90, 15, 1, 1, 0, 0, 0, false, 3, 10));
+    const std::vector<int>& c = panel.columns();
+    for (int x : {0, 1, 2, 3, 4}) EXPECT_EQ(c[size_t(x)], 0) << x;
+    for (int x : {5, 6, 7, 8}) EXPECT_EQ(c[size_t(x)], 1) << x;
+    for (int x : {9, 10, 11, 19}) EXPECT_EQ(c[size_t(x)], 0) << x;
+}
+
 TEST_F(Panel, OnlyAnIntegerMoveRepaintsTheWholePanelTwice) {
     panel.queueRedrawRect(CRRectF{0, 0, 10, 10});
     EXPECT_EQ(panel.redrawCount(), 0u);
