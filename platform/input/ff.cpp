@@ -79,6 +79,7 @@ int32_t RecordingDevice::createEffect(const EffectDesc& d, Effect*& out) {
         return plat::input::Failed;
     }
     record(std::string("create ") + kindName(d.kind));
+    _described.push_back(d);
     _effects.push_back(std::make_unique<RecordedEffect>(*this, d));
     out = _effects.back().get();
     return 0;

@@ -108,11 +108,14 @@ public:
     // How many lines start with the text.
     int count(const std::string& prefix) const;
     int liveEffects() const { return int(_effects.size()); }
+    // Every effect described to the device, in order of creation.
+    const std::vector<EffectDesc>& described() const { return _described; }
 
 private:
     std::string _name;
     std::vector<std::string> _log;
     std::vector<std::string> _fail;
+    std::vector<EffectDesc> _described;
     std::vector<std::unique_ptr<Effect>> _effects;
 };
 

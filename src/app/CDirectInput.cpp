@@ -643,9 +643,11 @@ bool CDirectInput::buildBuiltIn(Effect e) {
             ff::EffectDesc g;
             g.kind = K::Spring;
             g.polar = false;
-            ff::Condition c;
-            c.positiveCoefficient = c.negativeCoefficient = 10000;
-            g.conditions.push_back(c);  // the Y axis only: X has no coefficient
+            // The conditions go by axis: X without a coefficient, so the spring pulls on Y only.
+            ff::Condition x, y;
+            y.positiveCoefficient = y.negativeCoefficient = 10000;
+            g.conditions.push_back(x);
+            g.conditions.push_back(y);
             d.push_back(g);
             break;
         }

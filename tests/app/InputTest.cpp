@@ -626,6 +626,17 @@ TEST_F(ForceFeedback, BuiltInEffectsPlayWithThePreference) {
     EXPECT_TRUE(di->builtInEffects());
     EXPECT_EQ(rec.count("gain 10000"), 1);
     EXPECT_EQ(rec.count("create"), 24);
+    // The G effect is a spring on the Y axis alone (conditions go by axis, X first).
+    int springs = 0;
+    for (const plat::ff::EffectDesc& d : rec.described()) {
+        if (d.kind != plat::ff::Kind::Spring) continue;
+        ++springs;
+        ASSERT_EQ(d.conditions.size(), 2u);
+        EXPECT_EQ(d.conditions[0].positiveCoefficient, 0);
+        EXPECT_EQ(d.conditions[1].positiveCoefficient, 10000);
+        EXPECT_EQ(d.conditions[1].negativeCoefficient, 10000);
+    }
+    EXPECT_EQ(springs, 1);
     rec.clearLog();
     di->StartAttackedWeakForce();
     EXPECT_TRUE(rec.log().empty()) << "the preference is off";
