@@ -322,6 +322,12 @@ void RenderBridge::drawCockpit(bool forceRedraw) {
     _cockpitRender->draw(_frameTimeMs, cursor.x, cursor.y);
 }
 
+std::shared_ptr<plat::gfx2d::Font> RenderBridge::viewportLabelFont(int screenHeight) {
+    // A character height (the negative form), not a cell height: the label's letters are a
+    // 48th of the screen tall.
+    return plat::gfx2d::Font::create(-(screenHeight / 48), 400, false, "ARIAL");
+}
+
 void RenderBridge::drawViewportFrames() {
     CLTgenAPI* api = theCLTgenAPI;
     plat::surf::Surface* back = api ? api->getBackBuffer() : nullptr;
@@ -343,7 +349,7 @@ void RenderBridge::drawViewportFrames() {
         dc->lineTo(r.rect[0], r.rect[1]);
         dc->setBkMode(plat::gfx2d::TRANSPARENT);
         dc->setTextColour(colour);
-        dc->selectFont(plat::gfx2d::Font::create(_screenHeight / 48, 400, false, "ARIAL"));
+        dc->selectFont(viewportLabelFont(_screenHeight));
         using namespace plat::gfx2d;
         dc->setTextAlign(TA_LEFT | TA_TOP);
         dc->textOut(r.rect[0] + dx, r.rect[1] + dy, r.labels[0]);

@@ -216,6 +216,8 @@ public:
     bool ready() const { return _ready != 0; }
     bool fadingIn() const { return _fadingIn; }
     int fadeLevel() const { return _fadeLevel; }
+    // The font of the extra viewports' labels at a screen height.
+    static std::shared_ptr<plat::gfx2d::Font> viewportLabelFont(int screenHeight);
 
 private:
     void updateCockpitState();

@@ -227,6 +227,16 @@ TEST_F(RenderBridgeTest, ZoomAndExtraViewports) {
     for (int i = 2; i < 8; ++i) EXPECT_EQ(bridge.viewport(i).active, 0);
 }
 
+// The labels of the extra viewports have letters a 48th of the screen tall (a character height,
+// which the font takes as a negative figure).
+TEST(RenderBridgeLabels, TheLabelFontHasACharacterHeight) {
+    for (int height : {480, 600, 768}) {
+        const auto font = RenderBridge::viewportLabelFont(height);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->requestedHeight(), -(height / 48)) << height;
+    }
+}
+
 TEST_F(RenderBridgeTest, OneFrameInOrder) {
     RenderBridge bridge;
     start(bridge);
