@@ -493,8 +493,10 @@ void RenderBridge::addEntityToView(ViewSet& view, CEntity* entity) {
     state.articulation = entity->articulation();
     state.lightOn = entityLightOn;
     state.context = settings;
-    state.stores = entity->cockpit() ? entity->cockpit()->getSms()->storeEntries() : nullptr;
-    g->addToView(state, packedKey(entity), p, view.time, view, level, 0);
+    Sms* sms = entity->cockpit() ? entity->cockpit()->getSms() : nullptr;
+    state.stores = sms ? sms->storeEntries() : nullptr;
+    // The entity's visual state: its gun firing lights the muzzle flash of its frame.
+    g->addToView(state, packedKey(entity), p, view.time, view, level, sms && sms->gunFiring() ? 1 : 0);
 }
 
 void RenderBridge::addEntityParts(ViewSet& view, CEntity* entity, double time, int modelEntry) {

@@ -320,9 +320,10 @@ GraphicObject* GraphicObject::burnedVariant(int slot, float fraction) {
 int GraphicObject::addToView(const EntityDrawState& entity, int ownerKey, const Pose& placement, double time,
                              ViewSet& view, int level, int state) const {
     const int kind = drawKind();
-    // A polygon model needs its frame; the light kinds are drawn from their position alone.
+    // A polygon model needs its frame; a bullet, a flare and an effect source are drawn from
+    // their placement alone.
     void* handle = frame();
-    if (kind == 1 ? !handle : (kind != 5 && kind != 6)) return -1;
+    if (kind == 1 ? !handle : (kind < 4 || kind > 6)) return -1;
     DisplayObject* e = view.appendModel();
     if (!e) return -1;
     e->kind = kind;

@@ -187,6 +187,8 @@ TEST(SceneFile, EffectLinesReadAndBadOnesSayWhy) {
         {"object a.p3d 0 0 0\npart LdgF down", "part angles are numbers"},
         {"store w.p3d StationA", "a store belongs to an object"},
         {"object a.p3d 0 0 0\nstore w.p3d", "store wants a model and a node"},
+        {"firing", "firing belongs to an object"},
+        {"bullet 1 2 3", "bullet wants x, y, height and a heading"},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(scenefile::parse(b.text, s, error)) << b.text;
@@ -199,3 +201,9 @@ TEST_F(SceneGoldenTest, TheEmulatedTilesAroundTheOrigin) { shoot("tiles", 12u * 
 
 // The terrain cover around Nellis from 150 m, on the streamed sample terrain.
 TEST_F(SceneGoldenTest, TheCoverAroundNellis) { shoot("cover", 12u * 3600u * 1000u, "cover_scene"); }
+
+// A firing jet's muzzle flash, its rounds in flight and their strikes on the grass.
+TEST_F(SceneGoldenTest, AGunBurstLowOverTheAirfield) { shoot("gunburst", 12u * 3600u * 1000u); }
+
+// A missile's warhead bursting against a jet, which breaks apart in fire, smoke and debris.
+TEST_F(SceneGoldenTest, AMissileBurstAgainstAJet) { shoot("missileburst", 12u * 3600u * 1000u); }

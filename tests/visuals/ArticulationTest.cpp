@@ -280,3 +280,54 @@ TEST(ViewLists, ThePlayersPartsGoUnderTheGivenEntryFromThePartCount) {
     EXPECT_EQ(theModelRegistry->addPlayerModel(0, 4, 4), 4);
     EXPECT_EQ(view.partCount, 2);
 }
+
+// A firing gun marks its aircraft's entry (the muzzle flash and its lights); an entity drawn as
+// a gun round, a flare or an effect source has no frame and still reaches the list at its
+// placement, while a polygon model without a frame does not.
+TEST(ViewLists, AFiringGunAndFramelessRoundsReachTheList) {
+    DrawSession s;
+    DrawnAircraft* a = s.addDrawn(aileronNodes(), 702);
+    StationRecord gun;
+    gun.objectType = 24, gun.subType = 565, gun.quantity = 510, gun.weaponName = "GAU", gun.weight = 100.0f;
+    a->cp().loadStation(gun, 11);
+    a->cp().init();
+    a->place(Vec3(0, 100, 1000));
+    s.frame(10);
+    ViewSet& view = *theModelRegistry->viewSet(0);
+    auto build = [&] {
+        s.frame(10);
+        view.time = s.now();
+        view.eye = Pose(Vec3(0, 0, 1000), EulerAngles());
+        view.clearModelList();
+        view.clearPartList();
+        RenderBridge::addEntityToView(view, a);
+    };
+    build();
+    ASSERT_EQ(view.modelCount, 1);
+    EXPECT_EQ(view.models[0].gunFiring, 0);
+    ASSERT_EQ(a->cp().getSms()->startGun(nullptr, 0), 1);
+    build();
+    ASSERT_EQ(view.modelCount, 1);
+    EXPECT_EQ(view.models[0].gunFiring, 1);
+    a->cp().getSms()->stopGun(true);
+    build();
+    EXPECT_EQ(view.models[0].gunFiring, 0);
+
+    const struct {
+        int model, kind;
+    } placeholders[] = {{30007, 4}, {30014, 5}, {30015, 6}};
+    for (const auto& c : placeholders) {
+        SCOPED_TRACE(c.model);
+        a->visualSettings()->setModel(0, c.model, EntityVisualSettings::INTACT);
+        build();
+        ASSERT_EQ(view.modelCount, 1);
+        EXPECT_EQ(view.models[0].kind, c.kind);
+        EXPECT_EQ(view.models[0].object, nullptr);
+        EXPECT_NEAR(view.models[0].y, 100.0f, 0.5f);
+        EXPECT_NEAR(view.models[0].z, 1000.0f, 0.5f);
+        EXPECT_EQ(view.models[0].active, 1);
+    }
+    GraphicObject frameless(703, 1);
+    EXPECT_EQ(frameless.addToView(EntityDrawState(), 7, Pose(Vec3(0, 100, 1000), EulerAngles()), s.now(), view, 3, 0), -1);
+    EXPECT_EQ(view.modelCount, 1);
+}

@@ -135,6 +135,17 @@ bool parse(const std::string& text, Scene& out, std::string& error) {
                 item.frame = int(frame);
             }
             out.items.push_back(item);
+        } else if (word == "bullet") {
+            if (out.items.size() >= kMaxItems) return fail("too many objects");
+            Item item;
+            item.kind = Item::Bullet;
+            if (!number(in, item.x) || !number(in, item.y) || !number(in, item.z) || !number(in, item.heading) ||
+                !optionalNumber(in, item.pitch))
+                return fail("bullet wants x, y, height and a heading");
+            out.items.push_back(item);
+        } else if (word == "firing") {
+            if (out.items.empty() || out.items.back().kind != Item::Model) return fail("firing belongs to an object");
+            out.items.back().firing = true;
         } else if (word == "light") {
             if (out.items.empty() || out.items.back().kind != Item::Model) return fail("a light belongs to an object");
             if (out.items.back().lights.size() >= kMaxLights) return fail("too many lights on one object");
@@ -196,6 +207,7 @@ bool parse(const std::string& text, Scene& out, std::string& error) {
             if (!number(in, e.x) || !number(in, e.y) || !number(in, e.z) || !number(in, e.scale) ||
                 !number(in, e.extent) || !number(in, e.lifetime))
                 return fail("event wants flags, x, y, height, scale, extent and lifetime");
+            if (in >> e.model && e.model.size() > 259) return fail("an event's model name is too long");
             out.events.push_back(e);
         } else if (word == "trail") {
             if (out.trails.size() >= kMaxEffects) return fail("too many trails");
@@ -301,7 +313,7 @@ bool SceneRunner::prepare(CLTgenAPI& api, const Scene& scene, std::string& error
                 }
                 l.stores.push_back(frame);
             }
-        } else {
+        } else if (item.kind == Item::Sprite) {
             l.object = layer->sprites() ? layer->sprites()->findAnimation(item.animation) : nullptr;
             if (!l.object) {
                 error = "no animation " + std::to_string(item.animation);
@@ -309,6 +321,13 @@ bool SceneRunner::prepare(CLTgenAPI& api, const Scene& scene, std::string& error
             }
         }
         _loaded.push_back(std::move(l));
+    }
+    for (const Event& e : scene.events) {
+        _eventFrames.push_back(e.model.empty() ? nullptr : loadFrame(api, e.model, nullptr));
+        if (!e.model.empty() && !_eventFrames.back()) {
+            error = "model " + e.model + " does not load";
+            return false;
+        }
     }
     _scene = api.createScene();
     if (_scene < 0) {
@@ -336,6 +355,10 @@ void SceneRunner::release() {
             for (void* f : _loaded[i].stores) _api->removeObject(1, f);
             if (_loaded[i].object) _api->removeObject(1, _loaded[i].object);
         }
+    if (_api && _api->objectsLayer() && _api->objectsLayer()->isInitialised())
+        for (void* f : _eventFrames)
+            if (f) _api->removeObject(1, f);
+    _eventFrames.clear();
     _loaded.clear();
     _roots.clear();
     _children.clear();
@@ -348,7 +371,7 @@ void SceneRunner::buildObjects() {
     for (size_t i = 0; i < _description.items.size() && i < _loaded.size(); ++i) {
         const Item& item = _description.items[i];
         DisplayObject o;
-        o.kind = item.kind == Item::Model ? 1 : 2;
+        o.kind = item.kind == Item::Model ? 1 : item.kind == Item::Sprite ? 2 : 4;
         o.object = _loaded[i].object;
         o.x = item.x, o.y = item.y, o.z = item.z;
         o.heading = item.heading * kDegrees, o.pitch = item.pitch * kDegrees, o.roll = item.roll * kDegrees;
@@ -356,6 +379,7 @@ void SceneRunner::buildObjects() {
         o.active = 1;
         o.childrenFlag = 1;
         o.unused8 = uint8_t(item.frame);
+        o.gunFiring = item.firing ? 1 : 0;
         _roots.push_back(o);
         for (const NodeTableEntry& n : _loaded[i].nodes) {
             if (!n.frame) continue;
@@ -411,8 +435,10 @@ void SceneRunner::buildObjects() {
 }
 
 void SceneRunner::startEffects() {
-    for (const Event& e : _description.events) {
+    for (size_t i = 0; i < _description.events.size(); ++i) {
+        const Event& e = _description.events[i];
         RenderEventRequest r;
+        r.object = i < _eventFrames.size() ? static_cast<ModelFrame*>(_eventFrames[i]) : nullptr;
         r.flags = e.flags;
         r.x = e.x, r.y = e.y, r.z = e.z;
         r.scale = e.scale, r.extent = e.extent, r.lifetime = e.lifetime;

@@ -9,12 +9,15 @@
 //   weather <coverage> <cloud height> [rain [snow [hail]]]   clouds 0..5, levels 0..1
 //   object <model> <x> <y> <height> [heading [pitch [roll]]]   a model of the objects folder
 //   sprite <animation id> <x> <y> <height> [frame]      a sprite animation loaded at start
+//   bullet <x> <y> <height> <heading> [pitch]          a gun round in flight (degrees)
+//   firing                                             the last object's gun fires (its flash)
 //   light <x> <y> <height> <colour AARRGGBB> <intensity> [halo]   a point light of the last
 //                                                      object, in its own axes (x right, y forward)
 //   afterburner <throttle> <radius> <x> <y> <height> [heading]   an engine nozzle of the last
 //                                                      object, in its own axes; throttle 0..255
-//   event <flags> <x> <y> <height> <scale> <extent> <lifetime>   a render event (flags 0x... or
-//                                                      decimal), added before the first frame
+//   event <flags> <x> <y> <height> <scale> <extent> <lifetime> [model]   a render event (flags
+//                                                      0x... or decimal), added before the first
+//                                                      frame; the model is the frame that bursts
 //   part <node> <pitch> [heading [roll]] | part <node> hide   a node of the last object turned
 //                                                      (degrees, in the node's axes) or hidden
 //   store <model> <node>                               a model of the objects folder carried by the
@@ -54,6 +57,7 @@ struct Event {
     uint32_t flags = 0;
     float x = 0, y = 0, z = 0;
     float scale = 0, extent = 0, lifetime = 0;
+    std::string model;  // of the objects folder, empty when none
 };
 
 struct TrailLine {
@@ -72,7 +76,8 @@ struct Store {
 };
 
 struct Item {
-    enum Kind { Model, Sprite } kind = Model;
+    enum Kind { Model, Sprite, Bullet } kind = Model;
+    bool firing = false;
     std::string model;
     int animation = 0, frame = 0;
     float x = 0, y = 0, z = 0;
@@ -135,6 +140,7 @@ private:
     CLTgenAPI* _api = nullptr;
     Scene _description;
     std::vector<Loaded> _loaded;
+    std::vector<void*> _eventFrames;  // one per event, null when it names no model
     bool drawOne(uint32_t time);
     // A model file's frame (and its node table when asked for), null when it does not load.
     static void* loadFrame(CLTgenAPI& api, const std::string& model, std::vector<NodeTableEntry>* nodes);
