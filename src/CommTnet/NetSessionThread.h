@@ -23,16 +23,16 @@ public:
 
     // The simulation clock's set and get operations, handed to the player channels.
     void setTimeCallbacks(PlayerChannelSet::ClockSetFn set, PlayerChannelSet::ClockGetFn get);
-    PlayerChannelSet& channels() { return *_channels; }
-    CommTnet& comm() { return *_comm; }
+    PlayerChannelSet& channels() { return *_core->channels; }
+    CommTnet& comm() { return *_core->comm; }
     // Every call into the communication object from outside the session thread holds it.
-    std::recursive_mutex& commLock() { return _commLock; }
+    std::recursive_mutex& commLock() { return _core->commLock; }
 
     void start();
     void stop();
     bool running() const { return _thread.running(); }
     // A session is open: the communication object was started for a protocol.
-    bool isSessionActive() const { return _sessionActive; }
+    bool isSessionActive() const { return _core->sessionActive; }
     void keepAlive();
     int keepAliveCount() const { return _keepAlives; }
     // The game manager's launched flag, read by the keep-alive.
@@ -48,7 +48,7 @@ public:
     int listSessions(SessionRow* out, int capacity);
     bool isProtocolAvailable(int code);
     void setSessionClosed(bool closed);
-    int protocolCode() const { return _comm->protocol() == MP_NET_SPX_PLAY ? 2 : 3; }
+    int protocolCode() const { return _core->comm->protocol() == MP_NET_SPX_PLAY ? 2 : 3; }
 
     bool queueSend(const uint8_t* data, int length, int player, int flag);
     int localPlayerCount();
@@ -56,11 +56,11 @@ public:
     std::string localAddressText();
     void routeSocketMessage(int message, uintptr_t wparam, intptr_t lparam);
     bool joinFailed();
-    int joinRemoteIpTimeout() const { return _comm->settings().joinRemoteIpTimeout; }
+    int joinRemoteIpTimeout() const { return _core->comm->settings().joinRemoteIpTimeout; }
     void removePlayer(int player);
     void storeSessionRow(int row, const SessionRow& r);
     uint32_t flushPeriodMs() const { return _flushPeriod; }
-    bool autoJoin() const { return _autoJoin; }
+    bool autoJoin() const { return _core->autoJoin; }
     bool ipxProbe() const { return _ipxProbe; }
 
     // Posts a message to the session thread; false when it does not run or its queue is full.
@@ -70,27 +70,45 @@ public:
     bool lastStopDetached() const { return _lastStopDetached; }
 
 private:
-    void run();
-    void pumpTransport(int timeoutMs);
+    // Everything the session thread touches, owned with it: a thread left running by a stop
+    // keeps all of it alive until it ends, so its late exit touches nothing freed. The
+    // callbacks the channels and the communication object were given reach the core alone.
+    struct Core {
+        std::unique_ptr<PlayerChannelSet> channels;
+        std::unique_ptr<CommTnet> comm;
+        std::recursive_mutex commLock;
+        std::mutex queueMutex;
+        std::condition_variable queueReady;
+        std::deque<ThreadMessage> queue;
+        std::atomic<bool> stopFlag{false};
+        std::atomic<bool> live{false};  // the thread runs: from start until its loop ends
+        std::atomic<bool> sessionActive{false};
+        std::atomic<bool> autoJoin{false};
+        // Which of a thread left behind and its stop comes last: that one ends the session
+        // (0 neither yet, 1 the thread has ended, 2 the stop has left it).
+        std::atomic<int> handOver{0};
+        bool post(const ThreadMessage& m);
+        void endSession();
+        void shutDown();
+        void run();
+        void pump(int timeoutMs);
+    };
 
-    std::unique_ptr<PlayerChannelSet> _channels;
-    std::unique_ptr<CommTnet> _comm;
-    std::recursive_mutex _commLock;
+    std::shared_ptr<Core> _core;
     plat::thread::Thread _thread;
-    std::mutex _queueMutex;
-    std::condition_variable _queueReady;
-    std::deque<ThreadMessage> _queue;
-    std::atomic<bool> _stopFlag{false};
     bool _ipxProbe = false;
-    bool _autoJoin = false;
     std::string _directText;
     uint32_t _flushPeriod = 200;
-    bool _sessionActive = false;
     uint32_t _lastKeepAlive = 0;
     int _keepAlives = 0;
     std::function<bool()> _gameLaunched;
     uint32_t _lastStopMs = 0;
     bool _lastStopDetached = false;
+    static std::atomic<int> s_lateThreads;
+
+public:
+    // Session threads left running by a stop that have not ended yet.
+    static int lateThreads() { return s_lateThreads.load(); }
 };
 
 extern NetSessionThread* theNetSessionThread;

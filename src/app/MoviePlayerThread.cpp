@@ -21,6 +21,8 @@ namespace {
 constexpr uint32_t kShellMovieFlags = 0x840183;
 std::unique_ptr<MoviePlayerThread> currentThread;
 std::atomic<bool> moviePlaying{false};
+uintptr_t presentTimer = 0;
+constexpr uint32_t kPresentPeriodMs = 15;
 
 std::string baseName(const std::string& file) {
     const size_t slash = file.find_last_of("/\\");
@@ -109,14 +111,36 @@ int MoviePlayerThread::framesShown() const {
 }
 
 int MoviePlayerThread::copyMovieFrame() {
-    std::lock_guard<std::mutex> g(_lock);
-    ++_frames;
-    if (_surface && _windowPicture) {
-        std::unique_ptr<g2::DC> dc = g2::DC::forBitmap(_windowPicture);
-        drawSurface(*_surface, *dc, _left, _top, _right - _left, _bottom - _top);
-        ui::gdiChanged();
+    // The window's picture is composed and presented by the main thread: this thread never
+    // draws into it. It hands over a whole frame of its own, by value, and drops any the main
+    // thread has not taken yet.
+    std::shared_ptr<surf::Surface> surface;
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        ++_frames;
+        surface = _surface;
     }
+    const int width = _right - _left, height = _bottom - _top;
+    if (surface && width > 0 && height > 0) {
+        auto frame = std::make_shared<g2::Bitmap>(width, height, 24);
+        drawSurface(*surface, *g2::DC::forBitmap(frame), 0, 0, width, height);
+        std::lock_guard<std::mutex> g(_lock);
+        _readyFrame = std::move(frame);
+    }
+    std::lock_guard<std::mutex> g(_lock);
     return _stop ? 1 : 0;
+}
+
+bool MoviePlayerThread::presentFrame() {
+    std::shared_ptr<g2::Bitmap> frame;
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        frame = std::move(_readyFrame);
+    }
+    if (!frame || !_windowPicture) return false;
+    g2::DC::forBitmap(_windowPicture)->drawBitmap(_left, _top, frame->width(), frame->height(), *frame, 0, 0);
+    ui::gdiChanged();
+    return true;
 }
 
 void MoviePlayerThread::run() {
@@ -153,10 +177,15 @@ void startMoviePlayback(void* window, int left, int top, int right, int bottom, 
     // then draws only into it.
     if (window) currentThread->setWindowPicture(g2::windowBuffer(static_cast<ui::Handle>(window)));
     currentThread->resume();
+    presentTimer = ui::setThreadTimer(kPresentPeriodMs, [](uintptr_t) {
+        if (currentThread) currentThread->presentFrame();
+    });
 }
 
 void stopMoviePlayback() {
     if (!currentThread) return;
+    if (presentTimer) ui::killTimer(nullptr, presentTimer);
+    presentTimer = 0;
     currentThread->waitUntilStopped();
     currentThread.reset();
     moviePlaying = false;

@@ -23,9 +23,12 @@ public:
     void waitUntilStopped();
     void run() override;
     bool running() const;
-    // The per-frame answer to the player: the stop flag.
-    // Also draws the frame into the window's picture at the rectangle.
+    // The per-frame answer to the player, on the movie's thread: the stop flag. The finished
+    // frame is copied into a picture of its own and handed over under the lock.
     int copyMovieFrame();
+    // On the window's (main) thread: draws the last frame handed over, when a new one came,
+    // into the window's picture at the rectangle. True when it drew one.
+    bool presentFrame();
     int framesShown() const;
     void setWindowPicture(std::shared_ptr<plat::gfx2d::Bitmap> picture) { _windowPicture = std::move(picture); }
 
@@ -37,11 +40,13 @@ private:
     std::condition_variable _stopped;
     bool _running = false, _stop = false;
     int _frames = 0;
-    std::shared_ptr<plat::surf::Surface> _surface;
-    std::shared_ptr<plat::gfx2d::Bitmap> _windowPicture;
+    std::shared_ptr<plat::surf::Surface> _surface;  // the movie thread's own
+    std::shared_ptr<plat::gfx2d::Bitmap> _readyFrame;  // under the lock: made by the movie thread, taken by the main one
+    std::shared_ptr<plat::gfx2d::Bitmap> _windowPicture;  // the main thread's alone
 };
 
-// Starts the screen's movie when the file exists and no movie thread exists.
+// Starts the screen's movie when the file exists and no movie thread exists; its frames are
+// drawn into the window by a timer of the calling thread's message loop.
 void startMoviePlayback(void* window, int left, int top, int right, int bottom, const std::string& file);
 // Stops and deletes the movie thread; nothing without one.
 void stopMoviePlayback();

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "CommTnet/PlayerChannelSet.h"
 #include "platform/log.h"
 #include "platform/net.h"
+#include "platform/time.h"
 #include "tests/CommTnet/TransportTestSupport.h"
 
 using namespace transport_test;
@@ -170,6 +172,70 @@ TEST(NetSessionThread, StopEndsAThreadStuckOnAPeerWithinASecond) {
     t.stop();
     EXPECT_LT(t.lastStopMs(), 1000u);
     EXPECT_FALSE(t.lastStopDetached());
+    joiner.shutdown(&fns);
+}
+
+namespace {
+// A send that blocks while sends are held (at most 3 s), as on a peer that reads nothing and a
+// socket whose buffer is full; the transport's own waits cannot cut it short.
+std::atomic<bool> holdSends{false};
+std::atomic<bool> sendHeld{false};
+int heldSend(SockHandle h, const void* d, int c, int f) {
+    if (holdSends) {
+        sendHeld = true;
+        for (int i = 0; i < 300 && holdSends; ++i) plat::time::sleepMs(10);
+        sendHeld = false;
+    }
+    return SocketApi::platform().send(h, d, c, f);
+}
+}  // namespace
+
+// A stop gives up on a session thread stuck past its second: it returns without waiting for
+// the thread's lock, and the thread, left behind, owns what it touches until it ends, then ends
+// the session itself. The session object may go meanwhile.
+TEST(NetSessionThread, AThreadLeftBehindOwnsTheSessionUntilItEnds) {
+    Faults faults;
+    auto t = std::make_unique<NetSessionThread>(nullptr, commOn(22));
+    t->start();
+    t->createSession("Friday");
+    ASSERT_TRUE(t->initComm(3));
+    ASSERT_TRUE(t->startHosting());
+    TransportLibrary joiner(std::make_unique<TcpIpDriver>(ip(23)));
+    MpFunctions fns;
+    MpStartBlock block;
+    std::strcpy(block.name, "_gH0pP000001");
+    block.protocol = MP_NET_TCP_PLAY;
+    block.tcp.port = 1791;
+    block.tcp.explicitBroadcast = 1;
+    block.tcp.broadcast = 0x7FFFFFFFu;
+    bool played = false;
+    ASSERT_TRUE(joiner.init(block, fns, [&](int e, int, const MpEventRecord*, const char*) { played |= e == MPE_PLAY_GAME; }));
+    ASSERT_GE(joiner.slaveInit(block, NetAddress::ipv4(ip(22)), "127.0.0.22", 22), 0);
+    for (int i = 0; i < 3000 && !(played && t->localPlayerCount() == 2); ++i) {
+        t->keepAlive();
+        joiner.pump(1);
+    }
+    ASSERT_TRUE(played);
+    ASSERT_EQ(t->localPlayerCount(), 2);
+    {
+        std::lock_guard<std::recursive_mutex> g(t->commLock());
+        theSocketApi().send = heldSend;
+        holdSends = true;
+    }
+    uint8_t data[250] = {};
+    for (int i = 0; i < 200 && !sendHeld; ++i) {
+        t->queueSend(data, 250, 2, 0);
+        plat::time::sleepMs(10);
+    }
+    ASSERT_TRUE(sendHeld);
+    t->stop();
+    EXPECT_TRUE(t->lastStopDetached());
+    EXPECT_TRUE(sendHeld) << "the stop waited for the thread";
+    EXPECT_EQ(NetSessionThread::lateThreads(), 1);
+    t.reset();
+    holdSends = false;
+    for (int i = 0; i < 300 && NetSessionThread::lateThreads() > 0; ++i) plat::time::sleepMs(10);
+    EXPECT_EQ(NetSessionThread::lateThreads(), 0);
     joiner.shutdown(&fns);
 }
 
