@@ -49,6 +49,10 @@ std::string AppShellServices::resourcePrefix() {
 }
 std::string AppShellServices::pilotDir() { return plat::sys::programDir() + "/Pilots"; }
 
+int AppShellServices::showBoxWithDetail(int number, int style, int context, const std::string& detail) {
+    return theMessageBoxQueue().show(true, number, nullptr, context, style, detail);
+}
+
 int AppShellServices::showBox(int number, int style, int context, bool wait, ui::Handle replyWindow,
                               uint32_t replyMessage, uintptr_t replyWParam) {
     if (wait || !replyWindow) return theMessageBoxQueue().show(true, number, nullptr, context, style);
@@ -298,6 +302,10 @@ std::string AppShellServices::menuSettingsFile() { return appPaths().menuSetting
 bool AppShellServices::openRecording(const std::string& path, std::string& missionName) {
     MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
     return r && r->openRecording(path, missionName);
+}
+std::string AppShellServices::recordingProblem() {
+    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    return r ? r->openProblem() : std::string("there is no recorder");
 }
 bool AppShellServices::recorderPlayForward() { return ::recorderPlayForward(); }
 bool AppShellServices::recorderPlayReverse() { return ::recorderPlayReverse(); }

@@ -18,6 +18,7 @@ public:
     std::string resourcePrefix() override;
     int showBox(int number, int style, int context, bool wait, plat::ui::Handle replyWindow, uint32_t replyMessage,
                 uintptr_t replyWParam) override;
+    int showBoxWithDetail(int number, int style, int context, const std::string& detail) override;
     void updateBoxContext() override;
     bool isMultiplayer() override;
     bool isMultiplayerHost() override;
@@ -75,6 +76,7 @@ public:
     bool isMoviePlaying() override;
     std::string menuSettingsFile() override;
     bool openRecording(const std::string& path, std::string& missionName) override;
+    std::string recordingProblem() override;
     bool recorderPlayForward() override;
     bool recorderPlayReverse() override;
     bool recorderPause() override;

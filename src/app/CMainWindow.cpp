@@ -385,9 +385,14 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
         }
         break;
     case kLaunchPlayback: {
-        // The playback screen opens the recording and readies its mission; it plays at once.
-        _playWhenLoaded = true;
+        // The playback screen opens the recording and readies its mission; it plays at once. A
+        // recording that does not open is said by the screen, which stays for another.
+        _playWhenLoaded = !mission.empty();
         _shell->create(25, shellParent(), &mission);
+        if (mission.empty()) {
+            playerNotice("/p names no recording to play");
+            theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk, "/p names no recording to play.");
+        }
         break;
     }
     case kLaunchMultiplayer: {

@@ -279,11 +279,25 @@ bool MissionRecorder::readEvents(RecordFile& file) {
     return true;
 }
 
+bool MissionRecorder::refuseOpen(const std::string& path, const std::string& reason) {
+    _openProblem = reason;
+    plat::log::warning("recording %s: %s; not opened", path.c_str(), reason.c_str());
+    return false;
+}
+
 bool MissionRecorder::openRecording(const std::string& name, std::string& missionName) {
     stop();
+    _openProblem.clear();
     const std::string path = getScenarioFilePath(name);
+    // Only a regular file is opened: a folder reads as nothing and a pipe would hang the open.
+    plat::fs::FileInfo info;
+    plat::fs::resolve(path, info);
+    if (!info.exists) return refuseOpen(path, "it does not exist");
+    if (!info.regular) return refuseOpen(path, "it is not a regular file");
+    if (info.size == 0) return refuseOpen(path, "it is empty");
+    if (info.size < RecordingHeader::kBytes) return refuseOpen(path, "it is shorter than a recording's header");
     RecordFile file;
-    if (!file.openRead(path)) return false;
+    if (!file.openRead(path)) return refuseOpen(path, "it cannot be read");
     std::FILE* f = plat::fs::open(path, "rb");
     uint8_t bytes[RecordingHeader::kBytes];
     const bool haveHeader = f && std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
@@ -308,26 +322,22 @@ bool MissionRecorder::openRecording(const std::string& name, std::string& missio
         }
     }
     if (f) std::fclose(f);
-    if (!haveHeader || h.version != RecordingHeader::kVersion) {
-        plat::log::warning("recording %s is not of version %u; not opened", path.c_str(), RecordingHeader::kVersion);
-        return false;
-    }
-    if (!h.fits(file.fileSize()) || !userOk) {
-        plat::log::warning("recording %s: its header's sections do not fit the file; not opened", path.c_str());
-        return false;
-    }
+    if (!haveHeader) return refuseOpen(path, "its header cannot be read");
+    if (h.version != RecordingHeader::kVersion)
+        return refuseOpen(path, "it is of version " + std::to_string(h.version) + ", not " +
+                                    std::to_string(RecordingHeader::kVersion));
+    if (!h.fits(file.fileSize()) || !userOk) return refuseOpen(path, "its header's sections do not fit the file");
     _header = h;
     if (!readEvents(file)) {
         _header = RecordingHeader();
         _events.clear();
-        return false;
+        return refuseOpen(path, "its events index is damaged");
     }
     file.close();
     if (!_missionTrack.openPlaybackFile(path, h.indexOffset)) {
-        plat::log::warning("recording %s: its entity track does not read; not opened", path.c_str());
         _header = RecordingHeader();
         _events.clear();
-        return false;
+        return refuseOpen(path, "its entity track does not read");
     }
     // Only an opened recording takes over the game's settings.
     if (theMultiplayerGameManager) {

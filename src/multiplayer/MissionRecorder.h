@@ -75,7 +75,10 @@ public:
         reset();
         return true;
     }
+    // False, with the reason in openProblem() and one log line, for anything but a recording of
+    // this version whose sections fit its file.
     bool openRecording(const std::string& name, std::string& missionName);
+    const std::string& openProblem() const { return _openProblem; }
     bool play();
     bool playReverse();
     bool pause();
@@ -136,6 +139,7 @@ private:
     void resumeTracks();
     void drainTracks(double now);
     bool readEvents(RecordFile& file);
+    bool refuseOpen(const std::string& path, const std::string& reason);
     // The embedded mission's bytes, as the open read them, into the missions folder.
     bool extractUserMission(const std::string& mission);
     bool spliceCameraTrack(const std::string& name);
@@ -158,4 +162,5 @@ private:
     std::string _fileName;
     bool _seeking = false;
     bool _drainingMissionTrack = false;
+    std::string _openProblem;
 };

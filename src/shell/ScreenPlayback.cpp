@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/FileHelpers.h"
+#include "kernel/PlayerNotice.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/log.h"
@@ -343,12 +344,21 @@ void ScreenPlayback::syncEventList(double time) {
 
 // --- Recordings -------------------------------------------------------------------------------------
 
+void ScreenPlayback::sayNotPlayable(const std::string& path, const std::string& reason) {
+    const std::string text = "the recording \"" + path + "\" cannot be played: " + reason;
+    playerNotice(text);
+    std::string sentence = text + ".";
+    sentence[0] = 'T';
+    shellServices().showBoxWithDetail(kNotPlayableBox, ui::MB_OK, 1, sentence);
+}
+
 bool ScreenPlayback::loadRecording(const std::string& path) {
     ShellServices& s = shellServices();
     std::string mission;
     if (!s.openRecording(path, mission)) {
-        plat::log::warning("playback: \"%s\" does not open as a recording", path.c_str());
-        return true;
+        // The screen stays as it was, its Load button ready for another file.
+        sayNotPlayable(path, s.recordingProblem());
+        return false;
     }
     if (_videoControl.window()) ui::enable(_videoControl.window(), false);
     for (SkinButton* b : {&_loadButton, &_saveButton, &_playReverse, &_pause, &_play, &_videoRecord, &_fastReverse,
@@ -361,6 +371,7 @@ bool ScreenPlayback::loadRecording(const std::string& path) {
         s.stopMissionRecorder();
         _reopening = false;
         resetVideoButtons();
+        sayNotPlayable(path, "its mission \"" + mission + "\" cannot be flown here");
         return false;
     }
     for (int reason = s.terrainMissingReason(); reason != 0; reason = s.terrainMissingReason()) {

@@ -25,6 +25,8 @@ public:
         kVisitCockpit = 921, kVisitPlayer = 922, kFullScreen = 923, kFirstFormation = 1400,
     };
     static constexpr int kPlaybackPage = 25, kMapPage = 19;
+    // "The mission could not be loaded.", with the reason under it.
+    static constexpr int kNotPlayableBox = 10;
 
     ScreenPlayback(ShellWnd& shell, const std::string& recording = std::string());
     ~ScreenPlayback() override;
@@ -52,6 +54,8 @@ public:
     void toggleView();
     void updateEventScrollButtons();
     void syncEventList(double time);
+    // False, said on the console, in the log and in a box, when the file does not open as a
+    // recording or its mission cannot be flown.
     bool loadRecording(const std::string& path);
     bool stopPlayback();
 
@@ -84,6 +88,7 @@ private:
     void closeLoaded();
     void onSave();
     void onLoad();
+    void sayNotPlayable(const std::string& path, const std::string& reason);
     void fastPressed(bool fast, int code);
     SkinButton& fastButton() { return _forward ? _fastDirect : _fastReverse; }
     SkinButton& slowButton() { return _forward ? _slowDirect : _slowReverse; }

@@ -69,6 +69,11 @@ public:
         (void)number, (void)style, (void)context, (void)wait, (void)replyWindow, (void)replyMessage, (void)replyWParam;
         return plat::ui::IDOK;
     }
+    // Message box n, waited for, with a paragraph under its text (the reason of a failure).
+    virtual int showBoxWithDetail(int number, int style, int context, const std::string& detail) {
+        (void)detail;
+        return showBox(number, style, context, true);
+    }
     virtual void updateBoxContext() {}
 
     // The session.
@@ -167,6 +172,8 @@ public:
     virtual bool openRecording(const std::string& path, std::string& missionName) {
         return (void)path, (void)missionName, false;
     }
+    // Why the last openRecording failed, for the player.
+    virtual std::string recordingProblem() { return "it is not a recording"; }
     virtual bool recorderPlayForward() { return false; }
     virtual bool recorderPlayReverse() { return false; }
     virtual bool recorderPause() { return false; }
