@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/FileStamp.h"
 #include "platform/sys.h"
 
 #include "gamedb/UtExceptionBase.h"
@@ -400,6 +401,8 @@ TEST_F(MissionTest, APilotFileFillsOnlyThePlayerTables) {
                "[Tables]\r\nTable00=MissionList\r\n[MissionList]\r\nGroup=Admin\r\n"
                "Column0Prop=MissionID,int,0,1,0,?\r\nColumn1Prop=Name,string,Untitled,1,0,?\r\n"
                "Column2Prop=MissionFileName,string,none,1,0,?\r\nKey=0|\r\nRecord00=99|Injected|Injected.pms\r\n");
+    // Stamped as the program would have saved it, so the file is read and not refused as damaged.
+    ASSERT_TRUE(stampFile(tree.run + "/Pilots/Evil.ini"));
     auto missionNames = [&] {
         std::vector<std::string> names;
         TablesManager& t = *loader->tables();
