@@ -147,6 +147,10 @@ void WeaponFlightMotion::plan(const SimTime& t) {
             n.phaseEndTime = SimTime(t.seconds() + (m - h) / r);
         else if (m == h)
             n.phaseEndTime = t;
+        // Otherwise the phase end stands, unless it lies before this plan: a round at constant speed
+        // would be placed as if it had flown since that stale time (kilometres ahead of its gun).
+        else if (n.phaseEndTime.seconds() < t.seconds())
+            n.phaseEndTime = t;
         const double tau = n.phaseEndTime.seconds() - t.seconds();
         float first = 0.0f;
         if (tau > 0.0) {

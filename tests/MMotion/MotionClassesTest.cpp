@@ -130,6 +130,20 @@ TEST(WeaponFlight, BulletRecordsAtThePhaseEndsAndAboveTheGround) {
     EXPECT_FLOAT_EQ(b.location(SimTime(11.0)).position.z, 19.0f);
 }
 
+// A round with no acceleration and a speed other than its cruise: no first phase, so it flies
+// from its muzzle at the fire time, the second round of a reused motion too.
+TEST(WeaponFlight, AConstantSpeedRoundStartsAtItsMuzzle) {
+    FixedWeaponMotion b(24, nullptr);
+    for (const double fired : {15.0, 40.0}) {
+        SCOPED_TRACE(fired);
+        b.setFlight(0.0f, 900.0f, 3000.0f, 0.0f, Vec3(0, 20000, 0), 1, SimTime(0.0), 0.0f);
+        b.startModelMotion(SimTime(fired), Vec3(0, 100, 50), EulerAngles(), Vec3(0, 1000, 0));
+        EXPECT_NEAR(b.location(SimTime(fired)).position.y, 100.0f, 0.01f);
+        EXPECT_NEAR(b.location(SimTime(fired + 0.1)).position.y, 200.0f, 0.01f);
+        EXPECT_NEAR(b.linVelocity(SimTime(fired + 0.1)).y, 1000.0f, 0.01f);
+    }
+}
+
 TEST(ChaseKinematics, SegmentsHoldsAndLifetimes) {
     CmGuidedMotion g(nullptr);
     g.ChaseMotion::startModelMotion(SimTime(10.0), Vec3(0, 0, 0), EulerAngles(), Vec3(50, 0, 0));
