@@ -160,9 +160,12 @@ void CRHud::buildDataBlock() {
     const CockpitDisplayData& d = *_data;
     const CockpitDisplayData::Hud& h = d.hud();
     const bool twoEngines = d.engineCount() >= 2;
-    const int ab = d.afterburnerState();
+    int ab = d.afterburnerState();
     float throttle = d.engine1().throttle;
-    if (twoEngines) throttle = std::max(throttle, d.engine2().throttle);
+    if (twoEngines) {
+        ab = std::max(ab, int(d.engine2().afterburner));
+        throttle = std::max(throttle, d.engine2().throttle);
+    }
     // The throttle format's lone percent sign at the end prints nothing.
     _lines[0] = ab > 0 ? fmt("AB %1d", ab) : fmt("T %03d", int(std::fabs(throttle) * 100.0f));
     switch (h.autopilotMode) {

@@ -280,10 +280,14 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         _laserFlag = laserDesignation().laserSwitch() ? 1 : 0;
         click();
         break;
-    case GameEvent::PadlockNearestObject:
-        if (DesignationObject* d = activeDesignation())
-            if (CEntity* e = d->designateUnderBoresight()) d->designateEntity(e);
+    case GameEvent::PadlockNearestObject: {
+        // The padlock view holds the object under the boresight.
+        const DesignationObject* d = activeDesignation();
+        CEntity* e = (d ? d : _tv.get())->designateUnderBoresight();
+        if (e && theCameraManager) theCameraManager->switchCamera(2, CameraTargets(_entity, e), cockpitNow(), 0, 0, true);
+        notify(id, first, second);
         break;
+    }
     case GameEvent::CockpitCommand112: {
         auto* gun = static_cast<AirGunPage*>(page(3));
         gun->setBulletStream(!gun->bulletStream());

@@ -284,11 +284,14 @@ void MCockpit::applyDamage(int type) {
     case 31: fail(14), damageText("HydraulicControl"); break;
     case 32:
     case 34:
+        // Without power the radar fails and the threat display goes blank.
+        _radar.fail();
         _malfunctions.set(28);
         if (type == 34) {
             getSms()->disableWeapons();
             _malfunctions.set(33);
         }
+        targetTracker()->clearDisplay();
         _malfunctions.set(27);
         getSms()->failEcm();
         _malfunctions.set(1);

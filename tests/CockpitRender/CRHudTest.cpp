@@ -62,6 +62,13 @@ TEST_F(Hud, DataBlockLines) {
              d.setEngine1(e);
          }},
         {"afterburner stage", 0, "AB 2", [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setAfterburnerState(2); }},
+        {"a twin's second engine in afterburner", 0, "AB 1",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) {
+             d.setEngineCount(2);
+             CockpitDisplayData::EngineGauges e;
+             e.afterburner = 1.0f;
+             d.setEngine2(e);
+         }},
         {"navigation autopilot", 1, "AP NAV", [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.autopilotMode = 2; }},
         {"load factor", 1, "+1.0G", [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.loadFactor = 1.0f; }},
         {"negative load factor", 1, "-2.5G", [](CockpitDisplayData&, CockpitDisplayData::Hud& h) { h.loadFactor = -2.5f; }},

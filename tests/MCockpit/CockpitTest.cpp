@@ -267,6 +267,7 @@ TEST(CockpitDamage, Table) {
         {12, 110, {12, 11}, {"Left engine on fire - use extinguisher "}, {12, 14, 15, 16}},
         {14, 110, {12, 11}, {"Left after burner damage ", "Right after burner damage"}, {14, 15, 16}},
         {32, 100, {}, {"Main generator failure "}, {1, 19, 21, 22, 27, 28, 32}},
+        {34, 100, {}, {"Total generator failure"}, {1, 21, 22, 27, 28, 33, 34}},
         {38, 120, {12, 11}, {"Heavy engine fire - use extinguisher", "Total afterburner failure"}, {14, 15, 16, 38}},
         {10, 100, {}, {"Gear legs jammed"}, {10}},  // the test settings' text
         {0, 100, {}, {}, {}},
@@ -277,8 +278,23 @@ TEST(CockpitDamage, Table) {
         S::command(a, 126);
         const size_t texts = s.texts().size();
         const size_t voices = s.voices().size();
+        const bool generator = k.type == 32 || k.type == 34;
+        if (generator) {
+            // A threat on the display and the radar on before the power goes.
+            CockpitAircraft* bandit = s.add(180, false);
+            bandit->descriptor()->side = 2;
+            bandit->place(Vec3(0, 8000, 3000));
+            s.frame(10);
+            ASSERT_TRUE(a->cp().targetTracker()->addThreat(bandit));
+            a->cp().targetTracker()->update();
+            ASSERT_EQ(s.display.threatCount(), 1);
+        }
         a->motion->log.clear();
         a->cp().applyDamage(k.type);
+        if (generator) {
+            EXPECT_TRUE(a->cp().radar().failed()) << k.type;
+            EXPECT_EQ(s.display.threatCount(), 0) << k.type;
+        }
         std::vector<int> codes;
         for (const MotionInput& in : a->motion->log)
             if (in.type == 14) codes.push_back(in.state);
