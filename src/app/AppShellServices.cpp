@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "CockpitRender/RenderBridge.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
@@ -21,6 +22,8 @@
 #include "app/ShellFacades.h"
 #include "app/SimSession.h"
 #include "app/SoundParams.h"
+#include "MBrain/FormationsManager.h"
+#include "MBrain/PlayerSwitcher.h"
 #include "gamedb/PilotManager.h"
 #include "gamedb/PreferencesManager.h"
 #include "gamedb/ScenarioManager.h"
@@ -113,7 +116,42 @@ void AppShellServices::reselectMission() {
     }
 }
 
-void AppShellServices::switchToSelectedAircraft() { _window.returnToSimulation(); }
+namespace {
+// A formation game's seat when the player took none on a planning screen: the first free seat
+// of the first flight of his side still flying. The host's grant switches him into it and
+// reports him ready (the switch runs on the grant); false when his side has no seat left.
+bool chooseOwnSeat(const MultiplayerGameManager& game) {
+    if (!theFormationsManager) return false;
+    PlayerSwitcher& switcher = theFormationsManager->getPlayerSwitcher();
+    std::vector<int> flights;
+    for (const auto& [number, formation] : theFormationsManager->formations())
+        if (formation && theFormationsManager->isSwitchable(number)) flights.push_back(number);
+    if (flights.empty()) return false;
+    // Players of one side start in different flights, by their order in the session, so that
+    // their first requests do not meet at one seat.
+    int rank = 0;
+    for (int p = 1; p < game.localPlayer(); ++p)
+        if (game.slot(p).number && game.getPlayerSide(p) == game.localSide()) ++rank;
+    for (size_t i = 0; i < flights.size(); ++i)
+        if (switcher.selectTarget(flights[(size_t(rank) + i) % flights.size()], 1) >= 0) return true;
+    return false;
+}
+}  // namespace
+
+void AppShellServices::switchToSelectedAircraft() {
+    MultiplayerGameManager* game = theMultiplayerGameManager;
+    if (!game || !game->isInSession() || game->allOutWar()) {
+        _window.returnToSimulation();
+        return;
+    }
+    // In a session the flight starts for everyone at once (the host's start, notification 7);
+    // until then the player waits on his screen.
+    if (game->holdsSeat() || game->hasPendingHostRequest()) {
+        ::switchToSelectedAircraft();
+        return;
+    }
+    if (!chooseOwnSeat(*game)) plat::log::warning("multiplayer: no free aircraft of side %d to fly", game->localSide());
+}
 
 int AppShellServices::countUserMissions() {
     int count = 0;

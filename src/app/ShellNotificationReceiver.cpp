@@ -11,6 +11,7 @@
 #include "kernel/SimSettings.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/video/ui.h"
+#include "shell/ShellServices.h"
 #include "shell/ShellWnd.h"
 
 namespace ui = plat::ui;
@@ -59,7 +60,12 @@ bool ShellNotificationReceiver::notify(int code, void* argument) {
     case 8: case 9: leaveWithBox(15); break;
     case 10: leaveWithBox(17); break;
     case 11: leaveWithBox(16); break;
-    case 12: showMessageBox(35, nullptr, 1, 0); break;
+    case 12:
+        showMessageBox(35, nullptr, 1, 0);
+        // Another player took the seat first: the next free one of the side is asked for.
+        if (isMultiplayer() && theMultiplayerGameManager && !theMultiplayerGameManager->flightStarted())
+            shellServices().switchToSelectedAircraft();
+        break;
     case 13: showMessageBox(18, nullptr, 1, 0); break;
     case 15: w->showShellScreen(word(argument, 0)); break;
     case 16: shell.relayButtonState(word(argument, 0), word(argument, 1)); break;

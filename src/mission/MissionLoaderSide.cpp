@@ -40,7 +40,10 @@ void MissionLoader::readMissionSide() {
         }
         if (view >= 0) _tables->closeHandle(view);
     } else {
+        // Each player's aircraft is his seat's; the last controllable aircraft the entity rows
+        // named must not decide whose side the flights are on.
         playerEntity = nullptr;
+        playerEntityId = nullEntityId;
         playerCockpit = nullptr;
     }
 

@@ -483,6 +483,14 @@ void MultiplayerGameManager::startFlight() {
     }
     plat::log::info("multiplayer: flight started");
     logOwnAircraft(getEntityOfPlayer(_localPlayer));
+    // The other players' aircraft fly here as copies their machines drive.
+    for (const auto& [key, seat] : _seats) {
+        CEntity* e = seat.player && seat.player != _localPlayer ? seatEntity(key) : nullptr;
+        if (!e || !e->descriptor()) continue;
+        const char* name = e->descriptor()->name();
+        plat::log::info("multiplayer: player %d (%s) flies %s, a copy driven by player %d", seat.player,
+                        getPlayerName(seat.player).c_str(), name ? name : "?", seatMaster(key));
+    }
     _flightStarted = 1;
 }
 
