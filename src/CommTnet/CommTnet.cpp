@@ -57,10 +57,16 @@ CommTnet::CommTnet(const CommSettings& settings, std::unique_ptr<TransportLibrar
     applyLocalAddress(settings.localIpAddress);
 }
 
-// Several copies of the program on one machine each take their own 127.0.0.x; a text that is no
-// dotted address leaves the sockets on any address, with a line saying so.
+// Several copies of the program on one machine each take their own 127.0.0.x, named or (with
+// "loopback") the first free one; a text that is no dotted address leaves the sockets on any
+// address, with a line saying so.
 void CommTnet::applyLocalAddress(const std::string& text) {
     if (text.empty()) return;
+    if (text == "loopback") {
+        _library->tcp().setPickLoopback(true);
+        log("CommTnet: the first free loopback address is taken when the game's port opens");
+        return;
+    }
     const uint32_t a = plat::net::parseDotted(text.c_str());
     if (a == plat::net::kNoAddress || a == 0 || text.find_first_not_of("0123456789.") != std::string::npos ||
         std::count(text.begin(), text.end(), '.') != 3) {
@@ -129,6 +135,7 @@ void CommTnet::setSessionName(const char* name) { copyName(_sessionName, name, 3
 
 bool CommTnet::hostSession() {
     if (!_initialised || !_sessionName[0]) return false;
+    _driverMessage.clear();
     connectionShutdown();
     // connectionShutdown leaves the library running, only this object forgets it is started
     _initialised = true;
@@ -400,7 +407,7 @@ void CommTnet::addPlayer(int index) {
     log("AddPlayer(%d)", index);
 }
 
-void CommTnet::onEvent(int event, int parameter, const MpEventRecord* record, const char*) {
+void CommTnet::onEvent(int event, int parameter, const MpEventRecord* record, const char* text) {
     switch (event) {
     case MPE_PLAYER_CONNECTED: {
         if (_mode == 2 && !_inSession) return;
@@ -497,7 +504,10 @@ void CommTnet::onEvent(int event, int parameter, const MpEventRecord* record, co
             if (_joiningByAddress) _joinFailed = true;
         }
         return;
-    case MPE_PLAYER_NEW: case MPE_DRIVER_MESSAGE: case MPE_PLAYER_LIST_DISCONNECT: case MPE_TEXT_MESSAGE: return;
+    case MPE_DRIVER_MESSAGE:
+        if (text) _driverMessage = text;
+        return;
+    case MPE_PLAYER_NEW: case MPE_PLAYER_LIST_DISCONNECT: case MPE_TEXT_MESSAGE: return;
     default: log("UNKNOWN EVENT !!! (%d)", event); return;
     }
 }

@@ -114,6 +114,9 @@ public:
     bool joinFailedFlag(bool clear);
     // The code of the host's last refusal of this machine's join (0: none since the join began).
     int joinRefusal() const { return _refusal; }
+    // What the transport's driver last said went wrong (a socket that did not open), for the
+    // player's box; empty when it said nothing since the last host or join.
+    const std::string& driverMessage() const { return _driverMessage; }
     // The player's words for a refusal code.
     static const char* refusalText(int code);
     bool isClosed() const { return _closed; }
@@ -169,6 +172,7 @@ private:
     NetAddress _foundAddress;  // where the session joined by address answered
     bool _directPending = false, _joiningByAddress = false, _autoJoin = false, _retried = false, _joinFailed = false;
     int _refusal = 0;
+    std::string _driverMessage;
     uint32_t _directStart = 0;
     int _autoJoinDelay = 400;
     uint32_t _slaveStart = 0;

@@ -5,6 +5,7 @@
 
 #include "CommTnet/NetFrameHeader.h"
 #include "CommTnet/SocketTable.h"
+#include "platform/log.h"
 
 namespace {
 constexpr int kWouldBlock = 10035;
@@ -59,9 +60,35 @@ bool TcpIpDriver::bindLocal(SockHandle s, uint16_t port) {
     return api.bind(s, a) == 0;
 }
 
+// An address is free when both the stream and the datagram port bind there: a copy that only
+// searches holds the datagram port, a host both. The probes are closed before the socket binds.
+bool TcpIpDriver::bindGamePort(SockHandle s) {
+    if (!_pickLoopback || _fixedBind || _bind) return bindLocal(s, _port);
+    SocketApi& api = theSocketApi();
+    const int one = 1;
+    for (uint32_t n = 1; n <= 16; ++n) {
+        _bind = 0x7F000000u | n;
+        const SockHandle stream = api.socket(sockc::kAfInet, sockc::kStream, sockc::kTcp);
+        const SockHandle datagram = api.socket(sockc::kAfInet, sockc::kDgram, sockc::kUdp);
+        if (stream >= 0) api.setOption(stream, sockc::kSolSocket, sockc::kSoReuseAddr, &one, int(sizeof one));
+        const bool free = stream >= 0 && datagram >= 0 && bindLocal(stream, _port) && bindLocal(datagram, _port);
+        if (stream >= 0) api.close(stream);
+        if (datagram >= 0) api.close(datagram);
+        if (!free || !bindLocal(s, _port)) continue;
+        plat::net::setLocalAddress(bswap(_bind));
+        _ownCount = 1;
+        _own[0] = NetAddress::ipv4(_bind);
+        if (!_explicitBroadcast) _broadcast = broadcastFor(_bind);
+        plat::log::info("CommTnet: local address 127.0.0.%u (the first free loopback address)", unsigned(n));
+        return true;
+    }
+    _bind = 0;
+    return false;
+}
+
 bool TcpIpDriver::start() {
     // The local address may be set after the driver was made (the communication settings).
-    if (!_fixedBind) _bind = bswap(plat::net::localAddressSetting());
+    if (!_fixedBind && !_pickLoopback) _bind = bswap(plat::net::localAddressSetting());
     SocketApi& api = theSocketApi();
     SockHandle s = api.socket(sockc::kAfInet, sockc::kStream, sockc::kTcp);
     if (s < 0) {
@@ -109,6 +136,7 @@ TcpIpSettings TcpIpDriver::defaultSettings() const {
 void TcpIpDriver::configure(const TcpIpSettings& settings) {
     _configured = true;
     _port = settings.port ? settings.port : kDefaultPort;
+    _explicitBroadcast = settings.explicitBroadcast != 0;
     _broadcast = settings.explicitBroadcast ? settings.broadcast : broadcastFor(_ownCount ? _own[0].ip : 0);
 }
 
@@ -122,7 +150,7 @@ SockHandle TcpIpDriver::openDiscovery(const TcpIpSettings& settings, std::string
     }
     const int one = 1;
     api.setOption(s, sockc::kSolSocket, sockc::kSoBroadcast, &one, int(sizeof one));
-    if (!bindLocal(s, _port)) {
+    if (!bindGamePort(s)) {
         errorText = lastError() == plat::net::kAddressInUse ? "Error: TCP port already in use."
                                                           : formatLastSocketError("UDP Bind failed", 1, "CommTnet/udp", __LINE__);
         api.close(s);
@@ -190,7 +218,7 @@ SockHandle TcpIpDriver::listen(std::string& errorText) {
     }
     const int one = 1;
     api.setOption(s, sockc::kSolSocket, sockc::kSoReuseAddr, &one, int(sizeof one));
-    if (!bindLocal(s, _port)) {
+    if (!bindGamePort(s)) {
         errorText = formatLastSocketError("Bind failed", 1, "CommTnet/tcp", __LINE__);
         api.close(s);
         return -1;

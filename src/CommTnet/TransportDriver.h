@@ -98,9 +98,17 @@ public:
     uint32_t broadcast() const { return _broadcast; }
     uint16_t port() const { return _port; }
     uint32_t bindAddress() const { return _bind; }
+    // Copies of the program on one machine: each takes, when it first binds the game's port,
+    // the first of 127.0.0.1 to 127.0.0.16 that no other copy holds, and keeps it.
+    void setPickLoopback(bool on) { _pickLoopback = on; }
+    bool picksLoopback() const { return _pickLoopback; }
 
 private:
     bool bindLocal(SockHandle s, uint16_t port);
+    // Binds a socket to the game's port on the own address (picked first when asked).
+    bool bindGamePort(SockHandle s);
+    bool _pickLoopback = false;
+    bool _explicitBroadcast = false;
     uint32_t _fixedBind;  // given by the maker; 0 follows the process's local address
     uint32_t _bind;
     uint32_t _broadcast = 0xFFFFFFFFu;

@@ -635,6 +635,7 @@ int TransportLibrary::masterInit(const MpStartBlock& block, const char* gameName
     const SockHandle l = _driver->listen(text);
     if (l < 0 || !_table.registerSocket(l, kHostHandler, 3)) {
         if (l >= 0) SocketTable::closeHandle(l, false);
+        if (!text.empty()) raise(MPE_DRIVER_MESSAGE, 0, nullptr, text.c_str());
         _hosting = false;
         return -1;
     }

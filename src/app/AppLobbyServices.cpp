@@ -20,7 +20,7 @@ LobbyResult lobbyResultOf(const std::function<void()>& call) {
     } catch (const SessionNameNotUniqueException& e) {
         return {LobbyFailure::SessionNameNotUnique, e.message};
     } catch (const FailedToCreateASessionException& e) {
-        return {LobbyFailure::FailedToCreateASession, e.message};
+        return {LobbyFailure::FailedToCreateASession, e.message, e.detail};
     } catch (const SessionDoesNotExistException& e) {
         return {LobbyFailure::SessionDoesNotExist, e.message};
     } catch (const SessionClosedException& e) {

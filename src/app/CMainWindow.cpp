@@ -417,13 +417,17 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
                 joinRefused = "it is not an IP address";
             }
         }
+        std::string hostFailure;
         try {
             if (_launch.host) hostMultiplayerSession(3, _launch.playerName.c_str());
         } catch (const UtExceptionBase& e) {
-            plat::log::warning("multiplayer: %s", e.message.c_str());
+            plat::log::warning("multiplayer: %s%s%s", e.message.c_str(), e.detail.empty() ? "" : " ", e.detail.c_str());
+            // The connection screen opens behind the box, so the player can try again there.
+            hostFailure = e.detail.empty() ? e.message : e.message + " " + e.detail;
         }
         _shell->create(26, shellParent(), nullptr);
         if (!joinRefused.empty()) sayJoinFailed(_launch.joinAddress, joinRefused);
+        if (!hostFailure.empty()) appLobbyServices().showTextBox(hostFailure);
         break;
     }
     default: _shell->create(30, shellParent(), nullptr); break;

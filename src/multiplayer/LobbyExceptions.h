@@ -1,12 +1,13 @@
 #pragma once
 // The failures of hosting and joining that the multiplayer screens explain to the player: each
-// carries the text to show (its detail is empty).
+// carries the text to show, and in its detail the reason when one is known.
 #include "gamedb/UtExceptionBase.h"
 
 #define VEXA_LOBBY_EXCEPTION(Name, Text)                          \
     class Name : public UtExceptionBase {                         \
     public:                                                       \
         Name() : UtExceptionBase(Text, std::string()) {}          \
+        explicit Name(std::string why) : UtExceptionBase(Text, std::move(why)) {} \
         Name(const Name&) = default;                              \
         ~Name() override = default;                               \
     };

@@ -35,6 +35,20 @@ int listed(std::vector<LobbySessionRow>& out) {
 }
 }  // namespace
 
+std::string hostFailureReason() {
+    if (!theNetSessionThread) return {};
+    std::string said;
+    {
+        std::lock_guard<std::recursive_mutex> g(theNetSessionThread->commLock());
+        said = theNetSessionThread->comm().driverMessage();
+    }
+    // A second copy on this machine finds the game's port taken on every address.
+    if (said.find("in use") != std::string::npos || said.find("10048") != std::string::npos)
+        return "The game's port is in use on this machine (another copy of VEXA?). Give each copy "
+               "[Communication] LocalIpAddress=loopback in its sim.ibx.";
+    return said;
+}
+
 bool isNetProtocolAvailable(int code) { return theNetSessionThread && theNetSessionThread->isProtocolAvailable(code); }
 
 bool selectNetProtocol(int code) {
@@ -52,11 +66,15 @@ void hostMultiplayerSession(int code, const char* sessionName) {
     selectNetProtocol(code);
     requireFreeToConnect();
     if (!theNetSessionThread->createSession(sessionName)) throw SessionNameNotUniqueException();
-    if (!theNetSessionThread->startHosting()) throw FailedToCreateASessionException();
+    if (!theNetSessionThread->startHosting()) throw FailedToCreateASessionException(hostFailureReason());
 }
 
 bool joinSessionByAddress(int code, const char* addressText, bool direct) {
     if (direct) {
+        // The command line's join skips the protocol choice, where the pilot's name is taken:
+        // without it the player announces an empty name.
+        if (game() && theMissionLoader && theMissionLoader->pilotManager())
+            game()->setPlayerName(theMissionLoader->pilotManager()->currentPilot());
         // A text that is no address is refused now: the join would otherwise wait out its time
         // on nothing.
         if (theNetSessionThread && !theNetSessionThread->joinDirect(addressText)) throw IPAddressNotValidException();

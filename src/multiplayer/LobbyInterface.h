@@ -38,6 +38,8 @@ bool hasJoinFailed();
 // The same, with the player's words for why (the host's refusal, or no answer).
 bool takeJoinFailure(std::string& reason);
 bool isNetProtocolAvailable(int code);
+// Why the last host attempt failed, as the player reads it; empty when the transport said nothing.
+std::string hostFailureReason();
 
 // At most `count` rows are filled; count becomes the number filled. False without rows.
 bool getSessionPlayers(std::vector<LobbyPlayerRow>* rows, int& count);

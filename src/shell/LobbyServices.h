@@ -8,6 +8,7 @@
 // built below the game database that owns them. The result keeps the exception's kind and its
 // text, so the screens choose their message boxes as they would by the exception's class.
 #include <string>
+#include <utility>
 
 #include "multiplayer/LobbyInterface.h"
 
@@ -25,8 +26,12 @@ enum class LobbyFailure {
 };
 
 struct LobbyResult {
+    LobbyResult() = default;
+    LobbyResult(LobbyFailure f, std::string t, std::string d = std::string())
+        : failure(f), text(std::move(t)), detail(std::move(d)) {}
     LobbyFailure failure = LobbyFailure::None;
     std::string text;
+    std::string detail;  // the reason, when one is known
     bool ok() const { return failure == LobbyFailure::None; }
 };
 

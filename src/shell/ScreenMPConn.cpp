@@ -284,7 +284,10 @@ bool ScreenMPConn::report(const LobbyResult& r, uint32_t alreadyConnectedAnswer)
     case LobbyFailure::None: return false;
     case LobbyFailure::PlayerAlreadyConnected: askQuitFirst(alreadyConnectedAnswer); break;
     case LobbyFailure::SessionNameNotUnique: s.showBox(47, ui::MB_OK, 1, false); break;
-    case LobbyFailure::FailedToCreateASession: s.showBox(38, ui::MB_OK, 1, false); break;
+    case LobbyFailure::FailedToCreateASession:
+        if (r.detail.empty()) s.showBox(38, ui::MB_OK, 1, false);
+        else lobbyServices().showTextBox("The session could not be created. " + r.detail);
+        break;
     case LobbyFailure::SessionDoesNotExist:
     case LobbyFailure::FailedConnectingASession: s.showBox(37, ui::MB_OK, 1, false); break;
     case LobbyFailure::SessionClosed: s.showBox(48, ui::MB_OK, 1, false); break;
