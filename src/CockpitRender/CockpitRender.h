@@ -100,6 +100,8 @@ public:
     int drawnDebugLines() const { return _drawnDebugLines; }
     // Lines the last overlay pass drew (tests).
     int drawnMessageLines() const { return _drawnMessageLines; }
+    // The chat line drawn below the message lines by the last call, cursor included.
+    const std::string& drawnTypedLine() const { return _drawnTypedLine; }
     int drawnScoreLines() const { return _drawnScoreLines; }
     const std::string& timeFactorText() const { return _timeFactorText; }
 
@@ -169,5 +171,6 @@ private:
     std::string _frameRateText, _debugText;
     int _drawnDebugLines = 0;
     int _drawnMessageLines = 0, _drawnScoreLines = 0;
+    std::string _drawnTypedLine;
     std::string _timeFactorText;
 };

@@ -30,6 +30,12 @@ void CockpitRender::drawMessageLines(gfx2d::DC& dc) {
             dc.textOut(4, y0 + (n - 1 - k) * lineHeight, *shown[k]);
             ++_drawnMessageLines;
         }
+        // The chat line being typed sits below the five, its cursor blinking.
+        _drawnTypedLine.clear();
+        if (!m.composed().empty() || m.typing()) {
+            _drawnTypedLine = m.composed() + (_blinkPhase ? "_" : "");
+            dc.textOut(4, y0 + 5 * lineHeight, _drawnTypedLine);
+        }
     }
     _drawnScoreLines = 0;
     if (_data) {

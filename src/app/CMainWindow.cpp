@@ -396,8 +396,12 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
         break;
     }
     case kLaunchMultiplayer: {
-        setScoreReportingEnabled(true);
-        if (theMissionLoader && theMissionLoader->scenarioManager().scoreReporter()) {
+        // A matchmaking launcher names its score server (/s) or key (/k); a player who typed
+        // /h or /j plays on after a departure and sees each end in a box and a debrief, where a
+        // launcher's game ends the program silently to return its result.
+        const bool launcher = !_launch.sText.empty() || !_launch.kText.empty();
+        setScoreReportingEnabled(launcher);
+        if (launcher && theMissionLoader && theMissionLoader->scenarioManager().scoreReporter()) {
             ScoreReportClient::LaunchSettings s;
             s.host = _launch.host;
             s.join = _launch.join;
@@ -667,6 +671,14 @@ void CMainWindow::askEndGame(int flag) {
     } else {
         showMessageBox(box, nullptr, 3, kBoxOk);
     }
+}
+
+bool CMainWindow::leaveMultiplayerFlight() {
+    if (!simulationState() || !theSimSession || isScoreReportingEnabled()) return false;
+    theSimSession->postGameEventCallback(GameEvent::MissionEnd, 0, 0);
+    if (_sim->exists()) _sim->close();
+    enterShellScreen(22, 0);
+    return true;
 }
 
 void CMainWindow::leaveMultiplayerScreen() {

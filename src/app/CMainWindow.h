@@ -81,6 +81,9 @@ public:
     void askLeaveMission();
     void endMissionAndAsk();
     void leaveMultiplayerScreen();
+    // The session ended under a running flight: the mission ends and its debrief opens (false,
+    // doing nothing, when no flight runs or the match result goes to a launcher instead).
+    bool leaveMultiplayerFlight();
     void onClose();
     // A termination signal (WM_ENDSESSION): the mission ends and the program closes, unasked.
     void onEndSession();

@@ -42,7 +42,8 @@ bool ShellNotificationReceiver::notify(int code, void* argument) {
     if (!w) return code == 29;
     ShellWnd& shell = w->shellWnd();
     auto leaveWithBox = [&](int box) {
-        w->leaveMultiplayerScreen();
+        // A flight under way ends into its debrief, where the player sees what happened to all.
+        if (!w->leaveMultiplayerFlight()) w->leaveMultiplayerScreen();
         if (!isScoreReportingEnabled()) showMessageBox(box, nullptr, 0, 0);
     };
     switch (code) {

@@ -40,8 +40,8 @@ bool AircraftNetControl::handleMessage(BitPackBuffer& stream, int kind, int send
         stream.rewind();
         WingmanCommandMessage m;
         if (!m.read(stream) || !own || m.addressee() != own->id.packed()) return true;
+        // A target this machine does not have leaves the order without one, as an order naming none.
         CEntity* target = m.target() ? EntityRegistry::findByPackedId(m.target()) : nullptr;
-        if (m.target() && !target) return true;
         // Only the player's own side commands its wingmen.
         if (!theMultiplayerGameManager || theMultiplayerGameManager->getPlayerSide(sender) != own->side) {
             refuse(kind, sender);

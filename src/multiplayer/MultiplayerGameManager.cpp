@@ -1,5 +1,6 @@
 #include "multiplayer/MultiplayerGameManager.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "CommTnet/NetSessionThread.h"
@@ -265,6 +266,16 @@ void MultiplayerGameManager::update() {
         }
     }
     pumpTransfer();
+    // Every 10 s of flight the seats' aircraft as this machine has them: its own and the copies.
+    if (_flightStarted && theSimGameEventHandler) {
+        const double t = theSimGameEventHandler->getSimTime();
+        if (t >= _nextPoseLog) {
+            // At the mark itself, so that two machines' lines of one mark compare.
+            const double mark = std::floor(t / 10.0) * 10.0;
+            logSeatPoses(mark);
+            _nextPoseLog = mark + 10.0;
+        }
+    }
 }
 
 // ---- Players ----
@@ -304,6 +315,7 @@ void MultiplayerGameManager::onPlayerLeft(int player) {
     if (s.number) {
         --_playerCount;
         showPlayerChat(predefinedText(13), player, true);
+        plat::log::info("multiplayer: %s left the game%s", s.name[0] ? s.name : "a player", _flightStarted ? "; the flight goes on" : "");
     }
     // In an all-out-war game the scoreboard keeps his name through the mission's log.
     if (_allOutWar && theMissionLoader && theMissionLoader->messageLog())

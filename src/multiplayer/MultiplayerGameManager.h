@@ -231,6 +231,8 @@ public:
     static int chunkPauseMs(int players);
     void sendDataCheck();
     uint32_t computeDataCheck() const;
+    // The check value of the game data in a missions folder (ends with a separator).
+    static uint32_t dataCheckOf(const std::string& folder);
     int getHostMissionCount() const { return _hostMissionCount; }
     // The first n received names of the host's missions.
     int copyHostMissionNames(std::vector<std::string>& out, int n) const;
@@ -353,6 +355,8 @@ private:
     void onAircraftChoice(int player, const std::string& name);
     void onAircraftChosen(int player, const std::string& name);
     void postMasterEvent(CEntity* e);
+    // One log line per seat's aircraft: where this machine has it, its own or a copy.
+    void logSeatPoses(double t) const;
     void startFlyingNow();
     CEntity* seatEntity(int key) const;
     int seatMaster(int key) const;
@@ -438,6 +442,7 @@ private:
     int _kills[17] = {};
     int _deaths[17] = {};
     int _updates = 0;
+    double _nextPoseLog = 0.0;  // simulation time of the next line of the seats' poses
     int _joinFailures = 0;
     int _sessionsLost = 0;
     int _missionsLoaded = 0;

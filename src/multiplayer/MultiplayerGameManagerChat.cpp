@@ -147,8 +147,9 @@ std::string MultiplayerGameManager::formatPredefined(int number, uint32_t value1
     if (number == 3) {
         // The target report: what it is, its clock direction from the own aircraft, its range.
         CEntity* e = value1 ? EntityRegistry::findByPackedId(value1) : nullptr;
-        if (!e) return fill(text, nullptr, 0);
         std::string v[3];
+        // An entity this machine does not have inserts nothing where its values would stand.
+        if (!e) return fill(text, v, 3);
         v[0] = e->descriptor() && e->descriptor()->name() ? e->descriptor()->name() : "";
         CEntity* own = getEntityOfPlayer(_localPlayer);
         const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;

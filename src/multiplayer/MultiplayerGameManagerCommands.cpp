@@ -482,6 +482,7 @@ void MultiplayerGameManager::startFlight() {
         theCameraManager->switchCamera(6, own, t, 0, 0, true);
     }
     plat::log::info("multiplayer: flight started");
+    _nextPoseLog = 0.0;
     logOwnAircraft(getEntityOfPlayer(_localPlayer));
     // The other players' aircraft fly here as copies their machines drive.
     for (const auto& [key, seat] : _seats) {
@@ -498,7 +499,10 @@ void MultiplayerGameManager::startFlight() {
 
 void MultiplayerGameManager::onLeaveRequest(int p) {
     if (!validPlayer(p) || !slot(p).number) return;
-    if (_playerCount <= 2 && _gameLaunched) {
+    // In flight the host flies on: the last other player's departure is told on the message
+    // lines and his aircraft goes to its brain, as any other player's would; ending the
+    // host's own mission for it took his flight from him.
+    if (_playerCount <= 2 && _gameLaunched && !_flightStarted) {
         leaveGame();
         postGameEvent(GameEvent::MissionEnd);
         notify(kLastClientLeft);

@@ -248,6 +248,22 @@ void MultiplayerGameManager::onMasterAck(int k) {
     _seatRequestPending = 0;
 }
 
+void MultiplayerGameManager::logSeatPoses(double t) const {
+    for (const auto& [key, seat] : _seats) {
+        CEntity* e = seatEntity(key);
+        if (!e || !e->descriptor() || !e->motion() || !seat.player) continue;
+        const Pose p = e->motion()->getLocation(SimTime(t));
+        const char* name = e->descriptor()->name();
+        plat::log::info("multiplayer: t=%.0f %s of player %d (%s) at (%.0f, %.0f, %.0f) heading %.1f pitch %.1f roll %.1f, "
+                        "life %d, damage %.2f",
+                        t, name ? name : "?", seat.player, seatMaster(key) == _localPlayer ? "own" : "copy",
+                        double(p.position.x), double(p.position.y), double(p.position.z),
+                        double(p.angles.yaw.value()) * 57.29578, double(p.angles.pitch.value()) * 57.29578,
+                        double(p.angles.roll.value()) * 57.29578, e->status() ? e->status()->lifeStatus() : -1,
+                        e->status() ? double(e->status()->damage()) : 0.0);
+    }
+}
+
 // ---- Control status ----
 
 void MultiplayerGameManager::setEntityControl(uint32_t packedId, int status) {

@@ -185,15 +185,27 @@ void MultiplayerGameManager::checkVersion(const std::string& hostVersion) {
 
 uint32_t MultiplayerGameManager::computeDataCheck() const {
     if (_dataCheckSource) return _dataCheckSource();
-    // FNV-1a over the file's bytes; both sides compute it alike.
+    return dataCheckOf(missionsFolder());
+}
+
+// The tables' structure and the simulation tables every mission loads its entities from. The
+// administration tables are left out: every program rewrites them with its pilot's figures and
+// saved missions, so two players who had flown anything differed there.
+uint32_t MultiplayerGameManager::dataCheckOf(const std::string& folder) {
+    // FNV-1a over each file's name and bytes; both sides compute it alike.
     uint32_t h = 2166136261u;
-    std::FILE* f = plat::fs::open(missionsFolder() + "Admin.ini", "rb");
-    if (!f) return 0;
-    unsigned char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        for (size_t i = 0; i < n; ++i) h = (h ^ buf[i]) * 16777619u;
-    std::fclose(f);
+    const auto mix = [&h](const unsigned char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+    };
+    for (const char* name : {"TablesStruct.ini", "Simulation.ini"}) {
+        mix(reinterpret_cast<const unsigned char*>(name), std::strlen(name) + 1);
+        std::FILE* f = plat::fs::open(folder + name, "rb");
+        if (!f) continue;
+        unsigned char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) mix(buf, n);
+        std::fclose(f);
+    }
     return h;
 }
 

@@ -1,6 +1,10 @@
 // The cockpit renderer over a small cockpit folder on CPU surfaces: layouts by view mode, the
 // viewport answers, the text overlays; the panel lamps, gauges and ball; the panel MFDs and the
 // full-screen page.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -168,6 +172,24 @@ TEST_F(Render, MessageLinesTimeFactorAndFrameRate) {
     hud.timeAcceleration = 1.0f;
     frame(1);
     EXPECT_EQ(cockpit.drawnMessageLines(), 3);
+    EXPECT_EQ(cockpit.drawnTypedLine(), "");
+    // The chat line being typed, its cursor on and off every 400 ms, and nothing once it ends.
+    lines.setTyping(true);
+    lines.setComposed("Friendly: hi");
+    std::vector<std::string> typed;
+    // The renderer hands the lines over for each frame.
+    for (int t = 0; t <= 1000; t += 100) {
+        cockpit.setMessageLines(lines);
+        frame(1, 5000 + t);
+        typed.push_back(cockpit.drawnTypedLine());
+    }
+    EXPECT_NE(std::find(typed.begin(), typed.end(), "Friendly: hi_"), typed.end());
+    EXPECT_NE(std::find(typed.begin(), typed.end(), "Friendly: hi"), typed.end());
+    lines.setTyping(false);
+    lines.setComposed("");
+    cockpit.setMessageLines(lines);
+    frame(1, 7000);
+    EXPECT_EQ(cockpit.drawnTypedLine(), "");
     EXPECT_EQ(cockpit.timeFactorText(), "");
     hud.timeAcceleration = 4.0f;
     frame(1);

@@ -166,6 +166,11 @@ TEST_F(NetControl, WingmanCommandsOnlyFromThePlayersOfTheWingmansSide) {
     EXPECT_TRUE(net->handleMessage(order, 35, 2));
     EXPECT_EQ(wingman->brain()->lastWingmanCommand(), 3);
     EXPECT_EQ(wingman->brain()->target(), bandit);
+    // A target this machine does not have: the order is applied with none.
+    BitPackBuffer unknown = written(WingmanCommandMessage(packed(wingman), 0x7777u, 5, 1));
+    EXPECT_TRUE(net->handleMessage(unknown, 35, 2));
+    EXPECT_EQ(wingman->brain()->lastWingmanCommand(), 5);
+    EXPECT_EQ(wingman->brain()->target(), bandit);
 }
 
 TEST_F(NetControl, ScriptStepsOnlyFromTheMachineThatRunsTheScript) {

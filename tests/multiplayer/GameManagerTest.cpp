@@ -8,9 +8,11 @@
 #include <functional>
 #include <set>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -375,6 +377,9 @@ TEST_F(Hub, LinesWrapAtFortyAndPlaceholdersTakePlayersNames) {
     pump();
     EXPECT_EQ(m(1).formatPredefined(5, 2, 0, 0), "Bob and !");
     EXPECT_EQ(m(1).formatPredefined(6, 2, 2, 0), "BobsBobnx%d");
+    // The target report on an entity this machine does not have: its values are blank.
+    m(1).setPredefinedText(3, "Target % at % o'clock, % nm");
+    EXPECT_EQ(m(1).formatPredefined(3, 0x7777u, 0, 0), "Target  at  o'clock,  nm");
     PredefinedChatMessage pre(5, 2, 0, 0, 1);
     deliver(1, pre, 2);
     EXPECT_EQ(m(1).shownChat().back(), "Bob : Bob and !");
@@ -520,6 +525,26 @@ TEST_F(Hub, TheHostsMissionListAndTheChecks) {
     deliver(2, check, 1);
     EXPECT_EQ(count(2, MultiplayerGameManager::kCheckFailed), 1);
     EXPECT_FALSE(m(2).isInSession());
+}
+
+// Two run trees whose administration tables differ by what their pilots flew pass the check;
+// a changed simulation table or tables structure fails it.
+TEST(DataCheck, CoversTheTablesMissionsLoadAndNotTheAdministrationTables) {
+    const std::string base = ::testing::TempDir() + "datacheck_" + std::to_string(std::random_device{}()) + "/";
+    const auto tree = [&](const std::string& name, const std::string& admin, const std::string& sim,
+                          const std::string& structure) {
+        const std::string dir = base + name + "/";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "admin.ini") << admin;
+        std::ofstream(dir + "Simulation.ini") << sim;
+        std::ofstream(dir + "TablesStruct.ini") << structure;
+        return MultiplayerGameManager::dataCheckOf(dir);
+    };
+    const uint32_t host = tree("host", "[PlayerData]\nKills=0\n", "[BaseObject]\nF16\n", "[Tables]\n");
+    EXPECT_EQ(tree("flown", "[PlayerData]\nKills=12\n[MissionList]\nMyQme\n", "[BaseObject]\nF16\n", "[Tables]\n"), host);
+    EXPECT_NE(tree("sim", "[PlayerData]\nKills=0\n", "[BaseObject]\nF15\n", "[Tables]\n"), host);
+    EXPECT_NE(tree("structure", "[PlayerData]\nKills=0\n", "[BaseObject]\nF16\n", "[Tables]\nMore\n"), host);
+    std::filesystem::remove_all(base);
 }
 
 TEST_F(Hub, StartPosesRingTheCentreFacingIt) {
