@@ -6,8 +6,9 @@
 # Multi16 and plays Blue, the client plays Red. Then, from the flight's start:
 # - each program's log names its own aircraft and the other player's copy;
 # - after 20 s each window shows the cockpit (its panel drawn, its picture moving);
-# - a key held in the client's window rolls its jet into a turn, and the host's copy turns too
-#   (the seats' poses each program logs every 10 s of flight);
+# - a missile the host fires at the client's jet damages it on both machines, and a key held in
+#   the host's window rolls his jet into a turn that the client's copy follows (the seats' poses
+#   each program logs every 10 s of flight);
 # - the client's window closes: the host's message lines say so and the host flies on.
 # Usage: mp_flight_two_windows.sh <run tree> [seconds]
 run="$1"
@@ -175,17 +176,24 @@ for side in "host $hw" "client $cw"; do
   [ "${moved:-0}" -gt 200 ] 2>/dev/null || fail "the $1's picture stands still ($moved pixels changed)"
 done
 
-# The client's jet flies at heading 180 until Left rolls it into a turn; 30 s later the host's
-# copy has turned with it.
-before=$(heading client Mamba1 $t20)
-xdotool windowfocus --sync "$cw" keydown Left sleep 1 keyup Left
+# The host fires the selected missile at the radar's target, the client's jet ahead; Left held
+# in the host's window rolls his jet into a turn. 30 s later the missile has damaged the
+# client's jet on both machines, and the client's copy of the host's jet has turned with it.
+before=$(heading host Viper1 $t20)
+xdotool windowfocus --sync "$hw" key space sleep 1 keydown Left sleep 1 keyup Left
 t50=$((t20 + 30))
-for k in host client; do wait_for "$work/$k/vexa.log" "multiplayer: t=$t50 Mamba1" "the $k's flight did not reach 50 s"; done
-own=$(heading client Mamba1 $t50)
-copied=$(heading host Mamba1 $t50)
-echo "Mamba1 heading at $t20: $before; at $t50 on the client $own, its copy on the host $copied"
+for k in host client; do wait_for "$work/$k/vexa.log" "multiplayer: t=$t50 Viper1" "the $k's flight did not reach 50 s"; done
+own=$(heading host Viper1 $t50)
+copied=$(heading client Viper1 $t50)
+echo "Viper1 heading at $t20: $before; at $t50 on the host $own, its copy on the client $copied"
 awk -v b="$before" -v o="$own" -v c="$copied" 'function d(x, y) { x = x - y; while (x > 180) x -= 360; while (x < -180) x += 360; return x < 0 ? -x : x }
-  BEGIN { exit !(d(o, b) > 15 && d(c, o) < 10) }' || fail "the turn did not reach the copy (client $before -> $own, host's copy $copied)"
+  BEGIN { exit !(d(o, b) > 15 && d(c, o) < 10) }' || fail "the turn did not reach the copy (host $before -> $own, client's copy $copied)"
+for k in host client; do
+  hit=$(grep -E "multiplayer: t=$t50 Mamba1 of player" "$work/$k/vexa.log" | head -1)
+  echo "$k: $hit"
+  echo "$hit" | awk '{ for (i = 1; i <= NF; i++) { if ($i == "life") l = $(i + 1) + 0; if ($i == "damage") d = $(i + 1) + 0 } }
+    END { exit !(d > 0 || l != 1) }' || fail "the missile did not damage the client's jet on the $k"
+done
 
 # The client's window goes (its connection to the X server closed, as a window manager's kill
 # would): the host's message lines tell it, and the host flies on.
