@@ -58,8 +58,13 @@ int AppShellServices::showBoxWithDetail(int number, int style, int context, cons
 
 int AppShellServices::showBox(int number, int style, int context, bool wait, ui::Handle replyWindow,
                               uint32_t replyMessage, uintptr_t replyWParam) {
-    if (wait || !replyWindow) return theMessageBoxQueue().show(true, number, nullptr, context, style);
     MessageBoxReply r;
+    if (wait && replyWindow) {
+        // Asked from inside a dialog: the box stands over that dialog, which owns it.
+        r.owner = replyWindow;
+        return theMessageBoxQueue().show(true, number, &r, context, style);
+    }
+    if (wait || !replyWindow) return theMessageBoxQueue().show(true, number, nullptr, context, style);
     r.replyWindow = replyWindow;
     r.replyMessage = int(replyMessage);
     r.replyWParam = intptr_t(replyWParam);
@@ -87,7 +92,9 @@ void AppShellServices::abortMission() { ::abortMission(); }
 bool AppShellServices::selectMission(const std::string& missionFile) {
     if (!theMissionLoader) return false;
     try {
-        return ::selectMissionFile(missionFile);
+        if (::selectMissionFile(missionFile)) return true;
+        if (::missionLoadRefused()) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
+        return false;
     } catch (const MissionStatusInvalid&) {
         theMessageBoxQueue().show(true, 72, nullptr, 1, kBoxOk);
     } catch (const UtExceptionBase& e) {
@@ -277,7 +284,9 @@ bool AppShellServices::findMissionFile(std::string& missionName) {
 bool AppShellServices::checkMissionStatus(const std::string& missionName) {
     if (!theMissionLoader) return false;
     try {
-        return ::selectMission(missionName);
+        if (::selectMission(missionName)) return true;
+        if (::missionLoadRefused()) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
+        return false;
     } catch (const MissionStatusInvalid&) {
         theMessageBoxQueue().show(true, 72, nullptr, 1, kBoxOk);
     } catch (const UtExceptionBase& e) {

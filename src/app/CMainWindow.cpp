@@ -60,8 +60,6 @@ namespace {
 
 PauseState gPause;
 std::function<void()> flightStartHook;
-// "The mission could not be loaded."
-constexpr int kMissionNotLoadedBox = 10;
 constexpr int kJoinFailedBox = 37;  // "The session could not be joined."
 constexpr int kTextOnlyBox = -1;    // no entry of the table: the box shows its detail alone
 

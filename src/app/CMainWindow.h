@@ -157,6 +157,8 @@ struct PauseState {
 PauseState& pauseState();
 
 // enableActiveWindow: the shell window when it exists, else the in-flight window.
+// "The mission could not be loaded."
+inline constexpr int kMissionNotLoadedBox = 10;
 void enableActiveWindow(bool enable);
 bool isSimulationForeground();
 // Posts game event 127 and, in a session, sends the leave message.

@@ -20,7 +20,7 @@ namespace g2 = plat::gfx2d;
 namespace {
 constexpr uintptr_t kEnter = 0x0D, kEscape = 0x1B;
 
-bool simulationRunning() { return theSimGameEventHandler && theSimGameEventHandler->runState() == SimGameEventHandler::Running; }
+bool boxSimulationRunning() { return theSimGameEventHandler && theSimGameEventHandler->runState() == SimGameEventHandler::Running; }
 
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -37,7 +37,7 @@ CVexaMsgBoxDlg::CVexaMsgBoxDlg(MessageBoxQueue& queue, bool modal, int number, s
         theDirectInput->flushInput(1);
         theDirectInput->update();
     }
-    if (_modal && simulationRunning() && theSimSession) {
+    if (_modal && boxSimulationRunning() && theSimSession) {
         _pausedSimulation = true;
         theSimSession->postGameEventCallback(GameEvent::PauseSimulation, 0, 0);
     }
@@ -46,6 +46,9 @@ CVexaMsgBoxDlg::CVexaMsgBoxDlg(MessageBoxQueue& queue, bool modal, int number, s
 CVexaMsgBoxDlg::~CVexaMsgBoxDlg() {
     if (_window) ui::destroyWindow(_window);
     enableActiveWindow(true);
+    // The dialog it stood over reads the keys again where it read them before (the reply,
+    // which names the dialog, is taken before the box goes).
+    if (_focusBefore && ui::isWindow(_focusBefore)) ui::setFocus(_focusBefore);
     if (theDirectInput) {
         theDirectInput->flushInput(0);
         theDirectInput->adjustInputGate(1);
@@ -121,15 +124,25 @@ ui::Handle CVexaMsgBoxDlg::parentWindow() const {
     return theMainWindow ? static_cast<ui::Handle>(theMainWindow->handle()) : nullptr;
 }
 
-bool CVexaMsgBoxDlg::makeWindow(uint32_t style, const ui::Rect& rect) {
+ui::Handle CVexaMsgBoxDlg::dialogOver() const {
+    if (!_reply || !_reply->owner) return nullptr;
+    ui::Handle w = static_cast<ui::Handle>(_reply->owner);
+    while (ui::getParent(w)) w = ui::getParent(w);
+    return ui::isWindow(w) && ui::getOwner(w) ? w : nullptr;
+}
+
+bool CVexaMsgBoxDlg::makeWindow(uint32_t style, const ui::Rect& rect, ui::Handle parent) {
     ui::CreateParams p;
     p.title = className();
     p.style = style;
     p.rect = rect;
-    p.parent = parentWindow();
+    p.parent = parent ? parent : parentWindow();
     p.proc = [this](ui::Handle, uint32_t msg, uintptr_t wp, intptr_t lp) { return onMessage(msg, wp, lp); };
     _window = ui::createWindow(p);
-    if (_window) ui::setFocus(_window);
+    if (_window) {
+        const ui::Handle before = ui::setFocus(_window);
+        if (parent) _focusBefore = before;
+    }
     return _window != nullptr;
 }
 
@@ -148,10 +161,18 @@ bool CVexaMenuMsgBoxDlg::create() {
     _background = g2::loadBitmapFile(misc + "Mbgback.bmp");
     if (_background) _background = g2::toBitmap24(*_background);
     const int w = _background ? _background->width() : 0, h = _background ? _background->height() : 0;
-    ui::Handle parent = parentWindow();
-    const ui::Rect pc = parent ? ui::getClientRect(parent) : ui::Rect{0, 0, 800, 600};
-    const int x = (pc.width() - w) / 2, y = (pc.height() - h) / 2;
-    if (!makeWindow(ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect{x, y, x + w, y + h})) return false;
+    if (ui::Handle dialog = dialogOver()) {
+        // A child of the main window would lie under the dialog's picture, out of the mouse's
+        // reach: the box is a popup of the dialog, centred over it.
+        const ui::Rect dr = ui::getWindowRect(dialog);
+        const int x = dr.left + (dr.width() - w) / 2, y = dr.top + (dr.height() - h) / 2;
+        if (!makeWindow(ui::WS_POPUP | ui::WS_VISIBLE, ui::Rect{x, y, x + w, y + h}, dialog)) return false;
+    } else {
+        ui::Handle parent = parentWindow();
+        const ui::Rect pc = parent ? ui::getClientRect(parent) : ui::Rect{0, 0, 800, 600};
+        const int x = (pc.width() - w) / 2, y = (pc.height() - h) / 2;
+        if (!makeWindow(ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect{x, y, x + w, y + h})) return false;
+    }
     if (_background && !text().empty()) {
         auto dc = g2::DC::forBitmap(_background);
         dc->selectFont(createScaledFont(11, 700, false, "Arial"));
@@ -190,6 +211,12 @@ bool CVexaMenuMsgBoxDlg::create() {
     // A new window paints at once, its buttons with it.
     ui::updateNow(_window, true);
     return true;
+}
+
+ui::Handle CVexaMenuMsgBoxDlg::buttonWindow(int answer) const {
+    for (size_t i = 0; i < _buttons.size(); ++i)
+        if (_buttonAnswers[i] == answer) return static_cast<ui::Handle>(_buttons[i]->hwnd());
+    return nullptr;
 }
 
 intptr_t CVexaMenuMsgBoxDlg::onMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {

@@ -68,7 +68,9 @@ protected:
     plat::ui::Handle parentWindow() const;
     // A window of the box at the rectangle (parent client coordinates), its messages to onKey
     // and the mouse.
-    bool makeWindow(uint32_t style, const plat::ui::Rect& rect);
+    bool makeWindow(uint32_t style, const plat::ui::Rect& rect, plat::ui::Handle parent = nullptr);
+    // The owned popup (a dialog of the shell) the box was asked from, null for the main window.
+    plat::ui::Handle dialogOver() const;
     virtual intptr_t onMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     MessageBoxQueue& _queue;
@@ -80,6 +82,7 @@ protected:
     bool _pausedSimulation = false;
     plat::ui::Handle _window = nullptr;
     std::string _detail, _textWithDetail;
+    plat::ui::Handle _focusBefore = nullptr;
 };
 
 class CVexaMenuMsgBoxDlg : public CVexaMsgBoxDlg {
@@ -89,6 +92,8 @@ public:
     bool create() override;
     const char* className() const override { return "CVexaMenuMsgBoxDlg"; }
     const plat::gfx2d::BitmapPtr& background() const { return _background; }
+    // The button that answers `answer`, null when the box has none.
+    plat::ui::Handle buttonWindow(int answer) const;
 
 protected:
     intptr_t onMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;

@@ -50,6 +50,8 @@ struct SwitchFormation;
 bool getMissionList(MissionListRow* rows, int& count, const std::string& category);
 // Selects with the chosen aircraft; the multiplayer host then sends the name to everyone.
 bool selectMission(const std::string& missionName);
+// The last selection stopped at a mission that cannot be flown, after its loading had begun.
+bool missionLoadRefused();
 bool abortMission();
 // The brief file of the player's side of the loaded mission; the first argument is not read.
 bool getPlayerSideInfo(const std::string& unused, std::string& briefFile);

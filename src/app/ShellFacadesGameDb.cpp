@@ -56,6 +56,7 @@ bool selectMission(const std::string& missionName) {
     return selected;
 }
 
+bool missionLoadRefused() { return scenario() && scenario()->loadRefused(); }
 bool abortMission() { return scenario() && scenario()->abortMission(); }
 
 bool getPlayerSideInfo(const std::string&, std::string& briefFile) {

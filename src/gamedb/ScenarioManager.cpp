@@ -96,6 +96,7 @@ bool ScenarioManager::isAllOutWarMission(const std::string& name) const {
 
 bool ScenarioManager::selectMission(const std::string& name, const std::string& aircraft) {
     _selectedMission = name;
+    _loadRefused = false;
     if (!theMissionLoader) return false;
     openDatabases();  // also brings the catalogue up to date when the pilot code opened the tables first
     if (theMissionLoader->loadInProgress()) return false;
@@ -159,6 +160,9 @@ bool ScenarioManager::selectMission(const std::string& name, const std::string& 
     if (!problem.empty()) {
         playerNotice("the mission \"" + name + "\" cannot be flown: " + problem);
         theMissionLoader->unloadAborted();
+        // The loading picture shown since the first step would otherwise wait for ever.
+        SimGlobals::instance().shellNotifier().notify(3, nullptr);
+        _loadRefused = true;
         return false;
     }
     if (_selectedCampaign == "UME") {

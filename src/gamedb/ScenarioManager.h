@@ -61,6 +61,9 @@ public:
     // a mission that says it is incomplete. kUserMission flies the received mission file
     // (false, with a notice, when there is none or it holds no mission).
     bool selectMission(const std::string& name, const std::string& aircraft = std::string());
+    // The last selection began loading and stopped at tables unfit to fly: the shell's loading
+    // picture was told to go, and the one who asked says the mission could not be loaded.
+    bool loadRefused() const { return _loadRefused; }
     // The header of the file, its status, then selectMission when it is available.
     bool selectMissionFile(const std::string& fileName);
     std::string selectedMissionName() const { return _selectedMission; }
@@ -181,6 +184,7 @@ private:
     int _missionId = 0;
     bool _isWeaponSupplyMission = false;
     bool _isAircraftSupplyMission = false;
+    bool _loadRefused = false;
     std::unique_ptr<ScoreReportClient> _scoreReporter;
     Vec3 _warZoneCenter;
     float _allOutWarRevivalDelay = 0.0f;

@@ -219,7 +219,7 @@ void ResourcesDialog::onButton(int id, int code) {
         break;
     case kQuit:
         if (code != skin::kClicked) break;
-        if (s.showBox(81, ui::MB_YESNO, 2, true) == ui::IDNO) break;
+        if (s.showBox(81, ui::MB_YESNO, 2, true, window()) == ui::IDNO) break;
         s.quitCampaign(_missionSet);
         if (s.isMultiplayer()) _owner->requestScreen(14, true, false);
         else _owner->navigation().navigateStart(4);
@@ -228,7 +228,7 @@ void ResourcesDialog::onButton(int id, int code) {
     case kSupply: {
         if (code != skin::kClicked) break;
         if (s.getSimulationState() != 0) {
-            if (s.showBox(8, ui::MB_YESNO, 2, true) != ui::IDYES) break;
+            if (s.showBox(8, ui::MB_YESNO, 2, true, window()) != ui::IDYES) break;
             s.endMission();
             _owner->reenterMenus(nullptr);
         }

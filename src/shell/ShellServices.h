@@ -61,9 +61,10 @@ public:
     virtual std::string resourceDir() { return "."; }
     virtual std::string pilotDir() { return "Pilots"; }
 
-    // Message box n of the message table. wait: the answer (6 Yes, 7 No, 1 OK, 2 Cancel);
-    // otherwise the box is shown and its answer posted to replyWindow as replyMessage with
-    // replyWParam and the answer as lParam.
+    // Message box n of the message table. wait: the answer (6 Yes, 7 No, 1 OK, 2 Cancel), the
+    // box over the dialog that holds replyWindow when one is given; otherwise the box is shown
+    // and its answer posted to replyWindow as replyMessage with replyWParam and the answer as
+    // lParam.
     virtual int showBox(int number, int style, int context, bool wait, plat::ui::Handle replyWindow = nullptr,
                         uint32_t replyMessage = 0, uintptr_t replyWParam = 0) {
         (void)number, (void)style, (void)context, (void)wait, (void)replyWindow, (void)replyMessage, (void)replyWParam;

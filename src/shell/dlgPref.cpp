@@ -129,7 +129,7 @@ void dlgPref::accept() {
         if (_loaded[size_t(i)] && _pages[size_t(i)]->isChanged()) changed |= 1u << i;
     if (changed) {
         if (window()) ui::enable(window(), false);
-        if (s.showBox(43, ui::MB_YESNO, 2, true) == ui::IDNO) {
+        if (s.showBox(43, ui::MB_YESNO, 2, true, window()) == ui::IDNO) {
             if (window()) ui::enable(window(), true);
             cancel();
             return;

@@ -36,6 +36,7 @@ public:
     PrefPageWnd* currentPage() const { return _current; }
     SkinPropertyTab& tabs() { return _tabs; }
     SkinButton& cancelButton() { return _cancelButton; }
+    SkinButton& okButton() { return _okButton; }
     const std::string& tabSection() const { return _tabSection; }
     const plat::ui::Rect& pageRect() const { return _pageRect; }
 

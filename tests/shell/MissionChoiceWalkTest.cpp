@@ -2,11 +2,14 @@
 // navigation bar's main-menu command leads to the main menu (the second statistics layout of
 // the sample settings); resting on the quick-mission button shows its picture; the single
 // missions list Single1 with its picture and Load flies it for 2 s. A second run leaves the demo
-// screen through Escape, box 77 answered Yes, and the exit screen's two clicks.
+// screen through Escape, box 77 answered Yes, and the exit screen's two clicks. A mission file
+// cut in half, flown from the command line and again from the single missions' Load, shows
+// "The mission could not be loaded." over the shell each time, answered with the mouse.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -206,6 +209,85 @@ TEST(MissionChoice, TheDemoLeavesThroughItsExitScreen) {
     EXPECT_TRUE(secondPicture);
     EXPECT_EQ(step, 3);
     EXPECT_LT(plat::time::tickMs() - start, 60000u) << "ended by the exit screen, not the time-out";
+}
+
+TEST(MissionChoice, ADamagedMissionReturnsToTheShellWithItsMessage) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({"/f", "Single1.pms"});
+    const std::string file = root + "/Resource/Missions/Single1.pms";
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    MessageBoxQueue::setModalScript({});  // answered on the screen
+    struct Seen {
+        std::vector<std::string> texts;
+        std::vector<double> shown;
+        bool backOnMenu = false, stayedOnList = false;
+    } seen;
+    int step = 0;
+    bool done = false;
+    // The first box comes while the window is being made: a thread timer reaches it there.
+    auto answer = [&](ui::Handle main) {
+        CVexaMenuMsgBoxDlg* box = shellwalk::openBox(10);
+        if (!box || theMainWindow->shellWnd().flyNowDialog().exists()) return false;
+        seen.texts.push_back(box->text());
+        seen.shown.push_back(shellwalk::shownShare(*box));
+        click(main, box->buttonWindow(kAnswerOk));
+        return true;
+    };
+    const uint32_t start = plat::time::tickMs();
+    const uintptr_t timer = ui::setThreadTimer(100, [&](uintptr_t) {
+        if (!theMainWindow || !theMainWindow->handle() || step > 4) return;
+        // A loading picture that never goes holds the box's loop: the quit ends every loop.
+        if (plat::time::tickMs() - start > 60000) {
+            step = 99;
+            ui::postQuit(1);
+            return;
+        }
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        ShellWnd& shell = theMainWindow->shellWnd();
+        switch (step) {
+        case 0:
+        case 3:
+            if (answer(main)) ++step;
+            break;
+        case 1: {
+            if (theMessageBoxQueue().isOpen()) return;
+            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
+            seen.backOnMenu = m && !(theSimGameEventHandler && theSimGameEventHandler->getSimTime() > 0);
+            if (m) click(main, m->menuButton(2).window());
+            ++step;
+            break;
+        }
+        case 2:
+            if (auto* list = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen())) {
+                click(main, list->loadButton().window());
+                ++step;
+            }
+            break;
+        case 4:
+            if (theMessageBoxQueue().isOpen()) return;
+            seen.stayedOnList = shell.getCurrentScreenId() == 9;
+            done = true;
+            ++step;
+            break;
+        default: break;
+        }
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    const int code = shellwalk::run(app, 90000, [&](ui::Handle main, ShellWnd&, bool more) {
+        if (done) ui::post(main, 1374, 0, 0);
+        return more;
+    });
+    ui::killTimer(nullptr, timer);
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seen.texts, (std::vector<std::string>(2, "The mission could not be loaded.")));
+    ASSERT_EQ(seen.shown.size(), 2u);
+    EXPECT_GT(seen.shown[0], 0.98);
+    EXPECT_GT(seen.shown[1], 0.98);
+    EXPECT_TRUE(seen.backOnMenu);
+    EXPECT_TRUE(seen.stayedOnList);
+    EXPECT_EQ(step, 5);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The preferences in the program on a real window, over the pilot's own preferences store: the
 // dialog opens on the graphics page, the gameplay levels score 25, 60, 100 and 140 % (each
 // score rectangle against its golden), the sound tab's music slider moves the front end's
-// music, Ctrl+A typed by xdotool on the Pause row shows "Cntrl + A", OK asks box 43 and Yes
-// keeps the binding, which the next start reads back from the pilot's tables and shows on the
-// keyboard page; the program then started as a process of its own flies Single1, where Ctrl+A
-// pauses the game and lets it go on.
+// music, a key typed by xdotool that another row holds asks the conflict box over the dialog,
+// whose Yes clicked swaps the two keys, Ctrl+A on the Pause row shows "Cntrl + A", OK clicked
+// asks box 43 over the dialog and its Yes clicked keeps the bindings, which the next start
+// reads back from the pilot's tables and shows on the keyboard page; the program then started
+// as a process of its own flies Single1, where Ctrl+A pauses the game and lets it go on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "app/MessageBoxQueue.h"
+#include "tests/support/ShellWalk.h"
 #include "gamedb/PreferencesManager.h"
 #include "platform/sys.h"
 #include "platform/time.h"
@@ -163,6 +166,12 @@ int pauseBinding() {
     return -1;
 }
 
+int rowShowing(KeyboardWnd& k, const std::string& keyText) {
+    for (int i = 0; i < k.rowCount(); ++i)
+        if (k.row(i).keyText == keyText) return i;
+    return -1;
+}
+
 // Runs the program until the check answers true once the shell shows a screen (or 60 s pass),
 // then leaves it.
 void runProgram(const std::function<bool()>& check) {
@@ -192,21 +201,20 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     const std::string root = prepareRun({});
     registerSoundPage();
     Typist typist(root);
-    std::vector<int> asked;
-    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
-        asked.push_back(box.number());
-        return int(kAnswerYes);
-    });
+    // Every box is answered on the screen, by the mouse.
+    MessageBoxQueue::setModalScript({});
     struct Seen {
         bool graphics = false, soundSliders = false, closed = false;
         std::vector<int> scores;
-        std::string keyText;
+        std::string keyText, swappedTo, swappedFrom;
+        double conflictShown = 0, keepShown = 0;
     } seen;
-    int step = 0, waited = 0;
-    // The dialog runs its own loop: a thread timer drives it from inside.
+    int step = 0, waited = 0, compressRow = -1, thrustRow = -1;
+    // The dialog runs its own loop, and each box one inside it: a thread timer drives them.
     const uintptr_t timer = ui::setThreadTimer(50, [&](uintptr_t) {
         dlgPref* d = openDialog();
         if (!d) return;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
         switch (step) {
         case 0:
             seen.graphics = dynamic_cast<GraphWnd*>(d->currentPage()) && d->currentPage()->pageWindow();
@@ -238,17 +246,45 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
             break;
         }
         case 3: {
+            // The time compression row gets the key that the first thrust row holds.
             auto* k = dynamic_cast<KeyboardWnd*>(d->currentPage());
             if (!k) return;
+            compressRow = rowShowing(*k, "T"), thrustRow = rowShowing(*k, "1");
+            if (compressRow < 0 || thrustRow < 0) {
+                ADD_FAILURE() << "no rows with the keys T and 1";
+                d->onButton(dlgPref::kCancel, 7);
+                seen.closed = true;
+                return;
+            }
+            k->list().setCurSel(compressRow);
+            ui::setFocus(k->list().window());
+            typist.type("keydown 1 sleep 0.5 keyup 1");
+            ++step;
+            break;
+        }
+        case 4: {
+            // The conflict box is on the screen over the dialog, and a click answers it.
+            CVexaMenuMsgBoxDlg* box = shellwalk::openBox(KeyboardWnd::kConflictBox);
+            if ((!box || !typist.done()) && ++waited < 200) return;
+            waited = 0;
+            ++step;
+            if (!box) return;
+            seen.conflictShown = shellwalk::shownShare(*box);
+            shellwalk::click(main, box->buttonWindow(kAnswerYes));
+            break;
+        }
+        case 5: {
+            auto* k = dynamic_cast<KeyboardWnd*>(d->currentPage());
+            if (!k || theMessageBoxQueue().isOpen()) return;
+            seen.swappedTo = k->row(compressRow).keyText, seen.swappedFrom = k->row(thrustRow).keyText;
             for (int i = 0; i < k->rowCount(); ++i)
                 if (k->mapping(i).actionId == kPauseAction) k->list().setCurSel(i);
-            ui::setFocus(k->list().window());
             // Held while the page reads the keyboard, as a player holds them.
             typist.type("keydown ctrl keydown a sleep 0.5 keyup a keyup ctrl");
             ++step;
             break;
         }
-        case 4: {
+        case 6: {
             auto* k = dynamic_cast<KeyboardWnd*>(d->currentPage());
             const int sel = k ? k->list().getCurSel() : -1;
             if (sel < 0) return;
@@ -256,8 +292,19 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
             // The keys let go while the window is still there: xdotool stops at a window that
             // has gone, and a key it leaves down on the X server is down for the next program.
             if ((!typist.done() || seen.keyText != "Cntrl + A") && ++waited < 200) return;
+            waited = 0;
             ++step;
-            d->onButton(dlgPref::kOk, 7);
+            shellwalk::click(main, d->okButton().window());
+            break;
+        }
+        case 7: {
+            CVexaMenuMsgBoxDlg* box = shellwalk::openBox(43);
+            if (!box && ++waited < 200) return;
+            ++step;
+            if (box) {
+                seen.keepShown = shellwalk::shownShare(*box);
+                shellwalk::click(main, box->buttonWindow(kAnswerYes));
+            }
             seen.closed = true;
             break;
         }
@@ -270,13 +317,18 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
             ui::post(static_cast<ui::Handle>(theMainWindow->shellWnd().window()), ShellWnd::kNavigateMessage, 2, 3);
             posted = true;
         }
-        return seen.closed;
+        return seen.closed && !openDialog();
     });
     ui::killTimer(nullptr, timer);
     EXPECT_TRUE(seen.graphics);
     EXPECT_EQ(seen.scores, (std::vector<int>{25, 60, 100, 140}));
+    // Both boxes stood over the dialog, whole, and a click answered them.
+    EXPECT_GT(seen.conflictShown, 0.98);
+    EXPECT_EQ(seen.swappedTo, "1");
+    EXPECT_EQ(seen.swappedFrom, "T");
     EXPECT_EQ(seen.keyText, "Cntrl + A");
-    EXPECT_NE(std::find(asked.begin(), asked.end(), 43), asked.end());
+    EXPECT_GT(seen.keepShown, 0.98);
+    EXPECT_EQ(openDialog(), nullptr);
     // The music volume set on the sound tab is the front end's, written when the dialog went.
     EXPECT_TRUE(seen.soundSliders);
     plat::ini::clearCache();
@@ -285,7 +337,7 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     // The next start reads the binding from the pilot's tables, and the keyboard page shows it.
     PreferencesManager::destroyInstance();
     int binding = -1;
-    std::string shownAfterRestart;
+    std::string shownAfterRestart, compressAfterRestart, thrustAfterRestart;
     bool reopened = false;
     const uintptr_t again = ui::setThreadTimer(50, [&](uintptr_t) {
         dlgPref* d = openDialog();
@@ -297,6 +349,8 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
         auto* k = static_cast<KeyboardWnd*>(d->currentPage());
         for (int i = 0; i < k->rowCount(); ++i)
             if (k->mapping(i).actionId == kPauseAction) shownAfterRestart = k->row(i).keyText;
+        if (compressRow >= 0 && thrustRow >= 0)
+            compressAfterRestart = k->row(compressRow).keyText, thrustAfterRestart = k->row(thrustRow).keyText;
         d->onButton(dlgPref::kCancel, 7);
     });
     runProgram([&] {
@@ -310,6 +364,8 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     ui::killTimer(nullptr, again);
     EXPECT_EQ(binding, kCtrlA);
     EXPECT_EQ(shownAfterRestart, "Cntrl + A");
+    EXPECT_EQ(compressAfterRestart, "1");
+    EXPECT_EQ(thrustAfterRestart, "T");
 
     // Flying, Ctrl+A held and let go pauses the game, and again lets it go on.
     {
@@ -324,7 +380,6 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
         EXPECT_TRUE(flight.logShows("the game goes on", 60)) << tail(flight.log(), 15);
     }
 
-    MessageBoxQueue::setModalScript({});
     plat::sys::setProgramPathOverride("");
     std::filesystem::remove_all(root);
 }

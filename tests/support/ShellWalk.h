@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CMainWindow.h"
+#include "app/MessageBoxQueue.h"
 #include "app/CSimApp.h"
 #include "platform/time.h"
 #include "platform/video/gfx2d.h"
@@ -36,6 +37,35 @@ inline plat::ui::Point middle(plat::ui::Handle main, plat::ui::Handle w) {
 inline void click(plat::ui::Handle main, plat::ui::Handle w) {
     const plat::ui::Point p = middle(main, w);
     click(main, p.x, p.y);
+}
+
+// The open box when it is the shell's box `number`.
+inline CVexaMenuMsgBoxDlg* openBox(int number) {
+    CVexaMsgBoxDlg* box = theMessageBoxQueue().current();
+    return box && box->number() == number ? dynamic_cast<CVexaMenuMsgBoxDlg*>(box) : nullptr;
+}
+
+// The share of the box's own picture (with its buttons) that the main window's composed picture
+// shows at its place: 1 when nothing lies over it.
+inline double shownShare(const CVexaMenuMsgBoxDlg& box) {
+    namespace ui = plat::ui;
+    namespace g2 = plat::gfx2d;
+    ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+    ui::updateNow(box.window(), true);
+    const g2::BitmapPtr screen = g2::composeWindow(main);
+    const g2::BitmapPtr own = g2::composeWindow(box.window());
+    if (!screen || !own) return 0;
+    const ui::Rect r = ui::getWindowRect(box.window());
+    const ui::Point origin = ui::clientToScreen(main, {0, 0});
+    int same = 0, all = 0;
+    for (int y = 0; y < own->height(); y += 3)
+        for (int x = 0; x < own->width(); x += 3) {
+            const int sx = r.left - origin.x + x, sy = r.top - origin.y + y;
+            if (sx < 0 || sy < 0 || sx >= screen->width() || sy >= screen->height()) continue;
+            ++all;
+            same += screen->colourAt(sx, sy) == own->colourAt(x, y);
+        }
+    return all ? double(same) / all : 0;
 }
 
 // The window's picture over a child window's client area, as the player sees it.
