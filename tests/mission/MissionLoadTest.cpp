@@ -396,6 +396,8 @@ TEST_F(MissionTest, NewPilotCopiesTheWholeMasterAndHostileNamesAreRefused) {
 // A pilot file is read into the Player tables only: one that names an Admin table (here the
 // mission list) adds nothing to it, by the loader's reading or by the pilot log-in.
 TEST_F(MissionTest, APilotFileFillsOnlyThePlayerTables) {
+    // The hand-written file carries no stamp: with the check off it is read as it is.
+    tree.settings += "[Debug]\r\nCheckVersion=0\r\n";
     start();
     tree.write(tree.run + "/Pilots/Evil.ini",
                "[Tables]\r\nTable00=MissionList\r\n[MissionList]\r\nGroup=Admin\r\n"
@@ -419,6 +421,35 @@ TEST_F(MissionTest, APilotFileFillsOnlyThePlayerTables) {
     EXPECT_EQ(missionNames(), std::vector<std::string>{"M1"});
     ASSERT_TRUE(loader->pilotManager()->setCurrentPilot("Evil"));
     EXPECT_EQ(missionNames(), std::vector<std::string>{"M1"});
+}
+
+// A pilot's own file that fails its stamp is kept beside as .bad, whole; with the check on
+// (the box then ends the program) he is not loaded, with it off he is read as he is.
+TEST_F(MissionTest, ADamagedPilotFileIsKeptBesideAndNotLoadedUnderTheCheck) {
+    for (const bool check : {true, false}) {
+        SCOPED_TRACE(check ? "check on" : "check off");
+        if (!check) tree.settings += "[Debug]\r\nCheckVersion=0\r\n";
+        start();
+        const std::string file = tree.run + "/Pilots/Demo.ini";
+        std::string damaged;
+        {
+            std::ifstream in(file, std::ios::binary);
+            damaged.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        damaged.resize(damaged.size() / 2);
+        tree.write(file, damaged);
+        Receiver receiver;
+        ShellNotifier& shell = SimGlobals::instance().shellNotifier();
+        ShellNotificationReceiver* old = shell.setReceiver(&receiver);
+        EXPECT_EQ(loader->loadPilot("Demo"), !check);
+        shell.setReceiver(old);
+        EXPECT_EQ(receiver.codes, std::vector<int>{28});
+        std::ifstream bad(file + ".bad", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), std::istreambuf_iterator<char>()), damaged);
+        std::ifstream now(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(now), std::istreambuf_iterator<char>()), damaged);
+        stop();
+    }
 }
 
 TEST_F(MissionTest, StampedPilotFileIsAcceptedSilently) {
