@@ -48,7 +48,7 @@ struct PassRecord {
     uint32_t kind, offset, data, time, sequence;
 };
 
-PassRecord g_pass[input::kKeyboardBuffer + input::kJoystickBuffer];
+// One device read at a time; a pass copies what it read into records of its own at once.
 input::Event g_events[input::kJoystickBuffer];
 
 const char* const kEffectNames[CDirectInput::kEffectCount] = {
@@ -404,11 +404,11 @@ bool CDirectInput::readAxes() {
 }
 
 int CDirectInput::update() {
-    // A pass never runs inside another: its records and the held list stay its own.
-    if (_inPass) return 0;
     ++_polls;
     if (_active && _created) {
-        _inPass = true;
+        // The pass's own records: a flush from inside one of its dispatches (pause, a message
+        // box) runs a pass of its own, which must not overwrite these.
+        PassRecord records[input::kKeyboardBuffer + input::kJoystickBuffer];
         int count = 0;
         if (_keyboard) {
             _keyboard->readState(_keyState);
@@ -419,7 +419,7 @@ int CDirectInput::update() {
                 got = 0;
             }
             for (int i = 0; i < got; ++i)
-                g_pass[count++] = PassRecord{kKeyboardKind, g_events[i].offset, g_events[i].data, g_events[i].timeMs,
+                records[count++] = PassRecord{kKeyboardKind, g_events[i].offset, g_events[i].data, g_events[i].timeMs,
                                              g_events[i].sequence};
         }
         if (_joystick) {
@@ -433,12 +433,12 @@ int CDirectInput::update() {
                 got = 0;
             }
             for (int i = 0; i < got; ++i)
-                g_pass[count++] = PassRecord{kJoystickKind, g_events[i].offset, g_events[i].data, g_events[i].timeMs,
+                records[count++] = PassRecord{kJoystickKind, g_events[i].offset, g_events[i].data, g_events[i].timeMs,
                                              g_events[i].sequence};
         }
-        std::sort(g_pass, g_pass + count, [](const PassRecord& a, const PassRecord& b) { return a.sequence < b.sequence; });
-        for (int i = 0; i < count && _deferredFlush < 0; ++i) {
-            const PassRecord& p = g_pass[i];
+        std::sort(records, records + count, [](const PassRecord& a, const PassRecord& b) { return a.sequence < b.sequence; });
+        for (int i = 0; i < count; ++i) {
+            const PassRecord& p = records[i];
             const bool pressed = (p.data & 0x80) != 0;
             bool duplicate = false;
             for (int h = _heldHead; h >= 0; h = _held[h].next)
@@ -470,9 +470,11 @@ int CDirectInput::update() {
                 }
                 if ((_modifiers & mask) == mask) _modifiers &= uint8_t(~mask);
                 heldRemove(h, prev);
-                // Keys pressed under this modifier are released with it.
+                // Keys pressed under this modifier are released with it. A release whose
+                // dispatch flushed the input has emptied the list this walk follows: it ends.
                 int before = prev;
-                for (int k = before >= 0 ? _held[before].next : _heldHead; k >= 0;) {
+                const int flushes = _flushCount;
+                for (int k = before >= 0 ? _held[before].next : _heldHead; k >= 0 && _flushCount == flushes;) {
                     const int next = _held[k].next;
                     if (_held[k].kind == kKeyboardKind && !modifierMask(_held[k].offset) && (_held[k].mask & mask) == mask) {
                         const Held found = _held[k];
@@ -498,12 +500,6 @@ int CDirectInput::update() {
             heldRemove(h, prev);
             dispatchButtonEvent(0, button);
         }
-        _inPass = false;
-    }
-    if (_deferredFlush >= 0) {
-        const int dispatch = _deferredFlush;
-        _deferredFlush = -1;
-        flushInput(dispatch);
     }
     const int change = _pendingGate;
     if (change != 0) {
@@ -566,10 +562,6 @@ void CDirectInput::dispatchButtonEvent(uint32_t data, uint32_t button) {
 }
 
 void CDirectInput::flushInput(int dispatch) {
-    if (_inPass) {
-        if (_deferredFlush != 1) _deferredFlush = dispatch;
-        return;
-    }
     ++_flushCount;
     const int gate = _gate, pending = _pendingGate;
     _gate = _pendingGate = 0;

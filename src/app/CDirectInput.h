@@ -52,8 +52,8 @@ public:
     // Once per main-loop pass; the pending gate change applied at its end (0 when none).
     int update();
     // Empties the held input; dispatch 1 sends the releases first. Ends with code 27. Asked from
-    // inside a pass (a dispatch that pauses or opens a box), it waits for the pass's end, and
-    // the rest of that pass's records are dropped with the flush.
+    // inside a pass (a dispatch that pauses or opens a box), it runs at once: the releases reach
+    // the simulation before it pauses, and the pass goes on with its own records.
     void flushInput(int dispatch);
     // 0 reopens the gate at once and answers 1; otherwise the change waits for the end of the
     // next update and the current level is answered.
@@ -177,8 +177,6 @@ private:
     uint8_t _modifiers = 0;
     int _keyStickX = 0, _keyStickY = 0, _half1 = 0, _half2 = 0;
     int _polls = 0, _flushCount = 0;
-    bool _inPass = false;
-    int _deferredFlush = -1;  // the dispatch mode of a flush asked for during a pass
     Sink _sink;
     std::function<bool()> _foreground;
 

@@ -266,9 +266,10 @@ TEST_F(Input, ALostStickIsAcquiredAgain) {
     EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 1, -100, 0}}));
 }
 
-// Pause and message boxes flush the input from inside a dispatch: the flush waits for the pass
-// to end, so the keys still held are released once each and the rest of the pass is dropped.
-TEST_F(Input, AFlushAskedDuringAPassWaitsForItsEnd) {
+// Pause and message boxes flush the input from inside a dispatch: the flush runs there and
+// then (the releases reach the simulation before it pauses), each key still held is released
+// once, and the pass goes on with the records it had read.
+TEST_F(Input, AFlushAskedDuringAPassReleasesEachHeldKeyOnce) {
     constexpr int kS = 31, kD = 32;  // scan codes of S and D
     create();
     for (int id : {5, 6, 7}) action(id) = ActionRecord{};
@@ -286,17 +287,17 @@ TEST_F(Input, AFlushAskedDuringAPassWaitsForItsEnd) {
     in::fake::keyDown(kS);
     di->update();
     sent.clear();
-    in::fake::keyUp(in::dik::LeftCtrl);  // releases A (which flushes), then B
-    in::fake::keyDown(kD);       // later in the same pass: dropped by the flush
+    in::fake::keyUp(in::dik::LeftCtrl);  // releases A, whose dispatch flushes: S goes with the flush
+    in::fake::keyDown(kD);               // later in the same pass
     di->update();
-    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 101, 0, 0}, {M, 103, 0, 0}}));
+    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 101, 0, 0}, {M, 103, 0, 0}, {M, 104, 0, 0}}));
     EXPECT_EQ(flushes, 1);
     sent.clear();
     in::fake::keyUp(in::dik::A);
     in::fake::keyUp(kS);
     in::fake::keyUp(kD);
     di->update();
-    EXPECT_TRUE(inputs().empty()) << "nothing is held any more";
+    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 105, 0, 0}})) << "only D was still held";
 }
 
 TEST_F(Input, TheDeadZoneIsRescaled) {
