@@ -122,7 +122,8 @@ BENCHMARK(BM_MfdRefresh128);
 
 // The whole cockpit of a small folder on CPU surfaces without a device: the drawing sheet, the
 // HUD and the panel elements. Goals: a panel-view frame within 1.0 ms, a HUD-only view within
-// 0.5 ms, the HUD's device-context pass within 0.3 ms; 0 allocations a frame after the first.
+// 0.5 ms, a frame beside a sensor view within 0.5 ms, the HUD's device-context pass within
+// 0.3 ms; 0 allocations a frame after the first.
 struct CockpitFolder : Folder {
     CockpitFolder() {
         std::ofstream(root + "/Cockpits.ibx") << "[COCKPITS]\nCockpit000=Test\n";
@@ -132,7 +133,7 @@ struct CockpitFolder : Folder {
     }
 };
 
-void cockpitFrames(benchmark::State& state, int mode, int width, int height, double goal) {
+void cockpitFrames(benchmark::State& state, int mode, int width, int height, double goal, bool sensor = false) {
     CockpitFolder f;
     CRUtils::device = nullptr;
     CockpitRender cockpit;
@@ -143,11 +144,19 @@ void cockpitFrames(benchmark::State& state, int mode, int width, int height, dou
     data.setDisplayStyle(4);
     CockpitDisplayData::Hud hud;
     hud.viewMode = mode, hud.tSpeed = 350, hud.altitude = 3000, hud.heading = 1.0f, hud.pitch = 0.05f;
+    if (sensor) {
+        // The FLIR page left and the TV page right, its camera running: the bridge asks for
+        // the sensor viewport each frame as it renders.
+        hud.displayPages[0] = 6, hud.displayPages[1] = 5, hud.sensorPicture = 1;
+    }
     int time = 0;
+    int viewport[4];
     auto one = [&] {
         hud.heading += 0.001f;
         data.setHud(hud);
         cockpit.updateState(data);
+        cockpit.getViewportRect(0, viewport);
+        if (sensor) benchmark::DoNotOptimize(cockpit.getViewportRect(1, viewport));
         cockpit.draw(time += 16, 0, 0);
     };
     one();
@@ -167,6 +176,9 @@ void BM_CockpitHud640(benchmark::State& s) { cockpitFrames(s, 5, 640, 480, 0.5);
 void BM_CockpitHud1024(benchmark::State& s) { cockpitFrames(s, 5, 1024, 768, 0.5); }
 void BM_CockpitArcade640(benchmark::State& s) { cockpitFrames(s, 7, 640, 480, 0.5); }
 void BM_CockpitArcade1024(benchmark::State& s) { cockpitFrames(s, 7, 1024, 768, 0.5); }
+// The cockpit frame beside a sensor picture: its two corner pages, one of them the sensor's.
+void BM_CockpitSensorView1024(benchmark::State& s) { cockpitFrames(s, 7, 1024, 768, 0.5, true); }
+BENCHMARK(BM_CockpitSensorView1024);
 BENCHMARK(BM_CockpitPanel640);
 BENCHMARK(BM_CockpitPanel1024);
 BENCHMARK(BM_CockpitHud640);

@@ -115,9 +115,15 @@ bool CRMfdNPLD::drawDC(gfx::DC* dc) {
     dc->selectPen(&greenPen());
     dc->selectBrush(nullptr);
     const int fw = std::max(int(48.125f * s), 20), fh = std::max(int(16.041666f * t), 12);
-    if (!_font || fw != _fontWidth || fh != _fontHeight)
-        _fontWidth = fw, _fontHeight = fh, _font = CRUtils::createFittedFont(fw, fh, 3, 400, "ARIAL");
-    dc->selectFont(_font);
+    SizedFont* sized = nullptr;
+    for (SizedFont& f : _fonts)
+        if (f.font && f.width == fw && f.height == fh) sized = &f;
+    if (!sized) {
+        sized = &_fonts[size_t(_nextFont)];
+        _nextFont = (_nextFont + 1) % int(_fonts.size());
+        *sized = SizedFont{CRUtils::createFittedFont(fw, fh, 3, 400, "ARIAL"), fw, fh};
+    }
+    dc->selectFont(sized->font);
     if (isLarge()) drawTexts([&](float a, float b, const char* text) { dc->textOut(px(a), py(b), text); });
     const plat::ui::Rect clip{_x + int(31 * s), _y + int(31 * t), _x + _width - int(31 * s), _y + _height - int(31 * t)};
     dc->selectClipRect(&clip);

@@ -3,6 +3,7 @@
 // into the display: crosshair, corner brackets, line-of-sight cue, the current steerpoint with
 // its number, boxes round the targets the pod sees, the attitude cue and the status texts.
 // Drawn in the 385-unit design frame; a page bigger than 264 px writes its texts with GDI.
+#include <array>
 #include <string>
 
 #include "CockpitRender/CRMfdPage.h"
@@ -35,6 +36,12 @@ private:
     void drawSteerpoint(plat::gfx2d::DC* dc, int cx, int cy) const;
 
     bool _tv;
-    plat::gfx2d::FontPtr _font;
-    int _fontWidth = 0, _fontHeight = 0;
+    // A page is drawn at two sizes a frame (its display's texture and a corner page or the
+    // enlarged view): a font for each keeps a frame from making fonts.
+    struct SizedFont {
+        plat::gfx2d::FontPtr font;
+        int width = 0, height = 0;
+    };
+    std::array<SizedFont, 2> _fonts{};
+    int _nextFont = 0;
 };
