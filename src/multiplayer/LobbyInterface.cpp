@@ -43,7 +43,7 @@ std::string hostFailureReason() {
         said = theNetSessionThread->comm().driverMessage();
     }
     // A second copy on this machine finds the game's port taken on every address.
-    if (said.find("in use") != std::string::npos || said.find("10048") != std::string::npos)
+    if (said.find("in use") != std::string::npos || said.find("ADDRINUSE") != std::string::npos)
         return "The game's port is in use on this machine (another copy of VEXA?). Give each copy "
                "[Communication] LocalIpAddress=loopback in its sim.ibx.";
     return said;

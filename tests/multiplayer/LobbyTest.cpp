@@ -98,6 +98,27 @@ TEST_F(Lobby, AHostNeedsAUniqueNameAndHostsOnce) {
     EXPECT_FALSE(getSessionPlayers(nullptr, count));
 }
 
+// A second copy on the address of one that hosts finds the game's port taken: the box says so
+// and names the setting that gives each copy its own address.
+TEST_F(Lobby, AHostWhosePortIsTakenSaysWhy) {
+    NetSessionThread first(nullptr, std::make_unique<CommTnet>(CommSettings{}, std::make_unique<TransportLibrary>(
+                                                                                std::make_unique<TcpIpDriver>(0x7F00002Bu))));
+    first.start();
+    first.initComm(3);
+    {
+        std::lock_guard<std::recursive_mutex> g(first.commLock());
+        first.comm().setSessionName("First");
+    }
+    ASSERT_TRUE(first.startHosting());
+    LobbyServices& l = appLobbyServices();
+    ASSERT_TRUE(l.selectNetProtocol(3).ok());
+    const LobbyResult r = l.hostMultiplayerSession(3, "Second");
+    EXPECT_EQ(r.failure, LobbyFailure::FailedToCreateASession);
+    EXPECT_NE(r.detail.find("LocalIpAddress=loopback"), std::string::npos) << r.detail;
+    EXPECT_FALSE(game.isInSession());
+    first.stop();
+}
+
 // The screens read the lobby through the program's lobby services: each failure keeps its kind
 // and its text, and the lists keep the two-call rule.
 TEST_F(Lobby, TheScreensSeeEachFailureWithItsText) {
