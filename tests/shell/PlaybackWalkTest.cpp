@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CEntity/CEntity.h"
+#include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/ShellNotifier.h"
@@ -180,20 +181,20 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
             ++step;
             break;
         case 6:
-            // Past the view's fade-in.
-            if (!playback || simTime() < seen.start + 1.0) return true;
+            // Past the view's fade-in, which goes by frames: on a busy machine it outlasts 1 s.
+            if (!playback || simTime() < seen.start + 1.0 || SimGlobals::instance().renderBridge().fadingIn()) return true;
             seen.at1 = viewPicture(*playback);
             seen.at1Time = simTime();
             seen.at1Position = playerPosition();
             ++step;
             break;
         case 7:
-            if (!playback || simTime() < seen.start + 3.0) return true;
+            if (!playback || simTime() < seen.at1Time + 2.0) return true;
             seen.at3 = viewPicture(*playback);
             ++step;
             break;
         case 8:
-            if (!playback || simTime() < seen.start + 5.0) return true;
+            if (!playback || simTime() < seen.at1Time + 4.0) return true;
             seen.at5 = viewPicture(*playback);
             seen.at5Time = simTime();
             seen.replayed = gauges();
