@@ -11,6 +11,7 @@
 #include "MCockpit/AircraftRefuelingComponent.h"
 #include "MCockpit/LaserDesignation.h"
 #include "MCockpit/NavigationPage.h"
+#include "MCockpit/TvDesignation.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "Weapons/MWeapon.h"
 #include "SimUnit/GameEvent.h"
@@ -283,7 +284,8 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
     case GameEvent::PadlockNearestObject: {
         // The padlock view holds the object under the boresight.
         const DesignationObject* d = activeDesignation();
-        CEntity* e = (d ? d : _tv.get())->designateUnderBoresight();
+        if (!d) d = &tvDesignation();
+        CEntity* e = d->designateUnderBoresight();
         if (e && theCameraManager) theCameraManager->switchCamera(2, CameraTargets(_entity, e), cockpitNow(), 0, 0, true);
         notify(id, first, second);
         break;
