@@ -1,9 +1,10 @@
 // The outside views end to end, on a real window flying Single1: the chase, action, fly-by and
 // smart views each take slot 0 with their logged names, the chase and fly-by pictures differ,
 // and the chase view sent into extra window 0 shows in the top-left corner and comes back after
-// hiding and showing all windows.
+// hiding and showing all windows; every view key of the key table shows its subject.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "CEntity/CEntity.h"
 #include "CockpitRender/RenderBridge.h"
+#include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
@@ -26,6 +31,7 @@
 #include "platform/time.h"
 #include "platform/video/ui.h"
 #include "tests/support/RunTreeCopy.h"
+#include "Weapons/MWeapon.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -174,6 +180,137 @@ TEST(ViewsFlight, ViewCommandsShowTheirViewsAndTheExtraWindow) {
     EXPECT_TRUE(windowOpen);
     EXPECT_GT(meanDifference(pictures[3], pictures[4], 0, 0, w, h), 0.0);
     EXPECT_TRUE(windowBack);
+    plat::sys::setProgramPathOverride("");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+// Every view key of the key table in turn, once the radar holds a target: the view's subject
+// projects into the main view, and the pixels around that point are neither black nor a single
+// colour. A failing view's picture is kept in the temporary folder.
+TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({"/f", "Single1.pms"});
+    // The view rows of the key table: its name and the view command it posts.
+    struct View {
+        const char* key;
+        int command;
+    } const views[] = {{"Radar Target View (F3)", 11},
+                       {"Player-Threat View (F4)", 26},
+                       {"Player-Wingman view (F5)", 25},
+                       {"Player-Radar Target View", 28},
+                       {"Arcade View (F6)", 7},
+                       {"Flyby View (F7)", 21},
+                       {"Toggle Chase Views (F8)", 6},
+                       {"Weapon View (F9)", 30},
+                       {"Action View (F10)", 34},
+                       {"Orbit View (F11)", 31},
+                       {"External Front View (F12)", 32},
+                       {"Padlock Wingman", 27}};
+    constexpr int kViews = int(sizeof views / sizeof views[0]);
+    struct Seen {
+        int type = -1;
+        bool projected = false;
+        int x = 0, y = 0;
+        bool inside = false;  // the eye sits in the subject: the view ahead of it is checked
+        int rect[4] = {0, 0, 0, 0};
+        std::string picture;
+    };
+    std::vector<Seen> seen(static_cast<size_t>(kViews));
+    int stage = -1, passes = 0;
+    const uint32_t start = plat::time::tickMs();
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow) return false;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        if (plat::time::tickMs() - start > 200000) {
+            ui::post(main, 1374, 0, 0);
+            stage = 99;
+            return more;
+        }
+        CameraManager* c = theCameraManager;
+        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+        RenderBridge& bridge = SimGlobals::instance().renderBridge();
+        if (stage == -1) {
+            if (t < 3.0 || !c || !playerEntity || bridge.framesRendered() <= 5) return more;
+            // The target and threat views need the radar's target: the walk waits for it.
+            MCockpit* cockpit = playerEntity->cockpit();
+            if (t < 40.0 && (!cockpit || !cockpit->currentTarget())) return more;
+            stage = 0;
+            post(33, views[0].command, 0);
+            passes = 0;
+            return more;
+        }
+        if (stage >= 0 && stage < kViews) {
+            if (++passes < 40) return more;
+            Seen& s = seen[size_t(stage)];
+            int type = 0;
+            CEntity *first = nullptr, *second = nullptr;
+            c->getCurrentCamera(type, first, second);
+            s.type = type;
+            // The watched entity: the second target unless that is the player's own aircraft; a
+            // weapon still on its pylon is seen on its carrier. From inside the first target (the
+            // cockpit views) the subject is the padlocked second, or what lies ahead.
+            CEntity* subject = second && second != playerEntity ? second : first;
+            if (subject && subject->asWeapon() && !subject->asWeapon()->inFlight() && second) subject = second;
+            // The forward view keeps the targets of the view before it.
+            if (c->isEyeInsideTarget(0)) subject = type == 2 && second != first ? second : nullptr;
+            s.inside = subject == nullptr;
+            const ViewportRecord& v = bridge.viewport(0);
+            for (int k = 0; k < 4; ++k) s.rect[k] = v.rect[k];
+            if (subject && subject->motion() && theCLTgenAPI && v.scene >= 0) {
+                const Vec3 p = subject->motion()->getPosition(SimTime(t));
+                float depth = 0;
+                s.projected = theCLTgenAPI->worldToScreen(v.scene, p.x, p.y, p.z, s.x, s.y, depth) && depth > 0;
+            }
+            if (bridge.saveScreenshot()) s.picture = readFile(root + "/" + bridge.lastScreenshot());
+            if (++stage < kViews) {
+                post(33, views[stage].command, 0);
+                passes = 0;
+                return more;
+            }
+            ui::post(main, 1374, 0, 0);
+        }
+        return more;
+    });
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(stage, kViews) << "the simulation did not reach its checks";
+    for (int i = 0; i < kViews; ++i) {
+        const Seen& s = seen[size_t(i)];
+        SCOPED_TRACE(std::string(views[i].key) + " (view command " + std::to_string(views[i].command) + ", camera type " +
+                     std::to_string(s.type) + ")");
+        const int failures = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const Picture p(s.picture);
+        ASSERT_GT(p.width, 0);
+        Seen at = s;
+        if (s.inside) at.x = (s.rect[0] + s.rect[2]) / 2, at.y = (s.rect[1] + s.rect[3]) / 2, at.projected = true;
+        EXPECT_TRUE(at.projected);
+        EXPECT_TRUE(at.x >= s.rect[0] && at.x < s.rect[2] && at.y >= s.rect[1] && at.y < s.rect[3])
+            << at.x << "," << at.y << " outside " << s.rect[0] << "," << s.rect[1] << "-" << s.rect[2] << "," << s.rect[3];
+        // Around the subject, a 24 x 24 box: lit, and with pixels that stand out from its mean (the
+        // dual view's wingman, kilometres off, is a pixel or two).
+        const int x = std::clamp(at.x, 12, p.width - 12), y = std::clamp(at.y, 12, p.height - 12);
+        double m[3];
+        p.mean(x - 12, y - 12, x + 12, y + 12, m);
+        const double light = (m[0] + m[1] + m[2]) / 3;
+        int standing = 0;
+        for (int j = y - 12; j < y + 12; ++j)
+            for (int u = x - 12; u < x + 12; ++u) {
+                double px[3];
+                p.mean(u, j, u + 1, j + 1, px);
+                standing += std::fabs((px[0] + px[1] + px[2]) / 3 - light) > 16.0;
+            }
+        EXPECT_GT(light, 20.0) << "black around the subject";
+        EXPECT_GE(standing, 1) << "one colour around the subject at " << x << "," << y;
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failures) {
+            const fs::path keep = fs::temp_directory_path() / ("views_flight_" + std::to_string(views[i].command) + ".bmp");
+            std::ofstream(keep, std::ios::binary) << s.picture;
+            ADD_FAILURE() << "the picture is kept at " << keep.string();
+        }
+    }
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     fs::remove_all(root, ec);
