@@ -17,6 +17,7 @@
 #include "Weapons/MWeapon.h"
 #include "camera/CameraManager.h"
 #include "kernel/BitPackBuffer.h"
+#include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetMessageRegistry.h"
