@@ -12,6 +12,9 @@ namespace {
 
 TablesManager* g_override = nullptr;
 std::string g_rankName;
+// Which pilot load g_rankName was read for: a remembered rank belongs to that pilot, so a pilot
+// with no promotion logged in after a promoted one does not inherit his rank.
+uint64_t g_rankPilotLoad = 0;
 
 struct Set {
     const char* name;
@@ -255,8 +258,12 @@ bool DebriefRecords::getGameMedal(std::string& medal, std::string& message, std:
 }
 
 std::string DebriefRecords::getCurrentRankName() {
+    if (MissionLoader::pilotLoads() != g_rankPilotLoad) {
+        g_rankName.clear();
+        g_rankPilotLoad = MissionLoader::pilotLoads();
+    }
     if (!TablesManager::isMissionAdminDirty()) {
-        // An empty RankData leaves the name remembered before it.
+        // An empty RankData leaves the name remembered before it for the same pilot.
         const int32_t n = recordCount("RankData");
         if (n > 0) getStringAt("RankData", n - 1, "RankName", g_rankName);
     }

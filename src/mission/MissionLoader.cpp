@@ -119,6 +119,8 @@ void MissionLoader::readStartMissionSetting(int& missionId) {
     missionId = readSimSettingInt("Scenario", "MISSION", missionId, 0);
 }
 
+uint64_t MissionLoader::s_pilotLoads = 0;
+
 bool MissionLoader::loadPilot(const std::string& name) {
     // The name becomes a file name: it must be one plain component of the Pilots folder.
     if (name.empty() || safeComponent(name) != name) {
@@ -158,6 +160,7 @@ bool MissionLoader::loadPilot(const std::string& name) {
         if (existed && !goOn) return false;
     }
     _pilotName = name;
+    ++s_pilotLoads;
     return true;
 }
 

@@ -241,6 +241,9 @@ public:
     MissionDllLoader* missionLibrary() const { return _missionLibrary; }
     std::string pilotIniPath() const { return _pilotIniPath; }
     std::string pilotName() const { return _pilotName; }
+    // Counts every pilot file loaded in this process: whatever was remembered of one pilot's
+    // career belongs to one load (a name may be loaded again from another folder).
+    static uint64_t pilotLoads() { return s_pilotLoads; }
     CampaignManager* campaignManager() const { return _campaignManager; }
     PilotManager* pilotManager() const { return _pilotManager; }
     CampaignResourceManager& resourceManager() { return _resourceManager; }
@@ -387,6 +390,7 @@ private:
     std::string _soundDirectory;
     int _musicState = 0;
     std::string _pilotName;
+    static uint64_t s_pilotLoads;
     std::string _pilotIniPath;
     bool _missionLoaded = false;
     bool _loadInProgress = false;

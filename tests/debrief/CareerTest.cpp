@@ -256,6 +256,8 @@ TEST_F(CareerStats, TheRankNameIsRememberedWhenThePromotionsAreGone) {
     ASSERT_TRUE(t->deleteRecord(ranks, r));
     ASSERT_EQ(t->recordCount(ranks), 0);
     EXPECT_EQ(DebriefRecords::getCurrentRankName(), "Capt") << "an empty RankData keeps the name";
+    ASSERT_TRUE(loader->pilotManager()->setCurrentPilot("Bob"));
+    EXPECT_NE(DebriefRecords::getCurrentRankName(), "Capt") << "another pilot does not inherit it";
 }
 
 TEST_F(CareerStats, MissionSetsAverageTheirPassedMissions) {

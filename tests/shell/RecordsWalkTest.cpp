@@ -143,7 +143,7 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
     struct Seen {
-        bool created = false, killed = false, lost = false;
+        bool created = false, killed = false, lost = false, endAsked = false;
         double arrangedAt = -1.0;
         std::vector<Shown> debrief, records;
         std::vector<std::string> log;
@@ -237,8 +237,14 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
             break;
         }
         case 8: {
-            // Austin 2 had to survive: the failed mission's box comes, drawn in the frame, and
-            // its Debrief button is clicked.
+            // Only the pilot's own aircraft must survive, so losing Austin 2 fails nothing: the
+            // pilot ends the flight with the mission's target left standing, and the box asking
+            // for the debriefing comes, drawn in the frame; its Debrief button is clicked.
+            if (!seen.endAsked) {
+                ui::post(main, CMainWindow::kCommandMessage, GameEvent::AskEndGameDebrief, 0);
+                seen.endAsked = true;
+                return true;
+            }
             auto* box = dynamic_cast<CVexaRenderMsgBoxDlg*>(theMessageBoxQueue().current());
             if (!box || !box->window() || box->buttonCount() < 1) return true;
             asked.push_back(box->number());
@@ -370,7 +376,7 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
     EXPECT_TRUE(seen.created);
     ASSERT_TRUE(seen.killed);
     ASSERT_TRUE(seen.lost);
-    EXPECT_EQ(asked, std::vector<int>{14}) << "the failed mission's box";
+    EXPECT_EQ(asked, std::vector<int>{14}) << "the end of the mission's box";
 
     // Every category of the debriefing shows its own picture, with rows over its background.
     ASSERT_EQ(seen.debrief.size(), 5u);
