@@ -5,7 +5,6 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
-#include "kernel/EntityDescriptor.h"
 #include "MBrain/EntityNetControl.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/Sms.h"
