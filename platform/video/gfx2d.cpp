@@ -23,6 +23,8 @@ namespace plat::gfx2d {
 namespace {
 
 constexpr int64_t kMaxFileBytes = 64ll << 20;
+// Wider pens draw at this width: each pen dot is a square of width × width pixels.
+constexpr int kMaxPenWidth = 16;
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -404,8 +406,8 @@ bool DC::clipBox(ui::Rect& out) const {
 
 void DC::penDot(int x, int y) {
     if (!_hasPen) return;
-    // A 2 px pen covers the point and the pixel before it on each axis.
-    const int w = std::clamp(_pen.width, 1, 2);
+    // A pen of w pixels covers the point, w / 2 pixels before it and the rest after it on each axis.
+    const int w = std::clamp(_pen.width, 1, kMaxPenWidth);
     const int lo = -(w / 2);
     for (int j = 0; j < w; ++j)
         for (int i = 0; i < w; ++i) setPixel(x + lo + i, y + lo + j, _pen.colour);
@@ -509,7 +511,7 @@ double screenAngle(double dx, double dy) {
 void DC::ellipse(const ui::Rect& r) {
     if (r.right - r.left < 1 || r.bottom - r.top < 1) return;
     const EllipseShape e = shapeOf(r);
-    const int w = _hasPen ? std::clamp(_pen.width, 1, 2) : 0;
+    const int w = _hasPen ? std::clamp(_pen.width, 1, kMaxPenWidth) : 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             // Pixels whose centre lies within half a pixel of the rim count as inside.
@@ -524,7 +526,7 @@ void DC::ellipse(const ui::Rect& r) {
 void DC::arc(const ui::Rect& r, int xStart, int yStart, int xEnd, int yEnd) {
     if (!_hasPen || r.right - r.left < 1 || r.bottom - r.top < 1) return;
     const EllipseShape e = shapeOf(r);
-    const int w = std::clamp(_pen.width, 1, 2);
+    const int w = std::clamp(_pen.width, 1, kMaxPenWidth);
     const double a0 = screenAngle(xStart - e.cx, yStart - e.cy);
     double sweep = screenAngle(xEnd - e.cx, yEnd - e.cy) - a0;
     if (sweep <= 0) sweep += kTwoPi;

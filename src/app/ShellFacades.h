@@ -78,7 +78,7 @@ std::string getNextAircraftSupplyMission(std::string& missionName, const std::st
 // Blue limit from the mission's Blue planes, Green from its Red; an unknown mission changes
 // nothing. True.
 bool applyMissionSideLimits(const std::string& missionName);
-// `selectMission` with the mission selected now.
+// `selectMission` with the mission selected now; before any, the latest open single mission.
 bool reselectMission();
 // The mission's name as its mission-list record gives it; empty when unknown.
 std::string lookupMissionEntryName(const std::string& missionName);

@@ -142,7 +142,9 @@ bool applyMissionSideLimits(const std::string& missionName) {
 
 bool reselectMission() {
     std::string name;
-    return getSelectedMissionName(name) && selectMission(name);
+    // Nothing flown yet since the start: fly now takes the latest single mission open to the pilot.
+    if (!getSelectedMissionName(name) && scenario()) scenario()->latestAvailableMission(name, "Single Missions - Single");
+    return !name.empty() && selectMission(name);
 }
 
 std::string lookupMissionEntryName(const std::string& missionName) {

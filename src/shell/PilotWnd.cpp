@@ -56,12 +56,12 @@ int PilotWnd::refresh() {
             dc->drawBitmap(rankRect.left, rankRect.top, rankRect.width(), rankRect.height(), *rank, 0, 0);
     }
     if (_nameLabel.window()) _nameLabel.setText((pilot.rank + " " + pilot.name).c_str());
-    if (!pilot.photoFile.empty()) {
-        const std::string photo = resolveUnder(s.pilotDir(), pilot.photoFile);
-        if (!photo.empty())
-            if (g2::BitmapPtr p = g2::loadBitmapFile(photo))
-                dc->stretchBitmap(pictRect.left, pictRect.top, pictRect.width(), pictRect.height(), *p, 0, 0, p->width(),
-                                  p->height());
+    // The dossier keeps the photo as the path it shows it from: one of the layout's pictures
+    // under the data root, or the file the pilot imported.
+    if (!pilot.photoFile.empty() && pilot.photoFile != "[None]") {
+        if (g2::BitmapPtr p = g2::loadBitmapFile(pilot.photoFile))
+            dc->stretchBitmap(pictRect.left, pictRect.top, pictRect.width(), pictRect.height(), *p, 0, 0, p->width(),
+                              p->height());
     }
     const std::string score = "Score : " + std::to_string(pilot.score);
     const uint32_t flags = g2::DT_SINGLELINE | g2::DT_CENTER | g2::DT_VCENTER | g2::DT_NOPREFIX;

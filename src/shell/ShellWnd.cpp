@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/fs.h"
 #include "platform/log.h"
 #include "platform/video/cursor.h"
+#include "ui/HoverTracker.h"
 #include "shell/ScreenBase.h"
 #include "shell/ScreenFactory.h"
 #include "shell/ScreenPlayback.h"
@@ -84,6 +86,10 @@ bool ShellWnd::create(int screenId, ui::Handle parent, const std::string* missio
     if (_backButton.window()) ui::show(_backButton.window(), ui::SW_HIDE);
     _menuSounds.setToolTipEnabled(s.menuTooltipsEnabled());
     SkinControl::setFeedback(&_menuSounds);
+    if (!_hoverInstalled) {
+        HoverTracker::instance().install();
+        _hoverInstalled = true;
+    }
     const std::string navigate = root + "/DAT/navigate.ini";
     if (_pilotWnd.create(*this, navigate.c_str(), "PilotWnd")) _pilotWnd.hide(false);
     if (_navigation.create(*this, int(kNavigateMessage))) {
@@ -106,6 +112,10 @@ bool ShellWnd::destroy() {
 }
 
 void ShellWnd::teardown() {
+    if (_hoverInstalled) {
+        HoverTracker::instance().remove();
+        _hoverInstalled = false;
+    }
     _flyNowDialog.close();
     _navigation.destroyAll();
     _pilotWnd.destroy();
@@ -493,9 +503,13 @@ intptr_t ShellWnd::onNavigate(uintptr_t wParam, intptr_t lParam) {
         if (s.isWebBrowserInstalled()) return go(28);
         const std::string root = s.dataRoot();
         const std::string page = skin::readValue(root + "/DAT/ScreenWeb.ini", "General", "URL", 260);
-        // Only a file inside the data root is handed to the system's opener, as one argument.
-        const std::string path = page.empty() ? std::string() : resolveUnder(root, page);
-        if (path.empty()) plat::log::warning("web page \"%s\" is not a file under the data root; not opened", page.c_str());
+        // Only a file inside the data root is handed to the system's opener, as one argument. The
+        // layout writes it as it follows the root's "%s", with a separator of its own in front.
+        const size_t lead = page.find_first_not_of("\\/");
+        const std::string found = lead == std::string::npos ? std::string() : resolveUnder(root, page.substr(lead));
+        const std::string path = found.empty() ? std::string() : plat::fs::resolve(found);
+        if (path.empty() || !plat::fs::isRegularFile(path))
+            plat::log::warning("web page \"%s\" is not a file under the data root; not opened", page.c_str());
         else if (!s.openWithSystem(path)) plat::log::warning("web page \"%s\" could not be opened", path.c_str());
         return 1;
     }

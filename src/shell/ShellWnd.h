@@ -139,6 +139,8 @@ private:
     NavigationWnd _navigation;
     PilotWnd _pilotWnd;
     FlyNowDialog _flyNowDialog;
+    // The shell's one installation of the hover tracker (tooltips, buttons lit only under the mouse).
+    bool _hoverInstalled = false;
     ChatWnd _chatWnd;
     ResourcesDialog _resourcesDialog;
     std::unique_ptr<ScreenBase> _currentScreen;

@@ -210,6 +210,7 @@ void TacticalMapWnd::updateScrollBars() {
     const float range = g_view.range, v = visibleHeight();
     const auto bar = [&](int which, float page, float extent) {
         ui::ScrollInfo si;
+        si.mask = ui::SIF_ALL;  // an empty mask reads nothing: the thumb would snap to the minimum
         _scroll.getInfo(which, &si);
         const int lo = int(page / 2), hi = int(page / 2 + extent), pg = int(page);
         int pos = si.pos;
@@ -350,9 +351,10 @@ void TacticalMapWnd::drawWaypoints(g2::DC& dc) {
     dc.setBkColour(kLabelBack);
     dc.selectFont(ShellWnd::getFont(10));
     dc.setTextAlign(g2::TA_LEFT | g2::TA_BOTTOM);
-    // Every waypoint's number while the layer is on (the markers' side filter is not applied).
+    // The numbers of the waypoints whose markers show: in a session only the local side's.
     for (int k = 0; k < 4; ++k)
         for (const MapWaypoint& w : _waypoints[size_t(k)]) {
+            if (!shows(w)) continue;
             int16_t mx, my;
             if (!p.worldToMap(w.x, w.y, mx, my)) continue;
             dc.setTextColour(w.colour);
@@ -666,6 +668,7 @@ void TacticalMapWnd::setToolCursor() {
 
 void TacticalMapWnd::onScroll(int bar, int code, int track) {
     ui::ScrollInfo si;
+    si.mask = ui::SIF_ALL;
     _scroll.getInfo(bar, &si);
     float w = 0, h = 0;
     planningServices().terrainExtent(w, h);

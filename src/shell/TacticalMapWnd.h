@@ -86,6 +86,7 @@ public:
     int tool() const { return _tool; }
     void setCentre(float x, float y, bool moveNavigator);
     void updateScrollBars();
+    CScroll& scrollBars() { return _scroll; }
     int getSelectedEntity() const { return _selected; }
     bool isSelectedAircraft() const { return _selectedIsAircraft; }
     void selectEntity(int id);

@@ -116,26 +116,29 @@ TEST_F(ChatPilotTest, ThePilotPanelRedrawsTheSamePicture) {
     EXPECT_GT(differ, 0);
 }
 
-TEST_F(ChatPilotTest, TheInsigniaAndPhotoComeOnlyFromTheirFolders) {
+TEST_F(ChatPilotTest, TheInsigniaComesFromItsFolderAndThePhotoFromTheDossiersPath) {
     plat::fs::makeDirs("Resource");
     plat::fs::makeDirs("Pilots");
     writeBmp("Resource/Capt.bm1", 48, 48, g2::rgb(200, 180, 100));
     writeBmp("Pilots/Demo.bmp", 29, 36, g2::rgb(10, 200, 10));
     writeBmp("Menu/Outside.bmp", 29, 36, g2::rgb(200, 10, 10));
-    // The panel's picture: RankPictRect 12 12 60 60, PictRect 170 12 228 84.
+    // The panel's picture: RankPictRect 12 12 60 60, PictRect 170 12 228 84. The photo is the
+    // path the dossier stored (a layout picture or an imported file); the insignia a name only.
     struct Case {
         const char* rank;
         const char* photo;
-        bool insignia, photoShown;
+        bool insignia;
+        uint32_t photoColour;
     };
-    for (const Case c : {Case{"Capt.bmp", "Demo.bmp", true, true}, Case{"..\\Resource\\Capt", "../Menu/Outside.bmp", false, false},
-                         Case{"Missing", "/etc/hostname", false, false}}) {
+    for (const Case c : {Case{"Capt.bmp", "Pilots/Demo.bmp", true, g2::rgb(10, 200, 10)},
+                         Case{"..\\Resource\\Capt", "Menu\\Outside.bmp", false, g2::rgb(200, 10, 10)},
+                         Case{"Missing", "/etc/hostname", false, 0}, Case{"Capt", "[None]", true, 0}}) {
         services.pilot = ShellPilot{"Demo", "Capt", 0, c.photo, c.rank};
         open(8);
         const g2::Bitmap& p = *shell->pilotWnd().picture();
         EXPECT_EQ(p.colourAt(30, 30) == g2::rgb(200, 180, 100), c.insignia) << c.rank;
-        EXPECT_EQ(p.colourAt(200, 40) == g2::rgb(10, 200, 10), c.photoShown) << c.photo;
-        EXPECT_NE(p.colourAt(200, 40), g2::rgb(200, 10, 10)) << c.photo;
+        if (c.photoColour) EXPECT_EQ(p.colourAt(200, 40), c.photoColour) << c.photo;
+        else EXPECT_TRUE(p.colourAt(200, 40) != g2::rgb(10, 200, 10) && p.colourAt(200, 40) != g2::rgb(200, 10, 10)) << c.photo;
         shell.reset();
     }
 }

@@ -96,6 +96,8 @@ public:
             if (!e.callsign.empty()) slots.push_back(e);
         return list(slots, out, count);
     }
+    int getLocalPlayerSide() override { return localSide; }
+    int localSide = 0;
     bool querySwitchTarget(std::string& f, int& p) override { return f = ownFormation, p = ownPosition, !f.empty(); }
     bool getSwitchTargetInfo(std::string& f) override { return f = ownFormation, !f.empty(); }
     bool setSwitchTargetFormation(int id, int& p) override {

@@ -161,7 +161,11 @@ TEST_F(ShellFrameTest, WebPageOpensOnlyInsideTheDataRoot) {
         const char* url;
         size_t opened;
     };
-    for (const Case c : {Case{"Web\\index.html", 1}, Case{"..\\..\\etc\\passwd", 0}, Case{"/etc/passwd", 0}}) {
+    // The sample layout writes the page after the root's "%s", with a separator in front.
+    ASSERT_TRUE(plat::fs::makeDirs("Menu/Web"));
+    writeText("Menu/Web/index.html", "<html></html>");
+    for (const Case c : {Case{"Web\\index.html", 1}, Case{"\\Web\\index.html", 1}, Case{"\\Web\\missing.html", 0},
+                         Case{"..\\..\\etc\\passwd", 0}, Case{"/etc/passwd", 0}}) {
         writeText("Menu/Dat/ScreenWeb.ini", std::string("[General]\r\nURL=") + c.url + "\r\n");
         clearLayoutCache();
         services.opened.clear();

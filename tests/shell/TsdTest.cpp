@@ -216,6 +216,46 @@ TEST_F(TsdTest, WaypointLegsJoinTheMarkersWithoutCrossingThem) {
     EXPECT_EQ(countPrefix(log, "marker") + countPrefix(log, "leg") + countPrefix(log, "number"), 0);
 }
 
+TEST_F(TsdTest, InASessionOnlyTheLocalSidesWaypointsAndNumbersShow) {
+    TacticalMapWnd& m = makeMap();
+    route("Austin", 0, 200000.0f, 0x00FF00);
+    route("Buick", 1, 190000.0f, 0xFF00FF);
+    for (MapWaypoint& w : plan.routes[1]) w.sideClass = 1;
+    shellFake.multiplayer = true;
+    plan.localSide = 1;  // side class 0: Austin's
+    m.redraw();
+    EXPECT_EQ(countPrefix(log, "marker"), 3);
+    for (const char* n : {"number 1 ", "number 2 ", "number 3 "}) EXPECT_EQ(countPrefix(log, n), 1) << n;
+    log.clear();
+    plan.localSide = 2;  // side class 1: Buick's
+    m.redraw();
+    EXPECT_EQ(countPrefix(log, "marker"), 3);
+    for (const char* n : {"number 1 ", "number 2 ", "number 3 "}) EXPECT_EQ(countPrefix(log, n), 1) << n;
+    shellFake.multiplayer = false;
+}
+
+TEST_F(TsdTest, TheScrollBarsKeepTheirThumbsAndMoveTheMap) {
+    TacticalMapWnd& m = makeMap();
+    TacticalMapWnd::ViewState& v = TacticalMapWnd::view();
+    m.updateScrollBars();
+    const float x = v.centreX, y = v.centreY;
+    // An arrow moves the map by a tenth of the view, a page by the view.
+    ui::send(m.window(), ui::WM_HSCROLL, ui::SB_LINEDOWN, 0);
+    EXPECT_FLOAT_EQ(v.centreX, x + v.range / 10);
+    ui::send(m.window(), ui::WM_HSCROLL, ui::SB_PAGEUP, 0);
+    EXPECT_FLOAT_EQ(v.centreX, x + v.range / 10 - v.range);
+    ui::send(m.window(), ui::WM_VSCROLL, ui::SB_LINEUP, 0);
+    EXPECT_GT(v.centreY, y);
+    // Each update leaves the thumbs where the view is, not at their minimum.
+    m.updateScrollBars();
+    m.updateScrollBars();
+    ui::ScrollInfo si;
+    si.mask = ui::SIF_ALL;
+    m.scrollBars().getInfo(ui::SB_HORZ, &si);
+    EXPECT_EQ(si.pos, int(v.centreX));
+    EXPECT_GT(si.pos, si.min);
+}
+
 TEST_F(TsdTest, TheOverlayCoversTheTerrainAndFollowsItsLayer) {
     // A red square of 2 km round (200 km, 200 km), in 100 m units, north up, over the 500 km terrain.
     g2::EmfWriter w({0, 0, 500, 500});

@@ -73,13 +73,20 @@ TEST(Gfx2dDraw, LinesSkipTheirLastPoint) {
     EXPECT_EQ(c.dc->currentPosition().x, 4);
 }
 
-TEST(Gfx2dDraw, TwoPixelPenCoversTheRowAbove) {
-    Canvas c(2);
-    c.dc->moveTo(2, 5);
-    c.dc->lineTo(6, 5);
-    EXPECT_EQ(c.at(3, 4), kPen);
-    EXPECT_EQ(c.at(3, 5), kPen);
-    EXPECT_EQ(c.at(3, 6), kBack);
+TEST(Gfx2dDraw, APenCoversItsWidthAcrossTheLine) {
+    // Rows 3 to 7 across a line along row 5: a 2 px pen takes the row above, a 3 px pen (the
+    // player's route on the map) one row on each side.
+    struct Case {
+        int width;
+        bool rows[5];
+    };
+    for (const Case& k : {Case{1, {false, false, true, false, false}}, Case{2, {false, true, true, false, false}},
+                          Case{3, {false, true, true, true, false}}}) {
+        Canvas c(k.width);
+        c.dc->moveTo(2, 5);
+        c.dc->lineTo(9, 5);
+        for (int row = 0; row < 5; ++row) EXPECT_EQ(c.at(5, 3 + row) == kPen, k.rows[row]) << k.width << " px, row " << 3 + row;
+    }
 }
 
 TEST(Gfx2dDraw, EllipseExcludesRightAndBottomEdges) {
