@@ -194,17 +194,19 @@ public:
     void setBulletStream(int32_t on) { _flight.bulletStream = on; }
     void setViewPoses(const float eye[6], const float cockpitPose[6], const float headOffsetPose[6], int32_t smokeTrails);
     void setGuidance(int32_t value) { _flight.guidance = value; }
-    // The camera manager's view name and, in camera type 19, its mode's text.
+    // The camera manager's view name and, in camera type 19, its mode's text: the two status
+    // texts the outside views print, each cut to the 80 characters a status text holds.
     void setCameraTexts(const std::string& viewName, const std::string& modeText) {
-        _viewName = viewName, _cameraModeText = modeText;
+        std::snprintf(_hud.status[0], sizeof _hud.status[0], "%s", viewName.c_str());
+        std::snprintf(_hud.status[1], sizeof _hud.status[1], "%s", modeText.c_str());
     }
     const FlightFeed& flight() const { return _flight; }
     int32_t weaponKind() const { return _weaponKind; }
     const std::array<int32_t, 3>& displayAssignment() const { return _displayAssignment; }
     int32_t designatedByte() const { return _designatedByte; }
     const char* pageName() const { return _pageName; }
-    const std::string& viewName() const { return _viewName; }
-    const std::string& cameraModeText() const { return _cameraModeText; }
+    std::string viewName() const { return _hud.status[0]; }
+    std::string cameraModeText() const { return _hud.status[1]; }
 
     // The head-up display's and the view's values, published by the player's cockpit every
     // update. Angles in radians, speeds in knots, altitudes in metres unless said feet.
@@ -459,7 +461,6 @@ private:
     int32_t _weaponKind = 0;
     std::array<int32_t, 3> _displayAssignment{};
     char _pageName[kTargetNameLength + 1] = {};
-    std::string _viewName, _cameraModeText;
 
     Hud _hud;
     std::array<Score, kScoreCount> _scores{};

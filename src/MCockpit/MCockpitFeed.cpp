@@ -341,8 +341,9 @@ void MCockpit::refreshLockWarnings() {
 
 void MCockpit::publishCameraTexts() {
     if (!cockpitSharedData || !theCameraManager) return;
-    // The cameras keep no text of their own for type 19 yet: its line stays empty.
-    cockpitSharedData->setCameraTexts(theCameraManager->getViewName(0), std::string());
+    const bool orbit = theCameraManager->getCameraType(0) == 19;
+    cockpitSharedData->setCameraTexts(theCameraManager->getViewName(0),
+                                      orbit ? std::string(theCameraManager->getOrbitLabel()) : std::string());
 }
 
 float MCockpit::closureRate(CEntity* target) const {
@@ -417,10 +418,5 @@ void MCockpit::publishHud(double time, float knots) {
     h.timeAcceleration = 1.0f;
     for (int d = 0; d < 3; ++d) h.displayPages[d] = displayPage(d);
     h.sensorPicture = theCameraManager && theCameraManager->getCameraType(1) == 10 ? 1 : 0;
-    // What the outside views print at the bottom of the screen.
-    int degrees = int(h.heading * kRadiansToDegrees) % 360;
-    if (degrees < 0) degrees += 360;
-    std::snprintf(h.status[0], sizeof h.status[0], "%d KTS  %d FT", int(knots), int(h.altitude * kFeetPerMetre));
-    std::snprintf(h.status[1], sizeof h.status[1], "HDG %03d", degrees);
     cockpitSharedData->setHud(h);
 }

@@ -1,7 +1,8 @@
 // The outside views end to end, on a real window flying Single1: the chase, action, fly-by and
 // smart views each take slot 0 with their logged names, the chase and fly-by pictures differ,
 // and the chase view sent into extra window 0 shows in the top-left corner and comes back after
-// hiding and showing all windows; every view key of the key table shows its subject.
+// hiding and showing all windows; every view key of the key table shows its subject and the
+// outside views their captions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CEntity/CEntity.h"
+#include "MBrain/CockpitDisplayData.h"
 #include "CockpitRender/RenderBridge.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
@@ -191,22 +194,26 @@ TEST(ViewsFlight, ViewCommandsShowTheirViewsAndTheExtraWindow) {
 TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     const std::string root = prepareRun({"/f", "Single1.pms"});
-    // The view rows of the key table: its name and the view command it posts.
+    // The view rows of the key table: its name, the view command it posts and the start of the
+    // caption the view prints at the bottom left (none in the views with a cockpit or a HUD). The
+    // threat view names an incoming missile when one closes, and with no threat at all it refuses
+    // and the target view before it stays.
     struct View {
         const char* key;
         int command;
-    } const views[] = {{"Radar Target View (F3)", 11},
-                       {"Player-Threat View (F4)", 26},
-                       {"Player-Wingman view (F5)", 25},
-                       {"Player-Radar Target View", 28},
-                       {"Arcade View (F6)", 7},
-                       {"Flyby View (F7)", 21},
-                       {"Toggle Chase Views (F8)", 6},
-                       {"Weapon View (F9)", 30},
-                       {"Action View (F10)", 34},
-                       {"Orbit View (F11)", 31},
-                       {"External Front View (F12)", 32},
-                       {"Padlock Wingman", 27}};
+        const char* caption;
+    } const views[] = {{"Radar Target View (F3)", 11, "Target view"},
+                       {"Player-Threat View (F4)", 26, "Player and threat|Incoming missile on player|Target view"},
+                       {"Player-Wingman view (F5)", 25, nullptr},
+                       {"Player-Radar Target View", 28, "Player to target"},
+                       {"Arcade View (F6)", 7, nullptr},
+                       {"Flyby View (F7)", 21, "Fly-by view"},
+                       {"Toggle Chase Views (F8)", 6, "Chase view"},
+                       {"Weapon View (F9)", 30, "Weapon view"},
+                       {"Action View (F10)", 34, "Auto view"},
+                       {"Orbit View (F11)", 31, nullptr},
+                       {"External Front View (F12)", 32, "Front view"},
+                       {"Padlock Wingman", 27, "Player and wingman"}};
     constexpr int kViews = int(sizeof views / sizeof views[0]);
     struct Seen {
         int type = -1;
@@ -214,7 +221,8 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
         int x = 0, y = 0;
         bool inside = false;  // the eye sits in the subject: the view ahead of it is checked
         int rect[4] = {0, 0, 0, 0};
-        std::string picture;
+        int viewMode = 0;
+        std::string caption, picture;
     };
     std::vector<Seen> seen(static_cast<size_t>(kViews));
     int stage = -1, passes = 0;
@@ -265,6 +273,7 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
                 float depth = 0;
                 s.projected = theCLTgenAPI->worldToScreen(v.scene, p.x, p.y, p.z, s.x, s.y, depth) && depth > 0;
             }
+            if (cockpitSharedData) s.viewMode = cockpitSharedData->hud().viewMode, s.caption = cockpitSharedData->viewName();
             if (bridge.saveScreenshot()) s.picture = readFile(root + "/" + bridge.lastScreenshot());
             if (++stage < kViews) {
                 post(33, views[stage].command, 0);
@@ -305,6 +314,27 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
             }
         EXPECT_GT(light, 20.0) << "black around the subject";
         EXPECT_GE(standing, 1) << "one colour around the subject at " << x << "," << y;
+        // The caption: the view's name as published, and the HUD's green drawn where it prints
+        // (left at a tenth of the height above the bottom, the digit font's 2.5 % high).
+        if (views[i].caption) {
+            bool named = false;
+            for (std::string_view rest = views[i].caption; !rest.empty() && !named;) {
+                const size_t bar = std::min(rest.find('|'), rest.size());
+                named = s.caption.rfind(std::string(rest.substr(0, bar)), 0) == 0;
+                rest.remove_prefix(std::min(bar + 1, rest.size()));
+            }
+            EXPECT_TRUE(named) << "caption \"" << s.caption << "\"";
+            EXPECT_NE(s.viewMode, 1);
+            const int top = int(0.9f * float(p.height)), bottom = top + p.height * 4 / 100;
+            int green = 0;
+            for (int j = top; j < bottom; ++j)
+                for (int u = 10; u < 10 + p.width / 4; ++u) {
+                    double px[3];
+                    p.mean(u, j, u + 1, j + 1, px);
+                    green += px[1] >= 100 && px[0] < 70 && px[2] < 70;
+                }
+            EXPECT_GE(green, 20) << "no caption drawn at 10," << top;
+        }
         if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failures) {
             const fs::path keep = fs::temp_directory_path() / ("views_flight_" + std::to_string(views[i].command) + ".bmp");
             std::ofstream(keep, std::ios::binary) << s.picture;
