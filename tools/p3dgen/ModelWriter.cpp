@@ -215,9 +215,11 @@ std::string writeText(const Model& m) {
             char head[32];
             std::snprintf(head, sizeof head, "GROUP%03zu", i);
             const float* d = g.diffuse;
-            // Specular, ambient (a darker diffuse), diffuse, opacity, self-illumination, gloss.
-            s += std::string(head) + "\r\n0.3 0.3 0.3 1  " + number(d[0] * 0.6f) + " " + number(d[1] * 0.6f) + " " +
-                 number(d[2] * 0.6f) + " 1  " + number(d[0]) + " " + number(d[1]) + " " + number(d[2]) + " 1  " +
+            // Specular, ambient, diffuse, opacity, self-illumination, gloss. The ambient is the
+            // diffuse, as modelling tools keep them locked: the renderer's ambient light is already
+            // less than half the sun's, and a darker ambient left the shadowed side near black.
+            s += std::string(head) + "\r\n0.3 0.3 0.3 1  " + number(d[0]) + " " + number(d[1]) + " " +
+                 number(d[2]) + " 1  " + number(d[0]) + " " + number(d[1]) + " " + number(d[2]) + " 1  " +
                  number(g.opacity) + "  " + number(g.self) + " " + number(g.gloss) + "  " +
                  (g.twoSided ? "1 " : "0 ") + g.texture + "\r\n";
             s += std::to_string(g.vertices.size() / 8) + "\r\n";
@@ -252,7 +254,7 @@ std::string writeBinary(const Model& m) {
         for (const Group& g : o.groups) {
             std::string h;
             const float* d = g.diffuse;
-            const float head[15] = {0.3f, 0.3f, 0.3f, 1, d[0] * 0.6f, d[1] * 0.6f, d[2] * 0.6f, 1,
+            const float head[15] = {0.3f, 0.3f, 0.3f, 1, d[0], d[1], d[2], 1,
                                     d[0], d[1],  d[2], 1, g.opacity, g.gloss, g.self};
             for (float v : head) lef(h, v);
             std::string tex = g.texture.substr(0, 255);
