@@ -111,6 +111,7 @@ TEST_F(SceneGoldenTest, TheMorningSunShinesWhereItProjects) {
 }
 
 TEST_F(SceneGoldenTest, AMostlyCloudyMorning) { shoot("clouds", 10u * 3600u * 1000u); }
+TEST_F(SceneGoldenTest, TheCloudsAfterSunset) { shoot("dusk", 20u * 3600u * 1000u); }
 
 // Fire, smoke, a ground flame, a splash, a trail, an afterburner and tracers, half a second on.
 // The F16 carrying Single1's missiles with its gear and flaps down.

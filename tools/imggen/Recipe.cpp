@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "platform/crt.h"
 
@@ -195,6 +196,55 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
                     put(img, x, f * side + y, uint32_t(std::lround(alpha * 255.0f)) << 24 | (c1 & 0xFFFFFF));
                 }
         }
+    } else if (op == "cumulus") {
+        // One cumulus heap: rounded lobes that rise from a flatter base, their edges frayed by
+        // noise, lit white on top and a soft grey underneath. A puff of clouds draws five of
+        // these side by side, so a plain disc read as a row of grey balls.
+        uint32_t seed = 0;
+        if (!(in >> seed)) return why = "cumulus needs a seed", false;
+        Lcg g{seed};
+        const float side = float(img.width);
+        struct Lobe {
+            float x, y, r;
+        };
+        std::vector<Lobe> lobes;
+        // A base row of wide lobes, a middle row and a crown, each placed with some jitter.
+        const float rows[3][3] = {{0.68f, 0.19f, 5}, {0.52f, 0.17f, 3}, {0.36f, 0.15f, 2}};
+        for (const auto& row : rows) {
+            const int n = int(row[2]);
+            for (int i = 0; i < n; ++i) {
+                const float spread = 0.62f - 0.12f * float(&row - rows);
+                const float x = 0.5f + spread * ((float(i) + 0.5f) / float(n) - 0.5f) + 0.04f * (float(g.next() % 100) / 100.0f - 0.5f);
+                const float y = row[0] + 0.05f * (float(g.next() % 100) / 100.0f - 0.5f);
+                lobes.push_back({x * side, y * side, row[1] * side * (0.85f + 0.3f * float(g.next() % 100) / 100.0f)});
+            }
+        }
+        float lattice[8][8];
+        for (auto& r : lattice)
+            for (float& v : r) v = float(g.next()) / 32767.0f;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                float cover = 0;
+                for (const Lobe& l : lobes) {
+                    const float d = std::hypot(px - l.x, py - l.y) / l.r;
+                    cover = std::max(cover, 1.0f - d);
+                }
+                // The underside fades out, so the five heaps of a puff blend where they overlap.
+                const float b = std::clamp((0.9f * side - py) / (0.25f * side), 0.0f, 1.0f);
+                const float base = b * b * (3.0f - 2.0f * b);
+                const float fx = px / side * 7.0f, fy = py / side * 7.0f;
+                const int ix = std::min(int(fx), 6), iy = std::min(int(fy), 6);
+                const float tx = fx - float(ix), ty = fy - float(iy);
+                const float top = lattice[iy][ix] + (lattice[iy][ix + 1] - lattice[iy][ix]) * tx;
+                const float bottom = lattice[iy + 1][ix] + (lattice[iy + 1][ix + 1] - lattice[iy + 1][ix]) * tx;
+                const float noise = top + (bottom - top) * ty;
+                const float a = std::clamp((cover * 2.2f - 0.1f + 0.45f * (noise - 0.5f)) * base, 0.0f, 1.0f);
+                // Light from above: white crowns, a grey of about 0.85 at the base.
+                const float shade = std::clamp(1.0f - 0.25f * (py / side - 0.3f), 0.85f, 1.0f);
+                const uint32_t v = uint32_t(std::lround(shade * 255.0f));
+                put(img, x, y, uint32_t(std::lround(a * 235.0f)) << 24 | v << 16 | v << 8 | v);
+            }
     } else if (op == "flare") {
         // A lens-flare strip of four frames: the sun's disc, a wide halo, four ghosts (one disc
         // or ring per quarter, each drawn on its own) and a ring.
