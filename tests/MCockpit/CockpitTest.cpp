@@ -552,6 +552,30 @@ TEST(CockpitText, ColoursAndWrapping) {
     EXPECT_EQ(lines.addWrappedText("z", 5), 0);
 }
 
+// The outside views print the view's name on the left and, in the orbit view only, the orbit's
+// azimuth on the right: the display data's two status texts, a long name cut to 80 characters.
+TEST(CockpitText, TheViewsCaptionsAreTheStatusTexts) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, GameEvent::MissionStart);
+    s.advance(0.1);
+    theCameraManager->switchCamera(19, a, s.now(), 0, 0, true);
+    theCameraManager->appendViewName("Orbit view", 0);
+    s.advance(0.1);
+    ASSERT_TRUE(a->cp().update());
+    const CockpitDisplayData::Hud& h = s.display.hud();
+    EXPECT_STREQ(h.status[0], "Orbit view");
+    ASSERT_NE(theCameraManager->getOrbitLabel()[0], '\0');
+    EXPECT_STREQ(h.status[1], theCameraManager->getOrbitLabel());
+    theCameraManager->switchCamera(15, a, s.now(), 0, 0, true);
+    const std::string longName(100, 'n');
+    theCameraManager->appendViewName(longName.c_str(), 0);
+    s.advance(0.1);
+    ASSERT_TRUE(a->cp().update());
+    EXPECT_EQ(std::string(s.display.hud().status[0]), longName.substr(0, 80));
+    EXPECT_STREQ(s.display.hud().status[1], "");
+}
+
 TEST(CockpitText, CheatsAndTheSecondMultiplayerLock) {
     S s;
     CockpitAircraft* a = s.add(100, true);
