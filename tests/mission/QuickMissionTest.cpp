@@ -19,6 +19,7 @@
 #include "mission/QuickMissionGenerator.h"
 #include "platform/crt.h"
 #include "platform/fs.h"
+#include "support/KillWhileWriting.h"
 #include "tables/TablesManager.h"
 
 namespace fs = std::filesystem;
@@ -667,3 +668,38 @@ TEST_F(LoadoutTest, PlanningListsStationsOptionsAndBalance) {
 }
 
 }  // namespace
+
+// --- Saves killed at random moments -----------------------------------------------------------
+
+namespace {
+void expectOldOrNew(const KillOutcome& o) {
+    ASSERT_GE(o.torn, 0) << o.firstTorn;
+    EXPECT_EQ(o.torn, 0) << "first torn file: " << o.firstTorn;
+    EXPECT_GE(o.rounds, 50);
+    EXPECT_GT(o.seen[0], 0);
+    EXPECT_GT(o.seen[1], 0);
+    std::printf("%d kills, %d/%d old/new, %d torn; a save takes %ld us\n", o.rounds, o.seen[0], o.seen[1], o.torn, o.writeUs);
+}
+}  // namespace
+
+TEST_F(QuickMissionTest, AQuickMissionSaveKilledLeavesTheOldFileOrTheNew) {
+    startWithSampleData();
+    ASSERT_TRUE(g->writeFlight(flight("AUSTIN", 1)));
+    const std::string path = tree.run + "/Killed.pms";
+    auto save = [&](int v) {
+        QuickMissionSettings s = settings();
+        s.startTime = v ? 43200 : 21600;
+        s.missionVar1 = v ? 5 : 9;
+        return g->writeSettings(s) && g->saveMissionFile(path);
+    };
+    expectOldOrNew(killWhileWriting(path, save, 1000, 3.0, 5));
+    EXPECT_EQ(temporariesAfterTheNextSave(path, save), 0);
+}
+
+TEST_F(LoadoutTest, ALoadoutSaveKilledLeavesTheOldFileOrTheNew) {
+    loadFourShip();
+    const std::string path = tree.run + "/Resource/Loadouts/F16/Killed.ldt";
+    auto save = [&](int v) { return lm->setStation(2, v ? 2 : 1, "MK82") && lm->saveFile(path); };
+    expectOldOrNew(killWhileWriting(path, save, 1000, 3.0, 9));
+    EXPECT_EQ(temporariesAfterTheNextSave(path, save), 0);
+}

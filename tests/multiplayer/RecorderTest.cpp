@@ -53,6 +53,7 @@
 #include "platform/fs.h"
 #include "platform/le.h"
 #include "platform/time.h"
+#include "support/KillWhileWriting.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -1120,3 +1121,33 @@ TEST_F(Harness, TheDumpToolWritesARecordingBackByteForByte) {
     EXPECT_NE(readAll(listing).find("does not frame"), std::string::npos) << readAll(listing);
 }
 
+
+// Killed at random moments while it records and completes a recording over an earlier one,
+// the recorder leaves the earlier file or the new one, whole, never a torn one.
+TEST_F(Harness, AKilledRecorderLeavesTheEarlierRecordingOrTheNewOne) {
+    const std::string path = scratch("killed.rec");
+    auto record = [&](int v) {
+        startClock();
+        recorder->setRecordNextMission(true);
+        if (!recorder->startRecording(path)) return false;
+        recorder->writeMarker(0);
+        for (int k = 1; k <= 20 + 40 * v; ++k) {
+            clockTo(2.0 * k);
+            recorder->missionTrack().writeMessage(lit(uint32_t(k + 100 * v)), 2.0 * k);
+        }
+        const bool stopped = recorder->stop();
+        handler->stop();
+        return stopped;
+    };
+    const KillOutcome o = killWhileWriting(path, record, 1000, 3.0, 11);
+    ASSERT_GE(o.torn, 0) << o.firstTorn;
+    EXPECT_EQ(o.torn, 0) << "first torn file: " << o.firstTorn;
+    EXPECT_GE(o.rounds, 50);
+    EXPECT_GT(o.seen[0], 0);
+    EXPECT_GT(o.seen[1], 0);
+    std::printf("%d kills, %d/%d old/new, %d torn; a recording takes %ld us\n", o.rounds, o.seen[0], o.seen[1], o.torn,
+                o.writeUs);
+    // What is left opens.
+    std::string mission;
+    EXPECT_TRUE(recorder->openRecording(path, mission)) << recorder->openProblem();
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include "PlatformTestUtil.h"
 #include "platform/fs.h"
 #include "platform/sys.h"
+#include "support/KillWhileWriting.h"
 
 using namespace plat;
 
@@ -238,4 +240,37 @@ TEST_F(FsTree, AnAtomicWriteRemovesItsTargetsStaleTemporaries) {
     for (auto& e : std::filesystem::directory_iterator(t.path("Work")))
         if (e.path().filename().string().rfind(".Camera.ini.", 0) == 0) ++hidden;
     EXPECT_EQ(hidden, 2u);  // the live one and the foreign name; the write left none of its own
+}
+
+// Killed at random moments, a write through a temporary leaves the old or the new file; the
+// same kills of a plain rewrite in place tear it, which shows the kills land inside writes.
+TEST_F(FsTree, AKilledAtomicWriteLeavesTheOldOrTheNewFileAndAPlainRewriteDoesNot) {
+    // Some 64 KB per version, written in 4 KB pieces by the plain rewrite.
+    std::string versions[2];
+    for (int v = 0; v < 2; ++v)
+        for (int i = 0; versions[v].size() < 65536; ++i) versions[v] += "line " + std::to_string(i * (v + 1)) + "\r\n";
+    const std::string path = t.path("Work/Pilot.ini");
+    auto atomic = [&](int v) { return fs::writeFileAtomic(path, versions[v]); };
+    auto inPlace = [&](int v) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        bool ok = true;
+        for (size_t at = 0; ok && at < versions[v].size(); at += 4096) {
+            ok = std::fwrite(versions[v].data() + at, 1, std::min<size_t>(4096, versions[v].size() - at), f) > 0;
+            ok = ok && std::fflush(f) == 0;
+        }
+        return std::fclose(f) == 0 && ok;
+    };
+    const KillOutcome plain = killWhileWriting(path, inPlace, 100, 2.0);
+    ASSERT_GE(plain.torn, 0) << plain.firstTorn;
+    EXPECT_GT(plain.torn, 0) << "no kill of " << plain.rounds << " landed inside a plain rewrite";
+    const KillOutcome safe = killWhileWriting(path, atomic, 1000, 3.0, 3);
+    ASSERT_GE(safe.torn, 0) << safe.firstTorn;
+    EXPECT_EQ(safe.torn, 0) << "first torn file: " << safe.firstTorn;
+    EXPECT_GE(safe.rounds, 50);
+    EXPECT_GT(safe.seen[0], 0);
+    EXPECT_GT(safe.seen[1], 0);
+    std::printf("plain rewrite: %d of %d kills tore the file; atomic write: %d of %d\n", plain.torn, plain.rounds,
+                safe.torn, safe.rounds);
+    EXPECT_EQ(temporariesAfterTheNextSave(path, atomic), 0);
 }

@@ -1,0 +1,106 @@
+#pragma once
+// A writer killed at random moments: a forked copy of the test writes two versions of a file in
+// turn until SIGKILL stops it, and the file it leaves must be one of the two, whole. A program
+// that dies mid-save (a crash, a kill, a power-off of the process) must leave the player's file
+// readable; only a temporary file written beside it and renamed over it does.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "platform/fs.h"
+
+struct KillOutcome {
+    int rounds = 0;      // kills made
+    int torn = 0;        // files found neither version, or missing
+    int seen[2] = {};    // rounds that found each version
+    long writeUs = 0;    // one write's time before the kills
+    std::string firstTorn;
+};
+
+inline bool readWhole(const std::string& path, std::string& out) {
+    out.clear();
+    return plat::fs::readFile(path, out);
+}
+
+// write(v) writes version v (0 or 1) of `path` and returns once it is saved. Before the kills
+// each version is written here once and read back as the bytes a whole file holds; then up to
+// `rounds` times a child writes 0, 1, 0, 1, ... and is killed after a random wait of up to a few
+// writes' time. Stops early when `budgetSeconds` have passed.
+inline KillOutcome killWhileWriting(const std::string& path, const std::function<bool(int)>& write, int rounds,
+                                    double budgetSeconds, unsigned seed = 1) {
+    KillOutcome out;
+    std::string versions[2];
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    for (int v : {0, 1, 0}) {
+        if (!write(v) || !readWhole(path, versions[v])) {
+            out.torn = -1;
+            out.firstTorn = "version " + std::to_string(v) + " could not be written";
+            return out;
+        }
+    }
+    if (versions[0] == versions[1]) {
+        out.torn = -1;
+        out.firstTorn = "the two versions are the same bytes";
+        return out;
+    }
+    // Three writes took this long: a wait of up to three writes' time (and the child's start)
+    // lands as often inside a write as between two.
+    const auto perWrite = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count() / 3;
+    out.writeUs = long(perWrite);
+    const int maxWaitUs = int(perWrite * 3 + 300);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> wait(0, maxWaitUs);
+    const auto budget = std::chrono::duration<double>(budgetSeconds);
+    std::fflush(nullptr);
+    while (out.rounds < rounds && Clock::now() - t0 < budget) {
+        const pid_t child = ::fork();
+        if (child < 0) break;
+        if (child == 0) {
+            for (int v = 1;; v ^= 1)
+                if (!write(v)) ::_exit(3);
+        }
+        ::usleep(useconds_t(wait(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ++out.rounds;
+        std::string now;
+        const bool read = readWhole(path, now);
+        if (read && now == versions[0]) ++out.seen[0];
+        else if (read && now == versions[1]) ++out.seen[1];
+        else if (out.torn++ == 0)
+            out.firstTorn = read ? std::to_string(now.size()) + " bytes, not " + std::to_string(versions[0].size()) +
+                                       " or " + std::to_string(versions[1].size())
+                                 : std::string("no file");
+        // A child that ended by itself could not write at all.
+        if (WIFEXITED(status)) {
+            out.torn = -1;
+            out.firstTorn = "the writer failed in the child";
+            return out;
+        }
+    }
+    return out;
+}
+
+// Hidden temporaries of `name` left in `folder` (".<name>.<pid>.XXXXXX").
+inline int leftTemporaries(const std::string& folder, const std::string& name) {
+    int n = 0;
+    for (const std::string& f : plat::fs::findFiles(folder + "/." + name + ".*")) n += !f.empty();
+    return n;
+}
+
+// The temporaries of `path` a last kill may have left, counted after one more save: that save
+// removes them (-1 when it fails).
+inline int temporariesAfterTheNextSave(const std::string& path, const std::function<bool(int)>& write) {
+    if (!write(1)) return -1;
+    const std::string resolved = plat::fs::resolve(path);
+    const size_t cut = resolved.find_last_of('/');
+    return cut == std::string::npos ? -1 : leftTemporaries(resolved.substr(0, cut), resolved.substr(cut + 1));
+}
