@@ -1,4 +1,5 @@
 #include "platform/log.h"
+#include "platform/log_limited.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -199,6 +200,8 @@ void setCapture(std::function<void(Level, const std::string&)> capture) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.m);
     s.capture = std::move(capture);
+    // A capture (a test's view of the log) begins with no kind held back.
+    forgetLimitedKinds();
     g_fileOrCapture = s.file || s.capture;
 }
 

@@ -18,6 +18,7 @@
 #include "multiplayer/NetMessageRouter.h"
 #include "multiplayer/StatusMessages.h"
 #include "platform/log.h"
+#include "platform/log_limited.h"
 
 namespace {
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
@@ -71,8 +72,9 @@ void EntityNetControl::send(NetMessage* message, double) {
 }
 
 void EntityNetControl::refuse(int kind, int sender) const {
-    plat::log::warning("entity message %d about %08x from player %d refused: the sender is not entitled to it", kind,
-                       packedOf(_owner), sender);
+    plat::log::warningLimited("entity " + std::to_string(kind),
+                              "entity message %d about %08x from player %d refused: the sender is not entitled to it", kind,
+                              packedOf(_owner), sender);
 }
 
 bool EntityNetControl::handleMessage(BitPackBuffer& stream, int kind, int sender) {

@@ -23,10 +23,13 @@
 #include "multiplayer/NetMessageRouter.h"
 #include "multiplayer/WaypointEditMessage.h"
 #include "platform/log.h"
+#include "platform/log_limited.h"
 
 namespace {
 bool refuse(int typeId, int detail, int sender, const char* why) {
-    plat::log::warning("game message %d (%d) from player %d refused: %s", typeId, detail, sender, why);
+    // A peer can send the same forgery by the thousand: one line a second for each.
+    plat::log::warningLimited("game " + std::to_string(typeId) + "/" + std::to_string(detail) + " " + why,
+                              "game message %d (%d) from player %d refused: %s", typeId, detail, sender, why);
     return false;
 }
 

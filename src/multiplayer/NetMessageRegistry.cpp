@@ -11,6 +11,7 @@
 #include "multiplayer/TextMessages.h"
 #include "multiplayer/WeaponMessages.h"
 #include "platform/log.h"
+#include "platform/log_limited.h"
 
 namespace {
 std::unique_ptr<NetMessageRegistry>& single() {
@@ -111,8 +112,9 @@ NetMessage* NetMessageRegistry::encode(const GameEventRecord& event) {
 NetMessage* NetMessageRegistry::readInto(NetMessage* target, BitPackBuffer& buffer) {
     if (!target) return nullptr;
     if (!target->read(buffer)) {
-        plat::log::warning("game message %d dropped: its %d bytes do not hold the message", target->messageId(),
-                           buffer.capacityBytes());
+        plat::log::warningLimited("short " + std::to_string(target->messageId()),
+                                  "game message %d dropped: its %d bytes do not hold the message", target->messageId(),
+                                  buffer.capacityBytes());
         buffer.rewind();
         return nullptr;
     }

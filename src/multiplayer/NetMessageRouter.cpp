@@ -18,6 +18,7 @@
 #include "multiplayer/NetMessageRegistry.h"
 #include "multiplayer/TextMessages.h"
 #include "platform/log.h"
+#include "platform/log_limited.h"
 
 NetMessageRouter* theNetMessageRouter = nullptr;
 
@@ -189,7 +190,7 @@ void NetMessageRouter::receive(const uint8_t* bytes, int length, int sender) {
         break;
     case RouteWindow:
         // A peer's window message never reaches a window.
-        plat::log::warning("window message from player %d dropped", sender);
+        plat::log::warningLimited("window", "window message from player %d dropped", sender);
         ++_dropped;
         break;
     default: ++_dropped; break;

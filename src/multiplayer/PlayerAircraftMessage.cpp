@@ -15,6 +15,7 @@
 #include "multiplayer/StatusMessages.h"
 #include "mission/MissionLoader.h"
 #include "platform/log.h"
+#include "platform/log_limited.h"
 
 namespace {
 constexpr float kAngleScale = 22.628452f;
@@ -94,13 +95,13 @@ int PlayerAircraftMessage::apply() {
         const auto& seats = mp->seats();
         auto it = seats.find(from);
         if (int(_owner) != from || it == seats.end() || it->second.name != _name.c_str()) {
-            plat::log::warning("game message 6 from player %d refused: not his seat's aircraft", from);
+            plat::log::warningLimited("aircraft seat", "game message 6 from player %d refused: not his seat's aircraft", from);
             return 0;
         }
     }
     if (theMissionLoader && !theMissionLoader->baseObjects().count(_name.c_str())) {
-        plat::log::warning("game message 6 from player %d refused: \"%s\" is no base object of the mission", from,
-                           _name.c_str());
+        plat::log::warningLimited("aircraft type", "game message 6 from player %d refused: \"%s\" is no base object of the mission",
+                                  from, _name.c_str());
         return 0;
     }
     mp->createRemoteAircraft(*this);

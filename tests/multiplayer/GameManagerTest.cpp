@@ -38,6 +38,7 @@
 #include "multiplayer/NetMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "platform/log.h"
+#include "platform/time.h"
 #include "tests/support/RunningMission.h"
 
 namespace {
@@ -598,6 +599,33 @@ TEST_F(Hub, LobbyNoticesReachTheShellAsWords) {
     EXPECT_EQ(r.seen, (std::vector<W>{W{MultiplayerGameManager::kLobbyNotice, 14, 0},
                                       W{MultiplayerGameManager::kLobbyRelay1, 1509, 8},
                                       W{MultiplayerGameManager::kLobbyRelay1 + 1, 1108, 3}}));
+}
+
+// A flood of one forgery is one refusal line a second at the host, the held-back ones counted
+// in the next; every copy is still refused.
+TEST_F(Hub, AFloodOfOneForgeryIsOneLineASecond) {
+    session(3);
+    plat::time::useVirtualClock(true);
+    auto flood = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ControlMessage score(22, 2, 99, 0, 1);
+            deliver(1, score, 3);
+        }
+    };
+    auto refusals = [&] {
+        int n = 0;
+        for (const std::string& l : lines) n += l.find("(22) from player 3 refused") != std::string::npos;
+        return n;
+    };
+    lines.clear();
+    flood(2000);
+    EXPECT_EQ(refusals(), 1);
+    plat::time::advanceVirtualMs(1000);
+    flood(1);
+    EXPECT_EQ(refusals(), 2);
+    EXPECT_TRUE(logged("(1999 more like it held back)"));
+    EXPECT_EQ(m(1).playerKills(2), 0);
+    plat::time::useVirtualClock(false);
 }
 
 // Each command only the host may send, from the host and from player 3; and what a player may

@@ -9,6 +9,8 @@
 
 #include "platform/dbg.h"
 #include "platform/log.h"
+#include "platform/log_limited.h"
+#include "platform/time.h"
 
 namespace lg = plat::log;
 
@@ -148,3 +150,25 @@ TEST_F(LogFile, ThePlayersLogIsBesideTheProgramOrInTheStateFolder) {
 }
 
 }  // namespace
+
+// A kind is said at most once a second, whatever the number of calls; the held-back lines are
+// counted into its next line, and other kinds are not held back by it.
+TEST(LogLimited, AKindIsSaidOnceASecondWithTheLinesHeldBackCounted) {
+    std::vector<std::string> lines;
+    plat::time::useVirtualClock(true);
+    lg::setCapture([&](lg::Level, const std::string& t) { lines.push_back(t); });
+    for (int i = 0; i < 1000; ++i) lg::warningLimited("forged 5", "forgery %d refused", i);
+    lg::warningLimited("forged 6", "another kind");
+    plat::time::advanceVirtualMs(999);
+    lg::warningLimited("forged 5", "forgery %d refused", 1000);
+    plat::time::advanceVirtualMs(1);
+    lg::warningLimited("forged 5", "forgery %d refused", 1001);
+    lg::warningLimited("forged 5", "forgery %d refused", 1002);
+    plat::time::advanceVirtualMs(5000);
+    lg::warningLimited("forged 5", "forgery %d refused", 1003);
+    lg::setCapture({});
+    plat::time::useVirtualClock(false);
+    EXPECT_EQ(lines, (std::vector<std::string>{"forgery 0 refused", "another kind",
+                                               "forgery 1001 refused (1000 more like it held back)",
+                                               "forgery 1003 refused (1 more like it held back)"}));
+}

@@ -1,7 +1,7 @@
 // vexa_mpnode: one player of a multiplayer game without a window, on a loopback address.
 //   vexa_mpnode --bind A (--host NAME | --join ADDR) [--root DIR] [--name N] [--side Blue|Green]
 //               [--mission M] [--players P] [--limits L] [--minutes X] [--dump FILE]
-//               [--fly orbit[:R]] [--fire MIN] [--hostile MIN]
+//               [--fly orbit[:R]] [--fire MIN] [--hostile MIN] [--record]
 // The program's session and frame without the window: the simulation, the session thread and
 // the game manager of the run tree DIR (default: the working folder). The host launches once P
 // players are in, sets both side limits to L and selects the mission once every side is
@@ -11,7 +11,13 @@
 // from minute MIN. The dump holds, every 10 s of simulation time, every seat's aircraft
 // (master, seat, control and life status, pose) and the scores, every 10 s of wall time each
 // player's number, name and side and the game's flags, and these once more ("t=end") when the
-// game ends. A hostile node sends forgeries from minute MIN of its flight. The host ends the
+// game ends. A hostile node sends forgeries from minute MIN of its flight and every 10 s after:
+// commands only the host gives, other players' seats, scores and aircraft, fields out of range
+// and frames cut short; 20 s in it floods the host with 10,000 of them a second for 10 s
+// ("flood from <ms> to <ms>"). Every node says its resident memory each minute of its flight
+// ("memory minute=M rss=KB"); the host its frames' times each second ("frames at=<ms> ..."),
+// the pass of network, game and simulation without the wait. With --record the host records
+// the flight into resource\recorder\lastMission.rec ("recorded ..."). The host ends the
 // game after X minutes of flight; everyone then leaves, printing its share of a processor and
 // its bytes per second over the flight ("figures ..."). A joiner the host refuses prints why
 // ("join refused: ...") and ends, or joins again when the host was taking in another player.
@@ -53,12 +59,14 @@
 #include "mission/MissionLoader.h"
 #include "multiplayer/EntityStateMessages.h"
 #include "multiplayer/GameManagerMessages.h"
+#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MultiplayerSessionLink.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "multiplayer/PlayerAircraftMessage.h"
 #include "multiplayer/StatusMessages.h"
 #include "multiplayer/WindowMessage.h"
+#include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/log.h"
 #include "platform/net.h"
@@ -69,7 +77,7 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: vexa_mpnode --bind A (--host NAME | --join ADDR) [--name N] [--side Blue|Green] "
                          "[--root DIR] [--mission M] [--players P] [--limits L] [--minutes X] [--dump FILE] "
-                         "[--fly orbit[:R]] [--fire MIN] [--hostile MIN]\n");
+                         "[--fly orbit[:R]] [--fire MIN] [--hostile MIN] [--record]\n");
     return 2;
 }
 
@@ -223,6 +231,86 @@ void forge(PlayerChannelSet& channels, const MultiplayerGameManager& game) {
     t.writeInt5(uint32_t(self)).writeBool(0).writeInt6(GameTextMessage::kTypeId);
     t.writeInt16(GameTextMessage::kChat).writeInt16(0xFFFF).writeInt16(0x4141);
     channels.sendEncoded(t.data(), t.byteLength(), 17, 1);
+    // Fields out of range: a command past the table, a seat and a player that do not exist, a
+    // text kind of no meaning, poses and damage no aircraft can have, for every other seat.
+    ControlMessage past(250, 0, 0, 0, 17), noSeat(31, self, 0x7FFF, 0, 1), noPlayer(22, 31, 1, 0, 1);
+    for (ControlMessage* m : {&past, &noSeat, &noPlayer}) sendMsg(*m, self);
+    GameTextMessage odd(0x7FFF, 17, "Nonsense", 31);
+    sendMsg(odd, self);
+    for (const auto& [key, s] : game.seats()) {
+        if (s.player == self || !s.entityId) continue;
+        EntityStateMessage far;
+        far.setEntityId(s.entityId);
+        far.setState(1.0e30f, -1.0e30f, std::nanf(""), 1.0e9f, -1.0e9f, 0.0f, 1.0e12);
+        sendMsg(far, self);
+        DamageMessage ruin(s.entityId, 1.0e9f, 255, s.entityId);
+        sendMsg(ruin, self);
+    }
+    // Frames cut short: a state message without its tail, a header alone, a single byte.
+    if (!game.seats().empty()) {
+        EntityStateMessage pose;
+        pose.setEntityId(game.seats().begin()->second.entityId);
+        pose.setState(1000.0f, 1000.0f, 100.0f, 0.0f, 0.0f, 0.0f, 0.0);
+        pose.setSender(self);
+        BitPackBuffer b;
+        pose.write(b);
+        for (int cut : {b.byteLength() / 2, 2, 1})
+            if (cut > 0 && cut < b.byteLength()) channels.sendEncoded(b.data(), cut, 17, 1);
+    }
+}
+
+// One message of the flood to the host: forgeries of the kinds above in turn.
+void floodOne(PlayerChannelSet& channels, const MultiplayerGameManager& game, int k) {
+    const int self = game.localPlayer();
+    BitPackBuffer b;
+    switch (k % 4) {
+    case 0: {
+        ControlMessage m(22, self == 2 ? 4 : 2, 99, 0, 1);
+        m.setSender(self);
+        m.write(b);
+        break;
+    }
+    case 1: {
+        ControlMessage m(9, 0, 0, 0, 1);
+        m.setSender(self);
+        m.write(b);
+        break;
+    }
+    default: {
+        uint32_t id = 0;
+        for (const auto& [key, s] : game.seats())
+            if (s.player != self && s.entityId) id = s.entityId;
+        EntityStateMessage pose;
+        pose.setEntityId(id);
+        pose.setState(1000.0f, 1000.0f, 100.0f, 0.0f, 0.0f, 0.0f, 0.0);
+        pose.setSender(self);
+        pose.write(b);
+        if (k % 4 == 3) {  // cut short
+            channels.sendEncoded(b.data(), std::max(1, b.byteLength() / 2), 1, 1);
+            return;
+        }
+        break;
+    }
+    }
+    channels.sendEncoded(b.data(), b.byteLength(), 1, 1);
+}
+
+// The resident memory of this process in kB (0 when unknown).
+long residentKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+    std::fclose(f);
+    return kb;
+}
+
+long long epochMs() {
+    return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // The bytes this machine's channels have sent and received.
@@ -266,6 +354,7 @@ int main(int argc, char** argv) {
     std::string name = "Pilot", side = "Blue", mission = "Multi16", fly;
     int players = 2, limits = 8;
     double minutes = 1.0, hostile = -1.0, fire = -1.0;
+    bool record = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -283,6 +372,7 @@ int main(int argc, char** argv) {
         else if (a == "--fly" && more) fly = argv[++i];
         else if (a == "--fire" && more) fire = std::atof(argv[++i]);
         else if (a == "--hostile" && more) hostile = std::atof(argv[++i]);
+        else if (a == "--record") record = true;
         else return usage();
     }
     float orbitRadius = 0.0f;
@@ -305,8 +395,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexa_mpnode: %s not found; every weapon takes the default parameters\n",
                      WeaponMotionParams::filePath().c_str());
     plat::net::setLocalAddress(__builtin_bswap32(hostOrder(bind)));
+    // Each line with its wall time: the refusals' rate is read from it.
     plat::log::setCapture([](plat::log::Level, const std::string& line) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "[%lld] %s\n", epochMs(), line.c_str());
     });
 
     int rc = 0;
@@ -404,7 +495,15 @@ int main(int argc, char** argv) {
         dumpOut = dumpFile ? std::fopen(dumpFile, "w") : nullptr;
         const int64_t start = nowMs();
         int64_t lastDump = start;
-        bool launched = false, forged = false, orbiting = false, loaded = false;
+        bool launched = false, orbiting = false, loaded = false, recordAsked = false;
+        double nextForgery = -1.0;
+        long long floodFrom = 0, floodUntil = 0;
+        long floodSent = 0;
+        int nextMemoryMinute = 0;
+        // The host's passes of the current second: count, sum and largest (microseconds).
+        long long frameSecond = 0;
+        long framePasses = 0;
+        int64_t frameSumUs = 0, frameMaxUs = 0;
         double nextFire = -1.0;
         // A hard bound: the lobby, loading and the flight, plus two minutes of grace.
         const int64_t deadline = start + int64_t((minutes + 4.0) * 60000.0);
@@ -414,10 +513,37 @@ int main(int argc, char** argv) {
         int shownRefusal = 0;
         while (!over && nowMs() < deadline) {
             // The program's frame without the window: network, game, then the simulation.
+            const int64_t passStart = plat::time::highResNs();
             if (thread.isSessionActive()) thread.keepAlive();
             if (thread.channels().inSession()) thread.channels().perFrame();
             game.update();
             if (handler) handler->simulationPass();
+            if (game.isHost() && flying) {
+                const int64_t us = (plat::time::highResNs() - passStart) / 1000;
+                const long long second = epochMs() / 1000;
+                if (second != frameSecond) {
+                    if (framePasses)
+                        std::printf("frames at=%lld passes=%ld mean_us=%lld max_us=%lld\n", frameSecond * 1000,
+                                    framePasses, (long long)(frameSumUs / framePasses), (long long)frameMaxUs);
+                    frameSecond = second;
+                    framePasses = 0;
+                    frameSumUs = frameMaxUs = 0;
+                }
+                ++framePasses;
+                frameSumUs += us;
+                frameMaxUs = std::max(frameMaxUs, us);
+            }
+            // The program starts the recording as the player takes his seat before the flight;
+            // the node's simulation runs from the start, so the node starts it with the flight.
+            if (record && host && flying && !recordAsked && handler && handler->missionRecorder()) {
+                recordAsked = true;
+                MissionRecorder& r = *handler->missionRecorder();
+                r.setRecordNextMission(true);
+                if (r.state() == MissionRecorder::Recording || r.startRecording(MissionRecorder::kLastMission)) {
+                    r.writeMarker(0);
+                    say("recording " + plat::fs::resolve(r.path()));
+                }
+            }
             // A host refuses a joiner while it builds the mesh with the one before; a player
             // would join again, and so does the node while it is not in the session.
             if (game.isInSession()) everJoined = true;
@@ -506,10 +632,27 @@ int main(int argc, char** argv) {
                     const std::string target = fireAtNearest(game, own, t);
                     if (!target.empty()) say("fired at " + target);
                 }
-                if (hostile >= 0 && !forged && t >= flightStart + hostile * 60.0) {
-                    forged = true;
+                if (hostile >= 0 && t >= flightStart + hostile * 60.0 && t >= nextForgery) {
+                    if (nextForgery < 0) floodFrom = epochMs() + 20000, floodUntil = floodFrom + 10000;
+                    nextForgery = t + 10.0;
                     forge(thread.channels(), game);
                     say("forgeries sent");
+                }
+                const long long wallNow = epochMs();
+                if (floodFrom && wallNow >= floodFrom && wallNow < floodUntil) {
+                    // 10,000 a second: as many as are due since the flood began.
+                    const long due = long((wallNow - floodFrom) * 10);
+                    for (int i = 0; floodSent < due && i < 1000; ++i) floodOne(thread.channels(), game, int(floodSent++));
+                } else if (floodFrom && wallNow >= floodUntil) {
+                    char line[120];
+                    std::snprintf(line, sizeof line, "flood from %lld to %lld, %ld messages", floodFrom, wallNow, floodSent);
+                    say(line);
+                    floodFrom = 0;
+                }
+                if (t >= flightStart + 60.0 * nextMemoryMinute) {
+                    std::printf("memory minute=%d rss=%ld\n", nextMemoryMinute, residentKb());
+                    std::fflush(stdout);
+                    ++nextMemoryMinute;
                 }
                 if (t >= double(nextMark)) {
                     dumpAircraft(dumpOut, game, nextMark, t);
@@ -552,6 +695,15 @@ int main(int argc, char** argv) {
         }
         if (!endDumped) dump(dumpOut, game, "end");
         if (dumpOut) std::fclose(dumpOut);
+        if (MissionRecorder* r = handler ? handler->missionRecorder() : nullptr; r && record) {
+            const bool recording = r->state() == MissionRecorder::Recording;
+            const std::string path = plat::fs::resolve(r->path());
+            if (recording && r->stop())
+                say("recorded " + path + " length=" +
+                    std::to_string(r->header().length));
+            else
+                say(recording ? "recording not completed" : "nothing recorded");
+        }
         say("left the game");
         thread.stop();
     }
