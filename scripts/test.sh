@@ -178,6 +178,14 @@ GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output
   --repeat until-pass:2
 end "tests under ASan/UBSan"
 
+# Sixteen sanitized nodes fly together for a minute while one is killed, one turns hostile and
+# floods the host, and packets are lost: every check of the soak must hold.
+begin "soak, one minute (sanitized nodes)"
+soak_rc=0
+timeout 1200 scripts/soak.sh 1 --asan </dev/null || soak_rc=$?
+end "soak, one minute (sanitized nodes)"
+if [ "$soak_rc" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); exit "$soak_rc"; fi
+
 # Only the libFuzzer build holds up what follows; the TSan build, last, goes on beside the fuzz
 # targets, and the TSan tests wait for it.
 begin "waiting for the libFuzzer build"

@@ -21,6 +21,12 @@
 // game after X minutes of flight; everyone then leaves, printing its share of a processor and
 // its bytes per second over the flight ("figures ..."). A joiner the host refuses prints why
 // ("join refused: ...") and ends, or joins again when the host was taking in another player.
+//   vexa_mpnode --replay REC --against DUMP [--root DIR] [--samples N]
+// opens the host's recording REC in the playback engine, flies its mission and steps it to N
+// (default 20) of the 10 s marks of the host's dump DUMP, forward, then backward, then forward
+// again from the start: at each the replayed aircraft are compared with the dump's poses
+// ("replay forward|backward|again: ...") and the two forward passes with each other. Ends 0
+// when every aircraft of the dump was found at every sample.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "CEntity/CEntity.h"
@@ -46,7 +53,9 @@
 #include "MMotion/MMotion.h"
 #include "MStatus/ControlMessage.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/GameEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimulationClock.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "app/ShellFacades.h"
 #include "app/SimSession.h"
@@ -77,7 +86,8 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: vexa_mpnode --bind A (--host NAME | --join ADDR) [--name N] [--side Blue|Green] "
                          "[--root DIR] [--mission M] [--players P] [--limits L] [--minutes X] [--dump FILE] "
-                         "[--fly orbit[:R]] [--fire MIN] [--hostile MIN] [--record]\n");
+                         "[--fly orbit[:R]] [--fire MIN] [--hostile MIN] [--record]\n"
+                         "       vexa_mpnode --replay REC --against DUMP [--root DIR] [--samples N]\n");
     return 2;
 }
 
@@ -347,10 +357,161 @@ int firstChoice(const MultiplayerGameManager& m, const std::vector<int>& keys) {
         if ((m.slot(p).number || p == m.localPlayer()) && m.getPlayerSide(p) == side) ++rank;
     return keys.empty() ? -1 : keys[size_t(rank) % keys.size()];
 }
+
+// --- The recording against the host's dump ----------------------------------------------------
+
+struct DumpPose {
+    Vec3 position;
+    std::string name;
+};
+// The aircraft poses of each mark of a node's dump: mark -> packed id -> pose.
+std::map<long, std::map<uint32_t, DumpPose>> readDumpPoses(const char* path) {
+    std::map<long, std::map<uint32_t, DumpPose>> out;
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return out;
+    char line[512], name[64];
+    long mark = 0;
+    unsigned id = 0;
+    float x = 0, y = 0, z = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "t=%ld aircraft=%63s id=%u", &mark, name, &id) != 3) continue;
+        const char* at = std::strstr(line, " x=");
+        if (!at || std::sscanf(at, " x=%f y=%f z=%f", &x, &y, &z) != 3) continue;
+        out[mark][id] = {Vec3(x, y, z), name};
+    }
+    std::fclose(f);
+    return out;
+}
+
+struct PassFigures {
+    int compared = 0, missing = 0, within1 = 0;
+    double worst = 0.0, sum = 0.0;
+    std::string worstName;
+    long worstMark = 0;
+};
+
+// Every aircraft of the dump's mark where the replay has it at that time.
+void comparePoses(long mark, const std::map<uint32_t, DumpPose>& poses, PassFigures& f,
+                  std::map<std::pair<long, uint32_t>, Vec3>& seen) {
+    for (const auto& [id, d] : poses) {
+        CEntity* e = EntityRegistry::findByPackedId(id);
+        if (!e || !e->motion()) {
+            ++f.missing;
+            continue;
+        }
+        const Vec3 at = e->motion()->getLocation(SimTime(double(mark))).position;
+        seen[{mark, id}] = at;
+        const double dist = vec3Distance(at, d.position);
+        ++f.compared;
+        f.sum += dist;
+        f.within1 += dist <= 1.0;
+        if (dist > f.worst) f.worst = dist, f.worstName = d.name, f.worstMark = mark;
+    }
+}
+
+int replayAgainstDump(const char* rec, const char* against, int samples) {
+    const auto marks = readDumpPoses(against);
+    if (marks.empty()) {
+        std::fprintf(stderr, "vexa_mpnode: %s holds no aircraft marks\n", against);
+        return 2;
+    }
+    SimSession session;
+    SimGameEventHandler* handler = theSimGameEventHandler;
+    MissionRecorder* r = handler ? handler->missionRecorder() : nullptr;
+    std::string mission;
+    if (!r || !r->openRecording(plat::fs::resolve(rec), mission)) {
+        std::fprintf(stderr, "vexa_mpnode: the recording %s does not open: %s\n", rec, r ? r->openProblem().c_str() : "");
+        return 1;
+    }
+    say("replay of " + mission + ", " + std::to_string(r->length()) + " s");
+    bool selected = false;
+    try {
+        selected = selectMission(mission);
+    } catch (const UtExceptionBase& e) {
+        std::fprintf(stderr, "vexa_mpnode: mission %s: %s\n", mission.c_str(), e.message.c_str());
+    }
+    if (!selected) return 1;
+    // The mission loads and starts in the passes that follow; the playback then starts as the
+    // playback screen starts it.
+    const int64_t deadline = plat::time::highResNs() / 1000000 + 300000;
+    bool resumed = false;
+    while (plat::time::highResNs() / 1000000 < deadline) {
+        const bool loading = theMissionLoader && theMissionLoader->scenarioManager().continueLoading();
+        handler->simulationPass();
+        // Loaded, the mission starts paused until the front end lets it run.
+        if (!loading && !resumed && handler->runState() == SimGameEventHandler::Paused) {
+            resumed = true;
+            handler->postGameEvent(GameEvent::ResumeSimulation, nullptr);
+        }
+        if (handler->runState() == SimGameEventHandler::Running && theSimulationClock) break;
+        plat::time::sleepMs(1);
+    }
+    if (handler->runState() != SimGameEventHandler::Running || !r->play()) {
+        std::fprintf(stderr, "vexa_mpnode: the recorded mission did not start\n");
+        return 1;
+    }
+    for (int i = 0; i < 5; ++i) handler->simulationPass();
+    // The samples: marks spread over the recording, none in its first or last 10 s.
+    std::vector<long> times;
+    for (const auto& [mark, poses] : marks)
+        if (mark >= 10 && mark + 10 <= r->length()) times.push_back(mark);
+    if (times.size() > size_t(samples)) {
+        std::vector<long> picked;
+        for (int i = 0; i < samples; ++i) picked.push_back(times[size_t(i) * (times.size() - 1) / size_t(samples - 1)]);
+        times = picked;
+    }
+    if (times.empty()) {
+        std::fprintf(stderr, "vexa_mpnode: no mark of the dump falls inside the recording\n");
+        return 1;
+    }
+    std::map<std::pair<long, uint32_t>, Vec3> passes[3];
+    PassFigures figures[3];
+    const char* names[3] = {"forward", "backward", "again"};
+    auto step = [&](int pass, long mark) {
+        r->seek(double(mark), false);
+        r->pause();
+        comparePoses(mark, marks.at(mark), figures[pass], passes[pass]);
+    };
+    for (long t : times) step(0, t);
+    for (auto it = times.rbegin(); it != times.rend(); ++it) step(1, *it);
+    // To the start, then forward again.
+    r->seek(2.0, false);
+    r->pause();
+    for (long t : times) step(2, t);
+    int rc = 0;
+    for (int p = 0; p < 3; ++p) {
+        const PassFigures& f = figures[p];
+        char line[300];
+        std::snprintf(line, sizeof line,
+                      "replay %s: %zu samples, %d poses compared, %d missing, %d within 1 m, mean %.2f m, the largest %.2f m (%s at %ld s)",
+                      names[p], times.size(), f.compared, f.missing, f.within1, f.compared ? f.sum / f.compared : 0.0,
+                      f.worst, f.worstName.c_str(), f.worstMark);
+        say(line);
+        if (f.missing || !f.compared) rc = 1;
+    }
+    // Forward after the way back: the same poses, to the bit, as the first time forward.
+    int differ = 0;
+    double apart = 0.0, backApart = 0.0;
+    for (const auto& [key, at] : passes[0]) {
+        auto again = passes[2].find(key);
+        auto back = passes[1].find(key);
+        if (again == passes[2].end() || std::memcmp(&again->second, &at, sizeof at) != 0) ++differ;
+        if (again != passes[2].end()) apart = std::max(apart, double(vec3Distance(again->second, at)));
+        if (back != passes[1].end()) backApart = std::max(backApart, double(vec3Distance(back->second, at)));
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "replay same: %d of %zu poses differ forward again (by up to %.3f m); backward they are up to %.3f m from forward",
+                  differ, passes[0].size(), apart, backApart);
+    say(line);
+    r->stop();
+    return rc;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     const char *bind = nullptr, *host = nullptr, *join = nullptr, *dumpFile = nullptr, *root = nullptr;
+    const char *replay = nullptr, *against = nullptr;
+    int samples = 20;
     std::string name = "Pilot", side = "Blue", mission = "Multi16", fly;
     int players = 2, limits = 8;
     double minutes = 1.0, hostile = -1.0, fire = -1.0;
@@ -373,13 +534,17 @@ int main(int argc, char** argv) {
         else if (a == "--fire" && more) fire = std::atof(argv[++i]);
         else if (a == "--hostile" && more) hostile = std::atof(argv[++i]);
         else if (a == "--record") record = true;
+        else if (a == "--replay" && more) replay = argv[++i];
+        else if (a == "--against" && more) against = argv[++i];
+        else if (a == "--samples" && more) samples = std::atoi(argv[++i]);
         else return usage();
     }
     float orbitRadius = 0.0f;
     if (fly == "orbit") orbitRadius = 3000.0f;
     else if (fly.rfind("orbit:", 0) == 0) orbitRadius = float(std::atof(fly.c_str() + 6));
-    if (!hostOrder(bind) || !host == !join || players < 1 || players > 16 || minutes <= 0 || minutes > 60 ||
-        (side != "Blue" && side != "Green") || (!fly.empty() && !(orbitRadius >= 1500.0f && orbitRadius <= 50000.0f)))
+    if (replay && (!against || samples < 2 || samples > 1000)) return usage();
+    if (!replay && (!hostOrder(bind) || !host == !join || players < 1 || players > 16 || minutes <= 0 || minutes > 60 ||
+        (side != "Blue" && side != "Green") || (!fly.empty() && !(orbitRadius >= 1500.0f && orbitRadius <= 50000.0f))))
         return usage();
     if (root && !plat::sys::setWorkingDir(root)) {
         std::fprintf(stderr, "vexa_mpnode: no run tree at %s\n", root);
@@ -394,6 +559,7 @@ int main(int argc, char** argv) {
     if (!WeaponMotionParams::load())
         std::fprintf(stderr, "vexa_mpnode: %s not found; every weapon takes the default parameters\n",
                      WeaponMotionParams::filePath().c_str());
+    if (replay) return replayAgainstDump(replay, against, samples);
     plat::net::setLocalAddress(__builtin_bswap32(hostOrder(bind)));
     // Each line with its wall time: the refusals' rate is read from it.
     plat::log::setCapture([](plat::log::Level, const std::string& line) {
