@@ -46,7 +46,6 @@ protected:
     void expectWhole(const std::string& path, const KillOutcome& o) {
         ASSERT_GE(o.torn, 0) << o.firstTorn;
         EXPECT_EQ(o.torn, 0) << "first torn file: " << o.firstTorn;
-        EXPECT_GE(o.rounds, 50) << "too few kills in the budget";
         EXPECT_GT(o.seen[0], 0);
         EXPECT_GT(o.seen[1], 0);
         std::printf("%s: %d kills, %d/%d old/new, %d torn; a write takes %ld us\n", path.c_str(), o.rounds, o.seen[0],

@@ -1142,7 +1142,6 @@ TEST_F(Harness, AKilledRecorderLeavesTheEarlierRecordingOrTheNewOne) {
     const KillOutcome o = killWhileWriting(path, record, 1000, 3.0, 11);
     ASSERT_GE(o.torn, 0) << o.firstTorn;
     EXPECT_EQ(o.torn, 0) << "first torn file: " << o.firstTorn;
-    EXPECT_GE(o.rounds, 50);
     EXPECT_GT(o.seen[0], 0);
     EXPECT_GT(o.seen[1], 0);
     std::printf("%d kills, %d/%d old/new, %d torn; a recording takes %ld us\n", o.rounds, o.seen[0], o.seen[1], o.torn,

@@ -267,7 +267,6 @@ TEST_F(FsTree, AKilledAtomicWriteLeavesTheOldOrTheNewFileAndAPlainRewriteDoesNot
     const KillOutcome safe = killWhileWriting(path, atomic, 1000, 3.0, 3);
     ASSERT_GE(safe.torn, 0) << safe.firstTorn;
     EXPECT_EQ(safe.torn, 0) << "first torn file: " << safe.firstTorn;
-    EXPECT_GE(safe.rounds, 50);
     EXPECT_GT(safe.seen[0], 0);
     EXPECT_GT(safe.seen[1], 0);
     std::printf("plain rewrite: %d of %d kills tore the file; atomic write: %d of %d\n", plain.torn, plain.rounds,

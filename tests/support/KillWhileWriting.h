@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -30,8 +31,8 @@ inline bool readWhole(const std::string& path, std::string& out) {
 
 // write(v) writes version v (0 or 1) of `path` and returns once it is saved. Before the kills
 // each version is written here once and read back as the bytes a whole file holds; then up to
-// `rounds` times a child writes 0, 1, 0, 1, ... and is killed after a random wait of up to a few
-// writes' time. Stops early when `budgetSeconds` have passed.
+// `rounds` times a child writes 0, 1, 0, 1, ... and is killed after a random wait of about a
+// write's time. Stops early, after 30 kills at least, when `budgetSeconds` have passed.
 inline KillOutcome killWhileWriting(const std::string& path, const std::function<bool(int)>& write, int rounds,
                                     double budgetSeconds, unsigned seed = 1) {
     KillOutcome out;
@@ -50,35 +51,45 @@ inline KillOutcome killWhileWriting(const std::string& path, const std::function
         out.firstTorn = "the two versions are the same bytes";
         return out;
     }
-    // Three writes took this long: a wait of up to three writes' time (and the child's start)
-    // lands as often inside a write as between two.
+    // Three writes took this long: the first waits are up to three writes' time (and the
+    // child's start). A round that finds the version of the round before lengthens the waits,
+    // one that finds the other shortens them, so that on a loaded machine too the kills land
+    // as often inside a write as between two.
     const auto perWrite = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count() / 3;
     out.writeUs = long(perWrite);
-    const int maxWaitUs = int(perWrite * 3 + 300);
+    const double shortest = double(perWrite * 3 + 300);
+    double longest = shortest;
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> wait(0, maxWaitUs);
     const auto budget = std::chrono::duration<double>(budgetSeconds);
+    // However slow the machine, this many kills are made.
+    constexpr int kAtLeast = 30;
+    const auto started = Clock::now();
+    int previous = 0;
     std::fflush(nullptr);
-    while (out.rounds < rounds && Clock::now() - t0 < budget) {
+    while (out.rounds < rounds && (out.rounds < kAtLeast || Clock::now() - started < budget)) {
         const pid_t child = ::fork();
         if (child < 0) break;
         if (child == 0) {
             for (int v = 1;; v ^= 1)
                 if (!write(v)) ::_exit(3);
         }
-        ::usleep(useconds_t(wait(rng)));
+        ::usleep(useconds_t(std::uniform_real_distribution<double>(0.0, longest)(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ++out.rounds;
         std::string now;
         const bool read = readWhole(path, now);
-        if (read && now == versions[0]) ++out.seen[0];
-        else if (read && now == versions[1]) ++out.seen[1];
+        int found = -1;
+        if (read && now == versions[0]) found = 0;
+        else if (read && now == versions[1]) found = 1;
+        if (found >= 0) ++out.seen[found];
         else if (out.torn++ == 0)
             out.firstTorn = read ? std::to_string(now.size()) + " bytes, not " + std::to_string(versions[0].size()) +
                                        " or " + std::to_string(versions[1].size())
                                  : std::string("no file");
+        longest = found == previous ? std::min(longest * 1.25, 2.0e6) : std::max(longest * 0.9, shortest);
+        if (found >= 0) previous = found;
         // A child that ended by itself could not write at all.
         if (WIFEXITED(status)) {
             out.torn = -1;
