@@ -36,16 +36,13 @@ constexpr float kRadiansToDegrees = kDegreesPerRadian;
 // Screen units per degree of the HUD on the 640-wide reference screen.
 constexpr float kHudUnitsPerDegree = 640.0f / 55.0f;
 
-// The cockpit displays' layout for a camera type: the panel views, the views through the HUD
-// without a panel, and every outside view.
-int32_t viewModeOf(int cameraType) {
-    switch (cameraType) {
-    case 2:
-    case 6: return 1;
-    case 11:
-    case 21: return 5;
-    default: return 0;
-    }
+// The cockpit displays' layout: the full-screen page while slewing; in the cockpit views the
+// HUD alone in type 11, the padlock's panel in type 2 and the panel otherwise; outside them the
+// arcade view's wide HUD with its corner pages in type 20, and the outside layout in every other.
+int32_t displayModeOf(bool slewing, bool cockpitView, int cameraType) {
+    if (slewing) return 13;
+    if (cockpitView) return cameraType == 11 ? 5 : cameraType == 2 ? 24 : 1;
+    return cameraType == 20 ? 7 : 21;
 }
 // The low-altitude shake: one timer for the process, re-armed by the height each time it shakes.
 IntervalTimer shakeTimer(10.0f);
@@ -197,13 +194,7 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
     // 13. Display mode by the view.
     const bool cockpitView = theCameraManager && theCameraManager->isCockpitView(0);
     const int cameraType = theCameraManager ? theCameraManager->getCameraType(0) : 0;
-    int32_t displayMode = 0;
-    if (_slewFlag)
-        displayMode = 13;
-    else if (cockpitView)
-        displayMode = cameraType == 11 ? 5 : cameraType == 2 ? 24 : 1;
-    else
-        displayMode = cameraType == 20 ? 7 : 21;
+    const int32_t displayMode = displayModeOf(_slewFlag != 0, cockpitView, cameraType);
     d.setDisplayMode(displayMode);
     if (cockpitView) {
         _cockpitViewWord = 1;
@@ -411,7 +402,9 @@ void MCockpit::publishHud(double time, float knots) {
         h.targetRangeNm = d.length() / 1854.0f;
     }
     const int cameraType = theCameraManager ? theCameraManager->getCameraType(0) : 6;
-    h.viewMode = _viewMode != 0 ? _viewMode : viewModeOf(cameraType);
+    // The renderer lays the screen out by the same display mode the cockpit publishes.
+    const bool cockpitView = theCameraManager ? theCameraManager->isCockpitView(0) : true;
+    h.viewMode = _viewMode != 0 ? _viewMode : displayModeOf(_slewFlag != 0, cockpitView, cameraType);
     float headPitch = 0.0f, headYaw = 0.0f;
     if (theCameraManager) theCameraManager->getHeadAngles(headPitch, headYaw);
     h.viewAzimuth = headYaw, h.viewElevation = headPitch;

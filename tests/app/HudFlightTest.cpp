@@ -117,7 +117,7 @@ TEST(HudFlight, HudInCockpitViewAndStatusTextsOutside) {
     EXPECT_EQ(code, 0);
     ASSERT_EQ(stage, 3) << "the flight did not reach its checks";
     EXPECT_EQ(cockpitMode, 1);
-    EXPECT_EQ(outsideMode, 0);
+    EXPECT_EQ(outsideMode, 21);
     Shot in, out;
     ASSERT_TRUE(in.read(cockpitShot)) << cockpitShot;
     ASSERT_TRUE(out.read(outsideShot)) << outsideShot;
@@ -125,10 +125,11 @@ TEST(HudFlight, HudInCockpitViewAndStatusTextsOutside) {
     // The display keeps 6 bits of green: 0x88 comes back within 3 of itself.
     EXPECT_GE(in.count(hudRect, 0x008800, 3), 150);
     EXPECT_LT(out.count(hudRect, 0x008800, 3), 10);
-    // The status texts, in the HUD's colour at the bottom left and right of the screen.
+    // The status texts, in the HUD's colour at the bottom of the screen: the chase view's name on
+    // the left, and nothing on the right, which only the orbit view fills.
     const int y = int(out.height * 0.9);
     EXPECT_GT(out.count(CRRect{0, y - 2, out.width / 3, y + 30}, 0x008800, 3), 20);
-    EXPECT_GT(out.count(CRRect{out.width * 2 / 3, y - 2, out.width, y + 30}, 0x008800, 3), 20);
+    EXPECT_LT(out.count(CRRect{out.width * 2 / 3, y - 2, out.width, y + 30}, 0x008800, 3), 5);
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

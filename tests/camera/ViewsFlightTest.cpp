@@ -198,28 +198,33 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
     // caption the view prints at the bottom left (none in the views with a cockpit or a HUD). The
     // threat view names an incoming missile when one closes, and with no threat at all it refuses
     // and the target view before it stays.
+    // The display mode the screen is laid out by: 21 the outside views, 7 the arcade view's
+    // wide HUD and corner pages; 0 leaves it unchecked (the wingman view cycles).
     struct View {
         const char* key;
         int command;
         const char* caption;
-    } const views[] = {{"Radar Target View (F3)", 11, "Target view"},
-                       {"Player-Threat View (F4)", 26, "Player and threat|Incoming missile on player|Target view"},
-                       {"Player-Wingman view (F5)", 25, nullptr},
-                       {"Player-Radar Target View", 28, "Player to target"},
-                       {"Arcade View (F6)", 7, nullptr},
-                       {"Flyby View (F7)", 21, "Fly-by view"},
-                       {"Toggle Chase Views (F8)", 6, "Chase view"},
-                       {"Weapon View (F9)", 30, "Weapon view"},
-                       {"Action View (F10)", 34, "Auto view"},
-                       {"Orbit View (F11)", 31, nullptr},
-                       {"External Front View (F12)", 32, "Front view"},
-                       {"Padlock Wingman", 27, "Player and wingman"}};
+        int mode;
+    } const views[] = {{"Radar Target View (F3)", 11, "Target view", 21},
+                       {"Player-Threat View (F4)", 26, "Player and threat|Incoming missile on player|Target view", 21},
+                       {"Player-Wingman view (F5)", 25, nullptr, 0},
+                       {"Player-Radar Target View", 28, "Player to target", 21},
+                       {"Arcade View (F6)", 7, nullptr, 7},
+                       {"Flyby View (F7)", 21, "Fly-by view", 21},
+                       {"Toggle Chase Views (F8)", 6, "Chase view", 21},
+                       {"Weapon View (F9)", 30, "Weapon view", 21},
+                       {"Action View (F10)", 34, "Auto view", 21},
+                       {"Orbit View (F11)", 31, "Forward view", 21},
+                       {"External Front View (F12)", 32, "Front view", 21},
+                       {"Padlock Wingman", 27, "Player and wingman", 21}};
     constexpr int kViews = int(sizeof views / sizeof views[0]);
     struct Seen {
         int type = -1;
         bool projected = false;
         int x = 0, y = 0;
         bool inside = false;  // the eye sits in the subject: the view ahead of it is checked
+        bool nearProjected = false;  // a dual view's first target, the near end of the pair
+        int nearX = 0, nearY = 0;
         int rect[4] = {0, 0, 0, 0};
         int viewMode = 0;
         std::string caption, picture;
@@ -268,6 +273,11 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
             s.inside = subject == nullptr;
             const ViewportRecord& v = bridge.viewport(0);
             for (int k = 0; k < 4; ++k) s.rect[k] = v.rect[k];
+            if (type == 5 && first && first != subject && first->motion() && theCLTgenAPI && v.scene >= 0) {
+                const Vec3 p = first->motion()->getPosition(SimTime(t));
+                float depth = 0;
+                s.nearProjected = theCLTgenAPI->worldToScreen(v.scene, p.x, p.y, p.z, s.nearX, s.nearY, depth) && depth > 0;
+            }
             if (subject && subject->motion() && theCLTgenAPI && v.scene >= 0) {
                 const Vec3 p = subject->motion()->getPosition(SimTime(t));
                 float depth = 0;
@@ -299,21 +309,40 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
         EXPECT_TRUE(at.projected);
         EXPECT_TRUE(at.x >= s.rect[0] && at.x < s.rect[2] && at.y >= s.rect[1] && at.y < s.rect[3])
             << at.x << "," << at.y << " outside " << s.rect[0] << "," << s.rect[1] << "-" << s.rect[2] << "," << s.rect[3];
-        // Around the subject, a 24 x 24 box: lit, and with pixels that stand out from its mean (the
-        // dual view's wingman, kilometres off, is a pixel or two).
-        const int x = std::clamp(at.x, 12, p.width - 12), y = std::clamp(at.y, 12, p.height - 12);
-        double m[3];
-        p.mean(x - 12, y - 12, x + 12, y + 12, m);
-        const double light = (m[0] + m[1] + m[2]) / 3;
+        // Around a point, a box: lit, and with pixels that stand out from its mean (the dual
+        // view's wingman, kilometres off, is a pixel or two).
+        auto look = [&](int cx, int cy, int half, int step, double& light) {
+            const int x = std::clamp(cx, half, p.width - half), y = std::clamp(cy, half, p.height - half);
+            double m[3];
+            p.mean(x - half, y - half, x + half, y + half, m);
+            light = (m[0] + m[1] + m[2]) / 3;
+            int standing = 0;
+            for (int j = y - half; j < y + half; j += step)
+                for (int u = x - half; u < x + half; u += step) {
+                    double px[3];
+                    p.mean(u, j, u + 1, j + 1, px);
+                    standing += std::fabs((px[0] + px[1] + px[2]) / 3 - light) > 16.0;
+                }
+            return standing;
+        };
+        double light = 0;
         int standing = 0;
-        for (int j = y - 12; j < y + 12; ++j)
-            for (int u = x - 12; u < x + 12; ++u) {
-                double px[3];
-                p.mean(u, j, u + 1, j + 1, px);
-                standing += std::fabs((px[0] + px[1] + px[2]) / 3 - light) > 16.0;
-            }
+        if (s.inside) {
+            // Ahead of an eye inside the aircraft: the view itself, sky over ground.
+            const int half = std::min(s.rect[2] - s.rect[0], s.rect[3] - s.rect[1]) / 2 - 1;
+            standing = look(at.x, at.y, half, 4, light);
+        } else {
+            standing = look(at.x, at.y, 12, 1, light);
+            // A dual view frames both of its targets: the far one may be below a pixel when the
+            // near one stands out.
+            double nearLight = 0;
+            if (!standing && s.nearProjected && look(s.nearX, s.nearY, 12, 1, nearLight) > 0) standing = 1;
+        }
         EXPECT_GT(light, 20.0) << "black around the subject";
-        EXPECT_GE(standing, 1) << "one colour around the subject at " << x << "," << y;
+        EXPECT_GE(standing, 1) << "one colour around the subject at " << at.x << "," << at.y;
+        if (views[i].mode) {
+            EXPECT_EQ(s.viewMode, views[i].mode);
+        }
         // The caption: the view's name as published, and the HUD's green drawn where it prints
         // (left at a tenth of the height above the bottom, the digit font's 2.5 % high).
         if (views[i].caption) {
@@ -324,7 +353,6 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
                 rest.remove_prefix(std::min(bar + 1, rest.size()));
             }
             EXPECT_TRUE(named) << "caption \"" << s.caption << "\"";
-            EXPECT_NE(s.viewMode, 1);
             const int top = int(0.9f * float(p.height)), bottom = top + p.height * 4 / 100;
             int green = 0;
             for (int j = top; j < bottom; ++j)
