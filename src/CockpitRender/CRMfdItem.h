@@ -28,6 +28,9 @@ public:
         AttitudeSnapshot attitude;
         bool fullScreenPage = false;
         bool buttonDown = false, doubleClick = false;
+        // Where this frame's sensor picture is drawn on the screen (viewport 1), when it is.
+        bool sensorViewShown = false;
+        CRRect sensorView;
     };
     static Context& context();
     // The frame's display data; an empty record when none is set.

@@ -47,7 +47,10 @@ void CRMfdNPLD::buildButtons(const CockpitPanelConfig&) {
 
 bool CRMfdNPLD::drawBackground(plat::surf::Surface* target, bool noFill, int pageNumber) {
     if (noFill) return CRMfdPage::drawBackground(target, noFill, pageNumber);
-    fillRect(target, getRect(), 0x001800);
+    // While the sensor picture is drawn under a display, the page's screen is the displays'
+    // texture key, so that the picture shows through it under the symbology; draw3D gives the
+    // other displays of this page their plain screen underneath.
+    fillRect(target, getRect(), context().sensorViewShown ? kDisplayKey : kScreen);
     return true;
 }
 
@@ -77,10 +80,16 @@ bool CRMfdNPLD::drawSurface(plat::surf::Surface* target) {
     return true;
 }
 
+bool CRMfdNPLD::showsSensorView() const {
+    const Context& c = context();
+    return c.sensorViewShown && getRect() == c.sensorView;
+}
+
 bool CRMfdNPLD::draw3D(plat::d3d::Device*) {
     if (context().fullScreenPage) return true;
     const bool outside = _x < 0 || _y < 0 || _x + _width > CRUtils::screenWidth || _y + _height > CRUtils::screenHeight;
     if (outside || (_tv && data().mfd().pod.status == 0)) CRUtils::drawColoredQuad(getRect(), 0xFF000000u);
+    else if (!showsSensorView()) CRUtils::drawColoredQuad(getRect(), 0xFF000000u | kScreen);
     return true;
 }
 

@@ -30,6 +30,10 @@ protected:
     void buildButtons(const CockpitPanelConfig& config) override;
 
 private:
+    // Windows colour values: the displays' texture key (dark blue) and the plain dark green screen.
+    static constexpr uint32_t kDisplayKey = 0x3F0000u, kScreen = 0x001800u;
+    // This page lies where the sensor picture is drawn this frame.
+    bool showsSensorView() const;
     // The texts at design points, through the bitmap font or GDI.
     template <class Text>
     void drawTexts(Text&& text) const;

@@ -66,6 +66,9 @@ bool CockpitRender::load(int index, int highResolution, int timeMs, int width, i
     if (_settings->load(_cockpitDir, index, _highResolution ? 1 : 0) != 1) return false;
     CRMfdItem::loadSharedResources(*_settings);
     _mfdsHandler->begin();
+    // A main window made again after its predecessor released the components finds the page
+    // set emptied: without its pages every display stays blank and takes no click.
+    if (!_pages->slot(CRMfdPageSet::kNavigation)) _pages->create();
     _pages->loadAll(*_settings);
     _mouse->load(*_settings, false);
     _hud->load(*_settings);
@@ -192,6 +195,7 @@ void CockpitRender::updateState(const CockpitDisplayData& data) {
     pages.attitude.update(h.roll, h.pitch, h.heading, data.radarPicture().rangeStep);
     pages.buttonDown = _buttonDown;
     pages.fullScreenPage = false;
+    pages.sensorViewShown = getSensorViewRect(pages.sensorView);
     _mfdsHandler->refreshDisplayTextures(*_pages, h.displayPages, data.radarPicture().mode, _panelRedraw);
     _mfdsHandler->refresh(false);
     // The 3D cockpit's screens and counters, drawn onto the model's textures.

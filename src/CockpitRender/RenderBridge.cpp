@@ -313,8 +313,9 @@ void RenderBridge::drawCockpit(bool forceRedraw) {
     if (!_cockpitRender) return;
     plat::ui::Point cursor{0, 0};
     plat::ui::getCursorPos(cursor);
-    if (theCLTgenAPI && !theCLTgenAPI->isFullScreen() && _hwnd)
-    {
+    // A full-screen device still draws into a window that need not sit at the screen's corner
+    // (the desktop host centres it), so the cockpit's areas always take client coordinates.
+    if (_hwnd) {
         const plat::ui::Point origin = plat::ui::clientToScreen(static_cast<plat::ui::Handle>(_hwnd), {0, 0});
         cursor.x -= origin.x, cursor.y -= origin.y;
     }
@@ -392,6 +393,9 @@ bool RenderBridge::renderFrame(bool forceCockpitRedraw) {
         }
         r.rendered = shown && renderViewport(r) ? 1 : 0;
     }
+    // The cockpit draws over the main view: after the sensor view the renderer is left on that
+    // scene (its small viewport, its monochrome option), which the cockpit's overlay would take.
+    if (_viewports[1].rendered && _viewports[0].scene >= 0) api->prepareScene(_viewports[0].scene);
     drawCockpit(forceCockpitRedraw);
     int extra = 0;
     for (int i = 2; i < kViewportCount; ++i) {

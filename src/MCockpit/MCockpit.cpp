@@ -247,6 +247,9 @@ void MCockpit::start() {
     if (cockpitSharedData) {
         cockpitSharedData->setDisplayMode(1);
         cockpitSharedData->setTargetingPod(_targetingPod);
+        // The pages' pod record carries the same answer from the start: the menu offers the
+        // FLIR page by it before any designation has written the record.
+        cockpitSharedData->mfd().pod.available = _targetingPod;
         cockpitSharedData->setViewportsOption(0);
     }
     _slewFlag = 0;

@@ -18,6 +18,7 @@
 #include "CockpitRender/CRMfdRwr.h"
 #include "CockpitRender/CRMfdStatus.h"
 #include "CockpitRender/CRMfdStorage.h"
+#include "CockpitRender/CRPanelMfds.h"
 #include "CockpitRender/CRMfdTactical.h"
 #include "CockpitRender/CRSurfaceRegistry.h"
 #include "CockpitRender/CRUtils.h"
@@ -391,6 +392,23 @@ TEST_F(Pages, TacticalWithoutDataLinkShowsNoAirOrGround) {
     EXPECT_EQ(tact.contactCount(), 4);
 }
 
+// Both sensor pages leave their screen to the picture drawn under the display while there is
+// one (the displays' texture key, dark blue, shows what lies under it) and show their dark green
+// screen otherwise.
+TEST_F(Pages, SensorPagesOpenTheirScreenOnlyWhileThePictureIsDrawn) {
+    auto screenAt = [&](int n) {
+        const std::vector<uint32_t> px = draw(page(n));
+        return px[size_t(20) * 132 + 20];  // inside the crosshair's clip, away from the symbology
+    };
+    for (int n : {CRMfdPageSet::kFlirPod, CRMfdPageSet::kElectroOptical}) {
+        SCOPED_TRACE(n);
+        CRMfdItem::context().sensorViewShown = true;
+        EXPECT_EQ(screenAt(n), 0xFF000039u);  // blue 0x3F through the 5 bits of the 565 surface
+        CRMfdItem::context().sensorViewShown = false;
+        EXPECT_EQ(screenAt(n), 0xFF001800u);
+    }
+}
+
 TEST_F(Pages, EveryPageAgainstItsGolden) {
     golden("navigation", page(CRMfdPageSet::kNavigation));
     golden("stores", page(CRMfdPageSet::kStores));
@@ -410,6 +428,54 @@ TEST_F(Pages, EveryPageAgainstItsGolden) {
                               std::pair{CRMfdRadar::kMap, "radar_map"}}) {
         rp.mode = mode;
         golden(name, page(CRMfdPageSet::kRadar));
+    }
+}
+
+// The sample panel shows every display's twenty bezel buttons where the pages take their
+// clicks (placed as the panel displays place them at the picture's own scale), no lamp lies
+// over one, and each display's screen is left open for the sensor picture.
+TEST(SamplePanel, BezelButtonsLieUnderTheirClickAreas) {
+    std::vector<imggen::Recipe> recipes;
+    std::string error;
+    ASSERT_TRUE(imggen::runRecipes(readText(VEXA_DATA_DIR "/cockpit/pages.img"), "pages.img", recipes, error)) << error;
+    const imggen::ArgbImage* panel = nullptr;
+    for (const imggen::Recipe& r : recipes)
+        for (const std::string& p : r.paths)
+            if (p == "Resource\\Cockpits\\Generic\\panel.bmp") panel = &r.image;
+    ASSERT_NE(panel, nullptr);
+    CockpitPanelConfig config;
+    config.load(VEXA_DATA_DIR "/cockpit/", 6, 0);
+    ASSERT_EQ(config.panel.width, panel->width);
+    constexpr uint32_t kButton = 0xFF8C949Cu;
+    std::vector<CRRect> buttons;
+    for (const CockpitPanelConfig::Mfd& m : config.mfds) {
+        if (m.active != 1) continue;
+        for (int n = 0; n < CRMfdPage::kBezelButtons; ++n) {
+            const CRRect b = CRMfdPage::bezelRect(n);
+            ClickArea a;
+            a.left = b.left, a.top = b.top, a.right = b.right, a.bottom = b.bottom;
+            const CRRect r = CRPanelMfds::placeArea(a, m.rect);
+            buttons.push_back(r);
+            const int x = (r.left + r.right) / 2, y = std::min((r.top + r.bottom) / 2, panel->height - 1);
+            EXPECT_EQ(panel->pixels[size_t(y) * size_t(panel->width) + size_t(x)], kButton)
+                << "button " << n << " of the display at " << m.rect.left << "," << m.rect.top;
+        }
+        // The screen is the picture's key, so a sensor view drawn there shows through the panel.
+        const int cx = (m.rect.left + m.rect.right) / 2, cy = (m.rect.top + m.rect.bottom) / 2;
+        EXPECT_EQ(panel->pixels[size_t(cy) * size_t(panel->width) + size_t(cx)], 0xFF00FFFFu);
+    }
+    EXPECT_EQ(buttons.size(), 60u);
+    auto overlaps = [&](const CRRect& r) {
+        for (const CRRect& b : buttons)
+            if (r.left < b.right && b.left < r.right && r.top < b.bottom && b.top < r.bottom) return true;
+        return false;
+    };
+    std::vector<const CockpitLamp*> lamps;
+    for (const CockpitLamp& l : config.lights) lamps.push_back(&l);
+    for (const CockpitLamp& l : config.smallLights) lamps.push_back(&l);
+    for (const CockpitLamp* l : lamps) {
+        if (l->active != 1) continue;
+        EXPECT_FALSE(overlaps(CRRect{l->x, l->y, l->x + l->width, l->y + l->height})) << l->x << "," << l->y;
     }
 }
 

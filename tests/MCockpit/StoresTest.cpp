@@ -724,6 +724,9 @@ TEST(Stores, TheTargetingPodIsTheFlirStoreOrTheAircraftOfABuiltInSensorType) {
         Sms& sms = smsOf(a);
         SCOPED_TRACE(c.type * 100 + c.podStation);
         EXPECT_EQ(sms.hasTargetingPod(), c.pod);
+        // The pages' pod record says so from the start, so the menu offers the FLIR page.
+        ASSERT_TRUE(cockpitSharedData);
+        EXPECT_EQ(cockpitSharedData->mfd().pod.available, c.pod ? 1 : 0);
         CEntity* carrier = sms.getTargetingPod();
         if (!c.pod)
             EXPECT_EQ(carrier, nullptr);

@@ -1,7 +1,11 @@
 // The panel MFDs end to end, on a real window: flying Single1 from the cockpit view, a click
 // on the left display's bezel button 10 (the radar page's range up) reaches the cockpit, whose
 // radar logs its range one step up, and that display's picture changes; the cockpit's load has
-// loaded the 3D cockpit model with its parts, and the 3D key shows it round the eye.
+// loaded the 3D cockpit model with its parts, and the 3D key shows it round the eye. Clicks that
+// xdotool makes on the window itself (which the desktop host centres on the screen) reach the
+// menu button and the menu's entries, the FLIR page chosen there shows the pod's picture, the
+// help under the resting pointer is the display's, and the second flight of the program finds
+// its displays' pages as the first did.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +19,7 @@
 #include "CockpitRender/CRMfdPage.h"
 #include "CockpitRender/CockpitRender.h"
 #include "CockpitRender/RenderBridge.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "CockpitRender/SimWindow.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -65,6 +70,33 @@ int greenPixels(const std::string& bmp, float left, float top, float right, floa
     return n;
 }
 
+// The centre of a page's bezel button on the screen, for a display drawn in rectangle r.
+CRPoint bezelCentre(int button, const CRRect& r) {
+    const CRRect b = CRMfdPage::bezelRect(button);
+    ClickArea a;
+    a.left = b.left, a.top = b.top, a.right = b.right, a.bottom = b.bottom;
+    const CRRect s = CRPanelMfds::placeArea(a, r);
+    return CRPoint{(s.left + s.right) / 2, (s.top + s.bottom) / 2};
+}
+
+// xdotool in the background clicking (or only pointing at) a point of the program's window;
+// done() turns true once it is made.
+class Clicker {
+public:
+    explicit Clicker(std::string root) : _marker(std::move(root) + "/clicked") {}
+    void click(CRPoint p, bool press = true) {
+        std::filesystem::remove(_marker);
+        const std::string cmd = "(xdotool search --sync --onlyvisible --name \"" + std::string(CMainWindow::kTitle) +
+                                "\" windowfocus --sync %1 mousemove --window %1 " + std::to_string(p.x) + " " +
+                                std::to_string(p.y) + (press ? " click 1" : "") + "; touch '" + _marker + "') >/dev/null 2>&1 &";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    bool done() const { return std::filesystem::exists(_marker); }
+
+private:
+    std::string _marker;
+};
+
 }  // namespace
 
 TEST(MfdFlight, BezelClickStepsTheRadarRange) {
@@ -107,13 +139,9 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
                 ui::send(main, 1330, 151, 0);
                 before = bridge.lastScreenshot();
                 rangeBefore = cockpitSharedData ? cockpitSharedData->radarPicture().rangeStep : -1;
-                const CRRect r = CRMfdPage::bezelRect(10);
-                ClickArea a;
-                a.left = r.left, a.top = r.top, a.right = r.right, a.bottom = r.bottom;
-                const CRRect b = CRPanelMfds::placeArea(a, display);
-                const int x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
-                bridge.mouseDown(1, x, y);
-                bridge.mouseUp(1, x, y);
+                const CRPoint p = bezelCentre(10, display);
+                bridge.mouseDown(1, p.x, p.y);
+                bridge.mouseUp(1, p.x, p.y);
                 waitFrames = sim.framesDrawn() + 12;
                 stage = 2;
             }
@@ -172,6 +200,115 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
     // The model's left screen shows its page across the whole screen, not squeezed into a
     // corner of a black texture.
     EXPECT_GE(greenPixels(readFile(shot3D), 0.08f, 0.75f, 0.24f, 0.96f), 150);
+    plat::sys::setProgramPathOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+TEST(MfdFlight, WindowClicksReachTheMenuButtonAndTheMenu) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    const std::string root = prepareRun({"/f", "Single1.pms"});
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    Clicker clicker(root);
+    int stage = 0, waitFrames = 0;
+    std::vector<int> pages;  // the left display's page after each click
+    std::string radarShot, menuShot, flirShot;
+    CRRect display, flirRect;
+    bool flirView = false;
+    ui::Point origin{0, 0};
+    bool fullScreen = false;
+    std::string helpUnderPointer;
+    const uint32_t began = plat::time::tickMs();
+    auto leftPage = [] { return cockpitSharedData ? cockpitSharedData->hud().displayPages[0] : -1; };
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || plat::time::tickMs() - began > 120000) {
+            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
+            return false;
+        }
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        SimWindow& sim = theMainWindow->simWnd();
+        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+        CockpitRender* cockpit = bridge.ownCockpitRender();
+        // The page a click asked for shows within a few frames; the clicks follow one another.
+        auto clickWhenShown = [&](int button, std::string* shot) {
+            if (!clicker.done() || sim.framesDrawn() < waitFrames) return false;
+            ui::send(main, 1330, 151, 0);
+            if (shot) *shot = bridge.lastScreenshot();
+            pages.push_back(leftPage());
+            if (button >= 0) clicker.click(bezelCentre(button, display));
+            waitFrames = sim.framesDrawn() + 12;
+            return true;
+        };
+        switch (stage) {
+        case 0:
+            if (sim.exists() && sim.framesDrawn() >= 30 && !bridge.fadingIn() && t > 2.0 && cockpit &&
+                cockpit->panelMfds().findRectByPageId(0, display)) {
+                ui::send(main, 1330, 151, 0);
+                radarShot = bridge.lastScreenshot();
+                origin = ui::clientToScreen(main, ui::Point{0, 0});
+                fullScreen = theCLTgenAPI && theCLTgenAPI->isFullScreen();
+                clicker.click(bezelCentre(5, display));  // the menu button under the display
+                waitFrames = sim.framesDrawn() + 12;
+                stage = 1;
+            }
+            break;
+        case 1: case 2: case 3: case 4: case 5: {
+            // The menu's "NAV", the menu again, its "damage", the menu, its "FLIR"; then the
+            // pointer resting on the display, where the help is the display's.
+            static constexpr int kNext[] = {16, 5, 17, 5, 10};
+            if (clickWhenShown(kNext[stage - 1], stage == 1 ? &menuShot : nullptr)) ++stage;
+            break;
+        }
+        case 6:
+            if (clickWhenShown(-1, &flirShot)) {
+                flirView = cockpit && cockpit->getSensorViewRect(flirRect);
+                clicker.click(CRPoint{(display.left + display.right) / 2, (display.top + display.bottom) / 2}, false);
+                stage = 7;
+            }
+            break;
+        case 7:
+            if (clicker.done() && sim.framesDrawn() >= waitFrames) {
+                helpUnderPointer = bridge.getHelpId();
+                ui::post(main, 1374, 0, 0);
+                stage = 8;
+            }
+            break;
+        default: break;
+        }
+        return more;
+    });
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(stage, 8) << "the flight did not reach its checks";
+    // The full-screen device's window stands in the middle of the larger screen.
+    EXPECT_TRUE(fullScreen);
+    EXPECT_EQ(origin.x, (1024 - 800) / 2);
+    EXPECT_EQ(helpUnderPointer, "IDHelpMFD");
+    // Menu (8), navigation (0), menu, status (4), menu, FLIR pod (6).
+    EXPECT_EQ(pages, (std::vector<int>{8, 0, 8, 4, 8, 6}));
+    // The menu page's picture is on the screen where the radar page was.
+    const std::string before = region(readFile(radarShot), display), after = region(readFile(menuShot), display);
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(before != after) << "the left display still shows the radar page";
+    // The FLIR page shows the pod's picture of the ground under its symbology: the sensor view
+    // lies on the display, whose pixels are those of a landscape, not of a dark screen.
+    EXPECT_TRUE(flirView);
+    EXPECT_EQ(flirRect, display);
+    const std::string flir = region(readFile(flirShot), display);
+    ASSERT_FALSE(flir.empty());
+    std::set<uint32_t> colours;
+    int dark = 0;
+    for (size_t i = 0; i + 2 < flir.size(); i += 3) {
+        const int b = uint8_t(flir[i]), g = uint8_t(flir[i + 1]), r = uint8_t(flir[i + 2]);
+        colours.insert(uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16);
+        dark += r + g + b < 90;
+    }
+    EXPECT_GE(colours.size(), 64u);
+    EXPECT_LT(dark, int(flir.size() / 3) / 2) << "the FLIR page is dark";
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

@@ -648,7 +648,7 @@ TEST_F(LoadoutTest, PlanningListsStationsOptionsAndBalance) {
     EXPECT_FALSE(lm->stationLimitsOf("SA8Missile", limits, n));
     n = 0;
     lm->allOptions(nullptr, n);
-    EXPECT_EQ(n, 4);  // AIM9M, AIM120, MK82, GBU12
+    EXPECT_EQ(n, 5);  // AIM9M, AIM120, MK82, GBU12, FLIRPOD
     // Nine stations: 0 to 3 left, 5 to 8 right, 4 in neither.
     for (int s = 0; s < 11; ++s) lm->setStation(s, 0, "none");
     const float empty = lm->totalWeight();

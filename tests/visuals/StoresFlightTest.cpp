@@ -146,10 +146,10 @@ TEST(StoresFlight, RollDeflectsTheAileronsAndATriggerReleasesAMissile) {
     EXPECT_EQ(code, 0);
     ASSERT_EQ(stage, 5) << "the simulation did not reach its checks";
     EXPECT_GT(atStart.parts, 10);
-    EXPECT_EQ(atStart.stores, 4);  // two AIM-9M and two AIM-120 on their pylons
+    EXPECT_EQ(atStart.stores, 5);  // two AIM-9M, two AIM-120 and the FLIR pod on their pylons
     ASSERT_TRUE(rolled.found);
     EXPECT_LT(rolled.leftAileron * rolled.rightAileron, 0.0f) << rolled.leftAileron << " " << rolled.rightAileron;
-    EXPECT_EQ(afterRelease.stores, 3);
+    EXPECT_EQ(afterRelease.stores, 4);
     bool logged = false;
     for (const std::string& l : lines) logged = logged || l.find("stores: AIM9M released") != std::string::npos;
     EXPECT_TRUE(logged);
