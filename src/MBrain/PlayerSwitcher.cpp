@@ -17,6 +17,7 @@
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
+#include "mission/LoadoutManager.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
@@ -199,9 +200,16 @@ bool PlayerSwitcher::viewEntity(uint32_t packedId) {
 
 void PlayerSwitcher::restartRecording() {
     MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    if (!recorder) return;
-    recorder->startRecording(kRecordingFile);
-    recorder->writeMarker(kStartMarker);
+    // A single mission's recording began with the mission: starting it again would empty the
+    // file of the mission's first records, so that its replay would lack them.
+    const bool recording = recorder && recorder->state() == MissionRecorder::Recording;
+    if (recorder && (inGame() || !recording)) {
+        recorder->startRecording(kRecordingFile);
+        recorder->writeMarker(kStartMarker);
+    }
+    // The loadouts planned on the loadout screen go onto the aircraft before they fly; in a
+    // session the game manager applies them when every player is ready.
+    if (!inGame() && theMissionLoader) theMissionLoader->loadoutManager().applyAll();
 }
 
 void PlayerSwitcher::handleSwitchCommand(int kind) {

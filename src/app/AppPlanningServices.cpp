@@ -13,6 +13,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
+#include "camera/CameraManager.h"
 #include "app/FacadeRecords.h"
 #include "app/ShellFacadeAliases.h"
 #include "app/ShellFacades.h"
@@ -178,7 +179,14 @@ bool AppPlanningServices::canChangeLoadout() { return ::canChangeLoadout(); }
 bool AppPlanningServices::hasPendingHostRequest() {
     return theMultiplayerGameManager && theMultiplayerGameManager->hasPendingHostRequest();
 }
+int AppPlanningServices::findLocalPlayerSlot() {
+    return theMultiplayerGameManager && theMultiplayerGameManager->isInSession() ? theMultiplayerGameManager->getLocalSeat()
+                                                                                 : -1;
+}
 int AppPlanningServices::getLocalPlayerSide() { return ::getLocalPlayerSide(); }
+void AppPlanningServices::setCameraReady(bool ready) {
+    if (theCameraManager) theCameraManager->setRunning(ready);
+}
 bool AppPlanningServices::hasPlayerAircraft() {
     std::string formation;
     return ::getSwitchTargetInfo(formation);

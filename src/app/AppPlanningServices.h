@@ -29,10 +29,12 @@ public:
     bool setSwitchTargetFormation(int formationId, int& position) override;
     bool canChangeLoadout() override;
     bool hasPendingHostRequest() override;
+    int findLocalPlayerSlot() override;
     int getLocalPlayerSide() override;
     bool hasPlayerAircraft() override;
     void setRecorderFlag(bool on) override;
     bool isReplayingRecording() override;
+    void setCameraReady(bool ready) override;
 
     bool getLoadoutAircraftInfo(LoadoutAircraftInfo& info) override;
     bool getLoadoutWeapons(LoadoutWeaponInfo* weapons, int& count) override;

@@ -147,7 +147,14 @@ bool chooseOwnSeat(const MultiplayerGameManager& game) {
 
 void AppShellServices::switchToSelectedAircraft() {
     MultiplayerGameManager* game = theMultiplayerGameManager;
-    if (!game || !game->isInSession() || game->allOutWar()) {
+    if (!game || !game->isInSession()) {
+        // The aircraft chosen on the map or the loadout screen is the one flown, with the
+        // loadout planned there; the switch brings the flight to the screen. An aircraft that
+        // can no longer be flown leaves the player in the one he had.
+        if (!::switchToSelectedAircraft()) _window.returnToSimulation();
+        return;
+    }
+    if (game->allOutWar()) {
         _window.returnToSimulation();
         return;
     }

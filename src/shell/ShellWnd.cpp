@@ -8,6 +8,7 @@
 #include "ui/HoverTracker.h"
 #include "shell/ScreenBase.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenMissionBase.h"
 #include "shell/ScreenPlayback.h"
 #include "shell/ScreenQme.h"
 #include "shell/ScreenReference.h"
@@ -363,8 +364,21 @@ void ShellWnd::onLoadEnded() {
 
 void ShellWnd::onMissionReady() {
     _flyNowDialog.close();
-    if (!restartFlag() && getCurrentScreenId() == 25) static_cast<ScreenPlayback*>(_currentScreen.get())->onMissionReady();
-    else shellServices().switchToSelectedAircraft();
+    if (!restartFlag() && getCurrentScreenId() == 25) {
+        static_cast<ScreenPlayback*>(_currentScreen.get())->onMissionReady();
+    } else if (!restartFlag() && plansBeforeFlight()) {
+        // A mission chosen from a list is planned first: the map, its briefing and the loadout,
+        // whose Fly puts the player in the aircraft chosen there.
+        requestScreen(19, false, false);
+    } else {
+        shellServices().switchToSelectedAircraft();
+    }
+}
+
+bool ShellWnd::plansBeforeFlight() const {
+    // A fly-now, a mission of the command line or the quick mission editor's flies at once; in
+    // a session the lobby leads to the flight.
+    return dynamic_cast<const ScreenMissionBase*>(_currentScreen.get()) && !shellServices().isMultiplayer();
 }
 
 void ShellWnd::onPlayState(int state) {

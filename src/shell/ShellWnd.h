@@ -124,6 +124,8 @@ public:
 private:
     std::unique_ptr<ScreenBase> buildScreen(int id, int& navState, bool& showBack);
     bool leavingEndsFlight(int target) const;
+    // The mission just loaded opens on the planning map rather than in the aircraft.
+    bool plansBeforeFlight() const;
     void updateHistory(bool back, int id);
     void onBackButton();
     void paint();

@@ -1,4 +1,5 @@
-// The debriefing and the pilot records in the program on a real window: Single1 flown for 2 s
+// The debriefing and the pilot records in the program on a real window: Single1 loaded, flown
+// from its planning map for 2 s
 // and ended, the "mission ended" notice (21) lands on the debriefing (22) with its five
 // categories; the mission log shows; Continue
 // goes back to the saved list screen. On the pilot records a new pilot "Ann" / "Viper" is
@@ -35,7 +36,6 @@ namespace ui = plat::ui;
 namespace {
 
 using shellwalk::click;
-using shellwalk::openNewPilotDialog;
 
 TEST(DebriefWalk, AFlownMissionEndsOnItsDebriefAndAPilotComesAndGoes) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
@@ -51,29 +51,18 @@ TEST(DebriefWalk, AFlownMissionEndsOnItsDebriefAndAPilotComesAndGoes) {
         int categories = 0, afterContinue = -1;
         bool log = false, created = false, current = false, removed = false;
     } seen;
-    int step = 0;
-    bool typed = false;
+    int step = 0, phase = 0;
     const int code = shellwalk::run(app, 150000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         switch (step) {
         case 0:
-            if (shell.getCurrentScreenId() != 30) return true;
-            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
-            ++step;
+            if (shellwalk::mainMenuFromStart(shell)) ++step;
             break;
-        case 1: {
-            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
-            if (!m) return true;
-            click(main, m->menuButton(2).window());
-            ++step;
+        case 1:
+            if (shellwalk::clickMenuButton(main, shell, 2)) ++step;
             break;
-        }
-        case 2: {
-            auto* s = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen());
-            if (!s) return true;
-            click(main, s->loadButton().window());
-            ++step;
+        case 2:
+            if (shellwalk::startMission(main, shell, phase)) ++step;
             break;
-        }
         case 3:
             if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 2.0) return true;
             // The flight ends; the simulation's "mission ended" notice brings the debriefing.
@@ -97,32 +86,14 @@ TEST(DebriefWalk, AFlownMissionEndsOnItsDebriefAndAPilotComesAndGoes) {
             ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
             ++step;
             break;
-        case 6: {
-            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
-            if (!m) return true;
-            click(main, m->menuButton(5).window());
-            ++step;
+        case 6:
+            if (shellwalk::clickMenuButton(main, shell, 5)) ++step;
             break;
-        }
         case 7: {
             auto* r = dynamic_cast<ScreenPilotRecords*>(shell.currentScreen());
-            if (!r) return true;
-            auto& dossier = static_cast<DossierWnd&>(r->panel(0));
-            // The dialog runs its own loop: a thread timer types into it there.
-            ui::setThreadTimer(100, [&](uintptr_t id) {
-                NewPilotDlg* dlg = openNewPilotDialog();
-                if (!dlg) return;
-                ui::killTimer(nullptr, id);
-                ui::setWindowText(dlg->nameEdit().window(), "Ann");
-                ui::setWindowText(dlg->callsignEdit().window(), "Viper");
-                typed = true;
-                dlg->onOk();
-            });
-            dossier.newPilot();
+            if (!r || !shellwalk::createPilot(shell, "Ann", "Viper", &seen.current)) return true;
             seen.created = plat::fs::isRegularFile(root + "/Pilots/Ann.ini");
-            PilotInfo p;
-            seen.current = recordServices().getCurrentPilot(p) && p.name == "Ann";
-            dossier.removePilot();
+            static_cast<DossierWnd&>(r->panel(0)).removePilot();
             seen.removed = !plat::fs::exists(root + "/Pilots/Ann.ini");
             ui::post(main, 1374, 0, 0);
             ++step;
@@ -138,7 +109,6 @@ TEST(DebriefWalk, AFlownMissionEndsOnItsDebriefAndAPilotComesAndGoes) {
     EXPECT_EQ(seen.categories, 5);
     EXPECT_TRUE(seen.log);
     EXPECT_EQ(seen.afterContinue, 9) << "Continue goes back to the saved list screen";
-    EXPECT_TRUE(typed);
     EXPECT_TRUE(seen.created);
     EXPECT_TRUE(seen.current);
     EXPECT_TRUE(seen.removed);

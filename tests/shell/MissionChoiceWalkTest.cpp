@@ -1,7 +1,7 @@
 // The mission choice in the program on a real window: it opens on the demo screen; the
 // navigation bar's main-menu command leads to the main menu (the second statistics layout of
 // the sample settings); resting on the quick-mission button shows its picture; the single
-// missions list Single1 with its picture and Load flies it for 2 s. A second run leaves the demo
+// missions list Single1 with its picture, Load opens its planning map and Fly there flies it for 2 s. A second run leaves the demo
 // screen through Escape, box 77 answered Yes, and the exit screen's two clicks. A mission file
 // cut in half, flown from the command line and again from the single missions' Load, shows
 // "The mission could not be loaded." over the shell each time, answered with the mouse.
@@ -54,7 +54,7 @@ TEST(MissionChoice, DemoMainMenuSingleListAndAFlight) {
         int layout = -1;
         double simTime = 0;
     } seen;
-    int step = 0;
+    int step = 0, phase = 0;
     const int code = shellwalk::run(app, 120000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         switch (step) {
         case 0:
@@ -99,10 +99,15 @@ TEST(MissionChoice, DemoMainMenuSingleListAndAFlight) {
                              s->infoPane().text().c_str());
             const ui::Point load = middle(main, s->loadButton().window());
             click(main, load.x, load.y);
+            phase = 1;
             ++step;
             break;
         }
         case 4:
+            // The mission waits on its planning map until its Fly.
+            if (shellwalk::startMission(main, shell, phase)) ++step;
+            break;
+        case 5:
             if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 2.0) return true;
             seen.loaded = true;
             seen.simTime = theSimGameEventHandler->getSimTime();
@@ -122,7 +127,7 @@ TEST(MissionChoice, DemoMainMenuSingleListAndAFlight) {
     EXPECT_TRUE(seen.hoverPicture);
     EXPECT_TRUE(seen.list);
     EXPECT_TRUE(seen.loaded) << "step " << step;
-    EXPECT_EQ(step, 5);
+    EXPECT_EQ(step, 6);
     plat::ini::clearCache();
     char mode[80];
     plat::ini::getString("MENU", "PlayerMode", "", mode, sizeof mode, (root + "/sim.ibx").c_str());

@@ -1,9 +1,10 @@
 // A mission planned in the program on a real window: the main menu's single missions, Single1
-// loaded and flown a moment, then the planning map (screen 19) with the mission's objects, its
-// overlay and Austin's route, its tool window beside the map; the aircraft toggle's left half hides the red aircraft; waypoint 2
-// dragged 40 px is handed to the formation; the loadout (21) takes an AIM-9M on a station that
-// held another weapon and the weight follows; Fly asks box 64, No flies 2 s more, and the program quits with 0.
-// And its briefing: a new pilot's Single1 on the map, Brief shows the briefing headed by the
+// loaded, which opens the planning map (screen 19) before any flight, with the mission's objects,
+// its overlay and Austin's route, its tool window beside the map; the aircraft toggle's left half
+// hides the red aircraft; waypoint 2 dragged 40 px is handed to the formation; the loadout (21)
+// takes AIM-9Ms on a station that held another weapon and the weight follows; Fly asks box 64,
+// Yes flies, and the aircraft flown carries the AIM-9Ms on that station; the program quits with 0.
+// And its briefing: a new pilot's Single1 flown from its map, then the map in flight, where Brief shows the briefing headed by the
 // pilot's rank and name; a click on "Hangar one" opens the target pane on the hangar, whose
 // third tab turns a chase view round it.
 #include <gtest/gtest.h>
@@ -14,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "CEntity/CEntity.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/Sms.h"
+#include "MCockpit/WeaponStation.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "mission/MissionLoader.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "app/MessageBoxQueue.h"
@@ -116,7 +122,10 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
     struct Seen {
         int symbols = 0, redAircraft = 0, symbolsWithoutRed = -1, overlay = 0, markers = 0;
         bool toolsBesideMap = false, intelligence = false, edited = false, loadout = false, loaded = false, flown = false;
+        bool plannedBeforeFlight = false;
         int weightBefore = -1, weightAfter = -1;
+        int station = -1, planned = 0, carried = -1;
+        std::string carriedWeapon;
         double flownFrom = 0;
     } seen;
     std::vector<std::string> log;
@@ -128,35 +137,26 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
         if (step != shown) std::fprintf(stderr, "plan walk: step %d on screen %d\n", shown = step, shell.getCurrentScreenId());
         switch (step) {
         case 0:
-            if (shell.getCurrentScreenId() != 30) return true;
-            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);  // the main menu
-            ++step;
+            if (shellwalk::mainMenuFromStart(shell)) ++step;
             break;
-        case 1: {
-            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
-            if (!m) return true;
-            click(main, m->menuButton(2).window());  // single missions
-            ++step;
+        case 1:
+            if (shellwalk::clickMenuButton(main, shell, 2)) ++step;  // single missions
             break;
-        }
         case 2: {
-            auto* s = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen());
-            if (!s || shell.getCurrentScreenId() != 9) return true;
-            const int sel = s->list().getCurSel();
-            if (sel < 0 || s->rows()[size_t(sel)].name != "Single1") return true;
-            click(main, s->loadButton().window());
-            ++step;
+            // Load alone: the walk stays on the map that opens.
+            int phase = 0;
+            shellwalk::startMission(main, shell, phase, "Single1");
+            if (phase == 1) ++step;
             break;
         }
         case 3:
-            // Loaded and flying: to the planning map, as the shell's screen notice takes it.
-            if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 0.5) return true;
-            theMainWindow->showShellScreen(19);
-            ++step;
-            break;
         case 4: {
+            // Loaded, the mission waits on the planning map: nothing has flown yet.
             auto* t = dynamic_cast<ScreenTSD*>(shell.currentScreen());
             if (!t || shell.getCurrentScreenId() != 19 || !t->map()) return true;
+            seen.plannedBeforeFlight = theSimGameEventHandler && theSimGameEventHandler->getSimTime() < 0.1 &&
+                                       theSimGameEventHandler->runState() != SimGameEventHandler::Running;
+            step = 4;
             map = t->map();
             map->setDrawLog(&log);
             log.clear();
@@ -241,6 +241,8 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
                 for (const LoadoutWeaponInfo& w : l->categoryWeapons(c))
                     if (w.name == "AIM9M") aim9 = w;
             if (station >= 0 && !aim9.name.empty()) {
+                seen.station = station;
+                seen.planned = caps[size_t(station)];
                 const ui::Point p = ui::clientToScreen(l->jetWindow().window(), l->hardpoint(station));
                 l->dragWindow().startDrag(p.x, p.y, p.x + 24, p.y + 24, 2, 2, WeaponDragWnd::kFromList, aim9);
                 l->dragWindow().onButtonUp({p.x + 4, p.y + 4});
@@ -257,11 +259,11 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
             break;
         }
         case 8: {
-            // Box 64, modeless, answered No: the loadout is left as it is and the flight goes on.
+            // Box 64, modeless, answered Yes: the planned loadout is kept and the flight begins.
             MessageBoxQueue& boxes = theMessageBoxQueue();
             if (boxes.isOpen() && boxes.current()->number() == ScreenLoadOut::kModifiedBox) {
                 asked.push_back(ScreenLoadOut::kModifiedBox);
-                boxes.close(kAnswerNo);
+                boxes.close(kAnswerYes);
                 return true;
             }
             if (!theSimGameEventHandler || shell.exists()) return true;
@@ -273,6 +275,12 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
         case 9:
             if (theSimGameEventHandler->getSimTime() < seen.flownFrom + 2.0) return true;
             seen.flown = true;
+            // The aircraft in the player's hands carries what the loadout screen put on it.
+            if (playerEntity && playerEntity->cockpit() && seen.station >= 0)
+                if (const WeaponStation* w = playerEntity->cockpit()->getSms()->storesList().station(seen.station)) {
+                    seen.carried = w->record().quantity;
+                    seen.carriedWeapon = w->record().weaponName;
+                }
             ui::post(main, 1374, 0, 0);
             ++step;
             break;
@@ -283,6 +291,7 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
     MessageBoxQueue::setModalScript({});
     app.ExitInstance();
     EXPECT_EQ(code, 0);
+    EXPECT_TRUE(seen.plannedBeforeFlight);
     EXPECT_GE(seen.symbols, 8);
     EXPECT_GE(seen.redAircraft, 2);
     EXPECT_EQ(seen.symbolsWithoutRed, seen.symbols - seen.redAircraft);
@@ -296,6 +305,9 @@ TEST(PlanMission, Single1IsPlannedOnTheMapAndTheLoadoutThenFlown) {
     EXPECT_NE(std::find(asked.begin(), asked.end(), ScreenLoadOut::kModifiedBox), asked.end());
     EXPECT_TRUE(seen.loaded);
     EXPECT_TRUE(seen.flown) << "step " << step;
+    EXPECT_EQ(seen.carriedWeapon, "AIM9M") << "station " << seen.station;
+    EXPECT_EQ(seen.carried, seen.planned);
+    EXPECT_GT(seen.planned, 0);
 }
 
 TEST(PlanMission, TheBriefingOnTheMapOpensTheHangarItsLinkNames) {
@@ -315,54 +327,34 @@ TEST(PlanMission, TheBriefingOnTheMapOpensTheHangarItsLinkNames) {
     std::vector<uint32_t> shot;
     uint32_t shotAt = 0;
     ui::Point tab;
-    int step = 0, waits = 0, shown = -1;
+    int step = 0, waits = 0, shown = -1, phase = 0;
     const int code = shellwalk::run(app, 110000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         if (step != shown) std::fprintf(stderr, "briefing walk: step %d on screen %d\n", shown = step, shell.getCurrentScreenId());
         BriefTargetWnd* pane = popup ? popup->targetWnd() : nullptr;
         switch (step) {
         case 0:
-            if (shell.getCurrentScreenId() != 30) return true;
-            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
-            ++step;
+            if (shellwalk::mainMenuFromStart(shell)) ++step;
             break;
         case 1:
-        case 3: {
-            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
-            if (!m) return true;
-            click(main, m->menuButton(step == 1 ? 5 : 2).window());  // the pilot records, then single missions
-            ++step;
+        case 3:
+            // The pilot records, then single missions.
+            if (shellwalk::clickMenuButton(main, shell, step == 1 ? 5 : 2)) ++step;
             break;
-        }
         case 2: {
-            auto* r = dynamic_cast<ScreenPilotRecords*>(shell.currentScreen());
-            if (!r) return true;
-            // The dialog runs its own loop: a thread timer types into it there.
-            ui::setThreadTimer(100, [](uintptr_t id) {
-                NewPilotDlg* dlg = shellwalk::openNewPilotDialog();
-                if (!dlg) return;
-                ui::killTimer(nullptr, id);
-                ui::setWindowText(dlg->nameEdit().window(), "Ann");
-                ui::setWindowText(dlg->callsignEdit().window(), "Viper");
-                dlg->onOk();
-            });
-            static_cast<DossierWnd&>(r->panel(0)).newPilot();
+            if (!shellwalk::createPilot(shell, "Ann", "Viper")) return true;
             PilotInfo p;
             if (recordServices().getCurrentPilot(p)) seen.pilot = p.name, seen.rank = p.rank;
             ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
             ++step;
             break;
         }
-        case 4: {
-            auto* s = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen());
-            if (!s || shell.getCurrentScreenId() != 9) return true;
-            const int sel = s->list().getCurSel();
-            if (sel < 0 || s->rows()[size_t(sel)].name != "Single1") return true;
-            click(main, s->loadButton().window());
-            ++step;
+        case 4:
+            // The mission opens on the map; its Fly starts the flight, whose map (the in-flight
+            // view of the same screen) shows the briefing over the running world.
+            if (shellwalk::startMission(main, shell, phase, "Single1")) ++step;
             break;
-        }
         case 5:
-            if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 0.5) return true;
+            if (!theSimGameEventHandler || shell.exists() || theSimGameEventHandler->getSimTime() < 0.5) return true;
             theMainWindow->showShellScreen(19);
             ++step;
             break;

@@ -126,30 +126,20 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
         Vec3 at1Position, backPosition;
         double start = 0, at1Time = -1, at5Time = -1, pauseTime = -1, pauseTimeLater = -1, backTime = -1;
     } seen;
-    int step = 0, waits = 0;
+    int step = 0, waits = 0, phase = 0;
     const int code = shellwalk::run(app, 200000, [&](ui::Handle main, ShellWnd& shell, bool) {
         auto* playback = dynamic_cast<ScreenPlaybackLastMission*>(shell.currentScreen());
         switch (step) {
         case 0:
-            if (shell.getCurrentScreenId() != 30) return true;
-            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
-            ++step;
+            if (shellwalk::mainMenuFromStart(shell)) ++step;
             break;
-        case 1: {
-            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
-            if (!m) return true;
-            click(main, m->menuButton(2).window());
-            ++step;
+        case 1:
+            if (shellwalk::clickMenuButton(main, shell, 2)) ++step;
             break;
-        }
-        case 2: {
-            auto* s = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen());
-            if (!s) return true;
+        case 2:
             GameplayOptions::instance().set(GameplayOptions::MissionRecording, true);
-            click(main, s->loadButton().window());
-            ++step;
+            if (shellwalk::startMission(main, shell, phase)) ++step;
             break;
-        }
         case 3:
             if (!theSimGameEventHandler || theSimGameEventHandler->getSimTime() < 20.0) return true;
             seen.flown = gauges();

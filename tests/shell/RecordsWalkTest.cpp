@@ -123,13 +123,6 @@ bool drew(const Shown& s, const std::string& text) {
     return std::find(s.texts.begin(), s.texts.end(), text) != s.texts.end();
 }
 
-// The middle of row k of a skinned list (24 rows high, inside a 4-unit border), in the main
-// window's coordinates.
-ui::Point itemPoint(ui::Handle main, ui::Handle list, int k) {
-    const ui::Point o = ui::clientToScreen(main, {0, 0}), l = ui::clientToScreen(list, {0, 0});
-    return {l.x - o.x + 40, l.y - o.y + 4 + 24 * k + 12};
-}
-
 }  // namespace
 
 TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
@@ -153,55 +146,26 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
         int chartClicks = 0, chartWaits = 0, chartPanel = -1, menuLayout = -1;
         std::vector<std::string> menu;
     } seen;
-    int step = 0;
+    int step = 0, phase = 0;
     const int code = shellwalk::run(app, 200000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         switch (step) {
         case 0:
-            if (shell.getCurrentScreenId() != 30) return true;
+            if (shellwalk::mainMenuFromStart(shell)) ++step;
+            break;
+        case 1:
+            if (shellwalk::clickMenuButton(main, shell, 5)) ++step;  // the pilot records
+            break;
+        case 2:
+            if (!shellwalk::createPilot(shell, "Ann", "Viper", &seen.created)) return true;
             ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
             ++step;
             break;
-        case 1: {
-            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
-            if (!m) return true;
-            click(main, m->menuButton(5).window());
-            ++step;
+        case 3:
+            if (shellwalk::clickMenuButton(main, shell, 2)) ++step;  // single missions
             break;
-        }
-        case 2: {
-            auto* r = dynamic_cast<ScreenPilotRecords*>(shell.currentScreen());
-            if (!r) return true;
-            auto& dossier = static_cast<DossierWnd&>(r->panel(0));
-            // The dialog runs its own loop: a thread timer types into it there.
-            ui::setThreadTimer(100, [&](uintptr_t id) {
-                NewPilotDlg* dlg = shellwalk::openNewPilotDialog();
-                if (!dlg) return;
-                ui::killTimer(nullptr, id);
-                ui::setWindowText(dlg->nameEdit().window(), "Ann");
-                ui::setWindowText(dlg->callsignEdit().window(), "Viper");
-                dlg->onOk();
-            });
-            dossier.newPilot();
-            PilotInfo p;
-            seen.created = recordServices().getCurrentPilot(p) && p.name == "Ann";
-            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
-            ++step;
+        case 4:
+            if (shellwalk::startMission(main, shell, phase, "Single1")) ++step;
             break;
-        }
-        case 3: {
-            auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
-            if (!m) return true;
-            click(main, m->menuButton(2).window());
-            ++step;
-            break;
-        }
-        case 4: {
-            auto* s = dynamic_cast<ScreenSingleMissions*>(shell.currentScreen());
-            if (!s) return true;
-            click(main, s->loadButton().window());
-            ++step;
-            break;
-        }
         case 5: {
             // In flight: Fulcrum 1 flies 3 km ahead of the player, who locks it and fires;
             // Fulcrum 2 flies 2 km behind Austin 2 and fires a killing shot at it.
@@ -245,12 +209,8 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
                 seen.endAsked = true;
                 return true;
             }
-            auto* box = dynamic_cast<CVexaRenderMsgBoxDlg*>(theMessageBoxQueue().current());
-            if (!box || !box->window() || box->buttonCount() < 1) return true;
-            asked.push_back(box->number());
-            const ui::Point o = ui::clientToScreen(main, {0, 0}), b = ui::clientToScreen(box->window(), {0, 0});
-            const ui::Rect r = box->buttonRect(0);
-            click(main, b.x - o.x + (r.left + r.right) / 2, b.y - o.y + (r.top + r.bottom) / 2);
+            if (!shellwalk::clickRenderBox(main, -1, 0)) return true;
+            asked.push_back(theMessageBoxQueue().current()->number());
             ++step;
             break;
         }
@@ -264,7 +224,7 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
                 step = 11;
                 break;
             }
-            const ui::Point p = itemPoint(main, d->categoryList().window(), k);
+            const ui::Point p = shellwalk::listRow(main, d->categoryList().window(), k);
             click(main, p.x, p.y);
             ++step;
             break;
@@ -304,7 +264,7 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
                 step = 16;
                 break;
             }
-            const ui::Point p = itemPoint(main, r->categoryList().window(), k);
+            const ui::Point p = shellwalk::listRow(main, r->categoryList().window(), k);
             click(main, p.x, p.y);
             ++step;
             break;
@@ -420,16 +380,6 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
 
 namespace {
 
-// A click on a button of the box drawn in the flight's frame.
-bool clickRenderBox(ui::Handle main, int number, int button) {
-    auto* box = dynamic_cast<CVexaRenderMsgBoxDlg*>(theMessageBoxQueue().current());
-    if (!box || !box->window() || box->number() != number || box->buttonCount() <= button) return false;
-    const ui::Point o = ui::clientToScreen(main, {0, 0}), b = ui::clientToScreen(box->window(), {0, 0});
-    const ui::Rect r = box->buttonRect(button);
-    click(main, b.x - o.x + (r.left + r.right) / 2, b.y - o.y + (r.top + r.bottom) / 2);
-    return true;
-}
-
 constexpr int kDebugCommand = 121, kPassMission = 30;
 
 }  // namespace
@@ -457,7 +407,7 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
         shellServices().getCampaignInfo(campaign, i);
         return i;
     };
-    int step = 0;
+    int step = 0, phase = 0;
     const int code = shellwalk::run(app, 200000, [&](ui::Handle main, ShellWnd& shell, bool more) {
         switch (step) {
         case 0:
@@ -501,32 +451,36 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
                 step = 98;
                 break;
             }
-            click(main, f->loadButton().window());
             ++step;
             break;
         }
         case 4:
+            // Load opens the planning map, the resources dialog beside it leaving Fly free.
+            if (phase == 1 && shell.getCurrentScreenId() == 19) look(main, "campaign-3-map.png");
+            if (shellwalk::startMission(main, shell, phase)) ++step;
+            break;
+        case 5:
             if (simTime() < 2.0) return true;
             shellServices().getSelectedMissionName(seen.flown);
             ui::post(main, CMainWindow::kCommandMessage, kDebugCommand, kPassMission);
             ++step;
             break;
-        case 5:
+        case 6:
             // In flight the box is drawn in the frame: its Cancel is clicked.
-            if (clickRenderBox(main, 78, 2)) asked.push_back(78);
+            if (shellwalk::clickRenderBox(main, 78, 2)) asked.push_back(78);
             if (std::find(asked.begin(), asked.end(), 78) == asked.end()) return true;
             ++step;
             break;
-        case 6:
+        case 7:
             if (theMessageBoxQueue().current()) return true;
             ui::post(main, CMainWindow::kCommandMessage, GameEvent::AskEndGameDebrief, 0);
             ++step;
             break;
-        case 7:
-            if (!clickRenderBox(main, 14, 0)) return true;
+        case 8:
+            if (!shellwalk::clickRenderBox(main, 14, 0)) return true;
             ++step;
             break;
-        case 8: {
+        case 9: {
             auto* d = dynamic_cast<ScreenDebrief*>(shell.currentScreen());
             if (!d || !shell.exists()) return true;
             seen.debriefed = true;
@@ -535,7 +489,7 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
             ++step;
             break;
         }
-        case 9: {
+        case 10: {
             auto* f = dynamic_cast<ScreenCampaignFuture*>(shell.currentScreen());
             if (!f) return true;
             const ShellCampaignInfo i = info();

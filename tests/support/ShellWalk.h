@@ -13,7 +13,14 @@
 #include "platform/video/gfx2d.h"
 #include "platform/video/png.h"
 #include "platform/video/ui.h"
+#include "app/CVexaMsgBoxDlg.h"
+#include "shell/DossierWnd.h"
 #include "shell/NewPilotDlg.h"
+#include "shell/RecordServices.h"
+#include "shell/ScreenMain.h"
+#include "shell/ScreenMissionList.h"
+#include "shell/ScreenPilotRecords.h"
+#include "shell/ScreenTSD.h"
 #include "shell/ShellWnd.h"
 
 namespace shellwalk {
@@ -108,6 +115,84 @@ Dialog* openDialog() {
 
 // The new pilot dialog while it is open (its modal loop runs the thread timers).
 inline NewPilotDlg* openNewPilotDialog() { return openDialog<NewPilotDlg>(); }
+
+// --- Steps shared by the walks: each answers true once it has done its part ---
+
+// The main menu, from the start screen the program opens on, through the navigation bar's command.
+inline bool mainMenuFromStart(ShellWnd& shell) {
+    if (shell.getCurrentScreenId() != 30) return false;
+    plat::ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
+    return true;
+}
+
+// A click of the main menu's button `index` (2: single missions, 5: pilot records) once it shows.
+inline bool clickMenuButton(plat::ui::Handle main, ShellWnd& shell, int index) {
+    auto* m = dynamic_cast<ScreenMain*>(shell.currentScreen());
+    if (!m) return false;
+    click(main, m->menuButton(index).window());
+    return true;
+}
+
+// A new pilot made on the pilot records screen: the dossier's new-pilot dialog typed into as a
+// player would (the dialog runs its own loop, where a thread timer finds it). `made` tells
+// whether the pilot became the current one.
+inline bool createPilot(ShellWnd& shell, const std::string& name, const std::string& callsign, bool* made = nullptr) {
+    auto* r = dynamic_cast<ScreenPilotRecords*>(shell.currentScreen());
+    if (!r) return false;
+    plat::ui::setThreadTimer(100, [name, callsign](uintptr_t id) {
+        NewPilotDlg* dlg = openNewPilotDialog();
+        if (!dlg) return;
+        plat::ui::killTimer(nullptr, id);
+        plat::ui::setWindowText(dlg->nameEdit().window(), name);
+        plat::ui::setWindowText(dlg->callsignEdit().window(), callsign);
+        dlg->onOk();
+    });
+    static_cast<DossierWnd&>(r->panel(0)).newPilot();
+    PilotInfo p;
+    if (made) *made = recordServices().getCurrentPilot(p) && p.name == name;
+    return true;
+}
+
+// A mission started as a player starts one: Load on the mission screen (once the list has
+// `mission` selected, when one is named), then, on the planning map the loaded mission opens
+// on, Fly once it can fly. `phase` keeps the walk's place between the two (0 to begin).
+inline bool startMission(plat::ui::Handle main, ShellWnd& shell, int& phase, const std::string& mission = {}) {
+    if (phase == 0) {
+        auto* s = dynamic_cast<ScreenMissionBase*>(shell.currentScreen());
+        if (!s || s->loadButton().isDisabled()) return false;
+        if (!mission.empty()) {
+            auto* list = dynamic_cast<ScreenMissionList*>(s);
+            const int sel = list ? list->list().getCurSel() : -1;
+            if (sel < 0 || size_t(sel) >= list->rows().size() || list->rows()[size_t(sel)].name != mission) return false;
+        }
+        click(main, s->loadButton().window());
+        phase = 1;
+        return false;
+    }
+    auto* t = dynamic_cast<ScreenTSD*>(shell.currentScreen());
+    if (!t || shell.getCurrentScreenId() != 19 || !t->flyButton.window() || t->flyButton.isDisabled()) return false;
+    click(main, t->flyButton.window());
+    phase = 0;
+    return true;
+}
+
+// The middle of row k of a skinned list (24 rows high, inside a 4-unit border), in the main
+// window's coordinates.
+inline plat::ui::Point listRow(plat::ui::Handle main, plat::ui::Handle list, int k) {
+    const plat::ui::Point o = plat::ui::clientToScreen(main, {0, 0}), l = plat::ui::clientToScreen(list, {0, 0});
+    return {l.x - o.x + 40, l.y - o.y + 4 + 24 * k + 12};
+}
+
+// A click on button `button` of the box drawn in the flight's frame, when it is box `number`
+// (any box for -1).
+inline bool clickRenderBox(plat::ui::Handle main, int number, int button) {
+    auto* box = dynamic_cast<CVexaRenderMsgBoxDlg*>(theMessageBoxQueue().current());
+    if (!box || !box->window() || (number >= 0 && box->number() != number) || box->buttonCount() <= button) return false;
+    const plat::ui::Point o = plat::ui::clientToScreen(main, {0, 0}), b = plat::ui::clientToScreen(box->window(), {0, 0});
+    const plat::ui::Rect r = box->buttonRect(button);
+    click(main, b.x - o.x + (r.left + r.right) / 2, b.y - o.y + (r.top + r.bottom) / 2);
+    return true;
+}
 
 // The program's loop with a step of the walk every tenth idle pass, once the main window is up:
 // step(main, shell, more) answers whether the loop goes on (`more`: the idle pass wants more).
