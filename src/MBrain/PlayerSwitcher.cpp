@@ -208,8 +208,10 @@ void PlayerSwitcher::restartRecording() {
         recorder->writeMarker(kStartMarker);
     }
     // The loadouts planned on the loadout screen go onto the aircraft before they fly; in a
-    // session the game manager applies them when every player is ready.
-    if (!inGame() && theMissionLoader) theMissionLoader->loadoutManager().applyAll();
+    // session the game manager applies them when every player is ready. Unplanned flights keep
+    // the stores they were loaded with, untouched.
+    if (!inGame() && theMissionLoader && theMissionLoader->loadoutManager().hasChanges())
+        theMissionLoader->loadoutManager().applyAll();
 }
 
 void PlayerSwitcher::handleSwitchCommand(int kind) {

@@ -28,6 +28,7 @@
 #include "gamedb/PreferencesManager.h"
 #include "gamedb/ScenarioManager.h"
 #include "gamedb/UtExceptionBase.h"
+#include "kernel/PlayerNotice.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
 #include "multiplayer/LobbyInterface.h"
@@ -171,6 +172,13 @@ int AppShellServices::countUserMissions() {
     int count = 0;
     ::getMissionList(nullptr, count, "My Missions");
     return count;
+}
+
+bool AppShellServices::terrainReachable(int& cd) {
+    if (::getTerrainList(cd)) return true;
+    const std::string terrain = theMissionLoader ? theMissionLoader->terrainName() : std::string();
+    playerNotice("the terrain \"" + terrain + "\" is not where CTM_DB.ini says; its disc is asked for");
+    return false;
 }
 
 void AppShellServices::playMenuMusic(int kind, int fadeMs) { ::playMenuMusic(kind, fadeMs); }

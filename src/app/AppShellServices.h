@@ -35,6 +35,7 @@ public:
     void reselectMission() override;
     void switchToSelectedAircraft() override;
     int countUserMissions() override;
+    bool terrainReachable(int& cd) override;
     void playMenuMusic(int kind, int fadeMs) override;
     bool isWebBrowserInstalled() override;
     bool openWithSystem(const std::string& path) override;

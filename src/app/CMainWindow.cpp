@@ -438,25 +438,6 @@ void CMainWindow::enterStartScreen(int code, const std::string& mission) {
 
 // --- Commands and pause ------------------------------------------------------------------------
 
-// Until the playback screen drives it: the recording's mission flies, and its playback starts
-// once the flight is on the screen.
-void CMainWindow::flyRecording(const std::string& file) {
-    MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    std::string name;
-    bool selected = false;
-    if (recorder && recorder->openRecording(file, name)) {
-        try {
-            selected = theMissionLoader && theMissionLoader->scenarioManager().selectMission(name);
-        } catch (const UtExceptionBase& e) {
-            playerNotice("the recorded mission \"" + name + "\" cannot be flown: " + e.message);
-        }
-        if (!selected) recorder->stop();
-    } else {
-        playerNotice("the recording \"" + file + "\" cannot be played");
-    }
-    if (!selected) theMessageBoxQueue().show(true, kMissionNotLoadedBox, nullptr, 0, kBoxOk);
-}
-
 void CMainWindow::sayJoinFailed(const std::string& address, const std::string& reason) {
     playerNotice("the session at \"" + address + "\" could not be joined: " + reason);
     theMessageBoxQueue().show(true, kJoinFailedBox, nullptr, 0, kBoxOk, "\"" + address + "\": " + reason + ".");

@@ -60,8 +60,6 @@ public:
     int parseCommandLine(std::string& missionText);
     const LaunchOptions& launchOptions() const { return _launch; }
     void enterStartScreen(int launchCode, const std::string& missionText);
-    // The mission of a recording flown for its playback ("/p").
-    void flyRecording(const std::string& file);
     // Once a recording's mission has loaded: its playback starts (the playback screen's part).
     void playLoadedRecording();
     // A join by address from the command line ("/j") that gave up: said once, with its reason.

@@ -324,6 +324,13 @@ bool LoadoutManager::applyFlight(int32_t id) {
     return true;
 }
 
+bool LoadoutManager::hasChanges() const {
+    for (const auto& [id, record] : _flights)
+        for (bool c : record->changed)
+            if (c) return true;
+    return false;
+}
+
 bool LoadoutManager::applyAll() {
     std::vector<int32_t> ids;
     for (auto& [id, record] : _flights) {

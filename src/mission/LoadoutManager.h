@@ -95,6 +95,8 @@ public:
     // --- Application ---
     bool applyFlight(int32_t formationId);
     bool applyAll();
+    // Whether a station of a flight being planned was changed since the flight was selected.
+    bool hasChanges() const;
     void reset();
     void forgetFlight(int32_t formationId);
 

@@ -321,6 +321,7 @@ TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
         std::function<void(const std::string& root)> damage;
         const char* said;
         bool flies;
+        int box = 10;  // the one box a case that does not fly asks
     } cases[] = {
         {"unknown switch", {"/zz", "/f", "Single1.pms"}, [](const std::string&) {}, "\"/zz\" is not a switch", true},
         {"mission file cut in half", {"/f", "Single1.pms"},
@@ -332,9 +333,11 @@ TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
         {"no Simulation.ini", {"/f", "Single1.pms"},
          [](const std::string& root) { fs::remove(root + "/Resource/Missions/Simulation.ini"); },
          "Simulation.ini did not load", false},
+        // The load asks for the terrain's disc (box 66: the database names no disc); Cancel
+        // abandons it.
         {"no terrain file", {"/f", "Single1.pms"},
          [](const std::string& root) { fs::remove(root + "/Resource/Terrain/LasVegas.ctm"); },
-         "the terrain \"LasVegas\" could not be opened", true},
+         "the terrain \"LasVegas\" is not where CTM_DB.ini says", false, 66},
         {"no such mission file", {"/f", "Nowhere.pms"}, [](const std::string&) {}, "\"Nowhere.pms\" was not found", false},
     };
     for (const Case& c : cases) {
@@ -344,7 +347,7 @@ TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
         std::vector<int> boxes;
         MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
             boxes.push_back(box.number());
-            return kAnswerYes;
+            return box.number() == 66 ? kAnswerCancel : kAnswerYes;
         });
         testing::internal::CaptureStderr();
         CSimApp app;
@@ -380,7 +383,7 @@ TEST(BadInput, EachIsSaidAndOnlyASoundMissionFlies) {
             EXPECT_NE(band.find(c.said), std::string::npos) << band;
             EXPECT_TRUE(boxes.empty());
         } else {
-            EXPECT_EQ(boxes, std::vector<int>{10});
+            EXPECT_EQ(boxes, std::vector<int>{c.box});
         }
         removeRun(root);
     }

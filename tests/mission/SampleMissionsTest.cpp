@@ -64,11 +64,18 @@ std::string briefingText(const std::string& path) {
 // The side briefings the missions name, by the source the build copies them from.
 const std::map<std::string, std::string> kBriefingSources = {
     {"Single1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Single1.rtf"},
+    {"Radar1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Radar1Blue.rtf"},
+    {"Tanker1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Tanker1Blue.rtf"},
+    {"Tower1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Tower1Blue.rtf"},
+    {"Multi16Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Multi16Blue.rtf"},
+    {"Training1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Training1Blue.rtf"},
+    {"Training2Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Training2Blue.rtf"},
 };
 
 // What a briefing can name as the target, by the base object that is meant.
 const std::map<std::string, std::string> kTargetWords = {
     {"Your target is the early-warning radar", "EWRadar"},
+    {"Your target is the MiG-29", "MiG29"},
 };
 
 struct Mission {
@@ -80,7 +87,8 @@ struct Mission {
 std::vector<Mission> briefedMissions() {
     std::vector<Mission> out;
     for (const Row& r : readTsv(kTables + "admin/MissionList.tsv")) {
-        if (r.at("BriefSummeryFileName") == "none") continue;
+        // A training mission's pane shows the picture of its own name, so every one is briefed.
+        if (r.at("BriefSummeryFileName") == "none" && r.at("CampaignPtr").rfind("Training", 0) != 0) continue;
         const std::string file = r.at("MissionFileName");
         out.push_back({r.at("Name"), file.substr(0, file.rfind('.')), r.at("CampaignPtr").rfind("Multiplayer", 0) == 0});
     }

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "CEntity/EntityRegistry.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "mission/MissionLoader.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "app/MessageBoxQueue.h"
@@ -24,6 +26,9 @@
 #include "shell/ScreenDemoIntro2.h"
 #include "shell/ScreenMain.h"
 #include "shell/ScreenSingleMissions.h"
+#include "shell/ScreenTSD.h"
+#include "shell/ScreenTraining.h"
+#include "shell/BriefingPopupWnd.h"
 #include "shell/ShellWnd.h"
 #include "tests/support/RunTreeCopy.h"
 #include "tests/support/ShellWalk.h"
@@ -214,6 +219,122 @@ TEST(MissionChoice, TheDemoLeavesThroughItsExitScreen) {
     EXPECT_TRUE(secondPicture);
     EXPECT_EQ(step, 3);
     EXPECT_LT(plat::time::tickMs() - start, 60000u) << "ended by the exit screen, not the time-out";
+}
+
+// The training screen's second mission is a mission of its own: chosen in the list and loaded,
+// its map briefs the target drone (not another mission's briefing), and Fly flies Training2
+// with its drone.
+TEST(MissionChoice, TheSecondTrainingMissionFliesItsOwnMission) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    prepareRun({});
+    MessageBoxQueue::setModalScript([](const CVexaMsgBoxDlg&) { return kAnswerNo; });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Seen {
+        std::string briefing, flown;
+        bool drone = false;
+    } seen;
+    int step = 0, phase = 0, waits = 0;
+    const int code = shellwalk::run(app, 90000, [&](ui::Handle main, ShellWnd& shell, bool more) {
+        switch (step) {
+        case 0:
+            if (shell.getCurrentScreenId() != 30) return true;
+            ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 25);  // basic training
+            ++step;
+            break;
+        case 1: {
+            auto* t = dynamic_cast<ScreenTraining*>(shell.currentScreen());
+            if (!t || t->list().getCount() < 2) return true;
+            const ui::Point p = shellwalk::listRow(main, t->list().window(), 1);
+            click(main, p.x, p.y);
+            ++step;
+            break;
+        }
+        case 2:
+            shellwalk::startMission(main, shell, phase, "Training2");
+            if (phase == 1) ++step;
+            break;
+        case 3: {
+            auto* t = dynamic_cast<ScreenTSD*>(shell.currentScreen());
+            if (!t || shell.getCurrentScreenId() != 19) return true;
+            if (t->briefing().view().text().empty() && ++waits < 50) return true;
+            seen.briefing = t->briefing().view().text();
+            if (shellwalk::startMission(main, shell, phase)) ++step;
+            break;
+        }
+        case 4:
+            if (!theSimGameEventHandler || shell.exists() || theSimGameEventHandler->getSimTime() < 1.0) return true;
+            if (theMissionLoader) seen.flown = theMissionLoader->missionName();
+            seen.drone = EntityRegistry::findByName("Drone1") != nullptr;
+            ui::post(main, 1374, 0, 0);
+            ++step;
+            break;
+        default: break;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(seen.briefing.find("Mission briefing: Target drone"), std::string::npos) << seen.briefing;
+    EXPECT_EQ(seen.flown, "Training2");
+    EXPECT_TRUE(seen.drone);
+    EXPECT_EQ(step, 5);
+}
+
+// A mission whose terrain file is not there: the load asks for the disc that holds it (box 66:
+// the sample database names no disc), asks again after OK while it is still missing, and Cancel
+// abandons the load, the loading picture gone and the player still on the list with nothing
+// flying.
+TEST(MissionChoice, AMissingTerrainAsksForItsDiscUntilCancelled) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({});
+    plat::ini::writeString("CTM0", "File0", "Resource\\Terrain\\Missing.ctm", (root + "/CTM_DB.ini").c_str());
+    plat::ini::clearCache();
+    std::vector<int> asked;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        asked.push_back(box.number());
+        return asked.size() == 1 ? kAnswerOk : kAnswerCancel;
+    });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Seen {
+        int screen = -1;
+        bool loading = true, flying = true;
+    } seen;
+    int step = 0, phase = 0;
+    const int code = shellwalk::run(app, 60000, [&](ui::Handle main, ShellWnd& shell, bool more) {
+        switch (step) {
+        case 0:
+            if (shellwalk::mainMenuFromStart(shell)) ++step;
+            break;
+        case 1:
+            if (shellwalk::clickMenuButton(main, shell, 2)) ++step;
+            break;
+        case 2:
+            shellwalk::startMission(main, shell, phase, "Single1");
+            if (phase == 1) ++step;
+            break;
+        case 3:
+            if (asked.size() < 2 || shell.flyNowDialog().exists()) return true;
+            seen.screen = shell.getCurrentScreenId();
+            seen.loading = shell.flyNowDialog().exists();
+            seen.flying = theSimGameEventHandler && theSimGameEventHandler->runState() != SimGameEventHandler::Stopped;
+            ui::post(main, 1374, 0, 0);
+            ++step;
+            break;
+        default: break;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(asked, (std::vector<int>{66, 66}));
+    EXPECT_EQ(seen.screen, 9);
+    EXPECT_FALSE(seen.loading);
+    EXPECT_FALSE(seen.flying);
+    EXPECT_EQ(step, 4);
 }
 
 TEST(MissionChoice, ADamagedMissionReturnsToTheShellWithItsMessage) {

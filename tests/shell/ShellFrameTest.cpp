@@ -328,6 +328,16 @@ TEST_F(ShellFrameTest, LoadingNotificationsDriveTheFlyNowDialog) {
     shell->onMissionReady();
     EXPECT_FALSE(shell->flyNowDialog().exists());
     EXPECT_TRUE(ui::isEnabled(shell->window()));
+    // A mission chosen from a list opens on its planning map; nothing flies before its Fly.
+    drain();
+    EXPECT_EQ(shell->getCurrentScreenId(), 19);
+    EXPECT_EQ(services.flights, 0);
+    // Loaded from anywhere else (a fly-now, the command line's mission), it flies at once.
+    go(0);
+    shell->onLoadProgress(10);
+    shell->onMissionReady();
+    drain();
+    EXPECT_EQ(shell->getCurrentScreenId(), 0);
     EXPECT_EQ(services.flights, 1);
     // An abandoned load after a restart goes back to the menus.
     ShellWnd::restartFlag() = true;
