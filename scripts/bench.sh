@@ -2,9 +2,11 @@
 # Builds the benchmarks in Release into build-rel, runs every benchmark program pinned to one
 # processor (median of VEXA_BENCH_REPETITIONS runs, default 5), then prints one table: benchmark,
 # figure, unit, goal, met. Goals are stated in each benchmark's source (bench/support/BenchGoal.h);
-# a benchmark without one shows its processor time and "-".
+# a benchmark without one shows its processor time and "-". The misses print again at the end,
+# and the script exits non-zero when a goal is missed or a program fails.
 # VEXA_BENCH_CPU=N picks the processor (default: the last this may use); VEXA_BENCH_FILTER=regex
-# runs only the programs whose name matches.
+# runs only the programs whose name matches. With Xvfb, app_bench also flies the sample mission
+# in a window for VEXA_BENCH_FPS_SECONDS (default 30) per view and size and reports frames a second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -18,17 +20,32 @@ rm -rf "$out"
 mkdir -p "$out"
 # The programs and their environment (offscreen GL and the like) as the smoke tests run them.
 ctest --test-dir build-rel -L bench_smoke --show-only=json-v1 >"$out/tests.json"
-echo "running the benchmarks on processor $cpu, median of $reps"
-python3 - "$out" "$cpu" "$reps" "${VEXA_BENCH_FILTER:-}" <<'EOF'
+# An X server of our own for app_bench's frame-rate runs, on the first free display from :90.
+xserver=""
+if command -v Xvfb >/dev/null && [[ -z "${VEXA_BENCH_FILTER:-}" || app_bench =~ ${VEXA_BENCH_FILTER} ]]; then
+  for n in $(seq 90 139); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xpid=$!
+    trap 'kill $xpid 2>/dev/null' EXIT
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    [ -e "/tmp/.X11-unix/X$n" ] && xserver=":$n"
+    break
+  done
+fi
+echo "running the benchmarks on processor $cpu, median of $reps; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+python3 - "$out" "$cpu" "$reps" "${VEXA_BENCH_FILTER:-}" "$xserver" <<'EOF'
 import json, os, re, subprocess, sys
 
-out, cpu, reps, only = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+out, cpu, reps, only, xserver = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 tests = json.load(open(os.path.join(out, "tests.json")))["tests"]
 rows, failed = [], []
 
 def props(t):
     return {p["name"]: p["value"] for p in t.get("properties", [])}
 
+# (name, command, environment, working folder): every benchmark program as its smoke test runs it.
+jobs = []
 for t in sorted(tests, key=lambda t: t["name"]):
     program = t["command"][0]
     name = os.path.basename(program)
@@ -41,12 +58,27 @@ for t in sorted(tests, key=lambda t: t["name"]):
     for kv in props(t).get("ENVIRONMENT", []):
         k, _, v = kv.partition("=")
         env[k] = v
+    cwd = props(t).get("WORKING_DIRECTORY", os.path.dirname(program))
+    cmd = ["taskset", "-c", cpu, program, f"--benchmark_repetitions={reps}"]
+    jobs.append((name, cmd, env, cwd))
+    # The frame a player sees: app_bench flies the sample mission in a window of its own X server,
+    # once on one rasteriser thread pinned like the rest, once on all (not pinned: a thread per
+    # processor). Each stretch is one long run, so it is not repeated.
+    if name == "app_bench" and xserver:
+        for threads in ("1", "all"):
+            e = dict(env, VEXA_PROFILE="desktop", DISPLAY=xserver)
+            e.pop("LP_NUM_THREADS", None)
+            if threads != "all":
+                e["LP_NUM_THREADS"] = threads
+            pin = ["taskset", "-c", cpu] if threads != "all" else []
+            jobs.append((f"app_bench.fps.{threads}", pin + [program, "--benchmark_filter=BM_PresentedFrames"], e, cwd))
+
+steps = {}
+for name, cmd, env, cwd in jobs:
     # Absolute: the program runs in its own working folder.
     result = os.path.abspath(os.path.join(out, name + ".json"))
-    cwd = props(t).get("WORKING_DIRECTORY", os.path.dirname(program))
     print(f"  {name}", flush=True)
-    run = subprocess.run(["taskset", "-c", cpu, program, f"--benchmark_repetitions={reps}",
-                          f"--benchmark_out={result}", "--benchmark_out_format=json"],
+    run = subprocess.run(cmd + [f"--benchmark_out={result}", "--benchmark_out_format=json"],
                          env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     if run.returncode != 0 or not os.path.exists(result):
         failed.append(name)
@@ -68,6 +100,9 @@ for t in sorted(tests, key=lambda t: t["name"]):
                 labels[base] = b["label"]
     for base, first in firsts.items():
         b = medians.get(base, first)
+        if base.startswith("BM_PresentedFrames"):
+            steps[base] = sorted(((v, k[:-3]) for k, v in b.items() if k.endswith(" ms") and isinstance(v, float)), reverse=True)
+            steps[base].insert(0, (b.get("CPU ms/frame", 0.0), "process CPU a frame"))
         goals = [g.strip() for g in labels.get(base, "").split(";") if g.strip().startswith("goal ")]
         if not goals:
             rows.append((base, f"{b['cpu_time']:.4g}", b["time_unit"] + " CPU", "-", "-"))
@@ -80,6 +115,13 @@ for t in sorted(tests, key=lambda t: t["name"]):
             _, counter, op, value = parts[:4]
             unit = parts[4] if len(parts) > 4 else ""
             figure = b.get(counter, first.get(counter))
+            scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+            if figure is not None and counter in ("cpu_time", "real_time"):
+                # The library's time an iteration, in the goal's unit.
+                figure = figure * scale.get(b["time_unit"], 1.0) / scale.get(unit, 1.0)
+            elif figure is not None and counter.startswith("time_per") and unit in scale:
+                # A rate counter inverted: seconds a unit of work.
+                figure = figure / scale[unit]
             if figure is None:
                 rows.append((f"{base} {counter}", "?", unit, f"{op} {value}", "no"))
                 continue
@@ -91,10 +133,20 @@ widths = [max(len(r[i]) for r in rows + [head]) for i in range(5)]
 print()
 for r in [head] + rows:
     print("  ".join(r[i].ljust(widths[i]) if i in (0, 2) else r[i].rjust(widths[i]) for i in range(5)).rstrip())
+# Where a presented frame's time goes: the frame pass's steps, longest first.
+for base, times in steps.items():
+    print(f"\n{base}: " + ", ".join(f"{k} {v:.2f} ms" for v, k in times[:8]))
 goals = [r for r in rows if r[4] != "-"]
-print(f"\n{len(goals)} goals: {sum(r[4] == 'yes' for r in goals)} met, {sum(r[4] == 'no' for r in goals)} not met; "
+missed = [r for r in goals if r[4] == "no"]
+# The misses come last, so none hides in the table above.
+if missed:
+    print("\nnot met:")
+    for r in missed:
+        print("  " + "  ".join(r[i].ljust(widths[i]) if i in (0, 2) else r[i].rjust(widths[i]) for i in range(4)).rstrip())
+print(f"\n{len(goals)} goals: {len(goals) - len(missed)} met, {len(missed)} not met; "
       f"{len(rows) - len(goals)} benchmarks without a goal")
 if failed:
     print("failed: " + ", ".join(failed))
+if failed or missed:
     sys.exit(1)
 EOF

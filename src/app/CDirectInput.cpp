@@ -15,6 +15,7 @@
 #include "platform/dbg.h"
 #include "platform/fs.h"
 #include "platform/input/ff.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "platform/video/ui.h"
 
@@ -157,7 +158,8 @@ bool CDirectInput::DirectInputCreate() {
     _keyboard = input::keyboard();
     for (int i = 0, n = input::joystickCount(); i < n && !_joystick; ++i)
         if (input::Joystick* j = input::joystick(i); j && initJoystick(*j)) _joystick = j;
-    std::printf("input: %s; joystick %s\n", _keyboard ? "keyboard" : "no keyboard",
+    // To the log, not stdout: programs that embed the app (the benchmarks) own their stdout.
+    plat::log::info("input: %s; joystick %s", _keyboard ? "keyboard" : "no keyboard",
                 _joystick ? _joystick->productName().c_str() : "none");
     setActive(true);
     return true;
