@@ -1,6 +1,8 @@
 // Kinematic queries of slaved entities and proximity walks of the spatial index.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +24,8 @@ void BM_KinematicLocationAndVelocity(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * 2000000);
+    // About 10 ns an entity's location and velocity.
+    BenchGoals(state).timeAtMost(31, "ms");
 }
 BENCHMARK(BM_KinematicLocationAndVelocity)->Unit(benchmark::kMillisecond);
 
@@ -56,6 +60,7 @@ void BM_IndexForEachMatching(benchmark::State& state) {
         benchmark::DoNotOptimize(visitor.entities.size());
         ++i;
     }
+    BenchGoals(state).timeAtMost(7.5, "us");
 }
 BENCHMARK(BM_IndexForEachMatching);
 
@@ -68,6 +73,8 @@ void BM_IndexAddRemove(benchmark::State& state) {
         for (auto& o : world.objects) world.index.update(reinterpret_cast<CEntity*>(&o), r);
     }
     state.SetItemsProcessed(state.iterations() * 4000);
+    // About 50 ns an entity added and removed.
+    BenchGoals(state).timeAtMost(300, "us");
 }
 BENCHMARK(BM_IndexAddRemove);
 }  // namespace

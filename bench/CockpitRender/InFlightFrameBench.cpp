@@ -97,9 +97,8 @@ void BM_RenderFrame(benchmark::State& state) {
         const double t0 = nowUs();
         for (auto _ : state) benchmark::DoNotOptimize(bridge.renderFrame(false));
         const double us = (nowUs() - t0) / double(state.iterations());
-        BenchGoals goals(state);
-        if (count == 1000) goals.atMost("ms_per_frame", us / 1000.0, 0.5, "ms");
-        else state.counters["ms_per_frame"] = us / 1000.0;
+        // The scene lists of a frame: 100 entities within 2.5 us, 5,000 within 1.5 ms.
+        BenchGoals(state).atMost("ms_per_frame", us / 1000.0, count == 1000 ? 0.5 : count <= 100 ? 0.0025 : 1.5, "ms");
     }
     index.clear();
     entities.clear();

@@ -3,6 +3,8 @@
 // cycles that fire nothing (none are expected).
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <memory>
 #include <vector>
 
@@ -71,6 +73,8 @@ void BM_FrameOf300Brains(benchmark::State& state) {
     for (auto _ : state)
         for (auto& a : fleet.aircraft) a->brain()->update();
     state.counters["allocs/iter"] = benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    // 300 brains a frame: a three-hundredth of a 16.7 ms frame, nothing allocated.
+    BenchGoals(state).timeAtMost(52, "us").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_FrameOf300Brains)->Unit(benchmark::kMillisecond);
 
@@ -82,6 +86,7 @@ void BM_OneRuleThreeConditions(benchmark::State& state) {
     const long before = allocationCount();
     for (auto _ : state) a.brain()->update();
     state.counters["allocs/iter"] = benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    BenchGoals(state).timeAtMost(53, "ns").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_OneRuleThreeConditions)->Unit(benchmark::kMicrosecond);
 
@@ -122,9 +127,11 @@ void ruleCycle(benchmark::State& state, bool holds) {
     brain.setRules(nullptr, false);
 }
 
-void BM_LoadedRuleFiring(benchmark::State& state) { ruleCycle(state, true); }
+void BM_LoadedRuleFiring(benchmark::State& state) { ruleCycle(state, true);     BenchGoals(state).timeAtMost(150, "ns").counterAtMost("allocs/iter", 0, "allocations");
+}
 BENCHMARK(BM_LoadedRuleFiring)->Unit(benchmark::kMicrosecond);
-void BM_LoadedRuleQuiet(benchmark::State& state) { ruleCycle(state, false); }
+void BM_LoadedRuleQuiet(benchmark::State& state) { ruleCycle(state, false);     BenchGoals(state).timeAtMost(42, "ns").counterAtMost("allocs/iter", 0, "allocations");
+}
 BENCHMARK(BM_LoadedRuleQuiet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,8 @@
 // reported as a counter (the steady state should allocate nothing).
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include "AllocationCount.h"
 
 #include <atomic>
@@ -63,6 +65,7 @@ void BM_LocationCacheHit(benchmark::State& state) {
     m.getLocation(SimTime(1.0));
     AllocationCounter count(state);
     for (auto _ : state) benchmark::DoNotOptimize(m.getLocation(SimTime(1.0)));
+    BenchGoals(state).timeAtMost(5, "ns").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_LocationCacheHit);
 
@@ -78,6 +81,7 @@ void BM_LocationTerrainAlignedMiss(benchmark::State& state) {
         benchmark::DoNotOptimize(m.getLocation(SimTime(t)));
     }
     theCLTgenAPI = nullptr;
+    BenchGoals(state).timeAtMost(160, "ns").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_LocationTerrainAlignedMiss);
 
@@ -100,6 +104,8 @@ void BM_FrameOf300Entities(benchmark::State& state) {
         }
     }
     theCLTgenAPI = nullptr;
+    // About 55 ns an entity a frame.
+    BenchGoals(state).timeAtMost(24, "us").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_FrameOf300Entities)->Unit(benchmark::kMicrosecond);
 
@@ -127,6 +133,7 @@ void BM_SixteenSlavedAircraft(benchmark::State& state) {
             }
         }
     }
+    BenchGoals(state).timeAtMost(50, "us").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_SixteenSlavedAircraft)->Unit(benchmark::kMicrosecond);
 
@@ -150,6 +157,8 @@ void BM_ThousandBullets(benchmark::State& state) {
         }
     }
     theCLTgenAPI = nullptr;
+    // About 27 ns a bullet a frame.
+    BenchGoals(state).timeAtMost(40, "us").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_ThousandBullets)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,8 @@
 // reported as a counter (none are expected).
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include "AllocationCount.h"
 #include "MMotion/AccelerateMotion.h"
 #include "MMotion/HeightChangeMotion.h"
@@ -52,6 +54,7 @@ void BM_Turn(benchmark::State& state) {
     m.setMotionParams(0.1f);
     m.startModelMotion(SimTime(0.0), headingZero(500.0f), Vec3(0.0f, 100.0f, 0.0f));
     runQueries(state, m);
+    BenchGoals(state).timeAtMost(200, "ns");
 }
 BENCHMARK(BM_Turn);
 
@@ -61,6 +64,7 @@ void BM_TurnToHeading(benchmark::State& state) {
     m.setMotionParams(0.1f, 120.0f);
     m.startModelMotion(SimTime(0.0), headingZero(0.0f), Vec3(0.0f, 20.0f, 0.0f));
     runQueries(state, m);
+    BenchGoals(state).timeAtMost(220, "ns");
 }
 BENCHMARK(BM_TurnToHeading);
 
@@ -70,6 +74,7 @@ void BM_Steer(benchmark::State& state) {
     m.setMotionParams(10.0f, Vec3(1000.0f, 0.0f, 500.0f));
     m.startModelMotion(SimTime(0.0), headingZero(500.0f), Vec3(0.0f, 200.0f, 0.0f));
     runQueries(state, m);
+    BenchGoals(state).timeAtMost(25, "ns");
 }
 BENCHMARK(BM_Steer);
 
@@ -79,6 +84,7 @@ void BM_Accelerate(benchmark::State& state) {
     m.setMotionParams(20.0, 30.0f);
     m.startModelMotion(SimTime(0.0), headingZero(0.0f), Vec3(0.0f, 5.0f, 0.0f));
     runQueries(state, m);
+    BenchGoals(state).timeAtMost(60, "ns");
 }
 BENCHMARK(BM_Accelerate);
 
@@ -88,6 +94,7 @@ void BM_HeightChange(benchmark::State& state) {
     m.setMotionParams(300.0f, 30.0);
     m.startModelMotion(SimTime(0.0), headingZero(100.0f), Vec3(0.0f, 50.0f, 0.0f));
     runQueries(state, m);
+    BenchGoals(state).timeAtMost(35, "ns");
 }
 BENCHMARK(BM_HeightChange);
 
@@ -96,6 +103,7 @@ void BM_YawToAzimuth(benchmark::State& state) {
     m.setTurn(10.0f, 170.0f);
     m.startModelMotion(SimTime(0.0), headingZero(0.0f), Vec3());
     runQueries(state, m);
+    BenchGoals(state).timeAtMost(17, "ns");
 }
 BENCHMARK(BM_YawToAzimuth);
 
@@ -109,8 +117,11 @@ void pathQueries(benchmark::State& state, int vertices) {
     m.startModelMotion(SimTime(0.0), Pose(), Vec3());
     runQueries(state, m);
 }
-void BM_PathShort(benchmark::State& state) { pathQueries(state, 3); }
-void BM_PathThousandVertices(benchmark::State& state) { pathQueries(state, 1000); }
+void BM_PathShort(benchmark::State& state) { pathQueries(state, 3);     BenchGoals(state).timeAtMost(175, "ns");
+}
+void BM_PathThousandVertices(benchmark::State& state) { pathQueries(state, 1000);     // A thousand vertices cost about half as much again as three: the leg is found by search.
+    BenchGoals(state).timeAtMost(260, "ns");
+}
 BENCHMARK(BM_PathShort);
 BENCHMARK(BM_PathThousandVertices);
 

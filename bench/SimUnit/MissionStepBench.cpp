@@ -4,6 +4,8 @@
 // pass and must stay below 0.5 ms.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -138,6 +140,8 @@ void BM_MissionStep(benchmark::State& state) {
             state.SkipWithError("an aircraft did not stay airborne below 600 m/s");
             break;
         }
+    // A pass of the sample mission's simulation: a thousandth of a 16.7 ms frame.
+    BenchGoals(state).timeAtMost(16, "us");
 }
 BENCHMARK(BM_MissionStep)->Unit(benchmark::kMicrosecond);
 

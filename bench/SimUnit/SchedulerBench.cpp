@@ -4,6 +4,8 @@
 // events, and of one cancel among 100k pending.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <algorithm>
 #include <atomic>
 #include <ctime>
@@ -97,6 +99,7 @@ void BM_RepeatingEvents(benchmark::State& state) {
         if (allocs != 0) state.SkipWithError("the steady state allocated");
     }
     plat::time::useVirtualClock(false);
+    BenchGoals(state).timeAtMost(5.3, "ms");
 }
 BENCHMARK(BM_RepeatingEvents)->Unit(benchmark::kMillisecond);
 
@@ -136,6 +139,8 @@ void BM_RunCost(benchmark::State& state) {
         state.counters["pending"] = static_cast<double>(handler->pendingCount());
     }
     plat::time::useVirtualClock(false);
+    // Growing with the logarithm of the pending events, not with their number.
+    BenchGoals(state).timeAtMost(state.range(0) <= 1000 ? 180 : state.range(0) <= 10000 ? 330 : 500, "us");
 }
 BENCHMARK(BM_RunCost)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -187,6 +192,7 @@ void BM_CancelAmongPending(benchmark::State& state) {
         state.counters["pending"] = static_cast<double>(handler->pendingCount());
     }
     plat::time::useVirtualClock(false);
+    BenchGoals(state).wallTimeAtMost(1.2, "ms");
 }
 BENCHMARK(BM_CancelAmongPending)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

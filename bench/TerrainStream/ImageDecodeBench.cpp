@@ -122,6 +122,7 @@ void BM_CodecDecodeSample(benchmark::State& state) {
         if (!codecPass(codec, s, format, out)) state.SkipWithError("decode failed");
     state.SetItemsProcessed(state.iterations() * int64_t(s.blocks.size()));
     state.SetBytesProcessed(state.iterations() * s.bytes);
+    BenchGoals(state).timeAtMost(6, "ms");
 }
 BENCHMARK(BM_CodecDecodeSample)->Arg(0)->Arg(1)->Arg(3);
 
@@ -153,6 +154,7 @@ void BM_RawLibjpegDecodeSample(benchmark::State& state) {
     for (auto _ : state) raw.pass();
     state.SetItemsProcessed(state.iterations() * int64_t(s.blocks.size()));
     state.SetBytesProcessed(state.iterations() * s.bytes);
+    BenchGoals(state).timeAtMost(6, "ms");
 }
 BENCHMARK(BM_RawLibjpegDecodeSample);
 
@@ -168,6 +170,7 @@ void BM_Convert1555(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * 128 * 128);
+    BenchGoals(state).timeAtMost(state.range(0) ? 3.4 : 35, "us");
 }
 BENCHMARK(BM_Convert1555)->Arg(0)->Arg(1);
 

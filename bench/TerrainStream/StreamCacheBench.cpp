@@ -101,6 +101,7 @@ void BM_DemPrepareSampleBlocks(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(bytes);
+    BenchGoals(state).timeAtMost(55, "us");
 }
 BENCHMARK(BM_DemPrepareSampleBlocks)->Unit(benchmark::kMicrosecond);
 
@@ -117,6 +118,7 @@ void BM_RawLzoSampleBlocks(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(bytes);
+    BenchGoals(state).timeAtMost(57, "us");
 }
 BENCHMARK(BM_RawLzoSampleBlocks)->Unit(benchmark::kMicrosecond);
 
@@ -137,6 +139,7 @@ void BM_GetBlocksDataHits(benchmark::State& state) {
         benchmark::DoNotOptimize(batch.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(batch.size()));
+    BenchGoals(state).timeAtMost(270, "us");
 }
 BENCHMARK(BM_GetBlocksDataHits)->Unit(benchmark::kMicrosecond);
 
@@ -160,6 +163,7 @@ void BM_PivotJumpUntilResident(benchmark::State& state) {
             s.frame(x, 115000);
         }
     }
+    BenchGoals(state).wallTimeAtMost(state.range(0) ? 0.44 : 0.015, "ms");
 }
 BENCHMARK(BM_PivotJumpUntilResident)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,6 +2,8 @@
 // against plain pread of the same byte ranges, and the time to open the sample CTM.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -67,6 +69,7 @@ void BM_ReaderBlocks(benchmark::State& state) {
     plat::fs::setUnbufferedDirectAllowed(true);
     state.SetBytesProcessed(bytes);
     state.counters["time_per_block"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchGoals(state).timeAtMost(state.range(0) ? 2300 : 107, "us");
 }
 BENCHMARK(BM_ReaderBlocks)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -92,6 +95,7 @@ void BM_RawPreadBlocks(benchmark::State& state) {
     ::close(fd);
     state.SetBytesProcessed(bytes);
     state.counters["time_per_block"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchGoals(state).timeAtMost(92, "us");
 }
 BENCHMARK(BM_RawPreadBlocks)->Unit(benchmark::kMicrosecond);
 
@@ -99,6 +103,7 @@ void BM_OpenSample(benchmark::State& state) {
     sample();
     Reader r;
     for (auto _ : state) r.openCTM("LasVegas");
+    BenchGoals(state).timeAtMost(156, "us");
 }
 BENCHMARK(BM_OpenSample)->Unit(benchmark::kMicrosecond);
 

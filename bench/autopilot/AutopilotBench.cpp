@@ -108,13 +108,19 @@ void BM_Fleet(benchmark::State& state) {
     state.counters["time_per_aircraft_frame"] =
         benchmark::Counter(double(count) * allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["time_per_frame"] = benchmark::Counter(allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocations_per_frame"] = double(allocations) / allFrames;
+    // About 1 us an aircraft a frame with or without the autopilot: 64 aircraft take under
+    // 0.1 ms of a 16.7 ms frame.
+    BenchGoals(state)
+        .counterAtMost("time_per_aircraft_frame", 1.6, "us")
+        .atMost("allocations_per_frame", double(allocations) / allFrames, 0.0, "allocations");
 }
 BENCHMARK(BM_Fleet)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
-// One step of a loop class bound to a flying aircraft; allocations counted per step.
-template <typename Loop>
+// One step of a loop class bound to a flying aircraft; allocations counted per step. The goal
+// is each class's own (from 150 ns for a waypoint leg to 450 ns for an instrument landing):
+// a tick is computed once per ring period for each aircraft under that loop.
+template <typename Loop, int kGoalNs>
 void BM_RingTick(benchmark::State& state) {
     writeSampleF16();
     SimGameEventHandler& h = runningMission();
@@ -132,24 +138,24 @@ void BM_RingTick(benchmark::State& state) {
         ++steps;
     }
     loop.cancelRing();
-    state.counters["allocations_per_tick"] = double(allocations) / double(steps);
+    BenchGoals(state).timeAtMost(kGoalNs, "ns").atMost("allocations_per_tick", double(allocations) / double(steps), 0.0, "allocations");
 }
-BENCHMARK(BM_RingTick<KeepAltitude>);
-BENCHMARK(BM_RingTick<KeepAttitude2Pt>);
-BENCHMARK(BM_RingTick<LevelWingsPitch0Accel>);
-BENCHMARK(BM_RingTick<ChangeHeading2Pt>);
-BENCHMARK(BM_RingTick<ChangeHeading2PtAcu>);
-BENCHMARK(BM_RingTick<Fly2TargetXyzSt>);
-BENCHMARK(BM_RingTick<FlyToPointCL>);
+BENCHMARK_TEMPLATE2(BM_RingTick, KeepAltitude, 320);
+BENCHMARK_TEMPLATE2(BM_RingTick, KeepAttitude2Pt, 380);
+BENCHMARK_TEMPLATE2(BM_RingTick, LevelWingsPitch0Accel, 260);
+BENCHMARK_TEMPLATE2(BM_RingTick, ChangeHeading2Pt, 350);
+BENCHMARK_TEMPLATE2(BM_RingTick, ChangeHeading2PtAcu, 650);
+BENCHMARK_TEMPLATE2(BM_RingTick, Fly2TargetXyzSt, 570);
+BENCHMARK_TEMPLATE2(BM_RingTick, FlyToPointCL, 580);
 
 // The airfield loops' ring ticks: the navigation leg, the glide path, the stop, the taxi and
 // the two landings, each bound to a sample F16 (no allocation is expected once they run).
-BENCHMARK(BM_RingTick<Fly2WayPt>);
-BENCHMARK(BM_RingTick<FinalApproachCL>);
-BENCHMARK(BM_RingTick<StopPlaneCL>);
-BENCHMARK(BM_RingTick<TaxiCL>);
-BENCHMARK(BM_RingTick<ILSLandingCL>);
-BENCHMARK(BM_RingTick<FinalApproachAndStopCL>);
+BENCHMARK_TEMPLATE2(BM_RingTick, Fly2WayPt, 220);
+BENCHMARK_TEMPLATE2(BM_RingTick, FinalApproachCL, 580);
+BENCHMARK_TEMPLATE2(BM_RingTick, StopPlaneCL, 360);
+BENCHMARK_TEMPLATE2(BM_RingTick, TaxiCL, 250);
+BENCHMARK_TEMPLATE2(BM_RingTick, ILSLandingCL, 660);
+BENCHMARK_TEMPLATE2(BM_RingTick, FinalApproachAndStopCL, 400);
 
 // One ring tick of each combat, formation and refuelling loop, bound to a sample F16 flying
 // 3 km behind another (its target, lead or tanker).
@@ -272,7 +278,10 @@ void BM_Approach(benchmark::State& state) {
     }
     const double allFrames = double(frames) * double(state.iterations());
     state.counters["time_per_frame"] = benchmark::Counter(allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocations_per_frame"] = double(allocations) / allFrames;
+    // Sixteen aircraft landing: about 1.3 us each a frame, as in level flight with the autopilot.
+    BenchGoals(state)
+        .counterAtMost("time_per_frame", 20, "us")
+        .atMost("allocations_per_frame", double(allocations) / allFrames, 0.0, "allocations");
 }
 BENCHMARK(BM_Approach)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -281,6 +290,8 @@ void BM_AutopilotConstruction(benchmark::State& state) {
         Autopilot ap;
         benchmark::DoNotOptimize(ap.currentCommand());
     }
+    // Every gain of every loop read from its table: once an aircraft, at its creation.
+    BenchGoals(state).timeAtMost(65, "us");
 }
 BENCHMARK(BM_AutopilotConstruction)->Unit(benchmark::kMicrosecond);
 

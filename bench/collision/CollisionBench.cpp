@@ -4,6 +4,8 @@
 // the candidates, and the figures include those frames.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -83,6 +85,8 @@ void runFrames(benchmark::State& state, Scene& scene) {
 void BM_MissionMix(benchmark::State& state) {
     Scene scene(350, false);
     runFrames(state, scene);
+    // A frame of the sample mission's mix: a thousandth of a 16.7 ms frame.
+    BenchGoals(state).timeAtMost(20, "us");
 }
 BENCHMARK(BM_MissionMix)->Unit(benchmark::kMicrosecond);
 
@@ -91,6 +95,8 @@ void BM_AllActive(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), true);
     runFrames(state, scene);
     state.counters["objects"] = static_cast<double>(state.range(0));
+    // About 0.1 us an active object a frame.
+    BenchGoals(state).timeAtMost(0.15 * double(state.range(0)), "us");
 }
 BENCHMARK(BM_AllActive)->Arg(50)->Arg(100)->Arg(200)->Arg(350)->Unit(benchmark::kMicrosecond);
 
@@ -104,6 +110,7 @@ void BM_FrameWithCandidateRebuild(benchmark::State& state) {
         scene.frame(t, now);
     }
     state.counters["candidates"] = static_cast<double>(scene.engine.candidates().size());
+    BenchGoals(state).timeAtMost(state.range(0) ? 120 : 46, "us");
 }
 BENCHMARK(BM_FrameWithCandidateRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

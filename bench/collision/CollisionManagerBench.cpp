@@ -3,6 +3,8 @@
 // 9 m apart, so contacts reach both entities every frame; the frame allocates nothing.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include "AllocationCount.h"
 
 #include <atomic>
@@ -100,6 +102,8 @@ void BM_ManagerFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
     if (contacts == 0) state.SkipWithError("no contact reached the reactions");
     if (allocs != 0) state.SkipWithError("a frame with contacts allocated");
+    // 350 registered objects: a five-hundredth of a 16.7 ms frame, nothing allocated.
+    BenchGoals(state).timeAtMost(32, "us").counterAtMost("allocs_per_frame", 0, "allocations");
 }
 BENCHMARK(BM_ManagerFrame);
 
@@ -111,6 +115,7 @@ void BM_ManagerFrameWithRebuild(benchmark::State& state) {
         m.move(t);
         benchmark::DoNotOptimize(m.manager->update(t));
     }
+    BenchGoals(state).timeAtMost(50, "us");
 }
 BENCHMARK(BM_ManagerFrameWithRebuild);
 

@@ -4,6 +4,8 @@
 // listener, scheduled events, ground check).
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include "AllocationCount.h"
 
 #include <new>
@@ -86,6 +88,8 @@ void BM_FlightModel(benchmark::State& state) {
     state.counters["sim_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.counters["time_per_aircraft_frame"] = benchmark::Counter(
         double(count) * double(frames) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // About 0.5 us an aircraft a frame (30 us a simulated second), whatever the fleet.
+    BenchGoals(state).counterAtMost("time_per_aircraft_frame", 0.8, "us");
 }
 BENCHMARK(BM_FlightModel)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -131,6 +135,11 @@ void BM_FlightMotion(benchmark::State& state) {
         benchmark::Counter(double(count) * allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["time_per_frame"] = benchmark::Counter(allFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocations_per_frame"] = double(allocations) / allFrames;
+    // 48 us a simulated second an aircraft (0.8 us a 60 Hz frame): the motion cycle adds at
+    // most 5 % to the flight model's own physics with the full aerodynamics; nothing allocated.
+    BenchGoals(state)
+        .counterAtMost("time_per_aircraft_frame", 0.8, "us")
+        .counterAtMost("allocations_per_frame", 0, "allocations");
 }
 BENCHMARK(BM_FlightMotion)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

@@ -2,6 +2,8 @@
 // and opening the databases over 500 registered mission files (the scan finds them known).
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,6 +75,7 @@ void BM_AllMissionsList(benchmark::State& state) {
     state.counters["missiondata_growth"] = t->recordCount(data) - before;
     state.SetLabel("goal: <= 10 ms (Release), missiondata_growth 0");
     session.reset();
+    BenchGoals(state).timeAtMost(16, "ms");
 }
 BENCHMARK(BM_AllMissionsList)->Unit(benchmark::kMillisecond);
 
@@ -92,6 +95,7 @@ void BM_OpenDatabasesOverRegisteredFiles(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetLabel("goal: <= 50 ms (Release) over 500 registered files");
+    BenchGoals(state).timeAtMost(11, "ms");
 }
 BENCHMARK(BM_OpenDatabasesOverRegisteredFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 

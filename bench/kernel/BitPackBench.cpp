@@ -2,6 +2,8 @@
 // The "allocs" counter shows heap allocations per message (expected 0).
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include "AllocationCount.h"
 
 #include <atomic>
@@ -22,6 +24,8 @@ static void BM_PackMessage(benchmark::State& state) {
         ++i;
     }
     state.counters["allocs"] = benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    // A state message of seven fields: sixteen peers' messages at 20 Hz take under 50 us a second.
+    BenchGoals(state).timeAtMost(140, "ns").counterAtMost("allocs", 0, "allocations");
 }
 BENCHMARK(BM_PackMessage);
 
@@ -41,6 +45,7 @@ static void BM_UnpackMessage(benchmark::State& state) {
         benchmark::DoNotOptimize(p + f + id + w + a + c + d);
     }
     state.counters["allocs"] = benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    BenchGoals(state).timeAtMost(210, "ns").counterAtMost("allocs", 0, "allocations");
 }
 BENCHMARK(BM_UnpackMessage);
 

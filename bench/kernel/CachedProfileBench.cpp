@@ -1,6 +1,8 @@
 // Cached INI reads: answered from a slot (hit) against reads the cache cannot answer.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -42,6 +44,8 @@ static void BM_CachedHit(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(getCachedProfileString("Control3", "Key7", "", buf, sizeof buf, file));
     }
+    // A setting read in a frame: well under a microsecond.
+    BenchGoals(state).timeAtMost(330, "ns");
 }
 BENCHMARK(BM_CachedHit);
 
@@ -53,6 +57,8 @@ static void BM_CachedKeyMiss(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(getCachedProfileString("Control3", "NoSuchKey", "x", buf, sizeof buf, file));
     }
+    // A key the cache has not seen reads the file's section once.
+    BenchGoals(state).timeAtMost(4.5, "us");
 }
 BENCHMARK(BM_CachedKeyMiss);
 
@@ -65,6 +71,8 @@ static void BM_CachedSlotMiss(benchmark::State& state) {
         benchmark::DoNotOptimize(getCachedProfileString("Control3", "Key7", "", buf, sizeof buf, files[i].c_str()));
         i = (i + 1) % files.size();
     }
+    // A file the cache has not seen is read and parsed whole.
+    BenchGoals(state).timeAtMost(35, "us");
 }
 BENCHMARK(BM_CachedSlotMiss);
 

@@ -3,6 +3,8 @@
 // of each.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -91,6 +93,10 @@ void BM_MissionLoad(benchmark::State& state) {
     plat::dbg::setSink(nullptr);
     plat::sys::setWorkingDir(oldCwd);
     plat::sys::setProgramPathOverride("");
+    // Linear in the entities: at most 0.15 ms an entity, so 1,000 load in well under a second.
+    state.counters["time_per_entity"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchGoals(state).counterAtMost("time_per_entity", 0.15, "ms");
 }
 BENCHMARK(BM_MissionLoad)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 

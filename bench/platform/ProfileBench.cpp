@@ -2,6 +2,8 @@
 // parse on every read.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -43,6 +45,8 @@ static void BM_ProfileReads10000Cached(benchmark::State& state) {
     const std::string& file = fixture().path;
     for (auto _ : state) readKeys(file, 10000, false);
     state.SetItemsProcessed(state.iterations() * 10000);
+    // About 3 us a setting read through the cache.
+    BenchGoals(state).timeAtMost(45, "ms");
 }
 BENCHMARK(BM_ProfileReads10000Cached)->Unit(benchmark::kMillisecond);
 
@@ -51,6 +55,8 @@ static void BM_ProfileReads200Uncached(benchmark::State& state) {
     const std::string& file = fixture().path;
     for (auto _ : state) readKeys(file, 200, true);
     state.SetItemsProcessed(state.iterations() * 200);
+    // About 73 us a setting read from the file.
+    BenchGoals(state).timeAtMost(22, "ms");
 }
 BENCHMARK(BM_ProfileReads200Uncached)->Unit(benchmark::kMillisecond);
 

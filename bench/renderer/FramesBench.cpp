@@ -2,6 +2,8 @@
 // model of 128 full groups, and point projection.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ void BM_P3DTextParse(benchmark::State& state) {
         benchmark::DoNotOptimize(readP3DText("big.p3d", text, model, nullptr, nullptr));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    BenchGoals(state).timeAtMost(21, "ms");
 }
 BENCHMARK(BM_P3DTextParse)->Unit(benchmark::kMillisecond);
 
@@ -56,6 +59,7 @@ void BM_Weld2048(benchmark::State& state) {
         CLClumps::weldVertices(v, i);
         benchmark::DoNotOptimize(v.data());
     }
+    BenchGoals(state).timeAtMost(5, "ms");
 }
 BENCHMARK(BM_Weld2048)->Unit(benchmark::kMillisecond);
 
@@ -70,6 +74,7 @@ void BM_Model128Groups(benchmark::State& state) {
             benchmark::DoNotOptimize(CLClumps::buildClusters(g.vertices, g.indices, true).size());
         }
     }
+    BenchGoals(state).timeAtMost(1100, "ms");
 }
 BENCHMARK(BM_Model128Groups)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -87,6 +92,8 @@ void BM_ProjectPoint(benchmark::State& state) {
         benchmark::DoNotOptimize(visible);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 1024);
+    // About 9 ns a point.
+    BenchGoals(state).timeAtMost(14, "us");
 }
 BENCHMARK(BM_ProjectPoint);
 

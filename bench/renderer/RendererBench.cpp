@@ -2,6 +2,8 @@
 // back whole and one pixel of it, and the drawing test of the system profile.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -67,6 +69,8 @@ void BM_Present(benchmark::State& state) {
         drawSomething(s);
         s.primary->blt(nullptr, s.back.get(), nullptr, surf::DDBLT_WAIT);
     }
+    // A 640 x 480 present on the software rasteriser, its threads' work included.
+    BenchGoals(state).wallTimeAtMost(1.4, "ms");
 }
 BENCHMARK(BM_Present)->Unit(benchmark::kMillisecond);
 
@@ -80,6 +84,7 @@ void BM_FullReadLock(benchmark::State& state) {
         benchmark::DoNotOptimize(li.pixels[0]);
         s.back->unlock();
     }
+    BenchGoals(state).wallTimeAtMost(1.5, "ms");
 }
 BENCHMARK(BM_FullReadLock)->Unit(benchmark::kMillisecond);
 
@@ -95,6 +100,8 @@ void BM_OnePixelRead(benchmark::State& state) {
         benchmark::DoNotOptimize(v);
         s.back->unlock();
     }
+    // One pixel costs the whole picture's read-back: the rasteriser finishes first.
+    BenchGoals(state).wallTimeAtMost(1.3, "ms");
 }
 BENCHMARK(BM_OnePixelRead)->Unit(benchmark::kMicrosecond);
 
@@ -117,6 +124,8 @@ void BM_RasterTest(benchmark::State& state) {
         s.back->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY);  // drawing has finished
         s.back->unlock();
     }
+    // The profile's drawing test runs once, at the first start.
+    BenchGoals(state).wallTimeAtMost(700, "ms");
 }
 BENCHMARK(BM_RasterTest)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 // by Mesa's software rasteriser at 640 x 480 with its draw calls and texture binds per frame.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -136,6 +138,7 @@ void BM_DisplayListBuildAndSort(benchmark::State& state) {
         benchmark::DoNotOptimize(r.api->objectsLayer()->displayList()->count());
     }
     state.counters["entries"] = double(r.api->objectsLayer()->displayList()->count());
+    BenchGoals(state).timeAtMost(280, "us");
 }
 BENCHMARK(BM_DisplayListBuildAndSort)->Unit(benchmark::kMicrosecond);
 
@@ -155,6 +158,8 @@ void BM_RendererFrameRecordingDevice(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["entries"] = double(r.api->objectsLayer()->displayList()->count());
+    // The renderer's own share of a frame of 500 models and 50 sprites.
+    BenchGoals(state).timeAtMost(900, "us");
 }
 BENCHMARK(BM_RendererFrameRecordingDevice)->Unit(benchmark::kMicrosecond);
 
@@ -174,6 +179,8 @@ void BM_SceneFrameSoftwareGL(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["draws/frame"] = double(after.draws - before.draws) / frames;
     state.counters["binds/frame"] = double(after.textureBinds - before.textureBinds) / frames;
+    // The same frame drawn whole at 640 x 480 on the software rasteriser.
+    BenchGoals(state).wallTimeAtMost(22, "ms");
 }
 BENCHMARK(BM_SceneFrameSoftwareGL)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 // spread depths, the halos of a full light list, and terrain type queries in a deep tree.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +92,7 @@ void BM_FiftySprites(benchmark::State& state) {
         plat::d3d::clearRecorded();
     }
     state.SetItemsProcessed(state.iterations() * 50);
+    BenchGoals(state).timeAtMost(37, "us");
 }
 BENCHMARK(BM_FiftySprites);
 
@@ -107,6 +110,7 @@ void BM_HalosOfAFullLightList(benchmark::State& state) {
         plat::d3d::clearRecorded();
     }
     state.SetItemsProcessed(state.iterations() * 63);
+    BenchGoals(state).timeAtMost(36, "us");
 }
 BENCHMARK(BM_HalosOfAFullLightList);
 
@@ -144,6 +148,7 @@ void BM_TerrainTypeQuery(benchmark::State& state) {
         if (x > 262144) x -= 262144;
     }
     clearTerrainTypes();
+    BenchGoals(state).timeAtMost(750, "ns");
 }
 BENCHMARK(BM_TerrainTypeQuery)->Arg(16);
 

@@ -103,6 +103,8 @@ void BM_SaveFile(benchmark::State& state) {
     TablesDBAPI& api = manager().library();
     for (auto _ : state) benchmark::DoNotOptimize(api.saveFile(files().out.c_str(), "Simulation"));
     state.SetBytesProcessed(state.iterations() * files().dataBytes);
+    // The processor's share; the writes themselves go to the disk.
+    BenchGoals(state).timeAtMost(25, "ms");
 }
 BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
 
@@ -134,6 +136,8 @@ void BM_TypedReadsByHandle(benchmark::State& state) {
     state.counters["per_read"] =
         benchmark::Counter(double(kReads), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     tm.closeHandle(h);
+    // About 17 ns a read by handle.
+    BenchGoals(state).timeAtMost(26, "ms");
 }
 BENCHMARK(BM_TypedReadsByHandle)->Unit(benchmark::kMillisecond);
 
@@ -151,6 +155,8 @@ void BM_StringQueries(benchmark::State& state) {
     state.counters["per_query"] = benchmark::Counter(
         double(kQueries), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     tm.closeHandle(h);
+    // About 19 us a query by text.
+    BenchGoals(state).timeAtMost(28, "ms");
 }
 BENCHMARK(BM_StringQueries)->Unit(benchmark::kMillisecond);
 

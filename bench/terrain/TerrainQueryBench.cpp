@@ -3,6 +3,8 @@
 // flat (no database); segment tests of 50 km.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -146,9 +148,12 @@ void heights(benchmark::State& state, Mode mode) {
     }
 }
 
-void BM_HeightBlocksCached(benchmark::State& state) { heights(state, Mode::Cached); }
-void BM_HeightFallbackOnly(benchmark::State& state) { heights(state, Mode::FallbackOnly); }
-void BM_HeightFlat(benchmark::State& state) { heights(state, Mode::Flat); }
+void BM_HeightBlocksCached(benchmark::State& state) { heights(state, Mode::Cached);     BenchGoals(state).timeAtMost(300, "ns");
+}
+void BM_HeightFallbackOnly(benchmark::State& state) { heights(state, Mode::FallbackOnly);     BenchGoals(state).timeAtMost(76, "ns");
+}
+void BM_HeightFlat(benchmark::State& state) { heights(state, Mode::Flat);     BenchGoals(state).timeAtMost(8.5, "ns");
+}
 // One run each: a renderer and a streamed database are set up per run.
 BENCHMARK(BM_HeightBlocksCached)->Iterations(1 << 20);
 BENCHMARK(BM_HeightFallbackOnly)->Iterations(1 << 20);
@@ -172,6 +177,7 @@ void BM_Segment50km(benchmark::State& state) {
                                                              &hx, &hz, &hy));
         i = (i + 2) & (p.size() - 1);
     }
+    BenchGoals(state).timeAtMost(state.range(0) ? 1.5 : 4.8, "us");
 }
 BENCHMARK(BM_Segment50km)->Arg(0)->Arg(1)->Iterations(20000);
 

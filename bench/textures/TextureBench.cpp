@@ -3,6 +3,8 @@
 // levels, and the point-sampled shrink behind the levels.
 #include <benchmark/benchmark.h>
 
+#include "BenchGoal.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -73,6 +75,7 @@ void BM_UnchangedBind(benchmark::State& state) {
         CLTextureCache::setCurrentTexture(a);
         benchmark::ClobberMemory();
     }
+    BenchGoals(state).timeAtMost(2.5, "ns");
 }
 BENCHMARK(BM_UnchangedBind);
 
@@ -92,6 +95,7 @@ void BM_SwitchResidentTextures(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    BenchGoals(state).timeAtMost(105, "ns");
 }
 BENCHMARK(BM_SwitchResidentTextures);
 
@@ -105,6 +109,7 @@ void BM_LoadBitmapWithMipLevels(benchmark::State& state) {
         CLTextureCache::releaseTexture(e);
     }
     state.SetBytesProcessed(state.iterations() * 256 * 256);
+    BenchGoals(state).timeAtMost(720, "us");
 }
 BENCHMARK(BM_LoadBitmapWithMipLevels)->Unit(benchmark::kMicrosecond);
 
@@ -114,6 +119,7 @@ void BM_PointSampledShrink(benchmark::State& state) {
     auto small = CLTextureLoader::createTextureSurface(128, 128, CLTextureLoader::format565);
     for (auto _ : state) benchmark::DoNotOptimize(CLTextureLoader::sysBlt(big.get(), small.get()));
     state.SetItemsProcessed(state.iterations() * 128 * 128);
+    BenchGoals(state).timeAtMost(10, "us");
 }
 BENCHMARK(BM_PointSampledShrink);
 
