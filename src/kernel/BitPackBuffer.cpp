@@ -16,16 +16,34 @@ void BitPackBuffer::copyBits(uint8_t* dst, const uint8_t* src, int n, int dstPos
     }
 }
 
+// A field of up to 32 bits at once in a 64-bit word, touching the bytes copyBits would: a byte
+// the field starts in is emptied first, one it continues in keeps its lower bits.
 int BitPackBuffer::writeBits(uint8_t* bytes, uint32_t value, int n, int position) {
-    const uint8_t v[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    copyBits(bytes, v, n, position, 0);
+    if (n <= 0 || n > 32) {
+        const uint8_t v[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        copyBits(bytes, v, std::min(n, 32), position, 0);
+        return position + n;
+    }
+    const int off = position & 7, count = (off + n + 7) >> 3;
+    uint8_t* p = bytes + (position >> 3);
+    const uint64_t bits = uint64_t(n == 32 ? value : value & ((1u << n) - 1u)) << off;
+    p[0] = uint8_t((off ? p[0] : 0) | uint8_t(bits));
+    for (int i = 1; i < count; ++i) p[i] = uint8_t(bits >> (8 * i));
     return position + n;
 }
 
 int BitPackBuffer::readBits(uint32_t& value, const uint8_t* bytes, int n, int position) {
-    uint8_t v[4] = {0, 0, 0, 0};
-    copyBits(v, bytes, n, 0, position);
-    value = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
+    if (n <= 0 || n > 32) {
+        uint8_t v[4] = {0, 0, 0, 0};
+        copyBits(v, bytes, std::min(n, 32), 0, position);
+        value = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
+        return position + n;
+    }
+    const int off = position & 7, count = (off + n + 7) >> 3;
+    const uint8_t* p = bytes + (position >> 3);
+    uint64_t word = 0;
+    for (int i = 0; i < count; ++i) word |= uint64_t(p[i]) << (8 * i);
+    value = uint32_t((word >> off) & ((uint64_t(1) << n) - 1u));
     return position + n;
 }
 

@@ -21,6 +21,11 @@ constexpr double kPi = 3.141592653589793;
 constexpr long double kInt64Edge = 9223372036854775808.0L;
 
 uint32_t mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
+
+// Below 2^29 a whole number of degrees times a single-precision constant is exact in double,
+// as is any product of two floats: then double gives every bit the extended precision gives,
+// without its slow conversions. NaN fails the test and takes the extended path.
+constexpr double kExactInDouble = 536870912.0;
 }  // namespace
 
 int32_t signExtend(uint32_t field, int bits) {
@@ -41,13 +46,21 @@ uint32_t truncateInto(long double value, int bits) {
     return uint32_t(static_cast<uint64_t>(t)) & mask(bits);
 }
 
-uint32_t encodePosition(float metres) { return truncateInto((long double)metres * kPositionScale, kPositionBits); }
+uint32_t encodePosition(float metres) {
+    const double product = double(metres) * double(kPositionScale);
+    if (std::fabs(product) < kExactInDouble) return uint32_t(uint64_t(static_cast<int64_t>(product))) & mask(kPositionBits);
+    return truncateInto((long double)metres * kPositionScale, kPositionBits);
+}
 
 float decodePosition(uint32_t code) {
     return float((long double)signExtend(code, kPositionBits) * kPositionUnit);
 }
 
 uint32_t encodeAngle(float radians) {
+    if (const double p = double(radians) * double(kDegreesPerRadian); std::fabs(p) < kExactInDouble) {
+        const double scaled = double(static_cast<int64_t>(p)) * double(kAngleScale);
+        return uint32_t(uint64_t(static_cast<int64_t>(scaled))) & mask(kAngleBits);
+    }
     const long double product = (long double)radians * kDegreesPerRadian;
     long double degrees = 0.0L;
     if (product > -kInt64Edge && product < kInt64Edge) degrees = (long double)static_cast<int64_t>(product);

@@ -164,3 +164,30 @@ TEST(BitPackBuffer, CopyBitsAcrossBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The field forms write and read exactly the bits and bytes the byte-wise copy does, whatever
+// the offset, the width and what the bytes held before.
+TEST(BitPackBuffer, FieldFormsMatchTheByteWiseCopy) {
+    for (int position = 0; position < 24; ++position)
+        for (int n = 1; n <= 32; ++n)
+            for (uint8_t fill : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0xA5)}) {
+                SCOPED_TRACE(testing::Message() << "at " << position << ", " << n << " bits over " << int(fill));
+                const uint32_t value = 0xDEADBEEFu ^ uint32_t(position * 2654435761u);
+                uint8_t want[12], got[12];
+                std::memset(want, fill, sizeof want);
+                std::memset(got, fill, sizeof got);
+                const uint8_t v[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+                BitPackBuffer::copyBits(want, v, n, position, 0);
+                EXPECT_EQ(BitPackBuffer::writeBits(got, value, n, position), position + n);
+                EXPECT_EQ(std::memcmp(want, got, sizeof want), 0);
+                uint8_t back[4] = {0, 0, 0, 0};
+                BitPackBuffer::copyBits(back, want, n, 0, position);
+                uint32_t read = 0;
+                EXPECT_EQ(BitPackBuffer::readBits(read, want, n, position), position + n);
+                EXPECT_EQ(read, uint32_t(back[0]) | uint32_t(back[1]) << 8 | uint32_t(back[2]) << 16 | uint32_t(back[3]) << 24);
+            }
+}
+
+}  // namespace

@@ -142,6 +142,14 @@ TEST(NetFieldCodes, EncodeTruncatesAndDecodeFollowsTheConstants) {
         EXPECT_EQ(truncateInto(c.in, c.bits), c.code) << double(c.in);
     EXPECT_EQ(encodeAngle(1.0e30f), truncateInto(std::trunc((long double)1.0e30f * 57.295784f) * 1.4194444f, 10));
 
+    // Every code is the extended-precision formula's, on both sides of where double is exact.
+    for (float in : {0.0f, -0.0f, 0.7853982f, -3.1415927f, 6.2831855f, 1.0e3f, -2.5e5f, 9.37e6f, 9.3703e6f, -9.3703e6f,
+                     5.1e8f, -5.2e8f, 1.0e12f, 3.0e38f, 1.4e-45f}) {
+        const long double degrees = std::trunc((long double)in * 57.295784f);
+        EXPECT_EQ(encodeAngle(in), std::isfinite(degrees) ? truncateInto(degrees * 1.4194444f, 10) : 0u) << in;
+        EXPECT_EQ(encodePosition(in), truncateInto((long double)in * 1.0485755f, 22)) << in;
+    }
+
     // Nothing that is not a number crosses the wire.
     for (float bad : {NAN, INFINITY, -INFINITY}) {
         EXPECT_EQ(encodePosition(bad), 0u);
