@@ -81,6 +81,7 @@ bool CRCanvas::create(int width, int height) {
     for (int top = 0; top < height; top += kBandRows) {
         Band b;
         b.top = top, b.rows = std::min(kBandRows, height - top);
+        b.chunks.assign(size_t((width + kChunkColumns - 1) / kChunkColumns), 0);
         if (!make(width, b.rows, b.surface) || !CRUtils::checkResult(d3d::queryTexture(b.surface, b.texture), kSource, __LINE__)) {
             release();
             return false;
@@ -176,12 +177,25 @@ void CRCanvas::draw(d3d::Device* device) {
         surf::LockInfo li;
         if (!CRUtils::checkResult(b.surface->lock(li, surf::DDLOCK_WAIT), kSource, __LINE__)) continue;
         bool changed = false;
+        if (device) std::fill(b.chunks.begin(), b.chunks.end(), uint8_t(0));
         for (int r = 0; r < b.rows; ++r) {
             // Outside both the sheet's row and the band's row as last copied, both are empty.
             const size_t y = size_t(b.top + r);
             const Span s = _sheetSpan[y], shown = _shownSpan[y];
             _shownSpan[y] = s;
             const bool hasS = s.hi > s.lo, hasShown = shown.hi > shown.lo;
+            if (device && hasS) {
+                const uint32_t* row = reinterpret_cast<const uint32_t*>(sheet.pixels + ptrdiff_t(y) * sheet.pitch);
+                for (int c = s.lo / kChunkColumns; c * kChunkColumns < s.hi; ++c) {
+                    if (b.chunks[size_t(c)]) continue;
+                    const int x1 = std::min(s.hi, (c + 1) * kChunkColumns);
+                    for (int x = std::max(s.lo, c * kChunkColumns); x < x1; ++x)
+                        if (row[x]) {
+                            b.chunks[size_t(c)] = 1;
+                            break;
+                        }
+                }
+            }
             if (!hasS && !hasShown) continue;
             const int lo = !hasS ? shown.lo : !hasShown ? s.lo : std::min(s.lo, shown.lo);
             const int hi = !hasS ? shown.hi : !hasShown ? s.hi : std::max(s.hi, shown.hi);
@@ -212,16 +226,35 @@ void CRCanvas::draw(d3d::Device* device) {
     const float w = float(_width);
     for (const Band& b : _bands) {
         if (!b.shown) continue;
+        // Only the runs of columns and the rows of the band that hold drawing: the rest is key
+        // black, which the device discards, yet a software rasteriser shades every pixel of a
+        // quad first.
+        int first = b.rows, last = 0;
+        for (int r = 0; r < b.rows; ++r)
+            if (_shownSpan[size_t(b.top + r)].hi > _shownSpan[size_t(b.top + r)].lo) first = std::min(first, r), last = r + 1;
+        if (last <= first) continue;
         device->setTexture(0, b.texture.get());
-        const float t = float(b.top), bottom = float(b.top + b.rows);
-        const d3d::TLVertex v[4] = {
-            {0, t, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 0, 0},
-            {w, t, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 1, 0},
-            {w, bottom, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 1, 1},
-            {0, bottom, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, 0, 1},
-        };
-        CRUtils::checkResult(device->drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, v, 4, 0), kSource,
-                             __LINE__);
+        const float t = float(b.top + first), bottom = float(b.top + last);
+        const float v0 = float(first) / float(b.rows), v1 = float(last) / float(b.rows);
+        const int chunks = int(b.chunks.size());
+        for (int c = 0; c < chunks;) {
+            if (!b.chunks[size_t(c)]) {
+                ++c;
+                continue;
+            }
+            const int from = c;
+            while (c < chunks && b.chunks[size_t(c)]) ++c;
+            const int lo = from * kChunkColumns, hi = std::min(_width, c * kChunkColumns);
+            const float x0 = float(lo), x1 = float(hi), u0 = float(lo) / w, u1 = float(hi) / w;
+            const d3d::TLVertex v[4] = {
+                {x0, t, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, u0, v0},
+                {x1, t, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, u1, v0},
+                {x1, bottom, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, u1, v1},
+                {x0, bottom, 0.5f, 0.01f, 0xFFFFFFFFu, 0xFF000000u, u0, v1},
+            };
+            CRUtils::checkResult(device->drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, v, 4, 0), kSource,
+                                 __LINE__);
+        }
     }
     device->setRenderState(d3d::D3DRENDERSTATE_COLORKEYENABLE, key);
     device->setTextureStageState(0, d3d::D3DTSS_MAGFILTER, mag);

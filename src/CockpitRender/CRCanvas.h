@@ -53,8 +53,12 @@ private:
         std::shared_ptr<plat::surf::Surface> surface;
         std::shared_ptr<plat::d3d::Texture> texture;
         bool shown = false;
+        // Per kChunkColumns columns of the band, whether any of its pixels is drawn (not key
+        // black): the quads of a band cover only those.
+        std::vector<uint8_t> chunks;
     };
     static constexpr int kBandRows = 32;
+    static constexpr int kChunkColumns = 32;
     std::vector<Band> _bands;
     int _uploads = 0;
     std::vector<uint8_t> _rowUsed;  // the surface row holds drawing

@@ -458,6 +458,9 @@ public:
     }
     GLuint name = 0;
     uint32_t version = ~0u;
+    // False when every texel of every level is opaque: then the colour key discards nothing, and
+    // the program that leaves its test out lets the rasteriser test depth before it shades.
+    bool transparent = true;
 };
 
 class GlBackend : public Backend {
@@ -522,6 +525,8 @@ public:
         const int mode = pre ? 2 : ((c.fvf & D3DFVF_DIFFUSE) ? 1 : 0);
         const bool fogOn = s.rs[D3DRENDERSTATE_FOGENABLE] != 0 && (pre || s.ls[D3DLIGHTSTATE_FOGMODE] == D3DFOG_LINEAR);
         const bool textured = hasTexture(s);
+        // Bound (and uploaded) first: whether its texels can be keyed out decides the program.
+        if (textured) bindTexture(s);
         const int op1 = stage1Op(s);
         const int keyed[kKeyed] = {mode,
                                    c.hasDirectional ? 1 : 0,
@@ -529,7 +534,7 @@ public:
                                    fogOn && !pre ? 1 : 0,
                                    fogOn ? 1 : 0,
                                    s.rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0,
-                                   s.rs[D3DRENDERSTATE_COLORKEYENABLE] ? 1 : 0,
+                                   s.rs[D3DRENDERSTATE_COLORKEYENABLE] && textured && transparentTexels(s) ? 1 : 0,
                                    s.rs[D3DRENDERSTATE_ALPHATESTENABLE] ? 1 : 0,
                                    switchValue(s.rs[D3DRENDERSTATE_ALPHAFUNC]),
                                    switchValue(s.rs[D3DRENDERSTATE_TEXTUREMAPBLEND]),
@@ -575,7 +580,6 @@ public:
         const Colour fc = unpack(s.rs[D3DRENDERSTATE_FOGCOLOR]);
         glUniform3f(loc("uFogColour"), fc.r, fc.g, fc.b);
         glUniform1f(loc("uAlphaRef"), float(s.rs[D3DRENDERSTATE_ALPHAREF] & 0xFF));
-        if (textured) bindTexture(s);
         uniform1i("uTex", 0);
         if (op1) bindStage1(s);
         uniform1i("uTex1", 1);
@@ -701,6 +705,10 @@ private:
     static int switchValue(uint32_t v) { return v < 255 ? int(v) : 255; }
 
     static bool hasTexture(const DrawState& s) { return s.texture[0] && s.texture[0]->surface(); }
+    static bool transparentTexels(const DrawState& s) {
+        const auto* g = static_cast<const GlTexture*>(s.texture[0]->gpu());
+        return !g || g->transparent;
+    }
 
     // The second stage's operation as bindStage1 applies it, without binding anything.
     static int stage1Op(const DrawState& s) {
@@ -749,7 +757,7 @@ private:
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, g.name);
         if (g.version != t.version()) {
-            uploadChain(*t.surface());
+            g.transparent = uploadChain(*t.surface());
             g.version = t.version();
         }
     }
@@ -783,9 +791,10 @@ private:
         return int(op);
     }
 
-    // Key texels become transparent at upload.
-    void uploadChain(Surface& top) {
+    // Key texels become transparent at upload. False when every texel of every level is opaque.
+    bool uploadChain(Surface& top) {
         int level = 0;
+        uint32_t opaque = 0xFF000000u;
         for (Surface* s = &top; s; ++level) {
             s->syncToCpu();
             const surf::PixelFormat& f = s->desc().format;
@@ -811,12 +820,14 @@ private:
                 } else {
                     from->unpackRow(row, bytes, out, w);
                 }
-                if (!keyed) continue;
-                for (int x = 0; x < w; ++x) {
-                    uint32_t raw = 0;
-                    std::memcpy(&raw, row + size_t(x) * bytes, size_t(bytes));
-                    if (raw >= lo && raw <= hi) out[x] &= 0x00FFFFFF;
+                if (keyed) {
+                    for (int x = 0; x < w; ++x) {
+                        uint32_t raw = 0;
+                        std::memcpy(&raw, row + size_t(x) * bytes, size_t(bytes));
+                        if (raw >= lo && raw <= hi) out[x] &= 0x00FFFFFF;
+                    }
                 }
+                for (int x = 0; x < w; ++x) opaque &= out[x] | 0x00FFFFFFu;
             }
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, s->width(), s->height(), 0, GL_BGRA,
@@ -825,6 +836,7 @@ private:
             s = next.get();
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level - 1);
+        return opaque != 0xFF000000u;
     }
 
     GLuint _vao = 0, _vbo = 0, _ibo = 0;
