@@ -51,6 +51,9 @@ float size(CEntity* e) {
     float m = d.x > d.y ? d.x : d.y;
     return m > d.z ? m : d.z;
 }
+bool hasModel(const CEntity* e) {
+    return e && e->visualSettings() && e->visualSettings()->model(EntityVisualSettings::INTACT);
+}
 Vec3 subPartPoint(CEntity* e, int code) {
     if (!e || !e->visualSettings()) return Vec3();
     const GraphicObject* g = e->visualSettings()->model(EntityVisualSettings::INTACT);

@@ -63,6 +63,9 @@ Vec3 velocity(CEntity* e, double t);
 float parameter0(CEntity* e, double t);
 // The largest dimension of the entity's intact model; 0 without a renderer or model.
 float size(CEntity* e);
+// The entity has a graphic representation: an intact model reached through its visual settings
+// (the entity's own graphic-object slot is never filled).
+bool hasModel(const CEntity* e);
 // The pivot of the model's sub-part with the code; (0, 0, 0) when there is none.
 Vec3 subPartPoint(CEntity* e, int code);
 int typeCode(const CEntity* e);

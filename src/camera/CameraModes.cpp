@@ -216,7 +216,7 @@ bool GroupMode::update(double t) {
 bool MountPointMode::start(const CameraTargets& t, double time) {
     if (!t.first) return false;
     setSecondary(t.first);
-    if (!hasMotion(t.first) || !t.first->graphicObject()) return false;
+    if (!hasMotion(t.first) || !hasModel(t.first)) return false;
     _a = idOf(t.first);
     update(time);
     static const int kEye[] = {130, 132, 133, 131}, kLook[] = {139, 134, 135, 136};

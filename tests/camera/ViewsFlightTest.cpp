@@ -199,24 +199,27 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
     // threat view names an incoming missile when one closes, and with no threat at all it refuses
     // and the target view before it stays.
     // The display mode the screen is laid out by: 21 the outside views, 7 the arcade view's
-    // wide HUD and corner pages; 0 leaves it unchecked (the wingman view cycles).
+    // wide HUD and corner pages; 0 leaves it unchecked (the wingman view cycles). The chase key
+    // pressed again in the chase view goes to the views from the aircraft's mount points.
     struct View {
         const char* key;
         int command;
         const char* caption;
         int mode;
-    } const views[] = {{"Radar Target View (F3)", 11, "Target view", 21},
-                       {"Player-Threat View (F4)", 26, "Player and threat|Incoming missile on player|Target view", 21},
-                       {"Player-Wingman view (F5)", 25, nullptr, 0},
-                       {"Player-Radar Target View", 28, "Player to target", 21},
-                       {"Arcade View (F6)", 7, nullptr, 7},
-                       {"Flyby View (F7)", 21, "Fly-by view", 21},
-                       {"Toggle Chase Views (F8)", 6, "Chase view", 21},
-                       {"Weapon View (F9)", 30, "Weapon view", 21},
-                       {"Action View (F10)", 34, "Auto view", 21},
-                       {"Orbit View (F11)", 31, "Forward view", 21},
-                       {"External Front View (F12)", 32, "Front view", 21},
-                       {"Padlock Wingman", 27, "Player and wingman", 21}};
+        int type;  // the camera type when the row fixes it, else 0
+    } const views[] = {{"Radar Target View (F3)", 11, "Target view", 21, 0},
+                       {"Player-Threat View (F4)", 26, "Player and threat|Incoming missile on player|Target view", 21, 0},
+                       {"Player-Wingman view (F5)", 25, nullptr, 0, 0},
+                       {"Player-Radar Target View", 28, "Player to target", 21, 0},
+                       {"Arcade View (F6)", 7, nullptr, 7, 0},
+                       {"Flyby View (F7)", 21, "Fly-by view", 21, 0},
+                       {"Toggle Chase Views (F8)", 6, "Chase view", 21, 0},
+                       {"Toggle Chase Views (F8) again: the mount points", 6, "Left pylon|Gear view|Tail view|Right pylon", 21, 9},
+                       {"Weapon View (F9)", 30, "Weapon view", 21, 0},
+                       {"Action View (F10)", 34, "Auto view", 21, 0},
+                       {"Orbit View (F11)", 31, "Forward view", 21, 0},
+                       {"External Front View (F12)", 32, "Front view", 21, 0},
+                       {"Padlock Wingman", 27, "Player and wingman", 21, 0}};
     constexpr int kViews = int(sizeof views / sizeof views[0]);
     struct Seen {
         int type = -1;
@@ -268,8 +271,10 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
             // cockpit views) the subject is the padlocked second, or what lies ahead.
             CEntity* subject = second && second != playerEntity ? second : first;
             if (subject && subject->asWeapon() && !subject->asWeapon()->inFlight() && second) subject = second;
-            // The forward view keeps the targets of the view before it.
+            // The forward view keeps the targets of the view before it. The mount-point views look
+            // from a point on the hull past the aircraft itself.
             if (c->isEyeInsideTarget(0)) subject = type == 2 && second != first ? second : nullptr;
+            if (type == 9) subject = nullptr;
             s.inside = subject == nullptr;
             const ViewportRecord& v = bridge.viewport(0);
             for (int k = 0; k < 4; ++k) s.rect[k] = v.rect[k];
@@ -342,6 +347,9 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
         EXPECT_GE(standing, 1) << "one colour around the subject at " << at.x << "," << at.y;
         if (views[i].mode) {
             EXPECT_EQ(s.viewMode, views[i].mode);
+        }
+        if (views[i].type) {
+            EXPECT_EQ(s.type, views[i].type);
         }
         // The caption: the view's name as published, and the HUD's green drawn where it prints
         // (left at a tenth of the height above the bottom, the digit font's 2.5 % high).
