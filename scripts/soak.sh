@@ -307,6 +307,18 @@ records=$([ -n "$rec" ] && "$recdump" "$rec" 2> /dev/null | sed -n 's/^entity tr
 result "recording: ${len:-no} s of flight, ${records:-no} entity records;" \
   "$(awk -v l="${len:-0}" -v s=$secs -v r="${records:-0}" 'BEGIN { print (l >= s - 5 && r > 0) ? 1 : 0 }')"
 
+# The recording holds the session: stepped to 20 of the host's 10 s marks forward, backward and
+# forward again from the start, each aircraft where the host's dump had it.
+if [ -n "$rec" ]; then
+  replay=$(timeout 600 "$node" --replay "$rec" --against "$work/d1.txt" --root "$work/host" --samples 20 2> "$work/replay.err")
+  replayRc=$?
+  grep "^replay " <<< "$replay" | sed 's/^/  /'
+  worst=$(sed -n 's/^replay \(forward\|backward\|again\): .* the largest \([0-9.]*\) m .*/\2/p' <<< "$replay" | sort -g | tail -1)
+  differ=$(sed -n 's/^replay same: \([0-9]*\) of .*/\1/p' <<< "$replay")
+  result "replay: the recording stepped to the host's marks forward, backward and forward again: every aircraft within ${worst:-?} m of the host's dump (goal 1 m), ${differ:-?} poses not the same forward again;" \
+    "$(awk -v w="${worst:-999}" -v d="${differ:-1}" -v rc=$replayRc 'BEGIN { print (rc == 0 && w <= 1 && d == 0) ? 1 : 0 }')"
+fi
+
 [ $failed = 0 ] || keep=1
 summary="soak: $minutes min, 16 nodes, ${#killed[@]} kills, 1 hostile, "
 [ $loss = 1 ] && summary+="loss 5 %/20 %, " || summary+="no loss, "

@@ -40,8 +40,11 @@ END {
     for (k in nodes) if (!(k in self)) fail("agreement", "node " k " dumped no flight")
     for (k in nodes) byPlayer[self[k]] = k
     common = 0; worst = 0; compared = 0
+    # The host's last mark is the end of the game: the copies stop hearing from their masters.
+    final = -1
+    for (t in have) if (index(have[t] " ", " 1 ") && t + 0 > final) final = t + 0
     for (t in have) {
-        if (t % 60 != 0) continue
+        if (t % 60 != 0 || t + 0 >= final) continue
         m1 = split(have[t], here, " ")
         if (index(have[t] " ", " 1 ") == 0) continue
         ++common

@@ -468,15 +468,14 @@ int replayAgainstDump(const char* rec, const char* against, int samples) {
     PassFigures figures[3];
     const char* names[3] = {"forward", "backward", "again"};
     auto step = [&](int pass, long mark) {
+        // As the playback screen's slider seeks: while the replay plays.
         r->seek(double(mark), false);
-        r->pause();
         comparePoses(mark, marks.at(mark), figures[pass], passes[pass]);
     };
     for (long t : times) step(0, t);
     for (auto it = times.rbegin(); it != times.rend(); ++it) step(1, *it);
     // To the start, then forward again.
     r->seek(2.0, false);
-    r->pause();
     for (long t : times) step(2, t);
     int rc = 0;
     for (int p = 0; p < 3; ++p) {
