@@ -115,8 +115,22 @@ start_node() {  # k name side extra... ; the dump and logs carry the incarnation
 }
 names=()
 sides=()
-start_node 1 Lead Blue "" --fire "$fire"
-for i in $(seq 1 600); do grep -q "^hosting" "$work/n1.log" 2> /dev/null && break; sleep 0.1; done
+# Another program may hold the game's port on every address (0.0.0.0) for a while: the host
+# tries again, on the next network, a few times.
+for attempt in 1 2 3 4 5; do
+  start_node 1 Lead Blue "" --fire "$fire"
+  for i in $(seq 1 600); do
+    grep -q "^hosting" "$work/n1.log" 2> /dev/null && break
+    kill -0 ${pids[1]} 2> /dev/null || break
+    sleep 0.1
+  done
+  grep -q "^hosting" "$work/n1.log" && break
+  kill ${pids[1]} 2> /dev/null; wait ${pids[1]} 2> /dev/null
+  echo "soak: the host could not host on $net.1 ($(grep -m1 "could not" "$work/e1.log")); trying again"
+  net=127.0.$((60 + ($$ + attempt) % 40))
+  sleep 5
+done
+grep -q "^hosting" "$work/n1.log" || { echo "soak: the host could not host"; keep=1; exit 1; }
 for k in $(seq 2 16); do
   [ $k -le 4 ] && sleep 0.4
   names[$k]=Pilot$k; sides[$k]=Blue; extra=(--fire "$fire")
@@ -129,6 +143,7 @@ original=("${pids[@]}")
 for i in $(seq 1 3000); do
   n=0; for k in $(seq 1 16); do grep -qx "flight started" "$work/n$k.log" 2> /dev/null && n=$((n + 1)); done
   [ $n = 16 ] && break
+  kill -0 ${pids[1]} 2> /dev/null || break
   sleep 0.2
 done
 if [ $n != 16 ]; then
