@@ -225,7 +225,9 @@ for k in $(seq 1 16); do files+=("$work/d$k.txt"); done
 # start plus the minute it was given.
 start16=$(sed -n 's/^t=\([0-9]*\) self=.*/\1/p' "$work/d16.txt" | head -1)
 hostileMark=$(awk -v s="${start16:-0}" -v h="$hostileAt" 'BEGIN { printf "%d", s + h - 10 }')
-checkOut=$(awk -v bound=100 -v hostileAt="$hostileMark" -v hostile=16 -v left="$leftPlayers" \
+# Each minute's mark; a flight of a few minutes has every 10 s mark compared.
+step=$([ $secs -ge 300 ] && echo 60 || echo 10)
+checkOut=$(awk -v bound=100 -v step=$step -v hostileAt="$hostileMark" -v hostile=16 -v left="$leftPlayers" \
   -f tests/multiplayer/soak_check.awk "${files[@]}" 2>&1)
 checkRc=$?
 grep -v '^  ' <<< "$checkOut" | while IFS= read -r l; do echo "$l"; done

@@ -1,5 +1,5 @@
 # The soak's flight dumps (d<k>.txt, d1.txt the host's; a killed node's dump ends at its last
-# whole mark): at every minute mark, every node that holds the mark must have the host's
+# whole mark): at every minute mark (every `step` seconds with -v step=S), but the host's last, every node that holds the mark must have the host's
 # aircraft, seats, players, masters, control and life status and scores, its poses within
 # `bound` metres of the master's own dump, its heading and pitch within the limits of
 # mp16_check.awk. After the hostile node's first forgery (-v hostileAt=T, simulation seconds;
@@ -44,7 +44,7 @@ END {
     final = -1
     for (t in have) if (index(have[t] " ", " 1 ") && t + 0 > final) final = t + 0
     for (t in have) {
-        if (t % 60 != 0 || t + 0 >= final) continue
+        if (t % (step ? step : 60) != 0 || t + 0 >= final) continue
         m1 = split(have[t], here, " ")
         if (index(have[t] " ", " 1 ") == 0) continue
         ++common
@@ -100,7 +100,7 @@ END {
         }
         printf "hostile: after its first forgery no forged score, pose or seat took hold: %d seats kept their player and master from t=%d to t=%d, %d faults %s\n", kept, before, last, faults["hostile"], faults["hostile"] ? "FAILED" : "held"
     }
-    printf "agreement: %d minute marks, every node holding a mark compared with the host's dump: %d faults %s\n", common, faults["agreement"], (faults["agreement"] || common < 1) ? "FAILED" : "held"
+    printf "agreement: %d marks, every node holding a mark compared with the host's dump: %d faults %s\n", common, faults["agreement"], (faults["agreement"] || common < 1) ? "FAILED" : "held"
     printf "poses: %d copies compared at the same marks, the largest %.1f m from its master's pose, %d within 1 m (goal 1 m; bound %d m): %d faults %s\n", compared, worst, within1, bound, faults["poses"], faults["poses"] ? "FAILED" : "held"
     exit errors > 0
 }
