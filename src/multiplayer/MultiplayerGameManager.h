@@ -404,7 +404,11 @@ private:
     std::string _missionName;
     std::string _sessionName;
     unsigned char _joiningInProgress = 0;
-    std::FILE* _receiveFile = nullptr;
+    // The received mission, gathered until its end and then written whole: a transfer that fails
+    // or a program killed midway leaves the mission received before as it was.
+    bool _receiving = false;
+    std::string _received;
+    std::string _receiveTarget;
     int _receiveCount = 0;
     long _receiveTotal = 0;
     int _hostMissionCount = 0;

@@ -102,8 +102,9 @@ void MultiplayerGameManager::onMissionNameText(const std::string& name) {
 }
 
 void MultiplayerGameManager::closeReceiveFile() {
-    if (_receiveFile) std::fclose(_receiveFile);
-    _receiveFile = nullptr;
+    _receiving = false;
+    _received.clear();
+    _receiveTarget.clear();
 }
 
 void MultiplayerGameManager::failTransfer(const char* why) {
@@ -125,23 +126,27 @@ void MultiplayerGameManager::onMissionFileChunk(const GameTextMessage& m) {
         // The host's file name is not used: the received mission always has the same file.
         showChatText(predefinedText(32));
         closeReceiveFile();
-        const std::string path = _receivedPath.empty() ? missionsFolder() + ScenarioManager::kReceivedMissionFile : _receivedPath;
-        _receiveFile = plat::fs::open(path, "wb");
-        if (!_receiveFile) failTransfer("the received mission file cannot be written");
+        _receiveTarget = _receivedPath.empty() ? missionsFolder() + ScenarioManager::kReceivedMissionFile : _receivedPath;
+        _receiving = true;
         return;
     }
-    if (!_receiveFile) return;
+    if (!_receiving) return;
     const size_t n = std::strlen(m.text());
     if (_receiveTotal + long(n) > kReceiveLimit) {
         failTransfer("the mission file is larger than 1 MB");
         return;
     }
-    _receiveTotal += long(std::fwrite(m.text(), 1, n, _receiveFile));
+    _received.append(m.text(), n);
+    _receiveTotal += long(n);
 }
 
 void MultiplayerGameManager::onMissionFileEnd() {
-    if (!_receiveFile) {
+    if (!_receiving) {
         plat::log::warning("multiplayer: the end of a mission transfer that did not begin: ignored");
+        return;
+    }
+    if (!plat::fs::writeFileAtomic(_receiveTarget, _received)) {
+        failTransfer("the received mission file cannot be written");
         return;
     }
     closeReceiveFile();

@@ -477,6 +477,13 @@ TEST_F(Hub, AMissionFileTravelsInPacedChunks) {
         deliver(3, chunk, 1);
     }
     EXPECT_EQ(count(3, MultiplayerGameManager::kTransferFailed), 1);
+    // Neither failed transfer touched the mission received before.
+    for (int p : {2, 3}) {
+        std::ifstream in(received + std::to_string(p), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str(), content) << p;
+    }
     for (int p : {2, 3}) std::remove((received + std::to_string(p)).c_str());
     std::remove(source.c_str());
 }
