@@ -350,6 +350,10 @@ private:
     void selectPages();
     // Command 113: refuelling on or off, and the weapon kind of its parameter.
     void refuelToggle(int kind);
+    // Command 36: the sensor slew flag, set only while a page that can slew is shown.
+    void slewToggle();
+    // Command 111: the laser designator, only on an aircraft with a targeting pod.
+    void laserSwitchCommand();
     // The weapon kind from the selected weapon (the gun variant: 3 instead of 2).
     void updateWeaponKind(bool gunVariant);
     void triggerCommand();

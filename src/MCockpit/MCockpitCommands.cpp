@@ -30,6 +30,7 @@
 #include "camera/TVCamera.h"
 #include "camera/CockpitCamera.h"
 #include "kernel/EntityDescriptor.h"
+#include "kernel/GameplayOptions.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "kernel/SimSettings.h"
@@ -298,6 +299,8 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
         break;
     }
     case GameEvent::RefuelingMode: refuelToggle(first); break;
+    case GameEvent::FullScreenWeaponMfd: slewToggle(); break;
+    case GameEvent::Laser: laserSwitchCommand(); break;
     default: break;
     }
 }
@@ -620,6 +623,39 @@ void MCockpit::ecmCommand(int id, int first, int second, int relayed) {
     }
     relay(id, first, second, relayed);
     click();
+}
+
+void MCockpit::slewToggle() {
+    if (_slewFlag) {
+        _slewFlag = 0;
+        return;
+    }
+    DesignationObject* d = activeDesignation();
+    const bool tv = isPageShown(5) && ((d && d->designationStatus() != 0) || _guidanceIndex == 2);
+    if (tv || isPageShown(3) || isPageShown(6)) _slewFlag = 1;
+}
+
+void MCockpit::laserSwitchCommand() {
+    if (!_targetingPod) return;
+    _laserFlag = _laserFlag ? 0 : 1;
+    TVCamera* tv = theCameraManager ? &theCameraManager->getTVCamera() : nullptr;
+    if (!_laserFlag) {
+        if (_guidanceIndex == 2 && tv) tv->setPointLock(false);
+        laserDesignation().setLaserMode(1);
+    } else {
+        if (_guidanceIndex == 2) {
+            if (tv) tv->setPointLock(true);
+            if (getLockedTarget() != nullEntityId &&
+                GameplayOptions::instance().isOn(GameplayOptions::DesignationFollowsRadarLock)) {
+                laserDesignation().setDesignating(true);
+            } else {
+                const Vec3 spot = boresightLaserSpot();
+                assignCameraTarget(getSms()->getTargetingPod(), &spot, nullptr, false);
+            }
+        }
+        laserDesignation().setLaserMode(0);
+    }
+    notify(GameEvent::Laser, 0, 0);
 }
 
 bool MCockpit::canDesignateLock() {

@@ -35,6 +35,7 @@ public:
         CheatRadar = 21,
         AutoWebUpdating = 22,
         SmokeTrails = 23,
+        DesignationFollowsRadarLock = 24,  // the laser designates the radar's locked target
         ExtraRadarModes = 26,  // the radar's all-round modes "AA" and "AG"
     };
 

@@ -14,6 +14,7 @@
 #include "Weapons/WeaponEntity.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "camera/CameraManager.h"
+#include "camera/TVCamera.h"
 #include "camera/CameraModes.h"
 #include "kernel/SimHelpers.h"
 #include "platform/crt.h"
@@ -703,6 +704,49 @@ TEST(Stores, APilotsSemiActiveMissileRidesTheRadarTrackUntilTheRadarLeavesIt) {
     a->cp().setLockedTarget(EntityId());
     ASSERT_EQ(sms.releaseStores(610, nullptr, 0), 1);
     EXPECT_TRUE(sms.semiActiveMissiles().empty());
+}
+
+// The laser designator switch (command 111) answers only on an aircraft with a pod, and on the
+// laser page holds the pod's camera on its point while it is on; the slew flag (command 36)
+// comes only with a page that can slew and goes with the next press.
+TEST(Stores, LaserDesignatorSwitchAndSlewFlag) {
+    for (const int type : {120, 100}) {
+        SCOPED_TRACE(type);
+        const bool pod = type == 100;
+        CockpitSession s;
+        CockpitAircraft* a = s.add(type, true);
+        a->place(Vec3(0, 0, 3000), Vec3(0, 250, 0));
+        a->cp().loadStation(store(610, 1, "AIM7M"), 1);
+        a->cp().init();
+        s.frame(10);
+        CockpitSession::command(a, GameEvent::MissionStart);
+        ASSERT_NE(theCameraManager, nullptr);
+        TVCamera& tv = theCameraManager->getTVCamera();
+        // The tactical page (3) the cockpit starts with can slew: a press sets the flag, the
+        // next clears it.
+        ASSERT_TRUE(a->cp().isPageShown(3));
+        CockpitSession::command(a, GameEvent::FullScreenWeaponMfd);
+        EXPECT_EQ(a->cp().slewFlag(), 1);
+        CockpitSession::command(a, GameEvent::FullScreenWeaponMfd);
+        EXPECT_EQ(a->cp().slewFlag(), 0);
+        CockpitSession::command(a, GameEvent::NavMasterMode, 6);  // the laser page, with a pod
+        CockpitSession::command(a, GameEvent::Laser);
+        EXPECT_EQ(a->cp().laserOn(), pod);
+        if (pod) {
+            EXPECT_EQ(a->cp().guidanceIndex(), 2);
+            EXPECT_TRUE(tv.isPointLocked());
+            EXPECT_EQ(a->cp().laserDesignation().laserMode(), 0);
+            CockpitSession::command(a, GameEvent::Laser);
+            EXPECT_FALSE(a->cp().laserOn());
+            EXPECT_FALSE(tv.isPointLocked());
+            EXPECT_EQ(a->cp().laserDesignation().laserMode(), 1);
+        }
+        // With only pages that cannot slew on the displays a press leaves the flag clear.
+        for (int d = 0; d < 3; ++d) CockpitSession::command(a, GameEvent::CockpitCommand96, 7 + d % 2, d);
+        ASSERT_FALSE(a->cp().isPageShown(3) || a->cp().isPageShown(5) || a->cp().isPageShown(6));
+        CockpitSession::command(a, GameEvent::FullScreenWeaponMfd);
+        EXPECT_EQ(a->cp().slewFlag(), 0);
+    }
 }
 
 TEST(Stores, TheTargetingPodIsTheFlirStoreOrTheAircraftOfABuiltInSensorType) {
