@@ -105,6 +105,10 @@ if [ -n "$source_faults" ]; then
   echo "game events by bare number or <strings.h> under src/: use GameEvent:: names and platform/crt.h"
   exit 1
 fi
+# Each folder includes only its own floor and the floors below (cmake/layers.txt). While the old
+# upward includes are undone, cmake/layers-known.txt lists those left: a new one fails, and so
+# does a listed one that is gone, so the list only shrinks.
+python3 scripts/layers.py --known cmake/layers-known.txt --quiet
 end "source checks"
 
 begin "packages"
