@@ -6,7 +6,7 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MStatus/MStatus.h"
 #include "kernel/EntityDescriptor.h"
 

@@ -4,7 +4,7 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MCockpit/MCockpit.h"
 #include "Weapons/GameEventRecord.h"
 #include "SimUnit/SimListenerRegistry.h"

@@ -7,7 +7,7 @@
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/ObjectType.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/MCockpitEvents.h"

@@ -10,7 +10,7 @@
 #include "CEntity/KinematicState.h"
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MBrain/FormationsManager.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"

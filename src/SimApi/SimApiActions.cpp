@@ -8,7 +8,7 @@
 #include "CEntity/ObjectType.h"
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MBrain/FormationsManager.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/MCockpit.h"

@@ -7,7 +7,7 @@
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/ObjectType.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MBrain/FormationsManager.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/MCockpit.h"

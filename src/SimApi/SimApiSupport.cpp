@@ -4,7 +4,7 @@
 #include "MCockpit/BrainFireControl.h"
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MBrain/FormationsManager.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/MCockpit.h"

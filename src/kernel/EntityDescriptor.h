@@ -8,7 +8,7 @@
 
 #include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 
 class CEntity;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"

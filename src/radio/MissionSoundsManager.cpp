@@ -7,7 +7,7 @@
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/Formation.h"
 #include "MBrain/MBrain.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"

@@ -6,7 +6,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MBrain/MBrain.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"

@@ -6,7 +6,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MBrain/FormationsManager.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/MCockpit.h"

@@ -5,7 +5,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"

@@ -6,7 +6,7 @@
 
 #include "CEntity/CEntity.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"

@@ -13,7 +13,7 @@
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/ControlledAircraft.h"
 #include "CEntity/KinematicState.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"

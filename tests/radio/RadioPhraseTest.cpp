@@ -9,7 +9,7 @@
 
 #include "../life/LifeTestSupport.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "SimUnit/SimListenerRegistry.h"
 #include "SoundUnit/PhraseDictionaries.h"
 #include "SoundUnit/PhraseArgs.h"

@@ -7,7 +7,7 @@
 
 #include "../life/LifeTestSupport.h"
 #include "MBrain/Formation.h"
-#include "MBrain/FormationMembership.h"
+#include "CEntity/FormationMembership.h"
 #include "MMotion/MotionModel.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "kernel/BoundingVolume.h"
