@@ -12,7 +12,7 @@
 #include "BenchGoal.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MStatus/MStatus.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/NetMessage.h"
 #include "multiplayer/NetMessageRegistry.h"

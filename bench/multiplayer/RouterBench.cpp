@@ -13,7 +13,7 @@
 #include "CommTnet/PlayerChannelSet.h"
 #include "MBrain/EntityNetControl.h"
 #include "MStatus/MStatus.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
 #include "multiplayer/EntityStateMessages.h"

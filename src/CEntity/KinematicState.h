@@ -3,7 +3,7 @@
 // filtered channels (position, attitude, velocity) fed with the received samples. The motion
 // component creates and feeds it and answers every location, velocity and flight-parameter
 // question of a network-slaved entity from it.
-#include "MMotion/FilteredChannel.h"
+#include "CEntity/FilteredChannel.h"
 #include "kernel/EulerAngles.h"
 #include "kernel/Pose.h"
 #include "kernel/Vec3.h"

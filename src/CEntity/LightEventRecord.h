@@ -1,6 +1,6 @@
 #pragma once
 // The listener record of a light change (event 23) and of a blink start (event 24).
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 
 class LightEventRecord : public GameEventRecord {
 public:

@@ -6,9 +6,9 @@
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/FormationMembership.h"
 #include "MCockpit/MCockpit.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "SimUnit/SimListenerRegistry.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 #include "kernel/EntityDescriptor.h"
 #include "multiplayer/MultiplayerGameManager.h"
 

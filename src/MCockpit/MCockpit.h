@@ -19,7 +19,7 @@
 #include "MCockpit/SoundId.h"
 #include "MCockpit/StationRecord.h"
 #include "MCockpit/TargetTracker.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/IntervalTimer.h"
 #include "kernel/Pose.h"
 #include "kernel/Vec3.h"

@@ -23,7 +23,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SpeechManager.h"
 #include "Weapons/EjectionManager.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "app/CDirectInput.h"
 #include "camera/CameraManager.h"
 #include "camera/CameraModes.h"

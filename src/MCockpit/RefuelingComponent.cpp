@@ -5,7 +5,7 @@
 #include "MCockpit/MCockpitEvents.h"
 #include "MCockpit/TankerRefuelingComponent.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 #include "kernel/EntityDescriptor.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "CEntity/EntityId.h"
 #include "SimUnit/SimEvent.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/Vec3.h"
 
 class CEntity;

@@ -20,7 +20,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "Weapons/MWeapon.h"
 #include "Weapons/WeaponEntity.h"
 #include "Weapons/WeaponMotionParams.h"

@@ -12,7 +12,7 @@
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "Weapons/MWeapon.h"
 #include "kernel/EntityDescriptor.h"
 

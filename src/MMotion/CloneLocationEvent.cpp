@@ -5,7 +5,7 @@
 #include "CEntity/CEntity.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 
 int CloneLocationEvent::execute() {
     if (!theSimGameEventHandler) return 0;

@@ -1,6 +1,6 @@
 #pragma once
 // A listener action that calls a member function of an object with the event record.
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 
 template <class T>
 class MemberCallback : public RegistrationAction {

@@ -2,7 +2,7 @@
 // The recordable face of a motion component: writes the current motion's type and then that
 // type's state block.
 #include "kernel/DataStream.h"
-#include "multiplayer/RecordableObject.h"
+#include "CEntity/RecordableObject.h"
 
 class MMotion;
 

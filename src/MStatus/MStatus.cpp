@@ -19,7 +19,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimListenerRegistry.h"
 #include "SoundUnit/SpeechManager.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "app/CDirectInput.h"
 #include "camera/CameraManager.h"
 #include "debrief/MissionMessageLog.h"

@@ -5,7 +5,7 @@
 
 #include "CEntity/EntityId.h"
 #include "SimUnit/SimEvent.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 
 class CEntity;
 

@@ -3,7 +3,7 @@
 // and one filter per kind of observation, each holding the observed entity by identity.
 #include "CEntity/EntityId.h"
 #include "SimApi/ScriptFrame.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 
 class ScriptCallbackHolder : public RegistrationAction {
 public:

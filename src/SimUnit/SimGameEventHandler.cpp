@@ -16,7 +16,7 @@
 #include "Weapons/MWeapon.h"
 #include "Weapons/MWeaponHandler.h"
 #include "app/CDirectInput.h"
-#include "app/RealTimeClock.h"
+#include "SimUnit/RealTimeClock.h"
 #include "camera/CameraManager.h"
 #include "camera/ExtraViewWindows.h"
 #include "debrief/MissionEndMessage.h"

@@ -5,7 +5,7 @@
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimulationClock.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "camera/CameraManager.h"
 #include "kernel/DebugLogStream.h"
 #include "kernel/SimHelpers.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Weapons/GameEventRecord.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/GameEventRecord.h"
+#include "SimUnit/SimRegistration.h"
 
 SimListenerRegistry& SimListenerRegistry::instance() {
     // Never destroyed: a listener held by another static (a session a test ends at exit, its

@@ -1,6 +1,6 @@
 #include "SimUnit/SimulationClock.h"
 
-#include "app/RealTimeClock.h"
+#include "SimUnit/RealTimeClock.h"
 #include "kernel/RecursiveLock.h"
 
 SimulationClock* theSimulationClock = nullptr;

@@ -19,7 +19,7 @@
 #include "SoundUnit/SpeechManager.h"
 #include "Weapons/EjectCameraChangeViewEvent.h"
 #include "Weapons/EjectDelayEvent.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "Weapons/JumpToTacticalDisplayEvent.h"
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"

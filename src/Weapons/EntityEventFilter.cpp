@@ -1,7 +1,7 @@
 #include "Weapons/EntityEventFilter.h"
 
 #include "CEntity/CEntity.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/EntityDescriptor.h"
 
 bool EntityEventFilter::accept(const GameEventRecord& event) {

@@ -1,7 +1,7 @@
 #pragma once
 // A registration filter that lets through the events about one entity (by its identity).
 #include "CEntity/EntityRef.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 
 class EntityEventFilter : public RegistrationFilter {
 public:

@@ -11,7 +11,7 @@
 #include "CEntity/EntityRef.h"
 #include "MMotion/MotionModel.h"
 #include "SimUnit/GameEvent.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/Pose.h"
 
 struct WeaponAim;

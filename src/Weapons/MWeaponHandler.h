@@ -9,7 +9,7 @@
 #include "CEntity/EntityId.h"
 #include "Weapons/MWeapon.h"
 #include "Weapons/StationLauncherList.h"
-#include "multiplayer/RecordableObject.h"
+#include "CEntity/RecordableObject.h"
 
 class CEntity;
 class DataStream;

@@ -11,7 +11,7 @@
 #include "SoundUnit/SoundUnit.h"
 #include "SoundUnit/SpeechManager.h"
 #include "SoundUnit/SpeechRecognizer.h"
-#include "app/RealTimeClock.h"
+#include "SimUnit/RealTimeClock.h"
 #include "app/RingBufferTracker.h"
 #include "app/ShellFacades.h"
 #include "camera/CameraManager.h"

@@ -202,7 +202,7 @@ private:
 extern CameraManager* theCameraManager;
 
 // The record of game event 12 (choose camera).
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 class CameraSwitchRecord : public GameEventRecord {
 public:
     static constexpr int kEventId = 12;

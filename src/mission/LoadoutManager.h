@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "gamedb/CampaignResourceManager.h"
 #include "kernel/Vec3.h"
 

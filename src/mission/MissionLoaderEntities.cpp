@@ -20,7 +20,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/AircraftEngineSound.h"
 #include "Weapons/CraterManager.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "Weapons/MWeaponHandler.h"
 #include "gamedb/EnumRegistry.h"
 #include "gamedb/ScenarioEvent.h"

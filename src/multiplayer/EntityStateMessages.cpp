@@ -9,7 +9,7 @@
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/Pose.h"
 #include "multiplayer/MissionRecorder.h"

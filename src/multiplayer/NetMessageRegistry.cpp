@@ -1,7 +1,7 @@
 #include "multiplayer/NetMessageRegistry.h"
 
 #include "MCockpit/CockpitMessages.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/CameraVisualMessages.h"
 #include "multiplayer/EntityStateMessages.h"

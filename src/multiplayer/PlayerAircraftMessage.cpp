@@ -5,7 +5,7 @@
 #include "CEntity/EntityVisualSettings.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Pose.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/NetMessage.h"
 #include "multiplayer/NetMessageRegistry.h"

@@ -8,7 +8,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimulationClock.h"
 #include "SoundUnit/SpeechManager.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
 #include "mission/LoadoutManager.h"
 #include "mission/MissionLoader.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "kernel/Vec3.h"
 
 class CEntity;

@@ -11,7 +11,7 @@
 #include "SimUnit/GameEvent.h"
 #include "radio/MissionSoundsManager.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "CEntity/CEntity.h"
 #include "SimApi/ScriptObserver.h"
 #include "SimApiTestSupport.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "MStatus/StatusEvents.h"
 #include "debrief/MissionMessage.h"
 #include "debrief/MissionMessageLog.h"

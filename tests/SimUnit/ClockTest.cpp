@@ -10,7 +10,7 @@
 #include "SimUnit/ScaledSimulationClock.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SlaveSimulationClock.h"
-#include "app/RealTimeClock.h"
+#include "SimUnit/RealTimeClock.h"
 #include "kernel/DataStream.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/time.h"

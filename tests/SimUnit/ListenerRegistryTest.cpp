@@ -5,8 +5,8 @@
 
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimListenerRegistry.h"
-#include "Weapons/GameEventRecord.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/GameEventRecord.h"
+#include "SimUnit/SimRegistration.h"
 #include "app/ShellNotificationReceiver.h"
 
 namespace {

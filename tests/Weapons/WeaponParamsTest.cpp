@@ -8,8 +8,8 @@
 
 #include "CEntity/CEntity.h"
 #include "Weapons/EntityEventFilter.h"
-#include "Weapons/GameEventRecord.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/GameEventRecord.h"
+#include "SimUnit/SimRegistration.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/FileStamp.h"

@@ -12,7 +12,7 @@
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/SimListenerRegistry.h"
 #include "Weapons/MWeapon.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "kernel/SimHelpers.h"
 #include "radio/MissionSoundsManager.h"

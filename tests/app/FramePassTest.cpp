@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "SimUnit/SimEvent.h"
-#include "Weapons/GameEventRecord.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/GameEventRecord.h"
+#include "SimUnit/SimRegistration.h"
 #include "app/CSimApp.h"
 #include "app/FramePass.h"
 #include "camera/CameraManager.h"

@@ -12,7 +12,7 @@
 
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimListenerRegistry.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "kernel/GameplayOptions.h"

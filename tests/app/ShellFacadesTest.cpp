@@ -10,7 +10,7 @@
 #include "SimUnit/ScaledSimulationClock.h"
 #include "SimUnit/SimulationClock.h"
 #include "SoundUnit/SpeechManager.h"
-#include "app/RealTimeClock.h"
+#include "SimUnit/RealTimeClock.h"
 #include "app/ShellFacadeAliases.h"
 #include "app/ShellFacades.h"
 #include "app/SimSession.h"

@@ -13,8 +13,8 @@
 #include "gamedb/ScenarioManager.h"
 #include "mission/MissionTestFixture.h"
 #include "SimUnit/SimListenerRegistry.h"
-#include "Weapons/GameEventRecord.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/GameEventRecord.h"
+#include "SimUnit/SimRegistration.h"
 
 namespace {
 

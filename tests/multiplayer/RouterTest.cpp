@@ -13,7 +13,7 @@
 #include "MStatus/MStatus.h"
 #include "CEntity/ObjectType.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "Weapons/GameEventRecord.h"
+#include "SimUnit/GameEventRecord.h"
 #include "Weapons/MWeapon.h"
 #include "Weapons/StationLauncherList.h"
 #include "kernel/BitPackBuffer.h"

@@ -8,7 +8,7 @@
 #include "RadioWorld.h"
 #include "SimUnit/SimListenerRegistry.h"
 #include "SoundUnit/PhraseDictionaries.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "radio/FlightController.h"
 #include "radio/TallyManager.h"

@@ -14,7 +14,7 @@
 #include "SoundUnit/PhraseDictionaries.h"
 #include "SoundUnit/PhraseArgs.h"
 #include "SoundUnit/AircraftEngineSound.h"
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 #include "multiplayer/MissionRecorder.h"
 #include "kernel/SimSettings.h"
 #include "platform/ini.h"

@@ -1,4 +1,4 @@
-#include "Weapons/SimRegistration.h"
+#include "SimUnit/SimRegistration.h"
 
 namespace {
 int nextRegistrationId = 1;  // main thread only

@@ -1,4 +1,4 @@
-#include "app/RealTimeClock.h"
+#include "SimUnit/RealTimeClock.h"
 
 #include "platform/time.h"
 

@@ -1,4 +1,4 @@
-#include "MMotion/FilteredChannel.h"
+#include "CEntity/FilteredChannel.h"
 
 #include <algorithm>
 #include <cmath>
