@@ -3,6 +3,8 @@
 #include "kernel/DataStream.h"
 
 EntityId playerEntityId;
+CEntity* playerEntity = nullptr;
+MCockpit* playerCockpit = nullptr;
 
 void EntityId::write(DataStream& s) const { s.writeInt(parentType).writeInt(parentSequence).writeInt(objectType).writeInt(sequence); }
 

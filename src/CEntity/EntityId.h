@@ -1,11 +1,14 @@
 #pragma once
 // The identity of a simulated object: {object type, sequence, parent type, parent sequence},
 // packed into 32 bits as 6, 10, 6 and 10 bits. A weapon's parent fields name its launcher.
-// The packed form is what network messages, recordings and script handles carry.
+// The packed form is what network messages, recordings and script handles carry. Beside it stand
+// the player's identity, entity and cockpit, which code on every floor asks for.
 #include <cstdint>
 #include <cstddef>
 
+class CEntity;
 class DataStream;
+class MCockpit;
 
 struct EntityId {
     static constexpr int32_t kMaxObjectType = 63;
@@ -68,3 +71,6 @@ inline constexpr EntityId nullEntityId{};
 
 // The identity of the player's entity; all zero until an entity becomes player-controlled.
 extern EntityId playerEntityId;
+// The player's aircraft and its cockpit while there is one; the mission unload clears them.
+extern CEntity* playerEntity;
+extern MCockpit* playerCockpit;

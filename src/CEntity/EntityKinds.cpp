@@ -12,7 +12,6 @@
 #include "MBrain/ScenarioSensor.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
-#include "MMotion/MotionModel.h"
 #include "MShape/MShape.h"
 #include "MStatus/MStatus.h"
 #include "SoundUnit/AircraftEngineSound.h"

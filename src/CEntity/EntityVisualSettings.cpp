@@ -16,7 +16,6 @@
 #include "SimUnit/SimulationClock.h"
 #include "kernel/SimSettings.h"
 #include "visuals/AircraftArticulation.h"
-#include "visuals/EntityArticulation.h"
 #include "visuals/GraphicObject.h"
 #include "visuals/ModelRegistry.h"
 

@@ -11,7 +11,6 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/Matrix4.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
 float BActionLaunchWeapon::offBoresightLimit(CEntity* entity, int weaponType) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/ObjectType.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "MBrain/Formation.h"
@@ -14,7 +15,6 @@
 #include "Weapons/WeaponMotionParams.h"
 #include "autopilot/Autopilot.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 #include "platform/crt.h"
 
 // What the conditions measure, at the current simulation time. A helper that needs a

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/FormationsManager.h"
@@ -20,7 +21,6 @@
 #include "flightmodel/AircraftControls.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Matrix4.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/log.h"
 #include "radio/MissionSoundsManager.h"

@@ -1,5 +1,6 @@
 #include "MCockpit/MCockpit.h"
 
+#include "CEntity/EntityId.h"
 #include "camera/CameraManager.h"
 #include "camera/TVCamera.h"
 #include "SimUnit/GameEvent.h"
@@ -28,7 +29,6 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/log.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MBrain/EntityNetControl.h"
@@ -26,7 +27,6 @@
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimHelpers.h"
 #include "kernel/SimSettings.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "radio/MissionSoundsManager.h"
 

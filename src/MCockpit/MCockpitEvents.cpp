@@ -8,7 +8,6 @@
 #include "MMotion/MotionInput.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/AngleDegrees.h"
-#include "mission/MissionLoader.h"
 #include "radio/TowersManager.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MBrain/FormationsManager.h"
 #include "MCockpit/MCockpit.h"
@@ -16,7 +17,6 @@
 #include "MMotion/MotionInput.h"
 #include "SoundUnit/SpeechManager.h"
 #include "autopilot/FlightWaypoints.h"
-#include "mission/MissionLoader.h"
 #include "radio/FlightController.h"
 
 namespace {

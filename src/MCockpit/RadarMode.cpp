@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/ObjectType.h"
@@ -19,7 +20,6 @@
 #include "kernel/BoundingVolume.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
-#include "mission/MissionLoader.h"
 #include "radio/MissionSoundsManager.h"
 
 namespace {

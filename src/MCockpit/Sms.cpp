@@ -35,7 +35,6 @@
 #include "kernel/Matrix4.h"
 #include "kernel/SimHelpers.h"
 #include "kernel/SimObjectIndex.h"
-#include "mission/MissionLoader.h"
 #include "platform/log.h"
 #include "visuals/ModelRegistry.h"
 

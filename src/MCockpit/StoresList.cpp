@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "Weapons/MWeapon.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "visuals/AircraftArticulation.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "MCockpit/MCockpit.h"
@@ -19,7 +20,6 @@
 #include "visuals/AircraftArticulation.h"
 #include "visuals/GraphicObject.h"
 #include "visuals/ModelRegistry.h"
-#include "mission/MissionLoader.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "CEntity/ControlledAircraft.h"
+#include "CEntity/EntityId.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionGeometry.h"
 #include "MMotion/MotionInput.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/DataStream.h"
-#include "mission/MissionLoader.h"
 #include "platform/dbg.h"
 
 namespace {

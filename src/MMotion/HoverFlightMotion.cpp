@@ -5,7 +5,6 @@
 #include "CEntity/CEntity.h"
 #include "MMotion/MMotion.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 
 bool movesPlayersAircraft(const MMotion* owner) {
     const CEntity* e = owner ? owner->owner() : nullptr;

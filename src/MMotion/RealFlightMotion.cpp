@@ -6,11 +6,11 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/ControlledAircraft.h"
+#include "CEntity/EntityId.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionGeometry.h"
 #include "kernel/DataStream.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 #include "platform/dbg.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/ObjectType.h"
 #include "MStatus/MStatus.h"
@@ -11,7 +12,6 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
 namespace {

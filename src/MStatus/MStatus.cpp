@@ -5,7 +5,6 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/ObjectType.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MBrain/FormationsManager.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/GameEvent.h"

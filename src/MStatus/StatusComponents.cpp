@@ -25,7 +25,6 @@
 #include "kernel/GameplayOptions.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
-#include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetFieldCodes.h"
 #include "multiplayer/StatusMessages.h"
 #include "multiplayer/NetMessageRouter.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "CommTnet/NetSessionThread.h"
-#include "CommTnet/PlayerChannelSet.h"
 #include "kernel/DataStream.h"
 #include "multiplayer/MultiplayerGameManager.h"
 

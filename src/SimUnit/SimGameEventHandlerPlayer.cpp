@@ -1,11 +1,11 @@
 // What the run-state changes do to the player's aircraft.
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "app/CDirectInput.h"
-#include "mission/MissionLoader.h"
 
 void SimGameEventHandler::sendPlayerControls() {
     if (!playerEntity || !theDirectInput) return;

@@ -11,7 +11,6 @@
 #include "kernel/SimHelpers.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
-#include "multiplayer/NetMessage.h"
 #include "platform/crt.h"
 #include "platform/dbg.h"
 #include "radio/PhraseKeywordRegistry.h"

@@ -23,7 +23,6 @@
 #include "Weapons/JumpToTacticalDisplayEvent.h"
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
-#include "debrief/MissionMessage.h"
 #include "debrief/EjectMessage.h"
 #include "debrief/MissionMessageLog.h"
 #include "kernel/EntityDescriptor.h"

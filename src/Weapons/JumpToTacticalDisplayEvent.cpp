@@ -1,12 +1,12 @@
 #include "Weapons/JumpToTacticalDisplayEvent.h"
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SpeechManager.h"
 #include "Weapons/EjectionManager.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
 
 JumpToTacticalDisplayEvent::JumpToTacticalDisplayEvent(CEntity* player, uint32_t sound)

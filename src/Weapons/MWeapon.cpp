@@ -23,7 +23,6 @@
 #include "Weapons/DamageRecord.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "Weapons/WeaponTimers.h"
-#include "debrief/MissionMessage.h"
 #include "debrief/MissionMessageLog.h"
 #include "debrief/WeaponFiredMessage.h"
 #include "kernel/EntityDescriptor.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/ObjectType.h"
 #include "MBrain/MBrain.h"
@@ -20,7 +21,6 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimHelpers.h"
-#include "mission/MissionLoader.h"
 #include "visuals/EntityArticulation.h"
 #include "MMotion/MotionGeometry.h"
 #include "multiplayer/MultiplayerGameManager.h"

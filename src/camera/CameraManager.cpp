@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CockpitRender/RenderBridge.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -33,7 +34,6 @@
 #include "camera/TurnAroundCamera.h"
 #include "kernel/AngleDegrees.h"
 #include "platform/log.h"
-#include "mission/MissionLoader.h"
 #include "platform/video/ui.h"
 
 CameraManager* theCameraManager = nullptr;

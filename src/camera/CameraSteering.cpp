@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "kernel/Matrix3d.h"
 #include "kernel/Matrix4.h"
-#include "mission/MissionLoader.h"
 
 void SteeringState::steer(const SteeringLaw& law, int c, float targetSize) {
     switch (c) {

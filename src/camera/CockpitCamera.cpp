@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CockpitRender/RenderBridge.h"
 #include "MCockpit/MCockpit.h"
 #include "SimUnit/SimGlobals.h"
@@ -10,7 +11,6 @@
 #include "camera/CameraManager.h"
 #include "camera/CameraModes.h"
 #include "camera/CameraSettings.h"
-#include "mission/MissionLoader.h"
 #include "platform/crt.h"
 
 namespace {

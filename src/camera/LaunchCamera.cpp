@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "camera/CameraManager.h"
 #include "camera/CameraModes.h"
 #include "camera/CameraSettings.h"
 #include "camera/ChooseCameraEvent.h"
 #include "kernel/Matrix4.h"
-#include "mission/MissionLoader.h"
 
 using namespace camera_view;
 

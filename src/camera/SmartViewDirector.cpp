@@ -1,13 +1,13 @@
 #include "camera/SmartViewDirector.h"
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "MCockpit/MCockpit.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "camera/CameraManager.h"
 #include "camera/SmartViewEvent.h"
 #include "camera/TargetChaseCamera.h"
 #include "camera/ViewTargets.h"
-#include "mission/MissionLoader.h"
 
 namespace {
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }

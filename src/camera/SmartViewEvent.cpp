@@ -1,11 +1,11 @@
 #include "camera/SmartViewEvent.h"
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "camera/CameraManager.h"
 #include "camera/SmartViewDirector.h"
 #include "camera/ViewTargets.h"
-#include "mission/MissionLoader.h"
 
 SmartViewEvent::SmartViewEvent(const CameraTargets& targets, int code)
     : _first(camera_entity::idOf(targets.first)), _second(camera_entity::idOf(targets.second)), _code(code) {}

@@ -1,6 +1,7 @@
 #include "camera/ViewChooser.h"
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CockpitRender/RenderBridge.h"
 #include "MCockpit/MCockpit.h"
 #include "MStatus/MStatus.h"
@@ -13,7 +14,6 @@
 #include "camera/TargetChaseCamera.h"
 #include "camera/ViewTargets.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 #include "platform/crt.h"
 #include "platform/log.h"
 

@@ -1,12 +1,12 @@
 #include "camera/ViewCycler.h"
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "MBrain/Formation.h"
 #include "MBrain/FormationsManager.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "camera/CameraManager.h"
 #include "camera/ViewTargets.h"
-#include "mission/MissionLoader.h"
 
 namespace {
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }

@@ -41,8 +41,6 @@
 #include "visuals/ModelRegistry.h"
 
 MissionLoader* theMissionLoader = nullptr;
-CEntity* playerEntity = nullptr;
-MCockpit* playerCockpit = nullptr;
 bool missionUnloaded = false;
 
 bool MissionLoader::NoCaseLess::operator()(const std::string& a, const std::string& b) const {

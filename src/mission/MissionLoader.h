@@ -420,10 +420,6 @@ private:
 
 extern MissionLoader* theMissionLoader;
 
-// The player's aircraft and its cockpit while there is one; the mission unload clears them.
-// The aircraft's identity is playerEntityId (CEntity/EntityId.h).
-extern CEntity* playerEntity;
-extern MCockpit* playerCockpit;
 // Set by every unload, cleared by every load step: the debrief writes its results only for a
 // mission that ended rather than being discarded.
 extern bool missionUnloaded;

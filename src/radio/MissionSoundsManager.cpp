@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/Formation.h"
 #include "MBrain/MBrain.h"
@@ -20,7 +21,6 @@
 #include "kernel/FileHelpers.h"
 #include "kernel/SimSettings.h"
 #include "kernel/StringHelpers.h"
-#include "mission/MissionLoader.h"
 #include "platform/ini.h"
 #include "platform/log.h"
 #include "radio/FlightController.h"

@@ -1,6 +1,7 @@
 #include "radio/PhraseKeywordRegistry.h"
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
@@ -14,7 +15,6 @@
 #include "kernel/Matrix4.h"
 #include "kernel/SimObjectIndex.h"
 #include "kernel/StringHelpers.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
 
 PhraseKeywordRegistry* thePhraseKeywordRegistry = nullptr;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/Formation.h"
 #include "CEntity/FormationMembership.h"
@@ -15,7 +16,6 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimHelpers.h"
 #include "kernel/StringHelpers.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "radio/FlightController.h"
 #include "radio/PhraseKeywordRegistry.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/Formation.h"
 #include "CEntity/FormationMembership.h"
@@ -11,7 +12,6 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimHelpers.h"
 #include "kernel/SimObjectIndex.h"
-#include "mission/MissionLoader.h"
 #include "radio/MissionSoundsManager.h"
 
 namespace {
