@@ -14,7 +14,7 @@
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/GameManagerMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "MStatus/MStatus.h"
 #include "SimUnit/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRegistry.h"
 #include "tests/support/RunningMission.h"
 

@@ -14,7 +14,7 @@
 #include "multiplayer/EntityMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetEntityEventMessage.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "multiplayer/StatusMessages.h"
 #include "platform/log.h"

@@ -4,7 +4,7 @@
 // id and is applied only to a remote copy that the connection's sender controls.
 #include <cstdint>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 
 class BitPackBuffer;
 class CEntity;

@@ -1,7 +1,7 @@
 #pragma once
 // The entity model's network message of the multiplayer game: a command and three 16-bit
 // parameters after the common header. The status component sends command 22, a score update.
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 
 class ControlMessage : public NetMessage {
 public:

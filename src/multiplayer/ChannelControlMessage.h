@@ -4,7 +4,7 @@
 // which the receiving channel writes in. Never handed to the game.
 #include <cstdint>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 
 class ChannelControlMessage : public NetMessage {
 public:

@@ -5,7 +5,7 @@
 // bounded by the buffer: a short body marks it bad and read answers false.
 #include <cstdint>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/StatusMessages.h"
 
 namespace entity_message {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/TextMessages.h"
 
 class PredefinedChatMessage : public NetMessage {

@@ -21,7 +21,7 @@
 #include "kernel/BitPackBuffer.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MultiplayerGameManager.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRegistry.h"
 #include "multiplayer/TextMessages.h"
 #include "radio/FlightController.h"

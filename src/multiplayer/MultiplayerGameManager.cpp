@@ -15,7 +15,7 @@
 #include "gamedb/ScenarioManager.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/GameManagerMessages.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "platform/log.h"
 #include "platform/time.h"

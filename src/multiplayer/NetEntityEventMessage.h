@@ -5,7 +5,7 @@
 // collision notice (34) and the action request to the entity's owner (36).
 #include <cstdint>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 
 struct EntityId;
 class CEntity;

@@ -14,7 +14,7 @@
 #include "multiplayer/MessageInfoTable.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetEntityEventMessage.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRegistry.h"
 #include "multiplayer/TextMessages.h"
 #include "platform/log.h"

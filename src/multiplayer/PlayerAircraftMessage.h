@@ -7,7 +7,7 @@ class CEntity;
 
 #include "kernel/Pose.h"
 #include "multiplayer/NetFieldCodes.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/TextMessages.h"
 
 class PlayerAircraftMessage : public NetMessage {

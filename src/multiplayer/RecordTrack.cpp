@@ -5,7 +5,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimRegistration.h"
 #include "kernel/BitPackBuffer.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRegistry.h"
 #include "multiplayer/RecorderMarkerMessage.h"
 #include "platform/le.h"

@@ -2,7 +2,7 @@
 // A marker of the mission recording (53): 0 the start of the recorded mission, 1 the end.
 #include <cstdint>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 
 class RecorderMarkerMessage : public NetMessage {
 public:

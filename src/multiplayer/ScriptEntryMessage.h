@@ -3,7 +3,7 @@
 // that it runs once on each; only the host's count.
 #include <cstdint>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 
 class ScriptEntryMessage : public NetMessage {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 
 // The text field shared by these messages: at most kMaxChars characters and the zero.
 class NetText {

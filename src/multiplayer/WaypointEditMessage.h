@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/TextMessages.h"
 
 class WaypointEditMessage : public NetMessage {

@@ -4,7 +4,7 @@
 // must never reach a window.
 #include <cstdint>
 
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 
 class WindowMessage : public NetMessage {
 public:

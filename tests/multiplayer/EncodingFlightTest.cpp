@@ -25,7 +25,7 @@
 #include "app/CSimApp.h"
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/NetEntityEventMessage.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRegistry.h"
 #include "platform/log.h"
 #include "platform/sys.h"

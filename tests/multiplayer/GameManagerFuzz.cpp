@@ -9,7 +9,7 @@
 
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/MultiplayerGameManager.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "platform/log.h"
 
 namespace {

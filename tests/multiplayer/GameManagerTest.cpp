@@ -35,7 +35,7 @@
 #include "mission/MissionLoader.h"
 #include "multiplayer/GameManagerMessages.h"
 #include "multiplayer/MultiplayerGameManager.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "platform/log.h"
 #include "platform/time.h"

@@ -13,7 +13,7 @@
 #include "multiplayer/LobbyInterface.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MultiplayerSessionLink.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 
 namespace {

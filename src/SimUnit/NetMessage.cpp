@@ -1,4 +1,4 @@
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 
 #include "kernel/BitPackBuffer.h"
 
