@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/FileHelpers.h"
 #include "shell/NewPilotDlg.h"
 #include "shell/RecordServices.h"
 #include "shell/ScreenPilotRecords.h"
@@ -104,7 +105,8 @@ void DossierWnd::choosePhoto() {
     if (_photos.empty()) return;
     const size_t extra = _photos.size() - 1;
     const std::string photo = _pilots.empty() ? std::string() : _pilots[size_t(_current)].pictureFile;
-    if (photo.empty() || photo == "[None]") {
+    // A pilot the store made without a photo holds its table's "none"; it is no file either.
+    if (photo.empty() || photo == "[None]" || photo == "none") {
         _photo = 0;
         return;
     }
@@ -122,7 +124,10 @@ void DossierWnd::choosePhoto() {
 void DossierWnd::loadRankPicture() {
     _rank.release();
     std::string file;
-    if (recordServices().careerQuery(file) && !file.empty()) _rank.load(BitmapCache::shared(), shellServices().resourceDir() + file);
+    // The rank's file name is one file of the resource folder, which holds no trailing separator.
+    if (!recordServices().careerQuery(file) || file.empty()) return;
+    const std::string path = resolveUnder(shellServices().resourcePrefix(), file);
+    if (!path.empty()) _rank.load(BitmapCache::shared(), path);
 }
 
 void DossierWnd::render() {

@@ -35,6 +35,7 @@ public:
     const std::vector<PilotInfo>& pilots() const { return _pilots; }
     int currentIndex() const { return _current; }
     int photoIndex() const { return _photo; }
+    bool showsRank() const { return bool(_rank); }
     int photoCount() const { return int(_photoPaths.size()); }
     const std::string& photoPath(int i) const { return _photoPaths[size_t(i)]; }
     SkinComboBox& pilotList() { return _list; }

@@ -54,6 +54,7 @@ public:
     bool getMissionAircraftStats(ControlledObject* o, int& n) override { return give(controlled, o, n); }
     bool getMissionFlightTotals(ControlTotals& t) override { return t = totals, true; }
     bool isLastMissionRecorded() override { return recorded; }
+    bool careerQuery(std::string& icon) override { return icon = rankIcon, !rankIcon.empty(); }
     bool getCampaignEndMovie(std::string& m) override { return m = movie, !movie.empty(); }
     bool isAllOutWarMission(const std::string&) override { return allOutWar; }
     bool getCareerWeaponStats(WeaponStatEntry* w, int& n) override { return give(weapons, w, n); }
@@ -91,6 +92,7 @@ public:
 
     DebriefSummary summary;
     bool decided = true, recorded = true, allOutWar = false;
+    std::string rankIcon;  // the current rank's picture, a file of the resource folder
     std::vector<DebriefEventLine> summaryLines, log;
     std::vector<PlayerScore> players;
     std::vector<DebriefAward> awards;
@@ -566,6 +568,19 @@ TEST_F(DossierTest, PhotosStepAndTheImportedOneIsStoredOnASwitch) {
     EXPECT_EQ(r.calls[1], "select Ann");
     EXPECT_EQ(d.photoIndex(), 0) << "[None] opens with the first stock photo";
     EXPECT_TRUE(d.drew("01:02:05"));
+}
+
+TEST_F(DossierTest, APilotMadeWithoutAPhotoShowsTheFirstStockPhotoAndHisRankPicture) {
+    // The pilot store's own "none" for no photo, as a pilot it made holds it; the rank's
+    // picture is a file of the resource folder, which is named without a final separator.
+    r.pilots = {{"Ann", "Viper", "2nd Lt", 0, 0, 0, "none", ""}};
+    r.current = "Ann";
+    r.rankIcon = "rank_2ndlt.bmp";
+    ASSERT_TRUE(plat::fs::makeDirs("Resource"));
+    writeBmp("Resource/rank_2ndlt.bmp", 16, 8, 0x00C0A040);
+    DossierWnd& d = dossier();
+    EXPECT_EQ(d.photoIndex(), 0);
+    EXPECT_TRUE(d.showsRank());
 }
 
 TEST_F(DossierTest, TheWeaponTableScrollsOnlyAViewTallerThanItself) {

@@ -143,7 +143,7 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
         bool failedCell = false;
         std::vector<std::vector<std::string>> charts;
         std::vector<int> chartColours;
-        int chartClicks = 0, chartWaits = 0, chartPanel = -1, menuLayout = -1;
+        int chartClicks = 0, chartWaits = 0, chartPanel = -1, menuLayout = -1, dossierPhoto = -1;
         std::vector<std::string> menu;
     } seen;
     int step = 0, phase = 0;
@@ -275,6 +275,7 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
             const int k = int(seen.records.size());
             if (r->currentCategory() != k || !r->panel(k).visible()) return true;
             seen.records.push_back(shown(main, r->panel(k)));
+            if (auto* dossier = dynamic_cast<DossierWnd*>(&r->panel(k))) seen.dossierPhoto = dossier->photoIndex();
             if (auto* results = dynamic_cast<PilotRecordsWnd*>(&r->panel(k)))
                 for (const PilotRecordsWnd::PlacedCell& c : results->lastCells()) seen.failedCell |= c.cell == PilotRecordsWnd::Fail;
             look(main, "records-4-records-" + std::to_string(k) + ".png");
@@ -365,6 +366,9 @@ TEST(RecordsWalk, ANewPilotsKillAndLossReachTheDebriefTheRecordsAndTheMenu) {
         EXPECT_GE(seen.records[k].colours, 3);
     }
     EXPECT_TRUE(seen.failedCell);
+    // The new pilot's dossier shows the first stock photo (he holds no rank record yet, so no
+    // rank picture).
+    EXPECT_EQ(seen.dossierPhoto, 0);
     EXPECT_TRUE(drew(seen.records[2], "1xFighter"));
     EXPECT_TRUE(drew(seen.records[3], "1xFighter"));
     EXPECT_TRUE(drew(seen.records[4], "F-16C"));
