@@ -1,4 +1,4 @@
-// Decoding the sample's 85 ground-image blocks through the block codec into the terrain's
+// Decoding the sample's ground-image blocks through the block codec into the terrain's
 // pixel formats, against plain libjpeg-turbo calls on the same bytes (one decompressor, the
 // tables read once, the same decompression settings, RGB out).
 #include <benchmark/benchmark.h>

@@ -70,9 +70,11 @@ struct OpenStream {
     }
     ~OpenStream() { streamShutdown(); }
     Cache& cache() { return static_cast<DEMChannel*>(theStream().ctm()->channel(1))->cache(); }
-    bool allResident() {
-        for (int c = 0; c < 8; ++c)
-            for (int r = 0; r < 8; ++r)
+    // The elevation blocks (4096 m) round the pivot's block, two on every side.
+    bool allResident(float x, float z) {
+        const int col = int(x) / 4096, row = int(z) / 4096;
+        for (int c = col - 2; c <= col + 2; ++c)
+            for (int r = row - 2; r <= row + 2; ++r)
                 if (cache().slotOf(BlockKey::make(c, r, 0)) < 0) return false;
         return true;
     }
@@ -149,7 +151,7 @@ void BM_PivotJumpUntilResident(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
     float x = 110000;
     s.frame(x, 115000);
-    while (!s.allResident()) s.frame(x, 115000);
+    while (!s.allResident(x, 115000)) s.frame(x, 115000);
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
@@ -158,7 +160,7 @@ void BM_PivotJumpUntilResident(benchmark::State& state) {
         }
         x = x > 130000 ? 110000 : 160000;  // 50 km east or back
         s.frame(x, 115000);
-        while (!s.allResident() || theStream().ctm()->getPendingCount() > 0) {
+        while (!s.allResident(x, 115000) || theStream().ctm()->getPendingCount() > 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             s.frame(x, 115000);
         }

@@ -54,17 +54,17 @@ public:
         plat::ini::clearCache();
         plat::ui::CreateParams p;
         p.title = "bench";
-        p.rect = plat::ui::Rect{0, 0, 640, 480};
+        p.rect = plat::ui::Rect{0, 0, 800, 600};
         window_ = plat::ui::createWindow(p);
         api_ = std::make_unique<CLTgenAPI>();
         if (!api_->chooseDevice(0) || !api_->initDirectDraw(window_, true) ||
-            !api_->switchScreenMode(640, 480, 16, false) || !api_->init((root_ + "/tgen.ini").c_str()) ||
+            !api_->switchScreenMode(800, 600, 16, false) || !api_->init((root_ + "/tgen.ini").c_str()) ||
             !api_->openTerrain("LasVegas"))
             return;
         layer_ = api_->objectsLayer();
         terrain_ = dynamic_cast<CLTerrainCtm*>(layer_->terrain());
         scene_ = api_->createScene();
-        api_->setSceneViewport(scene_, 0, 0, 640, 480);
+        api_->setSceneViewport(scene_, 0, 0, 800, 600);
         api_->setSceneFov(scene_, 50.0f);
         ok_ = terrain_ && scene_ >= 0;
     }
@@ -140,9 +140,10 @@ void terrainFrame(benchmark::State& state, const View& v) {
     state.counters["draw_share"] = wall > 0 ? double(after.backendNs - before.backendNs) * 1e-9 / wall : 0.0;
 }
 
-// Low over Nellis looking north; high over the middle looking far.
-void BM_TerrainFrameLow(benchmark::State& state) { terrainFrame(state, {110000, 115000, 1100, -10, 0}); }
-void BM_TerrainFrameHigh(benchmark::State& state) { terrainFrame(state, {131072, 60000, 9000, -15, 20}); }
+// 300 m over the farmland beside Nellis looking across the airfield, and 3 km over the base
+// looking over the basin towards the hills (the pads lie 600 m up).
+void BM_TerrainFrameLow(benchmark::State& state) { terrainFrame(state, {112500, 111500, 900, -12, 120}); }
+void BM_TerrainFrameHigh(benchmark::State& state) { terrainFrame(state, {106000, 108000, 3600, -25, 40}); }
 BENCHMARK(BM_TerrainFrameLow)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_TerrainFrameHigh)->Unit(benchmark::kMillisecond)->Iterations(60);
 

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ctm_fuzz_seeds: %s\n", error.c_str());
             return 1;
         }
-        const std::string block = elevationBlock(t, 98304, 98304, 32768, 4);
+        const std::string block = elevationBlock(t, 106496, 114688, 4096, 4);
         std::string dem = std::string(argv[1]) + "/../dem_corpus";
         std::filesystem::create_directories(dem);
         std::ofstream(dem + "/plain.seed", std::ios::binary) << block;
@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
 
         // JPEG block seeds: selector byte 0 (the sample's tables), then a block of the sample;
         // selector 1 with the tables in front (u16 length).
+        // The coarsest and the finest image layers are enough, and quick to build.
+        for (TerrainBandDesc& b : t.bands)
+            if (b.kind == "image" && b.layers.size() > 2) b.layers.erase(b.layers.begin() + 1, b.layers.end() - 1);
         CtmFile sample;
         if (!buildTerrainCtm(t, sample, error)) {
             std::fprintf(stderr, "ctm_fuzz_seeds: %s\n", error.c_str());
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
         std::string head;
         head += char(map.size() & 0xFF);
         head += char(map.size() >> 8);
-        writeSeed(terrain + "/grid.seed", head + map + elevationSubBlock(t, 106496, 114688, 8192));
+        writeSeed(terrain + "/grid.seed", head + map + elevationSubBlock(t, 109568, 114688, 1024));
         // An irregular mesh: 9 corner-and-centre vertices at level 6, fans and lists below.
         std::string mesh(22, '\0');
         mesh[0] = 4;

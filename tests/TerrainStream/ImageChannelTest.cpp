@@ -455,33 +455,50 @@ TEST_F(ImageTextureTest, EveryMipLevelHoldsEverySecondPixelOfEverySecondRow) {
     EXPECT_EQ(count, 8);
 }
 
-// The sample's ground images: all 85 blocks decode; the finest level is written as a picture.
+// The sample's ground images: every block of the layers over the whole terrain and of the
+// finest layer at Nellis decodes, each point gets the finest level that covers it, the coarse
+// ones make one picture, and the runway at Nellis shows in the finest images.
 TEST_F(ImageChannelTest, TheSampleImagesDecodeIntoOnePicture) {
     TerrainDescription t;
     std::string error;
     ASSERT_TRUE(loadTerrainDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", t, error))
         << error;
+    TerrainBandDesc* images = nullptr;
+    for (TerrainBandDesc& b : t.bands)
+        if (b.kind == "image") images = &b;
+    ASSERT_NE(images, nullptr);
+    ASSERT_FLOAT_EQ(images->resolution, 1.0f);
+    // Quick to build: the whole-terrain layers and the finest one.
+    std::erase_if(images->layers, [](const TerrainElevationLayer& l) { return l.quality < 7 && l.id != "Image2Nellis"; });
+    ASSERT_EQ(images->layers.size(), 6u);
     CtmFile f;
     ASSERT_TRUE(buildTerrainCtm(t, f, error)) << error;
     ASSERT_LE(f.jpegTables.size(), 4096u);
     open(f, "", nullptr, nullptr, 3);
     int count = 0;
-    for (int level = 5; level <= 8; ++level) {
-        const int n = 1 << (8 - level);
-        for (int r = 0; r < n; ++r)
-            for (int c = 0; c < n; ++c) {
-                BlockRequest q = at((c + 0.5f) * 8 * (128 << level), (r + 0.5f) * 8 * (128 << level), level);
+    for (const TerrainElevationLayer& l : images->layers) {
+        const float side = float(128 << l.quality);
+        for (float z = float(l.bottom) + side / 2; z < float(l.top); z += side)
+            for (float x = float(l.left) + side / 2; x < float(l.right); x += side) {
+                BlockRequest q = at(x, z, l.quality);
                 ASSERT_EQ(streamGetBlocksData(0, 1, &q, true), 0) << streamGetLastError();
-                ASSERT_NE(q.block, nullptr) << level << " " << c << " " << r;
-                EXPECT_EQ(q.quality, level);
+                ASSERT_NE(q.block, nullptr) << l.id << " " << x << " " << z;
+                EXPECT_EQ(q.quality, l.quality);
                 ++count;
             }
     }
-    EXPECT_EQ(count, 85);
+    EXPECT_EQ(count, 1 + 4 + 16 + 64 + 256 + 256);
+    // The finest level asked for anywhere: the finest layer there.
+    BlockRequest nellis = at(110000, 115000, 0), elsewhere = at(60000, 60000, 0);
+    ASSERT_EQ(streamGetBlocksData(0, 1, &nellis, true), 0);
+    ASSERT_EQ(streamGetBlocksData(0, 1, &elsewhere, true), 0);
+    EXPECT_EQ(nellis.quality, 2);
+    EXPECT_EQ(elsewhere.quality, 7);
+
     std::vector<uint32_t> picture(1024 * 1024);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
-            BlockRequest q = at((c + 0.5f) * 32768, (r + 0.5f) * 32768, 5);
+            BlockRequest q = at((c + 0.5f) * 32768, (r + 0.5f) * 32768, 8);
             ASSERT_EQ(streamGetBlocksData(0, 1, &q, true), 0);
             const uint8_t* p = static_cast<const uint8_t*>(q.block);
             for (int y = 0; y < 128; ++y)
@@ -493,9 +510,26 @@ TEST_F(ImageChannelTest, TheSampleImagesDecodeIntoOnePicture) {
     if (const char* keep = std::getenv("VEXA_PICTURES")) {
         EXPECT_TRUE(plat::png::write(std::string(keep) + "/sample_ground.png", 1024, 1024, picture));
     }
-    // The pad of the first base is the pale ground colour: bright, not the desert's tan.
-    const uint32_t base = picture[size_t(1024 - 115000 / 256) * 1024 + 110000 / 256];
-    EXPECT_GT(base & 0xFF, 120u);
+    // Ground, not one colour: the picture's brightness spreads widely.
+    int lo = 255, hi = 0;
+    for (uint32_t p : picture) {
+        const int luma = int(((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100;
+        lo = std::min(lo, luma), hi = std::max(hi, luma);
+    }
+    EXPECT_GT(hi - lo, 100);
+    // The runway at Nellis runs north along x 110000, 45 m wide: its asphalt is far darker than
+    // the desert 100 m beside it in the 4 m pixels of the block there.
+    // Asked again: a block's pixels stay only until the channel's next request.
+    nellis = at(110000, 115000, 0);
+    ASSERT_EQ(streamGetBlocksData(0, 1, &nellis, true), 0);
+    const uint8_t* p = static_cast<const uint8_t*>(nellis.block);
+    auto luma = [&](float x, float z) {
+        // The block from (109568, 114688), 512 m a side; its row 0 is the northern edge.
+        const int col = int((x - 109568.0f) / 4.0f), row = 127 - int((z - 114688.0f) / 4.0f);
+        const uint32_t c = plat::le::get32(p + 4 * (row * 128 + col));
+        return int(((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11) / 100;
+    };
+    EXPECT_LT(luma(110000, 115000) + 50, luma(109900, 115000));
 }
 
 }  // namespace

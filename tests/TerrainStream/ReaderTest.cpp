@@ -330,6 +330,8 @@ TEST_F(ReaderTest, SampleElevationBlocksHoldTheHeightFunction) {
     TerrainDescription t;
     std::string error;
     ASSERT_TRUE(loadTerrainDescription(VEXA_SOURCE_DIR "/data/terrain/LasVegas.terrain", t, error)) << error;
+    // The elevations alone: the images are the reader's concern elsewhere.
+    std::erase_if(t.bands, [](const TerrainBandDesc& b) { return b.kind == "image"; });
     CtmFile f;
     ASSERT_TRUE(buildTerrainCtm(t, f, error)) << error;
     dir_.file("Resource/Terrain/LasVegas.ctm", ctmBytes(f));
@@ -339,23 +341,23 @@ TEST_F(ReaderTest, SampleElevationBlocksHoldTheHeightFunction) {
     ASSERT_EQ(r.getBandLayerCount(1), 1);
     // The slot size covers the decompressed blocks (2640) and any block LZO could not shrink.
     EXPECT_GE(r.getBandMaxBlockSize(1), 2640);
-    // Block (3, 3) holds the blue base's pad: x 98304..131072, z 98304..131072.
+    // Block (26, 28) holds the blue base's pad: x 106496..110592, z 114688..118784.
     EXPECT_EQ(r.getBandCompression(1), 1);
     int32_t len = 0;
-    const uint8_t* stored = r.readBlock(1, 0, 3, 3, len);
+    const uint8_t* stored = r.readBlock(1, 0, 26, 28, len);
     ASSERT_LT(len, 2640) << "stored LZO-compressed";
     DEMprepAction prep(1, 30000, 4);
     prep.setCompression(1);
     std::vector<uint8_t> slot(size_t(r.getBandMaxBlockSize(1)));
     ASSERT_EQ(prep.prepare(slot.data(), uint32_t(slot.size()), stored, len), 2640);
     const uint8_t* b = slot.data();
-    const int k = 1 * 4 + 1;  // sub-block column 1, row 1 from the south: x 106496.., z 106496..
+    const int k = 1 * 4 + 1;  // sub-block column 1, row 1 from the south: x 107520.., z 115712..
     const uint16_t off = plat::le::get16(b + 2 * k);
     const uint8_t* sub = b + 32 + off;
     EXPECT_EQ(sub[0], 0);
     for (int i = 0; i <= 8; ++i)
         for (int j = 0; j <= 8; ++j) {
-            const double x = 106496 + j * 1024.0, z = 106496 + 8192 - i * 1024.0;
+            const double x = 107520 + j * 128.0, z = 115712 + 1024 - i * 128.0;
             EXPECT_EQ(int16_t(plat::le::get16(sub + 1 + 2 * (i * 9 + j))), int16_t(std::lround(t.height(x, z))));
         }
     EXPECT_EQ(t.height(110000, 115000), 600.0);

@@ -19,6 +19,8 @@ TEST_F(StreamTest, TheSampleStreamsItsElevationBlocksAroundAPivot) {
     std::string error;
     ASSERT_TRUE(loadTerrainDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", t, error))
         << error;
+    // The elevations alone, quick to build.
+    std::erase_if(t.bands, [](const TerrainBandDesc& b) { return b.kind == "image"; });
     CtmFile f;
     ASSERT_TRUE(buildTerrainCtm(t, f, error)) << error;
     ASSERT_TRUE(writeCtm(f, dir_.path(t.file), error)) << error;
@@ -43,17 +45,17 @@ TEST_F(StreamTest, TheSampleStreamsItsElevationBlocksAroundAPivot) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(r.quality, 0);
-    // Sub-blocks of 8192 m: column 13, row 14 of the sample.
-    const std::string want = elevationSubBlock(t, 13 * 8192.0, 14 * 8192.0, 8192.0);
+    // Sub-blocks of 1024 m: column 107, row 112 of the sample.
+    const std::string want = elevationSubBlock(t, 107 * 1024.0, 112 * 1024.0, 1024.0);
     ASSERT_EQ(want.size(), 163u);
     EXPECT_EQ(std::memcmp(r.block, want.data(), want.size()), 0);
-    // The prediction (range 6) covers all 8 x 8 blocks; they all arrive.
+    // The prediction (range 6) covers the blocks round the pivot's block (26, 28); they arrive.
     Cache& cache = static_cast<DEMChannel*>(theStream().ctm()->channel(1))->cache();
     bool all = false;
     while (!all && std::chrono::steady_clock::now() < end + std::chrono::seconds(5)) {
         all = true;
-        for (int c = 0; c < 8 && all; ++c)
-            for (int row = 0; row < 8 && all; ++row) all = cache.slotOf(BlockKey::make(c, row, 0)) >= 0;
+        for (int c = 24; c <= 28 && all; ++c)
+            for (int row = 26; row <= 30 && all; ++row) all = cache.slotOf(BlockKey::make(c, row, 0)) >= 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(all);

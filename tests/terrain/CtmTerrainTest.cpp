@@ -47,13 +47,13 @@ protected:
         CLObjectsLayer::setTerrainFactory(nullptr);  // the program's own terrain
     }
     // The sample below the test folder, with a fallback map of the given grid (same blocks).
-    void writeSample(int fallbackBlocks = 32, const std::string& extraDatabases = "") {
+    void writeSample(int fallbackBlocks = 256, const std::string& extraDatabases = "") {
         plat::fs::makeDirs(path("Resource/Terrain"));
         std::string error;
         ASSERT_TRUE(writeCtm(sampleCtm(), path("Resource/Terrain/LasVegas.ctm"), error)) << error;
         TerrainDescription d = sample();
         d.fallbackW = d.fallbackH = fallbackBlocks;
-        d.fallbackBlock = 8192;
+        d.fallbackBlock = 1024;
         write("Resource/Terrain/LasVegas.dem", fallbackHeightMap(d));
         write("CTM_DB.ini",
               "[CTM0]\r\nName=LasVegas\r\nFile0=Resource\\Terrain\\LasVegas.ctm\r\n"
@@ -102,12 +102,12 @@ TEST_F(CtmTerrainTest, TheSampleOpensByNameOnce) {
     ASSERT_TRUE(api->openTerrain("LasVegas")) << read("error.c");
     EXPECT_TRUE(terrain()->isLoaded());
     EXPECT_EQ(terrain()->getCTMIndex(), 0);
-    EXPECT_EQ(terrain()->blockSize(), 8192);
-    EXPECT_FLOAT_EQ(terrain()->baseResolution(), 8.0f);
-    EXPECT_EQ(terrain()->vertexOffset(80)[0], 8192);
-    EXPECT_EQ(terrain()->vertexOffset(80)[1], -8192);
-    EXPECT_EQ(terrain()->vertexOffset(10)[0], 1024);
-    EXPECT_EQ(terrain()->vertexOffset(10)[1], -1024);
+    EXPECT_EQ(terrain()->blockSize(), 1024);
+    EXPECT_FLOAT_EQ(terrain()->baseResolution(), 1.0f);
+    EXPECT_EQ(terrain()->vertexOffset(80)[0], 1024);
+    EXPECT_EQ(terrain()->vertexOffset(80)[1], -1024);
+    EXPECT_EQ(terrain()->vertexOffset(10)[0], 128);
+    EXPECT_EQ(terrain()->vertexOffset(10)[1], -128);
     float w = 0, h = 0;
     EXPECT_TRUE(terrain()->getExtent(&w, &h));
     EXPECT_EQ(w, 262144.0f);
@@ -129,8 +129,8 @@ TEST_F(CtmTerrainTest, TheSampleOpensByNameOnce) {
     ASSERT_GE(api->scene(s).pivot, 0);
     ASSERT_TRUE(api->selectScene(s));
     api->setSceneCamera(s, 110000, 115000, 1200, -10, 0, 0);
-    EXPECT_EQ(terrain()->cameraBlock()[0], 13 * 8192);
-    EXPECT_EQ(terrain()->cameraBlock()[1], 14 * 8192);
+    EXPECT_EQ(terrain()->cameraBlock()[0], 107 * 1024);
+    EXPECT_EQ(terrain()->cameraBlock()[1], 112 * 1024);
     EXPECT_TRUE(api->beginFrame());
     EXPECT_TRUE(api->endFrame());
     float pending = -1;
@@ -163,7 +163,7 @@ TEST_F(CtmTerrainTest, TheDeviceIsRebuiltUnderAnOpenDatabase) {
 }
 
 TEST_F(CtmTerrainTest, AFallbackMapThatDoesNotFitFailsTheOpen) {
-    writeSample(16);
+    writeSample(128);
     ASSERT_TRUE(start());
     EXPECT_EQ(terrain()->setCTM("LasVegas"), -1);
     EXPECT_TRUE(logged("CTM size error: Fallback = 131072x131072, DEM = 262144x262144")) << read("error.c");
@@ -185,7 +185,7 @@ TEST_F(CtmTerrainTest, OnlyTheFirstSixteenDatabasesAreListed) {
     std::string more;
     for (int i = 1; i < 20; ++i)
         more += "[CTM" + std::to_string(i) + "]\r\nName=Extra" + std::to_string(i) + "\r\nFile0=Resource\\Terrain\\LasVegas.ctm\r\n";
-    writeSample(32, more);
+    writeSample(256, more);
     ASSERT_TRUE(start());
     ASSERT_EQ(terrain()->databaseNames().size(), 16u) << read("error.c");
     EXPECT_EQ(terrain()->databaseNames()[15], "Extra15");
@@ -228,12 +228,12 @@ TEST_F(CtmTerrainTest, HeightsFollowTheFallbackGridOrTheStreamedGrid) {
     for (int i = 0; i < 100; ++i) {
         const float x = float(rand() % 262144) + 0.5f, z = float(rand() % 262144) + 0.25f;
         // The sample's own grid: corner heights of the generator at whole blocks.
-        const int col = int(x) / 8192, row = int(z) / 8192;
-        float k[4] = {float(map.sample(32 - row - 1, col)), float(map.sample(32 - row - 1, col + 1)),
-                      float(map.sample(32 - row, col)), float(map.sample(32 - row, col + 1))};
-        EXPECT_NEAR(k[2], sample().height(col * 8192.0, row * 8192.0), 1.0) << col << " " << row;
+        const int col = int(x) / 1024, row = int(z) / 1024;
+        float k[4] = {float(map.sample(256 - row - 1, col)), float(map.sample(256 - row - 1, col + 1)),
+                      float(map.sample(256 - row, col)), float(map.sample(256 - row, col + 1))};
+        EXPECT_NEAR(k[2], sample().height(col * 1024.0, row * 1024.0), 1.0) << col << " " << row;
         float want = 0;
-        blockHeight(nullptr, 0, 8192, k, x - float(col * 8192), z - float((row + 1) * 8192), want, nullptr);
+        blockHeight(nullptr, 0, 1024, k, x - float(col * 1024), z - float((row + 1) * 1024), want, nullptr);
         float h = 0;
         ASSERT_TRUE(terrain()->getHeight(x, z, &h, nullptr, nullptr, nullptr));
         EXPECT_NEAR(h, want, 1e-3) << x << " " << z;
@@ -243,14 +243,14 @@ TEST_F(CtmTerrainTest, HeightsFollowTheFallbackGridOrTheStreamedGrid) {
     writeSample();
     ASSERT_TRUE(start(1));
     ASSERT_EQ(terrain()->setCTM("LasVegas"), 0) << read("error.c");
-    // On the north-west hill, away from the pads: the streamed 9 x 9 grid of 1024 m.
+    // On the north-west hill, away from the pads: the streamed 9 x 9 grid of 128 m.
     const float x = 40000 + 300, z = 60000 + 700;
     streamTo(x, z);
-    const int col = int(x) / 8192, row = int(z) / 8192;
-    const std::string sub = elevationSubBlock(sample(), col * 8192.0, row * 8192.0, 8192.0);
+    const int col = int(x) / 1024, row = int(z) / 1024;
+    const std::string sub = elevationSubBlock(sample(), col * 1024.0, row * 1024.0, 1024.0);
     float corners[4] = {0, 0, 0, 0};
     float want = 0, h = 0, n[3];
-    blockHeight(sub.data(), 6, 8192, corners, x - float(col * 8192), z - float((row + 1) * 8192), want, n);
+    blockHeight(sub.data(), 6, 1024, corners, x - float(col * 1024), z - float((row + 1) * 1024), want, n);
     ASSERT_TRUE(terrain()->getHeight(x, z, &h, nullptr, nullptr, nullptr));
     EXPECT_NEAR(h, want, 1e-3);
     EXPECT_GT(std::fabs(h - terrain()->fallbackMap().heightAt(x, z)), 1.0f) << "the hill is finer than its corners";
@@ -299,7 +299,7 @@ TEST_F(CtmTerrainTest, TheHorizonProfileLiesOnEverySecondVertex) {
     api->setSceneCamera(s, 110000, 115000, 1200, 0, 0, 0);
     const CLDeviceCamera& cam = *api->objectsLayer()->camera();
     const float c = 1.6f / cam.focalFactor() * cam.farDistance();
-    const int n = int(c / 8192.0f);
+    const int n = int(c / 1024.0f);
     ASSERT_GT(n, 0);
     ASSERT_EQ(terrain()->getHorizonProfile(strip), 2 * n);
     // Looking north, level: the points run west to east across the view at the horizon.

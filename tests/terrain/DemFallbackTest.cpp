@@ -160,23 +160,23 @@ TEST(DemFallbackTest, TheSampleMapFollowsTheGeneratorsGrid) {
     std::string error;
     ASSERT_TRUE(loadTerrainDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", t, error))
         << error;
-    ASSERT_EQ(t.fallbackW, 32);
+    ASSERT_EQ(t.fallbackW, 256);
     const std::string bytes = fallbackHeightMap(t);
-    ASSERT_EQ(bytes.size(), 12u + 33 * 33 * 2);
+    ASSERT_EQ(bytes.size(), 12u + 257 * 257 * 2);
     CLDemFallback m;
-    ASSERT_TRUE(loadText(m, bytes, 8192, error)) << error;
+    ASSERT_TRUE(loadText(m, bytes, 1024, error)) << error;
     EXPECT_EQ(m.width(), 262144.0f);
     EXPECT_NEAR(m.heightAt(110000, 115000), 600.0f, 0.5);
     EXPECT_NEAR(m.heightAt(160000, 150000), 600.0f, 0.5);
     EXPECT_LE(m.highestHeight(), 2000.0f);
     auto grid = [&](int col, int rowFromSouth) {
-        return double(std::lround(t.height(col * 8192.0, rowFromSouth * 8192.0)));
+        return double(std::lround(t.height(col * 1024.0, rowFromSouth * 1024.0)));
     };
     std::srand(7);
     for (int i = 0; i < 100; ++i) {
         const int x = std::rand() % 262144, z = std::rand() % 262144;
-        const int c = x / 8192, r = z / 8192;
-        const double u = (x - c * 8192) / 8192.0, v = (z - r * 8192) / 8192.0;  // east, north within the cell
+        const int c = x / 1024, r = z / 1024;
+        const double u = (x - c * 1024) / 1024.0, v = (z - r * 1024) / 1024.0;  // east, north within the cell
         // North-west triangle when u + (1 - v) <= 1, i.e. u <= v.
         const double sw = grid(c, r), se = grid(c + 1, r), nw = grid(c, r + 1), ne = grid(c + 1, r + 1);
         const double want = u <= v ? nw + (ne - nw) * u + (sw - nw) * (1 - v) : se + (sw - se) * (1 - u) + (ne - se) * v;

@@ -235,12 +235,15 @@ CtmFile tileDatabase(bool imagesAndElevations, bool finerImages = false) {
         std::string error, text;
         if (!plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", text))
             ADD_FAILURE() << "no sample terrain description";
-        if (finerImages) {
-            const std::string after = "layer Image5 5 0 32768 32768 0 128\n";
-            const size_t at = text.find(after);
-            if (at == std::string::npos) ADD_FAILURE() << "the sample's coarsest image layer moved";
-            else text.insert(at + after.size(), "layer Image2 2 12800 13312 14848 12288 128\nlayer Image1 1 12800 13312 14848 12288 128\n");
-        }
+        // The sample's ground with bands of 8192 m blocks of its own, as the tile grid expects.
+        const size_t bands = text.find("band ");
+        if (bands == std::string::npos) ADD_FAILURE() << "the sample terrain has no bands";
+        text = text.substr(0, bands) +
+               "band 1 elevation 1024 1\nlayer Elevation0 0 0 256 256 0 8 4\n"
+               "band 0 image 8 0\nlayer Image8 8 0 32768 32768 0 128\nlayer Image7 7 0 32768 32768 0 128\n"
+               "layer Image6 6 0 32768 32768 0 128\nlayer Image5 5 0 32768 32768 0 128\n";
+        if (finerImages)
+            text += "layer Image2 2 12800 13312 14848 12288 128\nlayer Image1 1 12800 13312 14848 12288 128\n";
         if (!parseTerrainDescription(text, d, error) || !buildTerrainCtm(d, f, error)) ADD_FAILURE() << error;
         for (CtmBand& b : f.bands) {
             const int32_t unit = int32_t(557056.0f / b.resolution);

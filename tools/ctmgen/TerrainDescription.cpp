@@ -1,68 +1,18 @@
 #include "TerrainDescription.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/crt.h"
 #include "platform/fs.h"
 #include "TerrainStream/JpegBlockCodec.h"
 #include "TerrainStream/LzoDecoder.h"
 #include "platform/le.h"
-
-namespace {
-
-// A fixed hash of a lattice point into -1..1: the same ground on every build.
-double lattice(int64_t i, int64_t j) {
-    uint64_t h = uint64_t(i) * 0x9E3779B97F4A7C15ull ^ uint64_t(j) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    return double(h & 0xFFFFF) / double(0xFFFFF) * 2.0 - 1.0;
-}
-
-double valueNoise(double x, double z) {
-    const double fx = std::floor(x), fz = std::floor(z);
-    const int64_t i = int64_t(fx), j = int64_t(fz);
-    const double u = x - fx, v = z - fz;
-    const double su = u * u * (3 - 2 * u), sv = v * v * (3 - 2 * v);
-    const double a = lattice(i, j), b = lattice(i + 1, j), c = lattice(i, j + 1), d = lattice(i + 1, j + 1);
-    return (a + (b - a) * su) * (1 - sv) + (c + (d - c) * su) * sv;
-}
-
-}  // namespace
-
-double TerrainDescription::height(double x, double z) const {
-    double h = baseHeight;
-    double hillness = 0.0;
-    for (const TerrainHill& hill : hills) {
-        const double d = std::hypot(x - hill.x, z - hill.z);
-        if (d < hill.radius) {
-            const double k = 0.5 * (1.0 + std::cos(M_PI * d / hill.radius));
-            h += hill.height * k;
-            hillness = std::max(hillness, k);
-        }
-    }
-    if (noise.octaves > 0 && noise.amplitude != 0.0) {
-        double sum = 0.0, weight = 1.0, total = 0.0, wl = noise.wavelength;
-        for (int o = 0; o < noise.octaves; ++o, weight *= 0.5, wl *= 0.5) {
-            sum += weight * valueNoise(x / wl + 17.0 * o, z / wl - 31.0 * o);
-            total += weight;
-        }
-        h += noise.amplitude * (0.3 + 0.7 * hillness) * sum / total;
-    }
-    h = std::clamp(h, 0.0, maxHeight > 0.0 ? maxHeight : h);
-    for (const TerrainPad& pad : pads) {
-        const double d = std::hypot(x - pad.x, z - pad.z);
-        if (d <= pad.radius) return pad.height;
-        if (d < pad.radius + padBlend) {
-            const double t = (d - pad.radius) / padBlend;
-            h = pad.height + (h - pad.height) * t;
-        }
-    }
-    return h;
-}
 
 namespace {
 
@@ -118,6 +68,28 @@ bool parseTerrainDescription(const std::string& text, TerrainDescription& out, s
             ok = number(in, x) && number(in, z) && number(in, r) && number(in, h) && r > 0;
             if (ok && key == "hill") out.hills.push_back({x, z, r, h});
             if (ok && key == "pad") out.pads.push_back({x, z, r, h});
+        } else if (key == "lake") {
+            double x, z, r, h;
+            ok = number(in, x) && number(in, z) && number(in, r) && number(in, h) && r > 0;
+            if (ok) out.lakes.push_back({x, z, r, h});
+        } else if (key == "road" || key == "track" || key == "runway" || key == "taxiway") {
+            TerrainStrip strip;
+            strip.kind = key == "road"     ? TerrainStrip::Road
+                         : key == "track"  ? TerrainStrip::Track
+                         : key == "runway" ? TerrainStrip::Runway
+                                           : TerrainStrip::Taxiway;
+            ok = number(in, strip.x0) && number(in, strip.z0) && number(in, strip.x1) && number(in, strip.z1) &&
+                 number(in, strip.width) && strip.width > 0 && (strip.x0 != strip.x1 || strip.z0 != strip.z1);
+            if (ok) out.strips.push_back(strip);
+        } else if (key == "apron") {
+            TerrainApron a;
+            ok = number(in, a.x0) && number(in, a.z0) && number(in, a.x1) && number(in, a.z1) && a.x1 > a.x0 &&
+                 a.z1 > a.z0;
+            if (ok) out.aprons.push_back(a);
+        } else if (key == "fields") {
+            TerrainArea a;
+            ok = number(in, a.x) && number(in, a.z) && number(in, a.radius) && a.radius > 0;
+            if (ok) out.fields.push_back(a);
         } else if (key == "band") {
             TerrainBandDesc b;
             double res = 0;
@@ -137,8 +109,10 @@ bool parseTerrainDescription(const std::string& text, TerrainDescription& out, s
                 // Image layers count 2^quality base samples a pixel.
                 l.subBlocks = 1;
                 const int64_t unit = int64_t(l.blockDim) << std::clamp(l.quality, 0, 20);
+                // The drawing places image blocks on one grid from the terrain's corner, so a layer's
+                // edges lie on its own block lines.
                 ok = l.quality >= 0 && l.quality <= 20 && l.blockDim <= 512 && (l.right - l.left) % unit == 0 &&
-                     (l.top - l.bottom) % unit == 0;
+                     (l.top - l.bottom) % unit == 0 && l.left % unit == 0 && l.bottom % unit == 0;
             } else if (ok) {
                 ok = (l.right - l.left) % (l.blockDim * l.subBlocks) == 0 &&
                      (l.top - l.bottom) % (l.blockDim * l.subBlocks) == 0;
@@ -209,17 +183,6 @@ std::string elevationBlock(const TerrainDescription& t, double west, double sout
 
 namespace {
 
-uint8_t channel(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
-
-// A small fixed hash of a pixel position: grain that does not change between builds.
-double grain(int64_t i, int64_t j) {
-    uint64_t h = uint64_t(i) * 0x9E3779B97F4A7C15ull ^ uint64_t(j) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return double(h & 0xFFFF) / 65535.0 - 0.5;
-}
-
 // The header fields every layer takes from its description, whatever its band holds.
 CtmLayer layerHeader(const TerrainElevationLayer& ld, int bandIndex) {
     CtmLayer layer;
@@ -259,77 +222,51 @@ bool buildImageBand(const TerrainDescription& t, const TerrainBandDesc& bd, CtmB
         }
         const double pixel = double(int64_t(1) << ld.quality) * bd.resolution;
         const double side = pixel * ld.blockDim;
-        for (int r = 0; r < layer.height; ++r)
-            for (int c = 0; c < layer.width; ++c) {
+        // The blocks are independent: a few threads share them, each with its own encoder
+        // holding the band's tables, so the file is the same whatever their number.
+        const int count = layer.width * layer.height;
+        layer.blocks.assign(size_t(count), std::string());
+        std::atomic<int> next{0};
+        std::atomic<bool> failed{false};
+        std::mutex errorLock;
+        auto work = [&] {
+            JpegBlockCodec own;
+            std::vector<uint8_t> buf(65536);
+            int tableBytes = int(buf.size());
+            if (!own.writeTables(ld.blockDim, buf.data(), tableBytes, t.jpegQuality)) {
+                std::lock_guard<std::mutex> lock(errorLock);
+                error = std::string("JPEG tables: ") + own.lastMessage();
+                failed = true;
+                return;
+            }
+            for (int k = next++; k < count && !failed; k = next++) {
+                const int r = k / layer.width, c = k % layer.width;
                 const std::string rgb = imageBlockPixels(t, ld.left * double(bd.resolution) + c * side,
                                                          ld.bottom * double(bd.resolution) + r * side, pixel,
                                                          ld.blockDim);
-                int n = int(buffer.size());
-                if (!codec.encode(reinterpret_cast<const uint8_t*>(rgb.data()), buffer.data(), n, ld.blockDim)) {
-                    error = std::string("JPEG block: ") + codec.lastMessage();
-                    return false;
+                int n = int(buf.size());
+                if (!own.encode(reinterpret_cast<const uint8_t*>(rgb.data()), buf.data(), n, ld.blockDim)) {
+                    std::lock_guard<std::mutex> lock(errorLock);
+                    error = std::string("JPEG block: ") + own.lastMessage();
+                    failed = true;
+                    return;
                 }
-                layer.blocks.emplace_back(reinterpret_cast<const char*>(buffer.data()), size_t(n));
-                band.largestBlock = std::max(band.largestBlock, int32_t(n));
+                layer.blocks[size_t(k)].assign(reinterpret_cast<const char*>(buf.data()), size_t(n));
             }
+        };
+        const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+        std::vector<std::thread> pool;
+        for (int i = 1; i < std::min(threads, count); ++i) pool.emplace_back(work);
+        work();
+        for (std::thread& th : pool) th.join();
+        if (failed) return false;
+        for (const std::string& b : layer.blocks) band.largestBlock = std::max(band.largestBlock, int32_t(b.size()));
         band.layers.push_back(std::move(layer));
     }
     return true;
 }
 
 }  // namespace
-
-void groundColour(const TerrainDescription& t, double x, double z, double pixel, uint8_t rgb[3]) {
-    struct Stop {
-        double h, r, g, b;
-    };
-    // Desert basin, brown foothills, grey rock, snow on the highest tops.
-    static const Stop ramp[] = {{0, 196, 176, 130},    {700, 204, 184, 138},  {1000, 184, 156, 112},
-                                {1400, 150, 122, 92},  {1800, 128, 118, 108}, {1950, 236, 236, 240}};
-    const double h = t.height(x, z);
-    double r = ramp[0].r, g = ramp[0].g, b = ramp[0].b;
-    for (size_t i = 1; i < sizeof ramp / sizeof ramp[0]; ++i) {
-        if (h <= ramp[i].h) {
-            const double f = (h - ramp[i - 1].h) / (ramp[i].h - ramp[i - 1].h);
-            r = ramp[i - 1].r + (ramp[i].r - ramp[i - 1].r) * std::clamp(f, 0.0, 1.0);
-            g = ramp[i - 1].g + (ramp[i].g - ramp[i - 1].g) * std::clamp(f, 0.0, 1.0);
-            b = ramp[i - 1].b + (ramp[i].b - ramp[i - 1].b) * std::clamp(f, 0.0, 1.0);
-            break;
-        }
-        r = ramp[i].r, g = ramp[i].g, b = ramp[i].b;
-    }
-    for (const TerrainPad& pad : t.pads) {
-        // The bases' flat ground: pale hard-packed ground.
-        const double d = std::hypot(x - pad.x, z - pad.z);
-        if (d <= pad.radius) r = 188, g = 180, b = 156;
-    }
-    // Light from the north-west, above the horizon; slopes at the pixel's scale.
-    const double e = std::max(pixel, 64.0);
-    const double dx = (t.height(x + e, z) - t.height(x - e, z)) / (2 * e);
-    const double dz = (t.height(x, z + e) - t.height(x, z - e)) / (2 * e);
-    const double nx = -dx, ny = 1.0, nz = -dz, nl = std::sqrt(nx * nx + ny * ny + nz * nz);
-    const double lx = -0.5, ly = 0.75, lz = 0.45, ll = std::sqrt(lx * lx + ly * ly + lz * lz);
-    const double lambert = (nx * lx + ny * ly + nz * lz) / (nl * ll);
-    const double flat = ly / ll;
-    const double shade = std::clamp(1.0 + 7.0 * (lambert - flat), 0.35, 1.4);
-    const double n = 1.0 + 0.06 * grain(int64_t(std::floor(x / pixel)), int64_t(std::floor(z / pixel)));
-    rgb[0] = channel(r * shade * n);
-    rgb[1] = channel(g * shade * n);
-    rgb[2] = channel(b * shade * n);
-}
-
-std::string imageBlockPixels(const TerrainDescription& t, double west, double south, double pixel, int dim) {
-    std::string out(size_t(dim) * size_t(dim) * 3, '\0');
-    for (int i = 0; i < dim; ++i) {
-        const double z = south + (dim - i - 0.5) * pixel;
-        for (int j = 0; j < dim; ++j) {
-            uint8_t rgb[3];
-            groundColour(t, west + (j + 0.5) * pixel, z, pixel, rgb);
-            std::memcpy(&out[(size_t(i) * size_t(dim) + size_t(j)) * 3], rgb, 3);
-        }
-    }
-    return out;
-}
 
 std::string fallbackHeightMap(const TerrainDescription& t) {
     std::string out;

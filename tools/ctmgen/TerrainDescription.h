@@ -14,6 +14,20 @@ struct TerrainPad {
     double x, z, radius, height;
 };
 
+// A straight strip painted on the ground images: a road, a runway or a taxiway.
+struct TerrainStrip {
+    enum Kind { Road, Track, Runway, Taxiway } kind = Road;
+    double x0, z0, x1, z1, width;
+};
+// An axis-aligned paved area (aprons), from (x0, z0) to (x1, z1).
+struct TerrainApron {
+    double x0, z0, x1, z1;
+};
+// A round area of farmland on the flat ground: a patchwork of parcels and irrigated circles.
+struct TerrainArea {
+    double x, z, radius;
+};
+
 // Rough ground on top of the hills: value noise of a few octaves, stronger on high ground.
 struct TerrainNoise {
     double amplitude = 0.0, wavelength = 1.0;
@@ -45,6 +59,11 @@ struct TerrainDescription {
     double padBlend = 3000.0;
     std::vector<TerrainHill> hills;
     std::vector<TerrainPad> pads;
+    // Lakes are flat like pads and drawn as water.
+    std::vector<TerrainPad> lakes;
+    std::vector<TerrainStrip> strips;
+    std::vector<TerrainApron> aprons;
+    std::vector<TerrainArea> fields;
     TerrainNoise noise;
     std::vector<TerrainBandDesc> bands;
     // The DEM fallback height map: block corners of fallbackW x fallbackH blocks of

@@ -139,6 +139,47 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
                 out |= uint32_t(std::clamp(int(p >> shift & 0xFF) + d, 0, 255)) << shift;
             p = out;
         }
+    } else if (op == "detail") {
+        // A ground detail texture that tiles: value noise of periods from the image's side down
+        // to 4 pixels. "blend" draws it as white or black with the deviation as alpha, for a
+        // copy alpha-blended over the ground; "signed" as grey round 128, for adding signed.
+        uint32_t seed = 0;
+        int amount = 0;
+        std::string style;
+        if (!(in >> seed >> amount >> style) || amount < 0 || amount > 255 || (style != "blend" && style != "signed"))
+            return why = "detail needs a seed, 0..255 and blend|signed", false;
+        if (img.width != img.height || img.width < 4) return why = "detail needs a square image", false;
+        const int n = img.width;
+        std::vector<float> sum(size_t(n) * n, 0.0f);
+        float weights = 0.0f, weight = 1.0f;
+        Lcg g{seed};
+        for (int period = n; period >= 4; period /= 2, weight *= 0.7f) {
+            const int cells = n / period;
+            std::vector<float> lattice(size_t(cells) * cells);
+            for (float& v : lattice) v = float(g.next()) / 16383.5f - 1.0f;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const float fx = float(x) / float(period), fy = float(y) / float(period);
+                    const int i = int(fx), j = int(fy);
+                    float u = fx - float(i), v = fy - float(j);
+                    u = u * u * (3 - 2 * u), v = v * v * (3 - 2 * v);
+                    auto at = [&](int a, int b) { return lattice[size_t(b % cells) * cells + size_t(a % cells)]; };
+                    const float top = at(i, j) + (at(i + 1, j) - at(i, j)) * u;
+                    const float bottom = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * u;
+                    sum[size_t(y) * n + size_t(x)] += weight * (top + (bottom - top) * v);
+                }
+            weights += weight;
+        }
+        for (size_t k = 0; k < sum.size(); ++k) {
+            const float d = std::clamp(2.0f * sum[k] / weights, -1.0f, 1.0f);
+            if (style == "blend") {
+                const uint32_t a = uint32_t(std::lround(std::fabs(d) * float(amount)));
+                img.pixels[k] = a << 24 | (d > 0 ? 0x00FFFFFFu : 0u);
+            } else {
+                const uint32_t grey = uint32_t(std::clamp(128L + std::lround(d * float(amount)), 0L, 255L));
+                img.pixels[k] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+            }
+        }
     } else if (op == "rect" || op == "key") {
         int x, y, w, h;
         if (!(in >> x >> y >> w >> h)) return why = op + " needs x y w h", false;

@@ -7,6 +7,9 @@
 //   fill <colour>
 //   gradient vertical|horizontal <colour> <colour>
 //   noise <seed> <amount>              adds a repeatable +-amount to red, green and blue
+//   detail <seed> <amount> blend|signed   a ground detail texture that tiles (square images):
+//                                      blend: white or black with the deviation up to amount as
+//                                      alpha; signed: grey 128 +- amount, opaque
 //   rect <x> <y> <w> <h> <colour>
 //   frame <width> <colour>             a border around the image
 //   key <x> <y> <w> <h>                exact cyan: transparent in a bitmap
