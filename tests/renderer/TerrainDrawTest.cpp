@@ -253,14 +253,19 @@ TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerLiesBehindAndKeepsItsNoise
 
     // The recorded block draws in order, each with whether a noise pass followed it and whether
     // it was pushed behind what is already drawn.
+    // The noise passes repeat their texture (coordinates 0..4 a block); the image blocks clamp.
     std::vector<bool> noisy, behind;
-    bool biased = false;
+    bool biased = false, wrap = true;
+    int clampedNoise = 0, wrappedImages = 0;
     for (const std::string& l : plat::d3d::recorded()) {
         if (l.rfind("rs ZBIAS ", 0) == 0) biased = l != "rs ZBIAS 0x00000000";
+        if (l.rfind("rs TEXTUREADDRESS ", 0) == 0) wrap = l == "rs TEXTUREADDRESS 0x00000001";
         if (l.rfind("draw ", 0) != 0) continue;
-        if (l.find("fvf=0x1C4") == std::string::npos) noisy.push_back(false), behind.push_back(biased);
-        else if (!noisy.empty()) noisy.back() = true;
+        if (l.find("fvf=0x1C4") == std::string::npos) noisy.push_back(false), behind.push_back(biased), wrappedImages += wrap;
+        else if (!noisy.empty()) noisy.back() = true, clampedNoise += !wrap;
     }
+    EXPECT_EQ(clampedNoise, 0);
+    EXPECT_EQ(wrappedImages, 0);
     size_t next = 0;
     int checked = 0;
     for (int i = 0; i < t->drawCount(); ++i) {

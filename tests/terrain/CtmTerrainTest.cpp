@@ -243,8 +243,9 @@ TEST_F(CtmTerrainTest, HeightsFollowTheFallbackGridOrTheStreamedGrid) {
     writeSample();
     ASSERT_TRUE(start(1));
     ASSERT_EQ(terrain()->setCTM("LasVegas"), 0) << read("error.c");
-    // On the north-west hill, away from the pads: the streamed 9 x 9 grid of 128 m.
-    const float x = 40000 + 300, z = 60000 + 700;
+    // On the north-west hill's flank (its top is cut flat at 2000 m), away from the pads: the
+    // streamed 9 x 9 grid of 128 m.
+    const float x = 52000 + 300, z = 60000 + 700;
     streamTo(x, z);
     const int col = int(x) / 1024, row = int(z) / 1024;
     const std::string sub = elevationSubBlock(sample(), col * 1024.0, row * 1024.0, 1024.0);

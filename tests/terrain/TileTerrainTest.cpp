@@ -236,9 +236,9 @@ CtmFile tileDatabase(bool imagesAndElevations, bool finerImages = false) {
         if (!plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", text))
             ADD_FAILURE() << "no sample terrain description";
         // The sample's ground with bands of 8192 m blocks of its own, as the tile grid expects.
-        const size_t bands = text.find("band ");
+        const size_t bands = text.find("\nband ");
         if (bands == std::string::npos) ADD_FAILURE() << "the sample terrain has no bands";
-        text = text.substr(0, bands) +
+        text = text.substr(0, bands + 1) +
                "band 1 elevation 1024 1\nlayer Elevation0 0 0 256 256 0 8 4\n"
                "band 0 image 8 0\nlayer Image8 8 0 32768 32768 0 128\nlayer Image7 7 0 32768 32768 0 128\n"
                "layer Image6 6 0 32768 32768 0 128\nlayer Image5 5 0 32768 32768 0 128\n";

@@ -173,7 +173,10 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
         for (size_t k = 0; k < sum.size(); ++k) {
             const float d = std::clamp(2.0f * sum[k] / weights, -1.0f, 1.0f);
             if (style == "blend") {
-                const uint32_t a = uint32_t(std::lround(std::fabs(d) * float(amount)));
+                // Blended over ground of middle brightness, white moves it further than black
+                // at the same alpha: the lighter grain takes less, so the ground keeps its tone.
+                const float share = d > 0 ? 0.75f : 1.25f;
+                const uint32_t a = uint32_t(std::clamp(std::lround(std::fabs(d) * share * float(amount)), 0L, 255L));
                 img.pixels[k] = a << 24 | (d > 0 ? 0x00FFFFFFu : 0u);
             } else {
                 const uint32_t grey = uint32_t(std::clamp(128L + std::lround(d * float(amount)), 0L, 255L));

@@ -625,6 +625,9 @@ void CLTerrainCtm::drawNoiseOverlay(int n, d3d::PrimitiveType type, uint32_t ind
                                       0L, 255L));
     }
     CLTextureCache::setCurrentTexture(_noiseTexture);
+    // The noise repeats four times a block: clamped like the image blocks, all but its first
+    // quarter took the edge texels and showed as stripes along the blocks.
+    textureWrap(true);
     CLDevice::setZStates(true, false);
     // The screen-space copy cannot match the transformed block's depth exactly: it is drawn a
     // hair nearer and passes where equal.
@@ -659,6 +662,7 @@ void CLTerrainCtm::drawNoiseOverlay(int n, d3d::PrimitiveType type, uint32_t ind
     if (!options().terrainBlend) dev->setRenderState(d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 0);
     dev->setRenderState(d3d::D3DRENDERSTATE_ZFUNC, zfunc);
     CLDevice::setZStates(true, true);
+    textureWrap(false);
 }
 
 bool CLTerrainCtm::drawCells(const TerrainDrawEntry& e) {
