@@ -122,7 +122,10 @@ void BM_CodecDecodeSample(benchmark::State& state) {
         if (!codecPass(codec, s, format, out)) state.SkipWithError("decode failed");
     state.SetItemsProcessed(state.iterations() * int64_t(s.blocks.size()));
     state.SetBytesProcessed(state.iterations() * s.bytes);
-    BenchGoals(state).timeAtMost(6, "ms");
+    // A goal a block, so that it holds whatever the sample's size: 6 ms for its first 85.
+    state.counters["time_per_block"] = benchmark::Counter(double(state.iterations()) * double(s.blocks.size()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchGoals(state).counterAtMost("time_per_block", 70, "us");
 }
 BENCHMARK(BM_CodecDecodeSample)->Arg(0)->Arg(1)->Arg(3);
 
@@ -154,7 +157,9 @@ void BM_RawLibjpegDecodeSample(benchmark::State& state) {
     for (auto _ : state) raw.pass();
     state.SetItemsProcessed(state.iterations() * int64_t(s.blocks.size()));
     state.SetBytesProcessed(state.iterations() * s.bytes);
-    BenchGoals(state).timeAtMost(6, "ms");
+    state.counters["time_per_block"] = benchmark::Counter(double(state.iterations()) * double(s.blocks.size()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchGoals(state).counterAtMost("time_per_block", 70, "us");
 }
 BENCHMARK(BM_RawLibjpegDecodeSample);
 

@@ -103,7 +103,10 @@ void BM_DemPrepareSampleBlocks(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(bytes);
-    BenchGoals(state).timeAtMost(55, "us");
+    // A goal a block, whatever the sample's size: 55 us for its first 64.
+    state.counters["time_per_block"] = benchmark::Counter(double(state.iterations()) * double(s.stored.size()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchGoals(state).counterAtMost("time_per_block", 0.86, "us");
 }
 BENCHMARK(BM_DemPrepareSampleBlocks)->Unit(benchmark::kMicrosecond);
 
@@ -120,7 +123,9 @@ void BM_RawLzoSampleBlocks(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(bytes);
-    BenchGoals(state).timeAtMost(57, "us");
+    state.counters["time_per_block"] = benchmark::Counter(double(state.iterations()) * double(s.stored.size()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchGoals(state).counterAtMost("time_per_block", 0.89, "us");
 }
 BENCHMARK(BM_RawLzoSampleBlocks)->Unit(benchmark::kMicrosecond);
 

@@ -69,7 +69,8 @@ void BM_ReaderBlocks(benchmark::State& state) {
     plat::fs::setUnbufferedDirectAllowed(true);
     state.SetBytesProcessed(bytes);
     state.counters["time_per_block"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    BenchGoals(state).timeAtMost(state.range(0) ? 2300 : 107, "us");
+    // A goal a block, whatever the sample's size: 2300 and 107 us for its first 64.
+    BenchGoals(state).counterAtMost("time_per_block", state.range(0) ? 36 : 1.7, "us");
 }
 BENCHMARK(BM_ReaderBlocks)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -95,7 +96,7 @@ void BM_RawPreadBlocks(benchmark::State& state) {
     ::close(fd);
     state.SetBytesProcessed(bytes);
     state.counters["time_per_block"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    BenchGoals(state).timeAtMost(92, "us");
+    BenchGoals(state).counterAtMost("time_per_block", 1.45, "us");
 }
 BENCHMARK(BM_RawPreadBlocks)->Unit(benchmark::kMicrosecond);
 
