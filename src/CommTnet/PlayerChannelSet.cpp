@@ -5,6 +5,7 @@
 #include "CommTnet/CommTnet.h"
 #include "kernel/BitPackBuffer.h"
 #include "platform/log.h"
+#include "platform/log_limited.h"
 #include "platform/time.h"
 
 namespace {
@@ -145,7 +146,11 @@ void PlayerChannelSet::receiveUnit(int transportIndex, const uint8_t* bytes, int
         if (h.sender != expected) {
             // a player speaks only for itself
             ++_spoofed;
-            if (!spoofLogged) plat::log::warning("transport: message claiming player %d from player %d dropped", h.sender, expected);
+            // Once a unit, and once a second over all units: a peer whose numbering is not ours
+            // sends thousands of them.
+            if (!spoofLogged)
+                plat::log::warningLimited("spoofed sender", "transport: message claiming player %d from player %d dropped",
+                                          h.sender, expected);
             spoofLogged = true;
             continue;
         }

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "platform/time.h"
+#include "platform/log.h"
 
 #include "CommTnet/PlayerChannelSet.h"
 #include "kernel/BitPackBuffer.h"
@@ -113,6 +115,22 @@ TEST(PlayerChannels, ReceivedUnitsAreCheckedAndQueued) {
     c.set.receiveUnit(8, stranger.data(), int(stranger.size()));
     c.set.drain();
     EXPECT_TRUE(c.got.received.empty());
+}
+
+// Units full of messages claiming another sender, by the thousand: one line a second.
+TEST(PlayerChannels, SpoofedSendersAreOneLogLineASecond) {
+    Channels c(false, 2);
+    std::vector<std::string> lines;
+    plat::time::useVirtualClock(true);
+    plat::log::setCapture([&](plat::log::Level, const std::string& t) { lines.push_back(t); });
+    const std::vector<uint8_t> u = unitOf({message(10, 1)});
+    for (int i = 0; i < 2000; ++i) c.set.receiveUnit(2, u.data(), int(u.size()));
+    plat::log::setCapture({});
+    plat::time::useVirtualClock(false);
+    EXPECT_EQ(c.set.droppedSpoofed(), 2000);
+    int said = 0;
+    for (const std::string& l : lines) said += l.find("claiming player 1 from player 3") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 TEST(PlayerChannels, TheQueueHolds1500) {
