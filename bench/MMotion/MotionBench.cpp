@@ -49,11 +49,16 @@ public:
     }
 };
 
+// Counts until done() (or the end of the benchmark): the goals' label allocates, so it is
+// stated after.
 struct AllocationCounter {
     explicit AllocationCounter(benchmark::State& s) : state(s), start(allocationCount()) {}
-    ~AllocationCounter() {
+    ~AllocationCounter() { done(); }
+    void done() {
+        if (start < 0) return;
         state.counters["allocs/iter"] =
             benchmark::Counter(double(allocationCount() - start), benchmark::Counter::kAvgIterations);
+        start = -1;
     }
     benchmark::State& state;
     long start;
@@ -65,6 +70,7 @@ void BM_LocationCacheHit(benchmark::State& state) {
     m.getLocation(SimTime(1.0));
     AllocationCounter count(state);
     for (auto _ : state) benchmark::DoNotOptimize(m.getLocation(SimTime(1.0)));
+    count.done();
     BenchGoals(state).timeAtMost(5, "ns").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_LocationCacheHit);
@@ -81,6 +87,7 @@ void BM_LocationTerrainAlignedMiss(benchmark::State& state) {
         benchmark::DoNotOptimize(m.getLocation(SimTime(t)));
     }
     theCLTgenAPI = nullptr;
+    count.done();
     BenchGoals(state).timeAtMost(160, "ns").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_LocationTerrainAlignedMiss);
@@ -104,6 +111,7 @@ void BM_FrameOf300Entities(benchmark::State& state) {
         }
     }
     theCLTgenAPI = nullptr;
+    count.done();
     // About 55 ns an entity a frame.
     BenchGoals(state).timeAtMost(24, "us").counterAtMost("allocs/iter", 0, "allocations");
 }
@@ -133,6 +141,7 @@ void BM_SixteenSlavedAircraft(benchmark::State& state) {
             }
         }
     }
+    count.done();
     BenchGoals(state).timeAtMost(50, "us").counterAtMost("allocs/iter", 0, "allocations");
 }
 BENCHMARK(BM_SixteenSlavedAircraft)->Unit(benchmark::kMicrosecond);
@@ -157,6 +166,7 @@ void BM_ThousandBullets(benchmark::State& state) {
         }
     }
     theCLTgenAPI = nullptr;
+    count.done();
     // About 27 ns a bullet a frame.
     BenchGoals(state).timeAtMost(40, "us").counterAtMost("allocs/iter", 0, "allocations");
 }

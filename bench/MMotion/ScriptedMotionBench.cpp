@@ -117,9 +117,13 @@ void pathQueries(benchmark::State& state, int vertices) {
     m.startModelMotion(SimTime(0.0), Pose(), Vec3());
     runQueries(state, m);
 }
-void BM_PathShort(benchmark::State& state) { pathQueries(state, 3);     BenchGoals(state).timeAtMost(175, "ns");
+void BM_PathShort(benchmark::State& state) {
+    pathQueries(state, 3);
+    BenchGoals(state).timeAtMost(175, "ns");
 }
-void BM_PathThousandVertices(benchmark::State& state) { pathQueries(state, 1000);     // A thousand vertices cost about half as much again as three: the leg is found by search.
+// A thousand vertices cost about half as much again as three: the leg is found by search.
+void BM_PathThousandVertices(benchmark::State& state) {
+    pathQueries(state, 1000);
     BenchGoals(state).timeAtMost(260, "ns");
 }
 BENCHMARK(BM_PathShort);
