@@ -848,6 +848,10 @@ bool isIconic(Handle w) { return isWindow(w) && w->minimized; }
 void setActiveWindow(Handle w) {
     State& s = state();
     if (w && !isWindow(w)) return;
+    // Only a top-level window or an owned popup is active: a child handed in (a panel giving the
+    // activation back to the window it lies in) activates the window it belongs to, so the
+    // program's keys, read only while the main window is active, work again.
+    while (w && w->parent) w = w->parent;
     Handle old = s.active;
     if (old == w) return;
     s.active = w;

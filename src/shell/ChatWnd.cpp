@@ -54,6 +54,11 @@ bool ChatWnd::create(ShellWnd& owner) {
     p.parent = owner.window();
     p.classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW | ui::CS_DBLCLKS;
     p.rect = ui::Rect{0, 0, _background.width(), _background.height()};
+    // A popup's rectangle is on the screen; the game's screen starts at the main window's
+    // client area, which a desktop need not place at the screen's origin.
+    ui::Handle main = s.mainWindow() ? s.mainWindow() : owner.window();
+    const ui::Point origin = ui::clientToScreen(main, ui::Point{0, 0});
+    p.rect = ui::Rect{origin.x, origin.y, origin.x + _background.width(), origin.y + _background.height()};
     if (!createWindow(p)) return false;
     _owner = &owner;
     remakeComposed();

@@ -122,6 +122,9 @@ TEST_F(NavigationTest, TheMenuOpensFromItsOpenerAndClosesWhenUnavailable) {
     nav.setAvailable(false);
     EXPECT_FALSE(nav.isShown());
     EXPECT_FALSE(nav.opener().isChecked());
+    // The activation goes back to the main window, not to the child the menu belongs to: the
+    // program's keys are read only while the main window is active.
+    EXPECT_EQ(ui::getActiveWindow(), main);
     // Losing the activation closes it as well.
     nav.setAvailable(true);
     nav.opener().setCheck(1, true);

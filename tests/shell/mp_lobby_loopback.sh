@@ -3,7 +3,9 @@
 # XDG_RUNTIME_DIR (the single-instance lock) and its own 127.x.y.z ([Communication]
 # LocalIpAddress). xdotool clicks the middles of the rectangles of the generated layouts: both
 # go from the menu's main menu to Multiplayer; the host calls himself "Host1" and hosts "test";
-# the client sees the session's row and joins; both list both callsigns; the host starts, picks
+# the client sees the session's row and joins; both list both callsigns and show the chat window;
+# the host types a chat line (its input line drawn as it is typed) that the client's chat window
+# shows as its newest line, and the host's as its own; both minimise it; the host starts, picks
 # Germany, Guns and 20; the client sees them checked and disabled, and Germany's jets; both fly,
 # and the flight starts on both, each pilot in a jet flying, fuelled and gun-armed. Screens are compared with their goldens
 # (VEXA_UPDATE_GOLDENS=1 writes them afresh: then look at them).
@@ -106,28 +108,33 @@ answer() {
 }
 
 # The window's picture, blacked out where the own-address field (the run's address) and the chat
-# window (its own window over the corner, its lines timed by the network) stand; the lobby has
-# no address field.
+# window (over the window's top-left corner once two players are in, its lines timed by the
+# network) stand; the lobby has no address field and its chat window is minimised. With a geometry, only that part of the picture.
 shot() {
   DISPLAY=":$1" import -window "$2" ppm:"$work/$3.ppm" 2>/dev/null || return 1
+  if [ -n "$4" ]; then
+    convert "$work/$3.ppm" -crop "$4" +repage png24:"$work/$3.png"
+    return
+  fi
   case "$3" in
-  *lobby*) field="" ;;
-  *) field="rectangle 40,90,359,113" ;;
+  *lobby*) convert "$work/$3.ppm" png24:"$work/$3.png" ;;
+  *joiners*) convert "$work/$3.ppm" -fill black -draw "rectangle 40,90,359,113" -draw "rectangle 0,0,299,199" png24:"$work/$3.png" ;;
+  *) convert "$work/$3.ppm" -fill black -draw "rectangle 40,90,359,113" png24:"$work/$3.png" ;;
   esac
-  convert "$work/$3.ppm" -fill black ${field:+-draw "$field"} -draw "rectangle 0,0,189,115" png24:"$work/$3.png"
 }
 
-# golden <display> <window> <name> <seconds>: waits until the picture is its golden.
+# golden <display> <window> <name> <seconds> [geometry]: waits until the picture (or that part
+# of it) is its golden.
 golden() {
   if [ -n "$VEXA_UPDATE_GOLDENS" ]; then
     sleep 6
-    shot "$1" "$2" "$3" && mkdir -p "$goldens" && cp "$work/$3.png" "$goldens/$3.png"
+    shot "$1" "$2" "$3" "$5" && mkdir -p "$goldens" && cp "$work/$3.png" "$goldens/$3.png"
     return
   fi
   [ -f "$goldens/$3.png" ] || fail "no golden $goldens/$3.png"
   end=$(($(date +%s) + $4))
   while :; do
-    if shot "$1" "$2" "$3"; then
+    if shot "$1" "$2" "$3" "$5"; then
       off=$(compare -metric AE "$work/$3.png" "$goldens/$3.png" null: 2>&1)
       [ "$off" = 0 ] && return
     fi
@@ -180,6 +187,24 @@ click "$cd_" "$cw" screenMPConn JoinButton
 # Both joiner lists show both callsigns.
 golden "$hd" "$hw" mp_host_joiners 20
 golden "$cd_" "$cw" mp_client_joiners 20
+
+# The chat window (300 x 200 at the window's corner): its title bar on both; the host's chat key
+# opens the input line, which shows the line as it is typed; sent, the line is the newest of
+# the client's window, after its sender's name, and the host's own (capitalised).
+golden "$hd" "$hw" mp_host_chat_title 10 300x20+0+0
+golden "$cd_" "$cw" mp_client_chat_title 10 300x20+0+0
+DISPLAY=":$hd" xdotool windowfocus --sync "$hw" key ctrl+1 sleep 0.5 type --delay 60 "hello there"
+golden "$hd" "$hw" mp_host_chat_typing 10 280x20+10+172
+DISPLAY=":$hd" xdotool windowfocus --sync "$hw" key Return
+golden "$cd_" "$cw" mp_client_chat_line 10 280x12+10+152
+golden "$hd" "$hw" mp_host_chat_line 10 280x12+10+152
+# Both minimise the chat window (its "_" button at the top right), which docks at the bottom
+# left and leaves the game's choices under it free.
+for side in "$hd $hw" "$cd_ $cw"; do
+  set -- $side
+  DISPLAY=":$1" xdotool mousemove --window "$2" 291 10 sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3 \
+    mousemove --window "$2" 799 599
+done
 
 # The host starts: both on the lobby; the host's choices reach the client, checked and disabled.
 click "$hd" "$hw" screenMPConn StartButton
