@@ -5,6 +5,7 @@
 
 #include "CEntity/CEntity.h"
 #include "MCockpit/MCockpit.h"
+#include "MBrain/EntityNetControl.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/ControlMessage.h"
 #include "MStatus/MStatus.h"
@@ -12,6 +13,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "camera/CameraManager.h"
 #include "debrief/MissionDebrief.h"
+#include "flightmodel/AircraftControls.h"
 #include "gamedb/PreferencesManager.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
@@ -479,6 +481,12 @@ void MultiplayerGameManager::startFlight() {
         }
     }
     setOwnAircraftControl(MStatus::PLAYER_CONTROLLED);
+    // The seat's jet flew under its brain until now; handed over with the stick at rest and no
+    // trim it pitched away (15 degrees up or 10 down within 40 s). It starts trimmed for level
+    // flight at its speed, as a single player's jet does.
+    if (CEntity* own = getEntityOfPlayer(_localPlayer); own && own->motion() && (!own->netControl() || own->netControl()->isLocal()))
+        if (AircraftControls* c = own->motion()->aircraftControls())
+            c->trimLevelFlight(theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0);
     notify(kFlightStarted);
     if (CEntity* own = getEntityOfPlayer(_localPlayer); own && theCameraManager) {
         const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;

@@ -137,6 +137,11 @@ place "$hw" 0
 place "$cw" 820
 grep -q "CommTnet: local address $addr " "$work/client/vexa.log" && fail "both copies took $addr"
 sleep 2
+# The chat window opened over each window's top left with the second player: each minimises it
+# (its "_" button), as it covers the lists the host picks from.
+for w in "$hw" "$cw"; do
+  xdotool mousemove --window "$w" 291 10 sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3
+done
 
 # The host starts the lobby, opens the special missions (the banner's first multiplayer button),
 # picks Multi16 (the second row) and plays Blue; the client plays Red.
@@ -164,6 +169,14 @@ wait_for "$work/host/vexa.log" "multiplayer: t=[0-9]+ Viper1 of player 1 \(own\)
 t0=$(sed -n 's/.*multiplayer: t=\([0-9]*\) Viper1 of player 1 (own).*/\1/p' "$work/host/vexa.log" | head -1)
 t20=$(( (t0 / 10 + 2) * 10 ))
 wait_for "$work/host/vexa.log" "multiplayer: t=$t20 Viper1" "the host's flight did not reach 20 s"
+# Hands off, each jet flew its first 20 s level: it started trimmed, as a single player's does.
+for side in "host Viper1" "client Mamba1"; do
+  set -- $side
+  for t in $((t20 - 10)) $t20; do
+    p=$(grep -E "multiplayer: t=$t $2 of player" "$work/$1/vexa.log" | head -1 | sed -n 's/.* pitch \(-\{0,1\}[0-9.]*\) .*/\1/p')
+    awk -v p="$p" 'BEGIN { exit !(p != "" && p > -6 && p < 6) }' || fail "the $1's $2 is not flying level at $t s (pitch $p)"
+  done
+done
 # Both windows show the cockpit: the panel drawn and the picture moving.
 for side in "host $hw" "client $cw"; do
   set -- $side
@@ -180,7 +193,7 @@ done
 # in the host's window rolls his jet into a turn. 30 s later the missile has damaged the
 # client's jet on both machines, and the client's copy of the host's jet has turned with it.
 before=$(heading host Viper1 $t20)
-xdotool windowfocus --sync "$hw" key space sleep 1 keydown Left sleep 1 keyup Left
+xdotool windowfocus --sync "$hw" key space sleep 1 keydown Left sleep 2 keyup Left
 t50=$((t20 + 30))
 for k in host client; do wait_for "$work/$k/vexa.log" "multiplayer: t=$t50 Viper1" "the $k's flight did not reach 50 s"; done
 own=$(heading host Viper1 $t50)
