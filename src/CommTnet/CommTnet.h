@@ -76,6 +76,7 @@ public:
 
     void setChannels(PlayerChannelSet* channels) { _channels = channels; }
     void setNotices(CommNotices n) { _notices = std::move(n); }
+    const CommNotices& notices() const { return _notices; }
     // Posts a thread message to the session thread; without one the work runs at once.
     void setPoster(std::function<bool(const ThreadMessage&)> poster) { _poster = std::move(poster); }
 

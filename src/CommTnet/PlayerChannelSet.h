@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class CommTnet;
@@ -56,7 +57,10 @@ public:
     void setClockCallbacks(ClockSetFn set, ClockGetFn get);
     ClockSetFn clockSet() const { return _clockSet; }
     ClockGetFn clockGet() const { return _clockGet; }
-    void setListener(ChannelListener* l) { _listener = l; }
+    void setListener(ChannelListener* l) { _listener = l, _sharedListener.reset(); }
+    // A listener the channels own with whoever else holds it: a session thread left behind by
+    // its stop still reaches it after its maker has gone.
+    void setListener(std::shared_ptr<ChannelListener> l) { _listener = l.get(), _sharedListener = std::move(l); }
     ChannelListener* listener() const { return _listener; }
     void setComm(CommTnet* c) { _comm = c; }
     // In place of the direct calls into the communication object (the session object's lock).
@@ -106,6 +110,7 @@ private:
     ClockSetFn _clockSet = nullptr;
     ClockGetFn _clockGet = nullptr;
     ChannelListener* _listener = nullptr;
+    std::shared_ptr<ChannelListener> _sharedListener;
     CommTnet* _comm = nullptr;
     UnitSink _sink = nullptr;
     void* _sinkContext = nullptr;

@@ -35,6 +35,7 @@ MultiplayerGameManager::MultiplayerGameManager() {
 }
 
 MultiplayerGameManager::~MultiplayerGameManager() {
+    _inbox->close();
     closeReceiveFile();
     if (_outFile) std::fclose(_outFile);
 }
@@ -243,8 +244,38 @@ void MultiplayerGameManager::requestLocalEnd(bool withResult) {
     _endPending = 1;
 }
 
+void MultiplayerGameManager::Inbox::deliver(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> g(_mutex);
+        if (!_open) return;
+        if (!onOwnerThread()) {
+            _pending.push_back(std::move(work));
+            return;
+        }
+    }
+    // Only the owner's thread closes the inbox, so the game is there while this runs.
+    work();
+}
+
+void MultiplayerGameManager::Inbox::drain() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> g(_mutex);
+        if (_pending.empty()) return;
+        work.swap(_pending);
+    }
+    for (auto& w : work) w();
+}
+
+void MultiplayerGameManager::Inbox::close() {
+    std::lock_guard<std::mutex> g(_mutex);
+    _open = false;
+    _pending.clear();
+}
+
 void MultiplayerGameManager::update() {
     ++_updates;
+    _inbox->drain();
     // Each departure as if the player had asked to leave.
     if (const uint32_t drops = _dropMask.exchange(0))
         for (int p = 1; p <= 16; ++p)

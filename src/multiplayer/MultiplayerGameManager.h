@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/Pose.h"
@@ -58,6 +61,30 @@ public:
         uint32_t entityId = 0;
         int ackCount = 0;
         std::string name;
+    };
+
+    // Work handed to the game from another thread (the session thread's notices and units),
+    // done on the game's own thread: at once when raised there, else by its next update. Whoever
+    // raises it shares the inbox, so a notice after the game has gone reaches only the inbox,
+    // which drops it.
+    class Inbox {
+    public:
+        explicit Inbox(std::thread::id owner) : _owner(owner) {}
+        void deliver(std::function<void()> work);
+        // The game's thread: the work queued since the last drain, in order.
+        void drain();
+        void close();
+        bool onOwnerThread() const { return std::this_thread::get_id() == _owner; }
+        bool isOpen() {
+            std::lock_guard<std::mutex> g(_mutex);
+            return _open;
+        }
+
+    private:
+        std::mutex _mutex;
+        std::vector<std::function<void()>> _pending;
+        bool _open = true;
+        const std::thread::id _owner;
     };
 
     MultiplayerGameManager();
@@ -113,8 +140,10 @@ public:
     // A client's seat or side request waits for the host's answer.
     bool hasPendingHostRequest() const { return !_isHost && (_seatRequestPending || _sideRequestPending); }
 
-    // Once per main-loop pass: a recorded end or departure, then the mission transfer.
+    // Once per main-loop pass: the work other threads handed over, a recorded end or
+    // departure, then the mission transfer.
     void update();
+    const std::shared_ptr<Inbox>& inbox() const { return _inbox; }
     void flushOutgoing() {}
     int updateCount() const { return _updates; }
     // The comm layer's callbacks record work here; the next update does it.
@@ -325,6 +354,7 @@ public:
     const std::vector<Request>& aircraftRequests() const { return _aircraftRequests; }
 
 private:
+    std::shared_ptr<Inbox> _inbox = std::make_shared<Inbox>(std::this_thread::get_id());
     void send(NetMessage& m);
     void sendCommand(int command, int p1, int p2, int p3, int destination);
     // A command for the host: the host runs it itself.
