@@ -8,6 +8,7 @@
 # host with the masters' poses, at least one missile must score a kill (the same on every
 # node), and every node ends with the host's player list and exits 0.
 #   mp16_session.sh <vexa_mpnode> <run tree> [flight seconds] [figures file]
+# The figures file gets every node's "figures" and "frame" lines.
 # VEXA_MP16_NET names the loopback /24 to use (127.0.N), VEXA_MP16_PIDS a file that gets the
 # host's and node 2's process ids.
 node="$1"
@@ -68,7 +69,7 @@ files=""
 for k in $(seq 1 16); do files="$files $work/d$k.txt"; done
 awk -v nodes=16 -v marks=$((secs / 10 - 1)) -v seated=16 -v kills=1 -f "$(dirname "$0")/mp16_check.awk" $files || rc=1
 if [ -n "$figures" ]; then
-  grep -h "^figures" "$work"/n*.log > "$figures"
+  grep -h -e "^figures" -e "^frame " "$work"/n*.log > "$figures"
 fi
 if [ $rc -ne 0 ]; then
   for k in 1 2 16; do echo "--- node $k"; cat "$work/n$k.log"; tail -n 5 "$work/e$k.log"; done

@@ -19,7 +19,9 @@
 // the pass of network, game and simulation without the wait. With --record the host records
 // the flight into resource\recorder\lastMission.rec ("recorded ..."). The host ends the
 // game after X minutes of flight; everyone then leaves, printing its share of a processor and
-// its bytes per second over the flight ("figures ..."). A joiner the host refuses prints why
+// its bytes per second over the flight ("figures ..."), and what its frame (network, game and
+// simulation) cost after the flight's first 5 s: processor time per pass and, in a build that
+// counts them, heap allocations per pass ("frame ..."). A joiner the host refuses prints why
 // ("join refused: ...") and ends, or joins again when the host was taking in another player.
 //   vexa_mpnode --replay REC --against DUMP [--root DIR] [--samples N]
 // opens the host's recording REC in the playback engine, flies its mission and steps it to N
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
+#include <time.h>
 #include <filesystem>
 #include <vector>
 #include <string>
@@ -81,6 +84,10 @@
 #include "platform/net.h"
 #include "platform/sys.h"
 #include "platform/time.h"
+
+// Heap allocations so far, in a build that links the counting allocator (the host-frame
+// benchmark's node); absent otherwise.
+long allocationCount() __attribute__((weak));
 
 namespace {
 int usage() {
@@ -331,6 +338,36 @@ void traffic(const PlayerChannelSet& channels, uint64_t& sent, uint64_t& receive
         received += channels.channel(p).link.bytesReceived;
     }
 }
+
+// This thread's processor time: a frame's cost whatever else shares the processor.
+int64_t threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The frames' costs once the flight has settled: count, sum, worst, a histogram of 0.05 ms
+// steps for the 99th percentile, and the heap allocations they made. Fixed in size, so that
+// measuring allocates nothing.
+struct FrameCosts {
+    static constexpr int kBuckets = 400;
+    long frames = 0, allocations = 0;
+    int64_t sumNs = 0, worstNs = 0;
+    long histogram[kBuckets] = {};
+    void add(int64_t ns, long allocs) {
+        ++frames;
+        sumNs += ns;
+        worstNs = std::max(worstNs, ns);
+        histogram[std::min<int64_t>(kBuckets - 1, ns / 50000)] += 1;
+        allocations += allocs;
+    }
+    double percentileMs(double q) const {
+        long seen = 0;
+        for (int i = 0; i < kBuckets; ++i)
+            if ((seen += histogram[i]) >= long(q * double(frames))) return 0.05 * (i + 1);
+        return 0.05 * kBuckets;
+    }
+};
 
 double processCpuSeconds() {
     rusage u{};
@@ -676,13 +713,18 @@ int main(int argc, char** argv) {
         int64_t joinedAt = nowMs();
         bool everJoined = false;
         int shownRefusal = 0;
+        FrameCosts frameCosts;
         while (!over && nowMs() < deadline) {
             // The program's frame without the window: network, game, then the simulation.
             const int64_t passStart = plat::time::highResNs();
+            const int64_t frameStart = threadCpuNs();
+            const long allocationsBefore = allocationCount ? allocationCount() : 0;
             if (thread.isSessionActive()) thread.keepAlive();
             if (thread.channels().inSession()) thread.channels().perFrame();
             game.update();
             if (handler) handler->simulationPass();
+            if (flying && !over && !ended && simNow() >= flightStart + 5.0)
+                frameCosts.add(threadCpuNs() - frameStart, allocationCount ? allocationCount() - allocationsBefore : 0);
             if (game.isHost() && flying) {
                 const int64_t us = (plat::time::highResNs() - passStart) / 1000;
                 const long long second = epochMs() / 1000;
@@ -857,6 +899,13 @@ int main(int argc, char** argv) {
                           flightPlayer, wall, 100.0 * (processCpuSeconds() - flightCpu) / wall,
                           double(sent - sentAtStart) / wall, double(received - receivedAtStart) / wall);
             say(line);
+            if (frameCosts.frames > 0) {
+                std::snprintf(line, sizeof line, "frame player=%d players=%d frames=%ld mean=%.3f ms p99=%.2f ms worst=%.3f ms allocations=%s",
+                              flightPlayer, players, frameCosts.frames, double(frameCosts.sumNs) / double(frameCosts.frames) / 1e6,
+                              frameCosts.percentileMs(0.99), double(frameCosts.worstNs) / 1e6,
+                              allocationCount ? std::to_string(double(frameCosts.allocations) / double(frameCosts.frames)).c_str() : "uncounted");
+                say(line);
+            }
         }
         if (!endDumped) dump(dumpOut, game, "end");
         if (dumpOut) std::fclose(dumpOut);
