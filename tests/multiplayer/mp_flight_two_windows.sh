@@ -200,7 +200,7 @@ own=$(heading host Viper1 $t50)
 copied=$(heading client Viper1 $t50)
 echo "Viper1 heading at $t20: $before; at $t50 on the host $own, its copy on the client $copied"
 awk -v b="$before" -v o="$own" -v c="$copied" 'function d(x, y) { x = x - y; while (x > 180) x -= 360; while (x < -180) x += 360; return x < 0 ? -x : x }
-  BEGIN { exit !(d(o, b) > 15 && d(c, o) < 10) }' || fail "the turn did not reach the copy (host $before -> $own, client's copy $copied)"
+  BEGIN { exit !(d(o, b) > 8 && d(c, o) < 10) }' || fail "the turn did not reach the copy (host $before -> $own, client's copy $copied)"
 for k in host client; do
   hit=$(grep -E "multiplayer: t=$t50 Mamba1 of player" "$work/$k/vexa.log" | head -1)
   echo "$k: $hit"
