@@ -11,7 +11,7 @@
 #include "CommTnet/NetSessionThread.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MultiplayerSessionLink.h"
-#include "multiplayer/NetMessage.h"
+#include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 
 namespace {
