@@ -24,6 +24,9 @@ std::string fmt(const char* format, ...) {
     buf[CRHud::kLineLength] = '\0';
     return buf;
 }
+// Whole seconds for the data block; a time that is not a number, or past what the line can
+// show, must not overflow the conversion.
+int wholeSeconds(double t) { return std::isfinite(t) ? int(std::clamp(t, -99999.0, 99999.0)) : 0; }
 }  // namespace
 
 CRHud::CRHud() = default;
@@ -195,7 +198,8 @@ void CRHud::buildDataBlock() {
     }
     case 1:
         _lines[2] = weapon;
-        _lines[4] = h.targetValid ? bearing : "";
+        _lines[4] = h.targetValid ? bearing : h.audioCue ? "AUD" : "";
+        _lines[5] = fmt("%2d SEC", wholeSeconds(h.weaponTime));
         break;
     case 3:
         _lines[2] = weapon;
@@ -205,6 +209,17 @@ void CRHud::buildDataBlock() {
         _lines[2] = weapon;
         _lines[4] = waypoint;
         break;
+    }
+    const CockpitDisplayData::Pages& pg = d.pages();
+    switch (mode) {
+    case 2:
+    case 8: _lines[5] = fmt("%2d SEC", wholeSeconds(h.weaponTime)); break;
+    case 4: _lines[5] = fmt("%2d", wholeSeconds(h.weaponTime)); break;
+    case 5:
+        if (pg.rangeCue != 0) _lines[5] = pg.rangeCue == 1 ? "IN RANGE" : "NO RANGE";
+        else if (pg.bombMode == 1) _lines[5] = pg.timeToGo < 90.0 ? fmt("%2d SEC", wholeSeconds(pg.timeToGo)) : "XX SEC";
+        break;
+    default: break;
     }
 }
 
@@ -237,7 +252,9 @@ bool CRHud::drawDC(gfx2d::DC* dc) {
     drawAltitude(*dc);
     drawSpeed(*dc);
     const int viewMode = _data->hud().viewMode;
-    drawHeading(*dc);
+    _horizon3D = Mark{};
+    if (_variant3D) drawHorizon3D(*dc);
+    else drawHeading(*dc);
     if (viewMode != 7 && !_variant3D) {
         const plat::ui::Rect clip{_rect.left, _rect.top, _rect.right, _rect.bottom};
         dc->selectClipRect(&clip);

@@ -78,6 +78,12 @@ public:
     const Mark& designationReadout() const { return _readout; }
     // The range scale's launch zone from its top (outer range) to its bottom (inner range).
     const Mark& launchZone() const { return _launchZone; }
+    // The gun pipper's range arc, at its start point on the circle.
+    const Mark& pipperArc() const { return _pipperArc; }
+    // The release cue's bar on its fall line.
+    const Mark& fallLine() const { return _fallLine; }
+    // The 3D variant's horizon, at the centre of its bars.
+    const Mark& horizon3D() const { return _horizon3D; }
     int threatCues() const { return _threatCues; }
     // The guidance's two polylines as the last pass drew them (tests).
     const std::array<CRPoint, 6>& guidanceLeft() const { return _guidanceLeft; }
@@ -114,6 +120,8 @@ private:
     void drawHeading(plat::gfx2d::DC& dc);
     void drawLadder(plat::gfx2d::DC& dc);
     void drawMarker(plat::gfx2d::DC& dc);
+    void drawMarkerShape(plat::gfx2d::DC& dc, int x, int y);
+    void drawHorizon3D(plat::gfx2d::DC& dc);
     void drawModeSymbols(plat::gfx2d::DC& dc);
     void drawCommonSymbols(plat::gfx2d::DC& dc);
     void drawGuidance(plat::gfx2d::DC& dc);
@@ -181,6 +189,7 @@ private:
     int _speedCaret = 0;
     CRRect _targetBox;
     int _threatCues = 0;
-    Mark _diamond, _designatorMark, _approach, _steerpointMark, _secondBox, _readout, _launchZone;
+    Mark _diamond, _designatorMark, _approach, _steerpointMark, _secondBox, _readout, _launchZone, _pipperArc, _fallLine;
+    Mark _horizon3D;
     bool _locatorLine = false;
 };

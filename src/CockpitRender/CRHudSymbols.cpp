@@ -223,8 +223,11 @@ void CRHud::drawMarker(gfx2d::DC& dc) {
         _marker = m;
         return;
     }
+    drawMarkerShape(dc, m.x, m.y);
+}
+
+void CRHud::drawMarkerShape(gfx2d::DC& dc, int x, int y) {
     const float k = _yFactor;
-    const int x = m.x, y = m.y;
     if (circleFits(x, y)) {
         const plat::ui::Rect c{x - int(2 * k), y - int(2 * k), x + int(3 * k), y + int(3 * k)};
         dc.ellipse(c);
@@ -232,6 +235,27 @@ void CRHud::drawMarker(gfx2d::DC& dc) {
     line(dc, x - int(4 * k), y, x - int(2 * k), y);
     line(dc, x + int(4.7f * k), y, x + int(2.5f * k), y);
     line(dc, x + int(0.4f * k), y - int(4 * k), x + int(0.4f * k), y - int(2 * k));
+}
+
+void CRHud::drawHorizon3D(gfx2d::DC& dc) {
+    const CockpitDisplayData::Hud& hd = _data->hud();
+    // Inverted, the horizon comes back from the other side.
+    float pitch = hd.pitch * kDeg;
+    if (pitch > 90.0f) pitch = 180.0f - pitch;
+    if (pitch < -90.0f) pitch = -180.0f - pitch;
+    const bool limited = std::fabs(pitch) > 40.0f;
+    const int offset = int(std::clamp(pitch, -40.0f, 40.0f));
+    if (!limited || blinkOn(2)) {
+        const float c = std::cos(hd.roll), sn = std::sin(hd.roll);
+        const int ox = _cx, oy = _cy + offset;
+        auto at = [&](float u, float v) { return plat::ui::Point{ox + int(u * c + v * sn), oy + int(-u * sn + v * c)}; };
+        for (int side = -1; side <= 1; side += 2) {
+            const plat::ui::Point bar[3] = {at(float(side) * 42, 2), at(float(side) * 42, 0), at(float(side) * 5, 0)};
+            dc.polyline(bar, 3);
+        }
+        _horizon3D = Mark{true, CRPoint{ox, oy}};
+    }
+    drawMarkerShape(dc, _cx, _cy);
 }
 
 void CRHud::drawLadder(gfx2d::DC& dc) {
@@ -428,6 +452,7 @@ void CRHud::drawDesignator(gfx2d::DC& dc) {
 
 void CRHud::drawModeSymbols(gfx2d::DC& dc) {
     _diamond = _designatorMark = _approach = _steerpointMark = _secondBox = _readout = _launchZone = Mark{};
+    _pipperArc = _fallLine = Mark{};
     const int mode = masterMode();
     const CockpitDisplayData::Hud& hd = _data->hud();
     const CockpitDisplayData::Pages& pages = _data->pages();
@@ -460,21 +485,50 @@ void CRHud::drawModeSymbols(gfx2d::DC& dc) {
             const float sx = std::sin(a), cy = -std::cos(a);
             line(dc, x + int(float(r + 1) * sx), y + int(float(r + 1) * cy), x + int(float(r + 6) * sx), y + int(float(r + 6) * cy));
         }
+        if (_data->hud().targetValid) {
+            // The range arc runs clockwise from 12 o'clock, a full turn at two miles.
+            const float a = std::clamp(_data->hud().targetRangeNm, 0.0f, 1.95f) / 2.0f * 6.2831853f;
+            if (a > 3.0f / kDeg) {
+                dc.selectPen(&_pen2);
+                dc.arc(plat::ui::Rect{x - r, y - r, x + r, y + r}, x + int(float(r) * std::sin(a)),
+                       y - int(float(r) * std::cos(a)), x, y - r);
+                dc.selectPen(&_pen1);
+                _pipperArc = Mark{true, CRPoint{x + int(float(r) * std::sin(a)), y - int(float(r) * std::cos(a))}};
+            }
+        }
     } else if ((pg.pageKind == 5 || pg.pageKind == 6) && _data->hud().viewMode != 7) {
+        if (pg.bombMode != 0 && pg.bombMode != 1) return;
         if (pg.blink && (_frameTime / uint32_t(kBlinkMs)) % 2 != 0) return;
-        int x = pg.bombX, y = pg.bombY;
-        clampIn(x, y);
-        const int c = int(8.0f * _yFactor);
         const CRPoint origin{_bore.x + _markerOffset.x, _bore.y + _markerOffset.y};
+        CRPoint cue{pg.bombX, pg.bombY};
+        if (!inside(_rect, cue)) CRUtils::clampToRect(cue, _rect, origin);
+        const int x = cue.x, y = cue.y;
+        const int c = int(8.0f * _yFactor);
         if (!circleFits(x + c, y + c)) return;
         dc.ellipse(plat::ui::Rect{x - c, y - c, x + c, y + c});
         line(dc, x, y, x + 1, y);
+        const float f = std::clamp(float(10.0 - pg.timeToGo) * 0.1f, 0.0f, 1.0f);
+        if (pg.bombMode == 1 && pg.cueSolution) {
+            // The bomb falls straight up the screen from the cue with wings level; the bar
+            // rides it from the origin's level, further out the longer there is to go.
+            const float ux = -std::sin(_data->hud().roll), uy = -std::cos(_data->hud().roll);
+            const plat::ui::Rect clip{_rect.left, _rect.top, _rect.right, _rect.bottom};
+            dc.selectClipRect(&clip);
+            line(dc, x + int(ux * float(c + 1)), y + int(uy * float(c + 1)), x + int(ux * 400.0f), y + int(uy * 400.0f));
+            const float along = float(origin.x - x) * ux + float(origin.y - y) * uy +
+                                100.0f * std::clamp(float(pg.timeToGo) * 0.1f, 0.0f, 1.0f);
+            const int bx = x + int(ux * along), by = y + int(uy * along);
+            const int px = int(-uy * 10.0f), py = int(ux * 10.0f);
+            line(dc, bx - px, by - py, bx + px, by + py);
+            dc.selectClipRect(nullptr);
+            _fallLine = Mark{true, CRPoint{bx, by}};
+            return;
+        }
         const float dx = float(origin.x - x), dy = float(origin.y - y);
         const float len = std::sqrt(dx * dx + dy * dy);
         if (len > float(c + 1)) line(dc, x + int(dx / len * float(c + 1)), y + int(dy / len * float(c + 1)), origin.x, origin.y);
         if (pg.bombMode == 1 && len > 0.0f) {
             // The release bar along the line: at the origin with 10 s to go, on the cue at 0.
-            const float f = std::clamp(float(10.0 - pg.timeToGo) * 0.1f, 0.0f, 1.0f);
             const int bx = origin.x - int(dx * f), by = origin.y - int(dy * f);
             const int px = int(-dy / len * 10.0f), py = int(dx / len * 10.0f);
             line(dc, bx - px, by - py, bx + px, by + py);

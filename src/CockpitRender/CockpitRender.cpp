@@ -23,6 +23,8 @@ CockpitRender::CockpitRender()
       _panelRwr(std::make_unique<CRPanelRwr>(_panel.get(), _mouse.get())),
       _fullScreen(std::make_unique<CRMfdFullScreen>(_mfdsHandler.get(), _mouse.get())) {
     _pages->create();
+    // The centre HUD is the one seen inside the 3D cockpit.
+    _centreHud->setVariant3D(true);
     _hudClickArea.cursorKind = 2;
     _hudClickArea.setHelpId("IDHelpHUD");
 }

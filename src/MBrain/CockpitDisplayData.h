@@ -218,6 +218,9 @@ public:
         float steerBearing = 0;  // radians, to the current steerpoint
         float tSpeed = 0, groundSpeed = 0, airspeed = 0, loadFactor = 1;
         float commandedAltitudeFeet = 0, commandedSpeed = 0;
+        // The selected weapon's time (s) and its audio cue (the seeker's tone is on).
+        double weaponTime = 0;
+        int32_t audioCue = 0;
         int32_t masterMode = 0, autopilotMode = 0, refuelling = 0, refuelState = 0;
         int32_t targetValid = 0, targetTracked = 0, targetMarked = 0;
         float targetBearing = 0, targetRangeNm = 0, closureRate = 0;
@@ -350,6 +353,7 @@ public:
         float impactPoint[3] = {};
         float impactMarkerSize = 200.0f;
         int32_t rangeCue = 0;  // guided bombs: 1 in range, 3 out
+        int32_t cueSolution = 0;  // the release cue falls along the fall line
         // Seeker pages.
         float envelope[3] = {};  // maximum, middle, minimum range (m)
         float currentRange = 0.0f;
@@ -399,6 +403,7 @@ public:
         _pages.impactMarkerSize = markerSize;
     }
     void setRangeCue(int32_t cue) { _pages.rangeCue = cue; }
+    void setCueSolution(int32_t on) { _pages.cueSolution = on; }
     void setEnvelope(const float ranges[3], float current, int32_t shootCue) {
         std::copy(ranges, ranges + 3, _pages.envelope);
         _pages.currentRange = current, _pages.shootCue = shootCue;

@@ -2,6 +2,7 @@
 // memory context from a display-data record.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "CockpitRender/CRHud.h"
@@ -92,6 +93,38 @@ TEST_F(Hud, DataBlockLines) {
              n.minutesToGo = 75.0;
              d.setNavigation(n);
          }},
+        {"heat seeker's weapon time", 5, "12 SEC",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(1), h.weaponTime = 12.7; }},
+        {"heat seeker's audio cue without a target", 4, "AUD",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(1), h.audioCue = 1; }},
+        {"heat seeker's target bearing before the audio cue", 4, "17R",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) {
+             d.setPageKind(1), h.audioCue = 1, h.targetValid = 1, h.targetBearing = 175 * kRad;
+         }},
+        {"radar missile's weapon time", 5, " 7 SEC",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(2), h.weaponTime = 7.2; }},
+        {"anti-radiation missile's weapon time", 5, "30 SEC",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(8), h.weaponTime = 30.0; }},
+        {"ground gun's weapon time without its unit", 5, "45",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(4), h.weaponTime = 45.9; }},
+        {"air gun shows no weapon time", 5, "",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(3), h.weaponTime = 45.9; }},
+        {"a weapon time past any line's width", 5, "99999 SEC",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud& h) { d.setPageKind(2), h.weaponTime = 1e300; }},
+        {"guided bomb in range", 5, "IN RANGE",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) {
+             d.setPageKind(5), d.setBombing(1, 0, 0, 20.0, 0, 0, 1, 1), d.setRangeCue(1);
+         }},
+        {"guided bomb out of range", 5, "NO RANGE",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) {
+             d.setPageKind(5), d.setBombing(1, 0, 0, 20.0, 0, 0, 1, 1), d.setRangeCue(3);
+         }},
+        {"release cue timing", 5, "42 SEC",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setPageKind(5), d.setBombing(1, 0, 0, 42.5, 0, 0, 1, 0); }},
+        {"release cue timing past 90 s", 5, "XX SEC",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setPageKind(5), d.setBombing(1, 0, 0, 120.0, 0, 0, 1, 0); }},
+        {"continuous impact point shows no time", 5, "",
+         [](CockpitDisplayData& d, CockpitDisplayData::Hud&) { d.setPageKind(5), d.setBombing(0, 0, 0, 42.5, 0, 0, 1, 0); }},
         {"an hour to go, not refuelling", 5, "",
          [](CockpitDisplayData& d, CockpitDisplayData::Hud&) {
              d.setPageKind(0);
@@ -363,3 +396,140 @@ TEST_F(Hud, CirclesPastTheSixteenBitLimitAreSkipped) {
 }
 
 }  // namespace
+
+// The gun pipper's range arc in the thick pen, clockwise from 12 o'clock: a quarter turn at
+// half a mile, three quarters at one and a half; nothing under 3 degrees or without a target.
+TEST_F(Hud, PipperRangeArcCoversItsAngleClockwise) {
+    constexpr int px = 317, py = 234, r = 12;
+    // HUD-colour pixels on the pipper's rim in each quadrant, clockwise from the upper right.
+    auto quadrants = [&](bool valid, float rangeNm) {
+        data.clear();
+        data.setDisplayStyle(4);
+        flight = CockpitDisplayData::Hud{};
+        data.setPageKind(3);
+        data.setGunPipper(float(px), float(py));
+        flight.targetValid = valid ? 1 : 0, flight.targetRangeNm = rangeNm;
+        publish();
+        draw();
+        std::array<int, 4> q{};
+        for (int y = py - r - 3; y <= py + r + 3; ++y)
+            for (int x = px - r - 3; x <= px + r + 3; ++x) {
+                const int dx = x - px, dy = y - py;
+                const float d = std::sqrt(float(dx * dx + dy * dy));
+                if (d < r - 2.5f || d > r + 0.5f || std::abs(dx) < 3 || std::abs(dy) < 3) continue;
+                if (bitmap->colourAt(x, y) != hud.currentColor()) continue;
+                q[size_t(dx > 0 ? (dy < 0 ? 0 : 1) : (dy > 0 ? 2 : 3))]++;
+            }
+        return q;
+    };
+    const std::array<int, 4> none = quadrants(false, 0.4875f);
+    EXPECT_FALSE(hud.pipperArc().shown);
+    ASSERT_GT(none[0], 0) << "the pipper's circle";
+    struct Case {
+        float rangeNm;
+        std::array<bool, 4> thicker;
+    };
+    const Case cases[] = {
+        {0.4875f, {true, false, false, false}},
+        {1.4625f, {true, true, true, false}},
+        {5.0f, {true, true, true, true}},  // held under two miles: nearly the whole turn
+        {0.005f, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        const std::array<int, 4> q = quadrants(true, c.rangeNm);
+        EXPECT_EQ(hud.pipperArc().shown, c.thicker[0]) << c.rangeNm;
+        for (size_t i = 0; i < 4; ++i) {
+            if (c.thicker[i]) EXPECT_GT(q[i], none[i]) << c.rangeNm << " nm, quadrant " << i;
+            else EXPECT_EQ(q[i], none[i]) << c.rangeNm << " nm, quadrant " << i;
+        }
+    }
+}
+
+// The release cue by its state: the line back to the solution origin (0 and 1 without a
+// solution), the fall line straight up the screen with its bar (1 with a solution), and nothing
+// for any other state.
+TEST_F(Hud, ReleaseCueByState) {
+    constexpr int cx = 350, cy = 275;
+    auto drawCue = [&](int state, bool solution, float roll, double time) {
+        data.clear();
+        data.setDisplayStyle(4);
+        flight = CockpitDisplayData::Hud{};
+        flight.roll = roll;
+        data.setPageKind(5);
+        data.setBombing(state, cx, cy, time, 0, 0, 1, 0);
+        data.setCueSolution(solution ? 1 : 0);
+        publish();
+        draw();
+    };
+    auto lit = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += bitmap->colourAt(x, y) == hud.currentColor();
+        return n;
+    };
+    // The column straight above the cue, between the circle and the HUD's top.
+    struct Case {
+        int state;
+        bool solution;
+        bool cue, fall;
+    };
+    const Case cases[] = {
+        {0, false, true, false},
+        {1, false, true, false},
+        {1, true, true, true},
+        {2, true, false, false},
+        {-1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        drawCue(c.state, c.solution, 0.0f, 0.5);
+        EXPECT_EQ(lit(cx - 12, cy - 12, cx + 13, cy + 13) > 20, c.cue) << c.state << " " << c.solution;
+        EXPECT_EQ(lit(cx, 200, cx + 1, cy - 12) > 40, c.fall) << c.state << " " << c.solution;
+        EXPECT_EQ(hud.fallLine().shown, c.fall) << c.state << " " << c.solution;
+    }
+    // Wings level the bar rides the origin's height (bore 50 up, the marker on it) and 100 x
+    // time / 10 further up; at 90 degrees of roll the fall line runs to the left.
+    drawCue(1, true, 0.0f, 0.5);
+    const CRPoint origin{hud.centre().x, hud.centre().y - 50};
+    EXPECT_EQ(hud.fallLine().at.x, cx);
+    EXPECT_EQ(hud.fallLine().at.y, origin.y - 5);
+    EXPECT_GT(lit(cx - 9, origin.y - 5, cx + 10, origin.y - 4), 15) << "the bar";
+    drawCue(1, true, 90.0f * kRad, 0.5);
+    EXPECT_NEAR(hud.fallLine().at.x, origin.x - 5, 1);
+    EXPECT_NEAR(hud.fallLine().at.y, cy, 1);
+}
+
+// The HUD inside the 3D cockpit: no heading tape, a horizon held at 40 degrees of pitch where
+// it blinks, and inverted flight folded back.
+TEST_F(Hud, Variant3DDrawsItsHorizonInsteadOfTheTape) {
+    auto tape = [&] {
+        int n = 0;
+        const CRRect r = hud.rect();
+        for (int x = hud.centre().x - 50; x < hud.centre().x + 50; ++x) n += bitmap->colourAt(x, r.top) == hud.currentColor();
+        return n;
+    };
+    h().pitch = 10.0f * kRad;
+    publish();
+    draw();
+    EXPECT_GT(tape(), 50);
+    EXPECT_FALSE(hud.horizon3D().shown);
+    hud.setVariant3D(true);
+    draw();
+    EXPECT_EQ(tape(), 0);
+    ASSERT_TRUE(hud.horizon3D().shown);
+    EXPECT_EQ(hud.horizon3D().at.y, hud.centre().y + 10);
+    h().pitch = 100.0f * kRad;  // inverted: the nose 80 degrees up
+    publish();
+    bool shown = false, hidden = false;
+    for (uint32_t t = 1000; t < 2000; t += 50) {
+        hud.setFrameTime(t);
+        draw();
+        if (hud.horizon3D().shown) {
+            shown = true;
+            EXPECT_EQ(hud.horizon3D().at.y, hud.centre().y + 40);
+        } else {
+            hidden = true;
+        }
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(hidden) << "held at its limit the horizon blinks";
+}

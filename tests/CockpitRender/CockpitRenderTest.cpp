@@ -74,6 +74,9 @@ TEST_F(Render, LayoutsByViewMode) {
     EXPECT_TRUE(cockpit.hudOffScreen());
     EXPECT_EQ(cockpit.centreHud().rect(), (CRRect{220, 165, 420, 315}));
     EXPECT_GT(green(220, 165, 420, 315), 150);
+    // The centre HUD is the 3D cockpit's: its horizon, not the heading tape.
+    EXPECT_TRUE(cockpit.centreHud().horizon3D().shown);
+    EXPECT_FALSE(cockpit.hud().variant3D());
     frame(5);
     EXPECT_EQ(cockpit.hud().rect(), (CRRect{120, 90, 520, 400}));
     frame(7);
