@@ -352,6 +352,11 @@ private:
     void refuelToggle(int kind);
     // Command 36: the sensor slew flag, set only while a page that can slew is shown.
     void slewToggle();
+    // Command 154: the TV camera or the pod slewed by the stick; a small deflection designates
+    // where it looks, a full one lets the designation go.
+    void sensorSlew(int x, int y);
+    // Command 82: a weapon the designation holds was launched; its view is handed over.
+    void weaponViewCommand(intptr_t word);
     // Command 111: the laser designator, only on an aircraft with a targeting pod.
     void laserSwitchCommand();
     // The weapon kind from the selected weapon (the gun variant: 3 instead of 2).

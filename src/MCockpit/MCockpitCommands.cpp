@@ -14,6 +14,7 @@
 #include "MCockpit/TvDesignation.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "Weapons/MWeapon.h"
+#include "Weapons/WeaponEntity.h"
 #include "SimUnit/GameEvent.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
@@ -28,6 +29,8 @@
 #include "camera/CameraManager.h"
 #include "camera/CameraModes.h"
 #include "camera/TVCamera.h"
+#include "camera/ChooseCameraEvent.h"
+#include "MStatus/StatusComponents.h"
 #include "camera/CockpitCamera.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
@@ -301,6 +304,9 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
     case GameEvent::RefuelingMode: refuelToggle(first); break;
     case GameEvent::FullScreenWeaponMfd: slewToggle(); break;
     case GameEvent::Laser: laserSwitchCommand(); break;
+    case GameEvent::CockpitCommand62: click(); break;
+    case GameEvent::WeaponCreated: weaponViewCommand(words.word0); break;
+    case GameEvent::CockpitCommand154: sensorSlew(first, second); break;
     default: break;
     }
 }
@@ -338,7 +344,12 @@ void MCockpit::stickCommand(int x, int y) {
     // Left or right Control held (the input object's modifier bits).
     const bool control = theDirectInput && (theDirectInput->modifierState() & 0x11) != 0;
     // Page 5 or 6 with Control: the sensor slew, which needs a designation object.
-    if (control && (isPageShown(6) || isPageShown(5))) return;
+    if (control && (isPageShown(6) || isPageShown(5))) {
+        GameEventPayload slew;
+        slew.word0 = x, slew.word1 = y;
+        handleCommand(GameEvent::CockpitCommand154, &slew, 0);
+        return;
+    }
     if (_lights.isOn(kAutopilotLight) && !_slewFlag) {
         if (std::abs(x) <= 50 && std::abs(y) <= 50) return;
         autopilotOff();
@@ -633,6 +644,66 @@ void MCockpit::slewToggle() {
     DesignationObject* d = activeDesignation();
     const bool tv = isPageShown(5) && ((d && d->designationStatus() != 0) || _guidanceIndex == 2);
     if (tv || isPageShown(3) || isPageShown(6)) _slewFlag = 1;
+}
+
+void MCockpit::sensorSlew(int x, int y) {
+    DesignationObject* d = activeDesignation();
+    if (!d) return;
+    CEntity* carrier = nullptr;
+    CEntity* weapon = nullptr;
+    if (_guidanceIndex == 2) {
+        carrier = getSms()->getTargetingPod();
+    } else {
+        DesignationObject* tv = designation(1);
+        weapon = tv ? tv->heldWeapon() : nullptr;
+        // A TV missile once launched flies by its own camera.
+        MWeapon* w = weapon ? weapon->asWeapon() : nullptr;
+        if (w && w->inFlight() && w->subtype() == 635) return;
+        carrier = weapon;
+    }
+    if (!carrier) return;
+    if (theCameraManager) theCameraManager->setSlew(cockpitNow(), y, x, 10);
+    // A full deflection only lets the designation go; the camera slews freely.
+    if (std::abs(x) > 9 || std::abs(y) > 9) {
+        d->clearDesignation();
+        return;
+    }
+    const Vec3 spot = boresightLaserSpot();
+    bool lock = false;
+    MWeapon* w = weapon ? weapon->asWeapon() : nullptr;
+    if (_guidanceIndex == 1 && w && w->inFlight()) {
+        if (auto* guided = dynamic_cast<GuidedWeapon*>(w)) guided->setAimPoint(spot.x, spot.y, spot.z);
+        lock = true;
+    } else {
+        lock = d->designationHeld();
+    }
+    d->clearDesignation();
+    assignCameraTarget(carrier, &spot, nullptr, false);
+    if (theCameraManager) theCameraManager->getTVCamera().setPointLock(lock);
+}
+
+void MCockpit::weaponViewCommand(intptr_t word) {
+    DesignationObject* d = activeDesignation();
+    CEntity* held = d ? d->heldWeapon() : nullptr;
+    // The word names the weapon only by identity: it is never followed unless it is the held one.
+    if (!held || reinterpret_cast<intptr_t>(held) != word) return;
+    const double now = cockpitNow();
+    if (_slewFlag) {
+        _slewFlag = 0;
+        if (theCameraManager) {
+            theCameraManager->switchCamera(12, held, now, 0, 0, true);
+            scheduleCockpitEvent(new ChooseCameraEvent(theCameraManager->getLastCockpitViewType(), _entity, held), now + 6.0,
+                                 0.0);
+        }
+        if (_entity) status_components::setModelVariant(_entity, 1);
+    }
+    // A TV bomb flies by the camera it carries: the camera starts again on it, unlocked.
+    if (getSms()->selectedWeaponType() == 640 && theCameraManager) {
+        TVCamera& tv = theCameraManager->getTVCamera();
+        tv.setPointLock(false);
+        tv.restart();
+        assignCameraTarget(held, nullptr, nullptr, false);
+    }
 }
 
 void MCockpit::laserSwitchCommand() {

@@ -24,6 +24,8 @@ public:
     float getZoomAngle() const;
     // The first argument is not used.
     void setSlew(const void*, int vertical, int horizontal) { _verticalSlew = vertical, _horizontalSlew = horizontal; }
+    int verticalSlew() const { return _verticalSlew; }
+    int horizontalSlew() const { return _horizontalSlew; }
     void setPointLock(bool on) { _pointLock = on ? 1 : 0; }
     bool isPointLocked() const { return _pointLock != 0; }
     void setTrackedObject(CEntity* entity);

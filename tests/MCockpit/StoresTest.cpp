@@ -749,6 +749,42 @@ TEST(Stores, LaserDesignatorSwitchAndSlewFlag) {
     }
 }
 
+// The sensor slew (command 154) moves the pod's TV camera only with a designation object
+// active: a small deflection points the camera at the boresight spot and locks it as the
+// designation holds; a full one only lets the designation go.
+TEST(Stores, SensorSlewPointsThePodCameraOrLetsTheDesignationGo) {
+    for (const int type : {120, 100}) {
+        SCOPED_TRACE(type);
+        const bool pod = type == 100;
+        CockpitSession s;
+        CockpitAircraft* a = s.add(type, true);
+        a->place(Vec3(0, 0, 3000), Vec3(0, 250, 0));
+        a->cp().loadStation(store(610, 1, "AIM7M"), 1);
+        a->cp().init();
+        s.frame(10);
+        CockpitSession::command(a, GameEvent::MissionStart);
+        ASSERT_NE(theCameraManager, nullptr);
+        TVCamera& tv = theCameraManager->getTVCamera();
+        CockpitSession::command(a, GameEvent::NavMasterMode, 6);
+        CockpitSession::command(a, GameEvent::Laser);
+        tv.setPointLock(true);
+        CockpitSession::command(a, GameEvent::CockpitCommand154, 10, -2);
+        EXPECT_EQ(tv.horizontalSlew(), pod ? 10 : 0);
+        EXPECT_EQ(tv.verticalSlew(), pod ? -2 : 0);
+        EXPECT_TRUE(tv.isPointLocked()) << "a full deflection leaves the lock";
+        CockpitSession::command(a, GameEvent::CockpitCommand154, 3, -4);
+        EXPECT_EQ(tv.horizontalSlew(), pod ? 3 : 0);
+        EXPECT_EQ(tv.verticalSlew(), pod ? -4 : 0);
+        if (!pod) continue;
+        EXPECT_EQ(theCameraManager->getCameraType(1), 10);
+        const Vec3 spot = a->cp().boresightLaserSpot();
+        EXPECT_NEAR(a->cp().cameraTarget().x, spot.x, 1.0f);
+        EXPECT_NEAR(a->cp().cameraTarget().y, spot.y, 1.0f);
+        EXPECT_NEAR(a->cp().cameraTarget().z, spot.z, 1.0f);
+        EXPECT_EQ(tv.isPointLocked(), a->cp().laserDesignation().designationHeld());
+    }
+}
+
 TEST(Stores, TheTargetingPodIsTheFlirStoreOrTheAircraftOfABuiltInSensorType) {
     struct Case {
         int type;
@@ -1005,6 +1041,37 @@ TEST(Stores, ATelevisionMissileFliesAtTheDesignationInsideItsFieldElseDownItsDef
             EXPECT_FLOAT_EQ(aim.z, 0.0f);  // brought down to the ground
         }
     }
+}
+
+// The launch of the weapon the TV designation holds (command 82) hands its view over: with the
+// slew flag set the turn-around view watches it; a TV bomb's camera starts again on it,
+// unlocked. Any other entity's launch changes nothing.
+TEST(Stores, WeaponViewHandsTheHeldWeaponOver) {
+    BombRun run(640, "GBU15");
+    MCockpit& cp = run.a->cp();
+    ASSERT_EQ(cp.guidanceIndex(), 1);
+    CEntity* w = cp.tvDesignation().heldWeapon();
+    ASSERT_NE(w, nullptr);
+    CameraManager& cameras = *theCameraManager;
+    TVCamera& tv = cameras.getTVCamera();
+    CEntity* target = run.entityAt(Vec3(300, 5000, 0));
+    ASSERT_TRUE(cp.tvDesignation().designateEntity(target));
+    CockpitSession::command(run.a, GameEvent::FullScreenWeaponMfd);
+    ASSERT_EQ(cp.slewFlag(), 1);
+    tv.setPointLock(true);
+    CockpitSession::command(run.a, GameEvent::WeaponCreated, reinterpret_cast<intptr_t>(target));
+    EXPECT_TRUE(tv.isPointLocked()) << "another entity's launch";
+    EXPECT_EQ(cp.slewFlag(), 1);
+    EXPECT_NE(cameras.getCameraType(0), 12);
+    CockpitSession::command(run.a, GameEvent::WeaponCreated, reinterpret_cast<intptr_t>(w));
+    EXPECT_EQ(cp.slewFlag(), 0);
+    EXPECT_EQ(cameras.getCameraType(0), 12);
+    EXPECT_FALSE(tv.isPointLocked());
+    EXPECT_EQ(cameras.getCameraType(1), 10);
+    int count = 0;
+    CEntity* const* subjects = cameras.getCameraTarget(count, 1);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(subjects[0], w) << "the TV camera rides the bomb";
 }
 
 TEST(Stores, JettisonWaitsForTheReleasePermissionAndEmptiesUnlimitedStationsOnce) {
