@@ -26,13 +26,37 @@ struct RunTreeCopies {
 // unless the test is about them.
 enum class IntroMovies { Leave, Keep };
 
+// The motion probes run in the run tree itself, and a program there saves its settings through a
+// temporary file it renames: an entry that goes between the listing and its copy is passed over,
+// where a plain recursive copy would fail the test that happens to copy at that moment.
+inline void copyRunTree(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    auto gone = [](const std::error_code& e) { return e == std::errc::no_such_file_or_directory; };
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (ec) throw fs::filesystem_error("cannot copy the run tree", from, to, ec);
+    fs::directory_iterator it(from, ec), end;
+    if (ec && !gone(ec)) throw fs::filesystem_error("cannot list the run tree", from, ec);
+    for (; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / it->path().filename();
+        std::error_code e;
+        if (it->is_directory(e)) {
+            copyRunTree(it->path(), target);
+            continue;
+        }
+        if (!e) fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, e);
+        if (e && !gone(e)) throw fs::filesystem_error("cannot copy the run tree", it->path(), target, e);
+    }
+    if (ec && !gone(ec)) throw fs::filesystem_error("cannot list the run tree", from, ec);
+}
+
 inline std::string prepareRun(std::vector<std::string> args, IntroMovies movies = IntroMovies::Leave) {
     namespace fs = std::filesystem;
     static RunTreeCopies copies;
     char tmpl[] = "/tmp/vexa_app_XXXXXX";
     const std::string root = ::mkdtemp(tmpl);
     copies.roots.push_back(root);
-    fs::copy(VEXA_RUN_TREE, root, fs::copy_options::recursive);
+    copyRunTree(VEXA_RUN_TREE, root);
     fs::remove(root + "/vexa");
     for (const auto& e : fs::directory_iterator(root))
         if (e.path().filename().string().rfind("VEXAScreen", 0) == 0) fs::remove(e.path());
