@@ -21,7 +21,11 @@
 #include "kernel/TempFile.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
+#include "kernel/BitPackBuffer.h"
+#include "multiplayer/EntityStateMessages.h"
+#include "multiplayer/InverseRecord.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/NetMessageRegistry.h"
 #include "multiplayer/PlaybackClock.h"
 #include "platform/fs.h"
 #include "platform/le.h"
@@ -425,9 +429,38 @@ bool MissionRecorder::pause() {
     return true;
 }
 
+void MissionRecorder::holdState(NetMessage& message) {
+    // Three samples give the track's speed and its change where the aircraft is put down.
+    constexpr size_t kHeld = 3;
+    BitPackBuffer b;
+    message.write(b);
+    if (b.isBad()) return;
+    auto& held = _heldStates[static_cast<NetEntityEventMessage&>(message).entityId()];
+    held.emplace_back(b.data(), b.data() + b.byteLength());
+    if (held.size() > kHeld) held.pop_front();
+}
+
+void MissionRecorder::applyHeldStates() {
+    auto held = std::move(_heldStates);
+    _heldStates.clear();
+    for (auto& [entity, records] : held)
+        for (const std::vector<uint8_t>& bytes : records) {
+            BitPackBuffer b;
+            b.loadBytes(bytes.data(), int(bytes.size()));
+            b.rewind();
+            NetMessage* m = NetMessageRegistry::instance().decodeCopy(b);
+            if (!m) continue;
+            m->setSender(0);
+            InverseRecordMap::applyMessage(*m);
+        }
+}
+
 void MissionRecorder::drainTracks(double now) {
     _drainingMissionTrack = true;
-    while (NetMessage* m = _missionTrack.readDue(now)) _missionTrack.applyRead(*m);
+    while (NetMessage* m = _missionTrack.readDue(now)) {
+        if (_seeking && m->messageId() == EntityStateMessage::kKind) holdState(*m);
+        else _missionTrack.applyRead(*m);
+    }
     _drainingMissionTrack = false;
     while (NetMessage* m = _directorTrack.readDue(now)) _directorTrack.applyRead(*m);
 }
@@ -479,6 +512,7 @@ bool MissionRecorder::seek(double time, bool backOff) {
         drainAt(time);
         muteSpeech(false);
         _seeking = false;
+        applyHeldStates();
     }
     drainAt(target);
     if (wasReverse)

@@ -3,6 +3,8 @@
 // simulation: forward, backward, paused, with jumps, and with the camera track re-recorded
 // over part of it. Created by the game-event handler's startSimulation and owned by it.
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,11 @@ private:
     void notifyPlayState(int value);
     void resumeTracks();
     void drainTracks(double now);
+    // A seek's jump applies no aircraft state (each would restart a motion for nothing); the
+    // last few of each aircraft, in the order read, are held and applied once the jump ends, so
+    // one whose last records lie inside the jump is where they left it.
+    void holdState(NetMessage& message);
+    void applyHeldStates();
     bool readEvents(RecordFile& file);
     bool refuseOpen(const std::string& path, const std::string& reason);
     // The embedded mission's bytes, as the open read them, into the missions folder.
@@ -161,6 +168,7 @@ private:
     std::string _path;
     std::string _fileName;
     bool _seeking = false;
+    std::map<uint32_t, std::deque<std::vector<uint8_t>>> _heldStates;
     bool _drainingMissionTrack = false;
     std::string _openProblem;
 };

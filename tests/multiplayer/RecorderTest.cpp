@@ -1,8 +1,10 @@
 // The recording tracks and their file, the mission recorder, the playback clock and the inverse
 // records: written through the real writers and read back through the real readers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -836,6 +838,90 @@ TEST_F(Harness, SeekJumpsThenPlaysTheLastStretchInOneDrain) {
     ASSERT_TRUE(recorder->startCameraRecording());
     EXPECT_FALSE(recorder->startCameraRecording());
     EXPECT_FALSE(recorder->seek(50.0, false));
+}
+
+TEST_F(Harness, SeeksPutEveryAircraftWhereItWasThenWhicheverWayAndHowOften) {
+    // One jet flies east at 200 m/s with a state record every half second to the end; another
+    // flies north at 100 m/s until 20 s, then stands, its last records at 20.5 and 21 s: a seek
+    // that jumps over its last records must still find it where it stopped.
+    Crewed east(13), north(14);
+    east.setMotion(new MMotion(&east, 3));
+    north.setMotion(new MMotion(&north, 3));
+    const std::string path = scratch("seekposes.rec");
+    startClock();
+    recorder->setRecordNextMission(true);
+    ASSERT_TRUE(recorder->startRecording(path));
+    recorder->writeMarker(0);
+    auto state = [](const Crewed& jet, double t, float x, float y) {
+        EntityStateMessage s;
+        s.setEntityId(jet.packed());
+        s.setState(x, y, 3000.0f, 0.0f, 0.0f, 0.0f, t);
+        return s;
+    };
+    auto northAt = [](double t) { return float(100.0 * std::min(t, 20.0)); };
+    for (int k = 4; k <= 120; ++k) {
+        const double t = 0.5 * k;
+        clockTo(t);
+        recorder->missionTrack().writeMessage(state(east, t, float(200.0 * t), 0.0f), t);
+        if (t <= 21.0) recorder->missionTrack().writeMessage(state(north, t, 0.0f, northAt(t)), t);
+    }
+    ASSERT_TRUE(recorder->stop());
+    handler->stop();
+    InverseRecordMap::setApplier(nullptr);
+    openAndPlay(path);
+    clockTo(3.0);
+    recorder->drainPlayback(theSimulationClock->getTime());
+    struct Poses {
+        Vec3 east, north;
+    };
+    auto posesNow = [&] {
+        const SimTime now(theSimulationClock->getTime());
+        return Poses{east.motion()->getLocation(now).position, north.motion()->getLocation(now).position};
+    };
+    struct Step {
+        double to;
+        bool paused;
+        const char* what;
+    } steps[] = {
+        {40.0, false, "forward from the first seconds"},
+        {55.0, false, "forward after another seek"},
+        {30.0, false, "back, jumping"},
+        {10.0, false, "back to before the stop"},
+        {45.0, true, "forward while paused"},
+        {25.0, true, "back while paused"},
+        {50.0, false, "forward again, playing"},
+    };
+    std::vector<Poses> first;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            ASSERT_TRUE(recorder->seek(2.0, false));
+            if (recorder->paused()) recorder->play();
+        }
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.what) + (pass ? ", the second time" : ""));
+            if (s.paused && !recorder->paused()) {
+                ASSERT_TRUE(recorder->pause());
+            } else if (!s.paused && recorder->paused()) {
+                ASSERT_TRUE(recorder->play());
+            }
+            ASSERT_TRUE(recorder->seek(s.to, false));
+            EXPECT_EQ(recorder->paused(), s.paused);
+            const double now = theSimulationClock->getTime();
+            ASSERT_NEAR(now, s.to, 1e-6);
+            const Poses p = posesNow();
+            // Within the 22-bit position's grain.
+            EXPECT_NEAR(p.east.x, 200.0 * now, 3.0);
+            EXPECT_NEAR(p.north.y, northAt(now), 3.0);
+            EXPECT_NEAR(p.north.x, 0.0, 3.0);
+            if (pass == 0) {
+                first.push_back(p);
+            } else {
+                // The same steps give the same poses, to the bit.
+                const Poses& q = first[size_t(&s - steps)];
+                EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0);
+            }
+        }
+    }
 }
 
 TEST_F(Harness, SaveAsSplicesTheReRecordedCameraSegment) {
