@@ -33,6 +33,7 @@ constexpr int kMissionStartEvent = GameEvent::MissionStart;
 constexpr int kResumeEvent = GameEvent::ResumeSimulation;
 constexpr int kStartMarker = 0;
 constexpr const char* kRecordingFile = "resource\\recorder\\lastMission.rec";
+constexpr double kRecentEventSeconds = 3.0;
 constexpr int kRadarSam = 8;
 
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
@@ -364,13 +365,32 @@ bool PlayerSwitcher::listMapObjects(AircraftInfo* records, int& count) {
     int listed = 0;
     if (theMissionLoader)
         for (const auto& [id, e] : theMissionLoader->missionEntities()) {
-            if (!e || !e->descriptor() || !e->status()) continue;
+            if (!e || !e->descriptor() || !e->status() || !e->status()->shownOnMaps()) continue;
             if (records && listed < max) {
                 if (fillInfo(e, &records[listed])) ++listed;
             } else {
                 ++listed;
             }
         }
+    if (theMissionLoader && records) {
+        // A parachute or an explosion is shown for the 3 s after it happened, in its own icon.
+        const double since = now() - kRecentEventSeconds;
+        const auto& entities = theMissionLoader->missionEntities();
+        for (const int kind : {MissionLoader::kParachuteEvent, MissionLoader::kExplosionEvent}) {
+            const auto& icons = kind == MissionLoader::kParachuteEvent ? _parachuterIcons : _explosionIcons;
+            for (const MissionLoader::RecentEvent& event : theMissionLoader->recentEvents()) {
+                if (event.time < since) break;
+                if (event.kind != kind || listed >= max) continue;
+                const auto it = entities.find(event.entity);
+                AircraftInfo& r = records[listed];
+                if (it == entities.end() || !fillInfo(it->second, &r)) continue;
+                // The icons are held Blue, Green, Red and the map draws sideClass 0 as Blue, 1 as
+                // Red, 2 as Green: each side takes its own icon (Blue's explosion has no Green one).
+                r.iconName = r.sideClass == 0 ? icons[0] : r.sideClass == 1 ? icons[2] : icons[1];
+                ++listed;
+            }
+        }
+    }
     count = listed;
     return records ? max >= listed : false;
 }

@@ -294,6 +294,7 @@ void MStatus::finishDestruction() {
         if (simRunning()) sc::stopMotion(_owner, t);
         if (theSimEffectManager) theSimEffectManager->createExplosion(_owner, _lastPose, 0);
     }
+    if (theMissionLoader) theMissionLoader->addRecentEvent(MissionLoader::kExplosionEvent, _owner, now());
     updateVisualState();
     sc::stopEngineSound(_owner);
     if (isPlayer() && theSpeechManager)

@@ -78,6 +78,10 @@ public:
     int kills() const { return _kills; }
     // The counters a player's machine reported (the game's score message).
     void setScoreCounters(int kills, int deaths) { _kills = kills, _deaths = deaths; }
+    // Whether the map screens list the entity among the mission's objects (an ejection's canopy
+    // and pilot are shown through the mission's recent events instead).
+    bool shownOnMaps() const { return _shownOnMaps != 0; }
+    void setShownOnMaps(bool on) { _shownOnMaps = on ? 1 : 0; }
     int rwrAppearanceMode() const { return _rwrMode; }
     void setRwrAppearanceMode(int mode) { _rwrMode = mode; }
     int passFailTerms() const { return _word2; }
@@ -135,6 +139,7 @@ private:
     Vec3 _vector{0.0f, 1.0f, 0.0f};
     uint32_t _smoke = 0;
     uint8_t _ejected = 0;
+    uint8_t _shownOnMaps = 1;
 };
 
 // The two score counters of a quick mission (friendly and enemy losses).

@@ -260,6 +260,7 @@ CEntity* EjectionManager::createPiece(CEntity* aircraft, int code, int index, bo
         d.passFailTerms = 2;
         piece = theMissionLoader ? theMissionLoader->createEntity(d) : nullptr;
         if (!piece) return nullptr;
+        if (piece->status()) piece->status()->setShownOnMaps(false);
         slot = idOf(piece);
     }
     const Vec3 velocity = aircraft->motion()->getVelocity(SimTime(t));
@@ -273,6 +274,8 @@ CEntity* EjectionManager::createPiece(CEntity* aircraft, int code, int index, bo
         }
         m->switchMotionAt(SimTime(t), Pose(world, at.angles), velocity);
     }
+    // The map shows a pilot's parachute for a moment when his seat fires and when it opens.
+    if (!canopy && theMissionLoader) theMissionLoader->addRecentEvent(MissionLoader::kParachuteEvent, piece, t);
     if (piece->shape()) piece->shape()->update(t, 1);
     if (theSimObjectIndex) theSimObjectIndex->add(piece, t);
     if (piece->visualSettings()) piece->visualSettings()->show();
@@ -346,6 +349,7 @@ void EjectionManager::openParachute(CEntity* aircraft, int index) {
         params->setParams(pose, v);
     }
     m->switchMotionAt(SimTime(t), Pose(p, EulerAngles(Angle(0.0f), Angle(0.0f), Angle(-1.5707964f))), Vec3(0, 0, -100.0f));
+    if (theMissionLoader) theMissionLoader->addRecentEvent(MissionLoader::kParachuteEvent, pilot, t);
     if (_playerEjecting && index == 0 && m->currentMotion()) {
         cancel(_jumpEventId);
         _jumpEventId = schedule(new JumpToTacticalDisplayEvent(playerEntity, _windVoice),

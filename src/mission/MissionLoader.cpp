@@ -105,6 +105,13 @@ Path* MissionLoader::findPath(const std::string& name) const {
     return it == _paths.end() ? nullptr : it->second;
 }
 
+void MissionLoader::addRecentEvent(int kind, const CEntity* entity, double time) {
+    if (!entity || !entity->descriptor()) return;
+    while (!_recentEvents.empty() && _recentEvents.front().time > time) _recentEvents.pop_front();
+    _recentEvents.push_front(RecentEvent{time, kind, entity->descriptor()->id});
+    if (_recentEvents.size() > kMaxRecentEvents) _recentEvents.pop_back();
+}
+
 std::string MissionLoader::missionsDirectory() {
     const std::string cwd = plat::sys::workingDir();
     const std::string value = readSimSettingString("Scenario", "MissionsDirectory", "missions", 0);

@@ -6,6 +6,7 @@
 // MissionLoaderDatabases.cpp (databases and the mission read), MissionLoaderCatalogues.cpp
 // (models, base objects, weapons, paths), MissionLoaderSide.cpp (side, weather, start).
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -294,6 +295,18 @@ public:
     const std::map<int32_t, ScenarioEvent*>& scenarioEvents() const { return _scenarioEvents; }
     const std::unordered_map<EntityId, CEntity*, EntityIdHash>& missionEntities() const { return _missionEntities; }
     Path* findPath(const std::string& name) const;
+    // What the map shows for a moment after it happened: a pilot's parachute, an explosion.
+    enum RecentEventKind { kParachuteEvent = 6, kExplosionEvent = 7 };
+    struct RecentEvent {
+        double time = 0.0;
+        int kind = 0;
+        EntityId entity;
+    };
+    // Newest first. Readers walk back from the front and stop at the first event older than they
+    // want, so an event timed before the newest (a replay sought backward) drops the later ones.
+    void addRecentEvent(int kind, const CEntity* entity, double time);
+    const std::deque<RecentEvent>& recentEvents() const { return _recentEvents; }
+    static constexpr size_t kMaxRecentEvents = 64;
     // The entity rows by name of the last entity step (first row of a name).
     const std::map<std::string, int32_t, NoCaseLess>& entityRows() const { return _entityRows; }
 
@@ -385,6 +398,7 @@ private:
     std::map<std::string, int32_t, NoCaseLess> _colors;
     std::map<std::string, int32_t, NoCaseLess> _graphicReps;
     std::unordered_map<EntityId, CEntity*, EntityIdHash> _missionEntities;
+    std::deque<RecentEvent> _recentEvents;
     double _startTimeOfDay = 0.0;
     double _missionTimeOfDay = kNoon;
     std::string _soundDirectory;

@@ -187,6 +187,7 @@ void MissionLoader::unloadMission() {
     if (_missionLoaded) _resourceManager.settleMission();
     if (_loadouts) _loadouts->reset();
     _missionEntities.clear();
+    _recentEvents.clear();
     clearBaseObjects();
     clearWeaponExtensions();
     clearCockpitSharedData();
@@ -217,6 +218,7 @@ void MissionLoader::clearMissionObjects() {
     clearActions();
     clearScenarioEvents();
     _missionEntities.clear();
+    _recentEvents.clear();
     clearPaths();
     _colors.clear();
     _entityRows.clear();

@@ -8,6 +8,8 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
+#include "MBrain/FormationsManager.h"
+#include "MBrain/PlayerSwitcher.h"
 #include "MMotion/CMParachuteMotion.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
@@ -17,6 +19,7 @@
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
+#include "mission/MissionLoader.h"
 #include "mission/MissionTestFixture.h"
 #include "visuals/AircraftArticulation.h"
 #include "visuals/EntityArticulation.h"
@@ -42,9 +45,14 @@ class Ejection : public MissionTest {
 protected:
     void SetUp() override {
         tree.tables["simulation/BaseObject"] =
-            rows({"Name|ObjectType|ObjectSubType|NormalGraphicRepPtr|BoundingCubeLength|Fuel|Collidable|Vulnerability",
-                  "Thing|Building|SubBuilding|RepA|0|0|1|7", "Jet|ControlledAircraft|F16|RepB|15|8000|1|3",
-                  "Canopy|Parachute|None|RepA|2|0|0|1", "Parachuter|Parachute|None|RepA|3|0|0|1"});
+            rows({"Name|ObjectType|ObjectSubType|NormalGraphicRepPtr|BoundingCubeLength|Fuel|Collidable|Vulnerability|"
+                  "BlueIconFileName|GreenIconFileName|RedIconFileName",
+                  "Thing|Building|SubBuilding|RepA|0|0|1|7|b.bmp|g.bmp|r.bmp",
+                  "Jet|ControlledAircraft|F16|RepB|15|8000|1|3|jetB.bmp|jetG.bmp|jetR.bmp",
+                  "Canopy|Parachute|None|RepA|2|0|0|1|canB.bmp|canG.bmp|canR.bmp",
+                  "Parachuter|Parachute|None|RepA|3|0|0|1|chuteB.bmp|chuteG.bmp|chuteR.bmp"});
+        tree.tables["missions/M1/MissionSide"] =
+            rows({"Side|AircraftToStart|ExplodeIconFileName", "Blue|Austin1|boomB.bmp", "Red||boomR.bmp"});
         tree.tables["missions/M1/Entity"] =
             rows({"Name|BaseObjectPtr|X|Y|Z|Heading|Side|BrainControlled|PlayerControllable",
                   "Austin1|Jet|1000|2000|3000|0|Blue|0|1", "Viper|Jet|5000|2000|3000|0|Blue|1|0"});
@@ -256,6 +264,58 @@ TEST_F(Ejection, RemoveAllTwiceAndADestroyMidSequenceLeaveNothingBehind) {
     EXPECT_LT(handler->pendingCount(), pending);
     runTo(now() + 15.0);
     EXPECT_EQ(EjectionManager::existing(), nullptr);
+}
+
+// The map's object list after the aircraft, the rows of recent parachutes and explosions: each
+// for the 3 s after the seat fires, the parachute opens or the entity is destroyed.
+TEST_F(Ejection, TheMapListsAParachuteAndAnExplosionForThreeSeconds) {
+    ASSERT_NE(theFormationsManager, nullptr);
+    PlayerSwitcher& switcher = theFormationsManager->getPlayerSwitcher();
+    auto rowsOf = [&](const char* icon, const CEntity* e) {
+        std::vector<AircraftInfo> records(32);
+        int n = int(records.size());
+        EXPECT_TRUE(switcher.listMapObjects(records.data(), n));
+        int found = 0;
+        for (int i = 0; i < n; ++i)
+            found += records[size_t(i)].iconName == icon && records[size_t(i)].packedId == int(e->descriptor()->id.packed());
+        return found;
+    };
+    place(player, 3000.0f);
+    EjectionManager& m = EjectionManager::instance();
+    const double t0 = now();
+    m.eject(player);
+    runTo(t0 + 1.01);
+    CEntity* pilot = find(m.recordOf(player).parachuter[0]);
+    ASSERT_NE(pilot, nullptr);
+    // A parachuter belongs to no side (side 0): the Green icon.
+    EXPECT_EQ(rowsOf("chuteG.bmp", pilot), 1);
+    runTo(t0 + 4.2);
+    EXPECT_EQ(rowsOf("chuteG.bmp", pilot), 0);
+    runTo(t0 + 7.6);  // the parachute opens
+    EXPECT_EQ(rowsOf("chuteG.bmp", pilot), 1);
+
+    // The wingman destroyed: his explosion in Blue's icon, then gone; his aircraft stays listed.
+    wing->status()->applyDamage(1.0f, MStatus::KILLED, nullEntityId);
+    EXPECT_EQ(rowsOf("boomB.bmp", wing), 1);
+    EXPECT_EQ(rowsOf("jetB.bmp", wing), 1);
+    runTo(now() + 3.1);
+    EXPECT_EQ(rowsOf("boomB.bmp", wing), 0);
+
+    // Counting only, and an array too small for the events: the events are not counted.
+    int all = 0;
+    EXPECT_FALSE(switcher.listMapObjects(nullptr, all));
+    wing->status()->applyDamage(1.0f, MStatus::KILLED, nullEntityId);  // killed already: nothing new
+    EXPECT_EQ(rowsOf("boomB.bmp", wing), 0);
+    std::vector<AircraftInfo> exact(static_cast<size_t>(all));
+    int n = all;
+    player->status()->applyDamage(1.0f, MStatus::KILLED, nullEntityId);
+    EXPECT_TRUE(switcher.listMapObjects(exact.data(), n));
+    EXPECT_EQ(n, all);
+    EXPECT_EQ(rowsOf("boomB.bmp", player), 1);
+
+    // A new mission starts with an empty list.
+    theMissionLoader->unloadMission();
+    EXPECT_TRUE(theMissionLoader->recentEvents().empty());
 }
 
 TEST_F(Ejection, PlaybackRestoresTheAircraft) {
