@@ -164,3 +164,48 @@ TEST(SampleMissions, NothingStartsWithinItsReachDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only a briefing's first "<header>" takes the pilot's rank and name: a second would show the
+// mark itself to the player.
+TEST(SampleBriefings, EachHasAtMostOneHeaderMark) {
+    int briefings = 0;
+    for (const auto& entry : fs::directory_iterator(std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs")) {
+        if (entry.path().extension() != ".rtf") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t marks = 0;
+        for (size_t at = rtf.find("<header>"); at != std::string::npos; at = rtf.find("<header>", at + 1)) ++marks;
+        EXPECT_LE(marks, 1u) << entry.path();
+        ++briefings;
+    }
+    EXPECT_GT(briefings, 0);
+}
+
+// Each rank's picture name, as the career records give it, has the three pictures the screens
+// derive from it: the dossier's own file, the pilot panel's ".bm1" and the ranks panel's
+// "PRRanks.bmp", all in the resource folder the image recipes fill.
+TEST(SampleRanks, EachRankHasThePicturesItsScreensLoad) {
+    std::set<std::string> pictures;
+    for (const auto& entry : fs::directory_iterator(std::string(VEXA_SOURCE_DIR) + "/data/images")) {
+        if (entry.path().extension() != ".img") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string keyword, name;
+            if (words >> keyword >> name && keyword == "picture") pictures.insert(name);
+        }
+    }
+    const std::vector<Row> ranks = readTsv(kTables + "admin/RankEnum.tsv");
+    ASSERT_FALSE(ranks.empty());
+    for (const Row& rank : ranks) {
+        const std::string icon = rank.at("IconFileName");
+        ASSERT_GT(icon.size(), 4u) << rank.at("Name");
+        const std::string base = icon.substr(0, icon.size() - 4);
+        for (const std::string& file : {icon, base + ".bm1", base + "PRRanks.bmp"})
+            EXPECT_EQ(pictures.count("Resource\\" + file), 1u) << rank.at("Name") << ": " << file;
+    }
+}
+
+}  // namespace

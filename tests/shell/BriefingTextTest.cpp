@@ -473,7 +473,9 @@ TEST_F(BriefingViews, TheSampleBriefingInItsTextPane) {
     BriefingLinkView& v = pane.view();
     EXPECT_EQ(ui::getId(v.window()), BriefingTextPane::kViewId);
     EXPECT_EQ(v.text().rfind("Pilot: 2nd Lt Maverick\n", 0), 0u) << v.text();
-    EXPECT_NE(v.text().find("Signed: <header>"), std::string::npos);
+    // The pilot's rank and name fill the one mark; no mark is left for the player to read.
+    EXPECT_EQ(v.text().find("<header>"), std::string::npos) << v.text();
+    EXPECT_NE(v.text().find("Signed: Operations, Nellis"), std::string::npos);
     Requests owner(main);
     v.setOwnerWindow(owner.window);
     for (const char* words : {"Falcon", "one", "Losing"}) {
