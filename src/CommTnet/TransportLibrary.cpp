@@ -771,6 +771,10 @@ void TransportLibrary::hostFrame(SocketSlot& slot, const uint8_t* f, int n) {
         if (_starting) refuse = hs::kStarting;
         else if (_playerCount >= 16) refuse = hs::kFull;
         else if (std::strcmp(req.game, _gameName) != 0) refuse = hs::kOtherGame;
+        // A session its communication object has closed (the +100 of its state value) is told
+        // so here: taken in, the joiner would meet every player before the host turned it
+        // away, and count itself in a session nobody answers it in.
+        else if (_stateValue >= 100 && slot.player < 0) refuse = hs::kRejected;
         else if (slot.player >= 0) return;
         else {
             for (int i = 0; i < 16 && !refuse; ++i)

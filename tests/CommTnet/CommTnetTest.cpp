@@ -399,8 +399,10 @@ TEST(CommTnet, AJoinByAddressTheHostRefusesIsReportedWithItsReason) {
         const char* name;  // the joiner's transport name (nullptr: its own)
         int refusal;
         const char* words;
+        bool closed = false;  // the host has closed its session to newcomers
     } cases[] = {{"XXX1", nullptr, 8, "another game"},
                  {nullptr, "Friday", 10, "has this machine's name"},
+                 {nullptr, nullptr, 3, "closed to new players", true},
                  {nullptr, nullptr, 0, nullptr}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.refusal);
@@ -412,6 +414,7 @@ TEST(CommTnet, AJoinByAddressTheHostRefusesIsReportedWithItsReason) {
         ASSERT_TRUE(host->init(3));
         host->setSessionName("Friday");
         ASSERT_TRUE(host->hostSession());
+        if (k.closed) host->closeSession();
         ASSERT_TRUE(joiner->init(3));
         if (k.game) joiner->library().setJoinGameName(k.game);
         if (k.name) joiner->library().setOwnName(k.name);

@@ -148,6 +148,35 @@ TEST_F(Handshake, RefusalsCloseTheJoiner) {
     }
 }
 
+// Once the host has closed its session to newcomers (its state value carries the +100 of a
+// closed session), a late joiner is refused before it is taken into the mesh: nobody lists it,
+// it learns why, and a request it repeats is refused the same.
+TEST_F(Handshake, AClosedSessionInPlayRefusesALateJoinerBeforeAnyoneMeetsIt) {
+    Node host(20, "Friday"), a(21, "_gH0pP000001");
+    ASSERT_GT(host.lib->masterInit(host.block, "VXA2"), 0);
+    ASSERT_GE(a.lib->slaveInit(a.block, at(20), "127.0.0.20", 20), 0);
+    ASSERT_TRUE(pumpUntil({&host, &a}, [&] { return a.has(MPE_PLAYER_CONNECTED); }));
+    host.lib->startGame();
+    ASSERT_TRUE(pumpUntil({&host, &a}, [&] { return a.has(MPE_PLAY_GAME) && host.meshed(2) && a.meshed(2); }));
+    host.lib->setStateValue(102);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Node d(24, "_gH0pP000004");
+        ASSERT_GE(d.lib->slaveInit(d.block, at(20), "127.0.0.20", 20), 0);
+        EXPECT_TRUE(pumpUntil({&host, &a, &d}, [&] { return d.has(MPE_ERROR, 3); })) << attempt;
+        // Time for anything that would follow an acceptance to arrive.
+        pumpUntil({&host, &a, &d}, [] { return false; }, 200);
+        EXPECT_TRUE(d.joined.empty()) << attempt;
+        EXPECT_FALSE(d.lib->inPlay()) << attempt;
+        EXPECT_EQ(host.present(), 2) << attempt;
+        EXPECT_EQ(a.present(), 2) << attempt;
+    }
+    // The game goes on between the two who are in it.
+    const uint8_t unit[] = {3, 1, 2, 3};
+    ASSERT_EQ(host.lib->sendToPlayer(1, unit, 4), 4);
+    ASSERT_TRUE(host.lib->flushPlayer(1));
+    EXPECT_TRUE(pumpUntil({&host, &a}, [&] { return a.lib->peekByte(0) >= 0; }));
+}
+
 TEST_F(Handshake, AHelloMayNotTakeAnotherPlayersPlace) {
     Node host(20, "Friday"), a(21, "_gH0pP000001");
     ASSERT_GT(host.lib->masterInit(host.block, "VXA2"), 0);
