@@ -11,7 +11,9 @@
 #include "Projects/Objects/OBJECTSLAYER/ModelFrame.h"
 #include "RendererTestSupport.h"
 #include "platform/fs.h"
+#include "platform/crt.h"
 #include "platform/le.h"
+#include "platform/video/recording.h"
 
 namespace {
 
@@ -210,6 +212,63 @@ TEST_F(CoverTest, MovingOneCellEastKeepsSixCellsAndBuildsThree) {
     ground.lift = 5;
     m->draw(camera, ground, offset);
     EXPECT_FLOAT_EQ(m->field(m->cell(1, 2)[0]).height, 15.0f);
+}
+
+
+// A manager that drew the frames before sends, for each frame, what a manager drawing that frame
+// first sends: the fade of the far instances, the models' colour and the world origin are the
+// frame's own, not those the instances were last sent with.
+TEST_F(CoverTest, EachFrameSendsItsOwnFadeColourAndOrigin) {
+    settings("Density0=20\r\nGroup0=0 1 2\r\n");
+    fields(fieldRecord(3000, 3000, 300, 0) + fieldRecord(3400, 3200, 200, 0));
+    plat::d3d::Device* dev = CLDevice::device();
+    ASSERT_NE(dev, nullptr);
+    plat::d3d::keepRecordedVertices(true);
+    struct Off {
+        ~Off() { plat::d3d::keepRecordedVertices(false); }
+    } off_;
+    CLDeviceCamera camera;
+    camera.setViewportRect(0, 0, 640, 480);
+    camera.setFieldOfView(1.5f);
+    camera.setFarDistance(30000);
+    const struct {
+        float height;  // above 4000 m the instances fade
+        uint32_t colour;
+        float offset[2];
+    } frames[] = {{2500, 0xFFFFFFFFu, {0, 0}},    {2500, 0xFFFFFFFFu, {0, 0}}, {4600, 0xFFFFFFFFu, {0, 0}},
+                  {5200, 0xFFFFFFFFu, {0, 0}},    {5200, 0xFF406080u, {0, 0}}, {5200, 0xFF406080u, {30, -20}},
+                  {2500, 0xFF406080u, {30, -20}}, {2500, 0xFFFFFFFFu, {0, 0}}};
+    auto drawn = [&](CLTCoverMgr& m, const auto& f) {
+        theRenderOptions.groundColour = f.colour;
+        camera.setCameraPose(3000 + f.offset[0], 3000 + f.offset[1], f.height, 90, 0, 0);
+        camera.updateViewportValues();
+        plat::d3d::clearRecorded();
+        dev->beginScene();
+        m.update(camera, ground, f.offset);
+        m.draw(camera, ground, f.offset);
+        dev->endScene();
+        std::vector<plat::d3d::RecordedVertex> all;
+        for (const auto& d : plat::d3d::recordedDraws()) all.insert(all.end(), d.begin(), d.end());
+        return all;
+    };
+    auto same = [](const std::vector<plat::d3d::RecordedVertex>& a, const std::vector<plat::d3d::RecordedVertex>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+    };
+    plat::crt::srand(5);
+    auto kept = load();
+    uint32_t alphas = 0;
+    for (const auto& f : frames) {
+        const std::vector<plat::d3d::RecordedVertex> again = drawn(*kept, f);
+        plat::crt::srand(5);
+        auto fresh = load();
+        const std::vector<plat::d3d::RecordedVertex> first = drawn(*fresh, f);
+        ASSERT_FALSE(first.empty()) << f.height;
+        EXPECT_TRUE(same(again, first)) << f.height << " " << std::hex << f.colour << " " << f.offset[0];
+        for (const auto& v : first) alphas |= 1u << (v.diffuse >> 29);
+    }
+    // The frames above 4000 m did fade: alphas below 224 were sent as well as full ones.
+    EXPECT_TRUE(alphas & 0x80u);
+    EXPECT_TRUE(alphas & 0x7Fu);
 }
 
 }  // namespace

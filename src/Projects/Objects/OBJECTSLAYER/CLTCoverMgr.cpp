@@ -273,6 +273,7 @@ void CLTCoverMgr::freeInstances(int cellId) {
         CoverField& f = _fields[size_t(i)];
         f.instances.clear();
         f.instances.shrink_to_fit();
+        f.sent.clear();
         f.built = false;
         f.count = 0;
     }
@@ -334,6 +335,7 @@ void CLTCoverMgr::releaseInstances() {
     for (CoverField& f : _fields) {
         f.instances.clear();
         f.instances.shrink_to_fit();
+        f.sent.clear();
         f.built = false;
         f.count = 0;
     }
@@ -342,6 +344,7 @@ void CLTCoverMgr::releaseInstances() {
 void CLTCoverMgr::setColorSubtypeElements() {
     const RenderOptions& o = theRenderOptions;
     const uint32_t colour = o.monochrome ? 0xFF00DC00u : o.groundColour;
+    _colour = colour;
     for (ModelFrame* m : _types) {
         if (!m) continue;
         if (m->groups.empty()) {
@@ -392,44 +395,75 @@ void CLTCoverMgr::drawField(CoverField& f, const CLDeviceCamera& camera, CLTerra
     }
     // The instances of a field go to the device together: they share the one cover texture and
     // every state, and differ only in their vertices (positions and faded alpha).
-    plat::d3d::Device* dev = CLDevice::device();
-    _work.clear();
-    _workIndices.clear();
-    auto flush = [&] {
-        if (dev && !_workIndices.empty())
-            dev->drawIndexedPrimitive(plat::d3d::D3DPT_TRIANGLELIST, plat::d3d::D3DFVF_LVERTEX, _work.data(),
-                                      uint32_t(_work.size()), _workIndices.data(), uint32_t(_workIndices.size()), 0);
-        _work.clear();
-        _workIndices.clear();
-    };
-    for (const CoverInstance& i : f.instances) {
+    constexpr uint16_t kHidden = 0xFFFF;
+    _fade.resize(f.instances.size());
+    for (size_t n = 0; n < f.instances.size(); ++n) {
+        const CoverInstance& i = f.instances[n];
+        _fade[n] = kHidden;
         const float x = i.x + offset[0], z = i.z + offset[1];
         const float depth = camera.getViewDepth(x, z, i.y);
         if (depth < camera.nearDistance() || depth > kDrawRange) continue;
         if (!camera.projectPoint(x, z, i.y).visible || !i.model || i.model->groups.empty()) continue;
         const FrameGroup& g = i.model->groups.front();
         if (g.coloured.empty() || g.indices.empty() || g.coloured.size() > 65535) continue;
-        const uint32_t alpha =
-            depth < kFadeStart ? 255u : uint32_t(std::max(0.0f, std::nearbyint(255.0f - (depth - kFadeStart) * 0.1275f - 0.5f)));
-        if (_work.size() + g.coloured.size() > 65535) flush();  // the indices are 16-bit
-        const uint16_t base = uint16_t(_work.size());
-        // Sized once, then written in place: the buffers keep their room from frame to frame.
-        _work.resize(_work.size() + g.coloured.size());
-        plat::d3d::LVertex* out = _work.data() + base;
-        const uint32_t a = alpha << 24;
-        for (const plat::d3d::LVertex& src : g.coloured) {
-            // Renderer axes: x east, y up, z north.
-            *out = src;
-            out->x += x, out->y += i.y, out->z += z;
-            out->diffuse = (src.diffuse & 0x00FFFFFFu) | a;
-            ++out;
-        }
-        const size_t at = _workIndices.size();
-        _workIndices.resize(at + g.indices.size());
-        uint16_t* idx = _workIndices.data() + at;
-        for (uint16_t k : g.indices) *idx++ = uint16_t(base + k);
-        ++_drawn;
-        CLDevice::primitivesDrawn += int(g.indices.size());
+        _fade[n] = uint16_t(
+            depth < kFadeStart ? 255u : uint32_t(std::max(0.0f, std::nearbyint(255.0f - (depth - kFadeStart) * 0.1275f - 0.5f))));
     }
-    flush();
+    CoverFieldSent& sent = f.sent;
+    if (!sent.valid || sent.offset[0] != offset[0] || sent.offset[1] != offset[1] || sent.colour != _colour ||
+        sent.fade != _fade || sent.instances != f.instances) {
+        sent.valid = true;
+        sent.offset[0] = offset[0], sent.offset[1] = offset[1];
+        sent.colour = _colour;
+        sent.fade = _fade;
+        sent.instances = f.instances;
+        sent.vertices.clear();
+        sent.indices.clear();
+        sent.cuts.clear();
+        sent.drawn = sent.primitives = 0;
+        size_t first = 0;  // the current draw's first vertex: the indices are 16-bit
+        for (size_t n = 0; n < f.instances.size(); ++n) {
+            if (_fade[n] == kHidden) continue;
+            const CoverInstance& i = f.instances[n];
+            const FrameGroup& g = i.model->groups.front();
+            if (sent.vertices.size() - first + g.coloured.size() > 65535) {
+                sent.cuts.push_back(uint32_t(sent.vertices.size()));
+                sent.cuts.push_back(uint32_t(sent.indices.size()));
+                first = sent.vertices.size();
+            }
+            const float x = i.x + offset[0], z = i.z + offset[1];
+            const uint16_t base = uint16_t(sent.vertices.size() - first);
+            const size_t at = sent.vertices.size();
+            sent.vertices.resize(at + g.coloured.size());
+            plat::d3d::LVertex* out = sent.vertices.data() + at;
+            const uint32_t a = uint32_t(_fade[n]) << 24;
+            for (const plat::d3d::LVertex& src : g.coloured) {
+                // Renderer axes: x east, y up, z north.
+                *out = src;
+                out->x += x, out->y += i.y, out->z += z;
+                out->diffuse = (src.diffuse & 0x00FFFFFFu) | a;
+                ++out;
+            }
+            const size_t ia = sent.indices.size();
+            sent.indices.resize(ia + g.indices.size());
+            uint16_t* idx = sent.indices.data() + ia;
+            for (uint16_t k : g.indices) *idx++ = uint16_t(base + k);
+            ++sent.drawn;
+            sent.primitives += int(g.indices.size());
+        }
+        sent.cuts.push_back(uint32_t(sent.vertices.size()));
+        sent.cuts.push_back(uint32_t(sent.indices.size()));
+    }
+    _drawn += sent.drawn;
+    CLDevice::primitivesDrawn += sent.primitives;
+    plat::d3d::Device* dev = CLDevice::device();
+    if (!dev) return;
+    uint32_t v0 = 0, i0 = 0;
+    for (size_t c = 0; c + 1 < sent.cuts.size(); c += 2) {
+        const uint32_t v1 = sent.cuts[c], i1 = sent.cuts[c + 1];
+        if (i1 > i0)
+            dev->drawIndexedPrimitive(plat::d3d::D3DPT_TRIANGLELIST, plat::d3d::D3DFVF_LVERTEX, sent.vertices.data() + v0,
+                                      v1 - v0, sent.indices.data() + i0, i1 - i0, 0);
+        v0 = v1, i0 = i1;
+    }
 }

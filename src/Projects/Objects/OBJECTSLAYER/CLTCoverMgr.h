@@ -19,6 +19,26 @@ struct ModelFrame;
 struct CoverInstance {
     float x = 0, z = 0, y = 0;
     ModelFrame* model = nullptr;
+    bool operator==(const CoverInstance&) const = default;
+};
+
+// What a field last sent to the device. A frame that would send the same (the same instances
+// seen at the same fade, the same colour and origin) sends these again instead of copying every
+// vertex of every instance anew: nearly all the cover's time went to those copies.
+struct CoverFieldSent {
+    bool valid = false;
+    float offset[2] = {0, 0};
+    uint32_t colour = 0;
+    std::vector<CoverInstance> instances;
+    std::vector<uint16_t> fade;  // per instance: its alpha, or kHidden
+    std::vector<plat::d3d::LVertex> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> cuts;  // vertex end, index end of each draw
+    int drawn = 0, primitives = 0;
+    void clear() {
+        valid = false;
+        instances = {}, fade = {}, vertices = {}, indices = {}, cuts = {};
+    }
 };
 
 struct CoverField {
@@ -32,6 +52,7 @@ struct CoverField {
     uint16_t radius = 0;
     uint16_t count = 0;
     int cursor = 0;  // the next model of the group's cycle
+    CoverFieldSent sent;
 };
 
 class CLTCoverMgr {
@@ -108,7 +129,7 @@ private:
     std::vector<std::vector<int>> _cells;
     int _visible[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     int _row = -1, _col = -1;
-    std::vector<plat::d3d::LVertex> _work;
-    std::vector<uint16_t> _workIndices;
+    std::vector<uint16_t> _fade;  // this frame's per instance, compared with the field's last
+    uint32_t _colour = 0;          // the cover models' colour this frame
     int _drawn = 0;
 };
