@@ -407,6 +407,8 @@ bool CDirectInput::readAxes() {
 
 int CDirectInput::update() {
     ++_polls;
+    // The bindings may have changed since the last pass (the controls screen, a key-map file).
+    _buttonActionsRead = false;
     if (_active && _created) {
         // The pass's own records: a flush from inside one of its dispatches (pause, a message
         // box) runs a pass of its own, which must not overwrite these.
@@ -442,6 +444,7 @@ int CDirectInput::update() {
         for (int i = 0; i < count; ++i) {
             const PassRecord& p = records[i];
             const bool pressed = (p.data & 0x80) != 0;
+            if (p.kind == kJoystickKind && !isButton(p.offset)) continue;  // the axes were read whole
             bool duplicate = false;
             for (int h = _heldHead; h >= 0; h = _held[h].next)
                 if (_held[h].kind == p.kind && _held[h].offset == p.offset && _held[h].data == p.data) duplicate = true;
@@ -554,13 +557,25 @@ void CDirectInput::dispatchKeyEvent(bool pressed, const Held& record, uint8_t ma
 void CDirectInput::dispatchButtonEvent(uint32_t data, uint32_t button) {
     if (!foreground()) return;
     sendButton(data, button);
-    for (const ActionRecord& a : theGameOptions().actions) {
-        if (a.joystick != int32_t(button)) continue;
-        const int code = data ? a.pressCode : a.releaseCode;
-        if (code == 0) return;
-        send(uint32_t(code), data ? a.pressLow : a.releaseLow, data ? a.pressHigh : a.releaseHigh);
-        return;
+    const ActionRecord* actions = theGameOptions().actions;
+    const ActionRecord* found = nullptr;
+    if (button < uint32_t(kButtonSlots)) {
+        if (!_buttonActionsRead) {
+            std::fill(std::begin(_buttonAction), std::end(_buttonAction), int16_t(-1));
+            for (int i = GameOptionsRecord::kActionCount - 1; i >= 0; --i)
+                if (actions[i].joystick >= 0 && actions[i].joystick < kButtonSlots)
+                    _buttonAction[actions[i].joystick] = int16_t(i);
+            _buttonActionsRead = true;
+        }
+        if (_buttonAction[button] >= 0) found = &actions[_buttonAction[button]];
+    } else {
+        for (int i = 0; i < GameOptionsRecord::kActionCount && !found; ++i)
+            if (actions[i].joystick == int32_t(button)) found = &actions[i];
     }
+    if (!found) return;
+    const int code = data ? found->pressCode : found->releaseCode;
+    if (code == 0) return;
+    send(uint32_t(code), data ? found->pressLow : found->releaseLow, data ? found->pressHigh : found->releaseHigh);
 }
 
 void CDirectInput::flushInput(int dispatch) {

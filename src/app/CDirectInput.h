@@ -177,6 +177,11 @@ private:
     uint8_t _modifiers = 0;
     int _keyStickX = 0, _keyStickY = 0, _half1 = 0, _half2 = 0;
     int _polls = 0, _flushCount = 0;
+    // The first action bound to each joystick button, looked up once a pass: finding it among
+    // the 181 actions for every button event was half of a pass's time in a burst.
+    static constexpr int kButtonSlots = 128;
+    int16_t _buttonAction[kButtonSlots] = {};
+    bool _buttonActionsRead = false;
     Sink _sink;
     std::function<bool()> _foreground;
 

@@ -452,6 +452,15 @@ TEST_F(Input, AMappedButtonSendsItsAction) {
     in::fake::setButton(0, 4, true);
     di->update();
     EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 69, 0, 0}}));
+    in::fake::setButton(0, 4, false);
+    di->update();
+    // Bound again between passes: the next pass takes the new button.
+    m.joystickEvent = 6;
+    PreferencesManager::instance().applyKeyMappings(&m, 1);
+    sent.clear();
+    in::fake::setButton(0, 6, true);
+    di->update();
+    EXPECT_EQ(inputs(), (std::vector<Sent>{{M, 69, 0, 0}}));
     PreferencesManager::instance().applyKeyMappings(nullptr, 0);
 }
 
