@@ -63,7 +63,7 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Full Screen Weapon MFD", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 37
     {"Display JTIDS or Tactical MFD", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 38
     {"Change Master Mode AA/AG/NAV", 104, 0, 0, 0, 0, 0, 0x32, 0x00, -1, 1},  // 39
-    {"Refueling Mode", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 40
+    {"Refueling Mode", 113, -1, 0, 0, 0, 0, 0x16, 0x00, -1, 1},  // 40
     {"Radar On/AA/AG", 41, 0, 0, 0, 0, 0, 0x13, 0x00, -1, 1},  // 41
     {"Toggle Radar Mode", 48, 0, 0, 0, 0, 0, 0x13, 0x22, -1, 1},  // 42
     {"Radar Standby", 49, 0, 0, 0, 0, 0, 0x13, 0x11, -1, 1},  // 43

@@ -173,10 +173,13 @@ bool MissionSoundsManager::deliverTankerMessage(CEntity* tanker, CEntity* receiv
     return true;
 }
 
-void MissionSoundsManager::playBoomerDirections(const Vec3& offset, CEntity*) {
+void MissionSoundsManager::playBoomerDirections(const Vec3& offset, CEntity* tanker) {
     _boomerOffset = offset;
     ++_boomerCalls;
-    record("BOOMER_DIRECTION_MESSAGE");
+    // The boom operator speaks from the tanker in the tanker's voice; the phrase's keyword reads
+    // the offset kept above.
+    const std::string tankerVoice = theFlightController ? theFlightController->refuelVoicePrefix() : std::string();
+    playPhrase("BOOMER_DIRECTION_MESSAGE", tanker, tankerVoice.c_str(), false, 0);
 }
 
 std::vector<std::string> MissionSoundsManager::phrases() const {

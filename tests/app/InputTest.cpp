@@ -108,6 +108,7 @@ TEST_F(Input, BuiltInKeysFlyTheJet) {
         {0x2B, false, {M, 148, 0, 0}},             // "\\": the in-flight menu
         {0x1A, false, {M, 23, 0, 1}},              // "[": trim down (the cockpit adds a degree)
         {0x1B, false, {M, 24, 0, 1}},              // "]": trim up
+        {0x16, false, {M, 113, -1, 0}},            // "U": the refuelling toggle (kind -1 keeps the pages)
         // The view keys post the cockpit's view switches; 115 would reach no one in flight.
         {in::dik::F1, false, {M, 35, 35, 0}},
         {in::dik::F1 + 1, false, {M, 114, 0, 0}},

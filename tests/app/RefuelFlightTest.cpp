@@ -1,8 +1,11 @@
 // Air refuelling end to end, on a real window: Tanker1 puts the player behind the tanker's
 // boom; the refuelling toggle (command 113) at t = 1 s brings the receiver to positioning
-// (stage 3) with the tanker dialogue so far, and the refuelling view shows the tanker.
+// (stage 3) with the tanker dialogue so far, and the refuelling view shows the tanker. The
+// autopilot then flies him into contact: the boom operator's directions are spoken, the fuel
+// flows, and at the break-away the player has his stick back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +54,7 @@ struct Shot {
 
 }  // namespace
 
-TEST(RefuelFlight, Tanker1ReachesPositioning) {
+TEST(RefuelFlight, Tanker1FlownToFuelTaken) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     const std::string root = prepareRun({"/f", "Tanker1.pms"});
     CSimApp app;
@@ -64,10 +67,14 @@ TEST(RefuelFlight, Tanker1ReachesPositioning) {
     double toggledAt = 0.0;
     std::string shot;
     int cameraType = -1;
+    float fuelAtToggle = 0.0f, fuelAtEnd = 0.0f;
+    int highestStage = 0;
+    bool controlAtEnd = false;
+    double contactAt = -1.0;
     const uint32_t began = plat::time::tickMs();
     const int code = ui::run([&](int count) {
         const bool more = app.OnIdle(count);
-        if (!theMainWindow || plat::time::tickMs() - began > 150000) {
+        if (!theMainWindow || plat::time::tickMs() - began > 400000) {
             if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
             return false;
         }
@@ -80,6 +87,7 @@ TEST(RefuelFlight, Tanker1ReachesPositioning) {
                 GameEventPayload none{0, 0};
                 theSimGameEventHandler->postGameEvent(113, &none);
                 toggledAt = t;
+                fuelAtToggle = playerCockpit->engine().getCachedLevel();
                 stage = 1;
             }
             break;
@@ -101,8 +109,24 @@ TEST(RefuelFlight, Tanker1ReachesPositioning) {
                 cameraType = theCameraManager ? theCameraManager->getCameraType(0) : -1;
                 ui::send(main, 1330, 151, 0);
                 shot = bridge.lastScreenshot();
-                ui::post(main, 1374, 0, 0);
                 stage = 3;
+            }
+            break;
+        case 3:
+            // Contact, transfer and the break-away, flown by the refuelling formation.
+            if (playerCockpit) {
+                const int now = playerCockpit->refuelStage();
+                if (now >= 4 && contactAt < 0.0) contactAt = t;
+                highestStage = std::max(highestStage, now);
+                if (highestStage >= 7 && now == 0) {
+                    fuelAtEnd = playerCockpit->engine().getCachedLevel();
+                    controlAtEnd = theSimGameEventHandler->playerHasControl();
+                    ui::post(main, 1374, 0, 0);
+                    stage = 4;
+                } else if (t - toggledAt > 240.0) {
+                    ui::post(main, 1374, 0, 0);
+                    stage = 8;
+                }
             }
             break;
         default: break;
@@ -113,7 +137,15 @@ TEST(RefuelFlight, Tanker1ReachesPositioning) {
     plat::log::setCapture(nullptr);
     EXPECT_EQ(code, 0);
     EXPECT_NE(log.find("refuel Austin1: stage 3, tanker Tanker1"), std::string::npos);
-    ASSERT_EQ(stage, 3) << "the receiver did not reach the refuelling view within 40 s of simulated time";
+    ASSERT_GE(stage, 3) << "the receiver did not reach the refuelling view within 40 s of simulated time";
+    EXPECT_EQ(stage, 4) << "the refuelling did not end within 240 s of simulated time; highest stage " << highestStage;
+    EXPECT_GT(contactAt, 0.0);
+    EXPECT_GT(fuelAtEnd, fuelAtToggle) << "no fuel taken";
+    EXPECT_TRUE(controlAtEnd) << "the player's stick was not given back at the break-away";
+    // The boom operator's directions reached the voice (a "radio:" line is written when a
+    // phrase is spoken, not when it is only asked for).
+    EXPECT_NE(log.find("radio: Tanker1 BOOMER_DIRECTION_MESSAGE"), std::string::npos) << log.substr(0, 4000);
+    EXPECT_NE(log.find("radio: Austin1 CLEAR_CONTACT_TANKER_MESSAGE"), std::string::npos);
     // The dialogue so far in order: request vector, tanker chosen, join (the periodic vector
     // call may come between).
     std::vector<int> dialogue;

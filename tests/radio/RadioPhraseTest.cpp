@@ -268,7 +268,8 @@ TEST(RadioPhrases, SplashCallsGatherKillsInTheirWindow) {
 TEST(RadioPhrases, TankerCallsComeThreeSecondsApartAndOnlyToThePlayersFormation) {
     RadioSession s;
     loadPhrases("CONNECTED_TO_TANKER_MESSAGE AUSTIN 1\nCLEAR_DISCONNECT_TANKER_MESSAGE AUSTIN 1 CLEARED\n"
-                "REQUEST_TO_JOIN_TANKER_MESSAGE TOWER AUSTIN 1\nCLEAR_TO_JOIN_TANKER_MESSAGE AUSTIN 1 CLEARED\n",
+                "REQUEST_TO_JOIN_TANKER_MESSAGE TOWER AUSTIN 1\nCLEAR_TO_JOIN_TANKER_MESSAGE AUSTIN 1 CLEARED\n"
+                "BOOMER_DIRECTION_MESSAGE AUSTIN 1\n",
                 "");
     Formation austin(1, 1, "Alpha"), enemy(2, 0, "Red");
     CEntity* tanker = s.add(28, 2);
@@ -306,6 +307,11 @@ TEST(RadioPhrases, TankerCallsComeThreeSecondsApartAndOnlyToThePlayersFormation)
     EXPECT_EQ(ask(bandit, 8), std::make_pair(false, Said{}));
     EXPECT_EQ(said(4000), Said{});
     EXPECT_EQ(m.tankerMessages(), (std::vector<int>{8, 10, 7, 2, 8}));
+    // The boom operator is heard from the tanker, ungated by the tanker calls' 3 s.
+    announced.clear();
+    m.playBoomerDirections(Vec3(0, -3, 0), tanker);
+    EXPECT_EQ(announced.size(), 2u);
+    EXPECT_EQ(m.boomerOffset().y, -3.0f);
     s.player->descriptor()->formation->formation = nullptr;
     bandit->descriptor()->formation->formation = nullptr;
 }

@@ -36,6 +36,9 @@ const VoiceFolder kVoiceFolders[] = {
     {"Stitched/Wingman_1/p1_", "en-us+m3", {"1", "2", "3", "4", "COPY", "NEGATIVE", "AFFIRMATIVE"}},
     {"Stitched/Tower_Nellis/tn_", "en-us+f2", {"TAXI_TO_RUNWAY", "CLEARED_FOR_TAKEOFF", "CLEARED_TO_LAND"}},
     {"Stitched/Controller_US/rd_", "en-us+m5", {"BUCKEYE", "RED_CROWN", "BANDIT", "CLOSE_RANGE", "FOR10"}},
+    {"Stitched/Refuel/tp_", "en-us+m2",
+     {"CLEARED_TO_JOIN", "CLEARED_PRE_CONTACT", "CLEARED_CONTACT", "CLEARED_DISCONNECT", "CONTACT", "STABALIZE",
+      "DIRECTION_LEFT", "DIRECTION_RIGHT", "DIRECTION_FORWARD", "DIRECTION_BACK", "DIRECTION_UP", "DIRECTION_DOWN"}},
 };
 
 std::vector<int16_t> toPcm(const std::vector<float>& v, float peak = 0.8f) {
