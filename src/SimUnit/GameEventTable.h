@@ -10,7 +10,13 @@
 // 11), otherwise by the signed step, with the diagonals of camera type 15 by angle.
 int hatLookCode(bool cockpitView, int cameraType, int angle, int step);
 
-// The weapon that the weapon-follow camera follows (null identity for none).
+// The weapon that the weapon-follow camera follows (null identity for none), and the id of its
+// pending camera switch (0 for none).
+struct FollowedWeapon {
+    EntityId id;
+    uint32_t pendingSwitch = 0;
+};
+FollowedWeapon& followedWeapon();
 const EntityId& followedWeaponId();
 void resetFollowedWeapon();
 

@@ -1,47 +1,19 @@
 #include "SimUnit/SimGameEventHandler.h"
 
-#include "CEntity/CollisionManager.h"
-#include "CommTnet/NetSessionThread.h"
-#include "MCockpit/MCockpit.h"
-#include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/GameEvent.h"
-#include "SimUnit/MasterSimulationClock.h"
-#include "SimUnit/PhraseActivityEvent.h"
 #include "SimUnit/ScaledSimulationClock.h"
 #include "SimUnit/SimGameEventNode.h"
+#include "SimUnit/SimGameEventReactions.h"
 #include "SimUnit/SimListenerRegistry.h"
-#include "kernel/SimObjectIndex.h"
-#include "SimUnit/SlaveSimulationClock.h"
-#include "SoundUnit/SpeechManager.h"
-#include "Weapons/MWeapon.h"
-#include "Weapons/MWeaponHandler.h"
-#include "app/CDirectInput.h"
 #include "SimUnit/RealTimeClock.h"
-#include "camera/CameraManager.h"
-#include "camera/ExtraViewWindows.h"
-#include "debrief/MissionEndMessage.h"
-#include "debrief/MissionMessageLog.h"
-#include "kernel/BitPackBuffer.h"
-#include "mission/MissionLoader.h"
-#include "multiplayer/MissionRecorder.h"
-#include "multiplayer/MultiplayerGameManager.h"
-#include "multiplayer/NetMessageRouter.h"
-#include "multiplayer/PlaybackClock.h"
-#include "MBrain/EntityNetControl.h"
-#include "multiplayer/MessageInfoTable.h"
-#include "multiplayer/NetEntityEventMessage.h"
-#include "multiplayer/NetMessageRegistry.h"
-#include "multiplayer/ScenarioEventMessage.h"
-#include "radio/FlightController.h"
-#include "radio/PhraseKeywordRegistry.h"
-#include "radio/TowersManager.h"
+#include "kernel/SimObjectIndex.h"
+#include "platform/log.h"
 
 SimGameEventHandler* theSimGameEventHandler = nullptr;
 
 namespace {
-constexpr int kHostPlayer = MultiplayerGameManager::kHostPlayer;
-constexpr int kSpeechGroupRadio = 3;
-constexpr double kPhraseActivityDelay = 10.0;
+// Only the host of a session sets the time.
+constexpr int kHostPlayer = 1;
 
 template <class T> void destroyGlobal(T*& global) {
     delete global;
@@ -49,62 +21,49 @@ template <class T> void destroyGlobal(T*& global) {
 }
 }  // namespace
 
-SimGameEventHandler::SimGameEventHandler() {
+SimGameEventHandler::SimGameEventHandler(SimGameEventReactions* reactions) : _reactions(reactions) {
     _pending.reserve(256);
+    if (_reactions)
+        _reactions->attach(*this);
+    else
+        plat::log::error("SimGameEventHandler: no game reactions were registered; missions, views and player "
+                         "commands do nothing, and only the clock and the schedule run");
     createClock();
-    _viewWindows = new ExtraViewWindows;
 }
 
 SimGameEventHandler::~SimGameEventHandler() {
     stop();
-    if (theFlightController) theFlightController->deactivate();
-    destroyGlobal(theFlightController);
-    destroyGlobal(theTowersManager);
-    destroyGlobal(theMissionLoader);
+    if (_reactions) _reactions->shutdown();
+    // Without reactions the handler created these alone.
     destroyGlobal(theSimObjectIndex);
     {
         SimClockLockGuard lock;
         destroyGlobal(theSimulationClock);
     }
-    destroyGlobal(theCollisionManager);
-    destroyGlobal(theSimEffectManager);
-    delete _recorder;
-    _recorder = nullptr;
-    delete _viewWindows;
-    _viewWindows = nullptr;
     destroyAllPending();
 }
 
 void SimGameEventHandler::startSimulation() {
-    theMissionLoader = new MissionLoader;
-    theSimObjectIndex = new SimObjectIndex;
-    theTowersManager = new TowersManager;
-    theFlightController = new FlightController;
-    theCollisionManager = new CollisionManager;
-    theSimEffectManager = new SimEffectManager;
-    _recorder = new MissionRecorder;
+    if (_reactions)
+        _reactions->startSimulation();
+    else
+        theSimObjectIndex = new SimObjectIndex;
     _inputEnabled = 1;
 }
 
 void SimGameEventHandler::createClock() {
-    SimulationClock* clock;
-    if (isMultiplayerSession()) {
-        if (theNetSessionThread) theNetSessionThread->setTimeCallbacks(&setSimTimeFromMs, &getSimTimeMs);
-        if (theMultiplayerGameManager->isHost())
-            clock = new MasterSimulationClock(theRealTimeClock);
-        else
-            clock = new SlaveSimulationClock(theRealTimeClock);
-    } else if (playingBack()) {
-        clock = new PlaybackClock(theRealTimeClock);
-    } else {
-        clock = new ScaledSimulationClock(theRealTimeClock);
-    }
+    SimulationClock* clock = _reactions ? _reactions->createClock(theRealTimeClock) : nullptr;
+    if (!clock) clock = new ScaledSimulationClock(theRealTimeClock);
     // The network thread reaches the clock under this lock.
     SimClockLockGuard lock;
     SimulationClock* old = theSimulationClock;
     theSimulationClock = clock;
     delete old;
 }
+
+MissionRecorder* SimGameEventHandler::missionRecorder() const { return _reactions ? _reactions->missionRecorder() : nullptr; }
+
+ExtraViewWindows* SimGameEventHandler::viewWindows() const { return _reactions ? _reactions->viewWindows() : nullptr; }
 
 void SimGameEventHandler::setClockOffset(double seconds) {
     if (theSimulationClock) theSimulationClock->setTimeOffset(seconds);
@@ -177,23 +136,14 @@ int SimGameEventHandler::handleGameEvent(int id, const GameEventPayload* payload
     return 0;
 }
 
-void SimGameEventHandler::forwardToCockpit(int id, const GameEventPayload& payload) {
-    if (playerCockpit) playerCockpit->handleCommand(id, &payload, 0);
-}
-
 void SimGameEventHandler::pauseMission(const GameEventPayload& payload) {
-    if (payload.word0 == 0 && theSpeechManager) theSpeechManager->pauseAll();
-    if (theDirectInput) theDirectInput->StopAllEffects();
+    if (_reactions) _reactions->pausing(payload);
     pause();
 }
 
 void SimGameEventHandler::resumeMission() {
     run();
-    if (theDirectInput) theDirectInput->flushInput(1);
-    sendPlayerControls();
-    if (theSpeechManager) theSpeechManager->resumeAll();
-    if (isMultiplayerSession() && theSimulationClock && theSimulationClock->isMaster())
-        static_cast<MasterSimulationClock*>(theSimulationClock)->sendTime(MultiplayerGameManager::kEveryPlayer);
+    if (_reactions) _reactions->resumed();
 }
 
 void SimGameEventHandler::timeAccelerationStep() {
@@ -201,20 +151,20 @@ void SimGameEventHandler::timeAccelerationStep() {
     int scale = theSimulationClock->getScaleInt();
     if (scale >= 4) {
         theSimulationClock->resetScale();
-        if (theSpeechManager) theSpeechManager->unmuteGroup(kSpeechGroupRadio);
+        if (_reactions) _reactions->timeCompressed(false);
     } else {
         theSimulationClock->increaseScale(scale);
-        if (theSpeechManager) theSpeechManager->muteGroup(kSpeechGroupRadio);
+        if (_reactions) _reactions->timeCompressed(true);
     }
 }
 
 void SimGameEventHandler::timeAccelerationOff() {
     if (theSimulationClock) theSimulationClock->resetScale();
-    if (theSpeechManager) theSpeechManager->unmuteGroup(kSpeechGroupRadio);
+    if (_reactions) _reactions->timeCompressed(false);
 }
 
 void SimGameEventHandler::togglePause() {
-    if (isMultiplayerSession() || playingBack()) return;
+    if (_reactions && !_reactions->pauseAllowed()) return;
     GameEventPayload none;
     if (_runState == Running)
         handleGameEvent(GameEvent::PauseSimulation, &none);
@@ -223,84 +173,30 @@ void SimGameEventHandler::togglePause() {
 }
 
 void SimGameEventHandler::reloadMission(const GameEventPayload& payload) {
-    if (!theMissionLoader) return;
-    int missionId = static_cast<int>(payload.word0);
-    int progress = 0;
-    while (progress < 100) progress = theMissionLoader->loadMission(missionId, "Blue");
-    createClock();
-    // The mission's own time of day, as the first load of the mission sets it.
-    setClockOffset(theMissionLoader->missionTimeOfDay());
+    if (_reactions) _reactions->reloadMission(payload);
 }
 
 void SimGameEventHandler::onMissionStart(const GameEventPayload& payload) {
-    bool startPaused = payload.word1 != 0;
-    if (theSpeechManager) theSpeechManager->startMission();
-    if (thePhraseKeywordRegistry) thePhraseKeywordRegistry->startEntitySounds();
-    if (startPaused && theSpeechManager) theSpeechManager->pauseAll();
-    if (theMissionLoader) theMissionLoader->onMissionStart();
-    // Each mission's first gun burst starts the radio's 30 s and draws a new miss mode.
-    MWeapon::resetGunCallTime();
-    MWeaponHandler::resetMissRule();
-    run();
-    if (theNetMessageRouter) theNetMessageRouter->replayDeferred();
-    if (startPaused) pause();
-    if (theCameraManager) {
-        theCameraManager->reset();
-        theCameraManager->setRunning(true);
-        // The pilot starts in his cockpit.
-        if (playerEntity) theCameraManager->switchCamera(6, playerEntity, getSimTime(), 0, 0, true);
-    }
-    if (playerCockpit) playerCockpit->handleCommand(GameEvent::MissionStart, &payload, 0);
-    if (theSimEffectManager) theSimEffectManager->start();
-    if (theTowersManager) theTowersManager->start();
-    if (theFlightController) theFlightController->activate();
-    if (theDirectInput) theDirectInput->createMissionEffects();
-    if (_recorder) _recorder->onMissionStart();
-    if (!playingBack()) scheduleEvent(new PhraseActivityEvent, getSimTime() + kPhraseActivityDelay, 0.0);
+    if (_reactions)
+        _reactions->missionStart(payload);
+    else
+        run();
 }
 
 void SimGameEventHandler::onMissionEnd(const GameEventPayload& payload) {
-    releasePlayerControl();
-    if (theMissionLoader && theMissionLoader->messageLog()) theMissionLoader->messageLog()->post(new MissionEndMessage);
-    if (theSpeechManager) theSpeechManager->endMission();
-    if (thePhraseKeywordRegistry) thePhraseKeywordRegistry->stopEntitySounds();
-    // The player's control was released just before: the stop goes through as relayed.
-    if (playerCockpit) playerCockpit->handleCommand(GameEvent::MissionEnd, &payload, 1);
-    if (theMissionLoader) theMissionLoader->unloadMission();
-    if (_recorder) _recorder->stop();
+    if (_reactions) {
+        _reactions->missionEnd(payload);
+        return;
+    }
     stop();
     if (theSimObjectIndex) theSimObjectIndex->clear();
-    if (theCollisionManager) theCollisionManager->clear();
-    if (theSimEffectManager) theSimEffectManager->clear();
-    if (theDirectInput) theDirectInput->StopAllEffects();
     clearListeners();
 }
 
 int SimGameEventHandler::handleSimMessage(BitPackBuffer& buffer, int sender) {
-    const int id = NetMessage::peekMessageId(buffer);
-    if (id == ScriptEntryMessage::kKind) {
-        // Script entries are the host's to run (the message checks its sender).
-        ScriptEntryMessage m;
-        if (m.read(buffer)) {
-            m.setSender(sender);
-            m.apply();
-        }
-        return 1;
-    }
-    const MessageInfo* info = MessageInfoTable::row(id);
-    if (!info || info->routing != RouteEntity) return 1;
-    NetMessageRegistry& registry = NetMessageRegistry::instance();
-    if (registry.prototype(id)) {
-        if (NetMessage* m = registry.decodeCopy(buffer)) {
-            m->setSender(sender);
-            m->apply();
-        }
-        return 1;
-    }
-    // The direct entity messages go to the network control of the entity they name.
-    NetEntityEventMessage head;
-    if (!head.read(buffer)) return 1;
-    CEntity* e = head.findEntity();
-    if (e && e->netControl()) e->netControl()->handleMessage(buffer, id, sender);
-    return 1;
+    return _reactions ? _reactions->handleSimMessage(buffer, sender) : 1;
+}
+
+void SimGameEventHandler::dispatchTableEvent(int id, const GameEventPayload& payload) {
+    if (_reactions) _reactions->tableEvent(id, payload);
 }

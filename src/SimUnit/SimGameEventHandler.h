@@ -4,6 +4,7 @@
 // events and starts, pauses and ends missions.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "SimUnit/GameEventPayload.h"
@@ -14,18 +15,21 @@ class ExtraViewWindows;
 class GameEventRecord;
 class MissionRecorder;
 class SimEvent;
+class SimGameEventReactions;
 class SimRegistration;
 
 class SimGameEventHandler {
 public:
     enum RunState { Stopped = 0, Running = 1, Paused = 2 };
 
-    SimGameEventHandler();
+    // The reactions are the game's side of every turn (owned from here); without them only the
+    // clock and the schedule run, and one error line says so.
+    explicit SimGameEventHandler(SimGameEventReactions* reactions = nullptr);
     ~SimGameEventHandler();
     SimGameEventHandler(const SimGameEventHandler&) = delete;
     SimGameEventHandler& operator=(const SimGameEventHandler&) = delete;
 
-    // Creates the mission-time managers, each in its global pointer, and the recorder.
+    // The reactions create the mission-time managers, each in its global pointer, and the recorder.
     void startSimulation();
     // Replaces the global clock by the kind the game needs now.
     void createClock();
@@ -92,8 +96,8 @@ public:
     void setInputEnabled(bool on) { _inputEnabled = on ? 1 : 0; }
     bool playerHasControl() const { return _playerHasControl != 0; }
     void setPlayerHasControl(bool on) { _playerHasControl = on ? 1 : 0; }
-    MissionRecorder* missionRecorder() const { return _recorder; }
-    ExtraViewWindows* viewWindows() const { return _viewWindows; }
+    MissionRecorder* missionRecorder() const;
+    ExtraViewWindows* viewWindows() const;
     size_t pendingCount() const { return _pending.size(); }
     uint32_t nextEventId() const { return _nextId; }
 
@@ -106,31 +110,19 @@ private:
     void destroyRecord(ScheduledEventRecord* record);
     void destroyAllPending();
     bool playingBack() const;
-    void forwardToCockpit(int id, const GameEventPayload& payload);
     void pauseMission(const GameEventPayload& payload);
     void resumeMission();
     void timeAccelerationStep();
     void timeAccelerationOff();
     void togglePause();
     void reloadMission(const GameEventPayload& payload);
-    // The player's aircraft at resume: the current stick and throttle while it rolls on the ground.
-    void sendPlayerControls();
-    // Mission end: the player's aircraft becomes uncontrolled.
-    void releasePlayerControl();
     // The ids the handler does not drive itself.
     void dispatchTableEvent(int id, const GameEventPayload& payload);
-    // Game events 82 and 83: the camera follows the player's launched weapon.
-    void followWeapon(intptr_t weapon);
-    // Game event 141: the loss of an entity reported by packed id.
-    void killReport(intptr_t packedId);
-    // Game event 121.
-    void debugCommand(const GameEventPayload& payload);
 
     int _runState = Stopped;
     unsigned char _inputEnabled = 1;
     unsigned char _playerHasControl = 1;
-    MissionRecorder* _recorder = nullptr;
-    ExtraViewWindows* _viewWindows = nullptr;
+    std::unique_ptr<SimGameEventReactions> _reactions;
 
     // Pending records ordered by (due time, insertion order): the same order as a list where each
     // record goes in front of the first later one, at logarithmic cost.

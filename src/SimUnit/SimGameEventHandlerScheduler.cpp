@@ -1,19 +1,14 @@
 // The scheduler and the frame step of the game-event handler.
-#include "CEntity/CollisionManager.h"
-#include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/ScheduledRecordPool.h"
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimGameEventReactions.h"
 #include "SimUnit/SimulationClock.h"
 #include "SimUnit/GameEventRecord.h"
-#include "camera/CameraManager.h"
 #include "kernel/DebugLogStream.h"
 #include "kernel/SimHelpers.h"
-#include "mission/MissionLoader.h"
-#include "multiplayer/MissionRecorder.h"
 #include "platform/crt.h"
 #include "platform/dbg.h"
-#include "radio/PhraseKeywordRegistry.h"
 
 namespace {
 constexpr double kMinRepeatInterval = 0.01;
@@ -74,7 +69,7 @@ double SimGameEventHandler::getSimTime(double& out) const {
     return out;
 }
 
-bool SimGameEventHandler::playingBack() const { return _recorder && _recorder->isPlayingBack(); }
+bool SimGameEventHandler::playingBack() const { return _reactions && _reactions->playingBack(); }
 
 // --- run state ------------------------------------------------------------------------------
 
@@ -127,7 +122,7 @@ bool SimGameEventHandler::beginFrame() {
 }
 
 void SimGameEventHandler::updateCameras() {
-    if (theCameraManager) theCameraManager->update(getSimTime(), 0);
+    if (_reactions) _reactions->updateCameras(getSimTime());
 }
 
 void SimGameEventHandler::runDueEvents() {
@@ -182,9 +177,7 @@ void SimGameEventHandler::notifyFrameListeners(double time) {
 }
 
 void SimGameEventHandler::updateFrameManagers(double time) {
-    if (theCollisionManager) theCollisionManager->update(time);
-    if (thePhraseKeywordRegistry) thePhraseKeywordRegistry->updateListener(time);
-    if (theSimEffectManager) theSimEffectManager->update(time);
+    if (_reactions) _reactions->updateFrameManagers(time);
 }
 
 void SimGameEventHandler::postFrameEvent(double time) {
@@ -193,13 +186,12 @@ void SimGameEventHandler::postFrameEvent(double time) {
 }
 
 void SimGameEventHandler::continueLoading() {
-    if (theMissionLoader) theMissionLoader->scenarioManager().continueLoading();
+    if (_reactions) _reactions->continueLoading();
 }
 
 bool SimGameEventHandler::drainRecorderQueues() {
     if (!_frameBegun) return true;
-    if (!_recorder || !_recorder->missionTrack().isPlaying() || !theSimulationClock) return true;
-    _recorder->drainPlayback(theSimulationClock->getTime());
+    if (_reactions) _reactions->drainPlayback();
     return true;
 }
 

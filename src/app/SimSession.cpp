@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommTnet/NetSessionThread.h"
+#include "app/GameReactions.h"
 #include "MCockpit/MCockpit.h"
 #include "SimUnit/GameEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -119,7 +120,7 @@ bool SimSession::start() {
         connectSpeechRecognizer();
         theSpeechRecognizer->activate(theSoundUnit);
     }
-    theSimGameEventHandler = new SimGameEventHandler;
+    theSimGameEventHandler = new SimGameEventHandler(new GameReactions);
     theSimGameEventHandler->startSimulation();
     _state = 1;
     return true;

@@ -1,18 +1,19 @@
 // What the run-state changes do to the player's aircraft.
+#include "app/GameReactions.h"
+
 #include "CEntity/CEntity.h"
-#include "CEntity/EntityId.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "app/CDirectInput.h"
 
-void SimGameEventHandler::sendPlayerControls() {
+void GameReactions::sendPlayerControls() {
     if (!playerEntity || !theDirectInput) return;
     MCockpit* cockpit = playerEntity->cockpit();
     MMotion* motion = playerEntity->motion();
     if (!cockpit || !motion || cockpit->flightPhase() != MCockpit::OnGround) return;
-    if (!(motion->speed(getSimTime()) > 0.0f)) return;
+    if (!(motion->speed(_handler->getSimTime()) > 0.0f)) return;
     // The joystick input carries the longitudinal axis first.
     MotionInput stick = MotionInput::joystick(theDirectInput->getElevatorAxis() * 0.01f,
                                               theDirectInput->getAileronAxis() * -0.01f);
@@ -25,6 +26,6 @@ void SimGameEventHandler::sendPlayerControls() {
     }
 }
 
-void SimGameEventHandler::releasePlayerControl() {
+void GameReactions::releasePlayerControl() {
     if (playerEntity && playerEntity->status()) playerEntity->status()->switchControlStatus(MStatus::UNCONTROLLED);
 }

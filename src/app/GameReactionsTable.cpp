@@ -1,5 +1,7 @@
 // What every game event that the handler does not drive itself does: player commands for the
 // cockpit, views, the weapon-follow camera, the kill report, the shell's window message, debug.
+#include "app/GameReactions.h"
+
 #include <cstdint>
 
 #include "CEntity/CEntity.h"
@@ -14,6 +16,7 @@
 #include "SimUnit/GameEventTable.h"
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGlobals.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "app/CMainWindow.h"
@@ -52,10 +55,6 @@ constexpr float kNearTargetSquared = 1000000.0f;
 constexpr int kNoFollowTypeCode = 565;
 constexpr int kCameraWeaponChase = 8;
 
-// The weapon that the weapon-follow camera follows, and its pending camera switch.
-EntityId followedWeapon;
-uint32_t pendingWeaponSwitch = 0;
-
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
 int look(int code) {
@@ -83,54 +82,12 @@ void stopSecondTrack(MissionRecorder* recorder) {
 }
 }  // namespace
 
-int hatLookCode(bool cockpitView, int cameraType, int angle, int step) {
-    if (cockpitView || cameraType == 11) {
-        switch (angle) {
-        case 0: return 13;
-        case 45: return 14;
-        case 90: return 15;
-        case 135: return 16;
-        case 180: return 17;
-        case 225: return 18;
-        case 270: return 19;
-        case 315: return 20;
-        default: return 21;
-        }
-    }
-    if (cameraType == 15) {
-        switch (angle) {
-        case 45: return 14;
-        case 135: return 16;
-        case 225: return 18;
-        case 315: return 20;
-        default: break;
-        }
-    }
-    switch (step) {
-    case 2: return 6;
-    case 4: return 3;
-    case 6: return 4;
-    case 8: return 5;
-    case -8: return 11;
-    case -6: return 10;
-    case -4: return 9;
-    case -2: return 12;
-    default: return 0;
-    }
-}
-
-const EntityId& followedWeaponId() { return followedWeapon; }
-void resetFollowedWeapon() {
-    followedWeapon = nullEntityId;
-    pendingWeaponSwitch = 0;
-}
-
-void SimGameEventHandler::followWeapon(intptr_t word) {
+void GameReactions::followWeapon(intptr_t word) {
     CEntity* weapon = liveEntity(word);
     if (!weapon || !weapon->descriptor()) return;
     const EntityDescriptor& d = *weapon->descriptor();
-    if (!followedWeapon.isNull() && d.id == followedWeapon) {
-        followedWeapon = nullEntityId;
+    if (!followedWeapon().id.isNull() && d.id == followedWeapon().id) {
+        followedWeapon().id = nullEntityId;
         return;
     }
     if (!playerEntity || !playerEntity->descriptor()) return;
@@ -152,18 +109,18 @@ void SimGameEventHandler::followWeapon(intptr_t word) {
     const bool near = target && d2 < kNearTargetSquared;
     if (cameras.isWeaponView(0)) {
         cameras.setWeaponView(0, true);
-        if (pendingWeaponSwitch) cancelEvent(pendingWeaponSwitch);
-        pendingWeaponSwitch =
-            scheduleEvent(new ChooseCameraEvent(kCameraWeaponChase, playerEntity, weapon), t + (near ? 6.0 : 2.0), 0.0);
+        if (followedWeapon().pendingSwitch) _handler->cancelEvent(followedWeapon().pendingSwitch);
+        followedWeapon().pendingSwitch =
+            _handler->scheduleEvent(new ChooseCameraEvent(kCameraWeaponChase, playerEntity, weapon), t + (near ? 6.0 : 2.0), 0.0);
     } else {
         double delay = near ? 6.0 : (slowWeapon(d.typeCode) ? 8.0 : 2.0);
-        scheduleEvent(new ChooseCameraEvent(cameras.getLastCockpitViewType(), playerEntity, weapon), t + delay, 0.0);
+        _handler->scheduleEvent(new ChooseCameraEvent(cameras.getLastCockpitViewType(), playerEntity, weapon), t + delay, 0.0);
     }
     status_components::setModelVariant(playerEntity, 1);
-    followedWeapon = d.id;
+    followedWeapon().id = d.id;
 }
 
-void SimGameEventHandler::killReport(intptr_t word) {
+void GameReactions::killReport(intptr_t word) {
     if (!playerEntity) return;
     CEntity* entity = EntityRegistry::findByPackedId(static_cast<uint32_t>(word));
     // An id that names no entity reports nothing and revives nothing.
@@ -173,7 +130,7 @@ void SimGameEventHandler::killReport(intptr_t word) {
         return;
     if (isMultiplayerSession() && theMultiplayerGameManager->isHost() && status_components::controlledHere(entity)) {
         SimEvent* revival = new RevivalEvent(entity, entity == playerEntity);
-        if (!scheduleEvent(revival, getSimTime() + theMultiplayerGameManager->revivalDelay(), 0.0)) delete revival;
+        if (!_handler->scheduleEvent(revival, _handler->getSimTime() + theMultiplayerGameManager->revivalDelay(), 0.0)) delete revival;
         return;
     }
     const MStatus* s = entity->status();
@@ -182,13 +139,13 @@ void SimGameEventHandler::killReport(intptr_t word) {
     if (entity == playerEntity && lost) broadcastSimEvent(GameEvent::KillReport, 0);
 }
 
-void SimGameEventHandler::debugCommand(const GameEventPayload& payload) {
+void GameReactions::debugCommand(const GameEventPayload& payload) {
     switch (payload.word0) {
     case 4: case 12: case 25: case 27: case 28:
         if (playerCockpit) playerCockpit->handleCheat(&payload);
         break;
     case 13:
-        writeDebugSectionBanner(getSimTime());
+        writeDebugSectionBanner(_handler->getSimTime());
         break;
     case 20:
     case 21:
@@ -208,13 +165,13 @@ void SimGameEventHandler::debugCommand(const GameEventPayload& payload) {
     }
 }
 
-void SimGameEventHandler::dispatchTableEvent(int id, const GameEventPayload& payload) {
+void GameReactions::tableEvent(int id, const GameEventPayload& payload) {
     switch (gateOf(id)) {
     case Gate::CockpitInputControl:
-        if (_inputEnabled && _playerHasControl) forwardToCockpit(id, payload);
+        if (_handler->inputEnabled() && _handler->playerHasControl()) forwardToCockpit(id, payload);
         return;
     case Gate::CockpitInput:
-        if (_inputEnabled) forwardToCockpit(id, payload);
+        if (_handler->inputEnabled()) forwardToCockpit(id, payload);
         return;
     case Gate::Cockpit:
         forwardToCockpit(id, payload);
@@ -290,7 +247,7 @@ void SimGameEventHandler::dispatchTableEvent(int id, const GameEventPayload& pay
         break;
     case GameEvent::EndMissionAndNotify: {
         GameEventPayload none;
-        postGameEvent(GameEvent::MissionEnd, &none);
+        _handler->postGameEvent(GameEvent::MissionEnd, &none);
         broadcastSimEvent(GameEvent::MissionEndedNotice, w0);
         break;
     }
@@ -304,7 +261,7 @@ void SimGameEventHandler::dispatchTableEvent(int id, const GameEventPayload& pay
         if (_viewWindows) _viewWindows->toggleWindow(static_cast<int>(w0), true);
         break;
     case GameEvent::ChangeFormation:
-        if (_inputEnabled && theFormationsManager) theFormationsManager->getPlayerSwitcher().handleSwitchCommand(static_cast<int>(w0));
+        if (_handler->inputEnabled() && theFormationsManager) theFormationsManager->getPlayerSwitcher().handleSwitchCommand(static_cast<int>(w0));
         break;
     default:
         // Every other id is accepted and does nothing here.

@@ -1,4 +1,4 @@
-#include "SimUnit/PhraseActivityEvent.h"
+#include "radio/PhraseActivityEvent.h"
 
 #include "radio/MissionSoundsManager.h"
 
