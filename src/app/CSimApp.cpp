@@ -157,8 +157,10 @@ bool isWebBrowserInstalled() {
     if (simulate == 1) return false;
     if (simulate == 2) return true;
     if (browserProbed) return browserInstalled;
-    // No web view is built into this program.
-    browserInstalled = false;
+    // The browser control is the shell's own page view (HtmlViewWnd), always there: the web
+    // screen shows the page inside the shell instead of handing it to a desktop opener, which a
+    // machine may not have.
+    browserInstalled = true;
     browserProbed = true;
     return browserInstalled;
 }

@@ -190,7 +190,10 @@ intptr_t HtmlViewWnd::controlProc(uint32_t msg, uintptr_t wParam, intptr_t lPara
     switch (msg) {
     case ui::WM_PAINT: paint(); return 0;
     case ui::WM_ERASEBKGND: return 1;
-    case ui::WM_SIZE: return 0;
+    case ui::WM_SIZE:
+        // The page is laid out to the control's width, which its owner may set apart from the view.
+        relayout();
+        return 0;
     case ui::WM_LBUTTONDOWN:
         clickAt(int(int16_t(lParam & 0xFFFF)), int(int16_t((lParam >> 16) & 0xFFFF)));
         return 0;

@@ -23,6 +23,10 @@ ScreenWeb::ScreenWeb(ShellWnd& shell) : ScreenBase(shell) {
     _container = ui::createWindow(p);
     const ui::Rect view{-5, -5, back.width() + 30, back.height() + 30};
     if (_container) _view.create(_container, view, 1);
+    // The widened view hides a browser's border and scroll bars outside the container; our page
+    // has neither, so it is laid out over the part the container shows, its text not cut off.
+    if (_view.control())
+        ui::setPos(_view.control(), nullptr, 5, 5, back.width(), back.height(), ui::SWP_NOZORDER | ui::SWP_SHOWWINDOW);
     const std::string page = skin::readValue(layoutPath, "General", "URL", 260);
     if (!page.empty()) _view.navigate(root + page);
 }

@@ -602,6 +602,28 @@ TEST_F(DossierTest, TheWeaponTableScrollsOnlyAViewTallerThanItself) {
     EXPECT_EQ(table.advancedRows()[35][3], "no kills");
 }
 
+// At the layout's place the basic view is the table's own picture to its last row: its row names,
+// and no bare black of the window under a picture shorter than the window.
+TEST_F(DossierTest, TheWeaponTablesBasicViewFillsItsPlaceWithItsRowNames) {
+    ui::Rect place;
+    readIniRect(place, "Menu/DAT/ScreenPilotRecords.ini", "WeaponTableWnd", "rect");
+    ASSERT_GT(place.height(), 0);
+    WeaponTableWnd table;
+    ASSERT_TRUE(table.create(main, {0, 0, place.width(), place.height()}, "Menu/DAT/ScreenPilotRecords.ini"));
+    ui::updateNow(table.window(), true);
+    const g2::BitmapPtr shown = g2::composeWindow(table.window());
+    ASSERT_TRUE(shown);
+    int black = 0, light = 0;
+    for (int y = 0; y < shown->height(); ++y)
+        for (int x = 0; x < 140; ++x) {
+            const uint32_t c = shown->colourAt(x, y) & 0xFFFFFF;
+            black += c == 0;
+            light += (c & 0xFF) > 120 && (c >> 8 & 0xFF) > 120;
+        }
+    EXPECT_EQ(black, 0);
+    EXPECT_GT(light, 50) << "no row names";
+}
+
 TEST_F(DossierTest, GoldenDossier) {
     r.pilots = {{"Ann", "Viper", "Captain", 1250, 12, 3725 * 3, "", ""}, {"Bob", "Hawk", "Lt", 5, 1, 60, "", ""}};
     r.current = "Ann";

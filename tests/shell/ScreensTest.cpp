@@ -142,6 +142,12 @@ TEST_F(ScreensTest, TheWebPageShowsInsideItsContainerWithoutItsScripts) {
     EXPECT_EQ(v.top - c.top, -5);
     EXPECT_EQ(v.width(), 435);
     EXPECT_EQ(v.height(), 335);
+    // The page itself lies over the container's area: nothing of it is clipped away.
+    const ui::Rect page = ui::getWindowRect(w.view().control());
+    EXPECT_EQ(page.left, c.left);
+    EXPECT_EQ(page.top, c.top);
+    EXPECT_EQ(page.width(), c.width());
+    EXPECT_EQ(page.height(), c.height());
     EXPECT_EQ(w.view().text(), "News\nNew missions & aircraft\n");
     EXPECT_EQ(w.view().pictures(), std::vector<std::string>{"Menu/Web/logo.bmp"});
     // Its pages are no briefings: their "showtarget:" and "showobject:" are ordinary links.

@@ -31,6 +31,7 @@
 #include "shell/ScreenPlayback.h"
 #include "shell/ScreenReference.h"
 #include "shell/ScreenTraining.h"
+#include "shell/ScreenWeb.h"
 #include "shell/ShellWnd.h"
 #include "shell/dlgPref.h"
 #include "tests/support/GoldenPicture.h"
@@ -418,6 +419,120 @@ TEST(ShellScreensWalk, StartButtonsReachEveryScreenAndTheExitEndsTheProgram) {
     const plat::ini::View settings(root + "/sim.ibx");
     for (const char* key : {"MasterVolume", "BackgroundVolume", "MenuSfxVolume"})
         EXPECT_NE(int(settings.getInt("MENU", key, -1)), -1) << key;
+    plat::sys::setProgramPathOverride("");
+}
+
+// Each main-menu button that leads to a screen, clicked as a player clicks it: the screen it
+// names opens and shows a picture of its own (not the menu's, not one flat colour); the web
+// page shows inside the shell, its text on its white page. The navigation bar's main-menu
+// command leads back each time.
+TEST(ShellScreensWalk, EveryMainMenuButtonOpensAScreenThatShows) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    prepareRun({});
+    std::vector<int> boxes;
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        boxes.push_back(box.number());
+        return int(kAnswerOk);
+    });
+    struct Button {
+        int index, screen;
+        const char* name;
+    };
+    const std::vector<Button> buttons = {{0, 15, "quick mission"}, {1, 1, "training"},  {2, 9, "single missions"},
+                                         {3, 4, "campaigns"},      {4, 26, "multiplayer"}, {5, 17, "pilots"},
+                                         {6, 25, "playback"},      {7, 18, "reference"}, {8, 28, "web"}};
+    struct Seen {
+        int screen = -1;
+        double changed = 0;
+        size_t colours = 0;
+    };
+    std::vector<Seen> seen(buttons.size());
+    double pageWhite = 0, pageDark = 0;
+    std::vector<uint32_t> menuPicture;
+    size_t next = 0;
+    int phase = -1, waited = 0;
+    uint32_t arrived = 0;
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    bool limited = false;
+    const int code = shellwalk::run(
+        app, 150000,
+        [&](ui::Handle main, ShellWnd& shell, bool more) {
+            const int current = shell.getCurrentScreenId();
+            if (next >= buttons.size()) {
+                ui::post(main, 1374, 0, 0);
+                return more;
+            }
+            const Button& b = buttons[next];
+            switch (phase) {
+            case -1:
+            case 2:
+                // To the main menu (from the start screen, then from each screen visited).
+                if (current != 0) {
+                    if (phase == -1 && current != 30) return true;
+                    ui::post(shell.window(), ShellWnd::kNavigateMessage, 1, 0);
+                    phase = 3;
+                    return true;
+                }
+                phase = 0;
+                return true;
+            case 3:
+                if (current != 0 || !dynamic_cast<ScreenMain*>(shell.currentScreen())) return true;
+                phase = 0;
+                return true;
+            case 0:
+                if (!dynamic_cast<ScreenMain*>(shell.currentScreen())) return true;
+                if (menuPicture.empty()) menuPicture = shellwalk::pixelsOver(main, shell.window());
+                if (!shellwalk::clickMenuButton(main, shell, b.index)) return true;
+                phase = 1, waited = 0, arrived = 0;
+                return true;
+            default: {
+                if (current == 0 && ++waited < 100) return true;
+                if (!arrived) arrived = plat::time::tickMs();
+                // Its panes are drawn once the loop has run a little.
+                if (plat::time::tickMs() - arrived < 800) return true;
+                Seen& s = seen[next];
+                s.screen = current;
+                const std::vector<uint32_t> picture = shellwalk::pixelsOver(main, shell.window());
+                std::vector<uint32_t> colours;
+                size_t differ = 0, samples = 0;
+                for (size_t i = 0; i < picture.size(); i += 7) {
+                    ++samples;
+                    if (i < menuPicture.size() && picture[i] != menuPicture[i]) ++differ;
+                    if (colours.size() < 64 && std::find(colours.begin(), colours.end(), picture[i]) == colours.end())
+                        colours.push_back(picture[i]);
+                }
+                s.changed = samples ? double(differ) / double(samples) : 0;
+                s.colours = colours.size();
+                if (auto* web = dynamic_cast<ScreenWeb*>(shell.currentScreen())) {
+                    const std::vector<uint32_t> page = shellwalk::pixelsOver(main, web->container());
+                    size_t white = 0, dark = 0;
+                    for (uint32_t c : page) {
+                        const int r = int(c & 0xFF), g = int(c >> 8 & 0xFF), bl = int(c >> 16 & 0xFF);
+                        white += r > 240 && g > 240 && bl > 240;
+                        dark += r < 80 && g < 80 && bl < 80;
+                    }
+                    if (!page.empty()) pageWhite = double(white) / double(page.size()), pageDark = double(dark) / double(page.size());
+                }
+                shellwalk::look(main, std::string("menu_button_") + std::to_string(b.index) + ".png");
+                ++next, phase = 2;
+                return true;
+            }
+            }
+        },
+        &limited);
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(limited) << "at button " << next;
+    EXPECT_TRUE(boxes.empty()) << "box " << (boxes.empty() ? 0 : boxes[0]);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(seen[i].screen, buttons[i].screen) << buttons[i].name;
+        EXPECT_GT(seen[i].changed, 0.1) << buttons[i].name << ": the menu's picture stayed";
+        EXPECT_GE(seen[i].colours, 8u) << buttons[i].name << ": a blank screen";
+    }
+    EXPECT_GT(pageWhite, 0.3) << "the web page's white background";
+    EXPECT_GT(pageDark, 0.005) << "the web page's text";
     plat::sys::setProgramPathOverride("");
 }
 

@@ -470,34 +470,50 @@ struct Writer {
     // height, red, green, blue[, label[, left]]) painted as a face and written as <key>=its
     // picture.
     // Equal picture values share one place of the atlas.
-    // Each "caption<n>" ("x y text") is written onto every picture of the section, in the
-    // captions' colour, and not copied: a panel's titles belong to its background.
+    // Each "caption<n>" ("x y text") is written onto every picture of the section, and each
+    // "<key>.caption<n>" onto the picture "pict.<key>" only, in the captions' colour, and not
+    // copied: a panel's titles and a table's row names belong to its background.
     void verbatim(const std::string& file, const std::string& sec) {
         char keys[8192];
         plat::ini::getString(sec.c_str(), nullptr, "", keys, sizeof keys, file.c_str());
         section(sec);
-        std::vector<std::pair<ui::Point, std::string>> captions;
-        std::string captionKey;
+        struct Caption {
+            std::string picture;  // empty: every picture
+            ui::Point at;
+            std::string text, spec;
+        };
+        std::vector<Caption> allCaptions;
+        auto isCaption = [](const std::string& name) {
+            return name.rfind("caption", 0) == 0 || name.find(".caption") != std::string::npos;
+        };
         for (const char* k = keys; *k; k += std::strlen(k) + 1) {
             const std::string name = k;
-            if (name.rfind("caption", 0) != 0) continue;
+            if (!isCaption(name)) continue;
             const std::string v = value(file, sec, k);
             int x = 0, y = 0, used = 0;
             if (std::sscanf(v.c_str(), "%d %d %n", &x, &y, &used) < 2 || used <= 0) {
                 std::fprintf(stderr, "uigen: [%s] %s wants x y text\n", sec.c_str(), k);
                 continue;
             }
-            captions.push_back({ui::Point{x, y}, v.substr(size_t(used))});
-            captionKey += "|" + v;
+            const size_t dot = name.find(".caption");
+            allCaptions.push_back({dot == std::string::npos ? std::string() : name.substr(0, dot), ui::Point{x, y},
+                                   v.substr(size_t(used)), v});
         }
         for (const char* k = keys; *k; k += std::strlen(k) + 1) {
             const std::string name = k;
-            if (name == "kind" || name.rfind("caption", 0) == 0) continue;
+            if (name == "kind" || isCaption(name)) continue;
             const std::string v = value(file, sec, k);
             if (name.rfind("pict.", 0) != 0) {
                 key(name, v);
                 continue;
             }
+            std::vector<std::pair<ui::Point, std::string>> captions;
+            std::string captionKey;
+            for (const Caption& c : allCaptions)
+                if (c.picture.empty() || c.picture == name.substr(5)) {
+                    captions.push_back({c.at, c.text});
+                    captionKey += "|" + c.spec;
+                }
             auto it = pictures.find(v + captionKey);
             if (it == pictures.end()) {
                 const auto parts = split(v);
