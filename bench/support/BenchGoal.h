@@ -22,34 +22,51 @@
 class BenchGoals {
 public:
     explicit BenchGoals(benchmark::State& state) : state_(state) {}
-    ~BenchGoals() { state_.SetLabel(label_); }
+    // The counters and the label are written here, at the end of the statement: a goal's
+    // figure is often an allocation count read as the chain's later argument, and writing a
+    // counter allocates, which counted the first goal's own counter in the second's figure.
+    ~BenchGoals() {
+        std::string label;
+        for (int i = 0; i < count_; ++i) {
+            const Goal& g = goals_[i];
+            if (g.counted) state_.counters[g.counter] = g.figure;
+            char text[160];
+            std::snprintf(text, sizeof text, "%sgoal %s %s %g %s", label.empty() ? "" : "; ", g.counter, g.op, g.goal, g.unit);
+            label += text;
+        }
+        state_.SetLabel(label);
+    }
     BenchGoals(const BenchGoals&) = delete;
     BenchGoals& operator=(const BenchGoals&) = delete;
 
     BenchGoals& atMost(const char* counter, double figure, double goal, const char* unit) {
-        return add(counter, figure, "<=", goal, unit);
+        return add(counter, true, figure, "<=", goal, unit);
     }
     BenchGoals& atLeast(const char* counter, double figure, double goal, const char* unit) {
-        return add(counter, figure, ">=", goal, unit);
+        return add(counter, true, figure, ">=", goal, unit);
     }
 
-    BenchGoals& timeAtMost(double goal, const char* unit) { return addLabel("cpu_time", "<=", goal, unit); }
-    BenchGoals& wallTimeAtMost(double goal, const char* unit) { return addLabel("real_time", "<=", goal, unit); }
+    BenchGoals& timeAtMost(double goal, const char* unit) { return add("cpu_time", false, 0, "<=", goal, unit); }
+    BenchGoals& wallTimeAtMost(double goal, const char* unit) { return add("real_time", false, 0, "<=", goal, unit); }
     BenchGoals& counterAtMost(const char* counter, double goal, const char* unit) {
-        return addLabel(counter, "<=", goal, unit);
+        return add(counter, false, 0, "<=", goal, unit);
     }
 
 private:
-    BenchGoals& addLabel(const char* counter, const char* op, double goal, const char* unit) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%sgoal %s %s %g %s", label_.empty() ? "" : "; ", counter, op, goal, unit);
-        label_ += text;
+    struct Goal {
+        const char* counter;
+        bool counted;
+        double figure;
+        const char* op;
+        double goal;
+        const char* unit;
+    };
+    static constexpr int kGoals = 16;
+    BenchGoals& add(const char* counter, bool counted, double figure, const char* op, double goal, const char* unit) {
+        if (count_ < kGoals) goals_[count_++] = Goal{counter, counted, figure, op, goal, unit};
         return *this;
     }
-    BenchGoals& add(const char* counter, double figure, const char* op, double goal, const char* unit) {
-        state_.counters[counter] = figure;
-        return addLabel(counter, op, goal, unit);
-    }
     benchmark::State& state_;
-    std::string label_;
+    Goal goals_[kGoals];
+    int count_ = 0;
 };

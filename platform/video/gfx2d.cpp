@@ -981,15 +981,8 @@ bool SurfaceDC::readPixels() {
     const auto from = surf::Converter::of(f);
     const int bpp = surf::bytesPerPixel(f);
     const int width = std::min(s.width(), _bitmap->width());
-    _argbRow.resize(size_t(std::max(0, width)));
-    for (int y = _top; y < std::min(_bottom, _top + _bitmap->height()); ++y) {
-        uint8_t* out = _bitmap->row(y - _top);  // 24 bits: blue, green, red
-        from->unpackRow(li.pixels + ptrdiff_t(y) * li.pitch, bpp, _argbRow.data(), width);
-        for (int x = 0; x < width; ++x, out += 3) {
-            const uint32_t argb = _argbRow[size_t(x)];
-            out[0] = uint8_t(argb), out[1] = uint8_t(argb >> 8), out[2] = uint8_t(argb >> 16);
-        }
-    }
+    for (int y = _top; y < std::min(_bottom, _top + _bitmap->height()); ++y)
+        from->unpackRowBgr(li.pixels + ptrdiff_t(y) * li.pitch, bpp, _bitmap->row(y - _top), width);
     s.unlock();
     return true;
 }
@@ -1026,13 +1019,8 @@ bool SurfaceDC::release() {
     const auto to = surf::Converter::of(f);
     const int bpp = surf::bytesPerPixel(f);
     const int width = std::min(_target->width(), _bitmap->width());
-    _argbRow.resize(size_t(std::max(0, width)));
-    for (int y = _top; y < std::min({_bottom, _target->height(), _top + _bitmap->height()}); ++y) {
-        const uint8_t* in = _bitmap->row(y - _top);  // 24 bits: blue, green, red
-        for (int x = 0; x < width; ++x, in += 3)
-            _argbRow[size_t(x)] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
-        to->packRow(_argbRow.data(), li.pixels + ptrdiff_t(y) * li.pitch, bpp, width);
-    }
+    for (int y = _top; y < std::min({_bottom, _target->height(), _top + _bitmap->height()}); ++y)
+        to->packRowBgr(_bitmap->row(y - _top), li.pixels + ptrdiff_t(y) * li.pitch, bpp, width);
     _target->unlock();
     return true;
 }

@@ -326,7 +326,6 @@ private:
     int _top = 0, _bottom = 0;
     bool _rows = false;
     bool _released = false;
-    std::vector<uint32_t> _argbRow;  // a row between the surface's format and the picture's
 };
 // Null when the surface cannot be locked.
 std::unique_ptr<SurfaceDC> getSurfaceDC(surf::Surface& s);

@@ -206,7 +206,95 @@ void unpackRowOf(const UnpackTable (&ch)[4], const uint8_t* raw, uint32_t* argb,
     }
 }
 
+template <int B>
+void packRowBgrOf(const PackShift (&ch)[4], const uint8_t* bgr, uint8_t* raw, int n) {
+    const PackShift a = ch[0], r = ch[1], g = ch[2], b = ch[3];
+    const uint32_t alpha = ((0xFFu >> a.right) << a.left) & a.mask;
+    for (int x = 0; x < n; ++x, bgr += 3) {
+        const uint32_t out = alpha | ((uint32_t(bgr[2]) >> r.right << r.left) & r.mask) |
+                             ((uint32_t(bgr[1]) >> g.right << g.left) & g.mask) | ((uint32_t(bgr[0]) >> b.right << b.left) & b.mask);
+        storeRaw<B>(raw + size_t(x) * B, out);
+    }
+}
+
+template <int B>
+void unpackRowBgrOf(const UnpackTable (&ch)[4], const uint8_t* raw, uint8_t* bgr, int n) {
+    const UnpackTable r = ch[1], g = ch[2], b = ch[3];
+    for (int x = 0; x < n; ++x, bgr += 3) {
+        const uint32_t v = loadRaw<B>(raw + size_t(x) * B);
+        bgr[0] = b.up[(v & b.mask) >> b.shift], bgr[1] = g.up[(v & g.mask) >> g.shift], bgr[2] = r.up[(v & r.mask) >> r.shift];
+    }
+}
+
 }  // namespace
+
+void Converter::packRowBgr(const uint8_t* bgr, uint8_t* raw, int bytesPerPixel, int n) const {
+    if (n <= 0) return;
+    if (_plain32 && bytesPerPixel == 4) {
+        const uint32_t alpha = _alpha ? 0xFF000000u : 0;
+        for (int x = 0; x < n; ++x, bgr += 3)
+            storeRaw<4>(raw + size_t(x) * 4, alpha | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0]);
+        return;
+    }
+    if (bytesPerPixel == 2 && !_ch[0].mask && _ch[1].mask == 0xF800 && _ch[2].mask == 0x07E0 && _ch[3].mask == 0x001F) {
+        // The usual back buffer's format, its shifts known to the compiler.
+        for (int x = 0; x < n; ++x, bgr += 3)
+            storeRaw<2>(raw + size_t(x) * 2, (uint32_t(bgr[2]) >> 3) << 11 | (uint32_t(bgr[1]) >> 2) << 5 | uint32_t(bgr[0]) >> 3);
+        return;
+    }
+    PackShift ch[4];
+    for (int c = 0; c < 4; ++c) {
+        const Channel& k = _ch[c];
+        ch[c] = {uint32_t(std::max(k.down, 0)), uint32_t(k.shift + std::max(-k.down, 0)), k.mask};
+    }
+    switch (bytesPerPixel) {
+        case 1: packRowBgrOf<1>(ch, bgr, raw, n); break;
+        case 2: packRowBgrOf<2>(ch, bgr, raw, n); break;
+        default: packRowBgrOf<4>(ch, bgr, raw, n); break;
+    }
+}
+
+void Converter::unpackRowBgr(const uint8_t* raw, int bytesPerPixel, uint8_t* bgr, int n) const {
+    if (n <= 0) return;
+    bool wide = false;
+    for (const Channel& k : _ch) wide = wide || k.width > 8;
+    if (_plain32 || wide) {
+        for (int x = 0; x < n; ++x, bgr += 3) {
+            uint32_t v;
+            switch (bytesPerPixel) {
+                case 1: v = loadRaw<1>(raw + x); break;
+                case 2: v = loadRaw<2>(raw + size_t(x) * 2); break;
+                default: v = loadRaw<4>(raw + size_t(x) * 4); break;
+            }
+            const uint32_t argb = unpack(v);
+            bgr[0] = uint8_t(argb), bgr[1] = uint8_t(argb >> 8), bgr[2] = uint8_t(argb >> 16);
+        }
+        return;
+    }
+    if (bytesPerPixel == 2 && _ch[1].mask == 0xF800 && _ch[2].mask == 0x07E0 && _ch[3].mask == 0x001F) {
+        // The usual back buffer's format: every raw value's three bytes from one table (256 KB,
+        // made once), a third of the work of a lookup per channel.
+        static const std::vector<uint32_t> bgrOf565 = [] {
+            std::vector<uint32_t> t(65536);
+            for (uint32_t v = 0; v < 65536; ++v)
+                t[v] = up(v, 0x001F) | up(v, 0x07E0) << 8 | up(v, 0xF800) << 16;
+            return t;
+        }();
+        const uint32_t* t = bgrOf565.data();
+        for (int x = 0; x < n; ++x, bgr += 3) {
+            const uint32_t c = t[loadRaw<2>(raw + size_t(x) * 2)];
+            bgr[0] = uint8_t(c), bgr[1] = uint8_t(c >> 8), bgr[2] = uint8_t(c >> 16);
+        }
+        return;
+    }
+    UnpackTable ch[4];
+    for (int c = 0; c < 4; ++c) ch[c] = {_ch[c].mask, _ch[c].shift, _ch[c].up.data()};
+    switch (bytesPerPixel) {
+        case 1: unpackRowBgrOf<1>(ch, raw, bgr, n); break;
+        case 2: unpackRowBgrOf<2>(ch, raw, bgr, n); break;
+        default: unpackRowBgrOf<4>(ch, raw, bgr, n); break;
+    }
+}
 
 void Converter::packRow(const uint32_t* argb, uint8_t* raw, int bytesPerPixel, int n) const {
     if (n <= 0) return;

@@ -95,6 +95,10 @@ public:
     // bytesPerPixel (1, 2 or 4) bytes each.
     void packRow(const uint32_t* argb, uint8_t* raw, int bytesPerPixel, int n) const;
     void unpackRow(const uint8_t* raw, int bytesPerPixel, uint32_t* argb, int n) const;
+    // The same to and from 24-bit rows (blue, green, red bytes) as drawing contexts keep them,
+    // without the ARGB row between; packing takes the alpha as full.
+    void packRowBgr(const uint8_t* bgr, uint8_t* raw, int bytesPerPixel, int n) const;
+    void unpackRowBgr(const uint8_t* raw, int bytesPerPixel, uint8_t* bgr, int n) const;
 
 private:
     struct Channel {

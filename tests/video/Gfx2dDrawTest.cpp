@@ -434,6 +434,28 @@ TEST(SurfaceFormats, RowConversionsAreThePixelOnesInARow) {
                 ASSERT_EQ(back[x], c.unpack(v)) << "unpack of " << std::hex << v;
             }
             EXPECT_EQ(back[n], 0x5A5A5A5Au) << "written past the row";
+            // The 24-bit rows of a drawing context: the same bytes as the ARGB row's.
+            std::vector<uint8_t> bgr(size_t(n) * 3 + 1, 0x5A);
+            c.unpackRowBgr(row, bytes, bgr.data(), n);
+            for (int x = 0; x < n; ++x) {
+                const uint32_t want = back[x] & 0xFFFFFFu;
+                const uint32_t got = uint32_t(bgr[size_t(x) * 3]) | uint32_t(bgr[size_t(x) * 3 + 1]) << 8 |
+                                     uint32_t(bgr[size_t(x) * 3 + 2]) << 16;
+                ASSERT_EQ(got, want) << "24-bit unpack at " << x << " of " << n;
+            }
+            EXPECT_EQ(bgr[size_t(n) * 3], 0x5A) << "written past the 24-bit row";
+            for (int x = 0; x < n; ++x)
+                for (int k = 0; k < 3; ++k) bgr[size_t(x) * 3 + size_t(k)] = uint8_t(colours[x] >> (8 * k));
+            std::fill(raw.begin(), raw.end(), uint8_t(0xA5));
+            c.packRowBgr(bgr.data(), row, bytes, n);
+            for (int x = 0; x < n; ++x) {
+                uint32_t got = 0;
+                std::memcpy(&got, row + size_t(x) * bytes, size_t(bytes));
+                const uint32_t want =
+                    c.pack(0xFF000000u | (colours[x] & 0xFFFFFFu)) & (bytes == 4 ? ~0u : (1u << (8 * bytes)) - 1);
+                ASSERT_EQ(got, want) << "24-bit pack of " << std::hex << colours[x] << " at " << std::dec << x;
+            }
+            EXPECT_EQ(row[size_t(n) * bytes], 0xA5) << "24-bit pack written past the row";
         }
     }
 }
