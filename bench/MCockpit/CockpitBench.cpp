@@ -51,7 +51,13 @@ BENCHMARK(BM_PlayerUpdate);
 void BM_SixteenCockpitsTenThousandFrames(benchmark::State& state) {
     for (auto _ : state) {
         CockpitSession s;
-        for (int i = 0; i < 16; ++i) CockpitSession::command(s.add(110, i == 0), 126, 0, 0, 1);
+        // At 3,000 m: on the ground with the gear up the player's low-altitude warning repeats
+        // every 4 s for as long as it stays there, an event that waits by design.
+        for (int i = 0; i < 16; ++i) {
+            CockpitAircraft* a = s.add(110, i == 0);
+            a->place(Vec3(1000.0f * float(i), 0.0f, 3000.0f));
+            CockpitSession::command(a, 126, 0, 0, 1);
+        }
         s.frame(10);
         const double start = double(s.handler->pendingCount());
         for (int f = 0; f < 10000; ++f) {
