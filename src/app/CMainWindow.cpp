@@ -109,7 +109,9 @@ bool isGamePaused() { return gPause.paused; }
 void quitMultiplayerGame() {
     if (!isMultiplayer()) return;
     if (theSimSession) theSimSession->postGameEventCallback(GameEvent::MissionEnd, 0, 0);
-    if (theMultiplayerGameManager) theMultiplayerGameManager->endGame();
+    // Leaving, not ending the game: the host's end alone kept it in the session, so every later
+    // screen change asked the question again and its clients never heard that it had gone.
+    if (theMultiplayerGameManager) theMultiplayerGameManager->sendLeave();
 }
 
 void enableActiveWindow(bool enable) {
@@ -602,8 +604,14 @@ void CMainWindow::askEndMission() {
     if (!simulationState()) return;
     const int screen = getCurrentScreenId();
     if (screen == 25 || screen == 19 || screen == 21) return;
-    const MessageBoxReply r = replyTo(this, kEndReply);
-    if (!isMultiplayer() || isMultiplayerHost()) showMessageBox(76, &r, 3, kBoxYesNo);
+    const bool session = isMultiplayer();
+    const int box = !session || isMultiplayerHost() ? 76 : 11;
+    // A key held down repeats: one question at a time, else a second one came up after Yes.
+    if (theMessageBoxQueue().holds(box)) return;
+    // In a session the mission's end leads to the debrief, as the others' does; the closing
+    // screen (31) would end the program, and the host's screens are mirrored on its clients.
+    const MessageBoxReply r = replyTo(this, kEndReply, session ? kEndIntoDebrief : 0);
+    if (box == 76) showMessageBox(76, &r, 3, kBoxYesNo);
     else showMessageBox(11, &r, 1, kBoxYesNo);
 }
 
@@ -680,7 +688,14 @@ void CMainWindow::onEndSession() {
 }
 
 void CMainWindow::onEndReply(int, intptr_t wParam, intptr_t result) {
-    if (wParam == 0 && result == kAnswerYes) {
+    if (wParam == kEndIntoDebrief && result == kAnswerYes) {
+        // The host ends the game for all (each client's debrief follows); a client leaves it.
+        // Either way the mission ends on this machine into its own debrief (22, as out of a
+        // session or as the host).
+        const bool flown = simulationState() != 0;
+        endMission();
+        enterShellScreen(flown ? 22 : ShellWnd::kLeaveScreen, 0);
+    } else if (wParam == 0 && result == kAnswerYes) {
         endMission();
         enterShellScreen(ShellWnd::kLeaveScreen, 0);
     } else if (wParam == 1 && result == kAnswerYes) {

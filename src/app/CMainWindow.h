@@ -35,6 +35,8 @@ public:
     static constexpr int kSocketEventMessage = 1225;
     static constexpr int kBoxReplyNoAction = 1125;
     static constexpr int kEndReply = 2528, kLeaveReply = 2530, kEndGameReply = 2531, kEndGameReply0 = 2532;
+    // The end question's reply value in a session: Yes leads to the debrief.
+    static constexpr int kEndIntoDebrief = 2;
     static constexpr const char* kTitle = "Tolan's VEXA Demo";
 
     CMainWindow();

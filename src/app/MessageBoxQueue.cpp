@@ -5,6 +5,7 @@
 #include "app/SimSession.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
+#include "platform/log.h"
 #include "platform/video/profile.h"
 
 namespace ui = plat::ui;
@@ -69,6 +70,8 @@ int MessageBoxQueue::showCopy(bool modal, int number, std::unique_ptr<MessageBox
         _open.reset();
         return -2;
     }
+    // The player's questions and notices, in the log beside what led to them.
+    plat::log::info("message box %d: \"%s\"", number, _open->text().c_str());
     if (!_open->modal() || _open->isRenderBox()) return 0;
     int result;
     if (modalScript) {

@@ -424,6 +424,58 @@ TEST(Shell, TheEndOfMissionIsAskedOnce) {
     }
 }
 
+// In a session the player's end of the flight is asked once however often the key comes (a held
+// key repeats), and Yes leads to his debrief: the host ends the game and stays in the session,
+// a client leaves it.
+TEST(Shell, TheSessionsEndOfFlightIsAskedOnceAndLeadsToTheDebrief) {
+    struct Case {
+        bool host;
+        int box;
+        bool inSessionAfter;
+    } cases[] = {{true, 76, true}, {false, 11, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Frame f;
+        ShellWnd& shell = f.window->shellWnd();
+        ASSERT_TRUE(shell.create(13, static_cast<ui::Handle>(f.window->handle()), nullptr));
+        ui::Message m;
+        while (ui::peek(m, shell.window())) ui::dispatch(m);
+        theMultiplayerGameManager->setInSession(true);
+        theMultiplayerGameManager->setHost(c.host);
+        theMultiplayerGameManager->setGameActive(true);
+        theSimGameEventHandler->run();
+        for (int key = 0; key < 3; ++key) f.command(149);
+        MessageBoxQueue& q = theMessageBoxQueue();
+        ASSERT_TRUE(q.isOpen());
+        EXPECT_EQ(q.current()->number(), c.box);
+        EXPECT_EQ(q.queuedCount(), 0);
+        q.close(kAnswerYes);
+        const ui::Handle main = static_cast<ui::Handle>(f.window->handle());
+        // The answer reaches the main window; the post-create sequence is not this test's.
+        while (ui::peek(m, main, CMainWindow::kEndReply, CMainWindow::kEndReply) || ui::peek(m, shell.window())) ui::dispatch(m);
+        EXPECT_FALSE(q.isOpen());
+        EXPECT_EQ(f.posted(127), 1);
+        EXPECT_EQ(shell.getCurrentScreenId(), 22);
+        EXPECT_EQ(isMultiplayer(), c.inSessionAfter);
+        theMultiplayerGameManager->setInSession(false);
+    }
+}
+
+// Leaving the session leaves it on the host too: it once only ended the game, so the host stayed
+// in the session and every later screen change asked the question again.
+TEST(Shell, LeavingTheSessionLeavesItAsHostAndAsClient) {
+    for (bool host : {true, false}) {
+        SCOPED_TRACE(host);
+        Frame f;
+        theMultiplayerGameManager->setInSession(true);
+        theMultiplayerGameManager->setHost(host);
+        ASSERT_TRUE(isMultiplayer());
+        quitMultiplayerGame();
+        EXPECT_FALSE(isMultiplayer());
+        EXPECT_FALSE(isMultiplayerHost());
+    }
+}
+
 TEST(Commands, PauseRulesAndGameEvents) {
     Frame f;
     // Pausing a stopped simulation posts nothing either way.
