@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/dplay.h"
 #include "platform/log.h"
@@ -28,8 +29,28 @@ bool NetSessionThread::Core::post(const ThreadMessage& m) {
     return true;
 }
 
+void NetSessionThread::Core::deliverQueuedSends() {
+    std::vector<ThreadMessage> sends;
+    {
+        std::lock_guard<std::mutex> q(queueMutex);
+        for (auto it = queue.begin(); it != queue.end();) {
+            if (it->message == kMsgSend) {
+                sends.push_back(*it);
+                it = queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    Lock g(commLock);
+    for (const ThreadMessage& m : sends) comm->handleThreadMessage(m);
+}
+
 void NetSessionThread::Core::endSession() {
     Lock g(commLock);
+    // Left to the thread, the sends came after the close and were lost: a host's leave (51)
+    // never reached its clients, which only saw the connection drop.
+    if (sessionActive) deliverQueuedSends();
     if (sessionActive) comm->connectionShutdown();
     sessionActive = false;
     autoJoin = false;
@@ -49,7 +70,6 @@ void NetSessionThread::Core::pump(int timeoutMs) {
 void NetSessionThread::Core::run() {
     const bool pumpHere = comm->settings().commEventsByThread != 0;
     while (!stopFlag) {
-        ThreadMessage m;
         {
             std::unique_lock<std::mutex> g(queueMutex);
             queueReady.wait_for(g, std::chrono::milliseconds(pumpHere ? 2 : 50), [this] { return !queue.empty() || stopFlag; });
@@ -59,11 +79,18 @@ void NetSessionThread::Core::run() {
                 if (pumpHere) pump(0);
                 continue;
             }
+        }
+        // A message is taken and handled under the comm lock: a session's end (which holds
+        // it) then finds every send either done or still queued, none taken and not yet sent.
+        Lock c(commLock);
+        ThreadMessage m;
+        {
+            std::lock_guard<std::mutex> g(queueMutex);
+            if (queue.empty()) continue;
             m = queue.front();
             queue.pop_front();
         }
         if (m.message == kMsgQuit) break;
-        Lock g(commLock);
         if (!comm->handleThreadMessage(m)) break;
     }
     live = false;

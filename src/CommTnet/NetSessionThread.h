@@ -88,6 +88,9 @@ private:
         // (0 neither yet, 1 the thread has ended, 2 the stop has left it).
         std::atomic<int> handOver{0};
         bool post(const ThreadMessage& m);
+        // Sends what the game queued for the thread at once: the last words of a session
+        // (a leave's command) are queued just before the connections close.
+        void deliverQueuedSends();
         void endSession();
         void shutDown();
         void run();

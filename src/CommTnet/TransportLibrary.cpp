@@ -964,6 +964,7 @@ void TransportLibrary::runTimeouts() {
         MpEventRecord r;
         r.address = slot.far;
         if (slot.player >= 0 && _players[slot.player]) r = recordOf(*_players[slot.player]);
+        plat::log::info("transport: no answer in time on a connection (player index %d), closed", slot.player);
         slot.deadline = 0;
         _table.closeSocket(s);
         raise(MPE_CONNECT_FAILED, s, &r);
@@ -1375,6 +1376,7 @@ void TransportLibrary::dataEvent(SockHandle s, int event, int, SocketSlot& slot)
     const int index = slot.player;
     PlayerConnection* p = index >= 0 && index < 16 ? _players[index].get() : nullptr;
     if (!p || p->socket != s) {
+        plat::log::warning("transport: data from a socket of no player (index %d), closed", index);
         closeNow(s);
         return;
     }
@@ -1383,6 +1385,7 @@ void TransportLibrary::dataEvent(SockHandle s, int event, int, SocketSlot& slot)
     } else if (event == plat::net::kEvRead) {
         const int r = p->receiveInto(_table);
         if (r < 0) {
+            plat::log::info("transport: the connection of player %d ended (read)", index);
             closeNow(s);
             return;
         }
@@ -1391,6 +1394,7 @@ void TransportLibrary::dataEvent(SockHandle s, int event, int, SocketSlot& slot)
             if (onData) onData(index);
         }
     } else if (event == plat::net::kEvClose) {
+        plat::log::info("transport: the connection of player %d ended (closed)", index);
         closeNow(s);
     }
 }

@@ -360,6 +360,46 @@ TEST(NetSessionThread, UnitsReachTheChannelsThroughTheSessionThread) {
     joiner.shutdown(&fns);
 }
 
+// The last unit queued before the session ends (a leave's command) goes out before the
+// connections close: left to the thread, it was sent after the close and lost, and the joiner
+// only saw its connection drop.
+TEST(NetSessionThread, AUnitQueuedJustBeforeTheEndReachesThePeer) {
+    NetSessionThread t(nullptr, commOn(22));
+    t.start();
+    t.createSession("Friday");
+    ASSERT_TRUE(t.initComm(3));
+    ASSERT_TRUE(t.startHosting());
+    TransportLibrary joiner(std::make_unique<TcpIpDriver>(ip(23)));
+    MpFunctions fns;
+    MpStartBlock block;
+    std::strcpy(block.name, "_gH0pP000001");
+    block.protocol = MP_NET_TCP_PLAY;
+    block.tcp.port = 1791;
+    bool played = false;
+    ASSERT_TRUE(joiner.init(block, fns, [&](int e, int, const MpEventRecord*, const char*) { played |= e == MPE_PLAY_GAME; }));
+    ASSERT_GE(joiner.slaveInit(block, NetAddress::ipv4(ip(22)), "127.0.0.22", 22), 0);
+    for (int i = 0; i < 3000 && !(played && t.localPlayerCount() == 2); ++i) {
+        t.keepAlive();
+        joiner.pump(1);
+    }
+    ASSERT_EQ(t.localPlayerCount(), 2);
+    int peeked = -1;
+    joiner.onData = [&](int index) {
+        if (peeked < 0) peeked = joiner.peekByte(index);
+    };
+    {
+        // Holding the comm lock keeps the unit in the thread's queue until the end comes.
+        std::lock_guard<std::recursive_mutex> g(t.commLock());
+        uint8_t data[4] = {uint8_t(1 | (9 << 6)), 2, 51, 0};
+        ASSERT_TRUE(t.queueSend(data, 4, 2, 0));
+        t.endSession();
+    }
+    for (int i = 0; i < 2000 && peeked < 0; ++i) joiner.pump(1);
+    EXPECT_EQ(peeked, 4);  // the unit's length
+    t.stop();
+    joiner.shutdown(&fns);
+}
+
 // Two copies of the program on one machine each bind their own loopback address from
 // [Communication] "LocalIpAddress"; a text that is no dotted address keeps any address.
 TEST(CommTnet, TheLocalIpAddressSettingBindsEverySocketToIt) {
