@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/log.h"
 #include "shell/RecordServices.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellWnd.h"
@@ -82,6 +83,7 @@ void LossesWnd::load() {
         if (!t.iconFile.empty()) icon.load(BitmapCache::shared(), res + t.iconFile);
         k.icons.push_back(icon);
         k.labels.push_back(formatText("%dx%s", t.first, t.subcategory.c_str()));
+        if (_mission) plat::log::info("debrief: %s %s", _killTally ? "kill tally" : "losses", k.labels.back().c_str());
     }
     for (const Kind& k : _kinds) _columns = std::max(_columns, k.records);
     for (int i = 0; i < kKinds; ++i)

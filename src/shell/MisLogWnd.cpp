@@ -1,5 +1,6 @@
 #include "shell/MisLogWnd.h"
 
+#include "platform/log.h"
 #include "shell/RecordServices.h"
 #include "shell/ShellServices.h"
 #include "ui/SkinValues.h"
@@ -31,6 +32,7 @@ bool MisLogWnd::create(ui::Handle parent, const ui::Rect& position, const std::s
         item->firstColumn = logTime(e.time());
         item->text = e.text();
         item->colorText = item->colorHighlightedText = e.tone() == 1 ? kKind1 : kOtherKind;
+        plat::log::info("debrief: mission log %s %s", item->firstColumn.c_str(), item->text.c_str());
         _list.addItem(item.get());
         _items.push_back(std::move(item));
     }

@@ -13,148 +13,14 @@
 # Usage: mp_flight_two_windows.sh <run tree> [seconds]
 run="$1"
 limit="${2:-240}"
-for t in Xvfb xdotool import convert timeout; do
-  command -v $t >/dev/null 2>&1 || { echo "no $t: skipped"; exit 77; }
-done
-work=$(mktemp -d -t vexa_mpflight_XXXXXX) || exit 1
-pids=""
-xpid=""
-failed=0
-cleanup() {
-  for p in $pids; do kill $p 2>/dev/null; done
-  for i in $(seq 1 50); do
-    alive=""
-    for p in $pids; do kill -0 $p 2>/dev/null && alive="$alive $p"; done
-    [ -z "$alive" ] && break
-    sleep 0.1
-  done
-  for p in $alive; do kill -9 $p 2>/dev/null; done
-  [ -n "$xpid" ] && kill $xpid 2>/dev/null
-  if [ $failed -ne 0 ]; then
-    for k in host client; do echo "--- $k log"; grep -v "^.\{13\}info    entity \|brain of" "$work/$k/vexa.log" 2>/dev/null | tail -40; done
-    echo "the run's files are kept in $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-start=$(date +%s)
-fail() { echo "FAIL: $*"; failed=1; exit 1; }
-late() { [ $(($(date +%s) - start)) -gt "$limit" ]; }
-# wait_for <file> <extended regex> <what>
-wait_for() {
-  until grep -Eq "$2" "$1" 2>/dev/null; do
-    late && fail "$3"
-    sleep 0.5
-  done
-}
-
-# One X server for both windows (VEXA_XVFB_DISPLAYS names its number, else a free one).
-: > "$work/display"
-fixed=$(echo $VEXA_XVFB_DISPLAYS | cut -d' ' -f1)
-if [ -n "$fixed" ]; then
-  Xvfb ":$fixed" -screen 0 1640x620x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-  xpid=$!
-  sleep 1
-  echo "$fixed" > "$work/display"
-else
-  Xvfb -displayfd 3 -screen 0 1640x620x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-  xpid=$!
-  for i in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-fi
-d=$(head -1 "$work/display")
-[ -n "$d" ] || fail "no X server"
-export DISPLAY=":$d"
-
-# A copy of the run tree without the start-up movies, taking the first free loopback address.
-copy() {
-  cp -r "$run" "$work/$1" || fail "copy"
-  rm -f "$work/$1"/VEXAScreen* "$work/$1/Resource/Menu/Movies/Tolan.wve" "$work/$1/Resource/Menu/Movies/intro.wve"
-  sed -i "s/^LocalIpAddress=.*/LocalIpAddress=loopback/" "$work/$1/sim.ibx"
-  grep -q "^LocalIpAddress=loopback\$" "$work/$1/sim.ibx" || fail "no LocalIpAddress in sim.ibx"
-  mkdir -m 700 "$work/$1.runtime"
-}
-# launch <name> <switches>: its process id in <name>.pid.
-launch() {
-  (cd "$work/$1" && XDG_RUNTIME_DIR="$work/$1.runtime" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 \
-    VEXA_PROFILE=desktop exec ./vexa $2 > "$work/$1.out" 2>&1) &
-  echo $! > "$work/$1.pid"
-  pids="$pids $!"
-}
-window() {
-  for i in $(seq 1 120); do
-    w=$(xdotool search --onlyvisible --pid "$(cat "$work/$1.pid")" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return; }
-    sleep 0.5
-  done
-}
-# The middle of [section] rect=l,t,r,b of a generated layout, plus an offset.
-middle() {
-  sed -n "/^\[$2\]/,/^\[/p" "$work/host/Resource/Menu/Dat/$1.ini" | grep -m1 '^rect=' | cut -d= -f2 |
-    awk -F, -v dx="${3:-0}" -v dy="${4:-0}" '{ print int(($1 + $3) / 2) + dx, int(($2 + $4) / 2) + dy }'
-}
-# click <window> <layout> <section> [dx dy]
-click() {
-  p=$(middle "$2" "$3" "$4" "$5")
-  [ -n "$p" ] || fail "no rectangle $2 $3"
-  xdotool mousemove --window "$1" $p sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3
-}
-# shot <window> <name>: the window's picture as <name>.png.
-shot() { import -window "$1" png24:"$work/$2.png" 2>/dev/null; }
-# Pixels of the panel's MFD green in the lower third of a picture.
-panel_green() {
-  convert "$work/$1.png" -crop 800x200+0+400 -fx "g > 0.45 && r < 0.25 && b < 0.25 ? 1 : 0" -format "%[fx:int(mean * w * h)]" info:
-}
+tag=mpflight
+. "$(dirname "$0")/mp_windows.sh"
 # The heading of <aircraft> in the pose line of flight second <t> of <name>'s log.
 heading() {
   grep -E "multiplayer: t=$3 $2 of player" "$work/$1/vexa.log" | head -1 | sed -n 's/.* heading \(-\{0,1\}[0-9.]*\) .*/\1/p'
 }
 
-copy host
-copy client
-launch host "/h /nFriday"
-wait_for "$work/host/vexa.log" "CommTnet: local address 127\.0\.0\.[0-9]+ " "the host took no loopback address"
-addr=$(sed -n 's/.*CommTnet: local address \(127\.0\.0\.[0-9]*\) .*/\1/p' "$work/host/vexa.log" | head -1)
-launch client "/j$addr"
-hw=$(window host)
-cw=$(window client)
-[ -n "$hw" ] && [ -n "$cw" ] || fail "a main window did not open"
-wait_for "$work/client/vexa.log" "Number of Players = 2" "the client did not join"
-# Side by side; a window that centres itself after it shows is moved again.
-place() {
-  for i in $(seq 1 20); do
-    xdotool windowmove "$1" "$2" 0
-    sleep 0.5
-    xdotool getwindowgeometry "$1" | grep -q "Position: $2,0 " && return
-  done
-  fail "the window $1 does not stay at $2,0"
-}
-place "$hw" 0
-place "$cw" 820
-grep -q "CommTnet: local address $addr " "$work/client/vexa.log" && fail "both copies took $addr"
-sleep 2
-# The chat window opened over each window's top left with the second player: each minimises it
-# (its "_" button), as it covers the lists the host picks from.
-for w in "$hw" "$cw"; do
-  xdotool mousemove --window "$w" 291 10 sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3
-done
-
-# The host starts the lobby, opens the special missions (the banner's first multiplayer button),
-# picks Multi16 (the second row) and plays Blue; the client plays Red.
-click "$hw" screenMPConn StartButton
-sleep 3
-click "$hw" navigate button9 0 536
-sleep 3
-click "$hw" ScreenSpecial SpecialList 0 -161
-sleep 2
-click "$hw" ScreenSpecial PlayVEXAButton
-sleep 2
-click "$cw" ScreenSpecial PlayEnemyButton
-for k in host client; do wait_for "$work/$k/vexa.log" "multiplayer: flight started" "the $k's flight did not start"; done
+mp_fly_multi16
 
 # Each flies his own seat's jet and has the other's as a copy driven by its master.
 grep -q "multiplayer: own aircraft Viper1:" "$work/host/vexa.log" || fail "the host does not fly Viper1"
@@ -180,10 +46,10 @@ done
 # Both windows show the cockpit: the panel drawn and the picture moving.
 for side in "host $hw" "client $cw"; do
   set -- $side
-  shot "$2" "$1_a" || fail "no picture of the $1's window"
+  mp_shot "$2" "$1_a" || fail "no picture of the $1's window"
   sleep 2
-  shot "$2" "$1_b" || fail "no picture of the $1's window"
-  green=$(panel_green "$1_a")
+  mp_shot "$2" "$1_b" || fail "no picture of the $1's window"
+  green=$(mp_panel_green "$1_a")
   [ "${green:-0}" -gt 2000 ] || fail "the $1's window shows no cockpit panel ($green green pixels); see $work/$1_a.png"
   moved=$(compare -metric AE "$work/$1_a.png" "$work/$1_b.png" null: 2>&1 | cut -d' ' -f1)
   [ "${moved:-0}" -gt 200 ] 2>/dev/null || fail "the $1's picture stands still ($moved pixels changed)"
