@@ -132,7 +132,9 @@ void CMParachuteMotion::update(const SimTime& t) {
     if (height <= kLowestHeight || (mode == Parachute && t.seconds() + kEndMargin > endTime.seconds())) {
         finished = 1;
         stopModelMotion(t);
+        return;
     }
+    if (mode != Canopy && self && s_flightObserver) s_flightObserver(self, t.seconds());
 }
 
 void CMParachuteMotion::freezeMotion(const SimTime& time) {

@@ -48,7 +48,12 @@ public:
     MotionLimits launchEnvelope(const Pose&, const Vec3&, CEntity*) override { return MotionLimits(); }
 
     void update(const SimTime& time);
+    // Told of every update of a pilot in flight (seat or parachute, not a canopy piece), with its
+    // entity and the time: the ejection keeps the map's recent parachutes with it.
+    using FlightObserver = void (*)(CEntity* pilot, double time);
+    static void setFlightObserver(FlightObserver observer) { s_flightObserver = observer; }
 
+    static inline FlightObserver s_flightObserver = nullptr;
     int mode = Parachute;
     float paramPose[6] = {0, 0, 0, 0, 0, 0};  // x, y, z, yaw, pitch, roll
     float paramVector[3] = {0, 0, 0};

@@ -117,7 +117,13 @@ uint32_t playCategory(int category) { return theSpeechManager ? theSpeechManager
 
 // --- Lifetime ---------------------------------------------------------------------------------
 
-EjectionManager::EjectionManager() : _keyTimeDistance(readSimSettingFloat("Eject", "EjectKeyTimeDistance", 1.0f)) {}
+EjectionManager::EjectionManager() : _keyTimeDistance(readSimSettingFloat("Eject", "EjectKeyTimeDistance", 1.0f)) {
+    // A pilot in his seat or under his parachute stays among the map's recent parachutes while
+    // he falls, and leaves them 3 s after he lands or is taken away.
+    CMParachuteMotion::setFlightObserver([](CEntity* pilot, double t) {
+        if (theMissionLoader) theMissionLoader->addRecentEvent(MissionLoader::kParachuteEvent, pilot, t);
+    });
+}
 
 EjectionManager::~EjectionManager() {
     // Nothing scheduled outlives the manager.
@@ -274,7 +280,7 @@ CEntity* EjectionManager::createPiece(CEntity* aircraft, int code, int index, bo
         }
         m->switchMotionAt(SimTime(t), Pose(world, at.angles), velocity);
     }
-    // The map shows a pilot's parachute for a moment when his seat fires and when it opens.
+    // The map shows a pilot's parachute from the moment his seat fires.
     if (!canopy && theMissionLoader) theMissionLoader->addRecentEvent(MissionLoader::kParachuteEvent, piece, t);
     if (piece->shape()) piece->shape()->update(t, 1);
     if (theSimObjectIndex) theSimObjectIndex->add(piece, t);
@@ -349,7 +355,6 @@ void EjectionManager::openParachute(CEntity* aircraft, int index) {
         params->setParams(pose, v);
     }
     m->switchMotionAt(SimTime(t), Pose(p, EulerAngles(Angle(0.0f), Angle(0.0f), Angle(-1.5707964f))), Vec3(0, 0, -100.0f));
-    if (theMissionLoader) theMissionLoader->addRecentEvent(MissionLoader::kParachuteEvent, pilot, t);
     if (_playerEjecting && index == 0 && m->currentMotion()) {
         cancel(_jumpEventId);
         _jumpEventId = schedule(new JumpToTacticalDisplayEvent(playerEntity, _windVoice),

@@ -108,7 +108,14 @@ Path* MissionLoader::findPath(const std::string& name) const {
 void MissionLoader::addRecentEvent(int kind, const CEntity* entity, double time) {
     if (!entity || !entity->descriptor()) return;
     while (!_recentEvents.empty() && _recentEvents.front().time > time) _recentEvents.pop_front();
-    _recentEvents.push_front(RecentEvent{time, kind, entity->descriptor()->id});
+    // One event per entity and kind, its latest: a falling pilot renews his many times a second.
+    const EntityId id = entity->descriptor()->id;
+    for (auto it = _recentEvents.begin(); it != _recentEvents.end(); ++it)
+        if (it->kind == kind && it->entity == id) {
+            _recentEvents.erase(it);
+            break;
+        }
+    _recentEvents.push_front(RecentEvent{time, kind, id});
     if (_recentEvents.size() > kMaxRecentEvents) _recentEvents.pop_back();
 }
 

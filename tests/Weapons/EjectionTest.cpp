@@ -266,8 +266,8 @@ TEST_F(Ejection, RemoveAllTwiceAndADestroyMidSequenceLeaveNothingBehind) {
     EXPECT_EQ(EjectionManager::existing(), nullptr);
 }
 
-// The map's object list after the aircraft, the rows of recent parachutes and explosions: each
-// for the 3 s after the seat fires, the parachute opens or the entity is destroyed.
+// The map's object list after the aircraft, the rows of recent parachutes and explosions: a
+// pilot's from his seat firing to 3 s after his fall ends, an explosion for 3 s after the kill.
 TEST_F(Ejection, TheMapListsAParachuteAndAnExplosionForThreeSeconds) {
     ASSERT_NE(theFormationsManager, nullptr);
     PlayerSwitcher& switcher = theFormationsManager->getPlayerSwitcher();
@@ -287,12 +287,18 @@ TEST_F(Ejection, TheMapListsAParachuteAndAnExplosionForThreeSeconds) {
     runTo(t0 + 1.01);
     CEntity* pilot = find(m.recordOf(player).parachuter[0]);
     ASSERT_NE(pilot, nullptr);
-    // A parachuter belongs to no side (side 0): the Green icon.
+    // A parachuter belongs to no side (side 0): the Green icon, once, for as long as he falls.
     EXPECT_EQ(rowsOf("chuteG.bmp", pilot), 1);
-    runTo(t0 + 4.2);
+    for (double at : {4.2, 7.6, 20.0}) {  // in his seat, the parachute opening, under it
+        runTo(t0 + at);
+        EXPECT_EQ(rowsOf("chuteG.bmp", pilot), 1) << at;
+    }
+    // Taken away, he is gone from the map 3 s later.
+    m.removeAll();
+    runTo(now() + 2.9);
+    EXPECT_EQ(rowsOf("chuteG.bmp", pilot), 1);
+    runTo(now() + 0.2);
     EXPECT_EQ(rowsOf("chuteG.bmp", pilot), 0);
-    runTo(t0 + 7.6);  // the parachute opens
-    EXPECT_EQ(rowsOf("chuteG.bmp", pilot), 1);
 
     // The wingman destroyed: his explosion in Blue's icon, then gone; his aircraft stays listed.
     wing->status()->applyDamage(1.0f, MStatus::KILLED, nullEntityId);
