@@ -7,13 +7,15 @@
 #include "kernel/Scalar.h"
 
 namespace kmath {
+// fmod of a value smaller than the divisor is the value itself, exactly; most angles are, and
+// the library call was a tenth of an aircraft's frame.
 inline float wrapRadians(float v) {
-    float r = std::fmod(v, kTwoPi);
+    float r = std::fabs(v) < kTwoPi ? v : std::fmod(v, kTwoPi);
     if (r > kPi) r -= kTwoPi;
     return r;
 }
 inline float wrapDegrees(float v) {
-    float r = std::fmod(v, kFullTurnDegrees);
+    float r = std::fabs(v) < kFullTurnDegrees ? v : std::fmod(v, kFullTurnDegrees);
     if (r > kHalfTurnDegrees) r -= kFullTurnDegrees;
     return r;
 }
