@@ -30,6 +30,27 @@ TEST(Angle, WrapTable) {
     EXPECT_NEAR(Angle(-7.0f).value(), -0.717f, 1e-3f);
 }
 
+// The wrap skips fmod inside a turn: it must give fmod's own bits there and at the turn's edges.
+TEST(Angle, WrapIsFmodsBitForBit) {
+    auto reference = [](float v, float turn, float half) {
+        float r = std::fmod(v, turn);
+        if (r > half) r -= turn;
+        return r;
+    };
+    const float turns[2][2] = {{kmath::kTwoPi, kPi}, {kmath::kFullTurnDegrees, kmath::kHalfTurnDegrees}};
+    for (int d = 0; d < 2; ++d) {
+        const float turn = turns[d][0], half = turns[d][1];
+        const float values[] = {0.0f, -0.0f, half, -half, turn, -turn, std::nextafter(turn, 0.0f), std::nextafter(-turn, 0.0f),
+                                std::nextafter(turn, 2 * turn), 3.5f * turn, -3.5f * turn, 1e-30f, 1e30f, -1e30f};
+        for (float v : values) {
+            const float got = d == 0 ? kmath::wrapRadians(v) : kmath::wrapDegrees(v), want = reference(v, turn, half);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << d << " " << v << ": " << got << " vs " << want;
+        }
+        EXPECT_TRUE(std::isnan(d == 0 ? kmath::wrapRadians(NAN) : kmath::wrapDegrees(NAN)));
+        EXPECT_TRUE(std::isnan(d == 0 ? kmath::wrapRadians(INFINITY) : kmath::wrapDegrees(-INFINITY)));
+    }
+}
+
 TEST(Angle, DifferenceTable) {
     struct { float from, to, out; } rows[] = {
         {-3.0f, 3.0f, 6.0f - 2 * kPi},   // about -0.283
