@@ -96,6 +96,13 @@ int EntityStateMessage::apply() {
     if (!motion->kinematicState()) motion->setSlaveMode(true);
     KinematicState* state = motion->kinematicState();
     if (!state) return 0;
+    // A pose asked for at this time already (the frame steps before a replay's drain, and a
+    // paused or seeking replay stays at one time) must be asked again of the new state, also
+    // when the inputs below asked for it on the way.
+    struct Forget {
+        MMotion* motion;
+        ~Forget() { motion->invalidateLocationCache(); }
+    } forget{motion};
     // A replay knows where the entity flies next: the records themselves. Each places it where
     // it was and it goes on along the track its last records describe (in the playing
     // direction), so it keeps to the recorded track between records either way. Played backward

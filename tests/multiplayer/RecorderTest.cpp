@@ -869,8 +869,6 @@ TEST_F(Harness, SeeksPutEveryAircraftWhereItWasThenWhicheverWayAndHowOften) {
     handler->stop();
     InverseRecordMap::setApplier(nullptr);
     openAndPlay(path);
-    clockTo(3.0);
-    recorder->drainPlayback(theSimulationClock->getTime());
     struct Poses {
         Vec3 east, north;
     };
@@ -878,6 +876,13 @@ TEST_F(Harness, SeeksPutEveryAircraftWhereItWasThenWhicheverWayAndHowOften) {
         const SimTime now(theSimulationClock->getTime());
         return Poses{east.motion()->getLocation(now).position, north.motion()->getLocation(now).position};
     };
+    // The frame steps before the drain: what it asked at this time does not hide what the
+    // records due now put down (a paused replay shows this time on).
+    clockTo(3.0);
+    posesNow();
+    recorder->drainPlayback(theSimulationClock->getTime());
+    EXPECT_NEAR(posesNow().east.x, 600.0, 3.0);
+    EXPECT_NEAR(posesNow().north.y, 300.0, 3.0);
     struct Step {
         double to;
         bool paused;
