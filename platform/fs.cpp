@@ -386,6 +386,19 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
     return ok;
 }
 
+bool syncFile(const std::string& path) {
+    const int fd = ::open(resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        failWith(errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) failWith(err);
+    return ok;
+}
+
 bool renameFile(const std::string& from, const std::string& to) {
     std::string src = resolve(from);
     std::string dst = resolve(to);

@@ -39,6 +39,9 @@ int64_t fileLength(const std::string& path);
 bool deleteFile(const std::string& path);
 bool copyFile(const std::string& from, const std::string& to, bool failIfExists = false);
 bool renameFile(const std::string& from, const std::string& to);
+// Puts a finished file's bytes on the disk, before it is renamed over one that must outlive a
+// crash of the machine.
+bool syncFile(const std::string& path);
 bool truncateFile(const std::string& path, int64_t length);
 bool makeDir(const std::string& path);        // one level; true when it exists afterwards
 bool makeDirs(const std::string& path);       // every prefix

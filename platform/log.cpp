@@ -77,23 +77,28 @@ void flushRepeats(State& s) {
 
 void vwrite(Level level, const char* format, va_list args) {
     if (!wanted(level)) return;
+    va_list copy;
+    va_copy(copy, args);
+    const std::string text = vformat(format, copy);
+    va_end(copy);
+    write(level, text);
+}
+
+}  // namespace
+
+std::string vformat(const char* format, va_list args) {
     char buf[1024];
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(buf, sizeof buf, format, copy);
     va_end(copy);
-    if (n < 0) return;
-    if (size_t(n) < sizeof buf) {
-        write(level, std::string(buf, size_t(n)));
-        return;
-    }
+    if (n < 0) return std::string();
+    if (size_t(n) < sizeof buf) return std::string(buf, size_t(n));
     std::string text(size_t(n) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(size_t(n));
-    write(level, text);
+    return text;
 }
-
-}  // namespace
 
 const char* levelName(Level level) {
     switch (level) {

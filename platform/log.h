@@ -4,6 +4,7 @@
 // debugger output, the debug streams, the renderer log, stream failures) is routed here. Write
 // a message as: what failed, on what, what happens now ("cannot open terrain.ini: no such file;
 // flying without terrain"). Safe from any thread.
+#include <cstdarg>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,8 @@ std::string defaultFilePath(const std::string& programDir);
 
 // One line; a trailing line break is dropped, inner ones are kept.
 void write(Level level, const std::string& text);
+// The text a printf format makes of its arguments, however long; empty on a format error.
+std::string vformat(const char* format, va_list args);
 void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void info(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,9 +1,7 @@
 #include "platform/log_limited.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -47,13 +45,10 @@ void warningLimited(const std::string& kind, const char* format, ...) {
         h.count = 0;
         h.lastMs = now;
     }
-    char buf[1024];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buf, sizeof buf, format, args);
+    std::string text = vformat(format, args);
     va_end(args);
-    if (n < 0) return;
-    std::string text(buf, std::min(size_t(n), sizeof buf - 1));
     if (held) text += " (" + std::to_string(held) + " more like it held back)";
     write(Level::Warning, text);
 }

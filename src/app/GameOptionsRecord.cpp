@@ -267,7 +267,8 @@ std::string GameOptionsRecord::loadFile(const std::string& path) {
     }
     std::string data;
     std::string problem;
-    if (!plat::fs::readFile(path, data)) {
+    const bool read = plat::fs::readFile(path, data);
+    if (!read) {
         data.clear();
         problem = path + (plat::sys::lastError() == plat::sys::kErrAccessDenied ? " may not be read (permission denied)"
                                                                                  : " could not be read");
@@ -278,9 +279,10 @@ std::string GameOptionsRecord::loadFile(const std::string& path) {
                                              std::to_string(kFileBytes) + " starting \"PREFS\")");
     if (problem.empty()) return {};
     // The player's file is kept whole beside, for him to mend or send: a later save of the
-    // options replaces the original.
+    // options replaces the original. The bytes read go through a temporary file, so a crash
+    // meanwhile leaves no half copy.
     const std::string bad = path + ".bad";
-    if (plat::fs::copyFile(path, bad)) problem += defaults + "; the file is kept as " + name + ".bad";
+    if (read && plat::fs::writeFileAtomic(bad, data)) problem += defaults + "; the file is kept as " + name + ".bad";
     else problem += defaults;
     return problem;
 }

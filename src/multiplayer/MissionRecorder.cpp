@@ -76,6 +76,7 @@ bool appendFile(std::FILE* out, const std::string& source, int64_t dropTail = 0)
 // The finished working file takes the target's place in one step; an earlier file stays
 // whole until then.
 bool replaceWith(const std::string& working, const std::string& target) {
+    if (!plat::fs::syncFile(working)) return false;
     std::error_code ec;
     std::filesystem::rename(plat::fs::resolve(working), plat::fs::resolve(target), ec);
     return !ec;
