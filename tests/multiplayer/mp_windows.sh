@@ -3,9 +3,15 @@
 # start and their windows, clicks on the middles of the generated layouts' rectangles, and the
 # lobby's steps to Multi16 flown by a host and a client.
 # Before sourcing: run (the run tree), limit (seconds), tag (the work folder's name), and
-# optionally keep_log (a filter for the logs printed on failure). After sourcing, "work" is
-# the folder and "pids" the processes the end stops.
+# optionally keep (set: the files are kept and the logs printed even when the test passes).
+# After sourcing, "work" is the folder and "pids" the processes the end stops.
 
+# A network of the test's own where the system lets a user make one: its loopback hears no
+# other session open on the machine (another test's, a player's) and finds the game's port free.
+if [ -z "$VEXA_OWN_NET" ] && command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1 &&
+  unshare -rn true 2>/dev/null; then
+  VEXA_OWN_NET=1 exec unshare -rn sh -c 'ip link set lo up && exec sh "$0" "$@"' "$0" "$@"
+fi
 for t in Xvfb xdotool import convert compare timeout; do
   command -v $t >/dev/null 2>&1 || { echo "no $t: skipped"; exit 77; }
 done
@@ -25,7 +31,7 @@ mp_cleanup() {
   done
   for p in $alive; do kill -9 $p 2>/dev/null; done
   [ -n "$xpid" ] && kill $xpid 2>/dev/null
-  if [ $failed -ne 0 ]; then
+  if [ $failed -ne 0 ] || [ -n "$keep" ]; then
     for f in "$work"/*/vexa.log; do
       [ -f "$f" ] || continue
       echo "--- $f"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Two copies of the program meet on loopback, each on an X server of its own, with its own
 # XDG_RUNTIME_DIR (the single-instance lock) and its own 127.x.y.z ([Communication]
-# LocalIpAddress). xdotool clicks the middles of the rectangles of the generated layouts: both
+# LocalIpAddress), in a network of the test's own where the system allows one (so its lists
+# show no other session open on the machine). xdotool clicks the middles of the rectangles of the generated layouts: both
 # go from the menu's main menu to Multiplayer; the host calls himself "Host1" and hosts "test";
 # the client sees the session's row and joins; both list both callsigns and show the chat window;
 # the host types a chat line (its input line drawn as it is typed) that the client's chat window
@@ -13,34 +14,10 @@
 run="$1"
 goldens="$2"
 limit="${3:-110}"
-for t in Xvfb xdotool import convert compare timeout; do
-  command -v $t >/dev/null 2>&1 || { echo "no $t: skipped"; exit 77; }
-done
-work=$(mktemp -d -t vexa_mploop_XXXXXX) || exit 1
+tag=mploop
+keep="$VEXA_UPDATE_GOLDENS"
+. "$(dirname "$0")/../multiplayer/mp_windows.sh"
 net=127.1.$((1 + $$ % 250))
-pids=""
-failed=0
-cleanup() {
-  for p in $pids; do kill $p 2>/dev/null; done
-  # A program that does not end within 5 s is killed.
-  for i in $(seq 1 50); do
-    alive=""
-    for p in $pids; do kill -0 $p 2>/dev/null && alive="$alive $p"; done
-    [ -z "$alive" ] && break
-    sleep 0.1
-  done
-  for p in $alive; do kill -9 $p 2>/dev/null; done
-  if [ $failed -ne 0 ] || [ -n "$VEXA_UPDATE_GOLDENS" ]; then
-    for k in host client; do echo "--- $k log"; tail -20 "$work/$k/vexa.log" 2>/dev/null; done
-    echo "the run's files are kept in $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-start=$(date +%s)
-fail() { echo "FAIL: $*"; failed=1; exit 1; }
-late() { [ $(($(date +%s) - start)) -gt "$limit" ]; }
 
 # An X server on a free display (or the next of VEXA_XVFB_DISPLAYS); its number in <name>.display.
 # Not run in a command substitution: its process id must reach the list the end stops.
@@ -63,16 +40,8 @@ xserver() {
   [ -s "$work/$1.display" ] || fail "no X server for the $1"
 }
 
-# A copy of the run tree without the start-up movies, bound to its own address.
-copy() {
-  cp -r "$run" "$work/$1" || fail "copy"
-  rm -f "$work/$1"/VEXAScreen* "$work/$1/Resource/Menu/Movies/Tolan.wve" "$work/$1/Resource/Menu/Movies/intro.wve"
-  sed -i "s/^LocalIpAddress=.*/LocalIpAddress=$2/" "$work/$1/sim.ibx"
-  grep -q "^LocalIpAddress=$2\$" "$work/$1/sim.ibx" || fail "no LocalIpAddress in sim.ibx"
-}
-
 launch() {
-  (cd "$work/$1" && DISPLAY=":$2" XDG_RUNTIME_DIR="$work/$1" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 \
+  (cd "$work/$1" && DISPLAY=":$2" XDG_RUNTIME_DIR="$work/$1.runtime" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 \
     VEXA_PROFILE=desktop exec ./vexa > "$work/$1.out" 2>&1) &
   pids="$pids $!"
 }
@@ -82,15 +51,9 @@ window() {
   DISPLAY=":$1" timeout 60 xdotool search --sync --onlyvisible --name "^Tolan" 2>/dev/null | head -1
 }
 
-# The middle of [section] rect=l,t,r,b of a generated layout, plus an offset.
-middle() {
-  sed -n "/^\[$2\]/,/^\[/p" "$work/host/Resource/Menu/Dat/$1.ini" | grep -m1 '^rect=' | cut -d= -f2 |
-    awk -F, -v dx="${3:-0}" -v dy="${4:-0}" '{ print int(($1 + $3) / 2) + dx, int(($2 + $4) / 2) + dy }'
-}
-
 # click <display> <window> <layout> <section> [dx dy]
 click() {
-  p=$(middle "$3" "$4" "$5" "$6")
+  p=$(mp_middle "$3" "$4" "$5" "$6")
   [ -n "$p" ] || fail "no rectangle $3 $4"
   DISPLAY=":$1" xdotool mousemove --window "$2" $p sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3 \
     mousemove --window "$2" 799 599
@@ -148,8 +111,8 @@ xserver host 1
 xserver client 2
 hd=$(head -1 "$work/host.display")
 cd_=$(head -1 "$work/client.display")
-copy host $net.1
-copy client $net.2
+mp_copy host $net.1
+mp_copy client $net.2
 launch host "$hd"
 launch client "$cd_"
 hw=$(window "$hd")
