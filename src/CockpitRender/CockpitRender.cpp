@@ -1,6 +1,7 @@
 #include "CockpitRender/CockpitRender.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "CockpitRender/CRMfdItem.h"
@@ -8,6 +9,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "platform/ini.h"
 #include "platform/log.h"
+#include "platform/sys.h"
 
 CockpitRender::CockpitRender()
     : _settings(std::make_unique<CockpitPanelConfig>()),
@@ -30,6 +32,32 @@ CockpitRender::CockpitRender()
 }
 
 CockpitRender::~CockpitRender() { unload(); }
+
+bool CockpitRender::readDescription(int index, CockpitDescription& out) {
+    const plat::ini::View settings(plat::sys::programDir() + "/tgen.ini");
+    std::string folder = settings.getString("Render", "CockpitDir", "NULL");
+    if (folder == "NULL" || folder.empty()) return false;
+    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    const plat::ini::View index0(folder + "Cockpits.ibx");
+    char key[32];
+    std::snprintf(key, sizeof key, "Cockpit%03d", index);
+    const std::string name = index0.getString("COCKPITS", key, "NULL");
+    if (!index0.found() || name == "NULL") return false;
+    CockpitPanelConfig config;
+    std::string layout;
+    config.resolveCockpitFolder(folder, index, 0, layout);
+    if (layout.empty()) return false;
+    const plat::ini::View file(layout + "cockpit.ibx");
+    if (!file.found()) return false;
+    // The displays in their [MFD] order: left, right, middle.
+    const bool left = file.getInt("MFD", "LeftActive", 1) != 0;
+    const bool right = file.getInt("MFD", "RightActive", 1) != 0;
+    const bool middle = file.getInt("MFD", "MiddleActive", 1) != 0;
+    out.displayCount = int32_t(left) + int32_t(right) + int32_t(middle);
+    out.secondDisplay = right ? 1 : 0;
+    out.name = name;
+    return true;
+}
 
 bool CockpitRender::setCockpitDir(const std::string& folder) {
     if (folder == "NULL") {

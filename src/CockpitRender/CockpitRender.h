@@ -27,10 +27,24 @@
 #include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
 
+// What the cockpit systems learn of a cockpit's layout: how many displays it has, whether its
+// second (right) display is one of them, and the name of its folder.
+struct CockpitDescription {
+    int32_t displayCount = 3;
+    int32_t secondDisplay = 1;
+    std::string name;
+};
+
 class CockpitRender : public CockpitRenderHook {
 public:
     static constexpr int kStatusTextLength = 80;
     static constexpr int kMaxScoreLines = 16;
+
+    // The description of cockpit `index` in the cockpits folder that [Render] "CockpitDir" of
+    // the program's "tgen.ini" names: the displays whose [MFD] Active key is set (0 to 3). False,
+    // with the description untouched, when the folder, the cockpit's entry or its layout file
+    // is missing.
+    static bool readDescription(int index, CockpitDescription& out);
 
     CockpitRender();
     ~CockpitRender() override;

@@ -247,6 +247,8 @@ public:
         int32_t circleX = 0, circleY = 0;
     };
     void setHud(const Hud& hud) { _hud = hud; }
+    // The stores' weapon time (s): the time to impact of the weapon released last.
+    void setWeaponTime(double seconds) { _hud.weaponTime = seconds; }
     // The score list of a multiplayer game.
     struct Score {
         char name[21] = {};
@@ -349,7 +351,7 @@ public:
         // Bombing: 0 continuous impact point, 1 release cue.
         int32_t bombMode = 0, bombX = 0, bombY = 0;
         double timeToGo = 0.0;  // s, at most 1000
-        int32_t released = 0, blink = 0, bombConstant = 0, guidedBomb = 0;
+        int32_t released = 0, blink = 0, guidedBomb = 0;
         float impactPoint[3] = {};
         float impactMarkerSize = 200.0f;
         int32_t rangeCue = 0;  // guided bombs: 1 in range, 3 out
@@ -391,12 +393,13 @@ public:
     void setStreamPipper(int32_t x, int32_t y) { _pages.streamPipperX = x, _pages.streamPipperY = y; }
     void setGroundGunImpact(int32_t x, int32_t y) { _pages.groundGunX = x, _pages.groundGunY = y; }
     void setTvMarker(int32_t x, int32_t y, int32_t weapon) { _pages.tvMarkerX = x, _pages.tvMarkerY = y, _pages.tvMarkerWeapon = weapon; }
-    // Times to go above 1000 s are kept as 1000 (and one that is not a number as well).
-    void setBombing(int32_t mode, int32_t x, int32_t y, double timeToGo, int32_t released, int32_t blink, int32_t constant,
+    // Times to go above 1000 s are kept as 1000 (and one that is not a number as well). The
+    // bombing page always gives a solution (1): its release cue falls along the fall line.
+    void setBombing(int32_t mode, int32_t x, int32_t y, double timeToGo, int32_t released, int32_t blink, int32_t solution,
                     int32_t guided) {
         _pages.bombMode = mode, _pages.bombX = x, _pages.bombY = y;
         _pages.timeToGo = timeToGo <= 1000.0 ? timeToGo : 1000.0;
-        _pages.released = released, _pages.blink = blink, _pages.bombConstant = constant, _pages.guidedBomb = guided;
+        _pages.released = released, _pages.blink = blink, _pages.cueSolution = solution, _pages.guidedBomb = guided;
     }
     void setImpactPoint(const float p[3], float markerSize) {
         std::copy(p, p + 3, _pages.impactPoint);

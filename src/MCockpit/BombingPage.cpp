@@ -213,6 +213,12 @@ void BombingPage::predict(double time) {
         } else {
             _releaseCue = onScreen ? 0 : 1;
         }
+        // Without a guided bomb's target there is no range to report: the HUD goes back to the
+        // release cue's timing instead of keeping the last "IN RANGE" or "NO RANGE".
+        if (!guidedTarget) {
+            _rangeCue = 0;
+            if (cockpitSharedData) cockpitSharedData->setRangeCue(0);
+        }
         if (_releaseCue) {
             if (!c->centreTerrainPoint(_aim)) _aim = _impact;
             _distance = horizontalDistance(_impact, _aim);

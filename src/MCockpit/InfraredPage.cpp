@@ -169,6 +169,7 @@ void InfraredPage::leavePage() {
         if (_lock) theSpeechManager->stopVoice(_lock);
     }
     _growl = _lock = 0;
+    _toneOn = 0;
 }
 
 void InfraredPage::tones(bool target) {
@@ -180,6 +181,7 @@ void InfraredPage::tones(bool target) {
         return;
     }
     _seekerHasTarget = target ? 1 : 0;
+    _toneOn = 1;
     if (!playing) return;
     if (!target) {
         if (_lock) theSpeechManager->stopVoice(_lock), _lock = 0;

@@ -43,6 +43,8 @@ public:
     static void slewStep(Slew& slew, int32_t x, int32_t y, bool towardTarget);
     const Slew& slew() const { return _slew; }
     bool seekerHasTarget() const { return _seekerHasTarget != 0; }
+    // The growl or the lock tone sounds: the player's page with rounds left (the HUD's "AUD").
+    bool toneOn() const { return _toneOn != 0; }
 
 private:
     // The selected station's seeker level (the stations do not carry one yet: level 4).
@@ -55,5 +57,6 @@ private:
     uint32_t _growl = 0, _lock = 0;
     Slew _slew;
     int32_t _seekerHasTarget = 0;
+    int32_t _toneOn = 0;
     int32_t _cue = 0;
 };

@@ -1,13 +1,18 @@
 #include "MCockpit/MCockpit.h"
 
+#include <set>
+
 #include "CEntity/EntityId.h"
 #include "camera/CameraManager.h"
+#include "camera/CockpitCamera.h"
 #include "camera/TVCamera.h"
 #include "SimUnit/GameEvent.h"
 
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
+#include "CEntity/EntityVisualSettings.h"
+#include "CockpitRender/CockpitRender.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MBrain/EntityNetControl.h"
 #include "MCockpit/AirGunPage.h"
@@ -16,6 +21,7 @@
 #include "MCockpit/RefuelingComponent.h"
 #include "MCockpit/LaserDesignation.h"
 #include "MCockpit/TvDesignation.h"
+#include "MCockpit/WeaponSubtype.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
@@ -32,6 +38,7 @@
 #include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/log.h"
+#include "visuals/GraphicObject.h"
 
 namespace {
 // A multiplayer game is under way: the radar comes up in a search mode for the fight.
@@ -124,6 +131,7 @@ void MCockpit::init() {
     _lights.init();
     _labels.init();
     _engine.init();
+    _tracker.init();
     _navigation.init();
     _sms.init();
     for (auto& p : _pages) p->init();
@@ -140,13 +148,17 @@ void MCockpit::init() {
         cockpitSharedData->setGunPageScale(40);
     }
     _status = Ready;
-    _gearParts = {-1, -1, -1};
+    findGearParts();
     if (theMessageLines) theMessageLines->reset();
 }
 
 void MCockpit::readCockpitDescription() {
-    // The cockpit renderer does not read cockpit descriptions yet: the constructor's display
-    // count and flags stand, and the cockpit is named after its type's settings key.
+    // A cockpit whose description cannot be read keeps what it had (three displays at first).
+    CockpitDescription d;
+    if (!CockpitRender::readDescription(_cockpitIndex, d)) return;
+    _description.displayCount = d.displayCount;
+    _description.secondDisplayFlag = d.secondDisplay;
+    _description.name = d.name;
 }
 
 void MCockpit::aimPodCamera() {
@@ -160,8 +172,13 @@ void MCockpit::aimPodCamera() {
 void MCockpit::start() {
     const double now = cockpitNow();
     _designated = nullEntityId;
-    _malfunctions.start();
-    _malfunctions.finish();
+    for (CockpitComponent* c : std::initializer_list<CockpitComponent*>{&_sms, &_navigation, &_malfunctions, &_engine,
+                                                                        &_tracker}) {
+        c->start();
+        c->finish();
+    }
+    // A missile still on its way at the aircraft is announced again.
+    if (targetTracker()->hasMissileInFlight()) keepVoice(kMissileLaunchVoice, SoundId(26, 3, 0));
     // Step 3: the speed brakes' noise follows the light.
     if (_lights.isOn(kSpeedBrakeLight)) {
         if (onGround())
@@ -195,10 +212,6 @@ void MCockpit::start() {
     _emitterSeeker.finish();
     _labels.start();
     _labels.finish();
-    _engine.start();
-    _navigation.start();
-    _sms.start();
-    _sms.finish();
     for (auto& p : _pages) p->start();
     _tv->start();
     _laser->start();
@@ -228,6 +241,9 @@ void MCockpit::start() {
         else
             _displayAssignment[0] = 3;
         if (!onGround()) _radar.toggleMasterMode();
+        // The gun first: the master mode's cycle below steps on to the first air-to-air store.
+        for (int i = 0; i < 13 && getSms()->selectedWeaponType() != WeaponSubtype::GunBullet; ++i)
+            getSms()->selectNextAirToAir();
         if (_masterMode != 1) {
             GameEventPayload none;
             handleCommand(GameEvent::ChangeMasterMode, &none, 1);
@@ -257,6 +273,8 @@ void MCockpit::start() {
     _remoteSpot = 0;
     _safetyFlag = 0;
     s_cockpitAngle = 0.0f;
+    s_cockpitAngleFlag = false;
+    if (theCameraManager) theCameraManager->getCockpitCamera().setScrollMode(false, 0.0);
     _status = Running;
     if (isPlayerCockpit())
         plat::log::info("cockpit start: %s index %d, %d displays", _description.name.c_str(), int(_cockpitIndex),
@@ -265,7 +283,9 @@ void MCockpit::start() {
 
 void MCockpit::stop() {
     if (_status == Stopped) return;
-    _malfunctions.stop();
+    for (CockpitComponent* c : std::initializer_list<CockpitComponent*>{&_sms, &_navigation, &_malfunctions, &_engine,
+                                                                        &_tracker})
+        c->stop();
     _emitterSeeker.stop();
     _switches.stop();
     _lights.stop();
@@ -281,10 +301,10 @@ void MCockpit::stop() {
         _rememberedRadarMode = _radar.airMaster() ? _radar.selectedAirMode() : _radar.selectedGroundMode();
     _radar.stop();
     _labels.stop();
-    _engine.stop();
-    _navigation.stop();
-    _sms.stop();
-    for (auto& p : _pages) p->stop();
+    for (auto& p : _pages) {
+        p->leavePage();
+        p->stop();
+    }
     _tv->stop();
     _laser->stop();
     stopRefueling();
@@ -334,6 +354,10 @@ void MCockpit::reset() {
         for (int i = 0; i < 2 && !_radar.airMaster(); ++i) _radar.toggleMasterMode();
     }
     s_cockpitAngle = 0.0f;
+    s_cockpitAngleFlag = false;
+    if (theCameraManager) theCameraManager->getCockpitCamera().setScrollMode(false, 0.0);
+    _tv->reset();
+    _laser->reset();
     aimPodCamera();
     showGearParts(false);
 }
@@ -529,8 +553,24 @@ StationRecord MCockpit::loadedStation(int station) const {
     return _missionStations[size_t(station)];
 }
 
-void MCockpit::showGearParts(bool) {
-    // The gear sub-parts are looked up in the aircraft's model; models without them keep -1.
+void MCockpit::findGearParts() {
+    // The gear legs' parts are the model's lights of those names, which the script actions
+    // that switch the aircraft's lights leave to the gear; a model without one keeps -1.
+    const EntityVisualSettings* visuals = _entity ? _entity->visualSettings() : nullptr;
+    const GraphicObject* model = visuals ? visuals->mainModel() : nullptr;
+    const std::set<int> declared = model ? model->declaredLights() : std::set<int>();
+    static const char* const kNames[3] = {"LGF", "LGL", "LGR"};
+    for (size_t i = 0; i < _gearParts.size(); ++i) {
+        const int light = GraphicObject::lightIndexByName(kNames[i]);
+        _gearParts[i] = light != -1 && declared.count(light) ? light : -1;
+    }
+}
+
+void MCockpit::showGearParts(bool visible) {
+    EntityVisualSettings* visuals = _entity ? _entity->visualSettings() : nullptr;
+    if (!visuals) return;
+    for (const int32_t part : _gearParts)
+        if (part != -1) visuals->setLight(part, visible);
 }
 
 float MCockpit::relativeGeometryTo(CEntity* entity) const {

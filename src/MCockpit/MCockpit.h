@@ -139,7 +139,10 @@ public:
     int32_t landingGearState() const;
     // Starts a gear leg (1..3) towards the other state; 1 when it moves.
     int moveGearLeg(int gearDown, int leg, int relayed);
+    // Shows or hides the gear legs' parts of the aircraft's model (those it has).
     void showGearParts(bool visible);
+    // The model's gear parts found by init ("LGF", "LGL", "LGR"), -1 for each it lacks.
+    int32_t gearPart(int i) const { return i >= 0 && i < 3 ? _gearParts[size_t(i)] : -1; }
 
     void setDesignatedEntity(CEntity* entity);
     CEntity* designatedEntity() const;
@@ -390,6 +393,7 @@ private:
     void stopVoiceRole(int role);
     void publishRamps(double now);
     void readCockpitDescription();
+    void findGearParts();
     // The mode the radar had before the last stop, or a search mode in a multiplayer game.
     void restoreRadarMode();
     void damageText(const char* key, int colour = 2);

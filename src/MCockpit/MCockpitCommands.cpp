@@ -614,9 +614,20 @@ void MCockpit::triggerCommand() {
         return;
     }
     if (!released || !weapon) return;
-    // A television-guided weapon stays with the designation object that steers it.
-    if (c == 635 || c == 640)
-        if (DesignationObject* d = activeDesignation()) d->setHeldWeapon(weapon);
+    // A television-guided weapon stays with the designation object that steers it, and the
+    // television camera rides it: the missile's from its own nose, the glide bomb's locked on
+    // the point it was designated at.
+    DesignationObject* d = activeDesignation();
+    if (c == 635) {
+        if (d) d->setHeldWeapon(weapon);
+        assignCameraTarget(weapon, nullptr, nullptr, false);
+    } else if (c == 640 && d) {
+        const DesignationObject::Record spot = d->designationRecord();
+        CEntity* on = spot.entity.isNull() ? nullptr : EntityRegistry::findById(spot.entity);
+        assignCameraTarget(weapon, &spot.pose.position, on, false);
+        d->setHeldWeapon(weapon);
+        if (theCameraManager) theCameraManager->getTVCamera().setPointLock(true);
+    }
     // A smart view follows the weapon away from the aircraft.
     if (theCameraManager) theCameraManager->notifySmartView(CameraTargets(_entity, weapon), 8);
 }

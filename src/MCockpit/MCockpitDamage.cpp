@@ -14,6 +14,7 @@
 #include "MCockpit/MCockpit.h"
 
 #include "camera/CameraManager.h"
+#include "camera/CockpitCamera.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
@@ -353,6 +354,9 @@ void MCockpit::onHit(float amount, const EntityId& shooter) {
             in.type = 15;
             in.value = jolt;
             send(in);
+            // Seen from inside, the hit shakes the pilot's view as hard as it struck.
+            if (theCameraManager && cockpitSharedData && cockpitSharedData->cockpitViewFlag())
+                theCameraManager->getCockpitCamera().startShake(amount * 0.9f, cockpitNow());
             _lastHitAmount = amount;
             playCockpitSound(SoundId(18, 2, 0));
         } else if (_timers[1].isDue(cockpitNow())) {

@@ -8,6 +8,9 @@
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "MBrain/CockpitDisplayData.h"
+#include "MCockpit/AirGunPage.h"
+#include "MCockpit/DesignationObject.h"
+#include "MCockpit/InfraredPage.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MCockpit/WeaponSubtype.h"
@@ -188,8 +191,11 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
     d.setDisplayAssignment(_displayAssignment.data());
     d.setWeaponKind(_weaponKind);
 
-    // 12. The slew stays with the sensor pages (no designation object keeps it otherwise).
-    if (_slewFlag && !isPageShown(3) && !isPageShown(6)) _slewFlag = 0;
+    // 12. The slew stays with the sensor pages, and elsewhere only while a designation holds.
+    if (_slewFlag && !isPageShown(3) && !isPageShown(6)) {
+        DesignationObject* active = activeDesignation();
+        if (!active || active->designationStatus() == 0) _slewFlag = 0;
+    }
 
     // 13. Display mode by the view.
     const bool cockpitView = theCameraManager && theCameraManager->isCockpitView(0);
@@ -244,11 +250,12 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
         _lights.turnOff(kAirLockLight);
     }
 
-    // 18. The laser spot on the laser page.
+    // 18. The laser spot on the laser page: another aircraft's spot received, or the own laser's.
     const bool spotPage = _currentPage == 0 || (_currentPage >= 4 && _currentPage <= 8);
-    if (isPageShown(6) && _remoteSpot && spotPage) {
-        CEntity* onEntity = _spot.entity.isNull() ? nullptr : EntityRegistry::findById(_spot.entity);
-        const Vec3 spotAt = onEntity && onEntity->motion() ? onEntity->motion()->getPosition(at) : _spot.pose.position;
+    if (isPageShown(6) && laserSpotActive() && spotPage) {
+        const SpotRecord spot = laserSpot();
+        CEntity* onEntity = spot.entity.isNull() ? nullptr : EntityRegistry::findById(spot.entity);
+        const Vec3 spotAt = onEntity && onEntity->motion() ? onEntity->motion()->getPosition(at) : spot.pose.position;
         int32_t sx = 0, sy = 0;
         screenPoint(spotAt, sx, sy);
         d.setSpotPoint(sx, sy, true);
@@ -259,7 +266,7 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
     // 19. Clock rate, lock warnings, the views' poses.
     d.setClockRate(theSimulationClock ? float(theSimulationClock->getScale()) : 1.0f, spotPage ? 1 : 0);
     refreshLockWarnings();
-    d.setBulletStream(0);
+    d.setBulletStream(_currentPage == 3 && static_cast<const AirGunPage*>(page(3))->bulletStream() ? 1 : 0);
     const float eyeWords[6] = {eye.position.x, eye.position.y, eye.position.z,
                                eye.angles.pitch.value(), eye.angles.roll.value(), eye.angles.yaw.value()};
     static const float kNone[6] = {0, 0, 0, 0, 0, 0};
@@ -267,8 +274,8 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
     d.setViewPoses(eyeWords, cockpitCamera ? cockpitCamera->cockpitPose : kNone,
                    cockpitCamera ? cockpitCamera->headOffsetPose : kNone,
                    GameplayOptions::instance().isOn(GameplayOptions::SmokeTrails) ? 1 : 0);
-    // 20. No designation object guides anything.
-    d.setGuidance(0);
+    // 20. The guidance value stands only while a designation object is active.
+    if (!activeDesignation()) d.setGuidance(0);
 }
 
 int32_t MCockpit::warningCue(const Pose& pose, float ground, double time) {
@@ -383,6 +390,9 @@ void MCockpit::publishHud(double time, float knots) {
     // The cues of the current weapon page: the seeker pages' shoot cue, the refuelling cue code.
     const CockpitDisplayData::Pages& pages = cockpitSharedData->pages();
     h.shootCue = pages.pageKind == 1 || pages.pageKind == 2 ? pages.shootCue : 0;
+    // The heat seeker's tone is the audio cue; the weapon time is the stores' own value.
+    const auto* infrared = _currentPage == 1 ? static_cast<const InfraredPage*>(page(1)) : nullptr;
+    h.audioCue = infrared && infrared->toneOn() ? 1 : 0;
     h.refuelState = pages.refuelFlag ? pages.refuelCode : 0;
     // The ground cue stands at the bombing page's continuous impact point while that page is
     // the current one; no page of the cockpit computes guidance points, so none are shown.

@@ -8,6 +8,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
+#include "CEntity/ObjectType.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/BombingPage.h"
@@ -232,8 +233,25 @@ void Sms::reset() {
     _status = Ready;
 }
 
+double Sms::weaponTime() const {
+    MCockpit* c = _owner;
+    if (!c) return 0.0;
+    // Only while the radar or the emitter seeker holds a target.
+    const Radar& radar = c->radar();
+    const bool radarTarget = (radar.currentMode() == RadarMode::kTws && radar.getLockedTarget()) || radar.hasLock();
+    if (!radarTarget && !c->emitterSeeker().hasLock()) return 0.0;
+    // Chaff and flares are never remembered as the last release; gun rounds and mines have no
+    // time of their own either.
+    CEntity* last = lastReleasedWeapon();
+    if (!last || !last->descriptor()) return 0.0;
+    if (subtypeOf(last) == WeaponSubtype::GunBullet || last->descriptor()->id.objectType == OT_MINE_WEAPON) return 0.0;
+    const MWeapon* w = last->asWeapon();
+    return w ? w->timeToImpact() : 0.0;
+}
+
 bool Sms::update() {
     if (cockpitSharedData) {
+        cockpitSharedData->setWeaponTime(weaponTime());
         CEntity* w = _stores.getSelectedStation();
         const std::string name = w && w->descriptor() && w->descriptor()->name() ? w->descriptor()->name() : "";
         const int32_t sub = subtypeOf(w);

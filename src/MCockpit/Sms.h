@@ -169,6 +169,9 @@ public:
     const std::vector<EntityId>& semiActiveMissiles() const { return _semiActiveMissiles; }
 
     // The weapon released last (not chaff, flares or the gun), or null.
+    // The time the weapon released last still flies (s), the display's weapon time: 0 without a
+    // radar or emitter-seeker target, and for gun rounds and mines.
+    double weaponTime() const;
     CEntity* lastReleasedWeapon() const;
     int fireRequests() const { return _fireRequests; }
     const EntityId& lastFireTarget() const { return _lastFireTarget; }

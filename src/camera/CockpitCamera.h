@@ -25,6 +25,7 @@ public:
         _scroll = on ? 1 : 0;
         _scrollStart = time;
     }
+    bool scrollMode() const { return _scroll != 0; }
     void blendScrollTilt(int typeCode, double time);
     void startShake(float amplitude, double time);
     void startJolt(double time);

@@ -1,20 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "CockpitRender/CockpitRender.h"
 #include "CockpitTestSupport.h"
+#include "CEntity/EntityVisualSettings.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MCockpit/Sms.h"
+#include "MCockpit/TvDesignation.h"
 #include "MCockpit/WeaponStation.h"
 #include "SimUnit/GameEvent.h"
 #include "Weapons/MWeapon.h"
 #include "MCockpit/SoundId.h"
 #include "app/ChatEditLine.h"
 #include "camera/CameraManager.h"
+#include "camera/CockpitCamera.h"
 #include "camera/SmartViewDirector.h"
 #include "camera/ViewChooser.h"
+#include "visuals/GraphicObject.h"
+#include "visuals/LightNameIndex.h"
+#include "visuals/ModelRegistry.h"
 #include "multiplayer/MultiplayerGameManager.h"
 
 namespace {
@@ -76,6 +87,106 @@ TEST(CockpitLifecycle, UnknownTypeKeepsDefaultsAndOneDisplayShowsPage2) {
     CockpitAircraft* b = s.add(212, false);
     EXPECT_FLOAT_EQ(b->cp().gunAngle(), 1.0f);
     EXPECT_EQ(a->cp().displayCount(), 3);
+}
+
+// A program folder of its own whose "tgen.ini" names a cockpits folder of three layouts: one
+// display, left and right, left and middle; a fourth cockpit's folder is missing.
+struct CockpitFolders {
+    CockpitFolders() {
+        char tmpl[] = "/tmp/cockpit_layouts_XXXXXX";
+        if (!::mkdtemp(tmpl)) return;
+        root = tmpl;
+        write("tgen.ini", "[Render]\nCockpitDir=" + root + "/Cockpits\n");
+        write("Cockpits/Cockpits.ibx",
+              "[COCKPITS]\nCockpit006=One\nCockpit000=LeftRight\nCockpit010=LeftMiddle\nCockpit009=Missing\n");
+        write("Cockpits/One/cockpit.ibx", "[MFD]\nLeftActive=1\nRightActive=0\nMiddleActive=0\n");
+        write("Cockpits/LeftRight/cockpit.ibx", "[MFD]\nMiddleActive=0\n");
+        write("Cockpits/LeftMiddle/cockpit.ibx", "[MFD]\nRightActive=0\n");
+        plat::sys::setProgramPathOverride(root + "/vexa");
+        plat::ini::clearCache();
+    }
+    ~CockpitFolders() {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+        plat::ini::clearCache();
+    }
+    void write(const std::string& rel, const std::string& text) const {
+        const std::filesystem::path p = std::filesystem::path(root) / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::string root;
+};
+
+std::vector<int> shownPages(const MCockpit& c) {
+    std::vector<int> pages;
+    for (int d = 0; d < c.displayCount(); ++d) pages.push_back(c.displayPage(d));
+    return pages;
+}
+
+// The cockpit's layout gives its display count: the first start, the master mode cycle and a
+// reset put their pages on the displays it has.
+TEST(CockpitLifecycle, DisplaysOfTheCockpitsLayout) {
+    S s;
+    CockpitFolders folders;
+    ASSERT_FALSE(folders.root.empty());
+    const struct {
+        int type, displays;
+        std::vector<int> started, airToGround, navigation, reset;
+    } cases[] = {
+        {100, 1, {2}, {1}, {3}, {2}},
+        {110, 2, {2, 3}, {2, 1}, {2, 3}, {2, 3}},
+        {120, 2, {2, 7}, {2, 1}, {2, 3}, {2, 7}},  // no right display: the second shows 7
+        {130, 3, {2, 7, 3}, {2, 1, 3}, {2, 0, 3}, {2, 7, 3}},  // its folder is missing: three stand
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        CockpitAircraft* a = s.add(c.type, true);
+        MCockpit& cp = a->cp();
+        S::command(a, GameEvent::MissionStart);
+        EXPECT_EQ(cp.displayCount(), c.displays);
+        EXPECT_EQ(cp.masterMode(), 1);
+        EXPECT_EQ(shownPages(cp), c.started);
+        S::command(a, GameEvent::ChangeMasterMode);
+        EXPECT_EQ(shownPages(cp), c.airToGround);
+        S::command(a, GameEvent::ChangeMasterMode);
+        EXPECT_EQ(shownPages(cp), c.navigation);
+        S::command(a, GameEvent::MissionEnd);
+        cp.reset();
+        EXPECT_EQ(shownPages(cp), c.reset);
+    }
+    CockpitDescription none;
+    EXPECT_FALSE(CockpitRender::readDescription(9, none));
+    EXPECT_FALSE(CockpitRender::readDescription(7, none));  // no entry
+    EXPECT_EQ(none.displayCount, 3);
+}
+
+// A start warns again of a missile still on its way, runs the threat tracker with the other
+// components and brings the 2D cockpit's view back up from the instruments.
+TEST(CockpitLifecycle, StartWarnsOfAMissileStillComingAndLevelsTheView) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    CockpitAircraft* launcher = s.add(180, false);
+    MCockpit& c = a->cp();
+    EXPECT_EQ(c.targetTracker()->status(), CockpitComponent::Ready);
+    c.onMissileLaunched(launcher, nullptr, 0);
+    ASSERT_TRUE(c.targetTracker()->hasMissileInFlight());
+    S::command(a, 117);  // the view scrolls down to the instruments
+    ASSERT_TRUE(MCockpit::cockpitAngleFlag());
+    ASSERT_NE(theCameraManager, nullptr);
+    ASSERT_TRUE(theCameraManager->getCockpitCamera().scrollMode());
+    const int warnings = s.voiceCount(SoundId(26, 3, 0));
+    S::command(a, GameEvent::MissionStart);
+    EXPECT_EQ(c.targetTracker()->status(), CockpitComponent::Changed);  // its table publishes
+    EXPECT_FALSE(MCockpit::cockpitAngleFlag());
+    EXPECT_FALSE(theCameraManager->getCockpitCamera().scrollMode());
+    // A cockpit sounds only once it runs: the first start is silent, a start of the running
+    // cockpit warns.
+    EXPECT_EQ(s.voiceCount(SoundId(26, 3, 0)), warnings);
+    S::command(a, GameEvent::MissionStart);
+    EXPECT_EQ(s.voiceCount(SoundId(26, 3, 0)), warnings + 1);
+    S::command(a, GameEvent::MissionEnd);
+    EXPECT_EQ(c.targetTracker()->status(), CockpitComponent::Stopped);
 }
 
 // --- Commands ---------------------------------------------------------------------------------
@@ -350,6 +461,151 @@ TEST(CockpitDamage, SecondAfterburnerFailureAndHitsAndAi) {
     EXPECT_EQ(ai->cp().malfunctions().isSet(12), 1);
     EXPECT_EQ(s.texts().size(), aiTexts);
     EXPECT_EQ(s.voices().size(), aiVoices);
+}
+
+// A hit seen from inside the cockpit shakes the pilot's view; seen from outside it does not,
+// nor does a gun round's.
+TEST(CockpitDamage, AHitShakesTheCockpitViewSeenFromInside) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);
+    CockpitAircraft* shooter = s.add(180, false);
+    S::command(a, GameEvent::MissionStart);
+    ASSERT_NE(theCameraManager, nullptr);
+    // The model of a gun round: only its type code matters here.
+    CockpitAircraft* round = s.add(565, false);
+    const struct {
+        int cockpitView;
+        CEntity* by;
+        bool shakes;
+    } cases[] = {{0, shooter, false}, {1, round, false}, {1, shooter, true}};
+    // The cases that leave the view still come first.
+    const CockpitCamera& camera = theCameraManager->getCockpitCamera();
+    for (const auto& c : cases) {
+        s.display.setCockpitViewFlag(c.cockpitView);
+        a->cp().onHit(0.2f, c.by->descriptor()->id);
+        EXPECT_EQ(camera.shakeActive(), c.shakes) << "view " << c.cockpitView << " type " << c.by->descriptor()->typeCode;
+    }
+}
+
+// The gear legs' parts of the aircraft's model show once the legs are down and go with a reset;
+// a part the model lacks stays -1.
+TEST(CockpitGear, ThePartsOfTheModelShowWithTheLegsDown) {
+    S s;
+    constexpr int kModel = 777;
+    auto* model = new GraphicObject(kModel);
+    for (const char* name : {"LGF", "LGR"}) {
+        LightRecord l;
+        l.name = name;
+        model->addLight(l);
+    }
+    theModelRegistry->addModel(kModel, model);
+    CockpitAircraft* a = s.add(100, true);
+    a->visualSettings()->setModel(0, kModel, EntityVisualSettings::INTACT);
+    a->cp().init();
+    const int front = LightNameIndex::find("LGF"), right = LightNameIndex::find("LGR");
+    EXPECT_EQ(a->cp().gearPart(0), front);
+    EXPECT_EQ(a->cp().gearPart(1), -1);
+    EXPECT_EQ(a->cp().gearPart(2), right);
+    auto lit = [&](int light) {
+        const EntityVisualSettings::LightEntry* e = a->visualSettings()->findLight(light);
+        return e && e->on;
+    };
+    a->flight->angles[25] = 88.0f * kDeg;  // the legs are down
+    GearEvent down(a->descriptor()->id, true, 1);
+    down.execute();
+    EXPECT_TRUE(lit(front));
+    EXPECT_TRUE(lit(right));
+    a->cp().reset();
+    EXPECT_FALSE(lit(front));
+    EXPECT_FALSE(lit(right));
+    // Without a model of its own the aircraft has none of the parts.
+    CockpitAircraft* plain = s.add(100, false);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(plain->cp().gearPart(i), -1) << i;
+}
+
+// --- Display feed -----------------------------------------------------------------------------
+
+StationRecord loadout(int32_t subtype, int quantity, const char* name, int32_t objectType) {
+    StationRecord r;
+    r.objectType = objectType;
+    r.subType = subtype;
+    r.quantity = quantity;
+    r.weaponName = name;
+    r.weight = 100.0f;
+    return r;
+}
+
+// Off the pages that slew (3 and 6) the slew flag holds only while the active designation
+// object has a designation to slew; its guidance value stands meanwhile.
+TEST(DisplayFeed, TheSlewStaysOffTheSensorPagesWhileTheDesignationHolds) {
+    S s;
+    CockpitFolders folders;  // type 100 flies a cockpit of one display
+    CockpitAircraft* a = s.add(100, true);
+    MCockpit& c = a->cp();
+    S::command(a, GameEvent::MissionStart);
+    ASSERT_EQ(c.displayCount(), 1);
+    ASSERT_EQ(c.guidanceIndex(), 0);
+    auto slewThenLeavePage3 = [&] {
+        S::command(a, GameEvent::CockpitCommand96, 3, 0);
+        S::command(a, GameEvent::FullScreenWeaponMfd);
+        EXPECT_EQ(c.slewFlag(), 1);
+        S::command(a, GameEvent::DisplayMfd, 1);
+        EXPECT_FALSE(c.isPageShown(3));
+        s.frame(10);
+        c.update();
+    };
+    slewThenLeavePage3();
+    EXPECT_EQ(c.slewFlag(), 0) << "no designation object is active";
+    c.loadStation(loadout(635, 2, "AGM65", 22), 4);
+    S::command(a, GameEvent::CockpitCommand81, 4);  // the TV missile: the TV designation holds it
+    ASSERT_EQ(c.guidanceIndex(), 1);
+    ASSERT_NE(c.tvDesignation().designationStatus(), 0);
+    slewThenLeavePage3();
+    EXPECT_EQ(c.slewFlag(), 1);
+    EXPECT_EQ(s.display.flight().guidance, 1);
+}
+
+// The laser page shows the spot of the pilot's own laser, not only one received from another
+// aircraft.
+TEST(DisplayFeed, TheOwnLaserSpotReachesTheLaserPage) {
+    S s;
+    CockpitAircraft* a = s.add(100, true);  // a type with a built-in targeting pod
+    S::command(a, GameEvent::MissionStart);
+    S::command(a, GameEvent::NavMasterMode, 0);
+    S::command(a, GameEvent::CockpitCommand96, 6, 1);
+    ASSERT_TRUE(a->cp().isPageShown(6));
+    ASSERT_EQ(a->cp().currentPage(), 0);
+    s.frame(10);
+    a->cp().update();
+    EXPECT_EQ(s.display.flight().spotShown, 0) << "laser off";
+    S::command(a, GameEvent::CockpitCommand37);
+    ASSERT_TRUE(a->cp().laserSpotActive());
+    s.frame(10);
+    a->cp().update();
+    EXPECT_EQ(s.display.flight().spotShown, 1);
+    EXPECT_EQ(s.display.flight().spotPage, 1);
+}
+
+// The gun page's bullet-stream flag goes to the display while that page is current, by type.
+TEST(DisplayFeed, BulletStreamOfTheGunPage) {
+    const struct {
+        int type, stream;
+    } cases[] = {{100, 1}, {120, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        S s;
+        CockpitAircraft* a = s.add(c.type, true);
+        a->cp().loadStation(loadout(565, 500, "M61", 23), 11);
+        S::command(a, GameEvent::MissionStart);
+        ASSERT_EQ(a->cp().currentPage(), 3);
+        s.frame(10);
+        a->cp().update();
+        EXPECT_EQ(s.display.flight().bulletStream, c.stream);
+        S::command(a, GameEvent::NavMasterMode, 0);  // off the gun page
+        s.frame(10);
+        a->cp().update();
+        EXPECT_EQ(s.display.flight().bulletStream, 0);
+    }
 }
 
 // --- Indicators -------------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 
 #include "MCockpit/InfraredPage.h"
 #include "MCockpit/SeekerPage.h"
+#include "MCockpit/Sms.h"
+#include "Weapons/MWeapon.h"
+#include "Weapons/WeaponMotionParams.h"
 #include "RadarWorld.h"
 #include "SimUnit/GameEvent.h"
 
@@ -100,5 +103,72 @@ TEST(RadarMissilePage, NeedsTheAirToAirMasterMode) {
     page.update();
     EXPECT_EQ(page.cue(), 0);
     EXPECT_EQ(w.s.display.pages().shootCue, 0);
+    w.own->cp().stop();
+}
+
+// The HUD's weapon time is the time to impact of the missile released last, while the radar
+// holds its target; without the target it is 0.
+TEST(HudWeaponFeed, WeaponTimeOfTheLastMissileWhileTheRadarHoldsItsTarget) {
+    // A radar missile that burns 3 s, cruises 10 s and slows for 5 s.
+    WeaponMotionParams::Record aim7;
+    aim7.timeAcceleration = 3.0f, aim7.timeConstVel = 10.0f, aim7.timeDecceleration = 5.0f;
+    aim7.absAcceleration = 100.0f, aim7.limitVel = 1000.0f;
+    WeaponMotionParams::setRecord(610, aim7);
+    struct Forget {
+        ~Forget() { WeaponMotionParams::clear(); }
+    } forget;
+    RadarWorld w;
+    CockpitAircraft* target = w.enemy(8000.0f);
+    w.own->cp().loadStation(missile(610, "AIM7"), 4);
+    w.turnOn();
+    Radar& r = w.radar();
+    r.nextMode();
+    r.update();
+    ASSERT_TRUE(r.lockContact(w.id(target)));
+    CockpitSession::command(w.own, GameEvent::CockpitCommand81, 4);
+    Sms& sms = *w.own->cp().getSms();
+    sms.update();
+    EXPECT_EQ(w.s.display.hud().weaponTime, 0.0) << "nothing released yet";
+    CEntity* shot = sms.storesList().getSelectedStation();
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(sms.releaseStores(610, nullptr, 0), 1);
+    w.s.frame(10);
+    ASSERT_TRUE(r.hasLock());
+    sms.update();
+    const double left = shot->asWeapon()->timeToImpact();
+    EXPECT_GT(left, 0.0);
+    EXPECT_DOUBLE_EQ(w.s.display.hud().weaponTime, left);
+    r.standby();
+    ASSERT_FALSE(r.hasLock());
+    sms.update();
+    EXPECT_EQ(w.s.display.hud().weaponTime, 0.0) << "the radar holds no target";
+}
+
+// The audio cue ("AUD" on the HUD) is the heat seeker's tone: on while its page is current and
+// rounds are left, off on another page and once the last round is gone.
+TEST(HudWeaponFeed, AudioCueIsTheHeatSeekersTone) {
+    RadarWorld w;
+    w.own->cp().loadStation(missile(580, "AIM9J"), 3);
+    w.own->cp().loadStation(missile(610, "AIM7"), 4);
+    w.own->cp().start();
+    auto cue = [&] {
+        // The page sounds in its update, which follows the HUD's: the next frame shows it.
+        for (int i = 0; i < 2; ++i) {
+            w.s.frame(10);
+            w.own->cp().update();
+        }
+        return w.s.display.hud().audioCue;
+    };
+    CockpitSession::command(w.own, GameEvent::CockpitCommand81, 3);
+    ASSERT_EQ(w.own->cp().currentPage(), 1);
+    EXPECT_EQ(cue(), 1);
+    CockpitSession::command(w.own, GameEvent::CockpitCommand81, 4);
+    ASSERT_EQ(w.own->cp().currentPage(), 2);
+    EXPECT_EQ(cue(), 0);
+    CockpitSession::command(w.own, GameEvent::CockpitCommand81, 3);
+    EXPECT_EQ(cue(), 1);
+    Sms& sms = *w.own->cp().getSms();
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(sms.releaseStores(580, nullptr, 0), 1);
+    EXPECT_EQ(cue(), 0) << "no rounds left";
     w.own->cp().stop();
 }

@@ -5,6 +5,7 @@
 #include "CockpitTestSupport.h"
 #include "RadarWorld.h"
 #include "MBrain/MBrain.h"
+#include "MCockpit/BombingPage.h"
 #include "MCockpit/LaserDesignation.h"
 #include "MCockpit/Sms.h"
 #include "MCockpit/TvDesignation.h"
@@ -1107,4 +1108,58 @@ TEST(Stores, JettisonWaitsForTheReleasePermissionAndEmptiesUnlimitedStationsOnce
     EXPECT_TRUE(sms.bombsJettisoned());
     EXPECT_TRUE(list.station(2)->isUnlimited());
     EXPECT_TRUE(list.station(8)->isUnlimited());
+}
+
+// A guided bomb's range cue stands only while it has a target: with the laser off again the
+// HUD goes back to the release cue's timing. The bombing page's cue always has its solution.
+TEST(Stores, TheLaserBombsRangeCueGoesWithItsTarget) {
+    BombRun run(650, "GBU12");
+    MCockpit& cp = run.a->cp();
+    ASSERT_EQ(cp.currentPage(), 6);
+    BombingPage& page = *cp.currentBombingPage();
+    CockpitSession::command(run.a, GameEvent::Laser);
+    ASSERT_TRUE(cp.laserOn());
+    page.update();
+    const CockpitDisplayData::Pages& shown = run.s.display.pages();
+    EXPECT_NE(shown.rangeCue, 0);
+    EXPECT_EQ(shown.cueSolution, 1);
+    CockpitSession::command(run.a, GameEvent::Laser);
+    ASSERT_FALSE(cp.laserOn());
+    run.s.frame(10);
+    page.update();
+    EXPECT_EQ(shown.rangeCue, 0);
+}
+
+// The trigger hands the TV camera to the television weapon it fires: the missile carries it
+// from its nose, the glide bomb carries it locked on the point the designation held.
+TEST(Stores, TheTriggerHandsTheTvCameraToTheTelevisionWeapon) {
+    for (const int subtype : {635, 640}) {
+        SCOPED_TRACE(subtype);
+        BombRun run(subtype, subtype == 635 ? "AGM65" : "GBU15");
+        MCockpit& cp = run.a->cp();
+        ASSERT_EQ(cp.guidanceIndex(), 1);
+        const Vec3 at(300, 5000, 0);
+        CEntity* target = run.entityAt(at);
+        run.s.frame(10);
+        cp.setLockedTarget(target->descriptor()->id);
+        ASSERT_TRUE(cp.tvDesignation().designateEntity(target));
+        TVCamera& tv = theCameraManager->getTVCamera();
+        tv.setPointLock(false);
+        // The camera rides something else until the trigger.
+        cp.assignCameraTarget(run.a, nullptr, nullptr, true);
+        CEntity* w = run.weapon();
+        ASSERT_NE(w, nullptr);
+        CockpitSession::command(run.a, GameEvent::FireSelectedWeapon);
+        CockpitSession::command(run.a, GameEvent::FireSelectedWeaponRelease);
+        ASSERT_EQ(w->asWeapon()->fired(), 1);
+        int count = 0;
+        CEntity* const* subjects = theCameraManager->getCameraTarget(count, 1);
+        ASSERT_GT(count, 0);
+        EXPECT_EQ(subjects[0], w) << "the TV camera rides the weapon";
+        EXPECT_EQ(cp.tvDesignation().heldWeapon(), w);
+        EXPECT_EQ(tv.isPointLocked(), subtype == 640);
+        if (subtype == 640) {
+            EXPECT_NEAR((cp.cameraTarget() - at).length(), 0.0f, 1.0f);
+        }
+    }
 }
