@@ -116,7 +116,7 @@ TEST(CockpitFlight, SpeedBrakesGearLimitAndGearDamageText) {
     EXPECT_EQ(code, 0);
     ASSERT_EQ(stage, 4) << "the simulation did not reach its checks";
     bool logged = false;
-    for (const std::string& l : lines) logged = logged || l.find("cockpit start: F16 index 6, 3 displays") != std::string::npos;
+    for (const std::string& l : lines) logged = logged || l.find("cockpit start: Generic index 6, 3 displays") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_TRUE(light5);
     EXPECT_TRUE(brakesOut);
