@@ -87,12 +87,12 @@ public:
     void add(CEntity* e) override {
         if (!e || e == _last) return;
         _last = e;
-        if (!_accept(e)) return;
+        // The distance first: one no nearer than the best so far cannot win, whatever the
+        // tests of its side, formation and type would say, and most of a crowd is not.
         const double d = distance2(positionOf(e), _centre);
-        if (d < _best) {
-            _best = d;
-            _winner = e;
-        }
+        if (d >= _best || !_accept(e)) return;
+        _best = d;
+        _winner = e;
     }
     CEntity* winner() const { return _winner; }
 
