@@ -481,6 +481,10 @@ int32_t Device::drawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const voi
         for (uint16_t i : c.indices) highest = std::max(highest, i);
         if (highest >= vertexCount) return surf::DDERR_INVALIDPARAMS;
     }
+    {
+        const uint64_t n = indices && indexCount ? indexCount : vertexCount;
+        gDrawCounts.triangles += type == D3DPT_TRIANGLELIST ? n / 3 : (type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN) && n >= 3 ? n - 2 : 0;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     _backend->draw(*_target, c);
     gDrawCounts.backendNs += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());

@@ -313,6 +313,8 @@ void resetScript();
 // What the device has done since the program started; benchmarks take differences.
 struct DrawCounts {
     uint64_t draws = 0, textureBinds = 0;
+    uint64_t triangles = 0;        // triangles asked of the backend
+    uint64_t backendDraws = 0;     // draws the backend sent to the driver (runs of one state go as one)
     uint64_t backendNs = 0;        // time inside the backend's draws (GL calls included)
     uint64_t programsBuilt = 0;    // shader programs compiled and linked
     uint64_t uniformLookups = 0;   // uniform locations asked of the driver

@@ -21,6 +21,14 @@
 #include "platform/video/gpu.h"
 #include "platform/video/profile.h"
 
+namespace plat::d3d {
+// Draws the backend holds back to send with the next ones of the same state go out before
+// anything reads, writes or frees what they use.
+void flushHeldDraws();
+void imageGone(const void* image);
+void textureGone(unsigned name);
+}  // namespace plat::d3d
+
 namespace plat::gl {
 
 namespace {
@@ -131,6 +139,7 @@ public:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     ~FboImage() override {
+        plat::d3d::imageGone(static_cast<surf::GpuImage*>(this));
         if (!hasCurrent()) return;
         glDeleteFramebuffers(1, &_fbo);
         glDeleteRenderbuffers(1, &_depth);
@@ -141,6 +150,7 @@ public:
 
     // Rows of the framebuffer are kept top row first, so a read-back needs no flip.
     void download(surf::Surface& s) override {
+        plat::d3d::flushHeldDraws();
         _rgba.resize(size_t(_w) * _h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -158,6 +168,7 @@ public:
     }
 
     void upload(const surf::Surface& s) override {
+        plat::d3d::flushHeldDraws();
         _rgba.resize(size_t(_w) * _h);
         const surf::PixelFormat& f = s.desc().format;
         const uint8_t* src = const_cast<surf::Surface&>(s).cpu().data();
@@ -181,6 +192,7 @@ public:
     bool present(const ui::Rect& src, void* nativeWindow) override {
         SDL_Window* win = static_cast<SDL_Window*>(nativeWindow);
         if (!ensureContext(win) || !ctx().sdl) return false;
+        plat::d3d::flushHeldDraws();
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(win, &ww, &wh);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
@@ -231,13 +243,11 @@ namespace plat::d3d {
 
 namespace {
 
-// The bound texture's addressing in both directions.
-void applyAddressing(uint32_t address) {
-    const GLint wrap = address == D3DTADDRESS_CLAMP    ? GL_CLAMP_TO_EDGE
-                       : address == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT
-                                                       : GL_REPEAT;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+// A texture's addressing, the same both ways.
+GLint wrapMode(uint32_t address) {
+    return address == D3DTADDRESS_CLAMP    ? GL_CLAMP_TO_EDGE
+           : address == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT
+                                           : GL_REPEAT;
 }
 
 const char* kVertexShader = R"(#version 330 core
@@ -453,6 +463,7 @@ public:
         ++g_liveTextures;
     }
     ~GlTexture() override {
+        textureGone(name);
         --g_liveTextures;
         if (plat::gl::hasCurrent()) glDeleteTextures(1, &name);
     }
@@ -463,9 +474,31 @@ public:
     bool transparent = true;
 };
 
+// A stage's texture as a draw binds it: kept with held draws, so that they need nothing of the
+// texture object when they go out.
+struct BoundTexture {
+    GLuint name = 0;
+    bool transparent = true;
+    GLint mag = GL_NEAREST, min = GL_NEAREST, wrap = GL_REPEAT;
+    float bias = 0;
+};
+
+struct Prepared {
+    bool textured = false;
+    int op1 = 0;
+    BoundTexture t0, t1;
+};
+
+class GlBackend;
+std::vector<GlBackend*>& backends() {
+    static std::vector<GlBackend*> all;
+    return all;
+}
+
 class GlBackend : public Backend {
 public:
     GlBackend() {
+        backends().push_back(this);
         // The driver takes a new store for each draw's vertices: without these the C library hands
         // those pages back to the system at each free and faults them in again at the next draw.
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
@@ -492,6 +525,7 @@ public:
         glBindVertexArray(0);
     }
     ~GlBackend() override {
+        std::erase(backends(), this);
         if (!plat::gl::hasCurrent()) return;
         glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ibo);
@@ -500,6 +534,7 @@ public:
     }
 
     void clear(Surface& target, const std::vector<ui::Rect>& rects, uint32_t flags, uint32_t colour, float z) override {
+        flush();
         bindTarget(target);
         const Colour c = unpack(colour);
         glClearColor(c.r, c.g, c.b, c.a);
@@ -517,26 +552,159 @@ public:
         glDisable(GL_SCISSOR_TEST);
     }
 
+    // Triangles drawn one call after another with the same state go out as one draw: a software
+    // rasteriser's cost of a draw is mostly its state, and the terrain and the models draw many
+    // small meshes in a row with one texture. The order of the triangles stays.
     void draw(Surface& target, const DrawCall& c) override {
         if (c.vertices.empty()) return;
+        const bool triangles =
+            c.type == D3DPT_TRIANGLELIST || c.type == D3DPT_TRIANGLESTRIP || c.type == D3DPT_TRIANGLEFAN;
+        if (triangles && _held.active && joins(target, c) && append(c)) return;
+        flush();
+        bindTarget(target);
+        const Prepared p = prepare(*c.state);
+        if (!triangles) {
+            issue(target, c, p);
+            return;
+        }
+        Held& h = _held;
+        h.target = &target;
+        h.image = target.gpu();
+        h.state = *c.state;
+        for (int i = 0; i < 2; ++i) h.versions[i] = c.state->texture[i] ? c.state->texture[i]->version() : 0;
+        h.prepared = p;
+        h.call.type = D3DPT_TRIANGLELIST;
+        h.call.fvf = c.fvf;
+        h.call.state = &h.state;
+        h.call.viewport = c.viewport;
+        h.call.hasDirectional = c.hasDirectional;
+        h.call.directional = c.directional;
+        h.call.points = c.points;
+        h.call.material = c.material;
+        h.call.vertices.clear();
+        h.call.indices.clear();
+        h.active = append(c);
+        if (!h.active) issue(target, c, p);
+    }
+
+    void flush() {
+        if (!_held.active) return;
+        _held.active = false;
+        issue(*_held.target, _held.call, _held.prepared);
+    }
+    void dropFor(const void* image) {
+        if (_held.active && _held.image == image) _held.active = false;
+    }
+    void flushFor(GLuint name) {
+        if (_held.active && (_held.prepared.t0.name == name || _held.prepared.t1.name == name)) flush();
+    }
+
+private:
+    struct Held {
+        bool active = false;
+        Surface* target = nullptr;
+        const void* image = nullptr;
+        DrawState state;
+        uint32_t versions[2] = {0, 0};
+        Prepared prepared;
+        DrawCall call{};
+    };
+
+    template <class T>
+    static bool same(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+
+    bool joins(const Surface& target, const DrawCall& c) const {
+        const Held& h = _held;
+        const DrawState& s = *c.state;
+        if (&target != h.target || target.gpu() != h.image || c.fvf != h.call.fvf) return false;
+        if (!same(s.rs, h.state.rs) || !same(s.ls, h.state.ls) || !same(s.tss, h.state.tss) ||
+            !same(s.world, h.state.world) || !same(s.view, h.state.view) || !same(s.projection, h.state.projection))
+            return false;
+        for (int i = 0; i < 2; ++i)
+            if (s.texture[i] != h.state.texture[i] || (s.texture[i] && s.texture[i]->version() != h.versions[i]))
+                return false;
+        if (!same(c.viewport, h.call.viewport) || c.hasDirectional != h.call.hasDirectional ||
+            (c.hasDirectional && !same(c.directional, h.call.directional)) || !same(c.material, h.call.material) ||
+            c.points.size() != h.call.points.size())
+            return false;
+        for (size_t i = 0; i < c.points.size(); ++i)
+            if (!same(c.points[i], h.call.points[i])) return false;
+        return true;
+    }
+
+    // The draw's triangles as a list after those held, each with the vertex order (and so the
+    // winding and the last, flat-shading vertex) it has in its strip or fan. False when the
+    // indices would not fit 16 bits.
+    bool append(const DrawCall& c) {
+        DrawCall& h = _held.call;
+        const size_t base = h.vertices.size();
+        const size_t n = c.vertices.size();
+        if (base + n > 0xFFFF) return false;
+        h.vertices.insert(h.vertices.end(), c.vertices.begin(), c.vertices.end());
+        auto at = [&](size_t k) { return uint16_t(base + (c.indices.empty() ? k : c.indices[k])); };
+        const size_t count = c.indices.empty() ? n : c.indices.size();
+        if (c.type == D3DPT_TRIANGLELIST) {
+            for (size_t k = 0; k + 3 <= count; k += 3)
+                h.indices.insert(h.indices.end(), {at(k), at(k + 1), at(k + 2)});
+        } else if (c.type == D3DPT_TRIANGLESTRIP) {
+            for (size_t k = 0; k + 2 < count; ++k) {
+                if (k % 2 == 0) h.indices.insert(h.indices.end(), {at(k), at(k + 1), at(k + 2)});
+                else h.indices.insert(h.indices.end(), {at(k + 1), at(k), at(k + 2)});
+            }
+        } else {
+            for (size_t k = 1; k + 1 < count; ++k) h.indices.insert(h.indices.end(), {at(0), at(k), at(k + 1)});
+        }
+        return true;
+    }
+
+    // Uploads what the draw's textures lack and works out how each is bound.
+    Prepared prepare(const DrawState& s) {
+        Prepared p;
+        p.textured = hasTexture(s);
+        if (p.textured) p.t0 = stage0Texture(s);
+        p.op1 = stage1Op(s);
+        if (p.op1 && s.texture[1] && s.texture[1]->surface()) p.t1 = stage1Texture(s);
+        return p;
+    }
+
+    static void apply(int unit, const BoundTexture& t) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.mag);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t.wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t.wrap);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, t.bias);
+        if (unit != 0) glActiveTexture(GL_TEXTURE0);
+    }
+
+    void issue(Surface& target, const DrawCall& c, const Prepared& p) {
+        ++backendCounts().backendDraws;
         bindTarget(target);
         const DrawState& s = *c.state;
         const bool pre = (c.fvf & D3DFVF_XYZRHW) != 0;
         const int mode = pre ? 2 : ((c.fvf & D3DFVF_DIFFUSE) ? 1 : 0);
         const bool fogOn = s.rs[D3DRENDERSTATE_FOGENABLE] != 0 && (pre || s.ls[D3DLIGHTSTATE_FOGMODE] == D3DFOG_LINEAR);
-        const bool textured = hasTexture(s);
-        // Bound (and uploaded) first: whether its texels can be keyed out decides the program.
-        if (textured) bindTexture(s);
-        const int op1 = stage1Op(s);
+        const bool textured = p.textured;
+        if (textured) apply(0, p.t0);
+        const int op1 = p.op1;
+        // Where every fragment leaves at full alpha, a test that always passes and a blend that
+        // keeps the source are left out: the picture is the same, and a program without the
+        // discard lets the rasteriser test depth before it shades.
+        const bool opaque = opaqueFragments(c, mode, textured && p.t0.transparent);
+        const bool alphaTest = s.rs[D3DRENDERSTATE_ALPHATESTENABLE] && !alphaTestPasses(s, opaque);
+        const bool blend = s.rs[D3DRENDERSTATE_ALPHABLENDENABLE] && !(opaque && blendKeepsSource(s));
         const int keyed[kKeyed] = {mode,
                                    c.hasDirectional ? 1 : 0,
                                    s.rs[D3DRENDERSTATE_SPECULARENABLE] ? 1 : 0,
                                    fogOn && !pre ? 1 : 0,
                                    fogOn ? 1 : 0,
                                    s.rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0,
-                                   s.rs[D3DRENDERSTATE_COLORKEYENABLE] && textured && transparentTexels(s) ? 1 : 0,
-                                   s.rs[D3DRENDERSTATE_ALPHATESTENABLE] ? 1 : 0,
-                                   switchValue(s.rs[D3DRENDERSTATE_ALPHAFUNC]),
+                                   s.rs[D3DRENDERSTATE_COLORKEYENABLE] && textured && p.t0.transparent ? 1 : 0,
+                                   alphaTest ? 1 : 0,
+                                   alphaTest ? switchValue(s.rs[D3DRENDERSTATE_ALPHAFUNC]) : 0,
                                    switchValue(s.rs[D3DRENDERSTATE_TEXTUREMAPBLEND]),
                                    textured ? 1 : 0,
                                    op1,
@@ -581,7 +749,7 @@ public:
         glUniform3f(loc("uFogColour"), fc.r, fc.g, fc.b);
         glUniform1f(loc("uAlphaRef"), float(s.rs[D3DRENDERSTATE_ALPHAREF] & 0xFF));
         uniform1i("uTex", 0);
-        if (op1) bindStage1(s);
+        if (op1 && p.t1.name) apply(1, p.t1);
         uniform1i("uTex1", 1);
 
         // Fixed-function states.
@@ -599,7 +767,7 @@ public:
         } else {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
-        if (s.rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
+        if (blend) {
             glEnable(GL_BLEND);
             glBlendFunc(blendFactor(s.rs[D3DRENDERSTATE_SRCBLEND]), blendFactor(s.rs[D3DRENDERSTATE_DESTBLEND]));
         } else {
@@ -701,16 +869,48 @@ private:
         return l;
     }
 
+    // True when the shader's alpha comes out 1 for every fragment: the alpha it starts from (the
+    // vertices' or the material's) is full and the texture, where its alpha counts, has no
+    // transparent texel. Only the first stage sets alpha.
+    static bool opaqueFragments(const DrawCall& c, int mode, bool transparentTexture) {
+        if (transparentTexture) return false;
+        if (mode == 0) return c.material.diffuse.a >= 1.0f;
+        for (const GVertex& v : c.vertices)
+            if ((v.diffuse >> 24) != 0xFF) return false;
+        return true;
+    }
+
+    // The alpha test as the shader makes it, on the alpha every fragment has when it is known.
+    static bool alphaTestPasses(const DrawState& s, bool opaque) {
+        const uint32_t f = s.rs[D3DRENDERSTATE_ALPHAFUNC];
+        const float ref = float(s.rs[D3DRENDERSTATE_ALPHAREF] & 0xFF);
+        if (f == D3DCMP_ALWAYS || (f == D3DCMP_GREATEREQUAL && ref <= 0.0f)) return true;
+        if (!opaque) return false;
+        const float a = 255.0f;
+        switch (f) {
+            case D3DCMP_LESS: return a < ref;
+            case D3DCMP_EQUAL: return a == ref;
+            case D3DCMP_LESSEQUAL: return a <= ref;
+            case D3DCMP_GREATER: return a > ref;
+            case D3DCMP_NOTEQUAL: return a != ref;
+            case D3DCMP_GREATEREQUAL: return a >= ref;
+            case D3DCMP_NEVER: return false;
+            default: return true;  // the shader's default case passes
+        }
+    }
+
+    // With a source alpha of 1 these blends leave the source's colour.
+    static bool blendKeepsSource(const DrawState& s) {
+        const uint32_t src = s.rs[D3DRENDERSTATE_SRCBLEND], dst = s.rs[D3DRENDERSTATE_DESTBLEND];
+        return (src == D3DBLEND_SRCALPHA || src == D3DBLEND_ONE) && (dst == D3DBLEND_INVSRCALPHA || dst == D3DBLEND_ZERO);
+    }
+
     // Any value past the shader's cases acts as its default case; 255 stands for all of them.
     static int switchValue(uint32_t v) { return v < 255 ? int(v) : 255; }
 
     static bool hasTexture(const DrawState& s) { return s.texture[0] && s.texture[0]->surface(); }
-    static bool transparentTexels(const DrawState& s) {
-        const auto* g = static_cast<const GlTexture*>(s.texture[0]->gpu());
-        return !g || g->transparent;
-    }
-
-    // The second stage's operation as bindStage1 applies it, without binding anything.
+    // The second stage's operation, or 0 when it adds nothing (disabled, unset, or wanting a
+    // texture that is not there).
     static int stage1Op(const DrawState& s) {
         const auto& st = s.tss[1];
         const uint32_t op = st[D3DTSS_COLOROP];
@@ -724,10 +924,9 @@ private:
     void uniformMatrix(const char* name, const Matrix& m) { glUniformMatrix4fv(loc(name), 1, GL_FALSE, m.data()); }
 
     // Stage 0 combines by the texture map blend state; stage 1 by its own colour operation.
-    bool bindTexture(const DrawState& s) {
+    BoundTexture stage0Texture(const DrawState& s) {
         Texture* t = s.texture[0];
-        if (!t || !t->surface()) return false;
-        bindUnit(0, *t);
+        BoundTexture b = upload(*t);
         const uint32_t mag = s.rs[D3DRENDERSTATE_TEXTUREMAG], min = s.rs[D3DRENDERSTATE_TEXTUREMIN];
         const bool mip = t->surface()->attached(surf::DDSCAPS_MIPMAP) != nullptr;
         auto minFilter = [&](uint32_t f) -> GLint {
@@ -742,53 +941,48 @@ private:
             }
         };
         const bool linearMag = mag == D3DFILTER_LINEAR || mag == D3DFILTER_MIPLINEAR || mag == D3DFILTER_LINEARMIPLINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(min));
-        applyAddressing(s.rs[D3DRENDERSTATE_TEXTUREADDRESS]);
+        b.mag = linearMag ? GL_LINEAR : GL_NEAREST;
+        b.min = minFilter(min);
+        b.wrap = wrapMode(s.rs[D3DRENDERSTATE_TEXTUREADDRESS]);
         float bias;
         std::memcpy(&bias, &s.rs[D3DRENDERSTATE_MIPMAPLODBIAS], 4);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? bias : 0.0f);
-        return true;
+        b.bias = std::isfinite(bias) ? bias : 0.0f;
+        return b;
     }
 
-    void bindUnit(int unit, Texture& t) {
+    // The GL copy of the texture, brought up to its version.
+    BoundTexture upload(Texture& t) {
         if (!t.gpu()) t.setGpu(std::make_unique<GlTexture>());
         GlTexture& g = static_cast<GlTexture&>(*t.gpu());
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(GL_TEXTURE_2D, g.name);
         if (g.version != t.version()) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, g.name);
             g.transparent = uploadChain(*t.surface());
             g.version = t.version();
         }
+        BoundTexture b;
+        b.name = g.name;
+        b.transparent = g.transparent;
+        return b;
     }
 
-    // The second stage's operation, or 0 when it adds nothing (disabled, unset, or wanting a
-    // texture that is not there). Its filters and addressing come from its own stage states.
-    int bindStage1(const DrawState& s) {
+    // Its filters and addressing come from its own stage states.
+    BoundTexture stage1Texture(const DrawState& s) {
         const auto& st = s.tss[1];
-        const uint32_t op = st[D3DTSS_COLOROP];
-        if (op <= D3DTOP_DISABLE || op > D3DTOP_ADDSIGNED) return 0;
-        const bool wantsTexture = st[D3DTSS_COLORARG1] == D3DTA_TEXTURE ||
-                                  (op != D3DTOP_SELECTARG1 && st[D3DTSS_COLORARG2] == D3DTA_TEXTURE);
         Texture* t = s.texture[1];
-        if (!t || !t->surface()) {
-            if (wantsTexture) return 0;
-        } else {
-            bindUnit(1, *t);
-            const bool mip = t->surface()->attached(surf::DDSCAPS_MIPMAP) != nullptr;
-            const bool linearMag = st[D3DTSS_MAGFILTER] == D3DTFG_LINEAR;
-            const bool linearMin = st[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
-            const uint32_t mipf = st[D3DTSS_MIPFILTER];
-            GLint minf = linearMin ? GL_LINEAR : GL_NEAREST;
-            if (mip && mipf == D3DTFP_POINT) minf = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-            if (mip && mipf == D3DTFP_LINEAR) minf = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minf);
-            applyAddressing(st[D3DTSS_ADDRESS]);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 0.0f);
-            glActiveTexture(GL_TEXTURE0);
-        }
-        return int(op);
+        BoundTexture b = upload(*t);
+        const bool mip = t->surface()->attached(surf::DDSCAPS_MIPMAP) != nullptr;
+        const bool linearMag = st[D3DTSS_MAGFILTER] == D3DTFG_LINEAR;
+        const bool linearMin = st[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
+        const uint32_t mipf = st[D3DTSS_MIPFILTER];
+        GLint minf = linearMin ? GL_LINEAR : GL_NEAREST;
+        if (mip && mipf == D3DTFP_POINT) minf = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        if (mip && mipf == D3DTFP_LINEAR) minf = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        b.mag = linearMag ? GL_LINEAR : GL_NEAREST;
+        b.min = minf;
+        b.wrap = wrapMode(st[D3DTSS_ADDRESS]);
+        b.bias = 0.0f;
+        return b;
     }
 
     // Key texels become transparent at upload. False when every texel of every level is opaque.
@@ -840,6 +1034,7 @@ private:
     }
 
     GLuint _vao = 0, _vbo = 0, _ibo = 0;
+    Held _held;
     std::map<uint64_t, Variant> _variants;
     Variant* _current = nullptr;
 };
@@ -847,6 +1042,16 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> makeGlBackend() { return std::make_unique<GlBackend>(); }
+
+void flushHeldDraws() {
+    for (GlBackend* b : backends()) b->flush();
+}
+void imageGone(const void* image) {
+    for (GlBackend* b : backends()) b->dropFor(image);
+}
+void textureGone(unsigned name) {
+    for (GlBackend* b : backends()) b->flushFor(name);
+}
 
 }  // namespace plat::d3d
 
