@@ -99,24 +99,24 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Padlock to Nearest Object", 108, 0, 0, 0, 0, 0, 0x3D, 0x11, -1, 1},  // 73
     {"Radar Target View", 33, 11, 0, 0, 0, 0, 0x3D, 0x00, -1, 1},  // 74
     {"Player-Threat View / Padlock to Threat", 33, 26, 0, 0, 0, 0, 0x3E, 0x00, -1, 1},  // 75
-    {"Player-Wingman view (Toggle Wingmen)", 33, 25, 0, 0, 0, 0, 0x3F, 0x00, -1, 1},  // 76
+    {"Player-Wingman view (Toggle Wingmen)", 33, 27, 0, 0, 0, 0, 0x3F, 0x00, -1, 1},  // 76
     {"Player-Radar Target View", 33, 28, 0, 0, 0, 0, 0x3F, 0x22, -1, 1},  // 77
     {"Arcade View 1 / Arcade view 2 (Toggle)", 33, 7, 0, 0, 0, 0, 0x40, 0x00, -1, 1},  // 78
     {"Flyby View / Remote Control View (Toggle)", 33, 21, 0, 0, 0, 0, 0x41, 0x00, -1, 1},  // 79
     {"Toggle Chase Views", 33, 6, 0, 0, 0, 0, 0x42, 0x00, -1, 1},  // 80
     {"Weapon View", 33, 30, 0, 0, 0, 0, 0x43, 0x00, -1, 1},  // 81
-    {"Padlock Wingman (Toggle Wingmen)", 33, 27, 0, 0, 0, 0, 0x40, 0x22, -1, 1},  // 82
+    {"Padlock Wingman (Toggle Wingmen)", 33, 25, 0, 0, 0, 0, 0x40, 0x22, -1, 1},  // 82
     {"Action View", 33, 34, 0, 0, 0, 0, 0x44, 0x00, -1, 1},  // 83
     {"Display Target Indicators", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 84
     {"Toggle 2D Cockpit Position", 117, 0, 0, 0, 0, 0, 0x3C, 0x22, -1, 1},  // 85
-    {"Orbit View", 33, 31, 0, 0, 0, 0, 0x57, 0x00, -1, 1},  // 86
+    {"Orbit View", 33, 33, 0, 0, 0, 0, 0x57, 0x00, -1, 1},  // 86
     {"External Front View", 33, 32, 0, 0, 0, 0, 0x58, 0x00, -1, 1},  // 87
-    {"Forward View Window", 33, 1, 1, 0, 0, 0, 0x3B, 0x44, -1, 1},  // 88
+    {"Forward View Window", 33, 31, 1, 0, 0, 0, 0x3B, 0x44, -1, 1},  // 88
     {"Radar Target Window", 33, 11, 1, 0, 0, 0, 0x3C, 0x44, -1, 1},  // 89
     {"Player to Threat Window", 33, 26, 1, 0, 0, 0, 0x3D, 0x44, -1, 1},  // 90
-    {"Wingman View Window (Toggle Wingmen)", 33, 25, 1, 0, 0, 0, 0x3E, 0x44, -1, 1},  // 91
+    {"Wingman View Window (Toggle Wingmen)", 33, 27, 1, 0, 0, 0, 0x3E, 0x44, -1, 1},  // 91
     {"Player-Radar Target Window", 33, 28, 1, 0, 0, 0, 0x3F, 0x44, -1, 1},  // 92
-    {"Radar Target-Player Window", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 93
+    {"Radar Target-Player Window", 33, 29, 1, 0, 0, 0, 0x00, 0x00, -1, 1},  // 93
     {"Flyby Window", 33, 21, 1, 0, 0, 0, 0x40, 0x44, -1, 1},  // 94
     {"Chase View Window", 33, 6, 1, 0, 0, 0, 0x41, 0x44, -1, 1},  // 95
     {"Weapon View Window", 33, 30, 1, 0, 0, 0, 0x42, 0x44, -1, 1},  // 96
