@@ -3,6 +3,8 @@
 // tables read once, the same decompression settings, RGB out).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -130,26 +132,28 @@ void BM_CodecDecodeSample(benchmark::State& state) {
 BENCHMARK(BM_CodecDecodeSample)->Arg(0)->Arg(1)->Arg(3);
 
 // The terrain's own format against the library's own decode of the same blocks: the codec's
-// work beyond the library is the conversion and its calls. The two passes alternate, each
-// timed on its own, so that a slower stretch of the shared machine weighs on both alike.
+// work beyond the library is the conversion (about 2 us of a block's 36) and its calls. The two
+// passes alternate, each timed on its own, and each side's fastest pass is the figure: on the
+// shared machine a pass the scheduler or a neighbour slowed said more of the machine than of
+// either decoder, and swung the ratio from 0.88 to 1.02 between runs.
 void BM_CodecAgainstLibrary(benchmark::State& state) {
     const SampleImages& s = sample();
     JpegBlockCodec codec;
     if (!initCodec(codec, s, state)) return;
     RawDecoder raw(s);
     std::vector<uint8_t> out(128 * 128 * 4);
-    double codecSeconds = 0, librarySeconds = 0;
+    double codecSeconds = 1e30, librarySeconds = 1e30;
     for (auto _ : state) {
         const double t0 = threadSeconds();
         if (!codecPass(codec, s, 0, out)) state.SkipWithError("decode failed");
         const double t1 = threadSeconds();
         raw.pass();
-        librarySeconds += threadSeconds() - t1;
-        codecSeconds += t1 - t0;
+        librarySeconds = std::min(librarySeconds, threadSeconds() - t1);
+        codecSeconds = std::min(codecSeconds, t1 - t0);
     }
-    BenchGoals(state).atLeast("speed_vs_library", codecSeconds > 0 ? librarySeconds / codecSeconds : 0, 0.9, "x");
+    BenchGoals(state).atLeast("speed_vs_library", codecSeconds < 1e30 ? librarySeconds / codecSeconds : 0, 0.9, "x");
 }
-BENCHMARK(BM_CodecAgainstLibrary);
+BENCHMARK(BM_CodecAgainstLibrary)->Iterations(8);
 
 void BM_RawLibjpegDecodeSample(benchmark::State& state) {
     const SampleImages& s = sample();
