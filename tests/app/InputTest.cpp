@@ -95,32 +95,43 @@ TEST_F(Input, BuiltInKeysFlyTheJet) {
     create();
     struct Case {
         int scan;
-        bool ctrl;
+        int modifier;  // a modifier key held with it, or 0
         Sent press;
     } cases[] = {
-        {in::dik::Key8, false, {M, 9, 100, 0}},   // afterburner 2: full throttle
-        {in::dik::Key1, false, {M, 9, 0, 0}},
-        {in::dik::Escape, false, {M, 133, 0, 0}},  // the leave question in flight
-        {in::dik::P, true, {M, 147, 0, 0}},        // pause
-        {in::dik::Down, false, {M, 1, 0, -100}},   // pitch up: the keyboard stick pulled back
-        {in::dik::Left, false, {M, 1, -100, 0}},
-        {0xB7, false, {M, 151, 0, 0}},             // the screenshot
-        {0x2B, false, {M, 148, 0, 0}},             // "\\": the in-flight menu
-        {0x1A, false, {M, 23, 0, 1}},              // "[": trim down (the cockpit adds a degree)
-        {0x1B, false, {M, 24, 0, 1}},              // "]": trim up
-        {0x16, false, {M, 113, -1, 0}},            // "U": the refuelling toggle (kind -1 keeps the pages)
+        {in::dik::Key8, 0, {M, 9, 100, 0}},                 // afterburner 2: full throttle
+        {in::dik::Key1, 0, {M, 9, 0, 0}},
+        {in::dik::Escape, 0, {M, 133, 0, 0}},               // the leave question in flight
+        {in::dik::P, in::dik::LeftCtrl, {M, 147, 0, 0}},    // pause
+        {in::dik::Down, 0, {M, 1, 0, -100}},                // pitch up: the keyboard stick pulled back
+        {in::dik::Left, 0, {M, 1, -100, 0}},
+        {0xB7, 0, {M, 151, 0, 0}},                          // the screenshot
+        {0x2B, 0, {M, 148, 0, 0}},                          // "\\": the in-flight menu
+        {0x1A, 0, {M, 23, 0, 1}},                           // "[": trim down (the cockpit adds a degree)
+        {0x1B, 0, {M, 24, 0, 1}},                           // "]": trim up
+        {0x16, 0, {M, 113, -1, 0}},                         // "U": the refuelling toggle (kind -1 keeps the pages)
         // The view keys post the cockpit's view switches; 115 would reach no one in flight.
-        {in::dik::F1, false, {M, 35, 35, 0}},
-        {in::dik::F1 + 1, false, {M, 114, 0, 0}},
+        {in::dik::F1, 0, {M, 35, 35, 0}},
+        {in::dik::F1 + 1, 0, {M, 114, 0, 0}},
+        // Each view key posts its view command, and with Alt the same view in a window.
+        {in::dik::F1 + 2, 0, {M, 33, 11, 0}},                   // radar target view
+        {in::dik::F1 + 3, 0, {M, 33, 26, 0}},                   // player and threat
+        {in::dik::F1 + 4, 0, {M, 33, 27, 0}},                   // player and wingman
+        {in::dik::F1 + 5, in::dik::LeftShift, {M, 33, 25, 0}},  // padlock wingman
+        {in::dik::F1 + 7, 0, {M, 33, 6, 0}},                    // chase
+        {in::dik::F1 + 9, 0, {M, 33, 34, 0}},                   // action
+        {in::dik::F11, 0, {M, 33, 33, 0}},                      // orbit
+        {in::dik::F12, 0, {M, 33, 32, 0}},                      // external front
+        {in::dik::F1, in::dik::LeftAlt, {M, 33, 31, 1}},        // forward view window
+        {in::dik::F1 + 3, in::dik::LeftAlt, {M, 33, 27, 1}},    // wingman view window
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scan);
         sent.clear();
-        if (c.ctrl) in::fake::keyDown(in::dik::LeftCtrl);
+        if (c.modifier) in::fake::keyDown(c.modifier);
         in::fake::keyDown(c.scan);
         di->update();
         in::fake::keyUp(c.scan);
-        if (c.ctrl) in::fake::keyUp(in::dik::LeftCtrl);
+        if (c.modifier) in::fake::keyUp(c.modifier);
         di->update();
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.front(), c.press);

@@ -209,7 +209,7 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
         int type;  // the camera type when the row fixes it, else 0
     } const views[] = {{"Radar Target View (F3)", 11, "Target view", 21, 0},
                        {"Player-Threat View (F4)", 26, "Player and threat|Incoming missile on player|Target view", 21, 0},
-                       {"Player-Wingman view (F5)", 27, "Player and wingman", 21, 0},
+                       {"Padlock Wingman", 25, nullptr, 0, 0},
                        {"Player-Radar Target View", 28, "Player to target", 21, 0},
                        {"Arcade View (F6)", 7, nullptr, 7, 0},
                        {"Flyby View (F7)", 21, "Fly-by view", 21, 0},
@@ -219,7 +219,7 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
                        {"Action View (F10)", 34, "Auto view", 21, 0},
                        {"Orbit View (F11)", 33, "Orbit view", 21, 0},
                        {"External Front View (F12)", 32, "Front view", 21, 0},
-                       {"Padlock Wingman", 25, nullptr, 0, 0}};
+                       {"Player-Wingman view (F5)", 27, "Player and wingman", 21, 0}};
     constexpr int kViews = int(sizeof views / sizeof views[0]);
     struct Seen {
         int type = -1;
