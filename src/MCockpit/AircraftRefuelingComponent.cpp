@@ -1,5 +1,6 @@
 #include "MCockpit/AircraftRefuelingComponent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CEntity/CEntity.h"
@@ -49,6 +50,33 @@ void AircraftRefuelingComponent::setPlayerCommands(bool on) const {
 
 bool AircraftRefuelingComponent::inPreContactWindow(const Vec3& o) {
     return o.y >= -45.0f && o.y <= 0.0f && o.z >= -30.0f && o.z <= 0.0f && std::fabs(o.x) <= 15.0f;
+}
+
+bool AircraftRefuelingComponent::guidance(const Pose& tanker, const Vec3& boomTip, const Vec3& eye, Projector project,
+                                          Guidance& out) {
+    constexpr float kLaneLength = 45.0f, kLaneHalfWidth = 15.0f, kDegrees = 57.29578f, kAheadOfEye = 5.0f;
+    const Vec3 tip = tanker.position + CockpitPage::bodyToWorld(tanker.angles, boomTip);
+    // Only the part of the lane ahead of the eye can be seen: it shortens as the receiver closes
+    // and goes once he is within a few metres of the tip (the director lights take over).
+    const Vec3 forward = CockpitPage::bodyToWorld(tanker.angles, Vec3(0.0f, 1.0f, 0.0f));
+    const Vec3 fromTip = eye - tip;
+    const float eyeBehind = -(fromTip.x * forward.x + fromTip.y * forward.y + fromTip.z * forward.z);
+    const float length = std::min(kLaneLength, eyeBehind - kAheadOfEye);
+    if (length < kAheadOfEye) return false;
+    for (int i = 0; i < 6; ++i) {
+        const float behind = length * float(5 - i) / 5.0f;
+        const Vec3 at = tip + CockpitPage::bodyToWorld(tanker.angles, Vec3(0.0f, -behind, 0.0f));
+        const float half = kLocalContact + (kLaneHalfWidth - kLocalContact) * behind / kLaneLength;
+        int32_t x = 0, y = 0;
+        if (!project(at, x, y)) return false;
+        out.points[i][0] = float(y);
+        out.points[i][1] = float(x);
+        out.points[i][2] = std::atan2(half, std::max((at - eye).length(), 1.0f)) * kDegrees;
+    }
+    if (!project(tip, out.markX, out.markY)) return false;
+    out.markAngles[0] = -out.points[5][2];
+    out.markAngles[1] = out.points[5][2];
+    return true;
 }
 
 void AircraftRefuelingComponent::cancelEvents() {

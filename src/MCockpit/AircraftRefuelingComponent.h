@@ -1,7 +1,16 @@
 #pragma once
 // The receiver's side of air refuelling: it asks for the nearest tanker, flies to it, holds its
 // waiting station, positions behind the boom, takes fuel and is released to break away.
+#include <cstdint>
+
 #include "MCockpit/RefuelingComponent.h"
+#include "kernel/Pose.h"
+
+struct RefuelGuidance {
+    float points[6][3] = {};
+    float markAngles[2] = {};
+    int32_t markX = 0, markY = 0;
+};
 
 class AircraftRefuelingComponent : public RefuelingComponent {
 public:
@@ -27,6 +36,16 @@ public:
     uint32_t checkHandle() const { return _checkEvent; }
     // The receiver lies in the pre-contact window behind the boom (tanker axes, metres).
     static bool inPreContactWindow(const Vec3& offset);
+
+    // The HUD's refuelling guidance: a lane of six points from the pre-contact window's back
+    // (45 m behind the boom tip, 15 m either side; nearer when the eye is closer) narrowing to
+    // the tip's contact distance, each a screen point (y, x) with its half-width as the angle
+    // seen from the eye (degrees); the mark is the boom tip, and the two mark angles bracket it
+    // by the contact half-width.
+    using Guidance = RefuelGuidance;
+    using Projector = bool (*)(const Vec3& world, int32_t& x, int32_t& y);
+    // False when a point of the lane is off the screen's projection.
+    static bool guidance(const Pose& tanker, const Vec3& boomTip, const Vec3& eye, Projector project, Guidance& out);
 
 private:
     bool brainControlled() const;

@@ -29,6 +29,7 @@ class CEntity;
 class DesignationObject;
 class LaserDesignation;
 class RefuelingComponent;
+struct RefuelGuidance;
 class TvDesignation;
 class CockpitPage;
 struct GameEventPayload;
@@ -182,6 +183,10 @@ public:
     // The display feed's per-frame pass for the subject (the designated entity, else the aircraft).
     void publishDisplayData(double time, CEntity* designated);
     void publishHud(double time, float knots);
+    // The refuelling lane on the HUD while the receiver positions behind the boom and takes
+    // fuel (stages 3 to 6); false otherwise.
+    using ScreenProjector = bool (*)(const Vec3& world, int32_t& x, int32_t& y);
+    bool refuelGuidance(double time, ScreenProjector project, RefuelGuidance& out) const;
     // (target velocity - own velocity) along the line from the aircraft to the target.
     float closureRate(CEntity* target) const;
     // The aircraft's pose at the time (0: now).

@@ -1,5 +1,6 @@
 // The display feed: the flight and sensor values the cockpit renderer draws, published once a
 // frame, with the warnings that follow the same values.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@
 #include "MCockpit/DesignationObject.h"
 #include "MCockpit/InfraredPage.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/AircraftRefuelingComponent.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MCockpit/WeaponSubtype.h"
 #include "MMotion/MMotion.h"
@@ -395,13 +397,19 @@ void MCockpit::publishHud(double time, float knots) {
     h.audioCue = infrared && infrared->toneOn() ? 1 : 0;
     h.refuelState = pages.refuelFlag ? pages.refuelCode : 0;
     // The ground cue stands at the bombing page's continuous impact point while that page is
-    // the current one; no page of the cockpit computes guidance points, so none are shown.
+    // the current one.
     const bool impact = pages.pageKind == 5 && pages.bombMode == 0;
     h.groundCueX = impact ? pages.impactPoint[0] : 0.0f;
     h.groundCueZ = impact ? pages.impactPoint[1] : 0.0f;
     h.groundCueHeight = impact ? pages.impactPoint[2] : 0.0f;
     h.groundCueSize = impact ? pages.impactMarkerSize : 0.0f;
-    h.guidanceShown = 0;
+    RefuelGuidance guidance;
+    h.guidanceShown = refuelGuidance(time, screenPoint, guidance) ? 1 : 0;
+    if (h.guidanceShown) {
+        std::copy(&guidance.points[0][0], &guidance.points[0][0] + 18, &h.guidancePoints[0][0]);
+        h.guidanceMarkAngles[0] = guidance.markAngles[0], h.guidanceMarkAngles[1] = guidance.markAngles[1];
+        h.guidanceMarkX = guidance.markX, h.guidanceMarkY = guidance.markY;
+    }
     CEntity* locked = lockedTargetEntity();
     h.targetValid = locked && locked->motion() ? 1 : 0;
     if (h.targetValid) {

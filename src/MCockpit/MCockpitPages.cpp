@@ -203,6 +203,16 @@ void MCockpit::stopRefueling() {
     if (_refueling) _refueling->stop();
 }
 
+bool MCockpit::refuelGuidance(double time, ScreenProjector project, RefuelGuidance& out) const {
+    auto* receiver = dynamic_cast<AircraftRefuelingComponent*>(_refueling.get());
+    const int stage = receiver ? receiver->stage() : 0;
+    CEntity* tanker = stage >= 3 && stage <= 6 ? receiver->tanker() : nullptr;
+    if (!tanker || !tanker->motion() || !_entity || !_entity->motion()) return false;
+    const SimTime now(time);
+    return AircraftRefuelingComponent::guidance(tanker->motion()->getLocation(now), TankerRefuelingComponent::boomTipOffset(tanker),
+                                                _entity->motion()->getPosition(now), project, out);
+}
+
 void MCockpit::onTankerLost() {
     if (theFormationsManager) theFormationsManager->getTankers().remove(_entity);
     stopRefueling();

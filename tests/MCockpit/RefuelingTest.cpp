@@ -2,6 +2,7 @@
 // transfer, the receiver's approach checks and the pilot director lights.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "MCockpit/AircraftRefuelingComponent.h"
@@ -112,6 +113,10 @@ TEST(Refueling, ReceiverRequestAndItsFirstCheck) {
     EXPECT_EQ(receiver.tanker(), w.tanker);
     EXPECT_EQ(far->motion->last(28)->state, 1);
     EXPECT_EQ(MissionSoundsManager::instance().tankerMessages(), (std::vector<int>{3, 4}));
+    // The HUD's lane only while positioning and taking fuel.
+    auto onScreen = [](const Vec3&, int32_t& x, int32_t& y) { return x = 400, y = 300, true; };
+    RefuelGuidance lane;
+    EXPECT_FALSE(far->cp().refuelGuidance(theSimGameEventHandler->getSimTime(), onScreen, lane));
     // 6 km away without a lock it waits.
     receiver.checkRefuelingStage();
     EXPECT_EQ(receiver.stage(), 1);
@@ -128,6 +133,9 @@ TEST(Refueling, ReceiverRequestAndItsFirstCheck) {
     w.s.advance(1.1);
     EXPECT_EQ(w.tankerSide().stage(), 3);
     EXPECT_EQ(receiver.stage(), 3);
+    ASSERT_TRUE(far->cp().refuelGuidance(theSimGameEventHandler->getSimTime(), onScreen, lane));
+    EXPECT_EQ(lane.markX, 400);
+    EXPECT_GT(lane.points[0][2], lane.points[5][2]) << "the lane narrows to the tip";
     // The autopilot in refuelling flies formation on the chosen tanker.
     CockpitSession::command(far, GameEvent::Autopilot);
     ASSERT_NE(far->motion->last(MotionInput::AutopilotCommand), nullptr);
@@ -137,6 +145,7 @@ TEST(Refueling, ReceiverRequestAndItsFirstCheck) {
     CockpitSession::command(far, GameEvent::RefuelingMode, 0, 0, 1);
     EXPECT_EQ(receiver.stage(), 0);
     EXPECT_EQ(far->motion->last(28)->state, 0);
+    EXPECT_FALSE(far->cp().refuelGuidance(theSimGameEventHandler->getSimTime(), onScreen, lane));
     w.tankerSide().stop();
 }
 
@@ -197,6 +206,43 @@ TEST(Refueling, ContactWindowAndDirectorLights) {
     for (const auto& c : cases)
         EXPECT_EQ(TankerRefuelingComponent::directorLightFor(c.id, c.offset), c.lit)
             << c.id << " (" << c.offset.y << ", " << c.offset.z << ")";
+}
+
+// A camera at the receiver's eye looking north: 500 screen units per unit of tangent.
+bool northLooking(const Vec3& at, int32_t& x, int32_t& y) {
+    const Vec3 d = at - Vec3(0.0f, -78.5f, -3.6f);
+    if (d.y <= 0.0f) return false;
+    x = int32_t(400.0f + 500.0f * d.x / d.y), y = int32_t(300.0f - 500.0f * d.z / d.y);
+    return true;
+}
+
+TEST(Refueling, TheHudLaneRunsFromThePreContactWindowToTheBoomTip) {
+    // A level northbound tanker at the origin, its boom tip 28.5 m behind and 3.6 m below it;
+    // the eye 50 m behind the tip.
+    const Pose tanker{Vec3(), EulerAngles()};
+    const Vec3 tip(0.0f, -28.5f, -3.6f), eye(0.0f, -78.5f, -3.6f);
+    AircraftRefuelingComponent::Guidance g;
+    ASSERT_TRUE(AircraftRefuelingComponent::guidance(tanker, tip, eye, northLooking, g));
+    int32_t x = 0, y = 0;
+    northLooking(tip, x, y);
+    EXPECT_EQ(g.markX, x);
+    EXPECT_EQ(g.markY, y);
+    EXPECT_EQ(g.points[5][1], float(x));
+    EXPECT_EQ(g.points[5][0], float(y));
+    // The back of the lane is 45 m behind the tip, 5 m ahead of the eye, 15 m either side.
+    northLooking(tip - Vec3(0.0f, 45.0f, 0.0f), x, y);
+    EXPECT_EQ(g.points[0][0], float(y));
+    EXPECT_NEAR(g.points[0][2], std::atan2(15.0f, 5.0f) * 57.29578f, 0.01f);
+    EXPECT_NEAR(g.points[3][2], std::atan2(1.524f + 13.476f * 0.4f, 32.0f) * 57.29578f, 0.01f);
+    // At the tip the half-width is the contact distance, bracketed by the two marks.
+    EXPECT_NEAR(g.points[5][2], std::atan2(1.524f, 50.0f) * 57.29578f, 0.001f);
+    EXPECT_EQ(g.markAngles[0], -g.points[5][2]);
+    EXPECT_EQ(g.markAngles[1], g.points[5][2]);
+    // Nearer, only the lane 5 m ahead of the eye is drawn: 30 m behind the tip, 25 m of it; 8 m
+    // behind, none (the director lights take over).
+    ASSERT_TRUE(AircraftRefuelingComponent::guidance(Pose{Vec3(0.0f, -20.0f, 0.0f), EulerAngles()}, tip, eye, northLooking, g));
+    EXPECT_NEAR(g.points[0][2], std::atan2(1.524f + 13.476f * 25.0f / 45.0f, 5.0f) * 57.29578f, 0.01f);
+    EXPECT_FALSE(AircraftRefuelingComponent::guidance(Pose{Vec3(0.0f, -42.0f, 0.0f), EulerAngles()}, tip, eye, northLooking, g));
 }
 
 TEST(Refueling, ANetworkStageMovesOnlyARemoteTankerOfItsSender) {

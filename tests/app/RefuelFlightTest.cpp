@@ -15,7 +15,9 @@
 
 #include "CockpitRender/RenderBridge.h"
 #include "CockpitRender/SimWindow.h"
+#include "MCockpit/AircraftRefuelingComponent.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/TankerRefuelingComponent.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -71,6 +73,11 @@ TEST(RefuelFlight, Tanker1FlownToFuelTaken) {
     int highestStage = 0;
     bool controlAtEnd = false;
     double contactAt = -1.0;
+    // The receiver's offset from the boom tip (tanker axes) on entering each stage, and its
+    // largest length while in it.
+    Vec3 entry[11];
+    float largest[11] = {};
+    bool seen[11] = {};
     const uint32_t began = plat::time::tickMs();
     const int code = ui::run([&](int count) {
         const bool more = app.OnIdle(count);
@@ -116,6 +123,12 @@ TEST(RefuelFlight, Tanker1FlownToFuelTaken) {
             // Contact, transfer and the break-away, flown by the refuelling formation.
             if (playerCockpit) {
                 const int now = playerCockpit->refuelStage();
+                auto* receiver = dynamic_cast<AircraftRefuelingComponent*>(playerCockpit->refueling());
+                if (now > 0 && now <= 10 && receiver && receiver->tanker()) {
+                    const Vec3 o = TankerRefuelingComponent::receiverOffset(receiver->tanker(), playerEntity);
+                    if (!seen[now]) entry[now] = o, seen[now] = true;
+                    largest[now] = std::max(largest[now], o.length());
+                }
                 if (now >= 4 && contactAt < 0.0) contactAt = t;
                 highestStage = std::max(highestStage, now);
                 if (highestStage >= 7 && now == 0) {
@@ -140,6 +153,22 @@ TEST(RefuelFlight, Tanker1FlownToFuelTaken) {
     ASSERT_GE(stage, 3) << "the receiver did not reach the refuelling view within 40 s of simulated time";
     EXPECT_EQ(stage, 4) << "the refuelling did not end within 240 s of simulated time; highest stage " << highestStage;
     EXPECT_GT(contactAt, 0.0);
+    // The receiver's pose at each stage, flown by the autopilot: positioning within the tanker's
+    // 1000 m, contact below the contact distance, held on the boom (inside the director
+    // lights' outer band) until the disconnect, then dropping back while clearing.
+    const float A = AircraftRefuelingComponent::kLocalContact, B = 7.62f;
+    const struct {
+        int stage;
+        float entryBelow, largestBelow, largestAbove;
+    } poses[] = {{3, 1000.0f, 1000.0f, 0.0f}, {4, A, B, 0.0f}, {5, B, B, 0.0f}, {6, B, B, 0.0f},
+                 {7, B, B, 0.0f},             {8, B, B, 0.0f}, {9, B, 1000.0f, B}};
+    for (const auto& p : poses) {
+        SCOPED_TRACE(p.stage);
+        ASSERT_TRUE(seen[p.stage]);
+        EXPECT_LT(entry[p.stage].length(), p.entryBelow);
+        EXPECT_LT(largest[p.stage], p.largestBelow);
+        EXPECT_GT(largest[p.stage], p.largestAbove);
+    }
     EXPECT_GT(fuelAtEnd, fuelAtToggle) << "no fuel taken";
     EXPECT_TRUE(controlAtEnd) << "the player's stick was not given back at the break-away";
     // The boom operator's directions reached the voice (a "radio:" line is written when a
