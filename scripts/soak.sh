@@ -199,6 +199,9 @@ while kill -0 ${pids[1]} 2> /dev/null; do
     [[ " ${killed[*]} " == *" $k "* ]] && continue
     kill -0 ${pids[$k]} 2> /dev/null || { [[ " ${early[*]} " == *" $k "* ]] || early+=($k); }
   done
+  # The machine's load in the middle of the flood, for its figure.
+  [ -z "${floodLoad:-}" ] && [ $now -ge $(awk -v h="$hostileAt" 'BEGIN { printf "%d", h + 25 }') ] &&
+    floodLoad=$(cut -d' ' -f1-3 /proc/loadavg)
   sleep 1
 done
 [ $loss = 1 ] && nft flush table inet $table 2> /dev/null
@@ -275,11 +278,11 @@ result "exits: ${#killed[@]} nodes killed by the script; others ending early or 
 flood=$(sed -n 's/^flood from \([0-9]*\) to \([0-9]*\), \([0-9]*\) messages$/\1 \2 \3/p' "$work/n16.log" | head -1)
 if [ -n "$flood" ]; then
   read -r f0 f1 fn <<< "$flood"
-  frame=$(awk -v a="$f0" -v b="$f1" '/^frames at=/ { split($2, t, "="); split($4, m, "="); split($5, x, "=");
-      if (t[2] + 1000 > a && t[2] < b) { n++; if (m[2] > mean) mean = m[2]; if (x[2] > mx) mx = x[2] } }
-      END { printf "%d %.2f %.2f\n", n, mean / 1000, mx / 1000 }' "$work/n1.log")
-  read -r fs fmean fmax <<< "$frame"
-  text="flood: $fn messages in $(( (f1 - f0) / 1000 )) s; the host's frame, per second, at most $fmean ms on average over $fs s (single passes up to $fmax ms); goal <= 2 ms"
+  frame=$(awk -v a="$f0" -v b="$f1" '/^frames at=/ { split($2, t, "="); split($4, m, "="); split($5, x, "="); split($6, c, "=");
+      if (t[2] + 1000 > a && t[2] < b) { n++; if (m[2] > mean) mean = m[2]; if (x[2] > mx) mx = x[2]; if (c[2] > cpu) cpu = c[2] } }
+      END { printf "%d %.2f %.2f %.2f\n", n, mean / 1000, mx / 1000, cpu / 1000 }' "$work/n1.log")
+  read -r fs fmean fmax fcpu <<< "$frame"
+  text="flood: $fn messages in $(( (f1 - f0) / 1000 )) s; the host's frame, per second, at most $fmean ms on average over $fs s (single passes up to $fmax ms; its own processor time at most $fcpu ms a pass; the machine's load ${floodLoad:-unknown}); goal <= 2 ms"
   if [ $asan = 1 ]; then
     # The sanitizers make every pass several times slower: the goal is the plain build's.
     echo "$text (measured, not held to it, in the sanitizer build)"
@@ -309,7 +312,8 @@ for ((j = 1; j <= restarts; ++j)); do
   for f in "$work"/n*r$j.log; do
     [ -f "$f" ] || continue
     grep -qx "flight started" "$f" && rejoined=$((rejoined + 1))
-    grep -q "^session lost\|^join refused\|^join failed" "$f" && refused=$((refused + 1))
+    # Told why: a joiner that hears only that the session was lost was taken in and dropped.
+    grep -q "^join refused" "$f" && refused=$((refused + 1))
   done
 done
 result "restarts: $restarts killed nodes started again under their names: $refused refused by the host (a launched formation game takes no newcomers), $rejoined flew again;" \
@@ -342,9 +346,9 @@ if [ -n "$rec" ]; then
   grep "^replay " <<< "$replay" | sed 's/^/  /'
   worst=$(sed -n 's/^replay \(forward\|backward\|again\): .* the largest \([0-9.]*\) m .*/\2/p' <<< "$replay" | sort -g | tail -1)
   differ=$(sed -n 's/^replay same: \([0-9]*\) of .*/\1/p' <<< "$replay")
-  # Measured, not yet held to its goal: a seek of the playback engine from the first seconds of
-  # a recording, or after another that took, may leave the aircraft where an earlier time had
-  # them, and two runs of the same steps differ.
+  # Measured, not held to its goal: a state record carries each coordinate cut to a step of
+  # 0.95 m, so a replayed aircraft is up to 1.65 m from the pose it was recorded at, and between
+  # records it flies on along the track they describe.
   held=$(awk -v w="${worst:-999}" -v d="${differ:-1}" -v rc=$replayRc 'BEGIN { print (rc == 0 && w <= 1 && d == 0) ? "held" : "not held" }')
   echo "replay: the recording stepped to the host's marks forward, backward and forward again: every aircraft within ${worst:-?} m of the host's dump (goal 1 m), ${differ:-?} poses not the same forward again; measured: $held"
 fi

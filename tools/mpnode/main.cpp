@@ -705,7 +705,7 @@ int main(int argc, char** argv) {
         // The host's passes of the current second: count, sum and largest (microseconds).
         long long frameSecond = 0;
         long framePasses = 0;
-        int64_t frameSumUs = 0, frameMaxUs = 0;
+        int64_t frameSumUs = 0, frameMaxUs = 0, frameCpuSumUs = 0;
         double nextFire = -1.0;
         // A hard bound: the lobby, loading and the flight, plus two minutes of grace.
         const int64_t deadline = start + int64_t((minutes + 4.0) * 60000.0);
@@ -729,15 +729,19 @@ int main(int argc, char** argv) {
                 const int64_t us = (plat::time::highResNs() - passStart) / 1000;
                 const long long second = epochMs() / 1000;
                 if (second != frameSecond) {
+                    // Beside the wall time, the pass's own processor time: on a machine busy
+                    // with other work the two part, and the difference is not the game's.
                     if (framePasses)
-                        std::printf("frames at=%lld passes=%ld mean_us=%lld max_us=%lld\n", frameSecond * 1000,
-                                    framePasses, (long long)(frameSumUs / framePasses), (long long)frameMaxUs);
+                        std::printf("frames at=%lld passes=%ld mean_us=%lld max_us=%lld cpu_mean_us=%lld\n", frameSecond * 1000,
+                                    framePasses, (long long)(frameSumUs / framePasses), (long long)frameMaxUs,
+                                    (long long)(frameCpuSumUs / framePasses));
                     frameSecond = second;
                     framePasses = 0;
-                    frameSumUs = frameMaxUs = 0;
+                    frameSumUs = frameMaxUs = frameCpuSumUs = 0;
                 }
                 ++framePasses;
                 frameSumUs += us;
+                frameCpuSumUs += (threadCpuNs() - frameStart) / 1000;
                 frameMaxUs = std::max(frameMaxUs, us);
             }
             // The program starts the recording as the player takes his seat before the flight;
