@@ -205,6 +205,7 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     MessageBoxQueue::setModalScript({});
     struct Seen {
         bool graphics = false, soundSliders = false, closed = false;
+        int soundNames = 0;
         std::vector<int> scores;
         std::string keyText, swappedTo, swappedFrom;
         double conflictShown = 0, keepShown = 0;
@@ -240,6 +241,24 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
             if (!sound) return;
             seen.soundSliders = sound->slider(SoundWnd::Music).window() &&
                                 ui::getParent(sound->slider(SoundWnd::Music).window()) == sound->pageWindow();
+            // Each slider's name stands left of it on the page (light text on the dark page).
+            ui::updateNow(sound->pageWindow(), true);
+            if (const g2::BitmapPtr page = g2::composeWindow(sound->pageWindow())) {
+                const int left = ui::getWindowRect(sound->slider(SoundWnd::Master).window()).left -
+                                 ui::getWindowRect(sound->pageWindow()).left;
+                for (SoundWnd::Item k : {SoundWnd::Master, SoundWnd::Music, SoundWnd::Engine, SoundWnd::Effects,
+                                         SoundWnd::Speech}) {
+                    const ui::Rect r = ui::getWindowRect(sound->slider(k).window());
+                    const int top = r.top - ui::getWindowRect(sound->pageWindow()).top;
+                    int light = 0;
+                    for (int y = std::max(top, 0); y < std::min(top + r.height(), page->height()); ++y)
+                        for (int x = 0; x < std::min(left, page->width()); ++x) {
+                            const uint32_t c = page->colourAt(x, y);
+                            light += (c & 0xFF) > 120 && (c >> 8 & 0xFF) > 120 && (c >> 16 & 0xFF) > 120;
+                        }
+                    seen.soundNames += light > 20;
+                }
+            }
             sound->slider(SoundWnd::Music).setPos(30);
             d->tabs().setCurTab(dlgPref::Keyboard, true);
             ++step;
@@ -331,6 +350,7 @@ TEST(PrefWalk, LevelsScoreAndABindingSurvivesARestart) {
     EXPECT_EQ(openDialog(), nullptr);
     // The music volume set on the sound tab is the front end's, written when the dialog went.
     EXPECT_TRUE(seen.soundSliders);
+    EXPECT_EQ(seen.soundNames, 5) << "sliders without their names";
     plat::ini::clearCache();
     EXPECT_EQ(int(plat::ini::View(root + "/sim.ibx").getInt("MENU", "BackgroundVolume", -1)), 30);
 
