@@ -12,7 +12,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 
 float DamageScaling::s_rookie = 0.8f;
 float DamageScaling::s_regular = 0.9f;

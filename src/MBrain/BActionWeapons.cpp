@@ -11,7 +11,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/Matrix4.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 
 float BActionLaunchWeapon::offBoresightLimit(CEntity* entity, int weaponType) {
     float limit = weaponType == MMotion::kGunBulletTypeCode ? kGunOffBoresightLimit : kOffBoresightLimit;

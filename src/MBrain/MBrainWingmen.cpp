@@ -22,7 +22,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
 #include "multiplayer/EntityMessages.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetMessageRouter.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"
 #include "multiplayer/EntityMessages.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetMessageRouter.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kernel/DebugLogStream.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 
 namespace {
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }

@@ -14,7 +14,7 @@
 #include "camera/TVCamera.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 
 void LaserDesignation::init() {
     if (_poolA.owns(_selection) || _poolB.owns(_selection)) _selection = nullptr;

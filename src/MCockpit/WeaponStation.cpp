@@ -16,7 +16,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "visuals/AircraftArticulation.h"
 #include "visuals/GraphicObject.h"
 #include "visuals/ModelRegistry.h"

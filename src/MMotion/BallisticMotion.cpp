@@ -11,7 +11,7 @@
 #include "Weapons/WeaponMotionParams.h"
 #include "kernel/DataStream.h"
 #include "kernel/SimHelpers.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 
 namespace {
 constexpr double kTwiceGravity = 19.612;

@@ -9,7 +9,7 @@
 #include "Weapons/WeaponMotionParams.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 
 namespace {
 void gunBulletStep(MotionModel& m, const SimTime& now) { static_cast<FixedWeaponMotion&>(m).updateStep(now); }

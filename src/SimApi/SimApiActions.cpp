@@ -26,7 +26,7 @@
 #include "gamedb/MissionDllCharacter.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "radio/FlightController.h"

@@ -23,7 +23,7 @@
 #include "kernel/SimHelpers.h"
 #include "visuals/EntityArticulation.h"
 #include "MMotion/MotionGeometry.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Matrix3d.h"
 #include "kernel/Matrix4.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "mission/LoadoutManager.h"
 #include "mission/MissionTableReader.h"
 #include "mission/QuickMissionGenerator.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "multiplayer/ScenarioEventMessage.h"
 #include "platform/crt.h"

@@ -15,7 +15,7 @@
 #include "kernel/GameplayOptions.h"
 #include "mission/MissionLoader.h"
 #include "mission/MissionTableReader.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "radio/TowersManager.h"
 #include "tables/TablesManager.h"
 

@@ -415,9 +415,15 @@ const char* MultiplayerGameManager::revivalText() { return " is back in the figh
 
 // ---- Free functions ----
 
-bool isMultiplayerSession() { return theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer(); }
-bool isMultiplayer() { return theMultiplayerGameManager && theMultiplayerGameManager->isInSession(); }
-bool isMultiplayerHost() { return isMultiplayer() && theMultiplayerGameManager->isHost(); }
+namespace {
+bool managerInSession() { return theMultiplayerGameManager && theMultiplayerGameManager->isInSession(); }
+bool managerIsHost() { return theMultiplayerGameManager && theMultiplayerGameManager->isHost(); }
+// The code below the manager asks through SimUnit/MultiplayerSession.h; linking this library in
+// gives it the answers.
+[[maybe_unused]] const bool multiplayerAnswersRegistered =
+    (registerMultiplayerSessionAnswers({&managerInSession, &managerIsHost}), true);
+}  // namespace
+
 bool isAllOutWarGame() { return theMultiplayerGameManager && theMultiplayerGameManager->gameMode(); }
 
 namespace {

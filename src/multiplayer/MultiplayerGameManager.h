@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "SimUnit/MultiplayerSession.h"
 #include "kernel/Pose.h"
 
 class BitPackBuffer;
@@ -491,11 +492,6 @@ private:
 
 extern MultiplayerGameManager* theMultiplayerGameManager;
 
-// True while a multiplayer session runs.
-bool isMultiplayerSession();
-// A multiplayer game is active (the manager's in-session flag); false without a manager.
-bool isMultiplayer();
-bool isMultiplayerHost();
 // Match results are reported to the matchmaking service (a command-line launch).
 bool isScoreReportingEnabled();
 // The session's most players on the Blue and on the Green side; nothing without a manager.
