@@ -4,11 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "SimUnit/MasterSimulationClock.h"
 #include "platform/dplay.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
 NetSessionThread* theNetSessionThread = nullptr;
+
+namespace {
+void sendClockSync(int32_t milliseconds, int destination) {
+    if (theNetSessionThread) theNetSessionThread->channels().requestClockSync(milliseconds, destination);
+}
+// The host's clock sends its time through the session thread when this library is linked in.
+[[maybe_unused]] const bool clockSenderRegistered = (MasterSimulationClock::setTimeSender(&sendClockSync), true);
+}  // namespace
 std::atomic<int> NetSessionThread::s_lateThreads{0};
 
 namespace {

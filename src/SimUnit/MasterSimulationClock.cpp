@@ -1,10 +1,14 @@
 #include "SimUnit/MasterSimulationClock.h"
 
+#include <atomic>
 #include <cmath>
 
-#include "CommTnet/NetSessionThread.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "kernel/DataStream.h"
-#include "multiplayer/MultiplayerGameManager.h"
+
+namespace {
+std::atomic<MasterSimulationClock::TimeSender> timeSender{nullptr};
+}  // namespace
 
 MasterSimulationClock::MasterSimulationClock(RealTimeClock* source) : SimulationClock(source, 1) {}
 
@@ -35,7 +39,9 @@ int32_t MasterSimulationClock::toNetworkMs(double seconds) {
     return static_cast<int32_t>(ms);
 }
 
+void MasterSimulationClock::setTimeSender(TimeSender send) { timeSender.store(send, std::memory_order_release); }
+
 void MasterSimulationClock::sendTime(int destination) {
-    if (!theNetSessionThread) return;
-    theNetSessionThread->channels().requestClockSync(toNetworkMs(getTime()), destination);
+    TimeSender send = timeSender.load(std::memory_order_acquire);
+    if (send) send(toNetworkMs(getTime()), destination);
 }

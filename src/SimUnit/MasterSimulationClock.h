@@ -17,6 +17,10 @@ public:
     virtual void sendTime(int destination);
 
     static int32_t toNetworkMs(double seconds);
+    // The session's way to the other players, which the network session's library registers when
+    // it is linked in; without it sendTime sends nothing.
+    using TimeSender = void (*)(int32_t milliseconds, int destination);
+    static void setTimeSender(TimeSender send);
 
 protected:
     double computeTime() override;
