@@ -1,6 +1,12 @@
 #include "SimUnit/ShellNotifier.h"
 
-#include "app/ShellNotificationReceiver.h"
+#include <atomic>
+
+namespace {
+std::atomic<ShellNotifier::Dispatch> dispatchToReceiver{nullptr};
+}  // namespace
+
+void ShellNotifier::setDispatch(Dispatch dispatch) { dispatchToReceiver.store(dispatch, std::memory_order_release); }
 
 ShellNotificationReceiver* ShellNotifier::setReceiver(ShellNotificationReceiver* receiver) {
     _receiver = receiver;
@@ -9,5 +15,6 @@ ShellNotificationReceiver* ShellNotifier::setReceiver(ShellNotificationReceiver*
 
 bool ShellNotifier::notify(int code, void* argument) {
     if (!_receiver) return false;
-    return _receiver->notify(code, argument);
+    Dispatch dispatch = dispatchToReceiver.load(std::memory_order_acquire);
+    return dispatch && dispatch(_receiver, code, argument);
 }

@@ -11,6 +11,11 @@ public:
     // The receiver's answer; false, and nothing happens, while none is registered.
     bool notify(int code, void* argument);
 
+    // The call of a receiver's own notify: the receiver is the application's class, which every
+    // receiver's constructor registers here, so the notifier needs no more than its name.
+    using Dispatch = bool (*)(ShellNotificationReceiver* receiver, int code, void* argument);
+    static void setDispatch(Dispatch dispatch);
+
 private:
     ShellNotificationReceiver* _receiver = nullptr;
 };

@@ -16,7 +16,13 @@
 
 namespace ui = plat::ui;
 
-ShellNotificationReceiver::ShellNotificationReceiver() = default;
+namespace {
+bool dispatchNotify(ShellNotificationReceiver* receiver, int code, void* argument) {
+    return receiver->notify(code, argument);
+}
+}  // namespace
+
+ShellNotificationReceiver::ShellNotificationReceiver() { ShellNotifier::setDispatch(&dispatchNotify); }
 ShellNotificationReceiver::~ShellNotificationReceiver() {
     ShellNotifier& n = SimGlobals::instance().shellNotifier();
     if (n.receiver() == this) n.setReceiver(nullptr);
