@@ -10,7 +10,7 @@
 
 #include "MBrain/Formation.h"
 #include "MBrain/PlayerSwitcher.h"
-#include "SimUnit/TankerRegistry.h"
+#include "MBrain/TankerRegistry.h"
 
 class CEntity;
 class FormationsManager;

@@ -13,7 +13,7 @@
 #include "MCockpit/Sms.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
-#include "SimUnit/TankerRegistry.h"
+#include "MBrain/TankerRegistry.h"
 #include "Weapons/MWeaponHandler.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimHelpers.h"

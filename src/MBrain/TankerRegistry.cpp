@@ -1,4 +1,4 @@
-#include "SimUnit/TankerRegistry.h"
+#include "MBrain/TankerRegistry.h"
 
 #include <algorithm>
 #include <cfloat>
