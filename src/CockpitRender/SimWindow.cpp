@@ -8,7 +8,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGlobals.h"
 #include "tables/TablesManager.h"
-#include "app/CDirectInput.h"
+#include "SimUnit/PlayerInputDevice.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "app/SurfaceHelpers.h"
@@ -16,7 +16,7 @@
 #include "kernel/FileHelpers.h"
 #include "mission/MissionLoader.h"
 #include "mission/MissionTableHandles.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/log.h"
@@ -179,7 +179,7 @@ bool SimWindow::toggleMenu() {
     if (!dc) return true;
     _menu.openMenu(*dc, 5, 10);
     dc->release();
-    if (theDirectInput) theDirectInput->flushInput(1);
+    if (playerInputDevice()) playerInputDevice()->flushInput(1);
     pauseSimulation();
     return true;
 }
@@ -210,7 +210,7 @@ void SimWindow::toggleObjectives() {
     objectivesToggleRunning = true;
     if (_objectivesPopup->exists()) {
         _objectivesPopup->destroy();
-        if (theDirectInput) theDirectInput->changeInputBlock(1);
+        if (playerInputDevice()) playerInputDevice()->changeInputBlock(1);
         resumeSimulation();
         setFrozen(false);
     } else {
@@ -220,9 +220,9 @@ void SimWindow::toggleObjectives() {
             const ui::Rect c = ui::getClientRect(static_cast<ui::Handle>(_window));
             const ui::Rect r{c.right - kObjectivesWidth, 0, c.right, kObjectivesHeight};
             if (_objectivesPopup->create(static_cast<ui::Handle>(_window), file, r)) {
-                if (theDirectInput) {
-                    theDirectInput->changeInputBlock(-1);
-                    theDirectInput->flushInput(1);
+                if (playerInputDevice()) {
+                    playerInputDevice()->changeInputBlock(-1);
+                    playerInputDevice()->flushInput(1);
                 }
                 pauseSimulation();
             } else {

@@ -29,7 +29,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SituationSnapshot.h"
 #include "SoundUnit/SpeechManager.h"
-#include "app/CDirectInput.h"
+#include "SimUnit/PlayerInputDevice.h"
 #include "app/ChatEditLine.h"
 #include "kernel/Angle.h"
 #include "kernel/EntityDescriptor.h"
@@ -315,7 +315,7 @@ void MCockpit::stop() {
         cockpitSharedData->setQuickUpdateSwitch(0);
         cockpitSharedData->setDisplayMode(28);
     }
-    if (theDirectInput) theDirectInput->StopAllEffects();
+    if (playerInputDevice()) playerInputDevice()->StopAllEffects();
     _status = Stopped;
 }
 

@@ -25,7 +25,7 @@
 #include "SoundUnit/SpeechManager.h"
 #include "Weapons/EjectionManager.h"
 #include "SimUnit/GameEventRecord.h"
-#include "app/CDirectInput.h"
+#include "SimUnit/PlayerInputDevice.h"
 #include "camera/CameraManager.h"
 #include "camera/CameraModes.h"
 #include "camera/TVCamera.h"
@@ -191,24 +191,24 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
     case GameEvent::FireSelectedWeaponRelease: {
         getSms()->endRelease();
         const bool defa = _cockpitIndex == 9 || _cockpitIndex == 11 || _cockpitIndex == 13;
-        if (getSms()->selectedWeaponType() == 565 && theDirectInput)
-            defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
+        if (getSms()->selectedWeaponType() == 565 && playerInputDevice())
+            defa ? playerInputDevice()->StopDefaGun() : playerInputDevice()->StopVulcanGun();
         break;
     }
     case GameEvent::FireGun: {
         if (_lights.isOn(kGearDownLight) && !_safetyFlag) break;
         const bool started = getSms()->startGun(nullptr, 0) != 0;
         const bool defa = _cockpitIndex == 9 || _cockpitIndex == 11 || _cockpitIndex == 13;
-        if (theDirectInput) {
-            if (started) defa ? theDirectInput->StartDefaGun() : theDirectInput->StartVulcanGun();
-            else defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
+        if (playerInputDevice()) {
+            if (started) defa ? playerInputDevice()->StartDefaGun() : playerInputDevice()->StartVulcanGun();
+            else defa ? playerInputDevice()->StopDefaGun() : playerInputDevice()->StopVulcanGun();
         }
         break;
     }
     case GameEvent::FireGunRelease: {
         getSms()->stopGun(true);
         const bool defa = _cockpitIndex == 9 || _cockpitIndex == 11 || _cockpitIndex == 13;
-        if (theDirectInput) defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
+        if (playerInputDevice()) defa ? playerInputDevice()->StopDefaGun() : playerInputDevice()->StopVulcanGun();
         break;
     }
     case GameEvent::DeployChaff:
@@ -342,7 +342,7 @@ void MCockpit::autopilotOff() {
 
 void MCockpit::stickCommand(int x, int y) {
     // Left or right Control held (the input object's modifier bits).
-    const bool control = theDirectInput && (theDirectInput->modifierState() & 0x11) != 0;
+    const bool control = playerInputDevice() && (playerInputDevice()->modifierState() & 0x11) != 0;
     // Page 5 or 6 with Control: the sensor slew, which needs a designation object.
     if (control && (isPageShown(6) || isPageShown(5))) {
         GameEventPayload slew;
@@ -354,7 +354,7 @@ void MCockpit::stickCommand(int x, int y) {
         if (std::abs(x) <= 50 && std::abs(y) <= 50) return;
         autopilotOff();
     }
-    const bool joystick = theDirectInput && !theDirectInput->isStickOnKeyboard();
+    const bool joystick = playerInputDevice() && !playerInputDevice()->isStickOnKeyboard();
     if (!_slewFlag && !joystick) {
         const double now = cockpitNow();
         _ramps[0].aimAt(float(x), now);
@@ -607,9 +607,9 @@ void MCockpit::triggerCommand() {
     const int released = sms->requestRelease(nullptr, 0, true);
     const bool defa = _cockpitIndex == 9 || _cockpitIndex == 11 || _cockpitIndex == 13;
     if (c == 565) {
-        if (theDirectInput) {
-            if (released) defa ? theDirectInput->StartDefaGun() : theDirectInput->StartVulcanGun();
-            else defa ? theDirectInput->StopDefaGun() : theDirectInput->StopVulcanGun();
+        if (playerInputDevice()) {
+            if (released) defa ? playerInputDevice()->StartDefaGun() : playerInputDevice()->StartVulcanGun();
+            else defa ? playerInputDevice()->StopDefaGun() : playerInputDevice()->StopVulcanGun();
         }
         return;
     }

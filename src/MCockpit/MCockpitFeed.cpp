@@ -22,7 +22,7 @@
 #include "SimUnit/SimGlobals.h"
 #include "SimUnit/SimulationClock.h"
 #include "SoundUnit/SpeechManager.h"
-#include "app/CDirectInput.h"
+#include "SimUnit/PlayerInputDevice.h"
 #include "camera/CameraManager.h"
 #include "camera/CockpitCamera.h"
 #include "kernel/EntityDescriptor.h"
@@ -178,14 +178,14 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
     if (motion.getParameter(30, at) != 0.0f && airborne) {
         if (_voiceHandles[kStallVoice] == 0) {
             keepVoice(kStallVoice, SoundId(26, 17, 0));
-            if (theDirectInput && isOwnPlayer()) theDirectInput->StartStallShake();
+            if (playerInputDevice() && isOwnPlayer()) playerInputDevice()->StartStallShake();
         }
     } else if (_voiceHandles[kStallVoice] != 0) {
         stopVoiceRole(kStallVoice);
-        if (theDirectInput && isOwnPlayer()) theDirectInput->StopStallShake();
+        if (playerInputDevice() && isOwnPlayer()) playerInputDevice()->StopStallShake();
     }
     const bool burner = motion.getParameter(21, at) != 0.0f;
-    if (burner && !burnerWasOn && theDirectInput && isOwnPlayer()) theDirectInput->StartBurner();
+    if (burner && !burnerWasOn && playerInputDevice() && isOwnPlayer()) playerInputDevice()->StartBurner();
     burnerWasOn = burner;
 
     // 11. The cue, the display assignment and the weapon kind.

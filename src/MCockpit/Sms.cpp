@@ -27,7 +27,7 @@
 #include "Weapons/WeaponMotionParams.h"
 #include "SoundUnit/AircraftEngineSound.h"
 #include "SoundUnit/SoundId.h"
-#include "app/CDirectInput.h"
+#include "SimUnit/PlayerInputDevice.h"
 #include "camera/CameraManager.h"
 #include "kernel/AngleDegrees.h"
 #include "kernel/AxisRotation.h"
@@ -617,7 +617,7 @@ int Sms::requestRelease(CEntity* target, int aiRequest, bool useBayDoors) {
     if (c == kChaff || c == kFlare) return releaseStores(c, target, aiRequest);
     if (c == WeaponSubtype::GunBullet) return startGun(target, aiRequest);
     if (c == 570 || c == 580 || c == 590 || c == 600 || c == 610 || c == 635 || c == 640) {
-        if (aiRequest == 0 && theDirectInput) theDirectInput->StartMissileForce();
+        if (aiRequest == 0 && playerInputDevice()) playerInputDevice()->StartMissileForce();
         releaseStores(c, target, aiRequest);
         return 1;
     }
@@ -686,7 +686,7 @@ int Sms::releaseStores(int32_t c, CEntity* target, int aiRequest) {
     } else {
         _releasing = 0;
     }
-    if (_releasing && aiRequest == 0 && theDirectInput) theDirectInput->StartBombRelease();
+    if (_releasing && aiRequest == 0 && playerInputDevice()) playerInputDevice()->StartBombRelease();
     WeaponStation* s = _stores.station(stationIndex);
     s->refreshPlacement();
     Vec3 velocity;
@@ -1180,12 +1180,12 @@ void Sms::scanGunTargets(const Vec3& muzzle, const Vec3& aimPoint, double time, 
 }
 
 void Sms::stopGunFeedback(int32_t subtype) {
-    if (subtype != WeaponSubtype::GunBullet || !isPlayer() || !theDirectInput) return;
+    if (subtype != WeaponSubtype::GunBullet || !isPlayer() || !playerInputDevice()) return;
     const int type = aircraft()->descriptor()->typeCode;
     if (type == 130 || type == 160 || type == 190)
-        theDirectInput->StopDefaGun();
+        playerInputDevice()->StopDefaGun();
     else
-        theDirectInput->StopVulcanGun();
+        playerInputDevice()->StopVulcanGun();
 }
 
 void Sms::stopGun(bool notify) {

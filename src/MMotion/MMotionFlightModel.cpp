@@ -26,7 +26,7 @@
 #include "SoundUnit/SpeechManager.h"
 #include "SimUnit/GameEventRecord.h"
 #include "SimUnit/SimRegistration.h"
-#include "app/CDirectInput.h"
+#include "SimUnit/PlayerInputDevice.h"
 #include "autopilot/Autopilot.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
@@ -70,7 +70,7 @@ void playVoice(int category) {
 }
 
 void attackedForce() {
-    if (theDirectInput) theDirectInput->StartAttackedForce();
+    if (playerInputDevice()) playerInputDevice()->StartAttackedForce();
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ void MMotion::groundContactCheck(const Pose& pose, double terrainHeight) {
                 if (theSimEffectManager) theSimEffectManager->placeEffect(2, Pose(fm->gearContactPosition(i), pose.angles));
                 if (player) {
                     playVoice(kTouchdown);
-                    if (theDirectInput) theDirectInput->StartLanding();
+                    if (playerInputDevice()) playerInputDevice()->StartLanding();
                 }
                 const float limit = i == 0 ? 0.75f * speedLimit : speedLimit;
                 if ((std::fabs(vel.z) > sinkLimit || speedNow > limit) && !invulnerable && !noCrashes && !gearLocked) {
@@ -334,11 +334,11 @@ void MMotion::groundContactCheck(const Pose& pose, double terrainHeight) {
             destroyInCrash();
             return;
         }
-        if (player && theDirectInput) {
+        if (player && playerInputDevice()) {
             if (onGround && !onRunway)
-                theDirectInput->StartOutRunway();
+                playerInputDevice()->StartOutRunway();
             else
-                theDirectInput->StopOutRunway();
+                playerInputDevice()->StopOutRunway();
         }
     }
     terrainEdgeCheck(*fm, pose, vel, speedNow, player);

@@ -19,7 +19,7 @@
 #include "SimUnit/SimListenerRegistry.h"
 #include "SoundUnit/SpeechManager.h"
 #include "SimUnit/GameEventRecord.h"
-#include "app/CDirectInput.h"
+#include "SimUnit/PlayerInputDevice.h"
 #include "camera/CameraManager.h"
 #include "debrief/MissionMessageLog.h"
 #include "debrief/StatusMessages.h"
@@ -394,20 +394,20 @@ void MStatus::announceKill(bool crash, CEntity* killer) {
 // --- hits -----------------------------------------------------------------------------------
 
 void MStatus::playHitForce(CEntity* weapon, bool destroyed, float damage) {
-    if (!isPlayer() || !theDirectInput) return;
+    if (!isPlayer() || !playerInputDevice()) return;
     int code = weapon && weapon->descriptor() ? weapon->descriptor()->typeCode : 0;
     switch (code) {
-    case 560: case 570: case 580: case 590: case 600: case 610: theDirectInput->StartAttackedForce(); break;
-    case 565: theDirectInput->StartAttackedWeakForce(); break;
+    case 560: case 570: case 580: case 590: case 600: case 610: playerInputDevice()->StartAttackedForce(); break;
+    case 565: playerInputDevice()->StartAttackedWeakForce(); break;
     default: break;
     }
     if (destroyed) {
-        if (_hitShaking) theDirectInput->StopStallShake();
+        if (_hitShaking) playerInputDevice()->StopStallShake();
         _hitShaking = false;
-        theDirectInput->StartCrash();
+        playerInputDevice()->StartCrash();
     } else if (damage > 0.5f && !_hitShaking) {
         _hitShaking = true;
-        theDirectInput->StartStallShake();
+        playerInputDevice()->StartStallShake();
     }
 }
 
@@ -548,7 +548,7 @@ void MStatus::switchControlStatus(int next) {
         }
         sc::registerCollision(_owner, 1);
         raise(11);
-        if (theDirectInput) theDirectInput->StopAllEffects();
+        if (playerInputDevice()) playerInputDevice()->StopAllEffects();
         break;
     default:
         break;

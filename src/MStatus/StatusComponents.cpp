@@ -16,7 +16,7 @@
 #include "MMotion/PathMotion.h"
 #include "MShape/MShape.h"
 #include "SoundUnit/AircraftEngineSound.h"
-#include "app/CDirectInput.h"
+#include "SimUnit/PlayerInputDevice.h"
 #include "Weapons/DamageRecord.h"
 #include "Weapons/MWeapon.h"
 #include "visuals/EntityArticulation.h"
@@ -220,16 +220,16 @@ void setPlayerControlModes(CEntity* e) {
     if (AircraftControls* c = controlsOf(e)) setPlayerModes(*c);
 }
 void sendPlayerStick(CEntity* e, double) {
-    if (!e || !e->motion() || !theDirectInput) return;
+    if (!e || !e->motion() || !playerInputDevice()) return;
     MMotion& m = *e->motion();
     // A throttle axis not in use answers -1: the motion keeps its throttle.
-    const int throttle = theDirectInput->getThrottleAxis();
+    const int throttle = playerInputDevice()->getThrottleAxis();
     if (throttle >= 0) {
         MotionInput in = MotionInput::throttle(static_cast<float>(throttle) * 0.01f);
         m.handleMotionInput(in);
     }
-    MotionInput stick = MotionInput::joystick(static_cast<float>(theDirectInput->getElevatorAxis()) * 0.01f,
-                                              static_cast<float>(theDirectInput->getAileronAxis()) * -0.01f);
+    MotionInput stick = MotionInput::joystick(static_cast<float>(playerInputDevice()->getElevatorAxis()) * 0.01f,
+                                              static_cast<float>(playerInputDevice()->getAileronAxis()) * -0.01f);
     m.handleMotionInput(stick);
 }
 void setUpdateRate(CEntity* e, int index) {

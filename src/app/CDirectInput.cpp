@@ -25,6 +25,13 @@ namespace ff = plat::ff;
 CDirectInput* theDirectInput = nullptr;
 
 namespace {
+PlayerInputDevice* currentDirectInput() { return theDirectInput; }
+// The simulation and the cockpit reach the reader through SimUnit/PlayerInputDevice.h; linking
+// this library in tells them where it is.
+[[maybe_unused]] const bool directInputRegistered = (registerPlayerInputDevice(&currentDirectInput), true);
+}  // namespace
+
+namespace {
 
 constexpr uint32_t kKeyboardKind = 0, kJoystickKind = 2;
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "SimUnit/PlayerInputDevice.h"
 #include "platform/input/input.h"
 
 namespace plat::ff {
@@ -16,7 +17,7 @@ class Effect;
 class Project;
 }  // namespace plat::ff
 
-class CDirectInput {
+class CDirectInput : public PlayerInputDevice {
 public:
     static constexpr uint32_t kInputMessage = 1330;
     static constexpr uint32_t kButtonMessage = 1365;
