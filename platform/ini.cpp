@@ -11,6 +11,7 @@
 
 #include "platform/crt.h"
 #include "platform/fs.h"
+#include "platform/sys.h"
 
 namespace plat::ini {
 
@@ -125,10 +126,41 @@ std::mutex g_cacheMutex;
 std::map<std::string, CacheEntry> g_cache;
 constexpr size_t kMaxCached = 64;
 
+// The recent resolutions of settings files' names as callers give them, with the working folder
+// they were resolved in. A layout reads hundreds of keys of one file by a name whose case differs
+// from the folders' ("Menu/DAT/" for Menu/Dat): resolved afresh, each read walked and matched the
+// folders again, some six status calls. A name seen before is checked with one status call on
+// what it resolved to, and resolved afresh when that is gone.
+struct Named {
+    std::string input, base, path;
+};
+std::vector<Named> g_named;
+size_t g_nextNamed = 0;
+constexpr size_t kMaxNamed = 16;
+
+std::string resolveNamed(const char* file, fs::FileInfo& info) {
+    const std::string base = file[0] == '/' ? std::string() : sys::workingDir();
+    std::string known;
+    {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        for (const Named& n : g_named)
+            if (n.input == file && n.base == base) known = n.path;
+    }
+    if (!known.empty() && fs::resolve(known, info) == known && info.exists) return known;
+    std::string path = fs::resolve(file, info);
+    if (info.exists) {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        Named n{file, base, path};
+        if (g_named.size() < kMaxNamed) g_named.push_back(std::move(n));
+        else g_named[g_nextNamed++ % kMaxNamed] = std::move(n);
+    }
+    return path;
+}
+
 std::shared_ptr<const Parsed> load(const char* file) {
     if (!file || !*file) return nullptr;
     fs::FileInfo info;
-    std::string path = fs::resolve(file, info);
+    std::string path = resolveNamed(file, info);
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (!info.exists || !info.regular) {
         g_cache.erase(path);
@@ -329,6 +361,7 @@ bool writeString(const char* section, const char* key, const char* value, const 
 void clearCache() {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     g_cache.clear();
+    g_named.clear();
 }
 
 void forget(const char* file) {

@@ -218,3 +218,24 @@ TEST(Ini, RelativeNamesMeanTheWorkingFolder) {
     EXPECT_EQ(ini::getInt("cam", "ZOOM", 0, ".\\camera.ini"), 3u);
     EXPECT_EQ(ini::getInt("cam", "ZOOM", 0, "CAMERA.INI"), 3u);
 }
+
+// A name whose case differs from the folders' is read many times over: each read still follows
+// the folders as they are now and the working folder it is read in.
+TEST(Ini, AFoldedNameFollowsItsFoldersAndTheWorkingFolder) {
+    TempTree a, b;
+    a.file("Menu/Dat/s.ini", "[S]\nk=1\n");
+    b.file("Menu/Dat/s.ini", "[S]\nk=3\n");
+    ASSERT_TRUE(sys::setWorkingDir(a.root()));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ini::getInt("S", "k", 0, "Menu/DAT/s.ini"), 1u) << i;
+    ASSERT_TRUE(sys::setWorkingDir(b.root()));
+    EXPECT_EQ(ini::getInt("S", "k", 0, "Menu/DAT/s.ini"), 3u);
+    ASSERT_TRUE(sys::setWorkingDir(a.root()));
+    EXPECT_EQ(ini::getInt("S", "k", 0, "Menu/DAT/s.ini"), 1u);
+    // The folder it was found in goes; one of another case takes its place.
+    std::filesystem::rename(a.path("Menu/Dat"), a.path("Menu/Old"));
+    a.file("Menu/dat/s.ini", "[S]\nk=2\n");
+    EXPECT_EQ(ini::getInt("S", "k", 0, "Menu/DAT/s.ini"), 2u);
+    std::filesystem::remove_all(a.path("Menu/dat"));
+    EXPECT_EQ(ini::getInt("S", "k", -1, "Menu/DAT/s.ini"), 0xFFFFFFFFu);
+    ini::clearCache();
+}
