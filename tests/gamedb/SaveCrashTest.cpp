@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int kRounds = 1000;
-// Each kill forks the whole test process: some 30 ms a round under the sanitizers, so the
-// budget ends the rounds first.
+// Beside the kills, stops of a writing copy at random moments make up the rounds; the budget
+// bounds the stops on a slow machine.
 constexpr double kBudgetSeconds = 3.0;
 
 class SaveCrash : public MissionTest {
@@ -48,8 +48,8 @@ protected:
         EXPECT_EQ(o.torn, 0) << "first torn file: " << o.firstTorn;
         EXPECT_GT(o.seen[0], 0);
         EXPECT_GT(o.seen[1], 0);
-        std::printf("%s: %d kills, %d/%d old/new, %d torn; a write takes %ld us\n", path.c_str(), o.rounds, o.seen[0],
-                    o.seen[1], o.torn, o.writeUs);
+        std::printf("%s: %d moments (%d kills, the others stops), %d/%d old/new, %d torn; a write takes %ld us\n",
+                    path.c_str(), o.rounds, o.kills, o.seen[0], o.seen[1], o.torn, o.writeUs);
     }
     std::string pilotFile;
 };

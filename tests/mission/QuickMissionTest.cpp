@@ -677,7 +677,8 @@ void expectOldOrNew(const KillOutcome& o) {
     EXPECT_EQ(o.torn, 0) << "first torn file: " << o.firstTorn;
     EXPECT_GT(o.seen[0], 0);
     EXPECT_GT(o.seen[1], 0);
-    std::printf("%d kills, %d/%d old/new, %d torn; a save takes %ld us\n", o.rounds, o.seen[0], o.seen[1], o.torn, o.writeUs);
+    std::printf("%d moments (%d kills, the others stops), %d/%d old/new, %d torn; a save takes %ld us\n", o.rounds,
+                o.kills, o.seen[0], o.seen[1], o.torn, o.writeUs);
 }
 }  // namespace
 

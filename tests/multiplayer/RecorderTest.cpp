@@ -1235,8 +1235,8 @@ TEST_F(Harness, AKilledRecorderLeavesTheEarlierRecordingOrTheNewOne) {
     EXPECT_EQ(o.torn, 0) << "first torn file: " << o.firstTorn;
     EXPECT_GT(o.seen[0], 0);
     EXPECT_GT(o.seen[1], 0);
-    std::printf("%d kills, %d/%d old/new, %d torn; a recording takes %ld us\n", o.rounds, o.seen[0], o.seen[1], o.torn,
-                o.writeUs);
+    std::printf("%d moments (%d kills, the others stops), %d/%d old/new, %d torn; a recording takes %ld us\n",
+                o.rounds, o.kills, o.seen[0], o.seen[1], o.torn, o.writeUs);
     // What is left opens.
     std::string mission;
     EXPECT_TRUE(recorder->openRecording(path, mission)) << recorder->openProblem();

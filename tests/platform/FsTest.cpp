@@ -269,7 +269,7 @@ TEST_F(FsTree, AKilledAtomicWriteLeavesTheOldOrTheNewFileAndAPlainRewriteDoesNot
     EXPECT_EQ(safe.torn, 0) << "first torn file: " << safe.firstTorn;
     EXPECT_GT(safe.seen[0], 0);
     EXPECT_GT(safe.seen[1], 0);
-    std::printf("plain rewrite: %d of %d kills tore the file; atomic write: %d of %d\n", plain.torn, plain.rounds,
-                safe.torn, safe.rounds);
+    std::printf("plain rewrite: %d of %d moments (%d kills) tore the file; atomic write: %d of %d (%d kills)\n", plain.torn,
+                plain.rounds, plain.kills, safe.torn, safe.rounds, safe.kills);
     EXPECT_EQ(temporariesAfterTheNextSave(path, atomic), 0);
 }

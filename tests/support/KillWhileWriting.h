@@ -3,6 +3,11 @@
 // turn until SIGKILL stops it, and the file it leaves must be one of the two, whole. A program
 // that dies mid-save (a crash, a kill, a power-off of the process) must leave the player's file
 // readable; only a temporary file written beside it and renamed over it does.
+// A kill costs a fork of the whole test process and the teardown of the copy (some 10 ms under
+// the sanitizers), so most of the moments are taken by stopping one writing copy instead: what
+// the file holds while the copy stands is what a kill at that moment would leave (the system
+// call under way completes either way, and nothing the copy has not written yet reaches the
+// file), and it goes on writing where it stood.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +22,8 @@
 #include "platform/fs.h"
 
 struct KillOutcome {
-    int rounds = 0;      // kills made
+    int rounds = 0;      // moments looked at: kills and stops
+    int kills = 0;       // of them, kills
     int torn = 0;        // files found neither version, or missing
     int seen[2] = {};    // rounds that found each version
     long writeUs = 0;    // one write's time before the kills
@@ -30,9 +36,10 @@ inline bool readWhole(const std::string& path, std::string& out) {
 }
 
 // write(v) writes version v (0 or 1) of `path` and returns once it is saved. Before the kills
-// each version is written here once and read back as the bytes a whole file holds; then up to
-// `rounds` times a child writes 0, 1, 0, 1, ... and is killed after a random wait of about a
-// write's time. Stops early, after 30 kills at least, when `budgetSeconds` have passed.
+// each version is written here once and read back as the bytes a whole file holds; then a child
+// writes 0, 1, 0, 1, ... and is killed after a random wait of about a write's time, 30 times;
+// then one child writes on and is stopped at random moments until `rounds` moments in all have
+// been looked at, or `budgetSeconds` of stops have passed, and is killed at the end.
 inline KillOutcome killWhileWriting(const std::string& path, const std::function<bool(int)>& write, int rounds,
                                     double budgetSeconds, unsigned seed = 1) {
     KillOutcome out;
@@ -63,10 +70,24 @@ inline KillOutcome killWhileWriting(const std::string& path, const std::function
     const auto budget = std::chrono::duration<double>(budgetSeconds);
     // However slow the machine, this many kills are made.
     constexpr int kAtLeast = 30;
-    const auto started = Clock::now();
     int previous = 0;
     std::fflush(nullptr);
-    while (out.rounds < rounds && (out.rounds < kAtLeast || Clock::now() - started < budget)) {
+    auto look = [&](const char* how) {
+        ++out.rounds;
+        std::string now;
+        const bool read = readWhole(path, now);
+        int found = -1;
+        if (read && now == versions[0]) found = 0;
+        else if (read && now == versions[1]) found = 1;
+        if (found >= 0) ++out.seen[found];
+        else if (out.torn++ == 0)
+            out.firstTorn = std::string(how) + ": " +
+                            (read ? std::to_string(now.size()) + " bytes, not " + std::to_string(versions[0].size()) +
+                                        " or " + std::to_string(versions[1].size())
+                                  : std::string("no file"));
+        return found;
+    };
+    while (out.kills < kAtLeast && out.rounds < rounds) {
         const pid_t child = ::fork();
         if (child < 0) break;
         if (child == 0) {
@@ -77,17 +98,8 @@ inline KillOutcome killWhileWriting(const std::string& path, const std::function
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ++out.rounds;
-        std::string now;
-        const bool read = readWhole(path, now);
-        int found = -1;
-        if (read && now == versions[0]) found = 0;
-        else if (read && now == versions[1]) found = 1;
-        if (found >= 0) ++out.seen[found];
-        else if (out.torn++ == 0)
-            out.firstTorn = read ? std::to_string(now.size()) + " bytes, not " + std::to_string(versions[0].size()) +
-                                       " or " + std::to_string(versions[1].size())
-                                 : std::string("no file");
+        ++out.kills;
+        const int found = look("killed");
         longest = found == previous ? std::min(longest * 1.25, 2.0e6) : std::max(longest * 0.9, shortest);
         if (found >= 0) previous = found;
         // A child that ended by itself could not write at all.
@@ -97,6 +109,34 @@ inline KillOutcome killWhileWriting(const std::string& path, const std::function
             return out;
         }
     }
+    if (out.rounds >= rounds) return out;
+    const pid_t child = ::fork();
+    if (child < 0) return out;
+    if (child == 0) {
+        for (int v = 1;; v ^= 1)
+            if (!write(v)) ::_exit(3);
+    }
+    // Waits up to a write's time (at most a millisecond): the copy runs on between stops, so
+    // each stop falls at its own place in a write or between two.
+    const double upTo = double(std::clamp<long>(long(perWrite), 200, 1000));
+    int status = 0;
+    const auto stopsBegan = Clock::now();
+    while (out.rounds < rounds && Clock::now() - stopsBegan < budget) {
+        ::usleep(useconds_t(std::uniform_real_distribution<double>(0.0, upTo)(rng)));
+        ::kill(child, SIGSTOP);
+        if (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) break;
+        look("stopped");
+        ::kill(child, SIGCONT);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status)) {
+        out.torn = -1;
+        out.firstTorn = "the writer failed in the child";
+        return out;
+    }
+    ++out.kills;
+    look("killed");
     return out;
 }
 
