@@ -159,8 +159,9 @@ void cockpitFrames(benchmark::State& state, int mode, int width, int height, dou
         if (sensor) benchmark::DoNotOptimize(cockpit.getViewportRect(1, viewport));
         cockpit.draw(time += 16, 0, 0);
     };
-    one();
-    one();
+    // Warm-up: the MFD targets are refreshed one a frame in turn, so every page has drawn (and
+    // made its fonts) only after a full round of them.
+    for (int i = 0; i < 8; ++i) one();
     const long before = allocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) one();
