@@ -243,8 +243,8 @@ TEST_F(CtmTerrainTest, HeightsFollowTheFallbackGridOrTheStreamedGrid) {
     writeSample();
     ASSERT_TRUE(start(1));
     ASSERT_EQ(terrain()->setCTM("LasVegas"), 0) << read("error.c");
-    // On the north-west hill's flank (its top is cut flat at 2000 m), away from the pads: the
-    // streamed 9 x 9 grid of 128 m.
+    // On the north-west hill's flank (its top bends towards the 2000 m ceiling), away from the
+    // pads: the streamed 9 x 9 grid of 128 m.
     const float x = 52000 + 300, z = 60000 + 700;
     streamTo(x, z);
     const int col = int(x) / 1024, row = int(z) / 1024;
@@ -279,8 +279,9 @@ TEST_F(CtmTerrainTest, SegmentsAreSampledInStepsOfTheirLength) {
     EXPECT_GT(hx, 110000.0f) << "the pad itself is below the segment";
     EXPECT_FLOAT_EQ(hy, api->getTerrainHeight(hx, hz));
     EXPECT_LT(terrain()->fallbackMap().heightAt(hx - 60.0f, hz), 650.0f) << "the step before was clear";
-    // Clear segments walk every step: 60 km 1,000, 10 km 200.
-    EXPECT_TRUE(terrain()->intersectSegment(100000, 115000, 1999.5f, 160000, 115000, 1999.5f, &hx, &hz, &hy));
+    // Clear segments below the highest point walk every step: 60 km 1,000, 10 km 200.
+    const float below = terrain()->highestHeight() - 0.5f;
+    EXPECT_TRUE(terrain()->intersectSegment(100000, 115000, below, 160000, 115000, below, &hx, &hz, &hy));
     EXPECT_EQ(terrain()->lastSegmentSteps(), 1000) << read("error.c");
     EXPECT_EQ(hx, 160000.0f);
     EXPECT_TRUE(terrain()->intersectSegment(105000, 115000, 650, 115000, 115000, 650, &hx, &hz, &hy));

@@ -55,7 +55,7 @@ struct TerrainDescription {
     std::string file;  // as CTM_DB.ini lists it
     std::string version = "02.00";
     double baseHeight = 0.0;
-    double maxHeight = 0.0;  // heights are clamped to 0..maxHeight
+    double maxHeight = 0.0;  // heights stay within 0..maxHeight (0: no ceiling)
     double padBlend = 3000.0;
     std::vector<TerrainHill> hills;
     std::vector<TerrainPad> pads;

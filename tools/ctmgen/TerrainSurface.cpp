@@ -50,13 +50,21 @@ double TerrainDescription::height(double x, double z) const {
         }
         h += noise.amplitude * (0.3 + 0.7 * hillness) * sum / total;
     }
-    h = std::clamp(h, 0.0, maxHeight > 0.0 ? maxHeight : h);
+    // Heights near the ceiling bend towards it instead of stopping at it: clamped, every hill top
+    // above it was a flat plateau. The last 15 % below the ceiling take the excess smoothly.
+    h = std::max(h, 0.0);
+    if (maxHeight > 0.0) {
+        const double knee = 0.85 * maxHeight, room = maxHeight - knee;
+        if (h > knee) h = knee + room * std::tanh((h - knee) / room);
+    }
     for (const std::vector<TerrainPad>* flats : {&pads, &lakes})
         for (const TerrainPad& pad : *flats) {
             const double d = std::sqrt((x - pad.x) * (x - pad.x) + (z - pad.z) * (z - pad.z));
             if (d <= pad.radius) return pad.height;
             if (d < pad.radius + padBlend) {
-                const double t = (d - pad.radius) / padBlend;
+                // Eased at both ends, so that the ground leaves the pad and meets the hills
+                // without a crease: a straight ramp showed its two edges as a ring.
+                const double s = (d - pad.radius) / padBlend, t = s * s * (3.0 - 2.0 * s);
                 h = pad.height + (h - pad.height) * t;
             }
         }
