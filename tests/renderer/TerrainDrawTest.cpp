@@ -266,15 +266,19 @@ TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerLiesBehindAndKeepsItsNoise
     }
     EXPECT_EQ(clampedNoise, 0);
     EXPECT_EQ(wrappedImages, 0);
+    // Every block once, then the copies that close the cracks in the same order.
     size_t next = 0;
     int checked = 0;
+    std::vector<std::pair<int, bool>> copies;
     for (int i = 0; i < t->drawCount(); ++i) {
         const CLTerrainCtm::TerrainDrawEntry& e = t->drawEntry(i);
         if (e.row < 0) continue;
         ASSERT_LT(next, noisy.size());
         EXPECT_FALSE(behind[next]) << "entry " << i;
         const bool first = noisy[next++];
-        if (!(e.levelChanged && e.data && e.meshLevel < 6)) continue;
+        if (e.levelChanged && e.data && e.meshLevel < 6) copies.push_back({i, first});
+    }
+    for (const auto& [i, first] : copies) {
         ASSERT_LT(next, noisy.size());
         // The copy that closes the cracks must lose the depth test to the first copy, or the
         // two fight in bands and their noise darkens the ground twice.

@@ -7,6 +7,7 @@
 // picture that repeats every 10 km, height 0 everywhere and an extent of 500 km each way.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLDemFallback.h"
@@ -239,6 +240,12 @@ protected:
 
 private:
     std::vector<TerrainDrawEntry> _draw = std::vector<TerrainDrawEntry>(kMaxDrawEntries);
+    // The frame's entries that also take a finer copy, with their textures; room for every entry.
+    std::vector<std::pair<int, plat::d3d::Texture*>> _crackCopies = [] {
+        std::vector<std::pair<int, plat::d3d::Texture*>> v;
+        v.reserve(kMaxDrawEntries);
+        return v;
+    }();
     int _drawCount = 0;
     int _nearCount = 0;
     std::vector<BlockRequest> _imageRequests = std::vector<BlockRequest>(kMaxImageRequests);

@@ -412,15 +412,24 @@ void CLTerrainCtm::renderStreamed() {
             const bool overlay = noise && !dual && e.distance < 4.0f * bs + _fadeDistance;
             drawEntry(e, e.meshLevel, dual, overlay);
             ++_stats.blockDraws;
-            if (e.levelChanged && e.data && e.meshLevel < 6) {
-                // The finer copy only closes the cracks to the previous row: it is drawn behind
-                // the first copy, or it would win the depth test over it in bands at low angles
-                // (and its noise darken the ground twice). It keeps its noise for where it shows.
-                CLDevice::device()->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, uint32_t(-kCrackCopyDepthBias));
-                drawEntry(e, e.meshLevel + 1, dual, overlay);
-                CLDevice::device()->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, 0);
+            if (e.levelChanged && e.data && e.meshLevel < 6) _crackCopies.push_back({i, texture});
+        }
+        // The finer copies only close the cracks to the previous row: each is drawn behind its
+        // block's first copy, or it would win the depth test over it in bands at low angles (and
+        // its noise darken the ground twice); it keeps its noise for where it shows. Drawn after
+        // every block, all under the one depth bias, they end as they would right after their
+        // blocks (the depth test decides between them and the blocks beyond alike), and the
+        // blocks before them go to the device in longer runs of one state.
+        if (!_crackCopies.empty()) {
+            dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, uint32_t(-kCrackCopyDepthBias));
+            for (const auto& [i, texture] : _crackCopies) {
+                const TerrainDrawEntry& e = _draw[size_t(i)];
+                CLDevice::bindTexture(texture);
+                drawEntry(e, e.meshLevel + 1, dual, noise && !dual && e.distance < 4.0f * bs + _fadeDistance);
                 ++_stats.secondDraws;
             }
+            dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, 0);
+            _crackCopies.clear();
         }
         if (_edgesMarked)
             for (int i = 0; i < _drawCount; ++i)
