@@ -223,12 +223,9 @@ bool AppViewServices::stretchBackBuffer(g2::DC& dc, const ui::Rect& to, const ui
                         std::min(fromIn.bottom, back->desc().height)};
     if (from.width() <= 0 || from.height() <= 0) return false;
     const plat::surf::PixelFormat& f = back->desc().format;
-    const size_t bytes = size_t(std::max(1, f.bits / 8));
-    if (bytes == 2 && !(_lutFormat == f && _lut.size() == 65536)) {
-        _lut.resize(65536);
-        for (uint32_t raw = 0; raw < 65536; ++raw) _lut[raw] = plat::surf::unpackColour(f, raw);
-        _lutFormat = f;
-    }
+    // The surface's own pixel size (a 24-bit format takes four bytes a pixel in its rows).
+    const int bytes = plat::surf::bytesPerPixel(f);
+    const auto convert = plat::surf::Converter::of(f);
     // Same size into a 24-bit picture at its origin: the rows go straight in; else through a copy.
     g2::Bitmap* target = dc.bitmap();
     const bool direct = target && target->bitCount() == 24 && to.width() == from.width() &&
@@ -240,20 +237,10 @@ bool AppViewServices::stretchBackBuffer(g2::DC& dc, const ui::Rect& to, const ui
     plat::surf::LockInfo li;
     if (back->lock(li, plat::surf::DDLOCK_WAIT | plat::surf::DDLOCK_READONLY) != plat::surf::DD_OK) return false;
     for (int y = 0; y < from.height(); ++y) {
-        const uint8_t* src = li.pixels + size_t(from.top + y) * size_t(li.pitch) + size_t(from.left) * bytes;
+        const uint8_t* src = li.pixels + size_t(from.top + y) * size_t(li.pitch) + size_t(from.left) * size_t(bytes);
         uint8_t* out = direct ? target->row(to.top + y) + size_t(to.left) * 3 : _copy->row(y);
-        for (int x = 0; x < from.width(); ++x, src += bytes, out += 3) {
-            uint32_t c;
-            if (bytes == 2) {
-                c = _lut[uint32_t(src[0]) | uint32_t(src[1]) << 8];
-            } else {
-                uint32_t raw = 0;
-                std::memcpy(&raw, src, bytes);
-                c = plat::surf::unpackColour(f, raw);
-            }
-            // 0xAARRGGBB into the bitmap's rows, blue first.
-            out[0] = uint8_t(c), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c >> 16);
-        }
+        // Blue first, as the bitmap's rows hold it; a row at a time, not a conversion a pixel.
+        convert->unpackRowBgr(src, bytes, out, from.width());
     }
     back->unlock();
     if (!direct) dc.stretchBitmap(to.left, to.top, to.width(), to.height(), *_copy, 0, 0, from.width(), from.height());

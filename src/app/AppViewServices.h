@@ -42,7 +42,4 @@ private:
     float _targetDistance = 7000.0f, _chaseDistance = 300.0f;
     // The back buffer's part last read, kept while its size holds.
     plat::gfx2d::BitmapPtr _copy;
-    // The colours of every value of a 16-bit back buffer.
-    std::vector<uint32_t> _lut;
-    plat::surf::PixelFormat _lutFormat;
 };
