@@ -168,8 +168,9 @@ while kill -0 ${pids[1]} 2> /dev/null; do
     wait ${pids[$k]} 2> /dev/null
     killed+=($k)
     leftPlayers="$leftPlayers $player"
-    # The last mark may be cut off by the kill: the dump keeps its whole marks.
-    last=$(sed -n 's/^t=\([0-9]*\) self=.*/\1/p' "$work/d$k.txt" | tail -1)
+    # The last mark may be cut off by the kill, before its own line or after it: the dump keeps
+    # the marks before it, all whole.
+    last=$(sed -n 's/^t=\([0-9]*\) .*/\1/p' "$work/d$k.txt" | tail -1)
     awk -v last="$last" '{ split($1, a, "="); if (a[2] != last) print }' "$work/d$k.txt" > "$work/d$k.cut" &&
       mv "$work/d$k.cut" "$work/d$k.txt"
     restarts=$((restarts + 1))
