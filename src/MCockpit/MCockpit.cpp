@@ -314,6 +314,11 @@ void MCockpit::stop() {
     if (cockpitSharedData) {
         cockpitSharedData->setQuickUpdateSwitch(0);
         cockpitSharedData->setDisplayMode(28);
+        // The renderer lays the screen out by the HUD record's view mode: left at the last
+        // cockpit view, the panel and HUD would stay drawn over an ejection's outside views.
+        CockpitDisplayData::Hud h = cockpitSharedData->hud();
+        h.viewMode = 28;
+        cockpitSharedData->setHud(h);
     }
     if (playerInputDevice()) playerInputDevice()->StopAllEffects();
     _status = Stopped;

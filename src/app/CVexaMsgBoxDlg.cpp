@@ -292,11 +292,20 @@ int CVexaRenderMsgBoxDlg::hit(int x, int y) const {
 intptr_t CVexaRenderMsgBoxDlg::onMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     const int x = int16_t(lParam & 0xFFFF), y = int16_t((lParam >> 16) & 0xFFFF);
     if (msg == ui::WM_MOUSEMOVE) _mouse = ui::Point{x, y};
-    if (msg == ui::WM_LBUTTONDOWN)
-        if (const int a = hit(x, y)) {
-            answer(a);
+    // A click is a press and a release on the same button: acting on the press would close the
+    // box, and start the screen it leads to, while the button is still held.
+    if (msg == ui::WM_LBUTTONDOWN) {
+        if ((_pressedAnswer = hit(x, y)) != 0) {
+            if (_window) ui::setCapture(_window);
             return 0;
         }
+    } else if (msg == ui::WM_LBUTTONUP && _pressedAnswer != 0) {
+        const int pressed = _pressedAnswer;
+        _pressedAnswer = 0;
+        if (_window && ui::getCapture() == _window) ui::releaseCapture();
+        if (hit(x, y) == pressed) answer(pressed);
+        return 0;
+    }
     return CVexaMsgBoxDlg::onMessage(msg, wParam, lParam);
 }
 

@@ -128,4 +128,5 @@ private:
     plat::ui::Rect _textRect;
     std::vector<plat::ui::Rect> _buttonRects;
     plat::ui::Point _mouse{-1, -1};
+    int _pressedAnswer = 0;  // the answer of the button the left button went down on
 };

@@ -332,6 +332,19 @@ TEST(DisplayFeed, DisplayModeByViewAndTheCockpitTilt) {
     EXPECT_FLOAT_EQ(f.feed().z, 800.0f);
 }
 
+TEST(DisplayFeed, AStoppedCockpitLeavesTheOutsideLayoutToTheRenderer) {
+    FeedFixture f;
+    f.fly(3000.0f);
+    f.c.publishDisplayData(f.s.now(), nullptr);
+    f.c.publishHud(f.s.now(), 300.0f);
+    ASSERT_EQ(f.s.display.hud().viewMode, 1);
+    // An ejection stops the cockpit and films the seat from outside: the feed no longer runs,
+    // so the stop itself must take the panel layout away.
+    f.c.stop();
+    EXPECT_EQ(f.s.display.displayMode(), 28);
+    EXPECT_EQ(f.s.display.hud().viewMode, 28);
+}
+
 TEST(DisplayFeed, AltitudeWarningRepeatsBelow100FeetWithTheGearUp) {
     FeedFixture f;
     constexpr uint32_t kPullUp = SoundId(49, 1, 0);

@@ -284,6 +284,41 @@ TEST(MessageBoxes, QueueContextAndEscape) {
     q.close(-1);
 }
 
+// The box drawn in the frame answers a click: press and release on one button. Closing on the
+// press started the next screen while the player still held the button.
+TEST(MessageBoxes, TheFlightsBoxAnswersOnTheReleaseOverTheButtonPressed) {
+    Frame f;
+    f.window->simWnd().open(f.window->handle());
+    MessageBoxQueue& q = theMessageBoxQueue();
+    MessageBoxReply r;
+    r.replyWindow = f.window->handle();
+    r.replyMessage = 4001;
+    ASSERT_EQ(q.show(false, 7, &r, 0, kBoxYesNo), 0);
+    auto* box = dynamic_cast<CVexaRenderMsgBoxDlg*>(q.current());
+    ASSERT_TRUE(box && box->window());
+    const auto middle = [&](int i) {
+        const ui::Rect b = box->buttonRect(i);
+        return intptr_t(((b.top + b.bottom) / 2) << 16 | ((b.left + b.right) / 2));
+    };
+    const ui::Handle main = static_cast<ui::Handle>(f.window->handle());
+    ui::Message m;
+    struct Step {
+        int pressOn, releaseOn;  // button index; -1 for the text above the buttons
+        bool answers;
+    } steps[] = {{0, -1, false}, {-1, 0, false}, {0, 1, false}, {1, 1, true}};
+    for (const Step& k : steps) {
+        const intptr_t textPoint = intptr_t(14 << 16 | 14);
+        ui::send(box->window(), ui::WM_LBUTTONDOWN, 1, k.pressOn < 0 ? textPoint : middle(k.pressOn));
+        EXPECT_TRUE(q.isOpen()) << "a press alone must not answer";
+        ui::send(box->window(), ui::WM_LBUTTONUP, 0, k.releaseOn < 0 ? textPoint : middle(k.releaseOn));
+        EXPECT_EQ(!q.isOpen(), k.answers) << k.pressOn << " " << k.releaseOn;
+        if (!q.isOpen()) break;
+    }
+    ASSERT_TRUE(ui::peek(m, main, 4001, 4001));
+    EXPECT_EQ(m.lParam, kAnswerNo);
+    EXPECT_EQ(ui::getCapture(), nullptr);
+}
+
 // The sample pictures give every answer of a box over the shell a button face: a missing one
 // leaves the player before a question with nothing to press.
 TEST(MessageBoxes, EveryButtonOfTheShellBoxHasItsSamplePicture) {
