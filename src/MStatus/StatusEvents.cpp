@@ -18,6 +18,8 @@ SetFinalStatusEvent::SetFinalStatusEvent(CEntity* owner) : _owner(idOf(owner)) {
 
 int SetFinalStatusEvent::execute() {
     if (!theSimGameEventHandler || _owner.isNull()) return 0;
+    // The final status takes the entity off the maps' object lists, as an ejection does.
+    if (CEntity* owner = find(_owner); owner && owner->status()) owner->status()->setShownOnMaps(false);
     GameEventPayload payload;
     payload.word0 = static_cast<intptr_t>(_owner.packed());
     theSimGameEventHandler->postGameEvent(GameEvent::KillReport, &payload);

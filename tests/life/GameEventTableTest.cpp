@@ -6,6 +6,7 @@
 #include "LifeTestSupport.h"
 #include "MBrain/PlayerSwitcher.h"
 #include "MStatus/AutoRevival.h"
+#include "MStatus/StatusEvents.h"
 #include "SimUnit/GameEvent.h"
 #include "SimUnit/GameEventTable.h"
 #include "app/CMainWindow.h"
@@ -172,6 +173,20 @@ TEST(GameEventTable, KillReportBroadcastsToTheWholeWindowTree) {
         EXPECT_EQ(r.lParam, 0);
     }
     theMainWindow = nullptr;
+}
+
+// The final status, set when the player's loss ends his mission, takes him off the maps. (The
+// event is run by hand: scheduled by a running simulation it comes with the fade-in, which
+// would stay on for the tests after this one.)
+TEST(GameEventTable, ThePlayersFinalStatusTakesHimOffTheMaps) {
+    LifeSession s;
+    CEntity* player = s.addPlayer();
+    CEntity* other = s.add(28, 2);
+    player->status()->applyDamage(1.0f, 5, nullEntityId);
+    EXPECT_TRUE(player->status()->shownOnMaps()) << "the loss alone keeps him listed";
+    SetFinalStatusEvent(player).execute();
+    EXPECT_FALSE(player->status()->shownOnMaps());
+    EXPECT_TRUE(other->status()->shownOnMaps());
 }
 
 TEST(GameEventTable, KillReportForAnUnknownIdDoesNothing) {
