@@ -11,6 +11,12 @@
 #include "platform/log.h"
 #include "platform/sys.h"
 
+namespace {
+// The cockpit systems read a cockpit's layout through this reader; linked wherever the drawing
+// side is, so no start-up code has to remember it.
+[[maybe_unused]] const bool descriptionReaderRegistered = (setCockpitDescriptionReader(&CockpitRender::readDescription), true);
+}  // namespace
+
 CockpitRender::CockpitRender()
     : _settings(std::make_unique<CockpitPanelConfig>()),
       _panel(std::make_unique<CRPanel>()),

@@ -26,14 +26,8 @@
 #include "CockpitRender/CockpitPanelConfig.h"
 #include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
+#include "MCockpit/CockpitDescription.h"
 
-// What the cockpit systems learn of a cockpit's layout: how many displays it has, whether its
-// second (right) display is one of them, and the name of its folder.
-struct CockpitDescription {
-    int32_t displayCount = 3;
-    int32_t secondDisplay = 1;
-    std::string name;
-};
 
 class CockpitRender : public CockpitRenderHook {
 public:

@@ -12,11 +12,11 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
-#include "CockpitRender/CockpitRender.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MBrain/EntityNetControl.h"
 #include "MCockpit/AirGunPage.h"
 #include "MCockpit/BombingPage.h"
+#include "MCockpit/CockpitDescription.h"
 #include "MCockpit/CockpitPage.h"
 #include "MCockpit/RefuelingComponent.h"
 #include "MCockpit/LaserDesignation.h"
@@ -154,8 +154,15 @@ void MCockpit::init() {
 
 void MCockpit::readCockpitDescription() {
     // A cockpit whose description cannot be read keeps what it had (three displays at first).
+    const CockpitDescriptionReader read = cockpitDescriptionReader();
+    if (!read) {
+        static bool told = false;
+        if (!told) plat::log::error("cockpit: no reader of the cockpits' layouts is registered");
+        told = true;
+        return;
+    }
     CockpitDescription d;
-    if (!CockpitRender::readDescription(_cockpitIndex, d)) return;
+    if (!read(_cockpitIndex, d)) return;
     _description.displayCount = d.displayCount;
     _description.secondDisplayFlag = d.secondDisplay;
     _description.name = d.name;
