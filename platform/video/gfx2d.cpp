@@ -41,7 +41,7 @@ std::shared_ptr<Bitmap> refuse(std::string* why, const char* text) {
 
 Bitmap::Bitmap(int width, int height, int bitCount)
     : _width(width), _height(height), _bitCount(bitCount), _stride(((width * bitCount + 31) / 32) * 4),
-      _bits(size_t(_stride) * size_t(height), 0) {}
+      _bits(size_t(_stride) * size_t(height), 0), _touched(size_t(height > 0 ? height : 0), 1) {}
 
 uint32_t Bitmap::colourAt(int x, int y) const {
     const uint8_t* r = row(y);

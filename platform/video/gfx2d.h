@@ -7,6 +7,7 @@
 // Drawing in place of GDI goes into 24-bit bitmaps: brushes, pens, FreeType fonts (the bundled
 // Liberation Sans, rendered without antialiasing), text extents, DrawText, rectangles, window
 // buffers, surface copies written back at release, and GetDIBits.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,16 @@ public:
     int height() const { return _height; }
     int bitCount() const { return _bitCount; }
     int stride() const { return _stride; }
-    uint8_t* row(int y) { return _bits.data() + size_t(y) * size_t(_stride); }
+    // Every write goes through the writable row, which marks the row as touched.
+    uint8_t* row(int y) {
+        if (unsigned(y) < _touched.size()) _touched[size_t(y)] = 1;
+        return _bits.data() + size_t(y) * size_t(_stride);
+    }
     const uint8_t* row(int y) const { return _bits.data() + size_t(y) * size_t(_stride); }
+    // Rows handed out writable since the last clearTouched (all of them at first): a copy kept in
+    // step with the picture need only look at those.
+    bool touched(int y) const { return unsigned(y) < _touched.size() && _touched[size_t(y)] != 0; }
+    void clearTouched() { std::fill(_touched.begin(), _touched.end(), uint8_t(0)); }
     std::array<RgbQuad, 256>& colours() { return _colours; }
     const std::array<RgbQuad, 256>& colours() const { return _colours; }
     // 0x00BBGGRR of the pixel.
@@ -50,6 +59,7 @@ public:
 private:
     int _width, _height, _bitCount, _stride;
     std::vector<uint8_t> _bits;
+    std::vector<uint8_t> _touched;
     std::array<RgbQuad, 256> _colours{};
 };
 

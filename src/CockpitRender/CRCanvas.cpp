@@ -131,9 +131,12 @@ surf::Surface* CRCanvas::toSurface() {
     surf::LockInfo li;
     if (!CRUtils::checkResult(_surface->lock(li, surf::DDLOCK_WAIT), kSource, __LINE__)) return nullptr;
     _usedRows = 0;
+    const plat::gfx2d::Bitmap& drawing = *_bitmap;
     for (int y = 0; y < _height; ++y) {
         Span now;
-        contentOf(_bitmap->row(y), _width, now.lo, now.hi);
+        // A row nothing wrote to since the last pass was empty then and is empty now (emptying a
+        // row's drawing writes to it): only written rows are searched for their drawing.
+        if (drawing.touched(y)) contentOf(drawing.row(y), _width, now.lo, now.hi);
         uint32_t* dst = reinterpret_cast<uint32_t*>(li.pixels + ptrdiff_t(y) * li.pitch);
         // The sheet's row outside the drawing is emptied where it held anything.
         const Span before = _sheetSpan[size_t(y)];
@@ -146,12 +149,13 @@ surf::Surface* CRCanvas::toSurface() {
                 const int from = std::max(before.lo, now.hi);
                 std::memset(dst + from, 0, size_t(before.hi - from) * 4);
             }
-            widenRow(_bitmap->row(y) + size_t(now.lo) * 3, dst + now.lo, now.hi - now.lo);
+            widenRow(drawing.row(y) + size_t(now.lo) * 3, dst + now.lo, now.hi - now.lo);
             ++_usedRows;
         }
         _drawnSpan[size_t(y)] = _sheetSpan[size_t(y)] = now;
         _rowUsed[size_t(y)] = now.hi > now.lo ? 1 : 0;
     }
+    _bitmap->clearTouched();
     _surface->unlock();
     return _surface.get();
 }
