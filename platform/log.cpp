@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include <sys/time.h>
@@ -29,6 +30,8 @@ struct State {
     std::string last;
     Level lastLevel = Level::Info;
     unsigned repeats = 0;
+    // The line handed to the capture, kept so that its room serves the next line.
+    std::string captured;
 };
 
 State& state() {
@@ -41,24 +44,29 @@ std::atomic<int> g_stderrLevel{int(Level::Error)};
 // Whether a file or a capture takes lines: read without the lock by wanted().
 std::atomic<bool> g_fileOrCapture{false};
 
-std::string stamp() {
+struct Stamp {
+    char text[32];
+};
+
+Stamp stamp() {
     timeval tv{};
     ::gettimeofday(&tv, nullptr);
     std::tm tm{};
     const time_t secs = tv.tv_sec;
     ::localtime_r(&secs, &tm);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, int(tv.tv_usec / 1000));
-    return buf;
+    Stamp st;
+    std::snprintf(st.text, sizeof st.text, "%02d:%02d:%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, int(tv.tv_usec / 1000));
+    return st;
 }
 
-void emit(State& s, Level level, const std::string& text) {
+void emit(State& s, Level level, std::string_view text) {
+    const int n = int(text.size());
     if (s.file && int(level) <= g_fileLevel.load()) {
-        std::fprintf(s.file, "%s %-7s %s\n", stamp().c_str(), levelName(level), text.c_str());
+        std::fprintf(s.file, "%s %-7s %.*s\n", stamp().text, levelName(level), n, text.data());
         std::fflush(s.file);
     }
     if (int(level) <= g_stderrLevel.load()) {
-        std::fprintf(stderr, "vexa: %s\n", text.c_str());
+        std::fprintf(stderr, "vexa: %.*s\n", n, text.data());
         std::fflush(stderr);
     }
 }
@@ -70,18 +78,28 @@ void flushRepeats(State& s) {
     s.repeats = 0;
     // Only to the file: on stderr the count would separate from its line.
     if (s.file && int(s.lastLevel) <= g_fileLevel.load()) {
-        std::fprintf(s.file, "%s %-7s %s\n", stamp().c_str(), levelName(s.lastLevel), text);
+        std::fprintf(s.file, "%s %-7s %s\n", stamp().text, levelName(s.lastLevel), text);
         std::fflush(s.file);
     }
 }
 
 void vwrite(Level level, const char* format, va_list args) {
     if (!wanted(level)) return;
+    // A line formats on the stack: the frame's lines (poses, refusals) allocate nothing.
+    char buf[1024];
     va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(buf, sizeof buf, format, copy);
+    va_end(copy);
+    if (n < 0) return;
+    if (size_t(n) < sizeof buf) {
+        writeView(level, std::string_view(buf, size_t(n)));
+        return;
+    }
     va_copy(copy, args);
     const std::string text = vformat(format, copy);
     va_end(copy);
-    write(level, text);
+    writeView(level, text);
 }
 
 }  // namespace
@@ -171,22 +189,26 @@ std::string defaultFilePath(const std::string& programDir) {
     return (base / "vexa" / "vexa.log").string();
 }
 
-void write(Level level, const std::string& line) {
+void writeView(Level level, std::string_view text) {
     if (!wanted(level)) return;
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     State& s = state();
     std::lock_guard<std::mutex> lock(s.m);
-    if (s.capture && wanted(level)) s.capture(level, text);
+    if (s.capture && wanted(level)) {
+        s.captured.assign(text);
+        s.capture(level, s.captured);
+    }
     if (!s.last.empty() && text == s.last && level == s.lastLevel) {
         ++s.repeats;
         return;
     }
     flushRepeats(s);
-    s.last = text;
+    s.last.assign(text);
     s.lastLevel = level;
     emit(s, level, text);
 }
+
+void write(Level level, const std::string& line) { writeView(level, line); }
 
 #define VEXA_LOG_FN(name, level)             \
     void name(const char* format, ...) {     \

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace plat::log {
 
@@ -36,6 +37,8 @@ std::string defaultFilePath(const std::string& programDir);
 
 // One line; a trailing line break is dropped, inner ones are kept.
 void write(Level level, const std::string& text);
+// The same for a text of the caller's that need not be a string (no copy is made for it).
+void writeView(Level level, std::string_view text);
 // The text a printf format makes of its arguments, however long; empty on a format error.
 std::string vformat(const char* format, va_list args);
 void error(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -21,18 +21,40 @@ void sendClockSync(int32_t milliseconds, int destination) {
 std::atomic<int> NetSessionThread::s_lateThreads{0};
 
 namespace {
-constexpr size_t kQueueLimit = 4096;
 using Lock = std::lock_guard<std::recursive_mutex>;
 }  // namespace
 
 // --- the core: what the session thread touches ----------------------------------------------------
+
+bool ThreadMessageRing::push_back(const ThreadMessage& m) {
+    if (_count == _slots.size()) return false;
+    _slots[(_head + _count) % _slots.size()] = m;
+    ++_count;
+    return true;
+}
+
+void ThreadMessageRing::pop_front() {
+    if (_count == 0) return;
+    _head = (_head + 1) % _slots.size();
+    --_count;
+}
+
+void ThreadMessageRing::takeOut(int message, std::vector<ThreadMessage>& out) {
+    size_t kept = 0;
+    for (size_t i = 0; i < _count; ++i) {
+        const ThreadMessage& m = _slots[(_head + i) % _slots.size()];
+        if (m.message == message) out.push_back(m);
+        else _slots[(_head + kept++) % _slots.size()] = m;
+    }
+    _count = kept;
+}
 
 bool NetSessionThread::Core::post(const ThreadMessage& m) {
     if (!live || stopFlag) return false;
     {
         std::lock_guard<std::mutex> g(queueMutex);
         if (queue.size() >= kQueueLimit && m.message != kMsgQuit) return false;
-        queue.push_back(m);
+        if (!queue.push_back(m)) return false;
     }
     queueReady.notify_one();
     return true;
@@ -42,14 +64,7 @@ void NetSessionThread::Core::deliverQueuedSends() {
     std::vector<ThreadMessage> sends;
     {
         std::lock_guard<std::mutex> q(queueMutex);
-        for (auto it = queue.begin(); it != queue.end();) {
-            if (it->message == kMsgSend) {
-                sends.push_back(*it);
-                it = queue.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        queue.takeOut(kMsgSend, sends);
     }
     Lock g(commLock);
     for (const ThreadMessage& m : sends) comm->handleThreadMessage(m);

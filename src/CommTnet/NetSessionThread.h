@@ -3,15 +3,35 @@
 // The thread sends and receives game units; the main loop keeps the connection alive.
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "CommTnet/CommTnet.h"
 #include "CommTnet/PlayerChannelSet.h"
 #include "platform/thread.h"
+
+// The session thread's queue: a ring whose room is made once, so that the frame's posts
+// allocate nothing.
+class ThreadMessageRing {
+public:
+    explicit ThreadMessageRing(size_t room) : _slots(room) {}
+    bool empty() const { return _count == 0; }
+    size_t size() const { return _count; }
+    // False when the ring is full.
+    bool push_back(const ThreadMessage& m);
+    const ThreadMessage& front() const { return _slots[_head]; }
+    void pop_front();
+    void clear() { _head = _count = 0; }
+    // Moves the messages of one number to out, in order; the others keep theirs.
+    void takeOut(int message, std::vector<ThreadMessage>& out);
+
+private:
+    std::vector<ThreadMessage> _slots;
+    size_t _head = 0, _count = 0;
+};
 
 class NetSessionThread {
 public:
@@ -79,7 +99,9 @@ private:
         std::recursive_mutex commLock;
         std::mutex queueMutex;
         std::condition_variable queueReady;
-        std::deque<ThreadMessage> queue;
+        // Posts beyond the limit are refused; the room above it is the stop's.
+        static constexpr size_t kQueueLimit = 4096;
+        ThreadMessageRing queue{kQueueLimit + 8};
         std::atomic<bool> stopFlag{false};
         std::atomic<bool> live{false};  // the thread runs: from start until its loop ends
         std::atomic<bool> sessionActive{false};

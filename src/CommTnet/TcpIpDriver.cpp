@@ -29,11 +29,13 @@ bool TransportDriver::parseDiscovery(const uint8_t* packet, int length, Discover
 
 std::string discoveryName(const char* game, const char* session) {
     char t[128];
-    std::snprintf(t, sizeof t, "VXGAME.%s.", game ? game : "");
-    std::string s = t;
-    std::string name = session ? session : "";
-    if (name.size() > 30) name.resize(30);
-    return s + name + ".";
+    discoveryName(t, sizeof t, game, session);
+    return t;
+}
+
+void discoveryName(char* out, size_t room, const char* game, const char* session) {
+    if (!out || room == 0) return;
+    std::snprintf(out, room, "VXGAME.%s.%.30s.", game ? game : "", session ? session : "");
 }
 
 bool parseDiscoveryName(const char* text, std::string& game, std::string& session) {

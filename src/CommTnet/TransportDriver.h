@@ -68,6 +68,8 @@ protected:
 
 // The public session name: "VXGAME.<game>.<session>." and its reader.
 std::string discoveryName(const char* game, const char* session);
+// The same into a buffer of the caller's: the answer to every searcher allocates nothing.
+void discoveryName(char* out, size_t room, const char* game, const char* session);
 bool parseDiscoveryName(const char* text, std::string& game, std::string& session);
 
 class TcpIpDriver : public TransportDriver {

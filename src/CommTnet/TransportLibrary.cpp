@@ -202,8 +202,9 @@ void TransportLibrary::query() {
 
 void TransportLibrary::announce() {
     if (_discovery < 0 || !_driver) return;
-    const std::string name = discoveryName(_gameName, _ownName);
-    _driver->sendAnnouncement(_discovery, nullptr, name.c_str(), false);
+    char name[128];
+    discoveryName(name, sizeof name, _gameName, _ownName);
+    _driver->sendAnnouncement(_discovery, nullptr, name, false);
 }
 
 void TransportLibrary::setStateValue(uint32_t value) {
@@ -1347,8 +1348,9 @@ void TransportLibrary::discoveryEvent(SockHandle s, int event, int error) {
         frame.name[48] = 0;
         if (frame.type == 2) {
             if (_hosting && _discovery >= 0) {
-                const std::string name = discoveryName(_gameName, _ownName);
-                _driver->sendAnnouncement(_discovery, &sender, name.c_str(), false);
+                char name[128];
+                discoveryName(name, sizeof name, _gameName, _ownName);
+                _driver->sendAnnouncement(_discovery, &sender, name, false);
             }
         } else if (frame.type == 20 || frame.type == 24) {
             std::string game, session;

@@ -187,17 +187,34 @@ int receiveCockpitMessage(BitPackBuffer& buffer, int sender) {
     buffer.readInt5(word).readBool(flag).readInt6(type);
     if (buffer.isBad()) return 0;
     buffer.rewind();
-    std::unique_ptr<NetMessage> message;
+    // Read into a message of the frame's own: the flight's stream of them allocates nothing.
+    const auto run = [&](NetMessage& message) {
+        if (!message.read(buffer)) return 0;
+        // The connection names the sender; the header's own word is not trusted.
+        message.setSender(sender);
+        return message.apply();
+    };
     switch (type) {
-    case RemoteCockpitCommandMessage::kType: message = std::make_unique<RemoteCockpitCommandMessage>(); break;
-    case CockpitDamageMessage::kType: message = std::make_unique<CockpitDamageMessage>(); break;
-    case RadarLockMessage::kType: message = std::make_unique<RadarLockMessage>(); break;
-    case LaserSpotMessage::kType: message = std::make_unique<LaserSpotMessage>(); break;
-    case ArmStateMessage::kType: message = std::make_unique<ArmStateMessage>(); break;
+    case RemoteCockpitCommandMessage::kType: {
+        RemoteCockpitCommandMessage m;
+        return run(m);
+    }
+    case CockpitDamageMessage::kType: {
+        CockpitDamageMessage m;
+        return run(m);
+    }
+    case RadarLockMessage::kType: {
+        RadarLockMessage m;
+        return run(m);
+    }
+    case LaserSpotMessage::kType: {
+        LaserSpotMessage m;
+        return run(m);
+    }
+    case ArmStateMessage::kType: {
+        ArmStateMessage m;
+        return run(m);
+    }
     default: return 0;
     }
-    if (!message->read(buffer)) return 0;
-    // The connection names the sender; the header's own word is not trusted.
-    message->setSender(sender);
-    return message->apply();
 }

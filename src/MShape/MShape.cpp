@@ -12,6 +12,56 @@ namespace {
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 }  // namespace
 
+namespace {
+// Freed blocks of the event's size, handed out again. Sanitized builds allocate each one, so
+// that a use after free is still caught.
+struct FreeBlocks {
+    struct Block {
+        Block* next;
+    };
+    Block* head = nullptr;
+    ~FreeBlocks() {
+        while (head) {
+            Block* b = head;
+            head = b->next;
+            ::operator delete(b);
+        }
+    }
+};
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kRecycle = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+#else
+constexpr bool kRecycle = true;
+#endif
+thread_local FreeBlocks t_freeEvents;
+}  // namespace
+
+void* MShapeUpdateEvent::operator new(size_t size) {
+    if (kRecycle && size == sizeof(MShapeUpdateEvent) && t_freeEvents.head) {
+        FreeBlocks::Block* b = t_freeEvents.head;
+        t_freeEvents.head = b->next;
+        return b;
+    }
+    return ::operator new(size < sizeof(FreeBlocks::Block) ? sizeof(FreeBlocks::Block) : size);
+}
+
+void MShapeUpdateEvent::operator delete(void* p, size_t size) noexcept {
+    if (!p) return;
+    if (kRecycle && size == sizeof(MShapeUpdateEvent)) {
+        auto* b = static_cast<FreeBlocks::Block*>(p);
+        b->next = t_freeEvents.head;
+        t_freeEvents.head = b;
+        return;
+    }
+    ::operator delete(p);
+}
+
 int MShapeUpdateEvent::execute() {
     CEntity* e = _owner.get();
     if (e && e->shape() == _shape) e->shape()->update(simNow(), 1);
@@ -117,7 +167,16 @@ void MShape::update(double t, int forced) {
         }
         if (moving && period < _maxPeriod) {
             if (period < _minPeriod) period = _minPeriod;
+// The event's own new and delete pair up; seeing through both, g++ takes the free list's
+// recycling for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
             auto* ev = new MShapeUpdateEvent(EntityRef(_owner), this);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             _pendingUpdate = theSimGameEventHandler->scheduleEvent(ev, t + period, 0.0);
             if (_pendingUpdate == 0) delete ev;
         }

@@ -1,6 +1,7 @@
 // The manager's side of the messages it receives, and the control commands that keep the game
 // in step: each is read from the router's buffer and acts only when it comes from a player
 // allowed to send it (the sender is the one the connection stamped).
+#include <cstdio>
 #include <string>
 
 #include "CEntity/CEntity.h"
@@ -30,8 +31,10 @@
 namespace {
 bool refuse(int typeId, int detail, int sender, const char* why) {
     // A peer can send the same forgery by the thousand: one line a second for each.
-    plat::log::warningLimited("game " + std::to_string(typeId) + "/" + std::to_string(detail) + " " + why,
-                              "game message %d (%d) from player %d refused: %s", typeId, detail, sender, why);
+    // The kind is made without the heap: a flood of forgeries must not allocate in the frame.
+    char kind[96];
+    std::snprintf(kind, sizeof kind, "game %d/%d %s", typeId, detail, why);
+    plat::log::warningLimited(kind, "game message %d (%d) from player %d refused: %s", typeId, detail, sender, why);
     return false;
 }
 

@@ -116,7 +116,13 @@ PhraseKeywordRegistry::~PhraseKeywordRegistry() {
 
 std::vector<CEntity*> PhraseKeywordRegistry::soundEntities(const SearchRegion& region) const {
     std::vector<CEntity*> out;
-    if (!theSimObjectIndex) return out;
+    soundEntities(region, out);
+    return out;
+}
+
+void PhraseKeywordRegistry::soundEntities(const SearchRegion& region, std::vector<CEntity*>& out) const {
+    out.clear();
+    if (!theSimObjectIndex) return;
     SoundCollector collect(out);
     if (region.halfSize != 0.0) {
         SphereRecord query;
@@ -126,7 +132,6 @@ std::vector<CEntity*> PhraseKeywordRegistry::soundEntities(const SearchRegion& r
     } else {
         theSimObjectIndex->forAll(collect);
     }
-    return out;
 }
 
 void PhraseKeywordRegistry::applyToEntities(EntitySoundCommand& command, const SearchRegion& region) {
@@ -160,7 +165,7 @@ void PhraseKeywordRegistry::updateListener(double simTime) {
         theCameraManager->getCameraVelocity(velocity, 0);
     }
     _region.centre = pose.position;
-    const std::vector<CEntity*> heard = soundEntities(_region);
+    soundEntities(_region, _heard);
     if (theSpeechManager) {
         Matrix4 r;
         r.rotateEuler(EulerAngles(pose.angles.pitch, pose.angles.roll, pose.angles.yaw.negated()));
@@ -169,7 +174,7 @@ void PhraseKeywordRegistry::updateListener(double simTime) {
         theSpeechManager->setListenerVelocity(velocity.x, velocity.y, velocity.z);
         theSpeechManager->setInsideView(theCameraManager && theCameraManager->isCockpitView(0));
     }
-    for (CEntity* e : heard) e->engineSound()->update(simTime);
+    for (CEntity* e : _heard) e->engineSound()->update(simTime);
     if (theSpeechManager) theSpeechManager->endFrame();
     AircraftEngineSound::latchInsideView();
 }

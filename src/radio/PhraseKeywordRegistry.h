@@ -84,6 +84,8 @@ public:
     void applyToEntities(EntitySoundCommand& command, const SearchRegion& region);
     // The entities of the region with a sound component, each once, in the index's order.
     std::vector<CEntity*> soundEntities(const SearchRegion& region) const;
+    // The same into a list the caller keeps (emptied first), so that a frame allocates nothing.
+    void soundEntities(const SearchRegion& region, std::vector<CEntity*>& out) const;
 
     // Plays a wave file of the sound folder on a speech slot (the mission messages), announced
     // first; the play handle, 0 while a recording plays back.
@@ -126,6 +128,7 @@ private:
     std::map<std::string, PhraseFunction*> _functions;
     std::map<std::string, PhraseVariable*> _variables;
     std::unique_ptr<PhraseArgs> _queued;
+    std::vector<CEntity*> _heard;  // the frame's entities in the cube, kept between frames
 };
 
 extern PhraseKeywordRegistry* thePhraseKeywordRegistry;

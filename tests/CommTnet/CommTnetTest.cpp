@@ -360,6 +360,36 @@ TEST(NetSessionThread, UnitsReachTheChannelsThroughTheSessionThread) {
     joiner.shutdown(&fns);
 }
 
+// The thread's queue refuses what does not fit, and the sends taken out at a session's end
+// leave the other messages in their order, also across the ring's end.
+TEST(NetSessionThread, TheQueueRingKeepsOrderAndRefusesWhenFull) {
+    ThreadMessageRing ring(4);
+    auto msg = [](int number, intptr_t tag) {
+        ThreadMessage m;
+        m.message = number;
+        m.lparam = tag;
+        return m;
+    };
+    ASSERT_TRUE(ring.push_back(msg(kMsgReceive, 0)));
+    ASSERT_TRUE(ring.push_back(msg(kMsgReceive, 1)));
+    ring.pop_front();
+    ring.pop_front();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(ring.push_back(msg(i % 2 ? kMsgSend : kMsgReceive, 10 + i)));
+    EXPECT_FALSE(ring.push_back(msg(kMsgSend, 99)));
+    std::vector<ThreadMessage> sends;
+    ring.takeOut(kMsgSend, sends);
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_EQ(sends[0].lparam, 11);
+    EXPECT_EQ(sends[1].lparam, 13);
+    ASSERT_EQ(ring.size(), 2u);
+    EXPECT_EQ(ring.front().lparam, 10);
+    ring.pop_front();
+    EXPECT_EQ(ring.front().lparam, 12);
+    ASSERT_TRUE(ring.push_back(msg(kMsgReceive, 14)));
+    ring.pop_front();
+    EXPECT_EQ(ring.front().lparam, 14);
+}
+
 // The last unit queued before the session ends (a leave's command) goes out before the
 // connections close: left to the thread, it was sent after the close and lost, and the joiner
 // only saw its connection drop.

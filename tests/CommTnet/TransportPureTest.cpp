@@ -52,6 +52,11 @@ TEST(TcpIpDriver, TypedAddresses) {
 
 TEST(TcpIpDriver, PublicSessionNames) {
     EXPECT_EQ(discoveryName("VXA2", "Friday:Night"), "VXGAME.VXA2.Friday:Night.");
+    // A session name is cut to 30 characters, in the buffer form too, which also fits its room.
+    EXPECT_EQ(discoveryName("VXA2", "abcdefghijklmnopqrstuvwxyz0123456789"), "VXGAME.VXA2.abcdefghijklmnopqrstuvwxyz0123.");
+    char small[16];
+    discoveryName(small, sizeof small, "VXA2", "Friday");
+    EXPECT_STREQ(small, "VXGAME.VXA2.Fri");
     std::string game, session;
     ASSERT_TRUE(parseDiscoveryName("VXGAME.VXA2.Friday:Night.", game, session));
     EXPECT_EQ(game, "VXA2");
