@@ -28,6 +28,11 @@ void CRText::load(bool converting) {
         const std::string file = _folder + _base + number + _ext;
         if (!plat::fs::isRegularFile(file)) continue;
         int w = 0, h = 0;
+        // A converting reload keys cyan but still reads through the bitmap loader: the image
+        // loader that would convert takes only palettised pictures and turns cyan into its own
+        // transparent black, while the strips are drawn on black for the start's plain load, so
+        // no one set of strips could serve both keys. Surfaces are never lost here and the strips
+        // are made in the display's format, so this reload runs only for a target of other masks.
         _strips[i].surface = CRUtils::loadBitmapSurface(file, w, h, converting ? 0xFFFF00u : 0u, false);
         if (!_strips[i].surface) continue;
         if (_tinted) tint(*_strips[i].surface);
