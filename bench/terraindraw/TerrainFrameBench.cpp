@@ -133,6 +133,7 @@ void terrainFrame(benchmark::State& state, const View& v) {
     // The split: draws and binds issued, what the backend asked of the driver, our heap traffic,
     // and the wall time inside the backend's draws against the frame's.
     state.counters["draws"] = double(after.draws - before.draws) / frames;
+    state.counters["uploads"] = double(after.textureUploads - before.textureUploads) / frames;
     state.counters["driver_draws"] = double(after.backendDraws - before.backendDraws) / frames;
     state.counters["triangles"] = double(after.triangles - before.triangles) / frames;
     state.counters["binds"] = double(after.textureBinds - before.textureBinds) / frames;

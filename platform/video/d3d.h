@@ -315,6 +315,7 @@ struct DrawCounts {
     uint64_t draws = 0, textureBinds = 0;
     uint64_t triangles = 0;        // triangles asked of the backend
     uint64_t backendDraws = 0;     // draws the backend sent to the driver (runs of one state go as one)
+    uint64_t textureUploads = 0;   // textures (with their mip chains) the backend sent to the driver
     uint64_t backendNs = 0;        // time inside the backend's draws (GL calls included)
     uint64_t programsBuilt = 0;    // shader programs compiled and linked
     uint64_t uniformLookups = 0;   // uniform locations asked of the driver

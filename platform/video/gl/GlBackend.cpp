@@ -959,6 +959,7 @@ private:
             glBindTexture(GL_TEXTURE_2D, g.name);
             g.transparent = uploadChain(*t.surface());
             g.version = t.version();
+            ++backendCounts().textureUploads;
         }
         BoundTexture b;
         b.name = g.name;
