@@ -64,6 +64,7 @@ std::string briefingText(const std::string& path) {
 // The side briefings the missions name, by the source the build copies them from.
 const std::map<std::string, std::string> kBriefingSources = {
     {"Single1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Single1.rtf"},
+    {"IronWatch1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/IronWatch1Blue.rtf"},
     {"Radar1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Radar1Blue.rtf"},
     {"Tanker1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Tanker1Blue.rtf"},
     {"Tower1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Tower1Blue.rtf"},
