@@ -48,20 +48,20 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Speed Brakes", 17, 0, 0, 0, 0, 0, 0x30, 0x00, -1, 1},  // 22
     {"Wheel Brakes", 18, 1, 0, 18, 0, 0, 0x11, 0x00, -1, 1},  // 23
     {"Deploy Landing Parachute", 20, 0, 0, 0, 0, 0, 0x30, 0x11, -1, 1},  // 24
-    {"External Lights", 0, 0, 0, 0, 0, 0, 0x26, 0x22, -1, 1},  // 25
+    {"External Lights", 137, 0, 0, 0, 0, 0, 0x26, 0x22, -1, 1},  // 25
     {"Trim Down", 23, 0, 1, 0, 0, 0, 0x1A, 0x00, -1, 1},  // 26
     {"Trim Up", 24, 0, 1, 0, 0, 0, 0x1B, 0x00, -1, 1},  // 27
     {"Next Waypoint", 106, 0, 0, 0, 0, 0, 0x31, 0x00, -1, 1},  // 28
     {"Previous Waypoint", 107, 0, 0, 0, 0, 0, 0x31, 0x22, -1, 1},  // 29
-    {"Display FLIR MFD", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 30
-    {"Display Damage MFD", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 31
-    {"Display RWR MFD", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 32
+    {"Display FLIR MFD", 95, 6, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 30
+    {"Display Damage MFD", 95, 4, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 31
+    {"Display RWR MFD", 95, 7, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 32
     {"Ecm Jammer", 75, 0, 0, 0, 0, 0, 0x24, 0x00, -1, 1},  // 33
     {"Laser On/Off", 111, 0, 0, 0, 0, 0, 0x26, 0x00, -1, 1},  // 34
-    {"Nav Master Mode", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 35
+    {"Nav Master Mode", 103, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 35
     {"Change HUD Color", 134, 0, 0, 0, 0, 0, 0x23, 0x00, -1, 1},  // 36
-    {"Full Screen Weapon MFD", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 37
-    {"Display JTIDS or Tactical MFD", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 38
+    {"Full Screen Weapon MFD", 36, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 37
+    {"Display JTIDS or Tactical MFD", 95, 3, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 38
     {"Change Master Mode AA/AG/NAV", 104, 0, 0, 0, 0, 0, 0x32, 0x00, -1, 1},  // 39
     {"Refueling Mode", 113, -1, 0, 0, 0, 0, 0x16, 0x00, -1, 1},  // 40
     {"Radar On/AA/AG", 41, 0, 0, 0, 0, 0, 0x13, 0x00, -1, 1},  // 41
@@ -73,13 +73,13 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Radar Boresight Mode", 50, 0, 0, 0, 0, 0, 0x15, 0x00, -1, 1},  // 47
     {"Increase Radar Range", 38, 0, 0, 0, 0, 0, 0xC9, 0x00, -1, 1},  // 48
     {"Decrease Radar Range", 39, 0, 0, 0, 0, 0, 0xD1, 0x00, -1, 1},  // 49
-    {"Decrease JTIDS Range", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 50
-    {"Increase JTIDS Range", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 51
+    {"Decrease JTIDS Range", 86, -1, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 50
+    {"Increase JTIDS Range", 86, 1, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 51
     {"Fire Gun", 71, 0, 0, 72, 0, 0, 0x1C, 0x00, 0, 1},  // 52
     {"Next AG Weapon", 65, 0, 0, 0, 0, 0, 0x27, 0x00, -1, 1},  // 53
     {"Next AA Weapon", 67, 0, 0, 0, 0, 0, 0x28, 0x00, -1, 1},  // 54
-    {"Previous AG Weapon", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 55
-    {"Previous AA Weapon", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 56
+    {"Previous AG Weapon", 65, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 55
+    {"Previous AA Weapon", 67, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 56
     {"Fire Selected Weapon", 69, 0, 0, 70, 0, 0, 0x39, 0x00, 1, 1},  // 57
     {"Deploy Chaff", 73, 0, 0, 0, 0, 0, 0x2E, 0x00, -1, 1},  // 58
     {"Deploy Flare", 74, 0, 0, 0, 0, 0, 0x2D, 0x00, 3, 1},  // 59
@@ -107,7 +107,7 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Weapon View", 33, 30, 0, 0, 0, 0, 0x43, 0x00, -1, 1},  // 81
     {"Padlock Wingman (Toggle Wingmen)", 33, 25, 0, 0, 0, 0, 0x40, 0x22, -1, 1},  // 82
     {"Action View", 33, 34, 0, 0, 0, 0, 0x44, 0x00, -1, 1},  // 83
-    {"Display Target Indicators", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 84
+    {"Display Target Indicators", 135, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 84
     {"Toggle 2D Cockpit Position", 117, 0, 0, 0, 0, 0, 0x3C, 0x22, -1, 1},  // 85
     {"Orbit View", 33, 33, 0, 0, 0, 0, 0x57, 0x00, -1, 1},  // 86
     {"External Front View", 33, 32, 0, 0, 0, 0, 0x58, 0x00, -1, 1},  // 87
@@ -129,7 +129,7 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Zoom Out View", 26, 1, 0, 26, 0, 0, 0x00, 0x00, -1, 1},  // 103
     {"Zoom In View", 25, 1, 0, 25, 0, 0, 0x00, 0x00, -1, 1},  // 104
     {"Night Vision", 136, 0, 0, 0, 0, 0, 0x31, 0x11, -1, 1},  // 105
-    {"Contact Tower", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 106
+    {"Contact Tower", 118, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 1},  // 106
     {"Engage My Radar Target - All Wingmen", 119, 3, 5, 0, 0, 0, 0x12, 0x44, -1, 1},  // 107
     {"Engage My Radar Target - Wingman 2", 119, 3, 2, 0, 0, 0, 0x12, 0x66, -1, 1},  // 108
     {"Engage My Radar Target - Wingmen 3,4", 119, 3, 3, 0, 0, 0, 0x12, 0x55, -1, 1},  // 109
@@ -199,10 +199,10 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Close left floating window", 157, 0, 1, 0, 0, 0, 0x00, 0x00, -1, 0},  // 173
     {"Close right floating window", 157, 1, 1, 0, 0, 0, 0x00, 0x00, -1, 0},  // 174
     {"Close all floating windows", 157, 99, 1, 0, 0, 0, 0x42, 0x22, -1, 0},  // 175
-    {"Change Formation to Austin", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 0},  // 176
-    {"Change Formation to Buick", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 0},  // 177
-    {"Change Formation to Charlie", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 0},  // 178
-    {"Change Formation to Dodge", 0, 0, 0, 0, 0, 0, 0x00, 0x00, -1, 0},  // 179
+    {"Change Formation to Austin", 161, 1, 0, 161, 0, 0, 0x00, 0x00, -1, 0},  // 176
+    {"Change Formation to Buick", 161, 2, 0, 161, 0, 0, 0x00, 0x00, -1, 0},  // 177
+    {"Change Formation to Charlie", 161, 3, 0, 161, 0, 0, 0x00, 0x00, -1, 0},  // 178
+    {"Change Formation to Dodge", 161, 4, 0, 161, 0, 0, 0x00, 0x00, -1, 0},  // 179
     {"Minimize application", 152, 0, 0, 0, 0, 0, 0x43, 0x44, -1, 0},  // 180
 };
 

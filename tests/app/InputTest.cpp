@@ -476,6 +476,24 @@ TEST_F(Input, AMappedButtonSendsItsAction) {
     PreferencesManager::instance().applyKeyMappings(nullptr, 0);
 }
 
+// Actions whose key posts the command the default bindings give it: with a press code of 0 a
+// key bound to them did nothing.
+TEST(SampleData, NamedActionsPostTheirCommands) {
+    struct Row { int id, press, low, release; };
+    const Row rows[] = {
+        {25, 137, 0, 0},  {30, 95, 6, 0},  {31, 95, 4, 0},   {32, 95, 7, 0},   {35, 103, 0, 0},  {37, 36, 0, 0},
+        {38, 95, 3, 0},   {50, 86, -1, 0}, {51, 86, 1, 0},   {55, 65, 0, 0},   {56, 67, 0, 0},   {84, 135, 0, 0},
+        {106, 118, 0, 0}, {176, 161, 1, 161}, {177, 161, 2, 161}, {178, 161, 3, 161}, {179, 161, 4, 161},
+    };
+    const ActionRecord* table = GameOptionsRecord::defaultTable();
+    for (const Row& r : rows) {
+        EXPECT_EQ(table[r.id].pressCode, r.press) << table[r.id].name;
+        EXPECT_EQ(table[r.id].pressLow, r.low) << table[r.id].name;
+        EXPECT_EQ(table[r.id].releaseCode, r.release) << table[r.id].name;
+        EXPECT_EQ(table[r.id].releaseLow, 0) << table[r.id].name;
+    }
+}
+
 // The sample pilot's mappings (a row per bindable action) and the key names are the built-in table's.
 TEST(SampleData, MappingsAndKeyNamesFollowTheBuiltInTable) {
     std::ifstream tsv(std::string(VEXA_SOURCE_DIR) + "/data/tables/pilot/Keyboard&JoystickMappings.tsv");
