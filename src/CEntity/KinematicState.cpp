@@ -8,7 +8,6 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/Angle.h"
 #include "kernel/Matrix3d.h"
-#include "multiplayer/MissionRecorder.h"
 #include "platform/dbg.h"
 
 float KinematicState::staleSampleLimit = 2.5f;
@@ -17,8 +16,7 @@ namespace {
 double clockNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
 bool playingBack() {
-    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    return r && r->state() == MissionRecorder::Playing;
+    return theSimGameEventHandler && theSimGameEventHandler->playingBack();
 }
 
 float clampUnit(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "CockpitRender/CockpitRender.h"
-#include "app/ChatEditLine.h"
+#include "MCockpit/MessageLines.h"
 
 namespace gfx2d = plat::gfx2d;
 

@@ -15,7 +15,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimulationClock.h"
-#include "app/ChatEditLine.h"
+#include "MCockpit/MessageLines.h"
 #include "camera/CameraManager.h"
 #include "camera/TVCamera.h"
 #include "gamedb/PreferencesManager.h"

@@ -11,7 +11,7 @@
 #include "Weapons/MWeaponHandler.h"
 #include "kernel/DebugLogStream.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
+#include "SimUnit/MissionContext.h"
 
 namespace {
 const char* entityName(const CEntity* e) {
@@ -70,6 +70,9 @@ void BActionSwitchBrain::execute(CEntity* entity) {
     MBrain* brain = brainOf(entity);
     if (!brain) return;
     // A brain the mission lacks also means the main rules.
-    BrainRuleList* rules = plat::crt::stricmp(_brainName.c_str(), "BackToMainBrain") != 0 && theMissionLoader ? theMissionLoader->brainRulesByName(_brainName) : nullptr;
+    MissionContext* mission = missionContext();
+    BrainRuleList* rules = plat::crt::stricmp(_brainName.c_str(), "BackToMainBrain") != 0 && mission
+                               ? mission->brainRulesByName(_brainName)
+                               : nullptr;
     brain->setRules(rules, true);
 }

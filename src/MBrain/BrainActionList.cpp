@@ -10,14 +10,14 @@
 #include "MBrain/EntityNetControl.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MissionContext.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "multiplayer/NetMessageRouter.h"
 
 namespace {
 void deliverMessage(CEntity* entity, int32_t messageId) {
-    if (theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer()) {
+    if (isMultiplayer()) {
         // In a session the flight's leader speaks it, on the machine that controls the leader.
         const Formation* f = theFormationsManager ? theFormationsManager->getFormationOf(entity) : nullptr;
         CEntity* leader = f ? f->getMember(0) : nullptr;
@@ -31,7 +31,7 @@ void deliverMessage(CEntity* entity, int32_t messageId) {
             return;
         }
     }
-    if (theMissionLoader) theMissionLoader->playMissionMessage(messageId, 1);
+    if (missionContext()) missionContext()->playMissionMessage(messageId, 1);
 }
 }  // namespace
 

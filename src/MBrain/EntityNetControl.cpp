@@ -12,7 +12,7 @@
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
 #include "multiplayer/EntityMessages.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "SimUnit/NetMessage.h"
 #include "multiplayer/NetMessageRouter.h"
@@ -31,7 +31,7 @@ bool known(uint32_t other) { return other == 0 || EntityRegistry::findByPackedId
 }  // namespace
 
 EntityNetControl::EntityNetControl(CEntity* owner) : _owner(owner) {
-    if (!isMultiplayerSession() || (theMultiplayerGameManager && theMultiplayerGameManager->isHost()))
+    if (!isMultiplayerSession() || isMultiplayerHost())
         takeLocalControl();
     else
         giveRemoteControl(kHostAddress);

@@ -26,8 +26,7 @@
 #include "kernel/Pose.h"
 #include "mission/MissionLoader.h"
 #include "mission/MissionTableReader.h"
-#include "multiplayer/MissionRecorder.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "platform/fs.h"
 #include "platform/log.h"
 #include "radio/MissionSoundsManager.h"
@@ -41,8 +40,9 @@ constexpr int kSafe = 1;
 
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
-bool inMultiplayer() { return theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer(); }
-bool isHost() { return theMultiplayerGameManager && theMultiplayerGameManager->isHost(); }
+bool inMultiplayer() { return isMultiplayer(); }
+// Asked only in a session, where it is the manager's host flag.
+bool isHost() { return isMultiplayerHost(); }
 
 EntityId idOf(const CEntity* e) { return e && e->descriptor() ? e->descriptor()->id : nullEntityId; }
 
@@ -128,9 +128,7 @@ double MBrain::getCharacterCallInterval() const {
 
 void MBrain::initBrain(bool reloadCharacter) {
     if (inMultiplayer() && (!isHost() || !isLocallyControlled())) return;
-    if (theSimGameEventHandler && theSimGameEventHandler->missionRecorder() &&
-        theSimGameEventHandler->missionRecorder()->isPlayingBack())
-        return;
+    if (theSimGameEventHandler && theSimGameEventHandler->playingBack()) return;
     clearClassesUsed();
     _flareLockoutEnd = _chaffLockoutEnd = 0.0;
     _lastWingmanCommand = 0;

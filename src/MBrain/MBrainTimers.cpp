@@ -3,7 +3,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/MBrain.h"
-#include "mission/MissionLoader.h"
+#include "SimUnit/MissionContext.h"
 
 namespace {
 MBrain* brainOf(const EntityId& id) {
@@ -27,7 +27,7 @@ int ClearFireEntityTimer::execute() {
 std::string ClearFireEntityTimer::describe() const { return "File: MBrain/MBrain Class: ClearFireEntityTimer"; }
 
 int ActionTimer::execute() {
-    if (_messageId != 0 && _messageId != -1 && theMissionLoader) theMissionLoader->playMissionMessage(_messageId, 1);
+    if (_messageId != 0 && _messageId != -1 && missionContext()) missionContext()->playMissionMessage(_messageId, 1);
     return 0;
 }
 

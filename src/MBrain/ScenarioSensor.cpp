@@ -9,14 +9,14 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/DebugLogStream.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
+#include "SimUnit/MissionContext.h"
 #include "SimUnit/MultiplayerSession.h"
 
 namespace {
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
 void raiseScenario(int id) {
-    if (id != 0 && theMissionLoader) theMissionLoader->raiseScenarioEvent(id, false);
+    if (id != 0 && missionContext()) missionContext()->raiseScenarioEvent(id, false);
 }
 
 bool none(int eventId) { return eventId == 0 || eventId == -1; }

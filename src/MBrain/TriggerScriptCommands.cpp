@@ -11,7 +11,7 @@
 #include "Weapons/MWeaponHandler.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Pose.h"
-#include "mission/MissionLoader.h"
+#include "SimUnit/MissionContext.h"
 
 namespace {
 // The scoring status the mission result reads.
@@ -44,12 +44,12 @@ void TriggerScriptCommand::start(CEntity* entity) {
         break;
     }
     case ReactionEventCommand::kCode:
-        if (theMissionLoader)
-            theMissionLoader->raiseScenarioEvent(static_cast<const TriggerIntegerCommand*>(this)->integer(), false);
+        if (missionContext())
+            missionContext()->raiseScenarioEvent(static_cast<const TriggerIntegerCommand*>(this)->integer(), false);
         break;
     case PlayMessageCommand::kCode: {
         const int id = static_cast<const TriggerIntegerCommand*>(this)->integer();
-        if (id != 0 && theMissionLoader) theMissionLoader->playMissionMessage(id, kMessageChannel);
+        if (id != 0 && missionContext()) missionContext()->playMissionMessage(id, kMessageChannel);
         break;
     }
     case DisplayTextCommand::kCode:
@@ -78,7 +78,7 @@ void TriggerScriptCommand::start(CEntity* entity) {
         if (entity->scenarioSensor()) entity->scenarioSensor()->setEnabled(code() == SensorOnCommand::kCode);
         break;
     case SwitchBrainCommand::kCode: {
-        BrainRuleList* rules = theMissionLoader ? theMissionLoader->brainRulesByName(
+        BrainRuleList* rules = missionContext() ? missionContext()->brainRulesByName(
                                                       static_cast<const TriggerTextCommand*>(this)->text())
                                                 : nullptr;
         if (rules && entity->brain()) entity->brain()->setRules(rules, false);

@@ -22,7 +22,7 @@
 #include "flightmodel/AircraftControls.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Matrix4.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "platform/log.h"
 #include "radio/MissionSoundsManager.h"
 
@@ -31,7 +31,7 @@ constexpr int kRefuelModeInput = 28;
 constexpr int kRefuelCamera = 7;
 constexpr int kManoeuvreClass = 0;
 
-bool gameRunning() { return isMultiplayerSession() && theMultiplayerGameManager && theMultiplayerGameManager->isGameActive(); }
+bool gameRunning() { return isMultiplayerSession() && isMultiplayerGameActive(); }
 }  // namespace
 
 AircraftRefuelingComponent::~AircraftRefuelingComponent() { cancelEvents(); }

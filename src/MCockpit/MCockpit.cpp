@@ -30,20 +30,19 @@
 #include "SimUnit/SituationSnapshot.h"
 #include "SoundUnit/SpeechManager.h"
 #include "SimUnit/PlayerInputDevice.h"
-#include "app/ChatEditLine.h"
+#include "MCockpit/MessageLines.h"
 #include "kernel/Angle.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
-#include "multiplayer/MissionRecorder.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "platform/log.h"
 #include "visuals/GraphicObject.h"
 
 namespace {
 // A multiplayer game is under way: the radar comes up in a search mode for the fight.
 bool isMultiplayerGameRunning() {
-    return isMultiplayerSession() && theMultiplayerGameManager && theMultiplayerGameManager->isGameActive();
+    return isMultiplayerSession() && isMultiplayerGameActive();
 }
 
 // The aircraft-type table: cockpit index, twin engines, avionics, two-seater and the keys of
@@ -472,8 +471,7 @@ bool MCockpit::locallyOwned() const { return !_entity || !_entity->netControl() 
 bool MCockpit::isOwnPlayer() const { return isPlayerCockpit() && (!isNetworkGame() || locallyOwned()); }
 
 bool MCockpit::recorderActive() const {
-    const MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    return !r || r->state() != 0;
+    return !(theSimGameEventHandler && theSimGameEventHandler->playingBack());
 }
 
 void MCockpit::getGLoad(float& g, bool& applies) const {

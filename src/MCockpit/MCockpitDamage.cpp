@@ -28,7 +28,7 @@
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimHelpers.h"
 #include "kernel/SimSettings.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "radio/MissionSoundsManager.h"
 
 namespace {
@@ -363,7 +363,7 @@ void MCockpit::onHit(float amount, const EntityId& shooter) {
             playCockpitSound(SoundId(18, 3, 0));
         }
     }
-    if (isMultiplayerSession() && !(theMultiplayerGameManager && theMultiplayerGameManager->isGameActive() && locallyOwned()))
+    if (isMultiplayerSession() && !(isMultiplayerGameActive() && locallyOwned()))
         return;
     if (!recorderActive()) return;
     if (amount > 0.25f && amount < 1.0f) {
@@ -413,7 +413,7 @@ void MCockpit::onRadarLock(CEntity* locker, bool relayed) {
         if (isMultiplayerSession() && !relayed && _entity && _entity->descriptor() && _entity->netControl())
             _entity->netControl()->send(new RadarLockMessage(_entity->descriptor()->id.packed(), 1, id.packed()),
                                         cockpitNow());
-        if (isMultiplayerSession() && theMultiplayerGameManager && theMultiplayerGameManager->isGameActive() && relayed) {
+        if (isMultiplayerSession() && isMultiplayerGameActive() && relayed) {
             // Network names are bounded and terminated before they reach the radio.
             MissionSoundsManager::instance().playPhrase("RADAR_LOCK_MESSAGE", locker, boundedName(locker).c_str(), 0, 0);
         }

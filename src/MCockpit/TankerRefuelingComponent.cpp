@@ -23,7 +23,7 @@ constexpr int kRefuelPointNode = 128;
 constexpr int kBoomTipNode = 129;
 constexpr int kFuelInput = 26;
 
-bool gameRunning() { return isMultiplayerSession() && theMultiplayerGameManager && theMultiplayerGameManager->isGameActive(); }
+bool gameRunning() { return isMultiplayerSession() && isMultiplayerGameActive(); }
 
 Vec3 modelNode(CEntity* e, int code) {
     const EntityVisualSettings* vs = e ? e->visualSettings() : nullptr;

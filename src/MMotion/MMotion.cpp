@@ -36,14 +36,12 @@
 #include "autopilot/Autopilot.h"
 #include "flightmodel/AircraftFlightModel.h"
 #include "kernel/EntityDescriptor.h"
-#include "multiplayer/MissionRecorder.h"
 
 namespace {
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
 bool recordingPlaysBack() {
-    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    return r && r->state() == MissionRecorder::Playing;
+    return theSimGameEventHandler && theSimGameEventHandler->playingBack();
 }
 
 // Every motion kind: how it is built and the rate index of its periodic update.

@@ -12,7 +12,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "kernel/EntityDescriptor.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 
 namespace {
 constexpr double kAutoRevivalDelay = 5.0;
@@ -78,7 +78,7 @@ RevivalEvent::RevivalEvent(CEntity* entity, bool isPlayer) : _entity(idOf(entity
 int RevivalEvent::execute() {
     CEntity* e = find(_entity);
     if (!e || !e->status()) return 0;
-    if (isMultiplayerSession() && theMultiplayerGameManager && theMultiplayerGameManager->gameMode()) {
+    if (isMultiplayerSession() && isAllOutWarGame()) {
         if (e->status()->controlStatus() != MStatus::UNCONTROLLED) return 0;
         uint32_t packed = _entity.packed();
         SimGlobals::instance().shellNotifier().notify(kOfferRevival, &packed);

@@ -24,7 +24,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MultiplayerGameManager.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetFieldCodes.h"
 #include "multiplayer/StatusMessages.h"
 #include "multiplayer/NetMessageRouter.h"
@@ -106,7 +106,7 @@ bool controlledHere(const CEntity* e) {
 void sendHitReport(CEntity* e, uint32_t weaponPacked, bool destroyed, float damage) {
     if (!e || !e->descriptor() || !theNetMessageRouter) return;
     // To the machine that drives the entity.
-    const int owner = e->netControl() ? e->netControl()->controller() : MultiplayerGameManager::kHostPlayer;
+    const int owner = e->netControl() ? e->netControl()->controller() : kMultiplayerHostPlayer;
     theNetMessageRouter->send(new HitMessage(e->descriptor()->id.packed(), weaponPacked, destroyed,
                                              NetFieldCodes::encodeFraction(damage), owner),
                               0, 0);

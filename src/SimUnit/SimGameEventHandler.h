@@ -97,6 +97,8 @@ public:
     bool playerHasControl() const { return _playerHasControl != 0; }
     void setPlayerHasControl(bool on) { _playerHasControl = on ? 1 : 0; }
     MissionRecorder* missionRecorder() const;
+    // A recording plays back (the recorder's playing state).
+    bool playingBack() const;
     ExtraViewWindows* viewWindows() const;
     size_t pendingCount() const { return _pending.size(); }
     uint32_t nextEventId() const { return _nextId; }
@@ -109,7 +111,6 @@ private:
     void insertRecord(ScheduledEventRecord* record);
     void destroyRecord(ScheduledEventRecord* record);
     void destroyAllPending();
-    bool playingBack() const;
     void pauseMission(const GameEventPayload& payload);
     void resumeMission();
     void timeAccelerationStep();

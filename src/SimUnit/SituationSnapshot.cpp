@@ -9,7 +9,7 @@
 #include "SimUnit/SimulationClock.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
-#include "mission/MissionLoader.h"
+#include "SimUnit/MissionContext.h"
 
 namespace {
 constexpr float kNauticalMile = 1854.0f;
@@ -74,7 +74,7 @@ float SituationSnapshot::engagementRange(int objectType, int typeCode) {
 }
 
 void SituationSnapshot::refresh() {
-    if (!theSimulationClock || !theSimObjectIndex || !theFormationsManager || !theMissionLoader) return;
+    if (!theSimulationClock || !theSimObjectIndex || !theFormationsManager || !missionContext()) return;
     for (SnapshotEntity& e : entities) e = SnapshotEntity{};
     for (SnapshotFlight& f : flights) f = SnapshotFlight{};
     entityCount = 0;
@@ -82,7 +82,7 @@ void SituationSnapshot::refresh() {
 
     const double t = theSimulationClock->getTime();
     missionTime = static_cast<int32_t>(t + theSimulationClock->getTimeOffset());
-    copyText(missionName, sizeof missionName, theMissionLoader->missionName().c_str());
+    copyText(missionName, sizeof missionName, missionContext()->missionName().c_str());
     if (Formation* own = theFormationsManager->getFormationOf(playerEntity)) playerFlight = own->getNumber();
 
     for (int id = 0; id < kMaxFlights; ++id) {

@@ -31,7 +31,6 @@
 #include "kernel/SimSettings.h"
 #include "mission/EntityDescription.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
 #include "radio/FlightController.h"
@@ -108,8 +107,7 @@ void postTacticalDisplay(const CEntity* e) {
 }
 
 bool playingBack() {
-    const MissionRecorder* rec = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    return rec && rec->isPlayingBack();
+    return theSimGameEventHandler && theSimGameEventHandler->playingBack();
 }
 
 uint32_t playCategory(int category) { return theSpeechManager ? theSpeechManager->playVoiceCategory(category) : 0; }

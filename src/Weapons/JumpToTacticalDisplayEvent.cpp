@@ -7,7 +7,6 @@
 #include "SoundUnit/SpeechManager.h"
 #include "Weapons/EjectionManager.h"
 #include "kernel/EntityDescriptor.h"
-#include "multiplayer/MissionRecorder.h"
 
 JumpToTacticalDisplayEvent::JumpToTacticalDisplayEvent(CEntity* player, uint32_t sound)
     : _player(player && player->descriptor() ? player->descriptor()->id : EntityId()), _sound(sound) {}
@@ -15,8 +14,7 @@ JumpToTacticalDisplayEvent::JumpToTacticalDisplayEvent(CEntity* player, uint32_t
 int JumpToTacticalDisplayEvent::execute() {
     // The player has moved on to another entity meanwhile.
     if (playerEntity && playerEntity->descriptor() && playerEntity->descriptor()->id != _player) return 0;
-    const MissionRecorder* rec = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    if (rec && rec->isPlayingBack()) return 0;
+    if (theSimGameEventHandler && theSimGameEventHandler->playingBack()) return 0;
     if (_sound && theSpeechManager) theSpeechManager->stopVoice(_sound);
     if (theSimGameEventHandler) {
         GameEventPayload payload;

@@ -29,7 +29,6 @@
 #include "kernel/Matrix4.h"
 #include "kernel/SimObjectIndex.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "radio/MissionSoundsManager.h"
 
@@ -273,8 +272,7 @@ void MWeapon::explode(double time, const Pose& pose, int force, uint8_t skipNapa
     const bool here = !sessionRuns() || controlledHere(this);
     if (!gun && !force) {
         if (!here) return;
-        const MissionRecorder* rec = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-        if (rec && rec->state() == MissionRecorder::Playing) return;
+        if (theSimGameEventHandler && theSimGameEventHandler->playingBack()) return;
     }
     if (!gun && theSimGameEventHandler)
         theSimGameEventHandler->notifyListeners(WeaponEventRecord(WeaponEventRecord::kExploded, this, Pose(), nullptr));

@@ -1,40 +1,11 @@
 #pragma once
-// The chat line and the ring of message lines of the in-flight display: a hidden one-line edit
-// control takes the player's chat keystrokes while a multiplayer game runs; the line being
-// typed, with its audience's prefix, is composed for the display, and Enter sends it and adds
-// it to the ring.
+// The chat line of the in-flight display: a hidden one-line edit control takes the player's chat
+// keystrokes while a multiplayer game runs; the line being typed, with its audience's prefix, is
+// composed for the display (MCockpit/MessageLines), and Enter sends it and adds it to the ring.
 #include <string>
 #include <vector>
 
-class MessageLines {
-public:
-    static constexpr int kLineCount = 40;
-    static constexpr int kLineLength = 128;
-    MessageLines();
-    // The oldest line drops out; texts are cut to 127 characters.
-    void addLine(const std::string& text);
-    // Stores the text as lines of at most n characters, broken after the last blank of each
-    // (a blank in the first place does not count) or after n characters; n is held to 127.
-    // 0 while the store is disabled, else 1.
-    int addWrappedText(const char* text, int n);
-    // Empty lines, enabled.
-    void reset();
-    const std::string& line(int i) const { return _lines[size_t(i)]; }
-    bool enabled() const { return _enabled; }
-    void setEnabled(bool on) { _enabled = on; }
-    // The chat line being typed, prefix included (at most 127 characters), and whether the
-    // display shows it.
-    const std::string& composed() const { return _composed; }
-    void setComposed(const std::string& text) { _composed = text.substr(0, kLineLength - 1); }
-    bool typing() const { return _typing; }
-    void setTyping(bool on) { _typing = on; }
-
-private:
-    std::vector<std::string> _lines;
-    std::string _composed;
-    bool _enabled = true;
-    bool _typing = false;
-};
+#include "MCockpit/MessageLines.h"
 
 class ChatEditLine {
 public:
@@ -77,5 +48,4 @@ private:
     bool _active = false;
 };
 
-extern MessageLines* theMessageLines;
 extern ChatEditLine* theChatEditLine;

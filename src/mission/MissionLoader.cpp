@@ -41,6 +41,13 @@
 #include "visuals/ModelRegistry.h"
 
 MissionLoader* theMissionLoader = nullptr;
+
+namespace {
+MissionContext* currentMissionLoader() { return theMissionLoader; }
+// The floors below the loader reach the running mission through SimUnit/MissionContext.h; linking
+// this library in tells them where it is.
+[[maybe_unused]] const bool missionContextRegistered = (registerMissionContext(&currentMissionLoader), true);
+}  // namespace
 bool missionUnloaded = false;
 
 bool MissionLoader::NoCaseLess::operator()(const std::string& a, const std::string& b) const {

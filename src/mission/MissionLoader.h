@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CEntity/EntityId.h"
+#include "SimUnit/MissionContext.h"
 #include "gamedb/CampaignResourceManager.h"
 #include "gamedb/ScenarioManager.h"
 #include "platform/fs.h"
@@ -44,7 +45,7 @@ class ScenarioEvent;
 class ScriptCommand;
 class TablesManager;
 
-class MissionLoader {
+class MissionLoader : public MissionContext {
 public:
     static constexpr int kLoadStepCount = 16;
     static constexpr double kNoon = 43200.0;

@@ -13,7 +13,7 @@
 #include "Weapons/EjectionManager.h"
 #include "SimUnit/GameEventRecord.h"
 #include "SimUnit/SimRegistration.h"
-#include "app/ChatEditLine.h"
+#include "MCockpit/MessageLines.h"
 #include "camera/CameraManager.h"
 #include "debrief/MissionDebrief.h"
 #include "gamedb/MissionDllLoader.h"

@@ -8,7 +8,7 @@
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
-#include "app/ChatEditLine.h"
+#include "MCockpit/MessageLines.h"
 #include "debrief/MissionMessageLog.h"
 #include "debrief/PlayerLeftMessage.h"
 #include "gamedb/PreferencesManager.h"
@@ -418,13 +418,13 @@ const char* MultiplayerGameManager::revivalText() { return " is back in the figh
 namespace {
 bool managerInSession() { return theMultiplayerGameManager && theMultiplayerGameManager->isInSession(); }
 bool managerIsHost() { return theMultiplayerGameManager && theMultiplayerGameManager->isHost(); }
+bool managerGameActive() { return theMultiplayerGameManager && theMultiplayerGameManager->isGameActive(); }
+bool managerAllOutWar() { return theMultiplayerGameManager && theMultiplayerGameManager->gameMode(); }
 // The code below the manager asks through SimUnit/MultiplayerSession.h; linking this library in
 // gives it the answers.
-[[maybe_unused]] const bool multiplayerAnswersRegistered =
-    (registerMultiplayerSessionAnswers({&managerInSession, &managerIsHost}), true);
+const MultiplayerSessionAnswers managerAnswers{&managerInSession, &managerIsHost, &managerGameActive, &managerAllOutWar};
+[[maybe_unused]] const bool multiplayerAnswersRegistered = (registerMultiplayerSessionAnswers(managerAnswers), true);
 }  // namespace
-
-bool isAllOutWarGame() { return theMultiplayerGameManager && theMultiplayerGameManager->gameMode(); }
 
 namespace {
 bool scoreReporting = false;

@@ -29,7 +29,7 @@ struct GameplayPrefs;
 
 class MultiplayerGameManager {
 public:
-    static constexpr int kHostPlayer = 1;
+    static constexpr int kHostPlayer = kMultiplayerHostPlayer;
     static constexpr int kEveryPlayer = 17;
     static constexpr int kMaxPlayers = 16;
     static constexpr int kCommandCount = 71;

@@ -7,7 +7,7 @@
 #include "CEntity/EntityRegistry.h"
 #include "MMotion/MMotion.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "app/ChatEditLine.h"
+#include "MCockpit/MessageLines.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimSettings.h"
 #include "multiplayer/GameManagerMessages.h"

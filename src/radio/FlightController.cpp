@@ -15,7 +15,7 @@
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/Matrix4.h"
 #include "kernel/SimSettings.h"
-#include "mission/MissionLoader.h"
+#include "SimUnit/MissionContext.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/crt.h"
 #include "radio/MissionSoundsManager.h"
@@ -76,7 +76,7 @@ int FlightController::activate() {
     const double now = simNow();
     _timerId = scheduleRepeating(new FlightControllerTimer, now + _period, _period);
     _startupTicks = 50 / int(_period);
-    const std::string key = (theMissionLoader ? theMissionLoader->missionName() : std::string()) + " Voice";
+    const std::string key = (missionContext() ? missionContext()->missionName() : std::string()) + " Voice";
     _controllerVoice = std::string(readSimSettingString("Sound", key.c_str(), "Stitched\\Controller_US\\rd")) + "_";
     _refuelVoice = std::string(readSimSettingString("Sound", "Refuel", "Stitched\\Refuel\\tp")) + "_";
     _tallyTimerId = scheduleRepeating(new TallyManager, now, 60.0);

@@ -15,7 +15,6 @@
 #include "kernel/Matrix4.h"
 #include "kernel/SimObjectIndex.h"
 #include "kernel/StringHelpers.h"
-#include "multiplayer/MissionRecorder.h"
 
 PhraseKeywordRegistry* thePhraseKeywordRegistry = nullptr;
 
@@ -180,8 +179,7 @@ void PhraseKeywordRegistry::updateListener(double simTime) {
 }
 
 bool PhraseKeywordRegistry::playingBack() {
-    const MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
-    return r && r->state() == MissionRecorder::Playing;
+    return theSimGameEventHandler && theSimGameEventHandler->playingBack();
 }
 
 void PhraseKeywordRegistry::announce(const std::string& wave, int slot) {

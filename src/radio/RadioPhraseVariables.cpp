@@ -17,7 +17,7 @@
 #include "Weapons/MWeaponHandler.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimHelpers.h"
-#include "mission/MissionLoader.h"
+#include "SimUnit/MissionContext.h"
 #include "radio/FlightController.h"
 #include "radio/MissionSoundsManager.h"
 #include "radio/PhraseKeywordRegistry.h"
@@ -146,7 +146,7 @@ std::string towerName(CEntity* e) {
 }
 
 std::string controllerName(CEntity*) {
-    return theMissionLoader && theMissionLoader->missionName() == "Vietnam" ? "RED_CROWN" : "BUCKEYE";
+    return missionContext() && missionContext()->missionName() == "Vietnam" ? "RED_CROWN" : "BUCKEYE";
 }
 
 std::string splashed(CEntity*) {

@@ -13,7 +13,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
 #include "kernel/SimSettings.h"
-#include "mission/MissionLoader.h"
+#include "SimUnit/MissionContext.h"
 #include "platform/crt.h"
 #include "platform/dbg.h"
 #include "radio/MissionSoundsManager.h"
@@ -552,7 +552,8 @@ bool sameName(const std::string& a, const std::string& b) {
 
 AirbaseTower* TowersManager::findNearestTower(float x, float y, float z, const std::string& terrain) const {
     if (_towers.empty()) return nullptr;
-    const std::string name = !terrain.empty() ? terrain : (theMissionLoader ? theMissionLoader->terrainName() : std::string());
+    MissionContext* mission = missionContext();
+    const std::string name = !terrain.empty() ? terrain : (mission ? mission->terrainName() : std::string());
     AirbaseTower* best = nullptr;
     float bestD = 0.0f;
     for (const auto& t : _towers) {
