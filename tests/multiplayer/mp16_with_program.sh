@@ -9,83 +9,21 @@
 node="$1"
 run="$2"
 limit="${3:-280}"
-for t in Xvfb xdotool import convert compare timeout; do
-  command -v $t >/dev/null 2>&1 || { echo "no $t: skipped"; exit 77; }
-done
-work=$(mktemp -d -t vexa_mp16p_XXXXXX) || exit 1
+tag=mp16p
+. "$(dirname "$0")/mp_windows.sh"
 net=${VEXA_MP16_NET:-127.0.$((150 + $$ % 50))}
-pids=""
 nodes=""
-xpid=""
-failed=0
-cleanup() {
-  for p in $pids; do kill $p 2>/dev/null; done
-  for i in $(seq 1 50); do
-    alive=""
-    for p in $pids; do kill -0 $p 2>/dev/null && alive="$alive $p"; done
-    [ -z "$alive" ] && break
-    sleep 0.1
-  done
-  for p in $alive; do kill -9 $p 2>/dev/null; done
-  [ -n "$xpid" ] && kill $xpid 2>/dev/null
-  if [ $failed -ne 0 ]; then
-    echo "--- program log"; grep -v "^.\{13\}info    entity \|brain of" "$work/prog/vexa.log" 2>/dev/null | tail -30
-    for k in 1 2; do echo "--- node $k"; tail -5 "$work/n$k.log"; done
-    echo "the run's files are kept in $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-start=$(date +%s)
-fail() { echo "FAIL: $*"; failed=1; exit 1; }
-late() { [ $(($(date +%s) - start)) -gt "$limit" ]; }
-wait_for() {
-  until grep -Eq "$2" "$1" 2>/dev/null; do
-    late && fail "$3"
-    sleep 0.5
-  done
-}
+mp_more_logs() { for k in 2 3; do echo "--- node $k"; tail -5 "$work/n$k.log"; done; }
 
-: > "$work/display"
-fixed=$(echo $VEXA_XVFB_DISPLAYS | cut -d' ' -f1)
-if [ -n "$fixed" ]; then
-  Xvfb ":$fixed" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-  xpid=$!
-  sleep 1
-  echo "$fixed" > "$work/display"
-else
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-  xpid=$!
-  for i in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-fi
-d=$(head -1 "$work/display")
-[ -n "$d" ] || fail "no X server"
-export DISPLAY=":$d"
-
+mp_xserver 1024x768x24
 cp -r "$run" "$work/nodes" || fail "copy"
 rm -f "$work/nodes/vexa"
-cp -r "$run" "$work/prog" || fail "copy"
-rm -f "$work/prog"/VEXAScreen* "$work/prog/Resource/Menu/Movies/Tolan.wve" "$work/prog/Resource/Menu/Movies/intro.wve"
-sed -i "s/^LocalIpAddress=.*/LocalIpAddress=$net.1/" "$work/prog/sim.ibx"
-grep -q "^LocalIpAddress=$net.1\$" "$work/prog/sim.ibx" || fail "no LocalIpAddress in sim.ibx"
-mkdir -m 700 "$work/prog.runtime"
+mp_copy prog $net.1
 
-(cd "$work/prog" && XDG_RUNTIME_DIR="$work/prog.runtime" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 \
-  VEXA_PROFILE=desktop exec ./vexa /h /nMp16 > "$work/prog.out" 2>&1) &
-echo $! > "$work/prog.pid"
-pids="$pids $!"
+mp_launch prog "/h /nMp16"
 log="$work/prog/vexa.log"
 wait_for "$log" "CommTnet: local address $net.1" "the program did not host on $net.1"
-for i in $(seq 1 120); do
-  w=$(xdotool search --onlyvisible --pid "$(cat "$work/prog.pid")" 2>/dev/null | head -1)
-  [ -n "$w" ] && break
-  sleep 0.5
-done
+w=$(mp_window prog)
 [ -n "$w" ] || fail "the program's window did not open"
 common="--root $work/nodes --players 16 --minutes 3 --fly orbit:6000"
 for k in $(seq 2 16); do
@@ -100,16 +38,7 @@ done
 wait_for "$log" "AddPlayer\(15\)" "not all fifteen nodes joined the program"
 sleep 5
 
-# The middle of [section] rect=l,t,r,b of a generated layout, plus an offset.
-middle() {
-  sed -n "/^\[$2\]/,/^\[/p" "$work/prog/Resource/Menu/Dat/$1.ini" | grep -m1 '^rect=' | cut -d= -f2 |
-    awk -F, -v dx="${3:-0}" -v dy="${4:-0}" '{ print int(($1 + $3) / 2) + dx, int(($2 + $4) / 2) + dy }'
-}
-click() {
-  p=$(middle "$1" "$2" "$3" "$4")
-  [ -n "$p" ] || fail "no rectangle $1 $2"
-  xdotool mousemove --window "$w" $p sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3
-}
+click() { mp_click "$w" "$@"; }
 # The chat window (over the top left with the second player) minimised; the lobby started; the
 # special missions (the banner's first multiplayer button), Multi16 (the second row), Blue.
 xdotool mousemove --window "$w" 291 10 sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3

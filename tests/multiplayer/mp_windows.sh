@@ -37,6 +37,8 @@ mp_cleanup() {
       echo "--- $f"
       grep -v "^.\{13\}info    entity \|brain of" "$f" | tail -40
     done
+    # A test's own further logs (mp_more_logs, when it defines one).
+    command -v mp_more_logs >/dev/null 2>&1 && mp_more_logs
     echo "the run's files are kept in $work"
   else
     rm -rf "$work"
