@@ -2,7 +2,9 @@
 // channel answers at level 0, and the sub-block's heights are the generator's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,6 +15,39 @@
 #include "TerrainStreamTestSupport.h"
 
 namespace {
+
+// The sample's ground as a player sees it: a hill top under the ceiling is rounded, not cut flat
+// at it, and the ground leaves a base's flat pad without a crease, the first 100 m beyond its
+// edge nearly level (a straight 3 km ramp rose 10 to 25 m there and showed as a ring).
+TEST(SampleTerrain, HillTopsAreRoundAndPadsMeetTheHillsSmoothly) {
+    TerrainDescription t;
+    std::string error;
+    ASSERT_TRUE(loadTerrainDescription(std::string(VEXA_SOURCE_DIR) + "/data/terrain/LasVegas.terrain", t, error))
+        << error;
+    ASSERT_GT(t.maxHeight, 0.0);
+    ASSERT_FALSE(t.pads.empty());
+    // Round the highest hills: every sample under the ceiling, and they differ.
+    int atCeiling = 0;
+    double lo = 1e9, hi = -1e9;
+    for (const TerrainHill& hill : t.hills)
+        for (int i = -4; i <= 4; ++i)
+            for (int j = -4; j <= 4; ++j) {
+                const double h = t.height(hill.x + 250.0 * i, hill.z + 250.0 * j);
+                atCeiling += h >= t.maxHeight;
+                if (hill.height >= 1000.0) lo = std::min(lo, h), hi = std::max(hi, h);
+            }
+    EXPECT_EQ(atCeiling, 0) << "hill tops cut flat at " << t.maxHeight << " m";
+    EXPECT_GT(hi - lo, 50.0);
+    // Out from each pad's edge in eight directions.
+    for (const TerrainPad& pad : t.pads)
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * 3.14159265358979 / 4, c = std::cos(a), s = std::sin(a);
+            const double edge = t.height(pad.x + pad.radius * c, pad.z + pad.radius * s);
+            const double out = t.height(pad.x + (pad.radius + 100.0) * c, pad.z + (pad.radius + 100.0) * s);
+            EXPECT_DOUBLE_EQ(edge, pad.height);
+            EXPECT_LT(std::fabs(out - edge), 2.0) << "pad at " << pad.x << "," << pad.z << " towards " << k * 45;
+        }
+}
 
 TEST_F(StreamTest, TheSampleStreamsItsElevationBlocksAroundAPivot) {
     TerrainDescription t;
