@@ -151,7 +151,7 @@ bool ScreenDebrief::onButton(int id, int code) {
             s.selectPlayerAircraft(ScreenTraining::lastAircraft());
         s.checkMissionStatus(mission);
     } else {
-        shell.requestScreen(shell.getSavedScreenId(), true, false);
+        shell.returnToSavedScreen();
     }
     return false;
 }

@@ -315,6 +315,13 @@ void ShellWnd::updateResourcesDialog(bool show, const std::string* missionSet) {
         _resourcesDialog.create(*this, set);
 }
 
+void ShellWnd::returnToSavedScreen() {
+    // A player who left the session in flight continues from his debrief to a lobby whose
+    // buttons would act on no session.
+    if ((_savedScreenId == 13 || _savedScreenId == 14) && !shellServices().isMultiplayer()) _savedScreenId = 26;
+    requestScreen(_savedScreenId, true, false);
+}
+
 void ShellWnd::reenterMenus(ui::Handle parent) {
     if ((_savedScreenId == 13 || _savedScreenId == 14) && !shellServices().isMultiplayer()) _savedScreenId = 26;
     if (window()) requestScreen(_savedScreenId, true, false);

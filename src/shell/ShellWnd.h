@@ -53,6 +53,9 @@ public:
     intptr_t onNavigate(uintptr_t wParam, intptr_t lParam);
     int getCurrentScreenId() const;
     int getSavedScreenId() const { return _savedScreenId; }
+    // Requests the saved screen; a saved lobby (13 or 14) outside a session is the connection
+    // screen (26) instead.
+    void returnToSavedScreen();
     static void getSize(int& width, int& height) {
         width = kWidth;
         height = kHeight;

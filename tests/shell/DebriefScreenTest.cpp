@@ -136,7 +136,7 @@ protected:
         setRecordServices(&r);
         static bool generated = false;
         if (!generated) {
-            for (const char* layout : {"ScreenDebrief", "dlgNew"}) {
+            for (const char* layout : {"ScreenDebrief", "dlgNew", "ScreenSpecial", "screenMPConn"}) {
                 const std::string cmd =
                     std::string(VEXA_UIGEN) + " " + VEXA_SOURCE_DIR + "/data/ui/" + layout + ".ui Menu >/dev/null";
                 ASSERT_EQ(std::system(cmd.c_str()), 0) << layout;
@@ -240,6 +240,26 @@ TEST_F(DebriefTest, CategoriesShowOnePanelAndTheCommandsGoWhereTheyShould) {
     // Screen 24, the last mission's replay: the playback screen under its own number.
     EXPECT_NE(dynamic_cast<ScreenPlaybackLastMission*>(shell->currentScreen()), nullptr);
     EXPECT_EQ(shell->getCurrentScreenId(), 25);
+}
+
+// Continue goes back to the screen the mission was chosen on; a lobby (the special missions)
+// only while the session lasts: a player who left it continues to the connection screen.
+TEST_F(DebriefTest, ContinueReturnsToTheLobbyOnlyInASession) {
+    for (bool session : {true, false}) {
+        SCOPED_TRACE(session);
+        s.multiplayer = true, s.host = true;
+        open(0);
+        go(13);
+        ASSERT_EQ(shell->getSavedScreenId(), 13);
+        go(22);
+        s.multiplayer = session;
+        ScreenDebrief& d = *static_cast<ScreenDebrief*>(shell->currentScreen());
+        EXPECT_FALSE(d.onButton(ScreenDebrief::kContinue, skin::kClicked));
+        drain();
+        EXPECT_EQ(shell->getCurrentScreenId(), session ? 13 : 26);
+        shell.reset();
+        drain();
+    }
 }
 
 TEST_F(DebriefTest, AnnouncementsFollowEachOtherOverADisabledShell) {
