@@ -34,6 +34,21 @@ protected:
     // The picture's pixels, 0x00RRGGBB, row by row.
     std::vector<uint32_t> actual;
 
+    void dropSection(const std::string& file, const std::string& header) {
+        std::string text = read(file), kept;
+        bool dropping = false;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string line = text.substr(at, end - at);
+            if (!line.empty() && line[0] == '[') dropping = line.compare(0, header.size(), header) == 0;
+            if (!dropping) kept += line;
+            at = end;
+        }
+        write(file, kept);
+    }
+
     void shoot(const std::string& name, uint32_t timeOfDay, const std::string& golden = "") {
         const std::string run = VEXA_RUN_DIR;
         const std::string objects = run + "/Resource/3DObjects";
@@ -50,6 +65,10 @@ protected:
             ASSERT_FALSE(ec) << ec.message();
             for (const char* f : {"tgen.ini", "CTM_DB.ini", "stream.ini"})
                 std::filesystem::copy_file(run + "/" + f, path(f), std::filesystem::copy_options::overwrite_existing, ec);
+            // A program run in the run tree by another test may have written the machine's
+            // measured profile into its settings; the goldens are drawn as on a first start, so
+            // the picture does not change with what ran before and how busy the machine was.
+            dropSection("tgen.ini", "[SystemProfile]");
             for (const scenefile::Setting& st : scene.settings)
                 ASSERT_TRUE(plat::ini::writeString(st.section.c_str(), st.key.c_str(), st.value.c_str(), path(st.file).c_str()));
             plat::ini::clearCache();
