@@ -14,6 +14,8 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CockpitRender/RenderBridge.h"
+#include "MCockpit/MCockpit.h"
+#include "MCockpit/WeaponSubtype.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
@@ -76,6 +78,12 @@ PlayerParts partsOfPlayer() {
     return r;
 }
 
+bool heatMissileSelected() {
+    if (!playerCockpit) return false;
+    const int32_t type = playerCockpit->getSms()->selectedWeaponType();
+    return type == WeaponSubtype::HeatMissile || type == WeaponSubtype::TailHeatMissile;
+}
+
 }  // namespace
 
 TEST(StoresFlight, RollDeflectsTheAileronsAndATriggerReleasesAMissile) {
@@ -87,6 +95,7 @@ TEST(StoresFlight, RollDeflectsTheAileronsAndATriggerReleasesAMissile) {
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
     int stage = 0;
+    int presses = 0;
     double mark = 0;
     int markFrames = 0;
     PlayerParts atStart, rolled, afterRelease;
@@ -122,11 +131,17 @@ TEST(StoresFlight, RollDeflectsTheAileronsAndATriggerReleasesAMissile) {
         } else if (stage == 2 && t >= mark + 1.0) {
             rolled = partsOfPlayer();
             post(1, 0, 0);
-            post(67);  // AIM-120
-            post(67);  // the second AIM-9M
             mark = t;
             markFrames = bridge.framesRendered();
             stage = 3;
+        } else if (stage == 3 && !heatMissileSelected()) {
+            // Where the air-to-air selection starts (the gun first) is the cockpit's start; the
+            // test steps it on to a heat missile, a press each time the simulation has moved on.
+            if (t > mark) {
+                if (++presses > 12) stage = 98;
+                post(67);
+                mark = t;
+            }
         } else if (stage == 3 && t >= mark + 0.3) {
             post(69);
             post(70);
