@@ -330,7 +330,10 @@ void DesignationObject::slaveCamera() {
     const MMotion* m = carrier->motion();
     const Pose from = m ? const_cast<MMotion*>(m)->getLocation(SimTime(now())) : _owner->ownPosition(0.0);
     if (theCameraManager && !theCameraManager->getTVCamera().isInGimbals(from, point)) return;
-    _owner->assignCameraTarget(point);
+    // The camera is handed the designated point with its object, so that it follows a moving
+    // target instead of staring at where it stood.
+    CEntity* on = s_lastEntity.isNull() ? nullptr : _selection->resolve();
+    _owner->assignCameraTarget(nullptr, &point, on, false);
     if (theCameraManager) theCameraManager->getTVCamera().setPointLock(true);
 }
 

@@ -257,9 +257,14 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
     case GameEvent::DeselectRadarTarget:
     case GameEvent::CockpitCommand55: radarCommand(id, words.word0, words.word1); break;
     case GameEvent::NextHarmTarget:
-        // On the anti-radar page the seeker steps through its emitters (a designation object
-        // would take the laser and TV pages' turn).
-        if (_currentPage == 8 && _emitterSeeker.contactCount() >= 2) _emitterSeeker.stepTarget(true);
+        // On the anti-radar page the seeker steps through its emitters; on the TV and laser
+        // pages the designation steps through the objects it lists.
+        if (_currentPage == 8) {
+            if (_emitterSeeker.contactCount() >= 2) _emitterSeeker.stepTarget(true);
+        } else if ((isPageShown(5) || isPageShown(6)) && activeDesignation()) {
+            activeDesignation()->nextTarget();
+            click();
+        }
         break;
     case GameEvent::CockpitCommand57:
         _emitterSeeker.stepTarget(false);
@@ -856,7 +861,20 @@ void MCockpit::displayAssignmentCommand(int t) {
         }
         return;
     }
-    if (isPageShown(t)) return;
+    if (isPageShown(t)) {
+        // The laser page asked for again aims the pod once more.
+        if (t != 6 || !_targetingPod) return;
+        if (canDesignateLock()) {
+            laserDesignation().setDesignating(true);
+        } else {
+            if (theCameraManager) theCameraManager->getTVCamera().restart();
+            if (_laserFlag) {
+                const Vec3 spot = boresightLaserSpot();
+                assignCameraTarget(nullptr, &spot, nullptr, false);
+            }
+        }
+        return;
+    }
     // The laser page needs a targeting pod.
     if (t == 6 && !_targetingPod) return;
     int display = 0;
@@ -868,6 +886,14 @@ void MCockpit::displayAssignmentCommand(int t) {
         }
     }
     _displayAssignment[size_t(display)] = t;
+    if (t == 6) {
+        // Remembering the page itself keeps the weapon pages from taking it back.
+        _pageMemory[2] = 6;
+        _guidanceIndex = 2;
+        const Vec3 spot = boresightLaserSpot();
+        assignCameraTarget(getSms()->getTargetingPod(), _laserFlag ? &spot : nullptr, nullptr, false);
+        if (theCameraManager) theCameraManager->getTVCamera().restart();
+    }
     notify(95, t, 0);
     click();
 }
@@ -875,7 +901,16 @@ void MCockpit::displayAssignmentCommand(int t) {
 void MCockpit::pageOnDisplayCommand(int t, int display) {
     if (_slewFlag || t == 5) return;
     if (t == 6 && (!_targetingPod || isPageShown(6) || isPageShown(5))) return;
-    if (t == 6) _pageMemory[2] = _displayAssignment[size_t(display)];
+    if (t == 6) {
+        _guidanceIndex = 2;
+        if (!_radar.airMaster() && lockedTargetEntity()) {
+            laserDesignation().setDesignating(true);
+        } else {
+            const Vec3 spot = boresightLaserSpot();
+            assignCameraTarget(getSms()->getTargetingPod(), _laserFlag ? &spot : nullptr, nullptr, false);
+        }
+        _pageMemory[2] = _displayAssignment[size_t(display)];
+    }
     _displayAssignment[size_t(display)] = t;
     notify(96, t, display);
     click();

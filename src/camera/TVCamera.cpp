@@ -38,6 +38,8 @@ float TVCamera::getZoomAngle() const { return _zoom >= 2 && _zoom <= 4 ? _zoomAn
 
 void TVCamera::setTrackedObject(CEntity* entity) { _trackedObject = camera_entity::idOf(entity); }
 
+CEntity* TVCamera::trackedObject() const { return camera_entity::find(_trackedObject); }
+
 bool TVCamera::setWideGimbals(bool on) {
     const bool was = _wideGimbals != 0;
     if (on && !was) _upperGimbal = 15, _lowerGimbal = -150, _yawGimbal = 60;

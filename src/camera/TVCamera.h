@@ -29,6 +29,8 @@ public:
     void setPointLock(bool on) { _pointLock = on ? 1 : 0; }
     bool isPointLocked() const { return _pointLock != 0; }
     void setTrackedObject(CEntity* entity);
+    // The object the camera was last handed to follow, or null.
+    CEntity* trackedObject() const;
     // Answers the previous setting; only a change moves the limits.
     bool setWideGimbals(bool on);
     float yawLimit() const { return float(_yawGimbal) - 1.333f * _elevationOffset; }

@@ -108,6 +108,7 @@ TEST(Designation, LaserModeZeroSelectsItsOwnDesignation) {
 
 #include "camera/CameraManager.h"
 #include "camera/CameraModes.h"
+#include "camera/TVCamera.h"
 
 namespace {
 
@@ -139,3 +140,43 @@ TEST(Designation, ThePodsCameraRunsInTheSensorSlotAndLooksAtTheDesignation) {
 }
 
 }  // namespace
+
+// The laser page put on a display by either display key makes the laser designation the
+// active one, and the next-target key then steps through what it lists, the pod's camera
+// following the object designated.
+TEST(Designation, TheLaserPageOnADisplayStepsThroughItsListByTheNextTargetKey) {
+    const struct {
+        const char* how;
+        int id;
+        int page, display;
+    } cases[] = {{"page to the free display", GameEvent::DisplayMfd, 6, 0},
+                 {"page on a chosen display", GameEvent::CockpitCommand96, 6, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        RadarWorld w;  // type 100 carries a built-in targeting pod
+        CockpitAircraft* near = w.enemy(4000.0f, 0.0f);
+        CockpitAircraft* far = w.enemy(6000.0f, 0.0f, 0, 400.0f);
+        CockpitSession::command(w.own, GameEvent::MissionStart);
+        CockpitSession::command(w.own, GameEvent::NavMasterMode, 0);
+        MCockpit& cp = w.own->cp();
+        ASSERT_EQ(cp.guidanceIndex(), 0);
+        CockpitSession::command(w.own, c.id, c.page, c.display);
+        ASSERT_TRUE(cp.isPageShown(6));
+        EXPECT_EQ(cp.guidanceIndex(), 2);
+        ASSERT_EQ(cp.activeDesignation(), &cp.laserDesignation());
+        w.s.frame(10);
+        ASSERT_TRUE(cp.laserDesignation().refreshTargetList(true));
+        ASSERT_EQ(cp.laserDesignation().poolA().count(), 2);
+        std::vector<CEntity*> seen;
+        for (int i = 0; i < 3; ++i) {
+            CockpitSession::command(w.own, GameEvent::NextHarmTarget);
+            const DesignationEntry* e = cp.laserDesignation().selection();
+            ASSERT_NE(e, nullptr) << i;
+            seen.push_back(e->resolve());
+            EXPECT_EQ(theCameraManager->getTVCamera().trackedObject(), seen.back()) << i;
+        }
+        EXPECT_NE(seen[0], seen[1]);
+        EXPECT_EQ(seen[2], seen[0]);  // round again
+        EXPECT_TRUE((seen[0] == near && seen[1] == far) || (seen[0] == far && seen[1] == near));
+    }
+}

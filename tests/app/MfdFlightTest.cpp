@@ -5,9 +5,11 @@
 // xdotool makes on the window itself (which the desktop host centres on the screen) reach the
 // menu button and the menu's entries, the FLIR page chosen there shows the pod's picture, the
 // help under the resting pointer is the display's, and the second flight of the program finds
-// its displays' pages as the first did.
+// its displays' pages as the first did. Near the convoy, the FLIR page's designation goes to a
+// driving truck by the next-target key, and the page shows the pod's picture of it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,11 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
 #include "CockpitRender/CRMfdPage.h"
 #include "CockpitRender/CockpitRender.h"
 #include "CockpitRender/RenderBridge.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "CockpitRender/SimWindow.h"
+#include "MCockpit/DesignationObject.h"
+#include "MCockpit/LaserDesignation.h"
+#include "MCockpit/MCockpit.h"
+#include "MMotion/MMotion.h"
+#include "camera/TVCamera.h"
+#include "camera/CameraManager.h"
+#include "kernel/EntityDescriptor.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
@@ -309,6 +320,136 @@ TEST(MfdFlight, WindowClicksReachTheMenuButtonAndTheMenu) {
     }
     EXPECT_GE(colours.size(), 64u);
     EXPECT_LT(dark, int(flir.size() / 3) / 2) << "the FLIR page is dark";
+    plat::sys::setProgramPathOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+TEST(MfdFlight, TheFlirPageShowsTheTruckItsDesignationHolds) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    const std::string root = prepareRun({"/f", "Single1.pms"});
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    const std::string typed = root + "/typed";
+    auto type = [&](const std::string& keys) {
+        std::filesystem::remove(typed);
+        const std::string cmd = "(xdotool search --sync --onlyvisible --name \"" + std::string(CMainWindow::kTitle) +
+                                "\" windowfocus --sync key " + keys + "; touch '" + typed + "') >/dev/null 2>&1 &";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    };
+    int stage = 0, waitFrames = 0, presses = 0, page = -1, guidance = -1;
+    double waitUntil = 0.0;
+    std::string shot, designated, cameraTarget;
+    Vec3 truckAtStart, truckAtEnd;
+    CRRect display, sensorRect;
+    bool sensorView = false;
+    const uint32_t began = plat::time::tickMs();
+    auto selected = []() -> CEntity* {
+        MCockpit* c = playerEntity ? playerEntity->cockpit() : nullptr;
+        const DesignationEntry* e = c ? c->laserDesignation().selection() : nullptr;
+        return e ? e->resolve() : nullptr;
+    };
+    auto isTruck = [](CEntity* e) { return e && e->descriptor()->name() && std::string(e->descriptor()->name()).rfind("Truck", 0) == 0; };
+    const int code = ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow || plat::time::tickMs() - began > 150000) {
+            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
+            return false;
+        }
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        SimWindow& sim = theMainWindow->simWnd();
+        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+        CockpitRender* cockpit = bridge.ownCockpitRender();
+        CEntity* truck = EntityRegistry::findByName("Truck1");
+        auto click = [&](int button) {
+            const CRPoint p = bezelCentre(button, display);
+            bridge.mouseDown(1, p.x, p.y);
+            bridge.mouseUp(1, p.x, p.y);
+            waitFrames = sim.framesDrawn() + 12;
+        };
+        switch (stage) {
+        case 0:
+            // The trucks turn on the spot for their first 10 s, then take the road.
+            if (sim.exists() && sim.framesDrawn() >= 30 && !bridge.fadingIn() && t > 11.0 && cockpit && truck &&
+                playerEntity && cockpit->panelMfds().findRectByPageId(0, display)) {
+                // Put the jet 8 km south-west of the convoy, 1500 m above it, flying at it.
+                const SimTime now(t);
+                truckAtStart = truck->motion()->getLocation(now).position;
+                const float speed = playerEntity->motion()->getVelocity(now).length();
+                const float heading = float(M_PI / 4.0);
+                const Vec3 at(truckAtStart.x - 5650.0f, truckAtStart.y - 5650.0f, truckAtStart.z + 1500.0f);
+                playerEntity->motion()->relocateFlightModel(
+                    now, Pose(at, EulerAngles(Angle(0.0f), Angle(0.0f), Angle(heading))),
+                    Vec3(std::sin(heading) * speed, std::cos(heading) * speed, 0.0f));
+                click(5);  // the menu button under the left display
+                stage = 1;
+            }
+            break;
+        case 1:
+            if (sim.framesDrawn() >= waitFrames) {
+                click(10);  // the menu's FLIR entry
+                waitUntil = t + 3.0;  // a full refresh of the designation list
+                stage = 2;
+            }
+            break;
+        case 2:
+            // The next-target key steps the designation until it holds a truck.
+            if (sim.framesDrawn() >= waitFrames && t >= waitUntil && (presses == 0 || std::filesystem::exists(typed))) {
+                if (isTruck(selected()) || presses >= 8) {
+                    waitUntil = t + 2.0;
+                    stage = 3;
+                } else {
+                    type("ctrl+h");
+                    ++presses;
+                    waitFrames = sim.framesDrawn() + 6;
+                }
+            }
+            break;
+        case 3:
+            if (t >= waitUntil) {
+                ui::send(main, 1330, 151, 0);
+                shot = bridge.lastScreenshot();
+                CEntity* e = selected();
+                designated = e && e->descriptor()->name() ? e->descriptor()->name() : "";
+                CEntity* seen = theCameraManager ? theCameraManager->getTVCamera().trackedObject() : nullptr;
+                cameraTarget = seen && seen->descriptor()->name() ? seen->descriptor()->name() : "";
+                sensorView = cockpit && cockpit->getSensorViewRect(sensorRect);
+                page = cockpitSharedData ? cockpitSharedData->hud().displayPages[0] : -1;
+                guidance = playerEntity && playerEntity->cockpit() ? playerEntity->cockpit()->guidanceIndex() : -1;
+                if (truck) truckAtEnd = truck->motion()->getLocation(SimTime(t)).position;
+                ui::post(main, 1374, 0, 0);
+                stage = 4;
+            }
+            break;
+        default: break;
+        }
+        return more;
+    });
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(stage, 4) << "the flight did not reach its checks";
+    // The convoy drives its road.
+    EXPECT_GT(std::hypot(truckAtEnd.x - truckAtStart.x, truckAtEnd.y - truckAtStart.y), 30.0f);
+    EXPECT_EQ(page, 6);
+    EXPECT_EQ(guidance, 2);
+    EXPECT_EQ(designated.rfind("Truck", 0), 0u) << "designated: '" << designated << "' after " << presses << " presses";
+    EXPECT_EQ(cameraTarget, designated);
+    EXPECT_TRUE(sensorView);
+    EXPECT_EQ(sensorRect, display);
+    const std::string pixels = region(readFile(shot), display);
+    ASSERT_FALSE(pixels.empty());
+    std::set<uint32_t> colours;
+    int dark = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        const int b = uint8_t(pixels[i]), g = uint8_t(pixels[i + 1]), r = uint8_t(pixels[i + 2]);
+        colours.insert(uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16);
+        dark += r + g + b < 90;
+    }
+    EXPECT_GE(colours.size(), 64u);
+    EXPECT_LT(dark, int(pixels.size() / 3) / 2) << "the FLIR page is dark";
+    std::printf("FLIR page with %s designated: %s\n", designated.c_str(), shot.c_str());
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
