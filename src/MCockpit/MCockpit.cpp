@@ -203,11 +203,19 @@ void MCockpit::start() {
     _switches.finish();
     _lights.start();
     _lights.finish();
-    // The pilot starts with the autopilot off, on the ground and in the air: an autopilot taking
-    // the jet at every start fights the pilot's first stick and throttle inputs (command 16
-    // engages it).
-    _autopilotMode = 0;
-    _lights.turnOff(kAutopilotLight);
+    // Step 6: in the air the autopilot holds the aircraft until the pilot moves the stick or
+    // the pedals past half way (commands 1 and 10 hand it back to him).
+    if (onGround()) {
+        _autopilotMode = 0;
+        _lights.turnOff(kAutopilotLight);
+    } else {
+        _autopilotMode = 1;
+        _lights.turnOn(kAutopilotLight);
+    }
+    MotionInput ap;
+    ap.type = MotionInput::AutopilotCommand;
+    ap.state = _autopilotMode;
+    if (_entity && _entity->motion() && _entity->motion()->currentMotionType() == 30) send(ap);
     _radar.start();
     _radar.finish();
     if (_rememberedRadarMode > RadarMode::kAa && _radar.airMaster()) {

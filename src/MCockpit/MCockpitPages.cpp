@@ -19,6 +19,7 @@
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MCockpit/MarkerPage.h"
+#include "Weapons/MWeapon.h"
 #include "MCockpit/NavigationPage.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
@@ -105,16 +106,25 @@ void MCockpit::selectPages() {
         _currentPage = p;
         static_cast<BombingPage*>(_pages[size_t(p)].get())->setWeapon(subtype);
     };
-    if (_weaponKind >= 1 && _weaponKind <= 4 && (_previousWeaponKind == 5 || _previousWeaponKind == 6)) _guidanceIndex = 0;
+    // Leaving a guided weapon gives the displays back the pages its sensor pages replaced.
+    auto restoreGuidancePages = [&] {
+        if (!activeDesignation() || (_previousWeaponKind != 5 && _previousWeaponKind != 6)) return;
+        if (isPageShown(5)) _displayAssignment[size_t(displaySlotOf(5))] = _pageMemory[1];
+        if (isPageShown(6) && _previousWeaponKind == 5 && _weaponKind != 5)
+            _displayAssignment[size_t(displaySlotOf(6))] = _pageMemory[2];
+        _guidanceIndex = 0;
+    };
+    CEntity* const heldBefore = _tv ? _tv->heldWeapon() : nullptr;
     switch (_weaponKind) {
     case 0: _currentPage = 0, show(0); break;
-    case 1: bombing(5), show(1); break;
-    case 2: _currentPage = 4, show(1); break;
-    case 3: _currentPage = 3, show(2); break;
+    case 1: bombing(5), show(1), restoreGuidancePages(); break;
+    case 2: _currentPage = 4, show(1), restoreGuidancePages(); break;
+    case 3: _currentPage = 3, show(2), restoreGuidancePages(); break;
     case 4:
         if (subtype == 570 || subtype == 580) _currentPage = 1;
         else if (subtype == 590) _currentPage = 8;
         else if (subtype == 600 || subtype == 610) _currentPage = 2, show(2);
+        restoreGuidancePages();
         break;
     case 5:
         if (!_targetingPod) {
@@ -125,11 +135,31 @@ void MCockpit::selectPages() {
         }
         show(1);
         break;
-    case 6: _currentPage = 7, _guidanceIndex = 1; break;
+    case 6:
+        _currentPage = 7, _guidanceIndex = 1;
+        // The TV page takes a display; the laser page gives its display back.
+        if (!isPageShown(5)) {
+            const size_t slot = size_t(freeDisplaySlot());
+            _pageMemory[1] = _displayAssignment[slot];
+            _displayAssignment[slot] = 5;
+        }
+        if (isPageShown(6)) _displayAssignment[size_t(displaySlotOf(6))] = _pageMemory[2] == 5 ? 1 : _pageMemory[2];
+        break;
     default: break;
     }
-    if (DesignationObject* d = activeDesignation()) {
-        d->setHeldWeapon(getSms()->storesList().getSelectedStation());
+    CEntity* const selected = getSms()->storesList().getSelectedStation();
+    if (DesignationObject* d = activeDesignation()) d->setHeldWeapon(selected);
+    if (_weaponKind == 6 && selected) {
+        // A TV weapon still on its pylon looks at the radar's target when there is one, else
+        // the camera rides the weapon.
+        const MWeapon* before = heldBefore ? heldBefore->asWeapon() : nullptr;
+        const bool ready = ((subtype == 635 || subtype == 640) && before && !before->inFlight()) || subtype == 650;
+        if (ready && !_radar.airMaster() && lockedTargetEntity()) {
+            const bool holds = (_radar.currentMode() == 5 && _radar.getLockedTarget()) || _radar.hasLock();
+            _tv->setDesignating(holds);
+        } else {
+            assignCameraTarget(selected, nullptr, nullptr, false);
+        }
     }
     if (CockpitPage* now = currentPageObject()) now->enterPage();
     if (cockpitSharedData) cockpitSharedData->setGuidance(_guidanceIndex);

@@ -189,13 +189,40 @@ TEST(CockpitLifecycle, StartWarnsOfAMissileStillComingAndLevelsTheView) {
     EXPECT_EQ(c.targetTracker()->status(), CockpitComponent::Stopped);
 }
 
+// The first start hands an airborne aircraft to the autopilot, which the first stick movement
+// past half way takes back; on the ground it stays off.
+TEST(CockpitLifecycle, StartEngagesTheAutopilotInTheAir) {
+    const struct {
+        const char* what;
+        float onGround;
+        int mode;
+    } cases[] = {{"in the air", 0.0f, 1}, {"on the ground", 1.0f, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        S s;
+        CockpitAircraft* a = s.add(100, true);
+        a->setParam(27, k.onGround);
+        S::command(a, GameEvent::MissionStart);
+        MCockpit& c = a->cp();
+        EXPECT_EQ(c.autopilotMode(), k.mode);
+        EXPECT_EQ(c.warningLights().isOn(MCockpit::kAutopilotLight), k.mode);
+        const MotionInput* sent = a->motion->last(MotionInput::AutopilotCommand);
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent->state, k.mode);
+        if (k.mode == 0) continue;
+        S::command(a, 1, 0, 80);  // a firm pull
+        EXPECT_EQ(c.autopilotMode(), 0);
+        EXPECT_EQ(a->motion->last(MotionInput::AutopilotCommand)->state, 0);
+    }
+}
+
 // --- Commands ---------------------------------------------------------------------------------
 
 TEST(CockpitCommands, FlightRows) {
     struct Case {
         const char* what;
         int cutout;        // malfunction set before
-        int autopilot;     // autopilot cycles after the start (mode 0)
+        int autopilot;     // the autopilot mode cycled to after the start
         int id, w0, w1;
         int expectType;    // an input of this type is sent (0: none of the watched ones)
         bool restart;      // input 27 sent, cut-out cleared
@@ -221,7 +248,8 @@ TEST(CockpitCommands, FlightRows) {
         a->setParam(49, 0.1f);
         S::command(a, 126);
         a->cp().malfunctions().set(k.cutout);
-        for (int i = 0; i < k.autopilot; ++i) S::command(a, 16);
+        for (int i = 0; i < 3 && a->cp().autopilotMode() != k.autopilot; ++i) S::command(a, 16);
+        ASSERT_EQ(a->cp().autopilotMode(), k.autopilot) << k.what;
         a->motion->log.clear();
         S::command(a, k.id, k.w0, k.w1);
         const LoggingMMotion& m = *a->motion;
@@ -257,17 +285,21 @@ TEST(CockpitCommands, AutopilotCycle) {
     CockpitAircraft* a = s.add(100, true);
     S::command(a, 126);
     MCockpit& c = a->cp();
-    EXPECT_EQ(c.autopilotMode(), 0);
-    S::command(a, 16);
-    EXPECT_EQ(c.autopilotMode(), 1);
-    EXPECT_EQ(c.warningLights().isOn(MCockpit::kAutopilotLight), 1);
+    EXPECT_EQ(c.autopilotMode(), 1);  // started in the air
+    const int clicks = s.voiceCount(SoundId(37, 0, 0));
     S::command(a, 16);
     EXPECT_EQ(c.autopilotMode(), 2);
     EXPECT_EQ(a->motion->last(17)->state, 2);
     S::command(a, 16);
     EXPECT_EQ(c.autopilotMode(), 0);
     EXPECT_EQ(c.warningLights().isOn(MCockpit::kAutopilotLight), 0);
-    EXPECT_EQ(s.voiceCount(SoundId(37, 0, 0)), 3);  // a click each
+    S::command(a, 16);
+    EXPECT_EQ(c.autopilotMode(), 1);
+    EXPECT_EQ(c.warningLights().isOn(MCockpit::kAutopilotLight), 1);
+    S::command(a, 16);
+    S::command(a, 16);
+    ASSERT_EQ(c.autopilotMode(), 0);
+    EXPECT_EQ(s.voiceCount(SoundId(37, 0, 0)), clicks + 5);  // a click each
     // On the ground the mode is first 2, so the cycle ends at 0.
     a->setParam(27, 1.0f);
     S::command(a, 16);
@@ -281,6 +313,8 @@ TEST(CockpitCommands, StickRampsWithoutAJoystick) {
     S s;
     CockpitAircraft* a = s.add(100, true);
     S::command(a, 126);
+    // A small stick input is the autopilot's while it flies: the start engaged it.
+    while (a->cp().autopilotMode() != 0) S::command(a, 16);
     const double t0 = s.now();
     const double T = keyboardSensitivity();
     EXPECT_NEAR(T, 0.1, 1e-6);  // the setting 0 counts as 1

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "CockpitTestSupport.h"
 #include "MCockpit/AirGunPage.h"
@@ -203,15 +204,29 @@ TEST(CockpitPages, CurrentPageByWeapon) {
     a->cp().loadStation(store(580, 1, "AIM9L"), 3);
     a->cp().loadStation(store(610, 1, "AIM7"), 4);
     a->cp().loadStation(store(540, 30, "Chaff", 22), 12);
+    a->cp().loadStation(store(635, 2, "AGM65", 22), 5);
     a->cp().start();
     s.frame(10);
+    auto shown = [&] {
+        std::vector<int> d;
+        for (int i = 0; i < a->cp().displayCount(); ++i) d.push_back(a->cp().displayPage(i));
+        return d;
+    };
+    std::vector<int> beforeTv;
+    // The TV missile puts its page (5) on a display; the weapon after it gives the display back.
     const struct {
-        int station, page;
-    } cases[] = {{1, 5}, {12, 5}, {2, 8}, {3, 1}, {4, 2}, {1, 5}};
+        int station, page, guidance;
+        bool tvPageShown;
+    } cases[] = {{1, 5, 0, false}, {12, 5, 0, false}, {2, 8, 0, false}, {3, 1, 0, false},
+                 {4, 2, 0, false}, {5, 7, 1, true},   {1, 5, 0, false}};
     for (const auto& c : cases) {
+        if (c.tvPageShown) beforeTv = shown();
         CockpitSession::command(a, GameEvent::CockpitCommand81, c.station);
         EXPECT_EQ(a->cp().currentPage(), c.page) << "station " << c.station;
+        EXPECT_EQ(a->cp().guidanceIndex(), c.guidance) << "station " << c.station;
+        EXPECT_EQ(a->cp().isPageShown(5), c.tvPageShown) << "station " << c.station;
     }
+    EXPECT_EQ(shown(), beforeTv);
     EXPECT_EQ(a->cp().guidanceIndex(), 0);
     // The page's update publishes its kind.
     s.frame(10);
