@@ -101,6 +101,9 @@ public:
     void setDisplayMode(int32_t mode) { _displayMode = mode; }
     void setViewportsOption(int32_t on) { _viewportsOption = on; }
     void setTargetingPod(int32_t word) { _targetingPod = word; }
+    // The gameplay switch by which the laser designates the radar's locked target, as the
+    // cockpit found it at its start.
+    void setDesignationFollowsRadarLock(int32_t on) { _designationFollowsRadarLock = on; }
     void setDisplayOption(int32_t on) { _displayOption = on; }
     void setDesignatedByte(int32_t on) { _designatedByte = on; }
     void setGunPageScale(int32_t scale) { _gunPageScale = scale; }
@@ -305,6 +308,7 @@ public:
     int32_t quickUpdateSwitch() const { return _quickUpdateSwitch; }
     int32_t displayMode() const { return _displayMode; }
     int32_t viewportsOption() const { return _viewportsOption; }
+    int32_t designationFollowsRadarLock() const { return _designationFollowsRadarLock; }
     int32_t targetingPod() const { return _targetingPod; }
     int32_t displayOption() const { return _displayOption; }
     int32_t gunPageScale() const { return _gunPageScale; }
@@ -454,6 +458,7 @@ private:
     int _labelCount = 0;
     int32_t _displayStyle = 0, _cockpitDebug = 0, _cockpitIndex = 0, _engineCount = 0;
     int32_t _quickUpdateSwitch = 0, _displayMode = 0, _viewportsOption = 0, _targetingPod = 0;
+    int32_t _designationFollowsRadarLock = 0;
     int32_t _displayOption = 0, _designatedByte = 0, _gunPageScale = 40, _cockpitViewFlag = 0;
     int _publishes = 0;
     EngineGauges _engine1, _engine2;

@@ -281,6 +281,8 @@ void MCockpit::start() {
         // FLIR page by it before any designation has written the record.
         cockpitSharedData->mfd().pod.available = _targetingPod;
         cockpitSharedData->setViewportsOption(0);
+        cockpitSharedData->setDesignationFollowsRadarLock(
+            GameplayOptions::instance().isOn(GameplayOptions::DesignationFollowsRadarLock) ? 1 : 0);
     }
     _slewFlag = 0;
     _viewportsOption = 0;
@@ -334,6 +336,7 @@ void MCockpit::stop() {
         h.viewMode = 28;
         cockpitSharedData->setHud(h);
     }
+    if (_entity && _entity->visualSettings()) _entity->visualSettings()->setCockpitFlag(1);
     if (playerInputDevice()) playerInputDevice()->StopAllEffects();
     _status = Stopped;
 }

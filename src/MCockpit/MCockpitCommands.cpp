@@ -711,7 +711,9 @@ void MCockpit::weaponViewCommand(intptr_t word) {
             scheduleCockpitEvent(new ChooseCameraEvent(theCameraManager->getLastCockpitViewType(), _entity, held), now + 6.0,
                                  0.0);
         }
-        if (_entity) status_components::setModelVariant(_entity, 1);
+        // The local player's aircraft, whose cockpit the view leaves; its model stays as its
+        // damage has it.
+        if (playerEntity && playerEntity->visualSettings()) playerEntity->visualSettings()->setCockpitFlag(1);
     }
     // A TV bomb flies by the camera it carries: the camera starts again on it, unlocked.
     if (getSms()->selectedWeaponType() == 640 && theCameraManager) {

@@ -23,6 +23,7 @@
 #include "camera/CockpitCamera.h"
 #include "camera/SmartViewDirector.h"
 #include "camera/ViewChooser.h"
+#include "kernel/GameplayOptions.h"
 #include "visuals/GraphicObject.h"
 #include "visuals/LightNameIndex.h"
 #include "visuals/ModelRegistry.h"
@@ -214,6 +215,27 @@ TEST(CockpitLifecycle, StartEngagesTheAutopilotInTheAir) {
         EXPECT_EQ(c.autopilotMode(), 0);
         EXPECT_EQ(a->motion->last(MotionInput::AutopilotCommand)->state, 0);
     }
+}
+
+// The start gives the display the designation switch of the gameplay options; the stop marks
+// the aircraft's visual settings.
+TEST(CockpitLifecycle, StartPublishesTheDesignationSwitchAndStopMarksTheVisualSettings) {
+    GameplayOptions& options = GameplayOptions::instance();
+    const bool was = options.isOn(GameplayOptions::DesignationFollowsRadarLock);
+    for (const int on : {1, 0}) {
+        SCOPED_TRACE(on);
+        options.set(GameplayOptions::DesignationFollowsRadarLock, on != 0);
+        S s;
+        CockpitAircraft* a = s.add(100, true);
+        s.display.setDesignationFollowsRadarLock(1 - on);
+        S::command(a, GameEvent::MissionStart);
+        EXPECT_EQ(s.display.designationFollowsRadarLock(), on);
+        ASSERT_NE(a->visualSettings(), nullptr);
+        EXPECT_EQ(a->visualSettings()->cockpitFlag(), 0);
+        S::command(a, GameEvent::MissionEnd);
+        EXPECT_EQ(a->visualSettings()->cockpitFlag(), 1);
+    }
+    options.set(GameplayOptions::DesignationFollowsRadarLock, was);
 }
 
 // --- Commands ---------------------------------------------------------------------------------

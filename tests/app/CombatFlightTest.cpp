@@ -95,6 +95,12 @@ TEST(CombatFlight, FulcrumFindsThePlayerChasesAndLaunches) {
             Pose p(f.position + ahead * kAhead, EulerAngles(0.0f, 0.0f, yaw + float(M_PI)));
             p.position.z = f.position.z;
             playerEntity->motion()->currentMotion()->startModelMotion(SimTime(t), p, ahead * -200.0f);
+            // The jet, put on a new heading, flies straight on: the autopilot the cockpit's start
+            // engaged would turn it back onto the heading it held (the pilot's command 16 ends it).
+            for (int i = 0; i < 3 && playerEntity->cockpit() && playerEntity->cockpit()->autopilotMode() != 0; ++i) {
+                GameEventPayload none;
+                playerEntity->cockpit()->handleCommand(16, &none, 0);
+            }
             movedAt = t;
             stage = 1;
         } else if (stage == 1) {

@@ -383,6 +383,11 @@ TEST(MfdFlight, TheFlirPageShowsTheTruckItsDesignationHolds) {
                 playerEntity->motion()->relocateFlightModel(
                     now, Pose(at, EulerAngles(Angle(0.0f), Angle(0.0f), Angle(heading))),
                     Vec3(std::sin(heading) * speed, std::cos(heading) * speed, 0.0f));
+                // Off the autopilot, which would turn the jet back onto the heading it held.
+                for (int i = 0; i < 3 && playerEntity->cockpit()->autopilotMode() != 0; ++i) {
+                    GameEventPayload none;
+                    playerEntity->cockpit()->handleCommand(16, &none, 0);
+                }
                 click(5);  // the menu button under the left display
                 stage = 1;
             }
