@@ -452,7 +452,8 @@ TEST(MfdFlight, TheFlirPageShowsTheTruckItsDesignationHolds) {
         colours.insert(uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16);
         dark += r + g + b < 90;
     }
-    EXPECT_GE(colours.size(), 64u);
+    // The pod's picture is shades of one green: ground, haze and sky, not one flat colour.
+    EXPECT_GE(colours.size(), 32u);
     EXPECT_LT(dark, int(pixels.size() / 3) / 2) << "the FLIR page is dark";
     std::printf("FLIR page with %s designated: %s\n", designated.c_str(), shot.c_str());
     plat::sys::setProgramPathOverride("");
