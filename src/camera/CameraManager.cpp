@@ -106,12 +106,9 @@ bool cursorPosition(int& x, int& y) {
     return true;
 }
 
-// Heading and pitch as the renderer wants them: degrees reduced by fmod 360, less 360 above 180.
-float reduceDegrees(float d) {
-    d = std::fmod(d, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    return d;
-}
+// Heading and pitch as the renderer wants them: degrees reduced by fmod 360, less 360 above 180
+// (the degrees wrap, which leaves out fmod within a turn).
+float reduceDegrees(float d) { return kmath::wrapDegrees(d); }
 }  // namespace
 
 CameraManager::CameraManager() : _set(new CameraModeSet) {
