@@ -583,6 +583,14 @@ void CommTnet::closeSession() {
     _library->setStateValue(uint32_t(_localCount + 100));
 }
 
+void CommTnet::reopenSession() {
+    if (_mode != 1 || !_initialised) return;
+    // An all-out-war game takes joiners in flight: without this its transport went on
+    // refusing them by the closed session's +100 long after the game manager reopened it.
+    _closed = false;
+    _library->setStateValue(uint32_t(_localCount >= 16 ? _localCount + 100 : _localCount));
+}
+
 bool CommTnet::queueSend(const uint8_t* data, int length, int playerNumber, int flag) {
     if (!_inSession || length < 0 || length > 252) return false;
     ThreadMessage m;

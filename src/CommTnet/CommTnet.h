@@ -88,6 +88,8 @@ public:
     void removePlayer(int playerNumber);
     void notifyDisconnect(int transportIndex);
     void closeSession();
+    // The game manager opens the session to newcomers again (a late joiner flies or leaves).
+    void reopenSession();
     void update();
     int listSessions();
     const SessionRow& listed(int i) const { return _copy[i]; }

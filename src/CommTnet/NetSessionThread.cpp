@@ -327,6 +327,7 @@ bool NetSessionThread::isProtocolAvailable(int code) {
 void NetSessionThread::setSessionClosed(bool closed) {
     Lock g(_core->commLock);
     if (closed) _core->comm->closeSession();
+    else _core->comm->reopenSession();
 }
 
 bool NetSessionThread::queueSend(const uint8_t* data, int length, int player, int flag) {

@@ -469,10 +469,12 @@ TEST(CommTnet, AJoinByAddressTheHostRefusesIsReportedWithItsReason) {
         const char* name;  // the joiner's transport name (nullptr: its own)
         int refusal;
         const char* words;
-        bool closed = false;  // the host has closed its session to newcomers
+        bool closed = false;    // the host has closed its session to newcomers
+        bool reopened = false;  // and opened it again (an all-out-war game in flight)
     } cases[] = {{"XXX1", nullptr, 8, "another game"},
                  {nullptr, "Friday", 10, "has this machine's name"},
                  {nullptr, nullptr, 3, "closed to new players", true},
+                 {nullptr, nullptr, 0, nullptr, true, true},
                  {nullptr, nullptr, 0, nullptr}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.refusal);
@@ -485,6 +487,7 @@ TEST(CommTnet, AJoinByAddressTheHostRefusesIsReportedWithItsReason) {
         host->setSessionName("Friday");
         ASSERT_TRUE(host->hostSession());
         if (k.closed) host->closeSession();
+        if (k.reopened) host->reopenSession();
         ASSERT_TRUE(joiner->init(3));
         if (k.game) joiner->library().setJoinGameName(k.game);
         if (k.name) joiner->library().setOwnName(k.name);
