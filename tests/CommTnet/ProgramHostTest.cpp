@@ -26,7 +26,8 @@ TEST(ProgramHost, HostsFridayAndANodeJoins) {
     std::mutex linesMutex;
     std::vector<std::string> transportLines;
     plat::log::setCapture([&](plat::log::Level level, const std::string& text) {
-        if (level >= plat::log::Level::Warning && text.find("transport") != std::string::npos) {
+        // Warnings and errors only: a lower level is numerically higher.
+        if (level <= plat::log::Level::Warning && text.find("transport") != std::string::npos) {
             std::lock_guard<std::mutex> g(linesMutex);
             transportLines.push_back(text);
         }
