@@ -69,7 +69,9 @@ import -window "$w" png24:"$work/a.png" 2>/dev/null || fail "no picture of the p
 sleep 2
 import -window "$w" png24:"$work/b.png" 2>/dev/null || fail "no picture of the program's window"
 green=$(convert "$work/a.png" -crop 800x200+0+400 -fx "g > 0.45 && r < 0.25 && b < 0.25 ? 1 : 0" -format "%[fx:int(mean * w * h)]" info:)
-[ "${green:-0}" -gt 2000 ] || fail "the program's window shows no cockpit panel ($green green pixels); see $work/a.png"
+# A frozen block of sky has none of the panel's green; how much of it the three displays show
+# varies with their pages (some 2,000 pixels with the start's autopilot on and a bare tactical page).
+[ "${green:-0}" -gt 1000 ] || fail "the program's window shows no cockpit panel ($green green pixels); see $work/a.png"
 moved=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
 [ "${moved:-0}" -gt 200 ] 2>/dev/null || fail "the program's picture stands still ($moved pixels changed)"
 for p in $nodes; do

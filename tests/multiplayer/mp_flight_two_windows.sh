@@ -50,7 +50,9 @@ for side in "host $hw" "client $cw"; do
   sleep 2
   mp_shot "$2" "$1_b" || fail "no picture of the $1's window"
   green=$(mp_panel_green "$1_a")
-  [ "${green:-0}" -gt 2000 ] || fail "the $1's window shows no cockpit panel ($green green pixels); see $work/$1_a.png"
+  # A frozen block of sky has none of the panel's green; how much of it the displays show
+  # varies with their pages.
+  [ "${green:-0}" -gt 1000 ] || fail "the $1's window shows no cockpit panel ($green green pixels); see $work/$1_a.png"
   moved=$(compare -metric AE "$work/$1_a.png" "$work/$1_b.png" null: 2>&1 | cut -d' ' -f1)
   [ "${moved:-0}" -gt 200 ] 2>/dev/null || fail "the $1's picture stands still ($moved pixels changed)"
 done
