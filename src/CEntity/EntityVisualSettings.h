@@ -77,10 +77,10 @@ public:
     int modelVariant() const { return _modelVariant; }
     void setModelVariant(int v) { _modelVariant = v; }
     bool isVisible() const { return _visible != 0; }
-    // A word of the cockpit: it sets 1 when it stops and when the view leaves it to follow a
-    // launched weapon.
-    int cockpitFlag() const { return _cockpitFlag; }
-    void setCockpitFlag(int v) { _cockpitFlag = v; }
+    // The visible word alone, without show's dust and listener event: the cockpit sets it when
+    // it stops and when the view leaves it to follow a launched weapon, so the aircraft is drawn
+    // in the outside views that follow.
+    void setVisibleFlag(int v) { _visible = v; }
     int mainModelCount() const { return _mainModelCount; }
     GraphicObject* model(int slot) const { return (slot >= 1 && slot <= 4) ? _models[slot - 1] : nullptr; }
     GraphicObject* mainModel() const { return _models[0]; }
@@ -112,7 +112,6 @@ private:
     float _distance = 25000.0f;
     int _modelVariant = 1;
     int _visible = 1;
-    int _cockpitFlag = 0;
     int _mainModelCount = 0;
     GraphicObject* _models[4] = {nullptr, nullptr, nullptr, nullptr};
     GraphicObject* _fourthTie = nullptr;

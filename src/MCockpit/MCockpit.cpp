@@ -280,12 +280,12 @@ void MCockpit::start() {
         // The pages' pod record carries the same answer from the start: the menu offers the
         // FLIR page by it before any designation has written the record.
         cockpitSharedData->mfd().pod.available = _targetingPod;
-        cockpitSharedData->setViewportsOption(0);
         cockpitSharedData->setDesignationFollowsRadarLock(
             GameplayOptions::instance().isOn(GameplayOptions::DesignationFollowsRadarLock) ? 1 : 0);
     }
     _slewFlag = 0;
     _viewportsOption = 0;
+    passViewportsOption();
     _remoteSpot = 0;
     _safetyFlag = 0;
     s_cockpitAngle = 0.0f;
@@ -336,7 +336,7 @@ void MCockpit::stop() {
         h.viewMode = 28;
         cockpitSharedData->setHud(h);
     }
-    if (_entity && _entity->visualSettings()) _entity->visualSettings()->setCockpitFlag(1);
+    if (_entity && _entity->visualSettings()) _entity->visualSettings()->setVisibleFlag(1);
     if (playerInputDevice()) playerInputDevice()->StopAllEffects();
     _status = Stopped;
 }

@@ -356,6 +356,9 @@ private:
     // The page-select row: the navigation page, or the laser page's designation first.
     void navigationPageCommand(int pageId);
     void selectPages();
+    void aimPodForLaserBomb();
+    // The night-vision option to the display record and the local player's scenes.
+    void passViewportsOption();
     // Command 113: refuelling on or off, and the weapon kind of its parameter.
     void refuelToggle(int kind);
     // Command 36: the sensor slew flag, set only while a page that can slew is shown.

@@ -181,7 +181,7 @@ void MCockpit::handleCommand(int id, const GameEventPayload* payload, int relaye
     case GameEvent::NightVision:
         if (_malfunctions.isSet(19) || !_avionics) break;
         _viewportsOption = !_viewportsOption;
-        if (cockpitSharedData) cockpitSharedData->setViewportsOption(_viewportsOption);
+        passViewportsOption();
         click();
         notify(id, first, second);
         break;
@@ -713,7 +713,7 @@ void MCockpit::weaponViewCommand(intptr_t word) {
         }
         // The local player's aircraft, whose cockpit the view leaves; its model stays as its
         // damage has it.
-        if (playerEntity && playerEntity->visualSettings()) playerEntity->visualSettings()->setCockpitFlag(1);
+        if (playerEntity && playerEntity->visualSettings()) playerEntity->visualSettings()->setVisibleFlag(1);
     }
     // A TV bomb flies by the camera it carries: the camera starts again on it, unlocked.
     if (getSms()->selectedWeaponType() == 640 && theCameraManager) {
@@ -866,6 +866,10 @@ void MCockpit::displayAssignmentCommand(int t) {
     if (isPageShown(t)) {
         // The laser page asked for again aims the pod once more.
         if (t != 6 || !_targetingPod) return;
+        // Three displays: the third shows the first's page again, unless that would take the
+        // laser page itself away or show it twice.
+        auto& d = _displayAssignment;
+        if (_description.displayCount == 3 && d[0] != 6 && d[2] != 6) d[2] = d[0];
         if (canDesignateLock()) {
             laserDesignation().setDesignating(true);
         } else {

@@ -128,12 +128,18 @@ void MCockpit::selectPages() {
         break;
     case 5:
         if (!_targetingPod) {
-            bombing(5);
-        } else {
-            bombing(6);
-            _guidanceIndex = 2;
+            bombing(5), show(1);
+            break;
         }
-        show(1);
+        bombing(6);
+        _guidanceIndex = 2;
+        // The laser page takes a display and remembers what it showed for the weapon after it.
+        if (!isPageShown(6)) {
+            const size_t slot = size_t(freeDisplaySlot());
+            _pageMemory[2] = _displayAssignment[slot];
+            _displayAssignment[slot] = 6;
+        }
+        aimPodForLaserBomb();
         break;
     case 6:
         _currentPage = 7, _guidanceIndex = 1;
@@ -163,6 +169,23 @@ void MCockpit::selectPages() {
     }
     if (CockpitPage* now = currentPageObject()) now->enterPage();
     if (cockpitSharedData) cockpitSharedData->setGuidance(_guidanceIndex);
+}
+
+// The pod looks at the radar's ground target when it holds one, else along the boresight
+// while the laser is on, else where it was left.
+void MCockpit::aimPodForLaserBomb() {
+    CEntity* pod = getSms()->getTargetingPod();
+    const bool holds = (_radar.currentMode() == 5 && _radar.getLockedTarget()) || _radar.hasLock();
+    CEntity* target = !_radar.airMaster() && holds ? lockedTargetEntity() : nullptr;
+    if (target) {
+        const Vec3 zero;
+        assignCameraTarget(pod, &zero, target, false);
+    } else if (_laserFlag) {
+        const Vec3 spot = boresightLaserSpot();
+        assignCameraTarget(pod, &spot, nullptr, false);
+    } else {
+        assignCameraTarget(pod, nullptr, nullptr, false);
+    }
 }
 
 Vec3 MCockpit::radarTargetPosition() const {
@@ -197,6 +220,12 @@ bool MCockpit::laserSpotActive() const { return _remoteSpot != 0 || (_laser && _
 
 void MCockpit::setGuidanceWeaponFlag(int value) {
     if (_laser) _laser->setSteering(value == 0);
+}
+
+void MCockpit::passViewportsOption() {
+    if (cockpitSharedData) cockpitSharedData->setViewportsOption(_viewportsOption);
+    // The scenes are the local player's: another aircraft's cockpit never darkens his view.
+    if (isPlayerCockpit()) SimGlobals::instance().renderBridge().setViewportsOption(uint8_t(_viewportsOption ? 1 : 0));
 }
 
 bool MCockpit::isPointInCockpitViewport(int32_t x, int32_t y) const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "CockpitTestSupport.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "MCockpit/MCockpitEvents.h"
+#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "MCockpit/Sms.h"
 #include "MCockpit/TvDesignation.h"
 #include "MCockpit/WeaponStation.h"
@@ -231,9 +233,10 @@ TEST(CockpitLifecycle, StartPublishesTheDesignationSwitchAndStopMarksTheVisualSe
         S::command(a, GameEvent::MissionStart);
         EXPECT_EQ(s.display.designationFollowsRadarLock(), on);
         ASSERT_NE(a->visualSettings(), nullptr);
-        EXPECT_EQ(a->visualSettings()->cockpitFlag(), 0);
+        // A script hid the aircraft; the outside views after the flight draw it again.
+        a->visualSettings()->hide();
         S::command(a, GameEvent::MissionEnd);
-        EXPECT_EQ(a->visualSettings()->cockpitFlag(), 1);
+        EXPECT_TRUE(a->visualSettings()->isVisible());
     }
     options.set(GameplayOptions::DesignationFollowsRadarLock, was);
 }
@@ -589,6 +592,150 @@ StationRecord loadout(int32_t subtype, int quantity, const char* name, int32_t o
     r.weaponName = name;
     r.weight = 100.0f;
     return r;
+}
+
+// Type 100's cockpit layout with one, two or three displays (it carries a built-in pod).
+struct LayoutOf100 : CockpitFolders {
+    explicit LayoutOf100(int displays) {
+        write("Cockpits/One/cockpit.ibx", displays == 1   ? "[MFD]\nLeftActive=1\nRightActive=0\nMiddleActive=0\n"
+                                          : displays == 2 ? "[MFD]\nMiddleActive=0\n"
+                                                          : "[MFD]\n");
+        plat::ini::clearCache();
+    }
+};
+
+// The laser page asked for by the page key: the first time it takes the display beside the
+// radar's; asked for again, three displays put the first display's page on the third.
+TEST(CockpitPages, TheLaserPageAskedForTwice) {
+    const struct {
+        int displays;
+        std::vector<int> started, first, again;
+    } cases[] = {
+        {1, {2}, {6}, {6}},
+        {2, {2, 3}, {2, 6}, {2, 6}},
+        {3, {2, 7, 3}, {2, 6, 3}, {2, 6, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.displays);
+        S s;
+        LayoutOf100 layout(c.displays);
+        CockpitAircraft* a = s.add(100, true);
+        MCockpit& cp = a->cp();
+        S::command(a, GameEvent::MissionStart);
+        ASSERT_EQ(cp.displayCount(), c.displays);
+        EXPECT_EQ(shownPages(cp), c.started);
+        S::command(a, GameEvent::DisplayMfd, 6);
+        EXPECT_EQ(shownPages(cp), c.first);
+        EXPECT_EQ(cp.guidanceIndex(), 2);
+        S::command(a, GameEvent::DisplayMfd, 6);
+        EXPECT_EQ(shownPages(cp), c.again);
+    }
+    // Where the laser page itself stands on the third display it stays there.
+    S s;
+    LayoutOf100 layout(3);
+    CockpitAircraft* a = s.add(100, true);
+    S::command(a, GameEvent::MissionStart);
+    S::command(a, GameEvent::CockpitCommand96, 6, 2);
+    ASSERT_EQ(shownPages(a->cp()), (std::vector<int>{2, 7, 6}));
+    S::command(a, GameEvent::DisplayMfd, 6);
+    EXPECT_EQ(shownPages(a->cp()), (std::vector<int>{2, 7, 6}));
+}
+
+// A laser bomb puts the laser page on the free display and the weapon after it gives that
+// display back its page; the pod looks along the boresight while the laser is on. A TV
+// weapon puts its page (5) on a display the same way. Without a pod the laser bomb has the
+// bombing page and no display changes.
+TEST(CockpitPages, GuidedWeaponsTakeADisplayAndGiveItBack) {
+    const struct {
+        int displays, subtype;
+        bool pod;
+        int page, guidance, sensorPage;
+        std::vector<int> during;
+    } cases[] = {
+        {3, 650, true, 6, 2, 6, {2, 6, 3}},
+        {2, 650, true, 6, 2, 6, {2, 6}},
+        {1, 650, true, 6, 2, 6, {6}},
+        {3, 635, true, 7, 1, 5, {2, 5, 3}},
+        {1, 635, true, 7, 1, 5, {5}},
+        {3, 650, false, 5, 0, 0, {2, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.displays) + " displays, weapon " + std::to_string(c.subtype));
+        S s;
+        LayoutOf100 layout(c.displays);
+        // Type 130 has no pod of its own (and three displays: its layout is missing).
+        CockpitAircraft* a = s.add(c.pod ? 100 : 130, true);
+        MCockpit& cp = a->cp();
+        S::command(a, GameEvent::MissionStart);
+        cp.loadStation(loadout(500, 2, "MK82", 22), 1);
+        cp.loadStation(loadout(c.subtype, 2, "GUIDED", 22), 4);
+        s.frame(10);
+        S::command(a, GameEvent::CockpitCommand81, 1);
+        const std::vector<int> before = shownPages(cp);
+        S::command(a, GameEvent::CockpitCommand81, 4);
+        EXPECT_EQ(cp.currentPage(), c.page);
+        EXPECT_EQ(cp.guidanceIndex(), c.guidance);
+        if (c.sensorPage) {
+            EXPECT_TRUE(cp.isPageShown(c.sensorPage));
+        }
+        if (c.pod) {
+            EXPECT_EQ(shownPages(cp), c.during);
+        }
+        if (c.subtype == 650 && c.pod) {
+            S::command(a, GameEvent::Laser);
+            ASSERT_TRUE(cp.laserOn());
+            S::command(a, GameEvent::CockpitCommand81, 1);
+            S::command(a, GameEvent::CockpitCommand81, 4);
+            const Vec3 ahead = cp.boresightLaserSpot();
+            EXPECT_NEAR((cp.cameraTarget() - ahead).length(), 0.0f, 1.0f) << "the pod looks along the boresight";
+        }
+        S::command(a, GameEvent::CockpitCommand81, 1);
+        EXPECT_EQ(cp.currentPage(), 5);
+        EXPECT_EQ(shownPages(cp), before) << "the bombs give the display back";
+        EXPECT_EQ(cp.guidanceIndex(), 0);
+    }
+}
+
+// The scenes' options as the renderer is told them.
+class SceneOptions : public CLTgenAPI {
+public:
+    SceneOptions() : _previous(theCLTgenAPI) { theCLTgenAPI = this; }
+    ~SceneOptions() override { theCLTgenAPI = _previous; }
+    bool setSceneOption(int scene, uint8_t option) override { return options[scene] = option, true; }
+    std::map<int, int> options;
+
+private:
+    CLTgenAPI* _previous;
+};
+
+// Night vision reaches the renderer's scenes, all but the sensor view's, and only from the
+// local player's cockpit with avionics; a start turns it off again.
+TEST(CockpitCommands, NightVisionDarkensTheScenesButTheSensorView) {
+    S s;
+    SceneOptions renderer;
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    bridge.viewport(0).scene = 3;
+    bridge.viewport(1).scene = 4;
+    CockpitAircraft* a = s.add(100, true);
+    CockpitAircraft* ai = s.add(100, false);
+    CockpitAircraft* noAvionics = s.add(130, false);
+    S::command(a, GameEvent::MissionStart);
+    EXPECT_EQ(renderer.options[3], 0);
+    S::command(a, GameEvent::NightVision);
+    EXPECT_EQ(renderer.options[3], 1);
+    EXPECT_EQ(renderer.options.count(4), 0u) << "the sensor view keeps its own option";
+    EXPECT_EQ(s.display.viewportsOption(), 1);
+    S::command(ai, GameEvent::NightVision);
+    S::command(ai, GameEvent::MissionStart);
+    EXPECT_EQ(renderer.options[3], 1) << "another aircraft's cockpit";
+    S::command(noAvionics, GameEvent::NightVision);
+    EXPECT_EQ(noAvionics->cp().viewportsOption(), 0);
+    S::command(a, GameEvent::MissionEnd);
+    S::command(a, GameEvent::MissionStart);
+    EXPECT_EQ(renderer.options[3], 0);
+    EXPECT_EQ(s.display.viewportsOption(), 0);
+    bridge.viewport(0).scene = -1;
+    bridge.viewport(1).scene = -1;
 }
 
 // Off the pages that slew (3 and 6) the slew flag holds only while the active designation

@@ -1064,9 +1064,11 @@ TEST(Stores, WeaponViewHandsTheHeldWeaponOver) {
     EXPECT_TRUE(tv.isPointLocked()) << "another entity's launch";
     EXPECT_EQ(cp.slewFlag(), 1);
     EXPECT_NE(cameras.getCameraType(0), 12);
+    run.a->visualSettings()->hide();
     CockpitSession::command(run.a, GameEvent::WeaponCreated, reinterpret_cast<intptr_t>(w));
     EXPECT_EQ(cp.slewFlag(), 0);
     EXPECT_EQ(cameras.getCameraType(0), 12);
+    EXPECT_TRUE(run.a->visualSettings()->isVisible()) << "the turn-around view shows the launcher";
     EXPECT_FALSE(tv.isPointLocked());
     EXPECT_EQ(cameras.getCameraType(1), 10);
     int count = 0;
