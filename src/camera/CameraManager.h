@@ -87,10 +87,11 @@ public:
     bool isCockpitView(int slot) const { return isCockpitType(getCameraType(slot)); }
     bool isCockpitCameraCurrent() const { return isCockpitType(_currentType); }
     static bool isCockpitType(int type) { return type == 2 || type == 6 || type == 11; }
-    // The eye sits inside the followed aircraft (the cockpit views and the forward view without
-    // a cockpit), so drawing that aircraft would fill the screen with its own hull.
+    // The eye sits inside the followed aircraft (the cockpit views, the forward view without
+    // a cockpit, and the TV camera, which looks from the pod or weapon its aircraft carries or
+    // from the weapon it rides), so drawing that aircraft would fill the screen with its own hull.
     bool isEyeInsideTarget(int slot) const { return isEyeInsideType(getCameraType(slot)); }
-    static bool isEyeInsideType(int type) { return isCockpitType(type) || type == 21; }
+    static bool isEyeInsideType(int type) { return isCockpitType(type) || type == 21 || type == 10; }
     int getLastCockpitViewType() const { return _lastCockpitType; }
     int getCurrentType() const { return _currentType; }
     int getPreviousType() const { return _previousType; }

@@ -9,6 +9,7 @@
 // driving truck by the next-target key, and the page shows the pod's picture of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -318,7 +319,9 @@ TEST(MfdFlight, WindowClicksReachTheMenuButtonAndTheMenu) {
         colours.insert(uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16);
         dark += r + g + b < 90;
     }
-    EXPECT_GE(colours.size(), 64u);
+    // Shades of one green, as on the designation flight's page (the own hull, once drawn round
+    // the pod's eye, added some thirty more).
+    EXPECT_GE(colours.size(), 32u);
     EXPECT_LT(dark, int(flir.size() / 3) / 2) << "the FLIR page is dark";
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
@@ -455,6 +458,24 @@ TEST(MfdFlight, TheFlirPageShowsTheTruckItsDesignationHolds) {
     // The pod's picture is shades of one green: ground, haze and sky, not one flat colour.
     EXPECT_GE(colours.size(), 32u);
     EXPECT_LT(dark, int(pixels.size() / 3) / 2) << "the FLIR page is dark";
+    // The haze above the horizon in the middle of the picture is even along each row: the pod
+    // looks out of its own aircraft, whose hull (a box with its texture's panels and roundel)
+    // it once saw there.
+    const int w = display.right - display.left, h = display.bottom - display.top;
+    const CRRect haze{display.left + w * 3 / 10, display.top + h * 8 / 100, display.left + w * 7 / 10, display.top + h * 28 / 100};
+    const std::string band = region(readFile(shot), haze);
+    const size_t rowBytes = size_t(haze.right - haze.left) * 3;
+    ASSERT_EQ(band.size(), rowBytes * size_t(haze.bottom - haze.top));
+    int darker = 0;
+    for (size_t row = 0; row < band.size(); row += rowBytes) {
+        std::vector<int> greens;
+        for (size_t i = row; i < row + rowBytes; i += 3) greens.push_back(uint8_t(band[i + 1]));
+        std::vector<int> sorted = greens;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        const int median = sorted[sorted.size() / 2];
+        for (const int g : greens) darker += g < median - 25;
+    }
+    EXPECT_EQ(darker, 0) << "something dark stands in the haze above the horizon: the own aircraft's hull?";
     std::printf("FLIR page with %s designated: %s\n", designated.c_str(), shot.c_str());
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
