@@ -21,10 +21,6 @@ namespace gfx2d = plat::gfx2d;
 
 namespace {
 
-struct Shot {
-    gfx2d::BitmapPtr picture;
-};
-
 // The first row of the text rectangle holding the credits' text colour; -1 without.
 int firstTextRow(const gfx2d::Bitmap& b) {
     for (int y = CreditsWnd::kTextRect.top; y < CreditsWnd::kTextRect.bottom && y < b.height(); ++y)

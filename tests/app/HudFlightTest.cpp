@@ -25,44 +25,9 @@
 #include "platform/time.h"
 #include "platform/video/ui.h"
 #include "tests/support/RunTreeCopy.h"
+#include "tests/support/StagedFlight.h"
 
 namespace ui = plat::ui;
-
-namespace {
-
-struct Shot {
-    std::string bmp;
-    int width = 0, height = 0;
-    bool read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bmp.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bmp.size() < 54) return false;
-        auto i32 = [&](size_t at) { return int(uint8_t(bmp[at]) | uint8_t(bmp[at + 1]) << 8 | uint8_t(bmp[at + 2]) << 16 | uint8_t(bmp[at + 3]) << 24); };
-        width = i32(18), height = i32(22);
-        return width > 0 && height > 0 && bmp.size() >= 54 + size_t((width * 3 + 3) / 4 * 4) * size_t(height);
-    }
-    // 0x00RRGGBB of a pixel of the bottom-up 24-bit picture.
-    uint32_t at(int x, int y) const {
-        const size_t stride = size_t((width * 3 + 3) / 4 * 4);
-        const size_t p = 54 + size_t(height - 1 - y) * stride + size_t(x) * 3;
-        return uint32_t(uint8_t(bmp[p])) | uint32_t(uint8_t(bmp[p + 1])) << 8 | uint32_t(uint8_t(bmp[p + 2])) << 16;
-    }
-    // Pixels of a colour within the display's 16-bit precision.
-    int count(const CRRect& r, uint32_t rgb, int tolerance) const {
-        int n = 0;
-        for (int y = std::max(0, r.top); y < std::min(height, r.bottom); ++y)
-            for (int x = std::max(0, r.left); x < std::min(width, r.right); ++x) {
-                const uint32_t c = at(x, y);
-                bool near = true;
-                for (int s = 0; s < 24; s += 8)
-                    near = near && std::abs(int(c >> s & 0xFF) - int(rgb >> s & 0xFF)) <= tolerance;
-                n += near;
-            }
-        return n;
-    }
-};
-
-}  // namespace
 
 TEST(HudFlight, HudInCockpitViewAndStatusTextsOutside) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
@@ -74,17 +39,10 @@ TEST(HudFlight, HudInCockpitViewAndStatusTextsOutside) {
     std::string cockpitShot, outsideShot;
     CRRect hudRect;
     int cockpitMode = -1, outsideMode = -1;
-    const uint32_t began = plat::time::tickMs();
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || plat::time::tickMs() - began > 120000) {
-            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
-            return false;
-        }
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        SimWindow& sim = theMainWindow->simWnd();
-        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
-        CockpitRender* cockpit = bridge.ownCockpitRender();
+    const int code = runStagedFlight(app, 120000, [&](const FlightPass& f) {
+        SimWindow& sim = f.sim;
+        const double t = f.t;
+        CockpitRender* cockpit = f.cockpit;
         switch (stage) {
         case 0:
             if (sim.exists() && sim.framesDrawn() >= 30 && !bridge.fadingIn() && t > 2.0 && cockpit) {
@@ -95,8 +53,7 @@ TEST(HudFlight, HudInCockpitViewAndStatusTextsOutside) {
             break;
         case 1:
             if (sim.framesDrawn() >= waitFrames) {
-                ui::send(main, 1330, 151, 0);
-                cockpitShot = bridge.lastScreenshot();
+                cockpitShot = f.screenshot();
                 hudRect = cockpit->hudRect();
                 cockpitMode = cockpitSharedData ? cockpitSharedData->hud().viewMode : -1;
                 GameEventPayload chase{6, 0};
@@ -107,16 +64,14 @@ TEST(HudFlight, HudInCockpitViewAndStatusTextsOutside) {
             break;
         case 2:
             if (sim.framesDrawn() >= waitFrames) {
-                ui::send(main, 1330, 151, 0);
-                outsideShot = bridge.lastScreenshot();
+                outsideShot = f.screenshot();
                 outsideMode = cockpitSharedData ? cockpitSharedData->hud().viewMode : -1;
-                ui::post(main, 1374, 0, 0);
+                f.end();
                 stage = 3;
             }
             break;
         default: break;
         }
-        return more;
     });
     app.ExitInstance();
     EXPECT_EQ(code, 0);
@@ -155,17 +110,10 @@ TEST(HudFlight, TheMissilesTimeOfFlightAfterTheTrigger) {
     bool locked = false;
     uint32_t aheadId = 0;
     double mark = 0.0, weaponTime = 0.0;
-    const uint32_t began = plat::time::tickMs();
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || plat::time::tickMs() - began > 120000) {
-            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
-            return false;
-        }
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        SimWindow& sim = theMainWindow->simWnd();
-        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
-        CockpitRender* cockpit = bridge.ownCockpitRender();
+    const int code = runStagedFlight(app, 120000, [&](const FlightPass& f) {
+        SimWindow& sim = f.sim;
+        const double t = f.t;
+        CockpitRender* cockpit = f.cockpit;
         MCockpit* c = playerCockpit;
         switch (stage) {
         case 0:
@@ -205,15 +153,13 @@ TEST(HudFlight, TheMissilesTimeOfFlightAfterTheTrigger) {
             if (sim.framesDrawn() >= waitFrames) {
                 after = cockpit->hud().line(5);
                 weaponTime = cockpitSharedData ? cockpitSharedData->hud().weaponTime : 0.0;
-                ui::send(main, 1330, 151, 0);
-                shot = bridge.lastScreenshot();
-                ui::post(main, 1374, 0, 0);
+                shot = f.screenshot();
+                f.end();
                 stage = 3;
             }
             break;
         default: break;
         }
-        return more;
     });
     app.ExitInstance();
     EXPECT_EQ(code, 0);

@@ -42,6 +42,7 @@
 #include "platform/time.h"
 #include "platform/video/ui.h"
 #include "tests/support/RunTreeCopy.h"
+#include "tests/support/StagedFlight.h"
 
 namespace ui = plat::ui;
 
@@ -127,17 +128,10 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
     std::string before, after, shot3D;
     bool used3D = false;
     CRRect display;
-    const uint32_t began = plat::time::tickMs();
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || plat::time::tickMs() - began > 120000) {
-            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
-            return false;
-        }
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        SimWindow& sim = theMainWindow->simWnd();
-        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
-        CockpitRender* cockpit = bridge.ownCockpitRender();
+    const int code = runStagedFlight(app, 120000, [&](const FlightPass& f) {
+        SimWindow& sim = f.sim;
+        const double t = f.t;
+        CockpitRender* cockpit = f.cockpit;
         switch (stage) {
         case 0:
             if (sim.exists() && sim.framesDrawn() >= 30 && !bridge.fadingIn() && t > 2.0 && cockpit &&
@@ -148,8 +142,7 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
             break;
         case 1:
             if (sim.framesDrawn() >= waitFrames) {
-                ui::send(main, 1330, 151, 0);
-                before = bridge.lastScreenshot();
+                before = f.screenshot();
                 rangeBefore = cockpitSharedData ? cockpitSharedData->radarPicture().rangeStep : -1;
                 const CRPoint p = bezelCentre(10, display);
                 bridge.mouseDown(1, p.x, p.y);
@@ -160,8 +153,7 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
             break;
         case 2:
             if (sim.framesDrawn() >= waitFrames) {
-                ui::send(main, 1330, 151, 0);
-                after = bridge.lastScreenshot();
+                after = f.screenshot();
                 // The cockpit view's 3D key: the 3D cockpit replaces the panel.
                 GameEventPayload none{0, 0};
                 theSimGameEventHandler->postGameEvent(114, &none);
@@ -171,16 +163,14 @@ TEST(MfdFlight, BezelClickStepsTheRadarRange) {
             break;
         case 3:
             if (sim.framesDrawn() >= waitFrames) {
-                ui::send(main, 1330, 151, 0);
-                shot3D = bridge.lastScreenshot();
+                shot3D = f.screenshot();
                 used3D = cockpit && cockpit->use3DCockpit();
-                ui::post(main, 1374, 0, 0);
+                f.end();
                 stage = 4;
             }
             break;
         default: break;
         }
-        return more;
     });
     app.ExitInstance();
     plat::log::setCapture(nullptr);
@@ -233,23 +223,16 @@ TEST(MfdFlight, WindowClicksReachTheMenuButtonAndTheMenu) {
     ui::Point origin{0, 0};
     bool fullScreen = false;
     std::string helpUnderPointer;
-    const uint32_t began = plat::time::tickMs();
     auto leftPage = [] { return cockpitSharedData ? cockpitSharedData->hud().displayPages[0] : -1; };
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || plat::time::tickMs() - began > 120000) {
-            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
-            return false;
-        }
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        SimWindow& sim = theMainWindow->simWnd();
-        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
-        CockpitRender* cockpit = bridge.ownCockpitRender();
+    const int code = runStagedFlight(app, 120000, [&](const FlightPass& f) {
+        SimWindow& sim = f.sim;
+        const double t = f.t;
+        CockpitRender* cockpit = f.cockpit;
         // The page a click asked for shows within a few frames; the clicks follow one another.
         auto clickWhenShown = [&](int button, std::string* shot) {
             if (!clicker.done() || sim.framesDrawn() < waitFrames) return false;
-            ui::send(main, 1330, 151, 0);
-            if (shot) *shot = bridge.lastScreenshot();
+            const std::string taken = f.screenshot();
+            if (shot) *shot = taken;
             pages.push_back(leftPage());
             if (button >= 0) clicker.click(bezelCentre(button, display));
             waitFrames = sim.framesDrawn() + 12;
@@ -259,9 +242,8 @@ TEST(MfdFlight, WindowClicksReachTheMenuButtonAndTheMenu) {
         case 0:
             if (sim.exists() && sim.framesDrawn() >= 30 && !bridge.fadingIn() && t > 2.0 && cockpit &&
                 cockpit->panelMfds().findRectByPageId(0, display)) {
-                ui::send(main, 1330, 151, 0);
-                radarShot = bridge.lastScreenshot();
-                origin = ui::clientToScreen(main, ui::Point{0, 0});
+                radarShot = f.screenshot();
+                origin = ui::clientToScreen(f.main, ui::Point{0, 0});
                 fullScreen = theCLTgenAPI && theCLTgenAPI->isFullScreen();
                 clicker.click(bezelCentre(5, display));  // the menu button under the display
                 waitFrames = sim.framesDrawn() + 12;
@@ -285,13 +267,12 @@ TEST(MfdFlight, WindowClicksReachTheMenuButtonAndTheMenu) {
         case 7:
             if (clicker.done() && sim.framesDrawn() >= waitFrames) {
                 helpUnderPointer = bridge.getHelpId();
-                ui::post(main, 1374, 0, 0);
+                f.end();
                 stage = 8;
             }
             break;
         default: break;
         }
-        return more;
     });
     app.ExitInstance();
     EXPECT_EQ(code, 0);
@@ -348,23 +329,16 @@ TEST(MfdFlight, TheFlirPageShowsTheTruckItsDesignationHolds) {
     Vec3 truckAtStart, truckAtEnd;
     CRRect display, sensorRect;
     bool sensorView = false;
-    const uint32_t began = plat::time::tickMs();
     auto selected = []() -> CEntity* {
         MCockpit* c = playerEntity ? playerEntity->cockpit() : nullptr;
         const DesignationEntry* e = c ? c->laserDesignation().selection() : nullptr;
         return e ? e->resolve() : nullptr;
     };
     auto isTruck = [](CEntity* e) { return e && e->descriptor()->name() && std::string(e->descriptor()->name()).rfind("Truck", 0) == 0; };
-    const int code = ui::run([&](int count) {
-        const bool more = app.OnIdle(count);
-        if (!theMainWindow || plat::time::tickMs() - began > 150000) {
-            if (theMainWindow) ui::post(static_cast<ui::Handle>(theMainWindow->handle()), 1374, 0, 0);
-            return false;
-        }
-        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
-        SimWindow& sim = theMainWindow->simWnd();
-        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
-        CockpitRender* cockpit = bridge.ownCockpitRender();
+    const int code = runStagedFlight(app, 150000, [&](const FlightPass& f) {
+        SimWindow& sim = f.sim;
+        const double t = f.t;
+        CockpitRender* cockpit = f.cockpit;
         CEntity* truck = EntityRegistry::findByName("Truck1");
         auto click = [&](int button) {
             const CRPoint p = bezelCentre(button, display);
@@ -417,8 +391,7 @@ TEST(MfdFlight, TheFlirPageShowsTheTruckItsDesignationHolds) {
             break;
         case 3:
             if (t >= waitUntil) {
-                ui::send(main, 1330, 151, 0);
-                shot = bridge.lastScreenshot();
+                shot = f.screenshot();
                 CEntity* e = selected();
                 designated = e && e->descriptor()->name() ? e->descriptor()->name() : "";
                 CEntity* seen = theCameraManager ? theCameraManager->getTVCamera().trackedObject() : nullptr;
@@ -427,13 +400,12 @@ TEST(MfdFlight, TheFlirPageShowsTheTruckItsDesignationHolds) {
                 page = cockpitSharedData ? cockpitSharedData->hud().displayPages[0] : -1;
                 guidance = playerEntity && playerEntity->cockpit() ? playerEntity->cockpit()->guidanceIndex() : -1;
                 if (truck) truckAtEnd = truck->motion()->getLocation(SimTime(t)).position;
-                ui::post(main, 1374, 0, 0);
+                f.end();
                 stage = 4;
             }
             break;
         default: break;
         }
-        return more;
     });
     app.ExitInstance();
     EXPECT_EQ(code, 0);

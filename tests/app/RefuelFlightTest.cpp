@@ -31,30 +31,9 @@
 #include "platform/video/ui.h"
 #include "radio/MissionSoundsManager.h"
 #include "tests/support/RunTreeCopy.h"
+#include "tests/support/StagedFlight.h"
 
 namespace ui = plat::ui;
-
-namespace {
-
-struct Shot {
-    std::string bmp;
-    int width = 0, height = 0;
-    bool read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bmp.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bmp.size() < 54) return false;
-        auto i32 = [&](size_t at) { return int(uint8_t(bmp[at]) | uint8_t(bmp[at + 1]) << 8 | uint8_t(bmp[at + 2]) << 16 | uint8_t(bmp[at + 3]) << 24); };
-        width = i32(18), height = i32(22);
-        return width > 0 && height > 0 && bmp.size() >= 54 + size_t((width * 3 + 3) / 4 * 4) * size_t(height);
-    }
-    uint32_t at(int x, int y) const {
-        const size_t stride = size_t((width * 3 + 3) / 4 * 4);
-        const size_t p = 54 + size_t(height - 1 - y) * stride + size_t(x) * 3;
-        return uint32_t(uint8_t(bmp[p])) | uint32_t(uint8_t(bmp[p + 1])) << 8 | uint32_t(uint8_t(bmp[p + 2])) << 16;
-    }
-};
-
-}  // namespace
 
 TEST(RefuelFlight, Tanker1FlownToFuelTaken) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
