@@ -385,10 +385,7 @@ int MMotion::setCategoryFromObjectType() {
     return _category;
 }
 
-void MMotion::invalidateLocationCache() {
-    _locationTime -= 1.0;
-    _positionTime -= 1.0;
-}
+void MMotion::invalidateLocationCache() { _locationTime = _positionTime = kSimTimeUnset; }
 
 // --- Queries ---------------------------------------------------------------------------------
 

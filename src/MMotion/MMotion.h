@@ -86,7 +86,8 @@ public:
     void setPose(const Pose& pose);
     // Sets the category (and terrain alignment) from the owner's object type; returns it.
     int setCategoryFromObjectType();
-    // Moves the cached query times back 1 s so that the next queries recompute.
+    // Forgets the cached location and position, so that the next queries recompute whatever
+    // time they ask (a time moved back by a fixed step would still answer a query at that time).
     void invalidateLocationCache();
 
     // --- Queries ----------------------------------------------------------------------------

@@ -252,6 +252,20 @@ TEST(MotionQueries, CachedPerTimeAndSlavedHeightsStayAboveTheGround) {
     m.invalidateLocationCache();
     m.defaultMotion().setMotionParams(SimTime(6.0), Vec3(4, 4, 4));
     EXPECT_FLOAT_EQ(m.getLocation(SimTime(6.0)).position.x, 4.0f);
+    // Forgotten whatever time comes next: also the one a second before the cached one, and
+    // twice in a row, two seconds before.
+    EXPECT_FLOAT_EQ(m.getPosition(SimTime(6.0)).x, 4.0f);
+    const struct {
+        double t;
+        int times;
+    } forgets[] = {{5.0, 1}, {3.0, 2}};
+    for (const auto& [t, times] : forgets) {
+        const float x = float(t) * 10.0f;
+        for (int i = 0; i < times; ++i) m.invalidateLocationCache();
+        m.defaultMotion().setMotionParams(SimTime(t), Vec3(x, 0, 0));
+        EXPECT_FLOAT_EQ(m.getLocation(SimTime(t)).position.x, x) << t;
+        EXPECT_FLOAT_EQ(m.getPosition(SimTime(t)).x, x) << t;
+    }
 
     PlaneTerrain terrain(100.0f, Vec3(0, 0, 1));
     m.setSlaveMode(true);
