@@ -441,26 +441,46 @@ void MissionRecorder::holdState(NetMessage& message) {
     if (held.size() > kHeld) held.pop_front();
 }
 
+void MissionRecorder::applyHeldStates(const std::deque<std::vector<uint8_t>>& records) {
+    for (const std::vector<uint8_t>& bytes : records) {
+        BitPackBuffer b;
+        b.loadBytes(bytes.data(), int(bytes.size()));
+        b.rewind();
+        NetMessage* m = NetMessageRegistry::instance().decodeCopy(b);
+        if (!m) continue;
+        m->setSender(0);
+        InverseRecordMap::applyMessage(*m);
+    }
+}
+
 void MissionRecorder::applyHeldStates() {
     auto held = std::move(_heldStates);
     _heldStates.clear();
-    for (auto& [entity, records] : held)
-        for (const std::vector<uint8_t>& bytes : records) {
-            BitPackBuffer b;
-            b.loadBytes(bytes.data(), int(bytes.size()));
-            b.rewind();
-            NetMessage* m = NetMessageRegistry::instance().decodeCopy(b);
-            if (!m) continue;
-            m->setSender(0);
-            InverseRecordMap::applyMessage(*m);
-        }
+    for (auto& [entity, records] : held) applyHeldStates(records);
 }
 
 void MissionRecorder::drainTracks(double now) {
     _drainingMissionTrack = true;
     while (NetMessage* m = _missionTrack.readDue(now)) {
-        if (_seeking && m->messageId() == EntityStateMessage::kKind) holdState(*m);
-        else _missionTrack.applyRead(*m);
+        if (_seeking && m->messageId() == EntityStateMessage::kKind) {
+            holdState(*m);
+            continue;
+        }
+        // What else the jump meets of an aircraft (a kill, a hit) finds it where its last
+        // states put it, as in play. The held states decode into the state message's own copy,
+        // not this one's.
+        if (auto* about = _seeking ? dynamic_cast<NetEntityEventMessage*>(m) : nullptr) {
+            auto held = _heldStates.find(about->entityId());
+            if (held != _heldStates.end()) {
+                const auto records = std::move(held->second);
+                _heldStates.erase(held);
+                // Put down as at the jump's end, where states are taken again.
+                _seeking = false;
+                applyHeldStates(records);
+                _seeking = true;
+            }
+        }
+        _missionTrack.applyRead(*m);
     }
     _drainingMissionTrack = false;
     while (NetMessage* m = _directorTrack.readDue(now)) _directorTrack.applyRead(*m);
@@ -496,11 +516,17 @@ bool MissionRecorder::seek(double time, bool backOff) {
     // frame steps at the new time; the real time that takes is not the replay's.
     auto drainAt = [this](double t) {
         SimulationClock* clock = theSimulationClock;
-        if (clock) {
-            clock->advance(t);
-            clock->freeze();
+        if (clock) clock->freeze();
+        // Each record at the time it was recorded, as playing puts it down: a kill leaves the
+        // wreck where the aircraft was at that moment, not where it would be at the seek's end.
+        auto ahead = [this](double a, double b) { return _reverse ? a < b : a > b; };
+        double at = 0.0;
+        while (_missionTrack.nextTime(at) && !ahead(at, t)) {
+            if (clock && ahead(at, clockTime())) clock->advance(at);
+            drainTracks(ahead(at, clockTime()) ? at : clockTime());
         }
-        drainTracks(clockTime());
+        if (clock && ahead(t, clockTime())) clock->advance(t);
+        drainTracks(ahead(t, clockTime()) ? t : clockTime());
         if (theSimGameEventHandler) {
             theSimGameEventHandler->stepFrame();
             if (_missionTrack.isPlaying()) drainTracks(clockTime());

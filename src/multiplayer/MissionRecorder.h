@@ -145,6 +145,7 @@ private:
     // one whose last records lie inside the jump is where they left it.
     void holdState(NetMessage& message);
     void applyHeldStates();
+    void applyHeldStates(const std::deque<std::vector<uint8_t>>& records);
     bool readEvents(RecordFile& file);
     bool refuseOpen(const std::string& path, const std::string& reason);
     // The embedded mission's bytes, as the open read them, into the missions folder.

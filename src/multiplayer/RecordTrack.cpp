@@ -155,6 +155,14 @@ NetMessage* RecordTrack::readDue(double now) {
     return message;
 }
 
+bool RecordTrack::nextTime(double& time) {
+    if (_state != Playing || _suspended) return false;
+    // Nothing read is left for readDue to find and suspend on.
+    if (_pendingLength == 0 && !readPending()) return false;
+    time = pendingTime();
+    return true;
+}
+
 NetMessage* RecordTrack::peekNext() {
     if (_pendingLength == 0 && !readPending()) {
         suspend();

@@ -45,6 +45,9 @@ public:
     // The next message due at now (forward: recorded at or before now; backward: at or after),
     // or null. The message is the registry's private copy, valid until the next decode.
     NetMessage* readDue(double now);
+    // The time of the next record in the playing direction, read but not delivered; false
+    // when the track delivers nothing (not playing, suspended, or no record left).
+    bool nextTime(double& time);
     // Applies a message readDue gave: as recorded forward, through the inverses backward.
     void applyRead(NetMessage& message);
     void consumePending() { _pendingLength = 0; }

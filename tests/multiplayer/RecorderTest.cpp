@@ -929,6 +929,71 @@ TEST_F(Harness, SeeksPutEveryAircraftWhereItWasThenWhicheverWayAndHowOften) {
     }
 }
 
+TEST_F(Harness, AWreckStandsWhereItsKillFoundItHoweverTheReplayGetsThere) {
+    // One jet flies east at 200 m/s, a state record every half second, and is killed at 20.3 s
+    // with no record after its last at 20 s; another flies north to the end. As on the machine
+    // that recorded it, the wreck stands where the kill found it: 200 m/s x 20.3 s east.
+    Crewed victim(15), other(16);
+    victim.setMotion(new MMotion(&victim, 3));
+    other.setMotion(new MMotion(&other, 3));
+    const std::string path = scratch("wreck.rec");
+    startClock();
+    recorder->setRecordNextMission(true);
+    ASSERT_TRUE(recorder->startRecording(path));
+    recorder->writeMarker(0);
+    auto state = [](const Crewed& jet, double t, float x, float y) {
+        EntityStateMessage s;
+        s.setEntityId(jet.packed());
+        s.setState(x, y, 3000.0f, 0.0f, 0.0f, 0.0f, t);
+        return s;
+    };
+    constexpr double kKill = 20.3;
+    for (int k = 4; k <= 120; ++k) {
+        const double t = 0.5 * k;
+        clockTo(t);
+        if (t <= 20.0) recorder->missionTrack().writeMessage(state(victim, t, float(200.0 * t), 0.0f), t);
+        recorder->missionTrack().writeMessage(state(other, t, 0.0f, float(100.0 * t)), t);
+        if (t == 20.0) {
+            clockTo(kKill);
+            recorder->missionTrack().writeMessage(DamageMessage(victim.packed(), 1.0f, MStatus::KILLED, 0), kKill);
+        }
+    }
+    ASSERT_TRUE(recorder->stop());
+    handler->stop();
+    InverseRecordMap::setApplier(nullptr);
+    openAndPlay(path);
+    clockTo(3.0);
+    recorder->drainPlayback(theSimulationClock->getTime());
+    const struct Step {
+        double to;
+        bool killed;
+        const char* what;
+    } steps[] = {
+        {30.0, true, "forward, the kill in the stretch played at the end"},
+        {10.0, false, "back before the kill"},
+        {50.0, true, "forward, the kill inside the jump"},
+        {25.0, true, "back, still after the kill"},
+        {15.0, false, "back before the kill again"},
+        {21.0, true, "forward just past the kill"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(recorder->seek(s.to, false));
+        const double now = theSimulationClock->getTime();
+        ASSERT_NEAR(now, s.to, 1e-6);
+        const Vec3 at = victim.motion()->getLocation(SimTime(now)).position;
+        EXPECT_EQ(victim.status()->lifeStatus() == MStatus::KILLED, s.killed);
+        // Within the 22-bit position's grain.
+        EXPECT_NEAR(at.x, 200.0 * (s.killed ? kKill : now), 3.0);
+        EXPECT_NEAR(at.y, 0.0, 3.0);
+        EXPECT_NEAR(other.motion()->getLocation(SimTime(now)).position.y, 100.0 * now, 3.0);
+        // Standing: a second later it is where it was.
+        if (s.killed) {
+            EXPECT_NEAR(victim.motion()->getLocation(SimTime(now + 1.0)).position.x, at.x, 0.01);
+        }
+    }
+}
+
 TEST_F(Harness, SaveAsSplicesTheReRecordedCameraSegment) {
     const std::string path = recordFixture("camera.rec");
     const std::string original = readAll(path);
