@@ -8,6 +8,8 @@
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/Sms.h"
+#include "MCockpit/WeaponStation.h"
 #include "MMotion/Path.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/ShellNotifier.h"
@@ -257,11 +259,18 @@ void MissionLoader::reloadPlayerLoadout() {
     CEntity* aircraft = playerEntity;
     MCockpit* cockpit = aircraft ? aircraft->cockpit() : nullptr;
     if (!cockpit) return;
-    // Every station full again with what the mission loaded onto it.
+    // Every station full again with what the mission loaded onto it. One that still holds all
+    // of it keeps its weapons: a recording names them by the numbers they got when the mission
+    // loaded, and loading them again would number them on, so that no fire, launch or kill of
+    // the player's weapons found them in the replay.
     bool loaded = false;
     for (int s = 0; s < kMissionStationCount; ++s) {
         const StationRecord record = cockpit->loadedStation(s);
         if (record.quantity <= 0) continue;
+        const WeaponStation* held = cockpit->getSms()->storesList().station(s);
+        if (held && !held->lastReleased() && held->count() == held->loadedCount() && held->record().objectType == record.objectType &&
+            held->record().subType == record.subType && held->record().quantity == record.quantity)
+            continue;
         cockpit->loadStation(record, s);
         loaded = true;
     }

@@ -931,11 +931,18 @@ TEST_F(Harness, SeeksPutEveryAircraftWhereItWasThenWhicheverWayAndHowOften) {
 
 TEST_F(Harness, AWreckStandsWhereItsKillFoundItHoweverTheReplayGetsThere) {
     // One jet flies east at 200 m/s, a state record every half second, and is killed at 20.3 s
-    // with no record after its last at 20 s; another flies north to the end. As on the machine
-    // that recorded it, the wreck stands where the kill found it: 200 m/s x 20.3 s east.
+    // by the player's missile, with no record after its last at 20 s; the player flies north to
+    // the end. As on the machine that recorded it, the wreck stands where the kill found it:
+    // 200 m/s x 20.3 s east. The replay's start fills the player's stations again, and the
+    // missile keeps the number the kill names it by.
     Crewed victim(15), other(16);
     victim.setMotion(new MMotion(&victim, 3));
     other.setMotion(new MMotion(&other, 3));
+    other.cockpit()->loadStation(missiles(2), 0);
+    playerEntity = &other;
+    CEntity* missile = other.sms().storesList().station(0)->getWeaponEntity();
+    ASSERT_NE(missile, nullptr);
+    const uint32_t missileId = missile->descriptor()->id.packed();
     const std::string path = scratch("wreck.rec");
     startClock();
     recorder->setRecordNextMission(true);
@@ -955,13 +962,14 @@ TEST_F(Harness, AWreckStandsWhereItsKillFoundItHoweverTheReplayGetsThere) {
         recorder->missionTrack().writeMessage(state(other, t, 0.0f, float(100.0 * t)), t);
         if (t == 20.0) {
             clockTo(kKill);
-            recorder->missionTrack().writeMessage(DamageMessage(victim.packed(), 1.0f, MStatus::KILLED, 0), kKill);
+            recorder->missionTrack().writeMessage(DamageMessage(victim.packed(), 1.0f, MStatus::KILLED, missileId), kKill);
         }
     }
     ASSERT_TRUE(recorder->stop());
     handler->stop();
     InverseRecordMap::setApplier(nullptr);
     openAndPlay(path);
+    ASSERT_NE(EntityRegistry::findByPackedId(missileId), nullptr);
     clockTo(3.0);
     recorder->drainPlayback(theSimulationClock->getTime());
     const struct Step {
