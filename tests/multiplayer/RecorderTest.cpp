@@ -939,6 +939,7 @@ TEST_F(Harness, AWreckStandsWhereItsKillFoundItHoweverTheReplayGetsThere) {
     victim.setMotion(new MMotion(&victim, 3));
     other.setMotion(new MMotion(&other, 3));
     other.cockpit()->loadStation(missiles(2), 0);
+    other.cockpit()->loadStation(missiles(2), 1);
     playerEntity = &other;
     CEntity* missile = other.sms().storesList().station(0)->getWeaponEntity();
     ASSERT_NE(missile, nullptr);
@@ -968,8 +969,11 @@ TEST_F(Harness, AWreckStandsWhereItsKillFoundItHoweverTheReplayGetsThere) {
     ASSERT_TRUE(recorder->stop());
     handler->stop();
     InverseRecordMap::setApplier(nullptr);
+    // A station something took from is filled again.
+    other.sms().storesList().station(1)->consume();
     openAndPlay(path);
     ASSERT_NE(EntityRegistry::findByPackedId(missileId), nullptr);
+    EXPECT_EQ(other.sms().storesList().station(1)->count(), 2);
     clockTo(3.0);
     recorder->drainPlayback(theSimulationClock->getTime());
     const struct Step {
