@@ -250,8 +250,14 @@ public:
     struct Glyph {
         bool loaded = false, present = false;
         int advance = 0, left = 0, top = 0, width = 0, rows = 0;
-        std::vector<uint8_t> on;  // rows x width, 1 where the pixel is set
+        size_t offset = 0;  // of its rows x width pixels in the font's pixel store
+        bool on(int row, int col, const std::vector<uint8_t>& pixels) const {
+            return pixels[offset + size_t(row) * size_t(width) + size_t(col)] != 0;
+        }
     };
+    // Every loaded glyph's pixels, 1 where set. Made room for with the font, so that a frame
+    // drawing a character for the first time (a new digit of a counter) allocates nothing.
+    std::vector<uint8_t> pixels;
     FT_Face face = nullptr;
     int ascent = 0, descent = 0;
     std::array<int, 256> widthAdvance{};
@@ -278,13 +284,14 @@ public:
         g.advance = int((slot->advance.x + 32) / 64);
         g.left = slot->bitmap_left, g.top = slot->bitmap_top;
         g.width = int(bm.width), g.rows = int(bm.rows);
-        g.on.assign(size_t(g.width) * size_t(g.rows), 0);
+        g.offset = pixels.size();
+        pixels.resize(g.offset + size_t(g.width) * size_t(g.rows), 0);
         for (unsigned row = 0; row < bm.rows; ++row)
             for (unsigned col = 0; col < bm.width; ++col) {
                 const unsigned char* line = bm.buffer + ptrdiff_t(row) * bm.pitch;
-                g.on[size_t(row) * size_t(g.width) + col] = bm.pixel_mode == FT_PIXEL_MODE_MONO
-                                                                ? (line[col >> 3] & (0x80 >> (col & 7))) != 0
-                                                                : line[col] >= 128;
+                pixels[g.offset + size_t(row) * size_t(g.width) + col] = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                                                                             ? (line[col >> 3] & (0x80 >> (col & 7))) != 0
+                                                                             : line[col] >= 128;
             }
         return g;
     }
@@ -326,6 +333,10 @@ std::shared_ptr<Font> Font::create(int height, int weight, bool, const std::stri
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(em));
     font->_impl->ascent = int((face->size->metrics.ascender + 63) / 64);
     font->_impl->descent = int((-face->size->metrics.descender + 63) / 64);
+    // Room for the printable characters' pixels, each within a cell of the height and the
+    // widest advance (bounded: an outsized font grows its store as it draws).
+    const size_t cell = size_t(std::max(1, font->height())) * size_t(std::max<long>(1, (face->size->metrics.max_advance + 63) / 64));
+    font->_impl->pixels.reserve(std::min<size_t>(size_t(96) * cell, size_t(1) << 20));
     return font;
 }
 
@@ -631,7 +642,7 @@ void DC::drawLine(const std::string& text, int x, int y, int width) {
         const int gx = x + int(pen) + g.left, gy = baseline - g.top;
         for (int row = 0; row < g.rows; ++row)
             for (int col = 0; col < g.width; ++col)
-                if (g.on[size_t(row) * size_t(g.width) + size_t(col)]) setPixel(gx + col, gy + row, _textColour);
+                if (g.on(row, col, _font->impl()->pixels)) setPixel(gx + col, gy + row, _textColour);
         pen += g.advance;
     }
     if (_font->underline() && pen > 0) span(x, x + int(pen), baseline + 1, _textColour);

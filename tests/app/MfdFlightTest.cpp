@@ -83,6 +83,23 @@ int greenPixels(const std::string& bmp, float left, float top, float right, floa
     return n;
 }
 
+// The pod's picture on a display: shades of one green (ground, haze and sky), not one flat
+// colour, and not dark. (The own hull, once drawn round the pod's eye, added some thirty
+// colours to the menu flight's picture.)
+void expectPodPicture(const std::string& shot, const CRRect& display) {
+    const std::string pixels = region(readFile(shot), display);
+    ASSERT_FALSE(pixels.empty()) << shot;
+    std::set<uint32_t> colours;
+    int dark = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        const int b = uint8_t(pixels[i]), g = uint8_t(pixels[i + 1]), r = uint8_t(pixels[i + 2]);
+        colours.insert(uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16);
+        dark += r + g + b < 90;
+    }
+    EXPECT_GE(colours.size(), 32u) << shot;
+    EXPECT_LT(dark, int(pixels.size() / 3) / 2) << "the FLIR page is dark: " << shot;
+}
+
 // The centre of a page's bezel button on the screen, for a display drawn in rectangle r.
 CRPoint bezelCentre(int button, const CRRect& r) {
     const CRRect b = CRMfdPage::bezelRect(button);
@@ -291,19 +308,7 @@ TEST(MfdFlight, WindowClicksReachTheMenuButtonAndTheMenu) {
     // lies on the display, whose pixels are those of a landscape, not of a dark screen.
     EXPECT_TRUE(flirView);
     EXPECT_EQ(flirRect, display);
-    const std::string flir = region(readFile(flirShot), display);
-    ASSERT_FALSE(flir.empty());
-    std::set<uint32_t> colours;
-    int dark = 0;
-    for (size_t i = 0; i + 2 < flir.size(); i += 3) {
-        const int b = uint8_t(flir[i]), g = uint8_t(flir[i + 1]), r = uint8_t(flir[i + 2]);
-        colours.insert(uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16);
-        dark += r + g + b < 90;
-    }
-    // Shades of one green, as on the designation flight's page (the own hull, once drawn round
-    // the pod's eye, added some thirty more).
-    EXPECT_GE(colours.size(), 32u);
-    EXPECT_LT(dark, int(flir.size() / 3) / 2) << "the FLIR page is dark";
+    expectPodPicture(flirShot, display);
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
@@ -418,18 +423,7 @@ TEST(MfdFlight, TheFlirPageShowsTheTruckItsDesignationHolds) {
     EXPECT_EQ(cameraTarget, designated);
     EXPECT_TRUE(sensorView);
     EXPECT_EQ(sensorRect, display);
-    const std::string pixels = region(readFile(shot), display);
-    ASSERT_FALSE(pixels.empty());
-    std::set<uint32_t> colours;
-    int dark = 0;
-    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
-        const int b = uint8_t(pixels[i]), g = uint8_t(pixels[i + 1]), r = uint8_t(pixels[i + 2]);
-        colours.insert(uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16);
-        dark += r + g + b < 90;
-    }
-    // The pod's picture is shades of one green: ground, haze and sky, not one flat colour.
-    EXPECT_GE(colours.size(), 32u);
-    EXPECT_LT(dark, int(pixels.size() / 3) / 2) << "the FLIR page is dark";
+    expectPodPicture(shot, display);
     // The haze above the horizon in the middle of the picture is even along each row: the pod
     // looks out of its own aircraft, whose hull (a box with its texture's panels and roundel)
     // it once saw there.
