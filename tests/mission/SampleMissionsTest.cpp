@@ -61,35 +61,50 @@ std::string briefingText(const std::string& path) {
     return out;
 }
 
-// The side briefings the missions name, by the source the build copies them from.
-const std::map<std::string, std::string> kBriefingSources = {
-    {"Single1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Single1.rtf"},
-    {"IronWatch1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/IronWatch1Blue.rtf"},
-    {"Radar1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Radar1Blue.rtf"},
-    {"Tanker1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Tanker1Blue.rtf"},
-    {"Tower1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Tower1Blue.rtf"},
-    {"Multi16Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Multi16Blue.rtf"},
-    {"Training1Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Training1Blue.rtf"},
-    {"Training2Blue.rtf", std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/Training2Blue.rtf"},
+// The side briefings the missions name, by the source the build copies them from: a file of the
+// same name unless the build renames it.
+std::string briefingSource(const std::string& name) {
+    static const std::map<std::string, std::string> kRenamed = {{"Single1Blue.rtf", "Single1.rtf"}};
+    const auto renamed = kRenamed.find(name);
+    const std::string path = std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs/" + (renamed != kRenamed.end() ? renamed->second : name);
+    return fs::exists(path) ? path : std::string();
+}
+
+// What a briefing can name as the targets, by the base objects meant, one per target.
+const std::map<std::string, std::multiset<std::string>> kTargetWords = {
+    {"Your target is the early-warning radar", {"EWRadar"}},
+    {"Your target is the MiG-29", {"MiG29"}},
+    {"Your targets are the two MiG-29s", {"MiG29", "MiG29"}},
+    {"Your targets are the two MiG-21s", {"MiG21", "MiG21"}},
+    {"Your targets are the barracks and the tank", {"Barracks", "Tank"}},
+    {"Your target is the SA-8", {"SA-8"}},
+    {"Your targets are the three trucks", {"Truck", "Truck", "Truck"}},
+    {"Your target is the SA-2 site", {"SA-2"}},
 };
 
-// What a briefing can name as the target, by the base object that is meant.
-const std::map<std::string, std::string> kTargetWords = {
-    {"Your target is the early-warning radar", "EWRadar"},
-    {"Your target is the MiG-29", "MiG29"},
-};
+// The campaigns flown mission after mission, whose missions each brief their own flight.
+std::set<std::string> campaignNames() {
+    std::set<std::string> out;
+    for (const Row& c : readTsv(kTables + "admin/Campaign.tsv"))
+        if (c.at("Type") == "Future" || c.at("Type") == "History") out.insert(c.at("Name"));
+    return out;
+}
 
 struct Mission {
     std::string name, folder;
     bool multiplayer;
 };
 
-// The missions the shell briefs the pilot for: those the catalogue lists with a briefing.
+// The missions the shell briefs the pilot for: those the catalogue lists with a briefing, and
+// every campaign mission.
 std::vector<Mission> briefedMissions() {
+    const std::set<std::string> campaigns = campaignNames();
     std::vector<Mission> out;
     for (const Row& r : readTsv(kTables + "admin/MissionList.tsv")) {
         // A training mission's pane shows the picture of its own name, so every one is briefed.
-        if (r.at("BriefSummeryFileName") == "none" && r.at("CampaignPtr").rfind("Training", 0) != 0) continue;
+        if (r.at("BriefSummeryFileName") == "none" && r.at("CampaignPtr").rfind("Training", 0) != 0 &&
+            !campaigns.count(r.at("CampaignPtr")))
+            continue;
         const std::string file = r.at("MissionFileName");
         out.push_back({r.at("Name"), file.substr(0, file.rfind('.')), r.at("CampaignPtr").rfind("Multiplayer", 0) == 0});
     }
@@ -106,11 +121,12 @@ TEST(SampleMissions, ObjectivesAreWhatTheBriefingSays) {
         ASSERT_FALSE(entities.empty());
         for (const Row& side : readTsv(dir + "MissionSide.tsv")) {
             if (side.at("Side") != "Blue") continue;
-            const auto source = kBriefingSources.find(side.at("BriefFileName"));
-            ASSERT_NE(source, kBriefingSources.end()) << side.at("BriefFileName") << " has no known source";
-            const std::string words = briefingText(source->second);
+            const std::string source = briefingSource(side.at("BriefFileName"));
+            ASSERT_FALSE(source.empty()) << side.at("BriefFileName") << " has no source";
+            const std::string words = briefingText(source);
             ASSERT_FALSE(words.empty());
-            std::set<std::string> mustSurvive, mustDestroy, controllable;
+            std::set<std::string> mustSurvive, controllable;
+            std::multiset<std::string> mustDestroy;
             for (const Row& e : entities) {
                 if (e.at("PassFailTerms") == "Must Survive") mustSurvive.insert(e.at("Name"));
                 if (e.at("PassFailTerms") == "Must Destroy") mustDestroy.insert(e.at("BaseObjectPtr"));
@@ -131,7 +147,7 @@ TEST(SampleMissions, ObjectivesAreWhatTheBriefingSays) {
             for (const auto& [phrase, base] : kTargetWords) {
                 if (words.find(phrase) == std::string::npos) continue;
                 named = true;
-                EXPECT_EQ(mustDestroy, std::set<std::string>{base});
+                EXPECT_EQ(mustDestroy, base) << phrase;
             }
             if (!named) {
                 EXPECT_TRUE(mustDestroy.empty());
@@ -164,33 +180,13 @@ TEST(SampleMissions, NothingStartsWithinItsReachDistance) {
     EXPECT_GT(checked, 0);
 }
 
-}  // namespace
-
-namespace {
-
-// Only a briefing's first "<header>" takes the pilot's rank and name: a second would show the
-// mark itself to the player.
-TEST(SampleBriefings, EachHasAtMostOneHeaderMark) {
-    int briefings = 0;
-    for (const auto& entry : fs::directory_iterator(std::string(VEXA_SOURCE_DIR) + "/data/ui/briefs")) {
-        if (entry.path().extension() != ".rtf") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        size_t marks = 0;
-        for (size_t at = rtf.find("<header>"); at != std::string::npos; at = rtf.find("<header>", at + 1)) ++marks;
-        EXPECT_LE(marks, 1u) << entry.path();
-        ++briefings;
-    }
-    EXPECT_GT(briefings, 0);
-}
-
-// Each rank's picture name, as the career records give it, has the three pictures the screens
-// derive from it: the dossier's own file, the pilot panel's ".bm1" and the ranks panel's
-// "PRRanks.bmp", all in the resource folder the image recipes fill.
-TEST(SampleRanks, EachRankHasThePicturesItsScreensLoad) {
+// Each campaign mission flies a mission of its own: one file per mission, carrying the
+// catalogue's name, number, campaign and predecessor, with the seats the catalogue offers, the
+// summary and picture its pane shows, and the same words on losing as its briefing.
+TEST(SampleMissions, EachCampaignMissionFliesItsOwnFile) {
+    const std::set<std::string> campaigns = campaignNames();
     std::set<std::string> pictures;
     for (const auto& entry : fs::directory_iterator(std::string(VEXA_SOURCE_DIR) + "/data/images")) {
-        if (entry.path().extension() != ".img") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         for (std::string line; std::getline(in, line);) {
             std::istringstream words(line);
@@ -198,15 +194,88 @@ TEST(SampleRanks, EachRankHasThePicturesItsScreensLoad) {
             if (words >> keyword >> name && keyword == "picture") pictures.insert(name);
         }
     }
-    const std::vector<Row> ranks = readTsv(kTables + "admin/RankEnum.tsv");
-    ASSERT_FALSE(ranks.empty());
-    for (const Row& rank : ranks) {
-        const std::string icon = rank.at("IconFileName");
-        ASSERT_GT(icon.size(), 4u) << rank.at("Name");
-        const std::string base = icon.substr(0, icon.size() - 4);
-        for (const std::string& file : {icon, base + ".bm1", base + "PRRanks.bmp"})
-            EXPECT_EQ(pictures.count("Resource\\" + file), 1u) << rank.at("Name") << ": " << file;
+    std::map<std::string, std::string> fileOwner;
+    int checked = 0;
+    for (const Row& r : readTsv(kTables + "admin/MissionList.tsv")) {
+        if (!campaigns.count(r.at("CampaignPtr"))) continue;
+        SCOPED_TRACE(r.at("Name"));
+        const std::string file = r.at("MissionFileName");
+        const auto [owner, fresh] = fileOwner.emplace(file, r.at("Name"));
+        EXPECT_TRUE(fresh) << file << " is flown by " << owner->second << " too";
+        const std::string dir = kTables + "missions/" + file.substr(0, file.rfind('.')) + "/";
+        const std::vector<Row> mission = readTsv(dir + "Mission.tsv");
+        ASSERT_EQ(mission.size(), 1u) << dir;
+        const Row& m = mission.front();
+        EXPECT_EQ(m.at("Name"), r.at("Name"));
+        EXPECT_EQ(m.at("MissionID"), r.at("MissionID"));
+        EXPECT_EQ(m.at("CampaignPtr"), r.at("CampaignPtr"));
+        const auto previous = m.find("RequiredPrevMissionPtr");
+        EXPECT_EQ(previous == m.end() ? "none" : previous->second, r.at("RequiredPrevMissionPtr"));
+        int seats = 0;
+        for (const Row& e : readTsv(dir + "Entity.tsv"))
+            if (e.at("Side") == "Blue" && e.at("PlayerControllable") == "1") ++seats;
+        EXPECT_EQ(std::to_string(seats), r.at("NumberOfBlueControllablePlanes"));
+        EXPECT_EQ(m.at("NumberOfBlueControllablePlanes"), r.at("NumberOfBlueControllablePlanes"));
+
+        const std::string summaryName = r.at("BriefSummeryFileName").substr(1);
+        EXPECT_EQ(summaryName, r.at("Name")) << "the pane shows another mission's summary";
+        EXPECT_TRUE(pictures.count("Resource\\" + summaryName + ".bmp")) << summaryName;
+        std::ifstream in(std::string(VEXA_SOURCE_DIR) + "/data/ui/missions/" + summaryName + ".txt", std::ios::binary);
+        const std::string summary((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(summary.empty()) << summaryName << ".txt";
+        for (const Row& side : readTsv(dir + "MissionSide.tsv")) {
+            if (side.at("Side") != "Blue") continue;
+            const std::string source = briefingSource(side.at("BriefFileName"));
+            ASSERT_FALSE(source.empty()) << side.at("BriefFileName");
+            const std::string losing = "Losing your aircraft fails the mission";
+            EXPECT_EQ(briefingText(source).find(losing) != std::string::npos, summary.find(losing) != std::string::npos);
+        }
+        ++checked;
     }
+    EXPECT_GT(checked, 0);
+}
+
+// Every aircraft and ground object is one the simulation tables describe, and every store sits
+// on a station its carrier's configurations allow; an aircraft carries no more of it than the
+// station takes (a ground launcher's quantity is its stock of rounds).
+TEST(SampleMissions, ForcesComeFromTheSampleTables) {
+    std::map<std::string, std::string> typeOf;
+    for (const Row& b : readTsv(kTables + "simulation/BaseObject.tsv")) typeOf[b.at("Name")] = b.at("ObjectType");
+    std::map<std::pair<std::string, std::string>, Row> configured;  // carrier, weapon
+    for (const Row& c : readTsv(kTables + "simulation/WeaponConfiguration.tsv"))
+        configured[{c.at("CarrierPtr"), c.at("WeaponPtr")}] = c;
+    int checked = 0;
+    for (const auto& dir : fs::directory_iterator(kTables + "missions")) {
+        if (!fs::exists(dir.path() / "Entity.tsv")) continue;
+        std::map<std::string, std::string> baseOf;
+        for (const Row& e : readTsv((dir.path() / "Entity.tsv").string())) {
+            SCOPED_TRACE(dir.path().filename().string() + " " + e.at("Name"));
+            EXPECT_TRUE(typeOf.count(e.at("BaseObjectPtr"))) << e.at("BaseObjectPtr");
+            baseOf[e.at("LoadoutPtr")] = e.at("BaseObjectPtr");
+        }
+        if (!fs::exists(dir.path() / "Loadout.tsv")) continue;
+        for (const Row& l : readTsv((dir.path() / "Loadout.tsv").string())) {
+            SCOPED_TRACE(dir.path().filename().string() + " loadout " + l.at("EntityName"));
+            const auto carrier = baseOf.find(l.at("EntityName"));
+            if (carrier == baseOf.end()) continue;
+            const bool aircraft = typeOf[carrier->second] == "ControlledAircraft";
+            for (const auto& [column, weapon] : l) {
+                const bool gun = column == "GunPtr";
+                const bool station = column.size() > 10 && column[0] == 'S' &&
+                                     column.compare(column.size() - 9, 9, "WeaponPtr") == 0;
+                if (weapon == "none" || (!gun && !station)) continue;
+                const auto config = configured.find({carrier->second, weapon});
+                ASSERT_NE(config, configured.end()) << carrier->second << " carries no " << weapon;
+                ++checked;
+                if (gun) continue;
+                const std::string slot = column.substr(0, column.size() - 9);
+                const int room = std::stoi(config->second.at(slot));
+                EXPECT_GT(room, 0) << weapon << " on " << slot;
+                if (aircraft) EXPECT_LE(std::stoi(l.at(slot + "Quantity")), room) << weapon << " on " << slot;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -15,10 +15,11 @@ TEST(TablesGenerator, SampleTablesLoadThroughTheManager) {
     TablesGenerator gen;
     ASSERT_TRUE(gen.generate(VEXA_SOURCE_DIR "/data/tables", out.file(""))) << gen.error();
     // With the sample missions Single1, Radar1, Tanker1 and Tower1, the two training missions,
-    // the future campaign's IronWatch1, the quick missions' nine (QmeDefault, two Nellis bases,
-    // six targets), the user mission NightRaid in its own folder, the multiplayer screens' four
-    // all-out-war and two special missions, and Multi16.
-    EXPECT_EQ(gen.written().size(), 30u);
+    // the campaigns' seven (IronWatch1 and 2, Canyon1 and 2, Vietnam1 and 2, Gulf1), the quick
+    // missions' nine (QmeDefault, two Nellis bases, six targets), the user mission NightRaid in
+    // its own folder, the multiplayer screens' four all-out-war and two special missions, and
+    // Multi16.
+    EXPECT_EQ(gen.written().size(), 36u);
     EXPECT_EQ(pilots.counts()["Demo.ini"], 1);  // a stamped file is written once, stamp included
 
     LogCapture log;
