@@ -225,6 +225,25 @@ TEST_F(DebriefTest, TheModeAndTheSessionChooseCategoriesAndCommands) {
     }
 }
 
+// In a session the shell's LEAVE stands on the debrief beside the panels, none of which hides
+// any part of it.
+TEST_F(DebriefTest, LeaveStandsClearOfThePanelsInASession) {
+    s.multiplayer = true, s.host = true;
+    ScreenDebrief& d = debrief();
+    const ui::Handle leave = shell->quitSessionButton().window();
+    ASSERT_NE(leave, nullptr);
+    ASSERT_TRUE(ui::isVisible(leave));
+    const ui::Rect l = ui::getWindowRect(leave);
+    for (int i = 0; i < d.categoryCount(); ++i) {
+        const ui::Rect p = ui::getWindowRect(d.panel(i).window());
+        EXPECT_TRUE(l.left >= p.right || l.right <= p.left || l.top >= p.bottom || l.bottom <= p.top)
+            << "panel " << i << " (" << p.left << "," << p.top << ")-(" << p.right << "," << p.bottom << ") over LEAVE ("
+            << l.left << "," << l.top << ")-(" << l.right << "," << l.bottom << ")";
+    }
+    const ui::Rect list = ui::getWindowRect(d.categoryList().window());
+    EXPECT_TRUE(l.left >= list.right || l.top >= list.bottom);
+}
+
 TEST_F(DebriefTest, CategoriesShowOnePanelAndTheCommandsGoWhereTheyShould) {
     ScreenDebrief& d = debrief();
     d.categoryList().setCurSel(1);
