@@ -34,6 +34,16 @@ bool playingBackward() {
     return r && r->isPlayingBack() && r->reverse();
 }
 
+// The time a replayed state was taken at: its record's. The message's own field holds it only to
+// a step of 6 ms, cut toward zero, which puts an aircraft at 250 m/s up to 1.5 m ahead of where the
+// record says it was; the field's time stands where the two disagree by more than a step.
+double sampleTime(double decoded) {
+    MissionRecorder* r = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    if (!r || !r->isPlayingBack()) return decoded;
+    const double recorded = r->missionTrack().deliveredTime();
+    return std::fabs(recorded - decoded) <= 0.01 ? recorded : decoded;
+}
+
 // A replayed aircraft keeps the motion it had at the mission's start (no flight model flies it),
 // so its state answers the cockpit's flight values as a flown copy's does: its speeds and angles
 // from the track, its throttle from the recorded engine setting.
@@ -92,7 +102,7 @@ int EntityStateMessage::apply() {
     if (!motion || !sentByDriverOf(e, sender())) return 0;
     onHandled();
     const Pose pose(Vec3(x(), y(), z()), EulerAngles(pitch(), roll(), heading()));
-    const double t = time();
+    const double t = sampleTime(time());
     if (!motion->kinematicState()) motion->setSlaveMode(true);
     KinematicState* state = motion->kinematicState();
     if (!state) return 0;

@@ -437,20 +437,24 @@ void MissionRecorder::holdState(NetMessage& message) {
     message.write(b);
     if (b.isBad()) return;
     auto& held = _heldStates[static_cast<NetEntityEventMessage&>(message).entityId()];
-    held.emplace_back(b.data(), b.data() + b.byteLength());
+    held.push_back({_missionTrack.deliveredTime(), std::vector<uint8_t>(b.data(), b.data() + b.byteLength())});
     if (held.size() > kHeld) held.pop_front();
 }
 
-void MissionRecorder::applyHeldStates(const std::deque<std::vector<uint8_t>>& records) {
-    for (const std::vector<uint8_t>& bytes : records) {
+void MissionRecorder::applyHeldStates(const std::deque<HeldState>& records) {
+    const double delivered = _missionTrack.deliveredTime();
+    for (const HeldState& held : records) {
         BitPackBuffer b;
-        b.loadBytes(bytes.data(), int(bytes.size()));
+        b.loadBytes(held.bytes.data(), int(held.bytes.size()));
         b.rewind();
         NetMessage* m = NetMessageRegistry::instance().decodeCopy(b);
         if (!m) continue;
         m->setSender(0);
+        // Applied as if just read: a state takes its record's time.
+        _missionTrack.setDeliveredTime(held.time);
         InverseRecordMap::applyMessage(*m);
     }
+    _missionTrack.setDeliveredTime(delivered);
 }
 
 void MissionRecorder::applyHeldStates() {

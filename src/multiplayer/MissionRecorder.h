@@ -145,7 +145,12 @@ private:
     // one whose last records lie inside the jump is where they left it.
     void holdState(NetMessage& message);
     void applyHeldStates();
-    void applyHeldStates(const std::deque<std::vector<uint8_t>>& records);
+    // A state the seek's jump passed over: the time it was recorded at and its message.
+    struct HeldState {
+        double time;
+        std::vector<uint8_t> bytes;
+    };
+    void applyHeldStates(const std::deque<HeldState>& records);
     bool readEvents(RecordFile& file);
     bool refuseOpen(const std::string& path, const std::string& reason);
     // The embedded mission's bytes, as the open read them, into the missions folder.
@@ -169,7 +174,7 @@ private:
     std::string _path;
     std::string _fileName;
     bool _seeking = false;
-    std::map<uint32_t, std::deque<std::vector<uint8_t>>> _heldStates;
+    std::map<uint32_t, std::deque<HeldState>> _heldStates;
     bool _drainingMissionTrack = false;
     std::string _openProblem;
 };

@@ -137,6 +137,7 @@ NetMessage* RecordTrack::decodePending() {
     buffer.rewind();
     NetMessage* message = NetMessageRegistry::instance().decodeCopy(buffer);
     if (message) message->setSender(0);
+    _deliveredTime = pendingTime();
     // A capture happens going forward, before the message is first applied.
     if (_direction == Forward) _inverses.offer(_pendingPosition, message);
     return message;

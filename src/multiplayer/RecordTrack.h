@@ -74,6 +74,9 @@ public:
     int64_t pendingPosition() const { return _pendingPosition; }
     int pendingLength() const { return _pendingLength; }
     double pendingTime() const;
+    // The time of the record whose message was decoded last (the time it was recorded at).
+    double deliveredTime() const { return _deliveredTime; }
+    void setDeliveredTime(double time) { _deliveredTime = time; }
     RecordFile& file() { return _file; }
     const RecordFile& file() const { return _file; }
     InverseRecordMap& inverses() { return _inverses; }
@@ -94,6 +97,7 @@ private:
     int _direction = Forward;
     int64_t _pendingPosition = -1;
     int _pendingLength = 0;
+    double _deliveredTime = 0.0;
     uint8_t _pendingRecord[kPendingBytes] = {};
     InverseRecordMap _inverses;
 };

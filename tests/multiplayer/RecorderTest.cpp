@@ -729,6 +729,42 @@ TEST_F(Harness, AReplayedAircraftKeepsToItsRecordedTrackBetweenRecordsBothWays) 
     EXPECT_NEAR(jet.motion()->kinematicState()->location(t).x, 200.0 * t, 3.0);
 }
 
+TEST_F(Harness, AReplayedAircraftIsWhereItsRecordsWereAtTheirOwnTimes) {
+    // East at 250 m/s, a record every half second, each taken just below a step of the message's
+    // time field (6 ms steps, cut toward zero): the field says 5.8 ms earlier than the record,
+    // which would put the aircraft 1.4 m ahead of where the record has it. Each position sits
+    // half a step above a code of the 22-bit field, so the replay's pose is known exactly: code
+    // 131 k at record k.
+    Crewed jet(17);
+    jet.setMotion(new MMotion(&jet, 3));
+    const std::string path = scratch("stamps.rec");
+    startClock();
+    recorder->setRecordNextMission(true);
+    ASSERT_TRUE(recorder->startRecording(path));
+    recorder->writeMarker(0);
+    constexpr double kStep = 0.9536748, kPerSecond = 167.77216;
+    auto recordTime = [&](int k) { return (std::floor(0.5 * k * kPerSecond) + 0.97) / kPerSecond; };
+    for (int k = 10; k <= 40; ++k) {
+        const double t = recordTime(k);
+        clockTo(t);
+        EntityStateMessage state;
+        state.setEntityId(jet.packed());
+        state.setState(float((131.0 * k + 0.5) * kStep), 1000.0f, 3000.0f, 0.0f, 0.0f, 0.0f, t);
+        recorder->missionTrack().writeMessage(state, t);
+    }
+    ASSERT_TRUE(recorder->stop());
+    handler->stop();
+    InverseRecordMap::setApplier(nullptr);
+    openAndPlay(path);
+    for (int k : {16, 25, 32}) {
+        // A millisecond past the record, so that it is due whatever the clock's last digit.
+        ASSERT_TRUE(recorder->seek(recordTime(k) + 0.001, false));
+        const double past = theSimulationClock->getTime() - recordTime(k);
+        EXPECT_NEAR(jet.motion()->getLocation(SimTime(theSimulationClock->getTime())).position.x,
+                    131.0 * k * kStep + 131.0 * kStep / 0.5 * past, 0.1) << k;
+    }
+}
+
 TEST_F(Harness, AReplayedAircraftAnswersItsRecordedFlightValues) {
     // A right turn at 200 m/s on a 4000 m circle (10 m/s² toward its centre, banked to match),
     // a state record every half second from 5 to 15 s; the engine setting recorded before the
