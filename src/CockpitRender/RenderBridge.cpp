@@ -14,6 +14,7 @@
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
+#include "SimUnit/SimGlobals.h"
 #include "SimUnit/SimulationClock.h"
 #include "MCockpit/MessageLines.h"
 #include "camera/CameraManager.h"
@@ -70,6 +71,21 @@ RenderBridge::RenderBridge() : _ticker(std::make_unique<MessageTicker>()) {
     ModelRegistry::setPartsDrawer(&RenderBridge::addEntityParts);
 }
 RenderBridge::~RenderBridge() = default;
+
+namespace {
+RenderViews* makeRenderBridge() { return new RenderBridge; }
+// SimGlobals makes the bridge through this; defining renderBridge() here makes every program that
+// asks for the bridge link its registration too.
+[[maybe_unused]] const bool renderBridgeRegistered = (registerRenderViewsMaker(&makeRenderBridge), true);
+}  // namespace
+
+RenderBridge& SimGlobals::renderBridge() {
+    if (auto* bridge = dynamic_cast<RenderBridge*>(&renderViews())) return *bridge;
+    // Only a holder made before this library's registration ran (during static initialisation)
+    // has other views; the bridge asked for then is one of its own, never drawn.
+    static RenderBridge unregistered;
+    return unregistered;
+}
 
 void RenderBridge::releaseCockpitRender() {
     if (_ownCockpit) _ownCockpit->releaseComponents();

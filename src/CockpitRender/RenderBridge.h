@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CockpitRender/MessageTicker.h"
+#include "SimUnit/RenderViews.h"
 #include "platform/video/gfx2d.h"
 #include "kernel/Pose.h"
 
@@ -23,20 +24,6 @@ class MessageLines;
 class EntityVisualSettings;
 class GraphicObject;
 struct ViewSet;
-
-// One view of the frame: the main 3D view (record 0), the sensor view (1), extra views (2..7).
-struct ViewportRecord {
-    unsigned char active = 0;
-    unsigned char rendered = 0;
-    int id = -1;
-    int scene = -1;
-    int layout = -1;
-    float fov = 50.0f;
-    int rect[4] = {0, 0, 0, 0};
-    float eye[6] = {0, 0, 0, 0, 0, 0};  // x, y, z, then the three angles in degrees
-    std::string labels[4];  // 31 characters each at most
-    int kind = 0;           // the reference corner an extra view was opened at
-};
 
 // What the frame asks of the cockpit renderer, which draws the cockpit over the main view and
 // hands out the rectangles of the main and sensor views. The bridge runs without one: the main
@@ -77,13 +64,13 @@ public:
 };
 
 
-class RenderBridge {
+class RenderBridge : public RenderViews {
 public:
     static constexpr int kViewportCount = 8;
     static constexpr float kTickerSpeed = 13.0f;
 
     RenderBridge();
-    ~RenderBridge();
+    ~RenderBridge() override;
     RenderBridge(const RenderBridge&) = delete;
     RenderBridge& operator=(const RenderBridge&) = delete;
 
@@ -153,29 +140,29 @@ public:
     void setCockpitRender(CockpitRenderHook* cockpit) { _cockpitRender = cockpit; }
     CockpitRenderHook* cockpitRender() const { return _cockpitRender; }
 
-    ViewportRecord& viewport(int index) { return _viewports[index]; }
+    ViewportRecord& viewport(int index) override { return _viewports[index]; }
     // The viewport's field of view: 50 degrees divided by the zoom factor; false (nothing
     // changed) outside 0..7 or for a factor not above 0.
-    bool setViewportZoom(int index, float factor);
+    bool setViewportZoom(int index, float factor) override;
     bool setViewportsOption(uint8_t option);
     int getSensorScene() const { return _viewports[1].scene; }
     // Screen columns per degree of the main view.
-    float getScaledViewWidth() const;
+    float getScaledViewWidth() const override;
     // The head-up display's centre point: the centre of the main view; zeros and false while
     // the main view has no rectangle.
-    bool getCockpitExtent(int16_t& x, int16_t& y) const;
+    bool getCockpitExtent(int16_t& x, int16_t& y) const override;
     // The cockpit window: a box around the main view's centre, half 30/385 of its width and
     // 30/382 of its height (each half truncated); zeros and false while it has no rectangle.
-    bool getCockpitWindow(int& left, int& top, int& right, int& bottom) const;
+    bool getCockpitWindow(int& left, int& top, int& right, int& bottom) const override;
     // Opens an extra view of the camera slot at the reference corner of the kind (1 top right,
     // 2 bottom centre, anything else top left); its handle, -1 when all are open.
-    int addViewport(int viewId, const int* kind);
-    bool removeViewport(int handle);
-    bool setViewportLabel(int handle, int index, const char* text);
+    int addViewport(int viewId, const int* kind) override;
+    bool removeViewport(int handle) override;
+    bool setViewportLabel(int handle, int index, const char* text) override;
     bool getSensorViewCenter(int& x, int& y) const;
     bool getSensorViewBox(int& left, int& top, int& right, int& bottom) const;
     // The head offsets of the active 3D cockpit; false (and zero offsets) while no 3D cockpit exists.
-    bool get3DCockpitView(float offset[3]) const {
+    bool get3DCockpitView(float offset[3]) const override {
         if (_cockpitRender) return _cockpitRender->get3DCockpitView(offset);
         offset[0] = offset[1] = offset[2] = 0.0f;
         return false;
@@ -193,7 +180,7 @@ public:
 
     // A message to the ticker: a text in a colour (0x00BBGGRR), blinking or not, stopping the
     // ticker for that many milliseconds at the middle (0: no stop).
-    bool showTickerMessage(const char* text, uint32_t colour, bool blink, uint32_t pauseMs);
+    bool showTickerMessage(const char* text, uint32_t colour, bool blink, uint32_t pauseMs) override;
     // The latest 16 texts handed to the ticker.
     struct TextLine {
         std::string text;
@@ -206,9 +193,9 @@ public:
     int framesRendered() const { return _frames; }
 
     // The next frames fade in from black (a mission has loaded, or the player came back).
-    void startFadeIn();
+    void startFadeIn() override;
     // A mission finished loading: ready, nothing pending, the queue of frame items empty.
-    void resetFrameState() {
+    void resetFrameState() override {
         _ready = 1;
         _pending = 0;
         _pendingItems = 0;

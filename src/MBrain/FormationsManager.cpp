@@ -7,10 +7,10 @@
 #include "CEntity/FormationMembership.h"
 #include "MCockpit/MCockpit.h"
 #include "SimUnit/GameEventRecord.h"
+#include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/SimListenerRegistry.h"
 #include "SimUnit/SimRegistration.h"
 #include "kernel/EntityDescriptor.h"
-#include "multiplayer/MultiplayerGameManager.h"
 
 FormationsManager* theFormationsManager = nullptr;
 
@@ -210,8 +210,9 @@ bool FormationsManager::isOnPlayerSide(const CEntity* entity) {
     const int32_t side = entity->descriptor()->side;
     CEntity* player = playerEntityId.isNull() ? nullptr : EntityRegistry::findById(playerEntityId);
     if (player && player->descriptor()) return side == player->descriptor()->side;
-    if (theMultiplayerGameManager && theMultiplayerGameManager->isMultiplayer()) {
-        const int p = theMultiplayerGameManager->getPlayerSide(theMultiplayerGameManager->localPlayer());
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (mp && isMultiplayer()) {
+        const int p = mp->getPlayerSide(mp->localPlayer());
         return (side == 1 && p == 1) || (side == 2 && p == 2) || p == 0;
     }
     return side == 1;

@@ -12,6 +12,7 @@
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/GameEvent.h"
+#include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -20,7 +21,6 @@
 #include "mission/LoadoutManager.h"
 #include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
-#include "multiplayer/MultiplayerGameManager.h"
 #include "tables/TablesManager.h"
 
 namespace {
@@ -138,7 +138,7 @@ int PlayerSwitcher::selectTarget(int number, int request) {
         }
         _target = e->descriptor()->id;
         if (!alive(e)) continue;
-        if (!inGame() || (theMultiplayerGameManager && theMultiplayerGameManager->requestSwitch(number * 15 + slot, request)))
+        if (!inGame() || (multiplayerPlayers() && multiplayerPlayers()->requestSwitch(number * 15 + slot, request)))
             chosen = slot;
     }
     if (chosen < 0) return -1;
@@ -147,7 +147,7 @@ int PlayerSwitcher::selectTarget(int number, int request) {
 }
 
 bool PlayerSwitcher::switchToEntity() {
-    if (inGame() && (!theMultiplayerGameManager || !theMultiplayerGameManager->isLocalPlayerRegistered())) return false;
+    if (inGame() && (!multiplayerPlayers() || !multiplayerPlayers()->isLocalPlayerRegistered())) return false;
     CEntity* t = target();
     if (!_target.isNull() && !alive(t)) return false;
     if (_target.isNull() && !alive(playerEntity)) return false;
@@ -170,13 +170,13 @@ bool PlayerSwitcher::switchToEntity() {
     const int state = theSimGameEventHandler ? theSimGameEventHandler->runState() : SimGameEventHandler::Running;
     if (state != SimGameEventHandler::Running) restartRecording();
     if (inGame() && state != SimGameEventHandler::Running) {
-        if (theMultiplayerGameManager) theMultiplayerGameManager->requestReady();
+        if (MultiplayerPlayers* mp = multiplayerPlayers()) mp->requestReady();
     } else {
         if (state == SimGameEventHandler::Stopped) post(kMissionStartEvent);
         if (state == SimGameEventHandler::Stopped || state == SimGameEventHandler::Paused) post(kResumeEvent);
         notifyShell();
         if (inGame()) {
-            if (theMultiplayerGameManager) theMultiplayerGameManager->setEntityControl(t, MStatus::PLAYER_CONTROLLED);
+            if (MultiplayerPlayers* mp = multiplayerPlayers()) mp->setEntityControl(t, MStatus::PLAYER_CONTROLLED);
             if (theCameraManager) theCameraManager->switchCamera(kCameraCockpit, playerEntity, now(), 0, 0, false);
         } else if (t->status()) {
             t->status()->switchControlStatus(MStatus::PLAYER_CONTROLLED);
@@ -277,9 +277,10 @@ int PlayerSwitcher::threatRangeOf(const CEntity* e) {
 int PlayerSwitcher::controlRelation(const CEntity* e) const {
     if (!e || !e->descriptor()) return 0;
     if (inGame()) {
-        const int player = theMultiplayerGameManager ? theMultiplayerGameManager->getPlayerOfEntity(e->descriptor()->id.packed()) : 0;
+        MultiplayerPlayers* mp = multiplayerPlayers();
+        const int player = mp ? mp->getPlayerOfEntity(e->descriptor()->id.packed()) : 0;
         if (player <= 0) return 0;
-        return player == theMultiplayerGameManager->localPlayer() ? 2 : 1;
+        return player == mp->localPlayer() ? 2 : 1;
     }
     return e->descriptor()->id == _target ? 2 : 0;
 }
@@ -305,9 +306,10 @@ bool PlayerSwitcher::fillInfo(CEntity* e, AircraftInfo* r) {
     r->text2 = d->getText2();
     r->text1 = d->getText1();
     r->packedId = int(d->id.packed());
-    if (inGame() && d->id.objectType == 1 && theMultiplayerGameManager) {
-        const int player = theMultiplayerGameManager->getPlayerOfEntity(d->id.packed());
-        if (player > 0) r->playerName = theMultiplayerGameManager->getPlayerName(player);
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (inGame() && d->id.objectType == 1 && mp) {
+        const int player = mp->getPlayerOfEntity(d->id.packed());
+        if (player > 0) r->playerName = mp->getPlayerName(player);
     }
     if (d->side == 0) r->sideClass = 2;
     else if (d->side == 1) r->sideClass = 0;

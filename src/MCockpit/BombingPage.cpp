@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGlobals.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "camera/CameraManager.h"
@@ -68,7 +68,7 @@ bool terrainLineClear(const Vec3& from, const Vec3& to, Vec3& cut) {
     float hx = to.x, hy = to.y, hz = to.z;
     bool clear;
     const bool fromEye = theCameraManager && (theCameraManager->isCockpitView(0) || theCameraManager->getCameraType(0) == 11);
-    const int scene = SimGlobals::instance().renderBridge().viewport(0).scene;
+    const int scene = SimGlobals::instance().renderViews().viewport(0).scene;
     if (fromEye && scene >= 0)
         clear = theCLTgenAPI->intersectTerrainFromCamera(scene, to.x, to.y, to.z, &hx, &hy, &hz);
     else

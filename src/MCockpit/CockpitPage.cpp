@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "CEntity/CEntity.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGlobals.h"
 #include "kernel/GameplayOptions.h"
 
@@ -37,7 +37,7 @@ Vec3 CockpitPage::bodyToWorld(const EulerAngles& a, const Vec3& v) {
 
 bool CockpitPage::project(const Vec3& at, int32_t& x, int32_t& y) {
     if (!theCLTgenAPI) return false;
-    const int scene = SimGlobals::instance().renderBridge().viewport(0).scene;
+    const int scene = SimGlobals::instance().renderViews().viewport(0).scene;
     if (scene < 0) return false;
     int sx = 0, sy = 0;
     float depth = 0.0f;

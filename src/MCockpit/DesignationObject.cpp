@@ -6,7 +6,6 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityVisualSettings.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/LaserDesignation.h"
 #include "MCockpit/MCockpit.h"
@@ -14,6 +13,7 @@
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGlobals.h"
 #include "Weapons/MWeapon.h"
 #include "CEntity/EntityRegistry.h"
@@ -39,7 +39,7 @@ bool aliveAndControlled(const CEntity* e) {
 // The index holds each entity once, so every reported entity is collected once.
 using UniqueVisitor = SimObjectListVisitor;
 
-int projectionScene() { return SimGlobals::instance().renderBridge().viewport(0).scene; }
+int projectionScene() { return SimGlobals::instance().renderViews().viewport(0).scene; }
 }  // namespace
 
 const Vec3& DesignationObject::lastDesignatedPoint() { return s_lastPoint; }
@@ -241,7 +241,7 @@ void DesignationObject::publishPod(float azimuth, float elevation, int status, f
 
 bool DesignationObject::pickFrom(DesignationPool& pool) {
     int l = 0, t = 0, r = 0, b = 0;
-    if (!SimGlobals::instance().renderBridge().getCockpitWindow(l, t, r, b)) return false;
+    if (!SimGlobals::instance().renderViews().getCockpitWindow(l, t, r, b)) return false;
     // The reference point as the cockpit has always taken it (not the box's centre).
     const int rx = r - l / 2, ry = b - t / 2;
     DesignationEntry* best = nullptr;

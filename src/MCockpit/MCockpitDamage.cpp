@@ -13,13 +13,13 @@
 #include "MCockpit/CockpitMessages.h"
 #include "MCockpit/MCockpit.h"
 
+#include "SimUnit/RenderViews.h"
 #include "camera/CameraManager.h"
 #include "camera/CockpitCamera.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MotionInput.h"
 #include "MStatus/MStatus.h"
-#include "CockpitRender/RenderBridge.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -155,7 +155,7 @@ void MCockpit::stopCockpitVoice(int role) {
 int MCockpit::displayTextMessage(const char* text, int colour, int a, int b) {
     if (colour < 0 || colour > 4) colour = 0;
     if (!textMessages) return 0;
-    return SimGlobals::instance().renderBridge().showTickerMessage(text, kTextColours[colour], a != 0, uint32_t(b < 0 ? 0 : b)) ? 1 : 0;
+    return SimGlobals::instance().renderViews().showTickerMessage(text, kTextColours[colour], a != 0, uint32_t(b < 0 ? 0 : b)) ? 1 : 0;
 }
 
 void MCockpit::damageText(const char* key, int colour) {

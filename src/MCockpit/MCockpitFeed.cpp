@@ -18,7 +18,8 @@
 #include "MCockpit/WeaponSubtype.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
-#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/MultiplayerPlayers.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGlobals.h"
 #include "SimUnit/SimulationClock.h"
 #include "SoundUnit/SpeechManager.h"
@@ -29,7 +30,6 @@
 #include "kernel/GameplayOptions.h"
 #include "kernel/IntervalTimer.h"
 #include "kernel/SimHelpers.h"
-#include "multiplayer/MultiplayerGameManager.h"
 
 namespace {
 constexpr float kKnotsPerMetrePerSecond = 1.9427955f;
@@ -58,7 +58,7 @@ bool burnerWasOn = false;
 bool screenPoint(const Vec3& at, int32_t& x, int32_t& y) {
     int sx = 0, sy = 0;
     float depth = 0.0f;
-    const int scene = SimGlobals::instance().renderBridge().viewport(0).scene;
+    const int scene = SimGlobals::instance().renderViews().viewport(0).scene;
     const bool ok = theCLTgenAPI && scene >= 0 && theCLTgenAPI->worldToScreen(scene, at.x, at.y, at.z, sx, sy, depth);
     x = sx, y = sy;
     return ok;
@@ -73,9 +73,10 @@ void MCockpit::resetShakeTimer() { shakeTimer = IntervalTimer(10.0f); }
 
 std::string MCockpit::targetNameOf(const CEntity* target) {
     if (!target || !target->descriptor()) return std::string();
-    if (isMultiplayerSession() && theMultiplayerGameManager) {
-        const int player = theMultiplayerGameManager->getPlayerOfEntity(target->descriptor()->id.packed());
-        if (player > 0) return theMultiplayerGameManager->getPlayerName(player);
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (isMultiplayerSession() && mp) {
+        const int player = mp->getPlayerOfEntity(target->descriptor()->id.packed());
+        if (player > 0) return mp->getPlayerName(player);
     }
     std::string name = target->descriptor()->getText1();
     if (name.empty() || name == "[None]") name = target->descriptor()->getText2();

@@ -4,7 +4,6 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/AirGunPage.h"
 #include "MCockpit/BombingPage.h"
@@ -19,6 +18,7 @@
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/MCockpitEvents.h"
 #include "MCockpit/MarkerPage.h"
+#include "SimUnit/RenderViews.h"
 #include "Weapons/MWeapon.h"
 #include "MCockpit/NavigationPage.h"
 #include "MMotion/MMotion.h"
@@ -229,12 +229,12 @@ void MCockpit::passViewportsOption() {
 }
 
 bool MCockpit::isPointInCockpitViewport(int32_t x, int32_t y) const {
-    const ViewportRecord& r = SimGlobals::instance().renderBridge().viewport(0);
+    const ViewportRecord& r = SimGlobals::instance().renderViews().viewport(0);
     return x >= r.rect[0] && x < r.rect[2] && y >= r.rect[1] && y < r.rect[3];
 }
 
 bool MCockpit::centreTerrainPoint(Vec3& out) const {
-    const ViewportRecord& r = SimGlobals::instance().renderBridge().viewport(0);
+    const ViewportRecord& r = SimGlobals::instance().renderViews().viewport(0);
     if (!theCLTgenAPI || r.scene < 0 || r.rect[2] <= r.rect[0]) return false;
     return theCLTgenAPI->pickTerrain(r.scene, (r.rect[0] + r.rect[2]) / 2, (r.rect[1] + r.rect[3]) / 2, &out.x, &out.y, &out.z);
 }

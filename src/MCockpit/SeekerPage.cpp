@@ -4,10 +4,10 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
@@ -27,11 +27,11 @@ void SeekerPage::setSmoothedSymbol(float x, float y) { s_symbol[0] = x, s_symbol
 
 void SeekerPage::hudCentre(int32_t& x, int32_t& y) {
     int16_t cx = 0, cy = 0;
-    SimGlobals::instance().renderBridge().getCockpitExtent(cx, cy);
+    SimGlobals::instance().renderViews().getCockpitExtent(cx, cy);
     x = cx, y = cy;
 }
 
-float SeekerPage::scaledViewWidth() { return SimGlobals::instance().renderBridge().getScaledViewWidth(); }
+float SeekerPage::scaledViewWidth() { return SimGlobals::instance().renderViews().getScaledViewWidth(); }
 
 float SeekerPage::envelopeValue(float range, float minimum, float maximum) {
     const float floor = kEnvelopeScale / 3.0f;

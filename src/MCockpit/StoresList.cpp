@@ -6,9 +6,9 @@
 #include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "MCockpit/WeaponSubtype.h"
+#include "SimUnit/MultiplayerPlayers.h"
 #include "Weapons/MWeapon.h"
 #include "kernel/EntityDescriptor.h"
-#include "multiplayer/MultiplayerGameManager.h"
 #include "visuals/AircraftArticulation.h"
 
 StoresList::~StoresList() = default;
@@ -195,7 +195,7 @@ void StoresList::markReleased(int index) {
 }
 
 void StoresList::refill() {
-    if (isMultiplayerHost() && (!theMultiplayerGameManager || theMultiplayerGameManager->gameType() != 7)) return;
+    if (isMultiplayerHost() && (!multiplayerPlayers() || multiplayerPlayers()->gameType() != 7)) return;
     for (auto& s : _stations)
         if (s) s->refill();
 }

@@ -14,9 +14,9 @@
 #include "MMotion/MotionInput.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/GameEventPayload.h"
+#include "SimUnit/MultiplayerPlayers.h"
 #include "flightmodel/AircraftControls.h"
 #include "kernel/EntityDescriptor.h"
-#include "multiplayer/MultiplayerGameManager.h"
 
 namespace {
 constexpr int kRefuelPointNode = 128;
@@ -114,8 +114,9 @@ bool TankerRefuelingComponent::applyRemoteStage(int stage, CEntity* receiver, in
     // Only the remote copy of a tanker owned by the peer that sent the stage: a local tanker,
     // or another peer's, is not steered from outside.
     if (!_owner || !_owner->descriptor() || !_owner->netControl() || _owner->netControl()->isLocal()) return false;
-    if (!theMultiplayerGameManager || senderPlayer < 1 ||
-        theMultiplayerGameManager->getPlayerOfEntity(_owner->descriptor()->id.packed()) != senderPlayer)
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (!mp || senderPlayer < 1 ||
+        mp->getPlayerOfEntity(_owner->descriptor()->id.packed()) != senderPlayer)
         return false;
     if (stage == 2 && receiver) {
         addReceiver(receiver);

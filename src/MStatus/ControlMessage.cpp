@@ -1,7 +1,7 @@
 #include "MStatus/ControlMessage.h"
 
+#include "SimUnit/MultiplayerPlayers.h"
 #include "kernel/BitPackBuffer.h"
-#include "multiplayer/MultiplayerGameManager.h"
 
 ControlMessage::ControlMessage(int command, int p1, int p2, int p3, int destination)
     : NetMessage(kTypeId, destination), _command(command), _param{p1, p2, p3} {}
@@ -26,5 +26,6 @@ int ControlMessage::apply() { return receive(sender()) ? 1 : 0; }
 
 bool ControlMessage::receive(int sender) {
     // The manager checks who may send each command.
-    return theMultiplayerGameManager && theMultiplayerGameManager->dispatchCommand(*this, sender);
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    return mp && mp->dispatchCommand(*this, sender);
 }

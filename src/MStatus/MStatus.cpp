@@ -8,6 +8,7 @@
 #include "MBrain/FormationsManager.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/GameEvent.h"
+#include "SimUnit/MultiplayerPlayers.h"
 #include "Weapons/DamageRecord.h"
 #include "MCockpit/MCockpit.h"
 #include "MStatus/AutoRevival.h"
@@ -29,7 +30,6 @@
 #include "kernel/PlayerNotice.h"
 #include "kernel/SimObjectIndex.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/NetMessageRouter.h"
 #include "radio/FlightController.h"
 #include "radio/MissionSoundsManager.h"
@@ -86,15 +86,15 @@ uint32_t schedule(SimEvent* e, double delay) {
 // A target counts for the player when it is an enemy of the player.
 bool countsForPlayer(const CEntity* target) {
     if (!target || !target->descriptor() || !playerEntity || !playerEntity->descriptor()) return false;
-    if (isMultiplayerSession() && theMultiplayerGameManager)
-        return target->descriptor()->side != theMultiplayerGameManager->getPlayerSide(theMultiplayerGameManager->localPlayer());
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (isMultiplayerSession() && mp) return target->descriptor()->side != mp->getPlayerSide(mp->localPlayer());
     return isOtherIdOrSuspended(target->descriptor()->side, playerEntity->descriptor()->side);
 }
 
 bool belongsToLocalPlayer(const CEntity* e) {
-    if (!isMultiplayerSession() || !theMultiplayerGameManager) return true;
-    return e && e->descriptor() &&
-           theMultiplayerGameManager->getPlayerOfEntity(e->descriptor()->id.packed()) == theMultiplayerGameManager->localPlayer();
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (!isMultiplayerSession() || !mp) return true;
+    return e && e->descriptor() && mp->getPlayerOfEntity(e->descriptor()->id.packed()) == mp->localPlayer();
 }
 }  // namespace
 
@@ -237,13 +237,14 @@ void MStatus::onDestroyed(const EntityId&) {
 }
 
 void MStatus::sendScore(int kills, int deaths) {
-    if (!theMultiplayerGameManager) return;
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (!mp) return;
     // The others learn it from the command; the game's own table (which a late joiner is sent)
     // takes it here, as the router never hands a machine its own messages.
-    theMultiplayerGameManager->setPlayerScore(theMultiplayerGameManager->localPlayer(), kills, deaths);
+    mp->setPlayerScore(mp->localPlayer(), kills, deaths);
     if (!theNetMessageRouter) return;
-    theNetMessageRouter->send(new ControlMessage(kScoreCommand, theMultiplayerGameManager->localPlayer(), kills, deaths,
-                                                 MultiplayerGameManager::kEveryPlayer),
+    theNetMessageRouter->send(new ControlMessage(kScoreCommand, mp->localPlayer(), kills, deaths,
+                                                 MultiplayerPlayers::kEveryPlayer),
                               0, 0);
 }
 
@@ -256,7 +257,7 @@ void MStatus::onKilled(const EntityId&) {
         ++_deaths;
         if (isMultiplayerSession()) {
             sendScore(_kills, _deaths);
-            if (_owner->cockpit() && theMultiplayerGameManager && theMultiplayerGameManager->gameMode())
+            if (_owner->cockpit() && multiplayerPlayers() && multiplayerPlayers()->gameMode())
                 _owner->cockpit()->showScore(_kills, _deaths);
         }
     }
@@ -311,7 +312,7 @@ void MStatus::finishDestruction() {
     bool missionFlag = theMissionLoader && theMissionLoader->keepsPlayerAfterLoss();
     if (isPlayer() && !revivalFollows && simRunning() && !isEjected() && !missionFlag) {
         schedule(new SetFinalStatusEvent(_owner), kFinalStatusDelay);
-        if (!(theMultiplayerGameManager && theMultiplayerGameManager->gameMode()))
+        if (!(multiplayerPlayers() && multiplayerPlayers()->gameMode()))
             schedule(new FadeInEvent, kFadeInDelay);
     }
     if (_owner->descriptor()) _owner->descriptor()->setFlag(0);
@@ -363,18 +364,18 @@ void MStatus::creditKill() {
     if (!isMultiplayerSession()) return;
     if (!isEjected()) announceKill(false, shooter);
     if (local) {
-        if (shooter->cockpit() && theMultiplayerGameManager && theMultiplayerGameManager->gameMode())
+        if (shooter->cockpit() && multiplayerPlayers() && multiplayerPlayers()->gameMode())
             shooter->cockpit()->showScore(s->_kills, s->_deaths);
         sendScore(s->_kills, s->_deaths);
     }
 }
 
 void MStatus::announceKill(bool crash, CEntity* killer) {
-    if (!isPlayer() || objectTypeOf(_owner) != OT_CONTROLLED_AIRCRAFT || !theMultiplayerGameManager) return;
-    MultiplayerGameManager& mp = *theMultiplayerGameManager;
+    if (!isPlayer() || objectTypeOf(_owner) != OT_CONTROLLED_AIRCRAFT || !multiplayerPlayers()) return;
+    MultiplayerPlayers& mp = *multiplayerPlayers();
     std::string own = mp.getPlayerName(mp.localPlayer());
     if (crash) {
-        mp.sendChatText(own + MultiplayerGameManager::crashText(), MultiplayerGameManager::kEveryPlayer, 0);
+        mp.sendChatText(own + MultiplayerPlayers::crashText(), MultiplayerPlayers::kEveryPlayer, 0);
         return;
     }
     std::string name;
@@ -387,8 +388,8 @@ void MStatus::announceKill(bool crash, CEntity* killer) {
             if (name.empty() || name == "[None]") name = killer->descriptor()->getText2();
         }
     }
-    mp.sendChatText(own + MultiplayerGameManager::killText() + name, MultiplayerGameManager::kEveryPlayer, 0);
-    mp.showChatText(std::string(MultiplayerGameManager::killedByText()) + name);
+    mp.sendChatText(own + MultiplayerPlayers::killText() + name, MultiplayerPlayers::kEveryPlayer, 0);
+    mp.showChatText(std::string(MultiplayerPlayers::killedByText()) + name);
 }
 
 // --- hits -----------------------------------------------------------------------------------
@@ -469,12 +470,12 @@ void MStatus::registerHit(const EntityId& weapon, bool destroyed, float damage) 
 
 bool MStatus::acceptsReportFrom(int sender, const EntityId& attacker) const {
     if (!sc::controlledHere(_owner)) return false;
-    if (attacker.isNull()) return sender == MultiplayerGameManager::kHostPlayer;
-    if (!theMultiplayerGameManager) return false;
+    if (attacker.isNull()) return sender == MultiplayerPlayers::kHostPlayer;
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (!mp) return false;
     // The attacker is a weapon (its launcher in the parent fields) or the shooter itself.
     EntityId shooter = attacker.parentId().isNull() ? attacker : attacker.parentId();
-    return theMultiplayerGameManager->getPlayerOfEntity(shooter.packed()) == sender ||
-           theMultiplayerGameManager->getPlayerOfEntity(attacker.packed()) == sender;
+    return mp->getPlayerOfEntity(shooter.packed()) == sender || mp->getPlayerOfEntity(attacker.packed()) == sender;
 }
 
 bool MStatus::receiveHit(int sender, const EntityId& weapon, bool destroyed, float damage) {
@@ -605,17 +606,16 @@ void MStatus::reviveAircraft(bool asPlayer) {
     if (_controlStatus != UNCONTROLLED) return;
     raise(28);
     const bool here = sc::controlledHere(_owner);
-    if (isMultiplayerSession() && here && isPlayer() && theMultiplayerGameManager)
-        theMultiplayerGameManager->sendChatText(
-            theMultiplayerGameManager->getPlayerName(theMultiplayerGameManager->localPlayer()) +
-                MultiplayerGameManager::revivalText(),
-            MultiplayerGameManager::kEveryPlayer, 0);
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (isMultiplayerSession() && here && isPlayer() && mp)
+        mp->sendChatText(mp->getPlayerName(mp->localPlayer()) + MultiplayerPlayers::revivalText(),
+                         MultiplayerPlayers::kEveryPlayer, 0);
     Pose at;
-    if (isMultiplayerSession() && theMultiplayerGameManager && theMultiplayerGameManager->gameMode()) {
-        int owner = _owner->descriptor() ? theMultiplayerGameManager->getPlayerOfEntity(_owner->descriptor()->id.packed()) : -1;
-        at = theMultiplayerGameManager->spawnPoint(owner);
+    if (isMultiplayerSession() && mp && mp->gameMode()) {
+        int owner = _owner->descriptor() ? mp->getPlayerOfEntity(_owner->descriptor()->id.packed()) : -1;
+        at = mp->spawnPoint(owner);
     } else {
-        at = MultiplayerGameManager::spawnRingPoint(1, _lastPose);
+        at = MultiplayerPlayers::spawnRingPoint(1, _lastPose);
         float ground = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(at.position.x, at.position.y) : 0.0f;
         at.position.z = ground + kRevivalHeight;
     }
@@ -630,8 +630,8 @@ void MStatus::reviveAircraft(bool asPlayer) {
     revive(true, at);
     Pose ahead;
     sc::poseAt(_owner, now() + 1.0, ahead);
-    if (isMultiplayerSession() && isPlayer() && here && theMultiplayerGameManager)
-        theMultiplayerGameManager->setEntityControl(_owner, PLAYER_CONTROLLED);
+    if (isMultiplayerSession() && isPlayer() && here && mp)
+        mp->setEntityControl(_owner, PLAYER_CONTROLLED);
     sc::resetArticulation(_owner);
     sc::registerCollision(_owner, 1);
     sc::setModelVariant(_owner, 1);

@@ -2,9 +2,9 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/GameEvent.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "kernel/EntityDescriptor.h"
@@ -29,7 +29,7 @@ int SetFinalStatusEvent::execute() {
 std::string SetFinalStatusEvent::describe() const { return "File: " __FILE__ " Class: SetFinalStatusEvent"; }
 
 int FadeInEvent::execute() {
-    SimGlobals::instance().renderBridge().startFadeIn();
+    SimGlobals::instance().renderViews().startFadeIn();
     return 0;
 }
 

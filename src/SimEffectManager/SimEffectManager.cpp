@@ -9,13 +9,13 @@
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/ObjectType.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MMotion/MMotion.h"
 #include "MShape/MShape.h"
 #include "MStatus/MStatus.h"
 #include "Projects/Objects/OBJECTSLAYER/CLEventList.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
@@ -381,7 +381,7 @@ void SimEffectManager::updateWingtips(double time) {
             destroyEffect(w.left);
             Vec3 tips[2] = {g->rightWingTip(), g->leftWingTip()};
             float o[3] = {0, 0, 0};
-            if (view && SimGlobals::instance().renderBridge().get3DCockpitView(o)) {
+            if (view && SimGlobals::instance().renderViews().get3DCockpitView(o)) {
                 // Into the 3D cockpit's frame: turned about -x by the camera's cross tilt.
                 Angle a(-(theCameraManager ? theCameraManager->crossTilt() : 0.0f));
                 const float c = std::cos(a.value()), s = std::sin(a.value());

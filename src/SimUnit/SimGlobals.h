@@ -3,13 +3,18 @@
 // in-flight display and the shell notifier. Created on first use, destroyed at exit.
 
 class RenderBridge;
+class RenderViews;
 class ShellNotifier;
 
 class SimGlobals {
 public:
     static SimGlobals& instance();
 
-    RenderBridge& renderBridge() { return *_renderBridge; }
+    // The bridge the render bridge's library registered (defined beside the bridge, so a program
+    // that asks for it links the bridge and its registration).
+    RenderBridge& renderBridge();
+    // The same bridge as the floors below it reach it.
+    RenderViews& renderViews();
     ShellNotifier& shellNotifier() { return *_notifier; }
 
     SimGlobals();
@@ -18,6 +23,6 @@ public:
     SimGlobals& operator=(const SimGlobals&) = delete;
 
 private:
-    RenderBridge* _renderBridge;
+    RenderViews* _renderViews = nullptr;
     ShellNotifier* _notifier;
 };

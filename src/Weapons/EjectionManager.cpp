@@ -15,6 +15,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/GameEventPayload.h"
+#include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SpeechManager.h"
 #include "Weapons/EjectCameraChangeViewEvent.h"
@@ -31,7 +32,6 @@
 #include "kernel/SimSettings.h"
 #include "mission/EntityDescription.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MultiplayerGameManager.h"
 #include "platform/dbg.h"
 #include "radio/FlightController.h"
 #include "visuals/AircraftArticulation.h"
@@ -186,10 +186,10 @@ void EjectionManager::eject(CEntity* aircraft) {
     MStatus* status = aircraft->status();
     if (status) status->setEjected(1);
     const uint32_t packed = idOf(aircraft).packed();
-    if (isMultiplayerSession() && theMultiplayerGameManager && aircraft->netControl() &&
-        !aircraft->netControl()->isLocal()) {
-        const int player = theMultiplayerGameManager->getPlayerOfEntity(packed);
-        if (player > 0) theMultiplayerGameManager->showChatText(theMultiplayerGameManager->getPlayerName(player) + " ejected");
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (isMultiplayerSession() && mp && aircraft->netControl() && !aircraft->netControl()->isLocal()) {
+        const int player = mp->getPlayerOfEntity(packed);
+        if (player > 0) mp->showChatText(mp->getPlayerName(player) + " ejected");
     }
     cancel(_reportEventId);
     _reportEventId = schedule(new FlightControllerEjectReport(aircraft), t + kReportDelay);

@@ -17,6 +17,7 @@
 #include "MStatus/MStatus.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/GameEventPayload.h"
+#include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/AircraftEngineSound.h"
 #include "SoundUnit/SpeechManager.h"
@@ -29,7 +30,6 @@
 #include "kernel/Matrix4.h"
 #include "kernel/SimObjectIndex.h"
 #include "mission/MissionLoader.h"
-#include "multiplayer/MultiplayerGameManager.h"
 #include "radio/MissionSoundsManager.h"
 
 namespace {
@@ -70,8 +70,9 @@ bool isPlayersEnemy(const CEntity* e) {
     if (!e || !e->descriptor()) return false;
     const int side = e->descriptor()->side;
     if (playerEntity && playerEntity->descriptor()) return isOtherIdOrSuspended(side, playerEntity->descriptor()->side);
-    if (isMultiplayerSession() && theMultiplayerGameManager) {
-        const int own = theMultiplayerGameManager->getPlayerSide(theMultiplayerGameManager->localPlayer());
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (isMultiplayerSession() && mp) {
+        const int own = mp->getPlayerSide(mp->localPlayer());
         return (side == 1 && own != 1) || (side == 2 && own != 2);
     }
     return side == 2 || side == 3;

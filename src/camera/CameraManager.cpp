@@ -5,7 +5,7 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityId.h"
-#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraModes.h"
@@ -164,7 +164,7 @@ int CameraManager::switchCamera(int type, const CameraTargets& targets, double t
     slot.smartView = 0;
     for (int i = 0; i < kSlotCount; ++i)
         if (i != slotIndex && _slots[i].type == type && _slots[i].active) return ShownElsewhere;
-    if (type != 10) SimGlobals::instance().renderBridge().setViewportZoom(0, 1.0f);
+    if (type != 10) SimGlobals::instance().renderViews().setViewportZoom(0, 1.0f);
     switch (type) {
     case 1: case 2: case 5: case 8: case 13: case 16: case 17:
         _firstTarget = camera_entity::idOf(targets.first);

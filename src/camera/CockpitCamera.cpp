@@ -4,8 +4,8 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityId.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MCockpit/MCockpit.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraGeometry.h"
 #include "camera/CameraManager.h"
@@ -29,7 +29,7 @@ float approach(float value, float target, float band, float step) {
     return target;
 }
 
-RenderBridge& bridge() { return SimGlobals::instance().renderBridge(); }
+RenderViews& bridge() { return SimGlobals::instance().renderViews(); }
 }  // namespace
 
 int CockpitCamera::aircraftIndex(int typeCode) {

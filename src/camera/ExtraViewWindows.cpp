@@ -1,6 +1,6 @@
 #include "camera/ExtraViewWindows.h"
 
-#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraManager.h"
 
@@ -35,7 +35,7 @@ int ExtraViewWindows::findWindow(int viewCommand) {
 int ExtraViewWindows::openWindow(int window) {
     if (!valid(window) || _windows[window].open) return 0;
     Window& w = _windows[window];
-    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    RenderViews& bridge = SimGlobals::instance().renderViews();
     w.windowId = bridge.addViewport(w.cameraSlot, &window);
     w.open = 1;
     _shown = 1;
@@ -48,7 +48,7 @@ int ExtraViewWindows::openWindow(int window) {
 bool ExtraViewWindows::close(int window) {
     Window& w = _windows[window];
     if (!w.open) return false;
-    if (w.windowId >= 0) SimGlobals::instance().renderBridge().removeViewport(w.windowId);
+    if (w.windowId >= 0) SimGlobals::instance().renderViews().removeViewport(w.windowId);
     if (theCameraManager) theCameraManager->closeView(w.cameraSlot);
     _chooser.setWindowId(w.cameraSlot, -1);
     w.windowId = -1;

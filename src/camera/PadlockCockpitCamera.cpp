@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "CockpitRender/RenderBridge.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraGeometry.h"
 #include "camera/CameraManager.h"
@@ -46,7 +46,7 @@ void PadlockCockpitCamera::update(int, const CameraTargetState* state, Placement
     const PadlockState& s = *static_cast<const PadlockState*>(state);
     const camera_geometry::Axes axes = camera_geometry::axesOf(s.attitudeA);
     float offset[3];
-    SimGlobals::instance().renderBridge().get3DCockpitView(offset);
+    SimGlobals::instance().renderViews().get3DCockpitView(offset);
     const Vec3 eye = s.locationA.position + axes.toWorld(Vec3(offset[0], offset[1], offset[2]));
     const Vec3 sight = s.locationB.position - eye;
     if (_restart) {

@@ -2,9 +2,9 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityId.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MCockpit/MCockpit.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/ArcadeChaseCamera.h"
@@ -59,7 +59,7 @@ bool ViewChooser::chooseView(int slot, int command) {
         plat::log::info("view slot %d: type %d \"%s\"", slot, theCameraManager->getCameraType(slot),
                         theCameraManager->getViewName(slot).c_str());
     if (ok && slot >= 1 && slot < kSlotCount && _windowIds[slot] >= 0)
-        SimGlobals::instance().renderBridge().setViewportLabel(_windowIds[slot], 2,
+        SimGlobals::instance().renderViews().setViewportLabel(_windowIds[slot], 2,
                                                               theCameraManager->getViewName(slot).c_str());
     return ok;
 }

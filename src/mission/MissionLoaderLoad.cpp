@@ -4,12 +4,12 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/CollisionManager.h"
 #include "CEntity/EntityRegistry.h"
-#include "CockpitRender/RenderBridge.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MBrain/FormationsManager.h"
 #include "MBrain/MBrain.h"
 #include "MMotion/Path.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/RenderViews.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "Weapons/CraterManager.h"
@@ -125,9 +125,9 @@ void MissionLoader::runLoadStep(int step) {
             _missionLibrary->startGlobalCharacter();
         }
         TablesManager::setMissionAdminDirty(true);
-        SimGlobals::instance().renderBridge().resetFrameState();
+        SimGlobals::instance().renderViews().resetFrameState();
         // The flight opens from black.
-        SimGlobals::instance().renderBridge().startFadeIn();
+        SimGlobals::instance().renderViews().startFadeIn();
         break;
     default:
         break;

@@ -408,11 +408,6 @@ void MultiplayerGameManager::setPlayerScore(int player, int kills, int deaths) {
 int MultiplayerGameManager::playerKills(int player) const { return validPlayer(player) ? _kills[player] : 0; }
 int MultiplayerGameManager::playerDeaths(int player) const { return validPlayer(player) ? _deaths[player] : 0; }
 
-const char* MultiplayerGameManager::crashText() { return " crashed"; }
-const char* MultiplayerGameManager::killText() { return " was shot down by "; }
-const char* MultiplayerGameManager::killedByText() { return "You were shot down by "; }
-const char* MultiplayerGameManager::revivalText() { return " is back in the fight"; }
-
 // ---- Free functions ----
 
 namespace {
@@ -424,6 +419,8 @@ bool managerAllOutWar() { return theMultiplayerGameManager && theMultiplayerGame
 // gives it the answers.
 const MultiplayerSessionAnswers managerAnswers{&managerInSession, &managerIsHost, &managerGameActive, &managerAllOutWar};
 [[maybe_unused]] const bool multiplayerAnswersRegistered = (registerMultiplayerSessionAnswers(managerAnswers), true);
+MultiplayerPlayers* currentPlayers() { return theMultiplayerGameManager; }
+[[maybe_unused]] const bool multiplayerPlayersRegistered = (registerMultiplayerPlayers(&currentPlayers), true);
 }  // namespace
 
 namespace {

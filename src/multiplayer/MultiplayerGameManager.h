@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/MultiplayerSession.h"
 #include "kernel/Pose.h"
 
@@ -27,10 +28,8 @@ class PlayerAircraftMessage;
 class PredefinedChatMessage;
 struct GameplayPrefs;
 
-class MultiplayerGameManager {
+class MultiplayerGameManager : public MultiplayerPlayers {
 public:
-    static constexpr int kHostPlayer = kMultiplayerHostPlayer;
-    static constexpr int kEveryPlayer = 17;
     static constexpr int kMaxPlayers = 16;
     static constexpr int kCommandCount = 71;
     static constexpr int kPredefinedTexts = 34;
@@ -89,7 +88,7 @@ public:
     };
 
     MultiplayerGameManager();
-    ~MultiplayerGameManager();
+    ~MultiplayerGameManager() override;
     MultiplayerGameManager(const MultiplayerGameManager&) = delete;
     MultiplayerGameManager& operator=(const MultiplayerGameManager&) = delete;
 
@@ -151,8 +150,8 @@ public:
     void requestPlayerDrop(int player);
     void requestLocalEnd(bool withResult);
 
-    int localPlayer() const { return _localPlayer; }
-    bool isLocalPlayerRegistered() const { return _localPlayer >= 1 && _localPlayer <= 16; }
+    int localPlayer() const override { return _localPlayer; }
+    bool isLocalPlayerRegistered() const override { return _localPlayer >= 1 && _localPlayer <= 16; }
     const std::string& localName() const { return _localName; }
 
     // ---- Lobby ----
@@ -180,7 +179,7 @@ public:
     const PlayerSlot& slot(int player) const;
     void setSlotSide(int player, int side);
     void setPlayerSide(int player, int side) { setSlotSide(player, side); }
-    int getPlayerSide(int player) const;
+    int getPlayerSide(int player) const override;
     int localSide() const { return getPlayerSide(_localPlayer); }
     int blueCount() const { return _blueCount; }
     int greenCount() const { return _greenCount; }
@@ -188,7 +187,7 @@ public:
     void setPlayerName(const std::string& name);
     // A slot's name as the host assigned it.
     void setPlayerName(int player, const std::string& name);
-    std::string getPlayerName(int player) const;
+    std::string getPlayerName(int player) const override;
     void announceName();
     void askName(int player);
     const std::string& sideName(int side) const;
@@ -196,7 +195,7 @@ public:
     // ---- Control protocol ----
     // A command from player `sender` (stamped by the connection). False when it is unknown or
     // refused (one log line).
-    bool dispatchCommand(const ControlMessage& m, int sender);
+    bool dispatchCommand(const ControlMessage& m, int sender) override;
     void acknowledge(int command, int player);
     void clearAcknowledgements(int player);
     const AckEntry& ackEntry(int command) const { return _acks[command < 0 || command >= kCommandCount ? 0 : command]; }
@@ -208,7 +207,7 @@ public:
     void onMissionLoaded();
     int missionsLoaded() const { return _missionsLoaded; }
     void reportReadyToFly();
-    void requestReady() { reportReadyToFly(); }
+    void requestReady() override { reportReadyToFly(); }
     bool readyRequested() const { return _readySent != 0; }
     void onAllReadyToFly();
     void startFlight();
@@ -223,11 +222,11 @@ public:
     void buildSeats();
     // The player switching's request to fly a seat: false when someone holds it already.
     bool requestSeat(int key, bool switchOnGrant);
-    bool requestSwitch(int slotId, int flag) { return requestSeat(slotId, flag != 0); }
+    bool requestSwitch(int slotId, int flag) override { return requestSeat(slotId, flag != 0); }
     void takeSeat(int key);
     void takeOwnSeat();
     void setEntityControl(uint32_t packedId, int status);
-    void setEntityControl(CEntity* entity, int controlStatus);
+    void setEntityControl(CEntity* entity, int controlStatus) override;
     void setOwnAircraftControl(int status);
     int announcedControl(uint32_t packedId) const;
     void releaseSeatsOf(int player);
@@ -238,19 +237,16 @@ public:
     void createRemoteAircraft(const PlayerAircraftMessage& m);
     void sendGameState(int player);
     CEntity* getEntityOfPlayer(int player) const;
-    int getPlayerOfEntity(uint32_t packedId) const;
+    int getPlayerOfEntity(uint32_t packedId) const override;
     void setPlayerOfEntity(uint32_t packedId, int player);
     int getSeatOfPlayer(int player) const;
     int getLocalSeat() const { return getSeatOfPlayer(_localPlayer); }
     bool holdsSeat() const { return getLocalSeat() >= 0; }
     std::string getSeatName(int key) const;
     CEntity* getLockedTargetOfOwnAircraft() const;
-    static Pose computeStartPose(const Pose& centre, int player);
     Pose computeJoinPose(int player) const;
-    // The revival's ring point: the start pose of that index around the base.
-    static Pose spawnRingPoint(int index, const Pose& base) { return computeStartPose(base, index); }
     void setSpawnPoint(int player, const Pose& pose);
-    Pose spawnPoint(int player) const;
+    Pose spawnPoint(int player) const override;
 
     // ---- Mission transfer and checks ----
     bool sendSelectedMission(const std::string& missionName, int destination);
@@ -285,9 +281,9 @@ public:
     void setPredefinedText(int i, const std::string& text);
     const std::string& predefinedText(int i) const;
     // Audience 0 everyone, 1 the own side, 2 the other sides, 3 the locked target's pilot.
-    void sendChatText(const std::string& text, int audience, int plain);
+    void sendChatText(const std::string& text, int audience, int plain) override;
     void sendPredefinedChat(int number, int audience, int showLocally);
-    void showChatText(const std::string& text);
+    void showChatText(const std::string& text) override;
     void showPlayerChat(const std::string& text, int sender, bool plain);
     // The text of a pre-defined number with up to three placeholders filled.
     std::string formatPredefined(int number, uint32_t value1, int value2, int value3) const;
@@ -300,7 +296,7 @@ public:
     void setRevival(bool on) { _revival = on ? 1 : 0; }
     bool revivalEnabled() const { return _revival != 0; }
     void setGameType(int type) { _gameSettings[2] = uint32_t(type); }
-    int gameType() const { return int(_gameSettings[2]); }
+    int gameType() const override { return int(_gameSettings[2]); }
     int maxPlayers() const { return _maxPlayers ? _maxPlayers : _playerCount; }
     void setMaxPlayers(int n) { _maxPlayers = n; }
     bool isGunsOnlySetting() const { return _gameSettings[0] == 0; }
@@ -310,7 +306,7 @@ public:
     // Seconds before a destroyed aircraft comes back, by the lobby's second setting (2 to 5).
     int revivalDelay() const;
     void setGameMode(bool on) { _allOutWar = on ? 1 : 0; }
-    bool gameMode() const { return _allOutWar != 0; }
+    bool gameMode() const override { return _allOutWar != 0; }
     bool allOutWar() const { return _allOutWar != 0; }
     void setAllOutWar(bool on) { _allOutWar = on ? 1 : 0; }
     void getGameSettings(uint32_t out[4]) const {
@@ -324,15 +320,9 @@ public:
     int greenLimit() const { return _greenLimit; }
 
     // ---- Scores (command 22) ----
-    void setPlayerScore(int player, int kills, int deaths);
+    void setPlayerScore(int player, int kills, int deaths) override;
     int playerKills(int player) const;
     int playerDeaths(int player) const;
-
-    // The fixed chat texts: the crash line, the two kill lines, the revival line.
-    static const char* crashText();
-    static const char* killText();
-    static const char* killedByText();
-    static const char* revivalText();
 
     // The manager's own messages (0, 1, 2, 5 and 7) from the router, read from the buffer with
     // the sender the connection stamped; false when they are not read or refused.

@@ -28,8 +28,6 @@
 #include "tables/TablesManager.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr float kStartRing = 18000.0f;
 constexpr int kMasterInput = 23;
 constexpr int kControlledAircraftType = 28;
 
@@ -362,18 +360,6 @@ void MultiplayerGameManager::onAircraftChosen(int p, const std::string& name) {
     s.player = p;
     s.name = name;
     if (p != _localPlayer) showPlayerChat(predefinedText(17), p, true);
-}
-
-Pose MultiplayerGameManager::computeStartPose(const Pose& centre, int n) {
-    static constexpr double kQuarter[4] = {0.0, 180.0, 90.0, 270.0};
-    const int i = n < 1 ? 0 : n - 1;
-    const double degrees = (i / 4) * 22.5 + kQuarter[i % 4];
-    const double b = degrees * kPi / 180.0;
-    Pose p = centre;
-    p.position.x = centre.position.x + kStartRing * float(std::sin(b));
-    p.position.y = centre.position.y + kStartRing * float(std::cos(b));
-    p.angles = EulerAngles(Angle(0.0f), Angle(0.0f), Angle(float(b + kPi)));
-    return p;
 }
 
 Pose MultiplayerGameManager::computeJoinPose(int n) const {

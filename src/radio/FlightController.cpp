@@ -12,11 +12,11 @@
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/Matrix4.h"
 #include "kernel/SimSettings.h"
 #include "SimUnit/MissionContext.h"
-#include "multiplayer/MultiplayerGameManager.h"
 #include "platform/crt.h"
 #include "radio/MissionSoundsManager.h"
 #include "radio/TallyManager.h"
@@ -40,15 +40,17 @@ bool outOfPlay(const CEntity* e) {
 // Players of the session are those with a name.
 int sessionPlayers() {
     int n = 0;
-    for (int p = 1; p <= 16; ++p) n += !theMultiplayerGameManager->getPlayerName(p).empty();
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    for (int p = 1; p <= 16; ++p) n += !mp->getPlayerName(p).empty();
     return n;
 }
 
 bool isFriend(const CEntity* contact) {
     const int side = contact->descriptor()->side;
     if (playerEntity && playerEntity->descriptor()) return isSameIdAndNotSuspended(playerEntity->descriptor()->side, side);
-    if (theMultiplayerGameManager && theMultiplayerGameManager->isInSession()) {
-        const int local = theMultiplayerGameManager->getPlayerSide(theMultiplayerGameManager->localPlayer());
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (mp && isMultiplayerSession()) {
+        const int local = mp->getPlayerSide(mp->localPlayer());
         return local == 0 || side == local;
     }
     return side == 1;
@@ -69,7 +71,7 @@ int FlightController::activate() {
     if (isAllOutWarGame()) return 1;
     _active = true;
     _period = 12.0;
-    if (theMultiplayerGameManager && theMultiplayerGameManager->isInSession()) _period += sessionPlayers();
+    if (multiplayerPlayers() && isMultiplayerSession()) _period += sessionPlayers();
     // One timer of each kind, however often a mission starts.
     if (_timerId) theSimGameEventHandler->cancelEvent(_timerId);
     if (_tallyTimerId) theSimGameEventHandler->cancelEvent(_tallyTimerId);

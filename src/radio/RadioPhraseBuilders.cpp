@@ -11,12 +11,12 @@
 #include "MBrain/MBrain.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/AngleDegrees.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimHelpers.h"
 #include "kernel/StringHelpers.h"
-#include "multiplayer/MultiplayerGameManager.h"
 #include "radio/FlightController.h"
 #include "radio/PhraseKeywordRegistry.h"
 #include "radio/RadioKeywords.h"
@@ -49,8 +49,9 @@ bool currentPose(CEntity* e, Pose& out) {
 
 namespace {
 bool sessionSides(int& local) {
-    if (!theMultiplayerGameManager || !theMultiplayerGameManager->isInSession()) return false;
-    local = theMultiplayerGameManager->getPlayerSide(theMultiplayerGameManager->localPlayer());
+    MultiplayerPlayers* mp = multiplayerPlayers();
+    if (!mp || !isMultiplayerSession()) return false;
+    local = mp->getPlayerSide(mp->localPlayer());
     return true;
 }
 int playerSide() { return playerEntity && playerEntity->descriptor() ? playerEntity->descriptor()->side : 0; }
@@ -252,8 +253,9 @@ std::string isKeyword(CEntity* e, const Args& a) {
     if (what == "ENEMY") {
         if (e && e->descriptor()) return yes(isOtherIdOrSuspended(mine, side));
         int local = 0;
-        if (theMultiplayerGameManager && theMultiplayerGameManager->isInSession()) {
-            local = theMultiplayerGameManager->getPlayerSide(theMultiplayerGameManager->localPlayer());
+        MultiplayerPlayers* mp = multiplayerPlayers();
+        if (mp && isMultiplayerSession()) {
+            local = mp->getPlayerSide(mp->localPlayer());
             return yes((mine == 1 || mine == 2) && mine != local);
         }
         return yes(mine == 2 || mine == 3);
