@@ -1,4 +1,4 @@
-// Single1's scripts end to end, on a real window: the tower's script shows "Welcome" after 5 s;
+// Single1's scripts end to end, on a real window: the tower's script shows its words after 5 s;
 // the trucks turn for 10 s and then drive their road, still far from the SA-8 site, so that
 // ConvoyArrived and its message wait for their arrival; the player's bug-out command (game
 // event 119, 2 to the first wingman) reaches Austin2.
@@ -68,10 +68,10 @@ TEST(ScriptsFlight, TowerWelcomeConvoyTurnsThenDrivesTowardsTheSiteWingmanObeys)
             p.word0 = 2;
             p.word1 = 2;
             theSimGameEventHandler->postGameEvent(119, &p);
-            welcomeEarly = shown("Welcome");
+            welcomeEarly = shown("you are cleared to the red base");
             stage = 1;
         } else if (stage == 1 && t >= 6.0) {
-            welcome = shown("Welcome");
+            welcome = shown("you are cleared to the red base");
             turning = truck ? truck->motion()->currentMotionType() : -1;
             stage = 2;
         } else if (stage == 2 && t >= 12.0) {

@@ -180,6 +180,26 @@ TEST(SampleMissions, NothingStartsWithinItsReachDistance) {
     EXPECT_GT(checked, 0);
 }
 
+// A script's text is shown to the pilot as it stands: a message's name there would show the
+// name ("Welcome") instead of the words.
+TEST(SampleMissions, ScriptsShowWordsNotMessageNames) {
+    int checked = 0;
+    for (const auto& dir : fs::directory_iterator(kTables + "missions")) {
+        if (!fs::exists(dir.path() / "TriggerScript.tsv")) continue;
+        std::set<std::string> messages;
+        if (fs::exists(dir.path() / "Msg.tsv"))
+            for (const Row& m : readTsv((dir.path() / "Msg.tsv").string())) messages.insert(m.at("Name"));
+        for (const Row& t : readTsv((dir.path() / "TriggerScript.tsv").string())) {
+            if (t.at("Type") != "DisplayText") continue;
+            SCOPED_TRACE(dir.path().filename().string() + " " + t.at("Name"));
+            EXPECT_FALSE(messages.count(t.at("Param1"))) << t.at("Param1");
+            EXPECT_NE(t.at("Param1").find(' '), std::string::npos) << t.at("Param1");
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 // Each campaign mission flies a mission of its own: one file per mission, carrying the
 // catalogue's name, number, campaign and predecessor, with the seats the catalogue offers, the
 // summary and picture its pane shows, and the same words on losing as its briefing.
@@ -271,7 +291,9 @@ TEST(SampleMissions, ForcesComeFromTheSampleTables) {
                 const std::string slot = column.substr(0, column.size() - 9);
                 const int room = std::stoi(config->second.at(slot));
                 EXPECT_GT(room, 0) << weapon << " on " << slot;
-                if (aircraft) EXPECT_LE(std::stoi(l.at(slot + "Quantity")), room) << weapon << " on " << slot;
+                if (aircraft) {
+                    EXPECT_LE(std::stoi(l.at(slot + "Quantity")), room) << weapon << " on " << slot;
+                }
             }
         }
     }
