@@ -144,7 +144,7 @@ public:
     // The viewport's field of view: 50 degrees divided by the zoom factor; false (nothing
     // changed) outside 0..7 or for a factor not above 0.
     bool setViewportZoom(int index, float factor) override;
-    bool setViewportsOption(uint8_t option);
+    bool setViewportsOption(uint8_t option) override;
     int getSensorScene() const { return _viewports[1].scene; }
     // Screen columns per degree of the main view.
     float getScaledViewWidth() const override;

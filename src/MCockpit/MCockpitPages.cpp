@@ -225,7 +225,7 @@ void MCockpit::setGuidanceWeaponFlag(int value) {
 void MCockpit::passViewportsOption() {
     if (cockpitSharedData) cockpitSharedData->setViewportsOption(_viewportsOption);
     // The scenes are the local player's: another aircraft's cockpit never darkens his view.
-    if (isPlayerCockpit()) SimGlobals::instance().renderBridge().setViewportsOption(uint8_t(_viewportsOption ? 1 : 0));
+    if (isPlayerCockpit()) SimGlobals::instance().renderViews().setViewportsOption(uint8_t(_viewportsOption ? 1 : 0));
 }
 
 bool MCockpit::isPointInCockpitViewport(int32_t x, int32_t y) const {

@@ -29,6 +29,8 @@ public:
     // The viewport's field of view: 50 degrees divided by the zoom factor; false (nothing
     // changed) outside 0..7 or for a factor not above 0.
     virtual bool setViewportZoom(int index, float factor) = 0;
+    // The cockpit's viewports option, handed to the scene of every view but the sensor view.
+    virtual bool setViewportsOption(uint8_t option) = 0;
     // Screen columns per degree of the main view.
     virtual float getScaledViewWidth() const = 0;
     // The head-up display's centre point: the centre of the main view; zeros and false while

@@ -14,6 +14,7 @@ class NoRenderViews : public RenderViews {
 public:
     ViewportRecord& viewport(int index) override { return _records[index < 0 || index > 7 ? 0 : index]; }
     bool setViewportZoom(int, float) override { return false; }
+    bool setViewportsOption(uint8_t) override { return false; }
     float getScaledViewWidth() const override { return 0.0f; }
     bool getCockpitExtent(int16_t& x, int16_t& y) const override {
         x = y = 0;
