@@ -24,13 +24,16 @@ TEST(ProgramHost, HostsFridayAndANodeJoins) {
     prepareRun({"/h", "/nFriday"});
     plat::net::setLocalAddress(__builtin_bswap32(0x7F000001u));  // loopback only
     std::mutex linesMutex;
-    std::vector<std::string> transportLines;
+    std::vector<std::string> transportLines, warnings;
+    std::atomic<bool> refused{false};
     plat::log::setCapture([&](plat::log::Level level, const std::string& text) {
         // Warnings and errors only: a lower level is numerically higher.
-        if (level <= plat::log::Level::Warning && text.find("transport") != std::string::npos) {
-            std::lock_guard<std::mutex> g(linesMutex);
-            transportLines.push_back(text);
-        }
+        if (level > plat::log::Level::Warning) return;
+        std::lock_guard<std::mutex> g(linesMutex);
+        warnings.push_back(text);
+        if (text.find("transport") != std::string::npos) transportLines.push_back(text);
+        // A hosting the program could not start is said once, in a box that waits for the player.
+        if (text.rfind("multiplayer: ", 0) == 0) refused = true;
     });
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
@@ -57,7 +60,7 @@ TEST(ProgramHost, HostsFridayAndANodeJoins) {
                     done = true;
                 });
         }
-        if (!closing && (done || plat::time::tickMs() - start > 90000)) {
+        if (!closing && (done || (refused && !hosting) || plat::time::tickMs() - start > 90000)) {
             closing = true;
             ui::post(static_cast<ui::Handle>(theMainWindow->handle()), CMainWindow::kDestroyRequestMessage, 0, 0);
         }
@@ -68,7 +71,11 @@ TEST(ProgramHost, HostsFridayAndANodeJoins) {
     plat::log::setCapture({});
     plat::net::setLocalAddress(0);
     EXPECT_EQ(code, 0);
-    ASSERT_TRUE(hosting) << "the program did not host";
+    if (!hosting) {
+        std::string said;
+        for (const std::string& l : warnings) said += "\n" + l;
+        FAIL() << "the program did not host" << said;
+    }
     EXPECT_NE(output.find("found VXGAME.VXA2.Friday.\n"), std::string::npos) << output;
     EXPECT_NE(output.find("joined as player 2 of 2\n"), std::string::npos) << output;
     for (const std::string& l : transportLines) ADD_FAILURE() << l;
