@@ -36,9 +36,12 @@ t0=$(sed -n 's/.*multiplayer: t=\([0-9]*\) Viper1 of player 1 (own).*/\1/p' "$wo
 t20=$(( (t0 / 10 + 2) * 10 ))
 wait_for "$work/host/vexa.log" "multiplayer: t=$t20 Viper1" "the host's flight did not reach 20 s"
 # Hands off, each jet flew its first 20 s level: it started trimmed, as a single player's does.
+# Each program writes its own pose lines on its own frames: on a loaded machine the client's
+# line of a second comes some frames after the host's.
 for side in "host Viper1" "client Mamba1"; do
   set -- $side
   for t in $((t20 - 10)) $t20; do
+    wait_for "$work/$1/vexa.log" "multiplayer: t=$t $2 of player" "the $1 logged no pose of its $2 at $t s"
     p=$(grep -E "multiplayer: t=$t $2 of player" "$work/$1/vexa.log" | head -1 | sed -n 's/.* pitch \(-\{0,1\}[0-9.]*\) .*/\1/p')
     awk -v p="$p" 'BEGIN { exit !(p != "" && p > -6 && p < 6) }' || fail "the $1's $2 is not flying level at $t s (pitch $p)"
   done
