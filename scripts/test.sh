@@ -54,6 +54,7 @@ end() {
 }
 clang_pid=
 tsan_pid=
+alone_pid=
 kill_tree() { local p; for p in $(pgrep -P "$1" || true); do kill_tree "$p"; done; kill "$1" 2>/dev/null || true; }
 # Adds a finished ctest run's counts (its log, its exit status) to the closing line.
 count_ctest() {
@@ -81,12 +82,12 @@ run_ctest() {
 }
 summary() {
   local rc=$?
-  for p in $clang_pid $tsan_pid; do kill_tree "$p"; wait "$p" 2>/dev/null || true; done
+  for p in $clang_pid $tsan_pid $alone_pid; do kill_tree "$p"; wait "$p" 2>/dev/null || true; done
   echo
   echo "== stage times ($jobs jobs; gtest shuffle seed $seed)"
   for s in "${stages[@]}"; do echo "$s"; done
   echo "(* in the background at the lowest priority, beside the g++ build, its tests and the fuzz targets;"
-  echo " ** beside the fuzz targets)"
+  echo " ** beside the fuzz targets and one another; the TSan tests in a network of their own)"
   rm -rf "$log"
   [ "$rc" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
   echo "tests: $passed passed, $failed failed"
@@ -178,17 +179,44 @@ echo "gtest shuffle seed: $seed (VEXA_TEST_SEED=$seed scripts/test.sh replays it
 # fewer than five processors twice as many tests as processors run at once, so the flights draw
 # fewer frames each and the unit tests run in the time that frees (a sixth less on two).
 test_jobs=$(( jobs < 5 ? 2 * jobs : jobs ))
+# The tests that run alone (RUN_SERIAL) wait, in ctest, for every other test to end and hold the
+# machine while they run, yet most of their time is network waits and the clock: run at the end
+# of the others, they left the processors three-quarters idle for some eight minutes on two.
+# They run after the others instead, beside the fuzz targets, which yield to them.
+alone=$(ctest --test-dir build-test --show-only=json-v1 | python3 -c '
+import json, sys
+tests = json.load(sys.stdin)["tests"]
+print("|".join(t["name"] for t in tests
+               if any(p.get("name") == "RUN_SERIAL" and p.get("value") for p in t.get("properties", []))))')
+not_alone=()
+[ -z "$alone" ] || not_alone=(-E "^($alone)\$")
 GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output-on-failure -j "$test_jobs" \
-  --repeat until-pass:2
+  --repeat until-pass:2 "${not_alone[@]}"
 end "tests under ASan/UBSan"
 
-# Sixteen sanitized nodes fly together for a minute while one is killed, one turns hostile and
-# floods the host, and packets are lost: every check of the soak must hold.
-begin "soak, one minute (sanitized nodes)"
-soak_rc=0
-timeout 1200 scripts/soak.sh 1 --asan </dev/null || soak_rc=$?
-end "soak, one minute (sanitized nodes)"
-if [ "$soak_rc" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); exit "$soak_rc"; fi
+# Then, one after the other: the tests that run alone, and the soak, where sixteen sanitized nodes
+# fly together for a minute while one is killed, one turns hostile and floods the host, and
+# packets are lost (every check of the soak must hold). Their output is shown when they are done.
+alone_tests() {
+  local t0 c0
+  t0=$(date +%s); times >"$log/times-alone"; c0=$(cpu_seconds_of "$log/times-alone")
+  if [ -n "$alone" ]; then
+    GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --test-dir build-test --output-on-failure -j "$test_jobs" \
+      --repeat until-pass:2 -R "^($alone)\$" >"$log/alone-ctest.log" 2>&1
+    echo $? >"$log/alone-ctest-rc"
+    cat "$log/alone-ctest.log"
+    times >"$log/times-alone"
+    stage_line "tests that run alone (ASan/UBSan)**" "$t0" "$c0" "$(cpu_seconds_of "$log/times-alone")" >>"$log/stages-alone"
+  fi
+  t0=$(date +%s); times >"$log/times-alone"; c0=$(cpu_seconds_of "$log/times-alone")
+  local rc=0
+  timeout 1200 scripts/soak.sh 1 --asan || rc=$?
+  echo "$rc" >"$log/soak-rc"
+  times >"$log/times-alone"
+  stage_line "soak, one minute (sanitized nodes)**" "$t0" "$c0" "$(cpu_seconds_of "$log/times-alone")" >>"$log/stages-alone"
+}
+( alone_tests ) </dev/null >"$log/alone.log" 2>&1 &
+alone_pid=$!
 
 # Only the libFuzzer build holds up what follows; the TSan build, last, goes on beside the fuzz
 # targets, and the TSan tests wait for it.
@@ -215,12 +243,23 @@ clang_done() {
 # waits), so they run beside the fuzz targets, which yield to them: a movie's decoding thread runs
 # at the lowest priority of the program's own, and fuzz targets beside it at full priority starved
 # it into dropping frames. Their output is shown when both are done.
+# Some of them host on the game's port, as the tests that run alone and the soak do: in a network
+# of their own (where the system lets a user make one) they run beside those, else after them.
+# They yield to those too, and the fuzz targets to them.
+tsan_net=()
+if command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1 && unshare -rn true 2>/dev/null; then
+  tsan_net=(unshare -rn sh -c 'ip link set lo up && exec "$@"' sh)
+fi
 (
+  renice -n 5 -p "$BASHPID" >/dev/null 2>&1 || true
   while [ ! -e "$log/clang-rc" ]; do sleep 2; done
   [ "$(cat "$log/clang-rc")" = 0 ] || exit 1
+  if [ ${#tsan_net[@]} -eq 0 ]; then
+    while kill -0 "$alone_pid" 2>/dev/null; do sleep 2; done
+  fi
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
     GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600
+    "${tsan_net[@]}" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600
 ) </dev/null >"$log/tsan.log" 2>&1 &
 tsan_pid=$!
 
@@ -234,6 +273,17 @@ ctest_prefix=()
 end "fuzz targets under libFuzzer"
 
 [ -z "$clang_pid" ] || clang_done
+alone_rc=0
+wait "$alone_pid" || alone_rc=$?
+alone_pid=
+echo "== tests that run alone, and the soak (run beside the fuzz targets)"
+cat "$log/alone.log"
+[ ! -s "$log/stages-alone" ] || while IFS= read -r l; do stages+=("$l"); done <"$log/stages-alone"
+if [ -n "$alone" ]; then
+  count_ctest "$log/alone-ctest.log" "$(cat "$log/alone-ctest-rc" 2>/dev/null || echo 1)" || alone_rc=$?
+fi
+soak_rc=$(cat "$log/soak-rc" 2>/dev/null || echo 1)
+if [ "$soak_rc" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); [ "$alone_rc" -ne 0 ] || alone_rc=$soak_rc; fi
 tsan_rc=0
 wait "$tsan_pid" || tsan_rc=$?
 tsan_pid=
@@ -243,4 +293,5 @@ tsan_wall=$(grep -oE 'Total Test time \(real\) = +[0-9]+' "$log/tsan.log" | grep
 stages+=("$(printf '%-38s %5s s wall' "threaded tests under TSan**" "$tsan_wall")")
 count_ctest "$log/tsan.log" "$tsan_rc" || tsan_rc=$?
 [ "$fuzz_rc" -eq 0 ] || exit "$fuzz_rc"
+[ "$alone_rc" -eq 0 ] || exit "$alone_rc"
 exit "$tsan_rc"
