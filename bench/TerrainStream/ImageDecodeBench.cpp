@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include "BenchGoal.h"
+#include "BuiltSample.h"
 #include "CtmWriter.h"
 #include "TerrainDescription.h"
 #include "TerrainStream/JpegBlockCodec.h"
@@ -22,14 +23,7 @@ namespace {
 
 struct SampleImages {
     SampleImages() {
-        TerrainDescription t;
-        std::string error;
-        CtmFile f;
-        if (!loadTerrainDescription(VEXA_SOURCE_DIR "/data/terrain/LasVegas.terrain", t, error) ||
-            !buildTerrainCtm(t, f, error)) {
-            std::fprintf(stderr, "bench: %s\n", error.c_str());
-            std::abort();
-        }
+        const CtmFile& f = builtSample().file;
         tables = f.jpegTables;
         for (const CtmBand& b : f.bands)
             if (b.index == 0)

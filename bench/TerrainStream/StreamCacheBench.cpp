@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchGoal.h"
+#include "BuiltSample.h"
 #include "CtmWriter.h"
 #include "TerrainDescription.h"
 #include "TerrainStream/BlockKey.h"
@@ -35,9 +36,9 @@ struct Sample {
         char tmpl[] = "/tmp/stream_cache_bench_XXXXXX";
         dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
         std::string error;
-        CtmFile f;
-        if (!loadTerrainDescription(VEXA_SOURCE_DIR "/data/terrain/LasVegas.terrain", t, error) ||
-            !buildTerrainCtm(t, f, error) || !writeCtm(f, dir + "/LasVegas.ctm", error)) {
+        const CtmFile& f = builtSample().file;
+        t = builtSample().description;
+        if (!writeCtm(f, dir + "/LasVegas.ctm", error)) {
             std::fprintf(stderr, "bench: %s\n", error.c_str());
             std::abort();
         }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchGoal.h"
+#include "BuiltSample.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,11 +29,8 @@ struct Sample {
     Sample() {
         char tmpl[] = "/tmp/stream_bench_XXXXXX";
         dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
-        TerrainDescription t;
         std::string error;
-        CtmFile f;
-        if (!loadTerrainDescription(VEXA_SOURCE_DIR "/data/terrain/LasVegas.terrain", t, error) ||
-            !buildTerrainCtm(t, f, error) || !writeCtm(f, dir + "/LasVegas.ctm", error)) {
+        if (!writeCtm(builtSample().file, dir + "/LasVegas.ctm", error)) {
             std::fprintf(stderr, "bench: %s\n", error.c_str());
             std::abort();
         }
