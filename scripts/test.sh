@@ -194,29 +194,49 @@ GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output
   --repeat until-pass:2 "${not_alone[@]}"
 end "tests under ASan/UBSan"
 
-# Then, one after the other: the tests that run alone, and the soak, where sixteen sanitized nodes
-# fly together for a minute while one is killed, one turns hostile and floods the host, and
-# packets are lost (every check of the soak must hold). Their output is shown when they are done.
-alone_tests() {
-  local t0 c0
-  t0=$(date +%s); times >"$log/times-alone"; c0=$(cpu_seconds_of "$log/times-alone")
-  if [ -n "$alone" ]; then
-    GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --test-dir build-test --output-on-failure -j "$test_jobs" \
-      --repeat until-pass:2 -R "^($alone)\$" >"$log/alone-ctest.log" 2>&1
-    echo $? >"$log/alone-ctest-rc"
-    cat "$log/alone-ctest.log"
-    times >"$log/times-alone"
-    stage_line "tests that run alone (ASan/UBSan)**" "$t0" "$c0" "$(cpu_seconds_of "$log/times-alone")" >>"$log/stages-alone"
-  fi
-  t0=$(date +%s); times >"$log/times-alone"; c0=$(cpu_seconds_of "$log/times-alone")
-  local rc=0
+# A network of their own, where the system lets a user make one: what runs in it can host on the
+# game's port beside what hosts on the machine's.
+own_net=()
+if command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1 && unshare -rn true 2>/dev/null; then
+  own_net=(unshare -rn sh -c 'ip link set lo up && exec "$@"' sh)
+fi
+# Then the tests that run alone, one after the other in two lines beside each other: the flights
+# of the program under an X server (label e2e) in a network of their own; the others, then the
+# soak, where sixteen sanitized nodes fly together for a minute while one is killed, one turns
+# hostile and floods the host, and packets are lost (every check of the soak must hold). Without
+# a network of their own the two lines are one. Their output is shown when they are done.
+# alone_line <name> <log name> [ctest label selection] [command prefix...]
+alone_line() {
+  local name=$1 out=$2 select=$3 t0 c0
+  shift 3
+  [ -n "$alone" ] || return 0
+  t0=$(date +%s); times >"$log/times-$out"; c0=$(cpu_seconds_of "$log/times-$out")
+  GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed "$@" ctest --test-dir build-test --output-on-failure -j "$test_jobs" \
+    --repeat until-pass:2 -R "^($alone)\$" $select >"$log/$out-ctest.log" 2>&1
+  echo $? >"$log/$out-ctest-rc"
+  cat "$log/$out-ctest.log"
+  times >"$log/times-$out"
+  stage_line "$name" "$t0" "$c0" "$(cpu_seconds_of "$log/times-$out")" >>"$log/stages-$out"
+}
+soak() {
+  local t0 c0 rc=0
+  t0=$(date +%s); times >"$log/times-soak"; c0=$(cpu_seconds_of "$log/times-soak")
   timeout 1200 scripts/soak.sh 1 --asan || rc=$?
   echo "$rc" >"$log/soak-rc"
-  times >"$log/times-alone"
-  stage_line "soak, one minute (sanitized nodes)**" "$t0" "$c0" "$(cpu_seconds_of "$log/times-alone")" >>"$log/stages-alone"
+  times >"$log/times-soak"
+  stage_line "soak, one minute (sanitized nodes)**" "$t0" "$c0" "$(cpu_seconds_of "$log/times-soak")" >>"$log/stages-alone"
 }
-( alone_tests ) </dev/null >"$log/alone.log" 2>&1 &
-alone_pid=$!
+alone_lines=()
+if [ ${#own_net[@]} -gt 0 ]; then
+  ( alone_line "tests that run alone: flights**" alone-flights "-L e2e" "${own_net[@]}" ) </dev/null >"$log/alone-flights.log" 2>&1 &
+  alone_lines+=($!)
+  ( alone_line "tests that run alone: the others**" alone "-LE e2e"; soak ) </dev/null >"$log/alone.log" 2>&1 &
+  alone_lines+=($!)
+else
+  ( alone_line "tests that run alone**" alone ""; soak ) </dev/null >"$log/alone.log" 2>&1 &
+  alone_lines+=($!)
+fi
+alone_pid="${alone_lines[*]}"
 
 # Only the libFuzzer build holds up what follows; the TSan build, last, goes on beside the fuzz
 # targets, and the TSan tests wait for it.
@@ -244,22 +264,18 @@ clang_done() {
 # at the lowest priority of the program's own, and fuzz targets beside it at full priority starved
 # it into dropping frames. Their output is shown when both are done.
 # Some of them host on the game's port, as the tests that run alone and the soak do: in a network
-# of their own (where the system lets a user make one) they run beside those, else after them.
-# They yield to those too, and the fuzz targets to them.
-tsan_net=()
-if command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1 && unshare -rn true 2>/dev/null; then
-  tsan_net=(unshare -rn sh -c 'ip link set lo up && exec "$@"' sh)
-fi
+# of their own they run beside those, else after them. They yield to those too, and the fuzz
+# targets to them.
 (
   renice -n 5 -p "$BASHPID" >/dev/null 2>&1 || true
   while [ ! -e "$log/clang-rc" ]; do sleep 2; done
   [ "$(cat "$log/clang-rc")" = 0 ] || exit 1
-  if [ ${#tsan_net[@]} -eq 0 ]; then
-    while kill -0 "$alone_pid" 2>/dev/null; do sleep 2; done
+  if [ ${#own_net[@]} -eq 0 ]; then
+    for p in $alone_pid; do while kill -0 "$p" 2>/dev/null; do sleep 2; done; done
   fi
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp" \
     GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
-    "${tsan_net[@]}" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600
+    "${own_net[@]}" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 600
 ) </dev/null >"$log/tsan.log" 2>&1 &
 tsan_pid=$!
 
@@ -274,14 +290,16 @@ end "fuzz targets under libFuzzer"
 
 [ -z "$clang_pid" ] || clang_done
 alone_rc=0
-wait "$alone_pid" || alone_rc=$?
+for p in $alone_pid; do wait "$p" || alone_rc=$?; done
 alone_pid=
 echo "== tests that run alone, and the soak (run beside the fuzz targets)"
-cat "$log/alone.log"
-[ ! -s "$log/stages-alone" ] || while IFS= read -r l; do stages+=("$l"); done <"$log/stages-alone"
-if [ -n "$alone" ]; then
-  count_ctest "$log/alone-ctest.log" "$(cat "$log/alone-ctest-rc" 2>/dev/null || echo 1)" || alone_rc=$?
-fi
+for out in alone-flights alone; do
+  [ -e "$log/$out.log" ] || continue
+  cat "$log/$out.log"
+  [ ! -s "$log/stages-$out" ] || while IFS= read -r l; do stages+=("$l"); done <"$log/stages-$out"
+  [ ! -e "$log/$out-ctest.log" ] || count_ctest "$log/$out-ctest.log" "$(cat "$log/$out-ctest-rc" 2>/dev/null || echo 1)" ||
+    alone_rc=$?
+done
 soak_rc=$(cat "$log/soak-rc" 2>/dev/null || echo 1)
 if [ "$soak_rc" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); [ "$alone_rc" -ne 0 ] || alone_rc=$soak_rc; fi
 tsan_rc=0
