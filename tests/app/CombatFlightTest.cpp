@@ -1,7 +1,7 @@
-// The Fulcrums of Single1 engage the player, end to end: once the mission flies, the player's
-// jet is put 11 km ahead of Fulcrum1, nose on, the player invulnerable. Fulcrum1's radar finds
-// it, its brain takes it for the target, the chase (flight command 21) starts and a heat
-// missile is launched at the player, all within 120 s of simulation.
+// The Fulcrums of Single1 engage the player, end to end: once the mission flies and Fulcrum1
+// holds a straight course, the player's jet is put 11 km ahead of it, nose on, the player
+// invulnerable. Fulcrum1's radar finds it, its brain takes it for the target, the chase (flight
+// command 21) starts and a heat missile is launched at the player, all within 120 s of simulation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,6 +39,11 @@ namespace {
 constexpr int kDogChase = 21;
 // Late enough for Fulcrum1 to have turned onto the first leg of its route.
 constexpr double kMoveAt = 30.0;
+// Its heading changes less than this over a second: it flies straight. Put ahead of it while it
+// still turned, the player was some 50 degrees off its nose by the time its radar found him,
+// outside the missile's 30 degrees, and the head-on pass gave a launch only where a frame fell
+// in its brief moments inside: otherwise a tail chase of some 100 s against the bound below.
+constexpr float kSteadyHeading = 0.5f * float(M_PI) / 180.0f;
 constexpr float kAhead = 11000.0f;
 constexpr double kBound = 120.0;
 
@@ -70,6 +75,9 @@ TEST(CombatFlight, FulcrumFindsThePlayerChasesAndLaunches) {
     int stage = 0;
     double movedAt = -1.0, chaseAt = -1.0, targetAt = -1.0, fireAt = -1.0, launchAt = -1.0;
     int commandBefore = -1;
+    double headingAt = -1.0;  // Fulcrum1's heading a second ago
+    float heading = 0.0f;
+    bool straight = false;
     std::string last;  // the state at the end, for the failure message
     const uint32_t start = plat::time::tickMs();
     const int code = ui::run([&](int count) {
@@ -84,7 +92,15 @@ TEST(CombatFlight, FulcrumFindsThePlayerChasesAndLaunches) {
         }
         const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
         CEntity* fulcrum = EntityRegistry::findByName("Fulcrum1");
-        if (stage == 0 && t >= kMoveAt && playerEntity && fulcrum && playerEntity->motion() &&
+        if (stage == 0 && fulcrum && fulcrum->motion() && t >= kMoveAt - 1.0 && t - headingAt >= 1.0) {
+            const Vec3 v = fulcrum->motion()->getVelocity(SimTime(t));
+            const float now = std::atan2(v.x, v.y);
+            const float turned = std::remainder(now - heading, 2.0f * float(M_PI));
+            straight = headingAt >= 0.0 && std::fabs(turned) < kSteadyHeading;
+            heading = now;
+            headingAt = t;
+        }
+        if (stage == 0 && t >= kMoveAt && straight && playerEntity && fulcrum && playerEntity->motion() &&
             playerEntity->motion()->currentMotion()) {
             commandBefore = flightCommandOf(fulcrum);
             const Pose f = fulcrum->motion()->getLocation(SimTime(t));
