@@ -104,12 +104,7 @@ void ResourcesDialog::init() {
     _supplyButton.enable(!(mayAsk && s.canRequestSupply(_missionSet)));
     _deployButton.enable(!(mayAsk && s.canRequestDeploy(_missionSet)));
     setExpanded(false);
-    ui::Point point;
-    readIniPoint(point, _layoutFile, "General", "Point");
-    const ui::Rect shell = ui::getWindowRect(_owner->window());
-    const ui::Rect me = ui::getWindowRect(window());
-    ui::setPos(window(), nullptr, shell.left + point.x - currentBackground().width(), shell.top + point.y, me.width(),
-               me.height(), ui::SWP_NOZORDER | ui::SWP_NOSIZE);
+    placeFor(_owner->getCurrentScreenId());
     _minimised = false;
     if (_maximiseButton.window()) ui::show(_maximiseButton.window(), ui::SW_HIDE);
     ui::setWaitCursor(false);
@@ -149,7 +144,34 @@ const SkinBitmap& ResourcesDialog::currentBackground() const {
 void ResourcesDialog::resizeKeepingRight(const SkinBitmap& b) {
     if (!window()) return;
     const ui::Rect r = ui::getWindowRect(window());
-    ui::setPos(window(), nullptr, r.right - b.width(), r.top, b.width(), b.height(), ui::SWP_NOZORDER);
+    // Pulled in by a wider face, the dialog goes back to its own right edge with the next one,
+    // unless the player has moved it since.
+    const int right = _pulled && r.left == _pulledAt.x && r.top == _pulledAt.y ? _anchorRight : r.right;
+    moveInside(right, r.top, b.width(), b.height());
+}
+
+void ResourcesDialog::moveInside(int right, int top, int width, int height) {
+    const ui::Rect shell = ui::getWindowRect(_owner->window());
+    int x = right - width;
+    _pulled = x < shell.left;
+    if (_pulled) {
+        _anchorRight = right;
+        x = shell.left;
+    }
+    ui::setPos(window(), nullptr, x, top, width, height, ui::SWP_NOZORDER);
+    _pulledAt = {x, top};
+}
+
+void ResourcesDialog::placeFor(int screenId) {
+    if (!window() || !_owner || !_owner->window()) return;
+    // The screens' panes lie in different places: a screen may have a point of its own.
+    ui::Point point;
+    if (!readIniPoint(point, _layoutFile, "General", "Point" + std::to_string(screenId)))
+        readIniPoint(point, _layoutFile, "General", "Point");
+    const ui::Rect shell = ui::getWindowRect(_owner->window());
+    const ui::Rect me = ui::getWindowRect(window());
+    _pulled = false;
+    moveInside(shell.left + point.x, shell.top + point.y, me.width(), me.height());
 }
 
 void ResourcesDialog::setExpanded(bool expanded) {

@@ -39,6 +39,9 @@ public:
     const std::string& missionSet() const { return _missionSet; }
 
     void fillLists();
+    // Puts the dialog where the layout places it over the given screen (its own point, else the
+    // dialog's one), inside the shell window.
+    void placeFor(int screenId);
     void setExpanded(bool expanded);
     void toggleMinimised();
 
@@ -56,6 +59,7 @@ private:
     void onButton(int id, int code);
     void onTabPage(int page);
     void resizeKeepingRight(const SkinBitmap& b);
+    void moveInside(int right, int top, int width, int height);
     void paint();
     const SkinBitmap& currentBackground() const;
 
@@ -70,5 +74,9 @@ private:
     std::array<std::vector<std::unique_ptr<ProgressItem>>, kCategories> _items;
     std::shared_ptr<plat::ui::Region> _expandedRegion;
     int _offset = 0;
+    // The right edge a wider face gave up to stay inside the shell, and where it was put then.
+    bool _pulled = false;
+    int _anchorRight = 0;
+    plat::ui::Point _pulledAt{};
     SkinButton _minimiseButton, _maximiseButton, _resourceButton, _quitButton, _deployButton, _supplyButton;
 };

@@ -313,6 +313,8 @@ void ShellWnd::updateResourcesDialog(bool show, const std::string* missionSet) {
     if (missionSet) set = *missionSet;
     if ((set == "Future - Germany" || set == "Future - Grand Canyon") && !_resourcesDialog.exists() && window())
         _resourcesDialog.create(*this, set);
+    else if (_resourcesDialog.exists())
+        _resourcesDialog.placeFor(getCurrentScreenId());
 }
 
 void ShellWnd::returnToSavedScreen() {

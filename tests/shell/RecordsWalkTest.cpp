@@ -45,6 +45,7 @@
 #include "shell/ScreenDebrief.h"
 #include "shell/ShellConstants.h"
 #include "shell/ScreenMain.h"
+#include "shell/ResourcesDialog.h"
 #include "shell/ScreenPilotRecords.h"
 #include "shell/ScreenSingleMissions.h"
 #include "shell/ShellWnd.h"
@@ -386,6 +387,20 @@ namespace {
 
 constexpr int kDebugCommand = 121, kPassMission = 30;
 
+// The controls of the screen that the shell's resources dialog lies over, by name.
+std::vector<std::string> coveredByResources(ShellWnd& shell, const std::vector<std::pair<std::string, ui::Handle>>& controls) {
+    std::vector<std::string> covered;
+    const ui::Handle dialog = shell.resourcesDialog().window();
+    if (!dialog || !ui::isVisible(dialog)) return {"(no dialog)"};
+    const ui::Rect d = ui::getWindowRect(dialog);
+    for (const auto& [name, control] : controls) {
+        if (!control || !ui::isVisible(control)) continue;
+        const ui::Rect c = ui::getWindowRect(control);
+        if (d.left < c.right && c.left < d.right && d.top < c.bottom && c.top < d.bottom) covered.push_back(name);
+    }
+    return covered;
+}
+
 }  // namespace
 
 TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief) {
@@ -404,6 +419,7 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
         int historyRows = 0, stateBefore = -1, stateStarted = -1, stateAfter = -1;
         bool startOffered = false, loadOffered = false, loadAfter = false, debriefed = false;
         std::string firstMission, flown, currentAfter;
+        std::vector<std::string> coveredOnCampaign{"(not looked at)"}, coveredOnDebrief{"(not looked at)"};
     } seen;
     const std::string campaign = shellnames::FUTURE_GERMANY;
     const auto info = [&] {
@@ -451,6 +467,11 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
             seen.loadOffered = f->loadButton().window() && ui::isVisible(f->loadButton().window()) &&
                                !f->loadButton().isDisabled();
             look(main, "campaign-3-started.png");
+            seen.coveredOnCampaign = coveredByResources(
+                shell, {{"campaign pane", f->campaignInfoPane().window()},
+                        {"mission pane", f->missionInfoPane().window()},
+                        {"load", f->loadButton().window()},
+                        {"movie", f->playMovieButton().window()}});
             if (!seen.loadOffered) {
                 step = 98;
                 break;
@@ -489,6 +510,12 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
             if (!d || !shell.exists()) return true;
             seen.debriefed = true;
             look(main, "campaign-4-debrief.png");
+            seen.coveredOnDebrief = coveredByResources(
+                shell, {{"panel", d->panel(d->selectedCategory()).window()},
+                        {"categories", d->categoryList().window()},
+                        {"playback", d->button(ScreenDebrief::kPlayback).window()},
+                        {"replay", d->button(ScreenDebrief::kReplay).window()},
+                        {"continue", d->button(ScreenDebrief::kContinue).window()}});
             click(main, d->button(ScreenDebrief::kContinue).window());
             ++step;
             break;
@@ -526,6 +553,9 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
     EXPECT_TRUE(seen.loadOffered);
     EXPECT_EQ(seen.flown, "IronWatch1");
     EXPECT_TRUE(seen.debriefed);
+    // The resources dialog floats beside the panes and buttons of both screens, not over them.
+    EXPECT_EQ(seen.coveredOnCampaign, std::vector<std::string>{});
+    EXPECT_EQ(seen.coveredOnDebrief, std::vector<std::string>{});
     EXPECT_EQ(asked, std::vector<int>{78});
     // Passed, the campaign goes on with its next mission.
     EXPECT_EQ(seen.stateAfter, 1);

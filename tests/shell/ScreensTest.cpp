@@ -326,6 +326,32 @@ TEST_F(ScreensTest, ResourcesSizesPagesAndQuitting) {
     EXPECT_TRUE(r.close());
 }
 
+// Over a screen with a point of its own the dialog stands there; a face too wide for that spot
+// is pulled inside the shell's left edge, and the narrower face goes back to the spot.
+TEST_F(ScreensTest, ResourcesStandAtTheirScreensPointAndStayInsideTheShell) {
+    open(0);
+    ResourcesDialog& r = shell->resourcesDialog();
+    ASSERT_TRUE(r.create(*shell, "Future - Germany"));
+    const ui::Rect sh = ui::getWindowRect(shell->window());
+    const auto at = [&] {
+        const ui::Rect d = ui::getWindowRect(r.window());
+        return std::vector<int>{d.left - sh.left, d.top - sh.top, d.right - sh.left};
+    };
+    EXPECT_EQ(at(), (std::vector<int>{400, 260, 600}));  // the dialog's own point, right edge 600
+    r.placeFor(22);
+    EXPECT_EQ(at(), (std::vector<int>{25, 300, 225}));
+    r.setExpanded(true);
+    EXPECT_EQ(at(), (std::vector<int>{0, 300, 340}));
+    r.setExpanded(false);
+    EXPECT_EQ(at(), (std::vector<int>{25, 300, 225}));
+    // Moved by the player, a face keeps the right edge he gave it.
+    const ui::Rect d = ui::getWindowRect(r.window());
+    ui::setPos(r.window(), nullptr, d.left + 300, d.top, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    r.setExpanded(true);
+    EXPECT_EQ(at(), (std::vector<int>{185, 300, 525}));
+    EXPECT_TRUE(r.close());
+}
+
 TEST_F(ScreensTest, BriefingLinksCascadeAndStayUnderTheirRoots) {
     plat::fs::makeDirs("Resource/Brief");
     for (const char* f : {"a.bmp", "b.bmp"}) writeBmp(std::string("Resource/Brief/") + f, 16, 12, 0x00808080);
