@@ -6,6 +6,7 @@
 #include "BenchGoal.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,13 @@ namespace {
 enum class Mode { Cached, FallbackOnly, Flat };
 
 constexpr float kPivotX = 110000.0f, kPivotZ = 115000.0f;
+// The stream holds the elevation blocks (4096 m) of the pivot's and six on every side of it. The
+// wait once asked for a square of 8 x 8192 m, whose west and south rows the stream never holds:
+// every run timed out into an error a smoke pass did not see.
+constexpr float kBlock = 4096.0f;
+constexpr int kAround = 6;
+float cachedFrom(float pivot) { return (std::floor(pivot / kBlock) - float(kAround)) * kBlock; }
+constexpr float kCachedSide = float(2 * kAround + 1) * kBlock;
 
 const CtmFile& sampleCtm(TerrainDescription& t) {
     static TerrainDescription desc;
@@ -83,17 +91,17 @@ struct Terrain {
         terrain = api->objectsLayer()->terrain();
         ok = true;
         if (mode != Mode::Cached) return;
-        // Frames around the pivot until the 8 x 8 blocks around it are all at hand.
+        // Frames around the pivot until the blocks around it are all at hand.
         const int scene = api->createScene();
         api->selectScene(scene);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (;;) {
             api->setSceneCamera(scene, kPivotX, kPivotZ, 1500, -10, 0, 0);
             bool all = true;
-            for (int i = -4; i < 4 && all; ++i)
-                for (int j = -4; j < 4 && all; ++j) {
+            for (int i = 0; i <= 2 * kAround && all; ++i)
+                for (int j = 0; j <= 2 * kAround && all; ++j) {
                     BlockRequest r;
-                    r.x = kPivotX + float(i) * 8192.0f, r.z = kPivotZ + float(j) * 8192.0f;
+                    r.x = cachedFrom(kPivotX) + (float(i) + 0.5f) * kBlock, r.z = cachedFrom(kPivotZ) + (float(j) + 0.5f) * kBlock;
                     all = streamGetBlocksData(1, 1, &r, false) == 0 && r.block;
                 }
             if (all) break;
@@ -120,7 +128,7 @@ struct Terrain {
     bool ok = false;
 };
 
-// 2^20 points: within the cached 64 km square around the pivot, or over the whole terrain.
+// 2^20 points: within the cached 53 km square around the pivot, or over the whole terrain.
 std::vector<float> randomPoints(float x0, float z0, float side) {
     std::vector<float> v(size_t(2) << 20);
     std::srand(11);
@@ -137,7 +145,7 @@ void heights(benchmark::State& state, Mode mode) {
         state.SkipWithError("the terrain did not open");
         return;
     }
-    const std::vector<float> p = mode == Mode::Cached ? randomPoints(kPivotX - 32768, kPivotZ - 32768, 65535)
+    const std::vector<float> p = mode == Mode::Cached ? randomPoints(cachedFrom(kPivotX), cachedFrom(kPivotZ), kCachedSide - 1.0f)
                                                       : randomPoints(0, 0, 262143);
     size_t i = 0;
     for (auto _ : state) {
