@@ -233,9 +233,10 @@ function(vexa_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)  # BenchGoal.h
   add_dependencies(bench ${name})
   if(VEXA_TESTS)
-    # Smoke run only: proves the benchmark works, measures nothing.
+    # Smoke run only: proves the benchmark works, measures nothing. A benchmark that cannot run
+    # (its fixture failed: SkipWithError) still ends the program with 0; its line fails the pass.
     add_test(NAME smoke_${name} COMMAND ${name} --benchmark_min_time=0.001)
-    set_tests_properties(smoke_${name} PROPERTIES LABELS bench_smoke TIMEOUT 600)
+    set_tests_properties(smoke_${name} PROPERTIES LABELS bench_smoke TIMEOUT 600 FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   endif()
 endfunction()
 
