@@ -249,3 +249,30 @@ TEST_F(GoldenTest, OnlyTheClockwiseTriangleOfAPairShows) {
     device->beginScene();
     compare("triangle_pair");
 }
+
+// Draws of one state go out together, and the program leaves out the specular colour and the
+// fog where no vertex needs them: a draw that needs them after one that does not still gets them.
+TEST_F(GoldenTest, JoinedDrawsKeepTheSpecularAndFogOfEach) {
+    device->setRenderState(d3d::D3DRENDERSTATE_CULLMODE, d3d::D3DCULL_NONE);
+    device->setRenderState(d3d::D3DRENDERSTATE_SPECULARENABLE, 1);
+    device->setRenderState(d3d::D3DRENDERSTATE_FOGENABLE, 1);
+    device->setRenderState(d3d::D3DRENDERSTATE_FOGCOLOR, 0xFFFFFF);
+    // Left to right: plain, specular red added, fogged to white; each a screen-space quad.
+    const uint32_t blue = 0xFF0000C0;
+    const struct {
+        float x;
+        uint32_t specular;
+    } quads[3] = {{8, 0xFF000000}, {48, 0xFFC00000}, {88, 0x00000000}};
+    for (const auto& q : quads) {
+        const d3d::TLVertex v[4] = {{q.x, 40, 0.5f, 1, blue, q.specular, 0, 0},
+                                    {q.x + 32, 40, 0.5f, 1, blue, q.specular, 0, 0},
+                                    {q.x + 32, 88, 0.5f, 1, blue, q.specular, 0, 0},
+                                    {q.x, 88, 0.5f, 1, blue, q.specular, 0, 0}};
+        ASSERT_EQ(device->drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, v, 4, 0), surf::D3D_OK);
+    }
+    const std::vector<uint32_t> p = picture();
+    auto at = [&](int x) { return p[size_t(64) * kSize + size_t(x)]; };  // 0x00RRGGBB
+    EXPECT_EQ(at(24), 0x0000C0u) << std::hex << at(24);
+    EXPECT_EQ(at(64), 0xC000C0u) << std::hex << at(64);
+    EXPECT_EQ(at(104), 0xFFFFFFu) << std::hex << at(104);
+}

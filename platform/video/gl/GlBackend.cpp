@@ -686,7 +686,8 @@ private:
         const DrawState& s = *c.state;
         const bool pre = (c.fvf & D3DFVF_XYZRHW) != 0;
         const int mode = pre ? 2 : ((c.fvf & D3DFVF_DIFFUSE) ? 1 : 0);
-        const bool fogOn = s.rs[D3DRENDERSTATE_FOGENABLE] != 0 && (pre || s.ls[D3DLIGHTSTATE_FOGMODE] == D3DFOG_LINEAR);
+        const bool fogOn = s.rs[D3DRENDERSTATE_FOGENABLE] != 0 &&
+                           (pre ? fogsSomeVertex(c) : s.ls[D3DLIGHTSTATE_FOGMODE] == D3DFOG_LINEAR);
         const bool textured = p.textured;
         if (textured) apply(0, p.t0);
         const int op1 = p.op1;
@@ -698,7 +699,7 @@ private:
         const bool blend = s.rs[D3DRENDERSTATE_ALPHABLENDENABLE] && !(opaque && blendKeepsSource(s));
         const int keyed[kKeyed] = {mode,
                                    c.hasDirectional ? 1 : 0,
-                                   s.rs[D3DRENDERSTATE_SPECULARENABLE] ? 1 : 0,
+                                   s.rs[D3DRENDERSTATE_SPECULARENABLE] && addsSpecular(c, mode) ? 1 : 0,
                                    fogOn && !pre ? 1 : 0,
                                    fogOn ? 1 : 0,
                                    s.rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0,
@@ -821,6 +822,7 @@ private:
         "uMode", "uHasDirectional", "uSpecular", "uFog", "uFogOn", "uFlat", "uColourKey",
         "uAlphaTest", "uAlphaFunc", "uBlendMode", "uTexture", "uStage1Op", "uStage1Arg1", "uStage1Arg2"};
 
+    using VariantKey = std::array<uint8_t, kKeyed>;
     struct Variant {
         GLuint id = 0;
         std::map<std::string, GLint> locations;
@@ -839,8 +841,9 @@ private:
     }
 
     void use(const int* keyed) {
-        uint64_t key = 0;
-        for (int i = 0; i < kKeyed; ++i) key = key * 257 + uint64_t(keyed[i] & 0xFF);
+        // Every switch fits a byte; a key of them all, as a number, would not fit 64 bits.
+        VariantKey key{};
+        for (int i = 0; i < kKeyed; ++i) key[size_t(i)] = uint8_t(keyed[i] & 0xFF);
         auto it = _variants.find(key);
         if (it == _variants.end()) {
             Variant v;
@@ -897,6 +900,24 @@ private:
             case D3DCMP_NEVER: return false;
             default: return true;  // the shader's default case passes
         }
+    }
+
+    // Vertices that bring their own colours add their specular colour only where it is not
+    // black; without it the program leaves out a colour to interpolate and add (the ground's
+    // blocks carry none).
+    static bool addsSpecular(const DrawCall& c, int mode) {
+        if (mode == 0) return true;
+        for (const GVertex& v : c.vertices)
+            if ((v.specular & 0x00FFFFFFu) != 0) return true;
+        return false;
+    }
+
+    // Screen-space vertices carry their fog factor in their specular alpha: where every one is
+    // full the fog leaves the colour as it is (the sky's bands, the panel's own drawing).
+    static bool fogsSomeVertex(const DrawCall& c) {
+        for (const GVertex& v : c.vertices)
+            if ((v.specular >> 24) != 0xFF) return true;
+        return false;
     }
 
     // With a source alpha of 1 these blends leave the source's colour.
@@ -1036,7 +1057,7 @@ private:
 
     GLuint _vao = 0, _vbo = 0, _ibo = 0;
     Held _held;
-    std::map<uint64_t, Variant> _variants;
+    std::map<VariantKey, Variant> _variants;
     Variant* _current = nullptr;
 };
 
