@@ -129,7 +129,9 @@ BENCHMARK(BM_CodecDecodeSample)->Arg(0)->Arg(1)->Arg(3);
 // work beyond the library is the conversion (about 2 us of a block's 36) and its calls. The two
 // passes alternate, each timed on its own, and each side's fastest pass is the figure: on the
 // shared machine a pass the scheduler or a neighbour slowed said more of the machine than of
-// either decoder, and swung the ratio from 0.88 to 1.02 between runs.
+// either decoder, and swung the ratio from 0.88 to 1.02 between runs. Profiled, the codec's
+// only work past the library is that conversion (7 % of the library's time, a ratio of about
+// 0.93); sixteen pairs of passes keep a neighbour's burst out of both minima.
 void BM_CodecAgainstLibrary(benchmark::State& state) {
     const SampleImages& s = sample();
     JpegBlockCodec codec;
@@ -147,7 +149,7 @@ void BM_CodecAgainstLibrary(benchmark::State& state) {
     }
     BenchGoals(state).atLeast("speed_vs_library", codecSeconds < 1e30 ? librarySeconds / codecSeconds : 0, 0.9, "x");
 }
-BENCHMARK(BM_CodecAgainstLibrary)->Iterations(8);
+BENCHMARK(BM_CodecAgainstLibrary)->Iterations(16);
 
 void BM_RawLibjpegDecodeSample(benchmark::State& state) {
     const SampleImages& s = sample();
