@@ -33,6 +33,9 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual void draw(Surface& target, const DrawCall& call) = 0;
+    // False while the backend reads neither the vertices nor the indices of a draw (the
+    // recording device with its lines off): the device then neither widens nor copies them.
+    virtual bool readsVertices() const { return true; }
     virtual void clear(Surface& target, const std::vector<ui::Rect>& rects, uint32_t flags, uint32_t colour, float z) = 0;
 };
 

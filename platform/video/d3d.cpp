@@ -77,6 +77,13 @@ uint32_t argbOf(float r, float g, float b, float a) {
     return (c(a) << 24) | (c(r) << 16) | (c(g) << 8) | c(b);
 }
 
+// A branch-free pass the compiler runs many indices a step.
+uint16_t highestIndex(const uint16_t* indices, uint32_t count) {
+    uint16_t highest = 0;
+    for (uint32_t i = 0; i < count; ++i) highest = indices[i] > highest ? indices[i] : highest;
+    return highest;
+}
+
 void widen(uint32_t fvf, const void* data, uint32_t count, std::vector<GVertex>& out) {
     out.resize(count);
     if (fvf == D3DFVF_LVERTEX) {
@@ -474,12 +481,14 @@ int32_t Device::drawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const voi
         }
     }
     if (const MaterialDesc* m = material(_state.ls[D3DLIGHTSTATE_MATERIAL])) c.material = *m;
-    widen(fvf, vertices, vertexCount, c.vertices);
-    if (indices && indexCount) {
-        c.indices.assign(indices, indices + indexCount);
-        uint16_t highest = 0;
-        for (uint16_t i : c.indices) highest = std::max(highest, i);
-        if (highest >= vertexCount) return surf::DDERR_INVALIDPARAMS;
+    if (indices && indexCount && highestIndex(indices, indexCount) >= vertexCount) return surf::DDERR_INVALIDPARAMS;
+    // The cover's and the terrain's buffers run to megabytes a frame: widened only for a
+    // backend that reads them.
+    if (_backend->readsVertices()) {
+        widen(fvf, vertices, vertexCount, c.vertices);
+        if (indices && indexCount) c.indices.assign(indices, indices + indexCount);
+    } else {
+        c.vertices.clear();
     }
     {
         const uint64_t n = indices && indexCount ? indexCount : vertexCount;

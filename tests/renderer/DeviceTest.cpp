@@ -1,5 +1,6 @@
 #include "Projects/Objects/OBJECTSLAYER/LowLevelD3D.h"
 #include "RendererTestSupport.h"
+#include "platform/video/recording.h"
 
 namespace d3d = plat::d3d;
 using DeviceTest = RendererTest;
@@ -135,4 +136,27 @@ TEST_F(DeviceTest, ObjectLightsAreOffOnAStreamingSimdProcessorWithoutTheCheat) {
     o.objectLights = 1;
     api->objectsLayer()->applyRenderOptions(o);
     EXPECT_EQ(theRenderOptions.objectLights, 0);
+}
+
+TEST_F(DeviceTest, AnIndexPastTheVerticesIsRefusedWhetherOrNotTheDrawsAreRecorded) {
+    ASSERT_TRUE(startRenderer());
+    d3d::Device* device = LowLevelD3D::getDevice();
+    ASSERT_NE(device, nullptr);
+    const d3d::LVertex v[3] = {{0, 0, 0, 0, 0xFFFFFFFF, 0, 0, 0}, {1, 0, 0, 0, 0xFFFFFFFF, 0, 1, 0},
+                               {0, 1, 0, 0, 0xFFFFFFFF, 0, 0, 1}};
+    const uint16_t good[3] = {0, 1, 2}, bad[3] = {0, 1, 3};
+    const bool begun = !device->inScene();
+    if (begun) ASSERT_EQ(device->beginScene(), plat::surf::D3D_OK);
+    for (const bool lines : {true, false}) {
+        d3d::keepRecordedLines(lines);
+        d3d::clearRecorded();
+        EXPECT_EQ(device->drawIndexedPrimitive(d3d::D3DPT_TRIANGLELIST, d3d::D3DFVF_LVERTEX, v, 3, bad, 3, 0),
+                  plat::surf::DDERR_INVALIDPARAMS) << lines;
+        EXPECT_EQ(device->drawIndexedPrimitive(d3d::D3DPT_TRIANGLELIST, d3d::D3DFVF_LVERTEX, v, 3, good, 3, 0),
+                  plat::surf::D3D_OK) << lines;
+        // Only the good draw is recorded, with the counts it was handed.
+        EXPECT_EQ(d3d::recordedText(), lines ? "draw TRIANGLELIST fvf=0x1E2 vertices=3 indices=3\n" : "") << lines;
+    }
+    d3d::keepRecordedLines(true);
+    if (begun) EXPECT_EQ(device->endScene(), plat::surf::D3D_OK);
 }

@@ -78,6 +78,7 @@ void applyReadBack(Surface& target) {
 
 class RecordingBackend : public Backend {
 public:
+    bool readsVertices() const override { return plat::rec::logging(); }
     void draw(Surface& target, const DrawCall& c) override {
         if (!plat::rec::logging()) return applyReadBack(target);
         char buf[128];
