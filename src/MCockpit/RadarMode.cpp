@@ -27,26 +27,50 @@ constexpr float kMetresPerNm = 1854.0f;
 constexpr float kNmPerMetre = 0.0005393743f;
 constexpr float kPi = 3.14159265358979f;
 
-// Collects the accepted entities of an index walk, in visiting order. The index holds each
-// entity once, so no entity comes twice.
+// A candidate's tests take several dependent loads each from parts spread over the heap: asked
+// for this many candidates ahead, they arrive while the ones before are tested.
+constexpr size_t kPrefetchAhead = 4;
+
+// Collects the entities of an index walk, in visiting order; the index holds each entity once,
+// so no entity comes twice. The mode's acceptance is asked afterwards, over the whole list
+// (see keepAccepted), where the entities ahead can be asked for before they are read.
 class ModeVisitor : public SimObjectVisitor {
 public:
-    ModeVisitor(const RadarMode& mode, std::vector<CEntity*>& found) : _mode(mode), _found(found) {}
+    explicit ModeVisitor(std::vector<CEntity*>& found) : _found(found) {}
     void start() override { _found.clear(); }
     void add(CEntity* e) override {
-        if (e && e->descriptor() && _mode.acceptsTarget(e)) _found.push_back(e);
+        if (e) _found.push_back(e);
     }
 
 private:
-    const RadarMode& _mode;
     std::vector<CEntity*>& _found;
 };
+
+// The visited entities with a descriptor that the mode accepts, in order, with the parts of each
+// that the scan reads.
+void keepAccepted(const RadarMode& mode, const std::vector<CEntity*>& visited, std::vector<RadarMode::Candidate>& found) {
+    found.clear();
+    const size_t n = visited.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(visited[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < n) __builtin_prefetch(visited[i + kPrefetchAhead]->descriptor());
+        CEntity* e = visited[i];
+        const EntityDescriptor* d = e->descriptor();
+        if (!d || !mode.acceptsTarget(e)) continue;
+        found.push_back({e, e->status(), e->visualSettings(), e->motion(), d->id, d->side});
+    }
+}
 
 int objectTypeOf(const CEntity* e) { return e && e->descriptor() ? e->descriptor()->id.objectType : 0; }
 
 float sortKeyOf(float distance) { return distance > 0.0f ? 100.0f / distance : 1e8f; }
 
-bool shown(const CEntity* e) { return e->visualSettings() && e->visualSettings()->isVisible(); }
+bool shown(const EntityVisualSettings* vs) { return vs && vs->isVisible(); }
+
+// No status, or dying or destroyed.
+bool destroyed(const MStatus* s) {
+    return !s || s->lifeStatus() == MStatus::DESTROYED || s->lifeStatus() == MStatus::KILLED;
+}
 
 // The sweep of the antenna, one for every mode.
 struct Sweep {
@@ -75,10 +99,7 @@ bool isSurfaceType(int t) {
     }
 }
 
-bool isDestroyed(const CEntity* e) {
-    return !e || !e->status() || e->status()->lifeStatus() == MStatus::DESTROYED ||
-           e->status()->lifeStatus() == MStatus::KILLED;
-}
+bool isDestroyed(const CEntity* e) { return !e || destroyed(e->status()); }
 
 float terrainHeightAt(float x, float y) { return theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(x, y) : 0.0f; }
 
@@ -93,6 +114,7 @@ bool lineOfSight(const Vec3& a, const Vec3& b) {
 
 RadarMode::RadarMode(RadarContactList* list, int capacity, bool centred)
     : _list(list ? list : new RadarContactList(capacity)), _ownsList(list == nullptr), _centred(centred) {
+    _visited.reserve(64);
     _found.reserve(64);
 }
 
@@ -159,7 +181,7 @@ void RadarMode::scan() {
         centre = _own + _boresight * half;
         if (!_air) centre.z = _own.z + radar::terrainHeightAt(centre.x, centre.y);
     }
-    ModeVisitor visitor(*this, _found);
+    ModeVisitor visitor(_visited);
     visitor.start();
     if (theSimObjectIndex) {
         SphereRecord query;
@@ -167,6 +189,7 @@ void RadarMode::scan() {
         query.worldCentre = centre;
         theSimObjectIndex->forEachMatching(query, visitor);
     }
+    keepAccepted(*this, _visited, _found);
 
     const float range = float(maxRange()) * kMetresPerNm;
     const int32_t ownSide = _entity->descriptor()->side;
@@ -175,21 +198,29 @@ void RadarMode::scan() {
     CEntity* tracked = currentEntity();
     bool trackCollected = false;
     _list->beginScan();
-    for (CEntity* e : _found) {
+    for (size_t i = 0; i < _found.size(); ++i) {
+        if (i + kPrefetchAhead < _found.size()) {
+            const Candidate& ahead = _found[i + kPrefetchAhead];
+            __builtin_prefetch(ahead.status);
+            __builtin_prefetch(ahead.visual);
+            if (ahead.motion) ahead.motion->prefetchLocation();
+        }
+        const Candidate& f = _found[i];
+        CEntity* e = f.entity;
         if (e == _entity) continue;
         if (e == tracked) trackCollected = true;
-        if (radar::isDestroyed(e) || !shown(e)) continue;
+        if (destroyed(f.status) || !shown(f.visual)) continue;
         RadarContact c;
-        c.entity = e->descriptor()->id;
+        c.entity = f.id;
         c.packedId = c.entity.packed();
         if (_current && currentId == c.packedId) c.locked = _current->locked, c.selected = _current->selected;
-        c.hostile = isOtherIdOrSuspended(ownSide, e->descriptor()->side) ? 1 : 0;
+        c.hostile = isOtherIdOrSuspended(ownSide, f.side) ? 1 : 0;
         if (!locate(e, c)) continue;
         if (range < c.distance) continue;  // beyond every detectability
         c.sortKey = sortKeyOf(c.distance);
         // One the full list would drop anyway needs none of the costly tests below.
         if (!_list->wouldKeep(c.sortKey)) continue;
-        const float p = _air ? detectability(c) : 100.0f;
+        const float p = _air ? detectability(c, e) : 100.0f;
         if (range * p / 100.0f < c.distance) continue;
         if (!isVisible(c, c.azimuth, c.elevation)) continue;
         c.aspect = ownCockpit ? ownCockpit->relativeGeometryTo(e) : 0.0f;
@@ -250,8 +281,9 @@ bool RadarMode::isVisible(const RadarContact& c, float& azimuth, float& elevatio
     return radar::lineOfSight(_own, t);
 }
 
-float RadarMode::detectability(const RadarContact& c) const {
-    CEntity* e = EntityRegistry::findById(c.entity);
+float RadarMode::detectability(const RadarContact& c) const { return detectability(c, EntityRegistry::findById(c.entity)); }
+
+float RadarMode::detectability(const RadarContact& c, CEntity* e) const {
     if (!e || !e->descriptor()) return 100.0f;
     float p = float(e->descriptor()->kind);
     if (p <= 0.0f || p > 100.0f) p = 100.0f;

@@ -11,6 +11,9 @@
 #include "MCockpit/RadarContactList.h"
 
 class CEntity;
+class EntityVisualSettings;
+class MMotion;
+class MStatus;
 
 class RadarMode {
 public:
@@ -19,6 +22,18 @@ public:
     // At most this many records in any picture handed out.
     static constexpr int kPictureCapacity = 40;
     static constexpr float kClutterHeight = 30.0f;
+
+    // An entity an index visit collected, with the parts a scan reads of it: taken while the
+    // visit holds the entity, so that the scan reaches them without going through it and can ask
+    // for those of the candidates ahead before it needs them.
+    struct Candidate {
+        CEntity* entity;
+        const MStatus* status;
+        const EntityVisualSettings* visual;
+        MMotion* motion;
+        EntityId id;
+        int32_t side;
+    };
 
     // With a null list the mode creates and owns one of the capacity.
     RadarMode(RadarContactList* list, int capacity, bool centred);
@@ -53,7 +68,9 @@ public:
     virtual void sweepPosition(float& position, float& bar) const;
     virtual float sweepPeriod() const { return 4.0f; }
     // Percentage of the maximum range at which the target shows.
-    virtual float detectability(const RadarContact& contact) const;
+    float detectability(const RadarContact& contact) const;
+    // The same for the contact's entity, already found (null: shows at the maximum range).
+    virtual float detectability(const RadarContact& contact, CEntity* target) const;
     virtual void clearTrack() {}
     virtual void clearContacts();
 
@@ -108,8 +125,9 @@ protected:
     Vec3 _right{1.0f, 0.0f, 0.0f};
     float _pitch = 0.0f;
     float _heading = 0.0f;
-    // The entities the last index visit collected.
-    std::vector<CEntity*> _found;
+    // The entities the last index visit collected, and those of them the mode accepts.
+    std::vector<CEntity*> _visited;
+    std::vector<Candidate> _found;
 };
 
 // Single-target track: follows the locked contact it was handed, past the detection range.
@@ -174,7 +192,7 @@ public:
         return true;
     }
     void sweepPosition(float& position, float& bar) const override { position = 0.0f, bar = 0.0f; }
-    float detectability(const RadarContact&) const override { return 100.0f; }
+    float detectability(const RadarContact&, CEntity*) const override { return 100.0f; }
 
 private:
     int _number;

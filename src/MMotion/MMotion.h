@@ -94,6 +94,12 @@ public:
     // Cached per time (the time 1e8 answers the cache); ground-following entities stay on the
     // terrain.
     virtual Pose getLocation(const SimTime& time);
+    // Asks for what getLocation reads at its cached time (a scan walking many motions asks ahead).
+    void prefetchLocation() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&_locationCache);
+        __builtin_prefetch(&_locationTime);
+    }
     virtual Vec3 getPosition(const SimTime& time);
     virtual Vec3 getVelocity(const SimTime& time);
     float speed(const SimTime& time) const;

@@ -12,6 +12,8 @@
 #include "SimUnit/GameEvent.h"
 #include "platform/video/gfx2d.h"
 #include "MCockpit/Sms.h"
+#include "MStatus/MStatus.h"
+#include "CEntity/EntityVisualSettings.h"
 #include "MCockpit/WeaponStation.h"
 #include "MCockpit/Radar.h"
 #include "MCockpit/RadarMode.h"
@@ -110,6 +112,26 @@ TEST(RadarScan, KeepsTheFifteenNearestInVisitOrder) {
     EXPECT_EQ(lrs->contacts().at(0).packedId, w.id(nearer));
     EXPECT_EQ(lrs->contacts().indexOf(w.id(targets[14])), -1);
     EXPECT_EQ(lrs->contacts().count(), 15);
+}
+
+// More candidates than the scan reads ahead, with the destroyed, the dying and the hidden among
+// them: the contacts are the living shown ones, nearest first, whatever lies between them.
+TEST(RadarScan, OnlyTheLivingShownAmongManyCandidatesAreListed) {
+    RadarWorld w;
+    std::vector<CockpitAircraft*> listed;
+    for (int i = 0; i < 24; ++i) {
+        CockpitAircraft* a = w.enemy(4000.0f + 300.0f * float(i));
+        switch (i % 4) {
+        case 1: a->status()->setLifeStatus(MStatus::DESTROYED); break;
+        case 2: a->visualSettings()->hide(); break;
+        case 3: if (i % 8 == 3) a->status()->setLifeStatus(MStatus::KILLED); else listed.push_back(a); break;
+        default: listed.push_back(a);
+        }
+    }
+    w.turnOn();
+    const RadarMode* lrs = w.radar().current();
+    ASSERT_EQ(lrs->contacts().count(), int(listed.size()));
+    for (size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(lrs->contacts().at(int(i)).packedId, w.id(listed[i])) << i;
 }
 
 TEST(RadarScan, ClutterBeamAndTerrain) {
