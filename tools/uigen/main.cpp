@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -343,42 +344,28 @@ struct Writer {
     }
 
     // A drop-down selector: background, the opening button at its right end, a drop list of
-    // "items" rows of "rows" high (a scroll bar past "shown" rows) and an edit part.
+    // "items" rows of "rows" high (a scroll bar past "shown" rows) and an edit part. Combos of one
+    // size share one set of part sections (button, list, its scroll bar, edit), written with the
+    // first: a screen of 28 combos gave each its own set, and its section names outgrew the
+    // 4,000 bytes the cached layout reader lists, which then held nothing of the file.
     void combo(const std::string& file, const std::string& sec) {
         const ui::Rect rect = rectOf(value(file, sec, "rect"));
         const int w = rect.width(), h = rect.height();
         const int rows = std::atoi(value(file, sec, "rows", "20").c_str());
         const int shown = std::atoi(value(file, sec, "shown", "8").c_str());
         const int arrow = 16, bw = h;
+        const int lh = shown * rows, iw = w - arrow;
+        const std::string parts = "Combo" + std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(lh);
         const std::string r = "0,0," + std::to_string(w - bw) + "," + std::to_string(h);
         section(sec);
         key("rect", value(file, sec, "rect"));
         key("rectItem", r);
         key("bmpBack", spec(face(w, h, g2::rgb(24, 28, 40), kWhite, "")));
         key("bmpBackDis", spec(face(w, h, g2::rgb(50, 50, 50), kWhite, "")));
-        key("ListBox", sec + "List");
-        key("Button", sec + "Button");
-        key("Edit", sec + "Edit");
+        key("ListBox", parts + "List");
+        key("Button", parts + "Button");
+        key("Edit", parts + "Edit");
         key("ShadowText", "1");
-        const std::string open = spec(face(bw, h, g2::rgb(70, 90, 130), kWhite, "v"));
-        section(sec + "Button");
-        key("rect", std::to_string(w - bw) + ",0," + std::to_string(w) + "," + std::to_string(h));
-        key("bmpUp", open);
-        key("bmpHiLiUp", spec(face(bw, h, g2::rgb(100, 130, 190), g2::rgb(255, 255, 160), "v")));
-        key("bmpDown", spec(face(bw, h, g2::rgb(40, 55, 80), kWhite, "v", false, 1)));
-        key("bmpHiLiDown", spec(face(bw, h, g2::rgb(60, 80, 120), g2::rgb(255, 255, 160), "v", false, 1)));
-        key("bmpDisUp", spec(face(bw, h, g2::rgb(96, 96, 96), g2::rgb(160, 160, 160), "v")));
-        key("bmpDisDown", spec(face(bw, h, g2::rgb(72, 72, 72), g2::rgb(160, 160, 160), "v", false, 1)));
-        const int lh = shown * rows, iw = w - arrow;
-        section(sec + "List");
-        key("style", "drop");
-        key("rect", "0 0 " + std::to_string(w) + " " + std::to_string(lh));
-        key("rectItems", "0 0 " + std::to_string(iw) + " " + std::to_string(lh));
-        key("bmpBack", spec(face(w, lh, g2::rgb(24, 28, 40), kWhite, "")));
-        key("ShadowText", "1");
-        key("wavDown", "1");
-        key("ScrollBar", sec + "ListBar");
-        scrollBar(sec + "ListBar", lh, arrow, 8);
         section(sec + "ListItem");
         key("bmpNormal", spec(face(iw, rows, g2::rgb(30, 40, 60), kWhite, "")));
         key("bmpHighlighted", spec(face(iw, rows, g2::rgb(50, 70, 110), kWhite, "")));
@@ -388,8 +375,28 @@ struct Writer {
         key("colorHighlightedText", "255,255,160");
         key("marginL", "6");
         key("items", value(file, sec, "items", "12"));
-        edit(sec + "Edit", ui::Rect{0, 0, w - bw, h}, ui::Rect{4, 2, w - bw - 4, h - 2}, false, "");
+        if (!comboParts.insert(parts).second) return;
+        const std::string open = spec(face(bw, h, g2::rgb(70, 90, 130), kWhite, "v"));
+        section(parts + "Button");
+        key("rect", std::to_string(w - bw) + ",0," + std::to_string(w) + "," + std::to_string(h));
+        key("bmpUp", open);
+        key("bmpHiLiUp", spec(face(bw, h, g2::rgb(100, 130, 190), g2::rgb(255, 255, 160), "v")));
+        key("bmpDown", spec(face(bw, h, g2::rgb(40, 55, 80), kWhite, "v", false, 1)));
+        key("bmpHiLiDown", spec(face(bw, h, g2::rgb(60, 80, 120), g2::rgb(255, 255, 160), "v", false, 1)));
+        key("bmpDisUp", spec(face(bw, h, g2::rgb(96, 96, 96), g2::rgb(160, 160, 160), "v")));
+        key("bmpDisDown", spec(face(bw, h, g2::rgb(72, 72, 72), g2::rgb(160, 160, 160), "v", false, 1)));
+        section(parts + "List");
+        key("style", "drop");
+        key("rect", "0 0 " + std::to_string(w) + " " + std::to_string(lh));
+        key("rectItems", "0 0 " + std::to_string(iw) + " " + std::to_string(lh));
+        key("bmpBack", spec(face(w, lh, g2::rgb(24, 28, 40), kWhite, "")));
+        key("ShadowText", "1");
+        key("wavDown", "1");
+        key("ScrollBar", parts + "ListBar");
+        scrollBar(parts + "ListBar", lh, arrow, 8);
+        edit(parts + "Edit", ui::Rect{0, 0, w - bw, h}, ui::Rect{4, 2, w - bw - 4, h - 2}, false, "");
     }
+    std::set<std::string> comboParts;
 
     // An edit field: background, selection picture over the text area, and with "lines" a
     // multi-line field with its vertical scroll bar.
