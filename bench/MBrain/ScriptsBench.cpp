@@ -113,6 +113,8 @@ void BM_TriggerEntryAdvance(benchmark::State& state) {
         t.addEntry(n, w);
     }
     t.startEntry(1);
+    // The event queue's lists reach their size while the cancelled end events wait to be swept.
+    for (int i = 0; i < 100000; ++i) t.advance();
     const long before = allocationCount();
     for (auto _ : state) t.advance();
     const double allocs = state.iterations() ? double(allocationCount() - before) / double(state.iterations()) : 0.0;

@@ -16,6 +16,7 @@
 
 #include "AllocationCount.h"
 #include "BenchGoal.h"
+#include "radio/MissionSoundsManager.h"
 #include "MCockpit/BrainFireControl.h"
 #include "MCockpit/LaserDesignation.h"
 #include "SimUnit/GameEvent.h"
@@ -222,6 +223,8 @@ void BM_PlayerUpdateGunPageInStt(benchmark::State& state) {
     radar.lockContact(target->descriptor()->id.packed());
     CockpitSession::command(a, GameEvent::CockpitCommand81, 11);
     a->cp().update();
+    // Built once in a program, at the first phrase: the first waypoint report here.
+    MissionSoundsManager::instance();
     const long before = allocationCount();
     const double t0 = nowUs();
     for (auto _ : state) {

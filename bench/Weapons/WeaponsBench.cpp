@@ -178,16 +178,22 @@ void BM_FireAllocations(benchmark::State& state) {
         missile->fire(s.now(), at, Vec3(0, 200, 0), 0, 1);
         const long n = allocationCount() - before;
         missile->explode(s.now(), at, 1, 1);
+        // The pass a frame makes: the explosion's event runs, and the session's own log of
+        // weapon events is emptied (its growth is not the weapon's).
+        theSimGameEventHandler->runDueEvents();
+        s.records.clear();
         theSimEffectManager->clear();
         theSimEffectManager->start();
         return n;
     };
     long allocs = 0;
-    const int warm = 100;
+    // Time stands still here, so the cancelled timers stay in the event queue's lists until
+    // a sweep: the warm-up runs past the first sweeps, where the lists reach their size.
+    const int warm = 10000, counted = 1000;
     for (int i = 0; i < warm; ++i) shot();
-    for (int i = 0; i < warm; ++i) allocs += shot();
+    for (int i = 0; i < counted; ++i) allocs += shot();
     for (auto _ : state) shot();
-    BenchGoals(state).atMost("allocs_per_fire", double(allocs) / warm, 0, "allocations");
+    BenchGoals(state).atMost("allocs_per_fire", double(allocs) / counted, 0, "allocations");
 }
 BENCHMARK(BM_FireAllocations);
 

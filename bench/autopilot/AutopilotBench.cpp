@@ -44,6 +44,7 @@
 #include "flightmodel/AircraftFlightModel.h"
 #include "platform/fs.h"
 #include "platform/time.h"
+#include "radio/MissionSoundsManager.h"
 #include "radio/TowersManager.h"
 #include "tools/atkgen/AtkText.h"
 #include "tests/support/RunningMission.h"
@@ -267,6 +268,8 @@ void BM_Approach(benchmark::State& state) {
             landing.start(h.getSimTime());
         }
         runDisplayFrames(h, 10);
+        // Built once in a program, at the first phrase: here the tower's first call.
+        MissionSoundsManager::instance();
         const long before = allocationCount();
         state.ResumeTiming();
         runDisplayFrames(h, frames);

@@ -7,6 +7,7 @@
 
 #include "CEntity/EntityId.h"
 #include "SimUnit/SimEvent.h"
+#include "kernel/PooledAllocation.h"
 
 class MCockpit;
 class SwitchStates;
@@ -40,7 +41,8 @@ private:
     MCockpit* _cockpit;
 };
 
-class MCockpitSoundEvent : public SimEvent {
+// Scheduled and cancelled again as the aircraft crosses a warning's bounds.
+class MCockpitSoundEvent : public SimEvent, public PooledAllocation<MCockpitSoundEvent> {
 public:
     MCockpitSoundEvent(MCockpit* cockpit, uint32_t sound) : _cockpit(cockpit), _sound(sound) {}
     int execute() override;

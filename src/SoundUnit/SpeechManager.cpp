@@ -16,11 +16,14 @@
 SpeechManager* theSpeechManager = nullptr;
 
 namespace {
+// The voices, categories and stops each list keeps, the latest last.
+constexpr size_t kRemembered = 64;
+
 bool validGroup(int group) { return group >= 0 && group < SpeechManager::kGroupCount; }
 
 template <class T>
 void remember(std::vector<T>& list, T value) {
-    if (list.size() >= 64) list.erase(list.begin());
+    if (list.size() >= kRemembered) list.erase(list.begin());
     list.push_back(value);
 }
 
@@ -123,6 +126,11 @@ int parseSoundProperties(const std::string& text, std::unordered_map<uint32_t, S
 }
 
 SpeechManager::SpeechManager(SoundUnit* soundUnit) : _soundUnit(soundUnit) {
+    // Whole from the start: the cockpit's warnings play many times a minute, and the lists grew
+    // in steps over the first minutes of a flight.
+    _voices.reserve(kRemembered);
+    _stopped.reserve(kRemembered);
+    _categories.reserve(kRemembered);
     _groupVolume.fill(1.0f);
     _savedVolume.fill(-1.0f);
 }

@@ -2,10 +2,12 @@
 // The periodic event that steps a top-level control loop; while the entity's motion is no
 // longer the flight model each tick ends the loop instead.
 #include "SimUnit/SimEvent.h"
+#include "kernel/PooledAllocation.h"
 
 class ControlLoop;
 
-class ControlRingEvent : public SimEvent {
+// A loop schedules a new one each time its period changes (closing on a slot or a target).
+class ControlRingEvent : public SimEvent, public PooledAllocation<ControlRingEvent> {
 public:
     explicit ControlRingEvent(ControlLoop* owner) : _owner(owner) {}
     int execute() override;

@@ -63,7 +63,8 @@ uint32_t scheduleRepeating(SimEvent* event, double due, double period) {
 }
 }  // namespace
 
-FlightController::FlightController() = default;
+// Whole from the start: the reports come all through a mission, and the list grew in steps.
+FlightController::FlightController() { _reports.reserve(kKeptReports); }
 FlightController::~FlightController() = default;
 
 int FlightController::activate() {

@@ -7,6 +7,7 @@
 
 #include "CEntity/EntityId.h"
 #include "SimUnit/SimEvent.h"
+#include "kernel/PooledAllocation.h"
 #include "kernel/BoundingVolume.h"
 #include "kernel/Pose.h"
 #include "kernel/SimObjectIndex.h"
@@ -195,7 +196,8 @@ private:
 
 // Scheduled 3 s after an aircraft started a new waypoint: the new index, the kind of the
 // waypoint before it, the aircraft.
-class FlightControllerWayptReport : public SimEvent {
+// One for each waypoint an aircraft passes.
+class FlightControllerWayptReport : public SimEvent, public PooledAllocation<FlightControllerWayptReport> {
 public:
     SimEvent* clone() const override { return new FlightControllerWayptReport(*this); }
     FlightControllerWayptReport(int waypoint, int kind, CEntity* entity);

@@ -4,10 +4,35 @@
 
 #include "kernel/DebugLogStream.h"
 #include "kernel/IntervalTimer.h"
+#include "kernel/PooledAllocation.h"
 #include "kernel/StringHelpers.h"
 #include "platform/crt.h"
 
 namespace {
+
+struct Pooled : PooledAllocation<Pooled> {
+    virtual ~Pooled() = default;
+    int value = 1;
+};
+struct LargerPooled : Pooled {
+    char more[64] = {};
+};
+
+// Deleted through the base class as the event handler deletes its events: a block of the class's
+// size comes back for the next object of the class, never for a larger derived one.
+TEST(PooledAllocation, AFreedBlockComesBackForTheClassOnly) {
+    Pooled* a = new Pooled;
+    void* const block = a;
+    delete a;
+    auto* big = new LargerPooled;
+    EXPECT_NE(static_cast<void*>(big), block);
+    big->more[63] = 1;  // past the small block's end, were it given
+    delete static_cast<Pooled*>(big);
+    Pooled* b = new Pooled;
+    EXPECT_EQ(static_cast<void*>(b), block);
+    EXPECT_EQ(b->value, 1);
+    delete b;
+}
 
 TEST(StringHelpers, Table) {
     std::string t = "  a , b ";
