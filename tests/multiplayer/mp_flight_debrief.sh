@@ -43,7 +43,7 @@ sleep 2
 
 # On screen. The categories: mission log, kill tally, losses (the list's rows 2 to 4, 24 px each
 # from the top of the list's middle's row 5). Row 2 of the mission log is the shoot-down: its
-# text green on the host, red on the client.
+# text green on the host, red on the client. The panels stand at (265,36), clear of LEAVE.
 red="r > 0.7 && g < 0.3 && b < 0.3"
 green="g > 0.7 && r < 0.3 && b < 0.3"
 white="r > 0.8 && g > 0.8 && b > 0.8"
@@ -51,8 +51,8 @@ for w in "$hw" "$cw"; do mp_click "$w" ScreenDebrief CategList 0 -80; done
 sleep 1.5
 mp_shot "$hw" host_log
 mp_shot "$cw" client_log
-hg=$(mp_pixels host_log 300x14+355+102 "$green")
-cr=$(mp_pixels client_log 300x14+355+102 "$red")
+hg=$(mp_pixels host_log 300x14+355+78 "$green")
+cr=$(mp_pixels client_log 300x14+355+78 "$red")
 echo "mission log's shoot-down row: $hg green pixels on the host, $cr red on the client"
 [ "${hg:-0}" -gt 50 ] || fail "the host's mission log draws no green shoot-down row; see $work/host_log.png"
 [ "${cr:-0}" -gt 50 ] || fail "the client's mission log draws no red shoot-down row; see $work/client_log.png"
@@ -65,10 +65,10 @@ for page in "-56 kills" "-32 losses"; do
   mp_shot "$hw" "host_$2"
   mp_shot "$cw" "client_$2"
 done
-hk=$(mp_pixels host_kills 130x26+270+126 "$white")
-ck=$(mp_pixels client_kills 130x26+270+126 "$white")
-hl=$(mp_pixels host_losses 130x26+270+126 "$white")
-cl=$(mp_pixels client_losses 130x26+270+126 "$white")
+hk=$(mp_pixels host_kills 130x26+270+102 "$white")
+ck=$(mp_pixels client_kills 130x26+270+102 "$white")
+hl=$(mp_pixels host_losses 130x26+270+102 "$white")
+cl=$(mp_pixels client_losses 130x26+270+102 "$white")
 echo "the fighter's label: kill tally host $hk, client $ck; losses host $hl, client $cl (white pixels)"
 [ "${hk:-0}" -gt 20 ] && [ "${cl:-0}" -gt 20 ] || fail "the host's kill tally or the client's losses show no fighter"
 [ "${ck:-1}" -eq 0 ] && [ "${hl:-1}" -eq 0 ] || fail "the client's kill tally or the host's losses show a fighter"
