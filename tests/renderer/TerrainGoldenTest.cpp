@@ -128,14 +128,17 @@ double groundTexture(const std::vector<uint32_t>& p) {
 }
 
 // The ground as a player sees it from 3 km and from 300 m over the airfield at Nellis and the
-// farmland beside it, and from 500 m along the runway; each picture against its golden, and its
-// ground textured rather than flat.
+// farmland beside it, from 80 m over the farmland, and from 500 m along the runway; each picture
+// against its golden, and its ground textured rather than flat. Low down the screen's lower half
+// is the near blocks' cells, drawn from the finest images: without the detail they were a flat
+// brown (0.8 by the measure below).
 TEST_F(SampleGroundTest, LooksLikeGroundFromEachHeight) {
     if (!open()) GTEST_SKIP() << skip_;
     const GroundView views[] = {
         {"nellis", 110000.0f, 115000.0f, 500.0f, -10.0f, 0.0f},
         {"ground3km", 106000.0f, 108000.0f, 3000.0f, -25.0f, 40.0f},
         {"ground300m", 112500.0f, 111500.0f, 300.0f, -12.0f, 120.0f},
+        {"ground80m", 112500.0f, 111500.0f, 80.0f, -8.0f, 120.0f},
     };
     for (const GroundView& v : views) {
         SCOPED_TRACE(v.name);

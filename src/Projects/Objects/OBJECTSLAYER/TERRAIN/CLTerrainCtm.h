@@ -212,6 +212,8 @@ private:
                   uint32_t& indexCount);
     void lightVertices(const TerrainDrawEntry& e, int n);
     void drawNoiseOverlay(int n, plat::d3d::PrimitiveType type, uint32_t indexCount);
+    // The detail overlay's alpha at a view depth: full at the eye, none from the fade distance on.
+    uint8_t fadeAlpha(float depth) const;
     // A near block over finer image blocks, one cell at a time; false when a request failed.
     bool drawCells(const TerrainDrawEntry& e);
     // The frame's blocks on a grid of their edge detail; false when the terrain is too large.
@@ -254,7 +256,7 @@ private:
     int _coarsestImage = 9;
     std::vector<BlockRequest> _elevationRequests = std::vector<BlockRequest>(kMaxDrawEntries);
     DualVertex _dualVertices[81] = {};
-    plat::d3d::TLVertex _noiseVertices[3] = {};
+    plat::d3d::TLVertex _noiseVertices[4] = {};
     float _vertexDepth[81] = {};
     uint16_t _meshIndices[3 * 256] = {};
     FrameStats _stats;

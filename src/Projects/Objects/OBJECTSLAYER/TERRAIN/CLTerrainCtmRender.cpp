@@ -614,6 +614,10 @@ void CLTerrainCtm::drawEntry(const TerrainDrawEntry& e, int meshLevel, bool dual
     if (noise) drawNoiseOverlay(n, type, indexCount);
 }
 
+uint8_t CLTerrainCtm::fadeAlpha(float depth) const {
+    return uint8_t(std::clamp(255L - std::lround(depth * 255.0f / std::max(_fadeDistance, 1.0f) - 0.5f), 0L, 255L));
+}
+
 void CLTerrainCtm::drawNoiseOverlay(int n, d3d::PrimitiveType type, uint32_t indexCount) {
     const CLObjectsLayer* layer = CLObjectsLayer::current();
     const CLDeviceCamera& cam = *layer->camera();
@@ -630,8 +634,7 @@ void CLTerrainCtm::drawNoiseOverlay(int n, d3d::PrimitiveType type, uint32_t ind
     for (int i = 0; i < n; ++i) {
         const d3d::LVertex& v = _vertices[i];
         _vertexDepth[i] = cam.getViewDepth(v.x, v.z, v.y);
-        alpha[i] = uint8_t(std::clamp(255L - std::lround(_vertexDepth[i] * 255.0f / std::max(_fadeDistance, 1.0f) - 0.5f),
-                                      0L, 255L));
+        alpha[i] = fadeAlpha(_vertexDepth[i]);
     }
     CLTextureCache::setCurrentTexture(_noiseTexture);
     // The noise repeats four times a block: clamped like the image blocks, all but its first
@@ -645,28 +648,50 @@ void CLTerrainCtm::drawNoiseOverlay(int n, d3d::PrimitiveType type, uint32_t ind
     dev->setRenderState(d3d::D3DRENDERSTATE_ZFUNC, d3d::D3DCMP_LESSEQUAL);
     dev->setRenderState(d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 1);
     const float q = far / (far - near);
+    // A screen-space copy has no near plane to clip it: the part of a triangle behind it is cut
+    // off here, a hair in front of it. Dropping the whole triangle instead left the ground right
+    // under a low camera, whose triangles reach behind it, without its detail.
+    const float cut = near * 1.001f;
+    struct Corner {
+        float x, y, z, depth, u, v;
+    };
     for (uint32_t t = 0; t < triangles; ++t) {
         const uint16_t idx[3] = {fan ? list[0] : list[3 * t], fan ? list[t + 1] : list[3 * t + 1],
                                  fan ? list[t + 2] : list[3 * t + 2]};
         if (alpha[idx[0]] == 0 && alpha[idx[1]] == 0 && alpha[idx[2]] == 0) continue;
-        bool front = true;
+        Corner in[3], out[4];
         for (int k = 0; k < 3; ++k) {
             const d3d::LVertex& v = _vertices[idx[k]];
-            const float depth = _vertexDepth[idx[k]];
-            if (depth <= near) front = false;
-            const ProjectedPoint p = cam.projectPointWithMargin(0, 0, v.x, v.z, v.y);
+            in[k] = {v.x, v.y, v.z, _vertexDepth[idx[k]], _dualVertices[idx[k]].u1, _dualVertices[idx[k]].v1};
+        }
+        // The view depth is affine in the world position, so the cut lies where it interpolates
+        // to the cut depth.
+        int n = 0;
+        for (int k = 0; k < 3; ++k) {
+            const Corner& a = in[k];
+            const Corner& b = in[(k + 1) % 3];
+            if (a.depth >= cut) out[n++] = a;
+            if ((a.depth >= cut) != (b.depth >= cut)) {
+                const float f = (cut - a.depth) / (b.depth - a.depth);
+                out[n++] = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z), cut,
+                            a.u + f * (b.u - a.u),  a.v + f * (b.v - a.v)};
+            }
+        }
+        if (n < 3) continue;
+        for (int k = 0; k < n; ++k) {
+            const Corner& c = out[k];
+            const ProjectedPoint p = cam.projectPointWithMargin(0, 0, c.x, c.z, c.y);
             d3d::TLVertex& tl = _noiseVertices[k];
             tl.sx = p.x, tl.sy = p.y;
-            tl.sz = std::max(q * (1.0f - near / std::max(depth, near)) - kOverlayDepthBias, 0.0f);
-            tl.rhw = 1.0f / std::max(depth, near);
-            tl.diffuse = uint32_t(alpha[idx[k]]) << 24 | 0x00FFFFFFu;
+            tl.sz = std::max(q * (1.0f - near / c.depth) - kOverlayDepthBias, 0.0f);
+            tl.rhw = 1.0f / c.depth;
+            tl.diffuse = uint32_t(fadeAlpha(c.depth)) << 24 | 0x00FFFFFFu;
             tl.specular = 0xFF000000u;
-            tl.u = _dualVertices[idx[k]].u1, tl.v = _dualVertices[idx[k]].v1;
+            tl.u = c.u, tl.v = c.v;
         }
-        if (!front) continue;
-        const int32_t r = dev->drawPrimitive(d3d::D3DPT_TRIANGLELIST, d3d::D3DFVF_TLVERTEX, _noiseVertices, 3, 0);
+        const int32_t r = dev->drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, _noiseVertices, uint32_t(n), 0);
         if (r != plat::surf::D3D_OK) logDirect3DError(r, kSource, __LINE__);
-        CLDevice::primitiveCount += 3;
+        CLDevice::primitiveCount += n;
     }
     if (!options().terrainBlend) dev->setRenderState(d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 0);
     dev->setRenderState(d3d::D3DRENDERSTATE_ZFUNC, zfunc);
@@ -685,6 +710,7 @@ bool CLTerrainCtm::drawCells(const TerrainDrawEntry& e) {
     }
     const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
     const float cs = float(_blockSize) / 8.0f;
+    const bool overlay = options().terrainBlend && _noiseTexture && CLDevice::profile.dualTexture != 1;
     const float top = float(_fallback.H()) * float(_blockSize);
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
@@ -713,11 +739,17 @@ bool CLTerrainCtm::drawCells(const TerrainDrawEntry& e) {
                 lv.x = west + xo + wx, lv.y = heights[k], lv.z = north + zo + wz;
                 lv.diffuse = _colour, lv.specular = 0xFF000000u;
                 lv.u = u0 + xo / S, lv.v = v0 - zo / S;
+                // The detail's coordinates as the block's own mesh has them.
+                _dualVertices[k].u1 = 4.0f * (float(_vertexOffsets[a][0]) + xo) / float(_blockSize);
+                _dualVertices[k].v1 = -4.0f * (float(_vertexOffsets[a][1]) + zo) / float(_blockSize);
             }
             const int32_t r = dev->drawPrimitive(d3d::D3DPT_TRIANGLESTRIP, d3d::D3DFVF_LVERTEX, _vertices, 4, 0);
             if (r != plat::surf::D3D_OK) logDirect3DError(r, kSource, __LINE__);
             CLDevice::primitiveCount += 4;
             ++_stats.cellDraws;
+            // These cells are the ground nearest the eye, where the images are most enlarged:
+            // they carry the detail as the blocks do.
+            if (overlay) drawNoiseOverlay(4, d3d::D3DPT_TRIANGLESTRIP, 0);
         }
     return true;
 }
