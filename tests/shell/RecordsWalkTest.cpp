@@ -418,7 +418,7 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
     struct Seen {
         int historyRows = 0, stateBefore = -1, stateStarted = -1, stateAfter = -1;
         bool startOffered = false, loadOffered = false, loadAfter = false, debriefed = false;
-        std::string firstMission, flown, currentAfter;
+        std::string firstMission, flown, currentAfter, campaignText;
         std::vector<std::string> coveredOnCampaign{"(not looked at)"}, coveredOnDebrief{"(not looked at)"};
     } seen;
     const std::string campaign = shellnames::FUTURE_GERMANY;
@@ -467,6 +467,7 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
             seen.loadOffered = f->loadButton().window() && ui::isVisible(f->loadButton().window()) &&
                                !f->loadButton().isDisabled();
             look(main, "campaign-3-started.png");
+            seen.campaignText = f->campaignInfoPane().edit() ? ui::getWindowText(f->campaignInfoPane().edit()) : "";
             seen.coveredOnCampaign = coveredByResources(
                 shell, {{"campaign pane", f->campaignInfoPane().window()},
                         {"mission pane", f->missionInfoPane().window()},
@@ -550,6 +551,8 @@ TEST(RecordsWalk, ACampaignStartsItsFirstMissionFliesAndItGoesOnAfterTheDebrief)
     EXPECT_TRUE(seen.startOffered);
     EXPECT_EQ(seen.stateStarted, 1) << "Start makes the campaign active";
     EXPECT_EQ(seen.firstMission, "IronWatch1");
+    // The campaign's pane tells its story beside its picture.
+    EXPECT_NE(seen.campaignText.find("Germany, a few years from now."), std::string::npos) << seen.campaignText;
     EXPECT_TRUE(seen.loadOffered);
     EXPECT_EQ(seen.flown, "IronWatch1");
     EXPECT_TRUE(seen.debriefed);
