@@ -29,7 +29,9 @@ void CollisionObjectTable::clear() {
     passive.clear();
     candidates.clear();
     isCandidate.fill(false);
-    for (auto& r : records) r = CollisionObject();
+    // Records are taken in order from the first, so none past the count was used: a mission's
+    // unload reset all 350 (45 KB) however few it had.
+    for (int i = 0; i < count; ++i) records[static_cast<std::size_t>(i)] = CollisionObject();
     count = 0;
     lastRebuild = -1.0e30f;
 }
