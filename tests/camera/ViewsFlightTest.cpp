@@ -2,7 +2,7 @@
 // smart views each take slot 0 with their logged names, the chase and fly-by pictures differ,
 // and the chase view sent into extra window 0 shows in the top-left corner and comes back after
 // hiding and showing all windows; every view key of the key table shows its subject and the
-// outside views their captions.
+// outside views their captions; the cockpit, HUD and padlock keys show the view ahead or the padlocked target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,23 +203,28 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
     // pressed again in the chase view goes to the views from the aircraft's mount points.
     struct View {
         const char* key;
+        int event;  // the game event the key posts: 33 the view commands
         int command;
         const char* caption;
         int mode;
         int type;  // the camera type when the row fixes it, else 0
-    } const views[] = {{"Radar Target View (F3)", 11, "Target view", 21, 0},
-                       {"Player-Threat View (F4)", 26, "Player and threat|Incoming missile on player|Target view", 21, 0},
-                       {"Padlock Wingman", 25, nullptr, 0, 0},
-                       {"Player-Radar Target View", 28, "Player to target", 21, 0},
-                       {"Arcade View (F6)", 7, nullptr, 7, 0},
-                       {"Flyby View (F7)", 21, "Fly-by view", 21, 0},
-                       {"Toggle Chase Views (F8)", 6, "Chase view", 21, 0},
-                       {"Toggle Chase Views (F8) again: the mount points", 6, "Left pylon|Gear view|Tail view|Right pylon", 21, 9},
-                       {"Weapon View (F9)", 30, "Weapon view", 21, 0},
-                       {"Action View (F10)", 34, "Auto view", 21, 0},
-                       {"Orbit View (F11)", 33, "Orbit view", 21, 0},
-                       {"External Front View (F12)", 32, "Front view", 21, 0},
-                       {"Player-Wingman view (F5)", 27, "Player and wingman", 21, 0}};
+    } const views[] = {{"Radar Target View (F3)", 33, 11, "Target view", 21, 0},
+                       {"Player-Threat View (F4)", 33, 26, "Player and threat|Incoming missile on player|Target view", 21, 0},
+                       {"Padlock Wingman", 33, 25, nullptr, 0, 0},
+                       {"Player-Radar Target View", 33, 28, "Player to target", 21, 0},
+                       {"Arcade View (F6)", 33, 7, nullptr, 7, 0},
+                       {"Flyby View (F7)", 33, 21, "Fly-by view", 21, 0},
+                       {"Toggle Chase Views (F8)", 33, 6, "Chase view", 21, 0},
+                       {"Toggle Chase Views (F8) again: the mount points", 33, 6, "Left pylon|Gear view|Tail view|Right pylon", 21, 9},
+                       {"Weapon View (F9)", 33, 30, "Weapon view", 21, 0},
+                       {"Action View (F10)", 33, 34, "Auto view", 21, 0},
+                       {"Orbit View (F11)", 33, 33, "Orbit view", 21, 0},
+                       {"External Front View (F12)", 33, 32, "Front view", 21, 0},
+                       {"Player-Wingman view (F5)", 33, 27, "Player and wingman", 21, 0},
+                       {"Padlock to Radar Target (Shift+F3)", 33, 24, nullptr, 0, 0},
+                       {"Padlock to Nearest Object", 108, 0, nullptr, 0, 0},
+                       {"3D Cockpit (F2)", 114, 0, nullptr, 0, 0},
+                       {"Full Screen HUD View (F1)", 35, 35, nullptr, 0, 0}};
     constexpr int kViews = int(sizeof views / sizeof views[0]);
     struct Seen {
         int type = -1;
@@ -255,7 +260,7 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
             MCockpit* cockpit = playerEntity->cockpit();
             if (t < 40.0 && (!cockpit || !cockpit->currentTarget())) return more;
             stage = 0;
-            post(33, views[0].command, 0);
+            post(views[0].event, views[0].command, 0);
             passes = 0;
             return more;
         }
@@ -291,7 +296,7 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
             if (cockpitSharedData) s.viewMode = cockpitSharedData->hud().viewMode, s.caption = cockpitSharedData->viewName();
             if (bridge.saveScreenshot()) s.picture = readFile(root + "/" + bridge.lastScreenshot());
             if (++stage < kViews) {
-                post(33, views[stage].command, 0);
+                post(views[stage].event, views[stage].command, 0);
                 passes = 0;
                 return more;
             }
