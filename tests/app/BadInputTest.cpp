@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -150,10 +152,18 @@ Outcome runCase(const Case& c, const fs::path& root) {
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    // Where the run tree is on another file system than the cases' folders, each case copies the
+    // program: a copy that another case's thread still had open for writing when it started its
+    // own program is held open in that child until it execs, and meanwhile cannot be run
+    // (ETXTBSY) for a moment.
+    int spawned = ETXTBSY;
+    for (int tries = 0; spawned == ETXTBSY && tries < 100; ++tries) {
+        if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        o.setupProblem = "the program could not be started";
+        o.setupProblem = std::string("the program could not be started: ") + std::strerror(spawned);
         return o;
     }
     // A loaded machine under the sanitizers takes some 20 s to a flight.
