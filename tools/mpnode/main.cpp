@@ -134,7 +134,7 @@ void dumpAircraft(std::FILE* f, const MultiplayerGameManager& m, long mark, doub
     if (!f) return;
     const int self = m.localPlayer();
     const long long wallMs = (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::fprintf(f, "t=%ld self=%d at=%.2f wall=%lld\n", mark, self, at, wallMs);
+    std::fprintf(f, "t=%ld self=%d at=%.4f wall=%lld\n", mark, self, at, wallMs);
     for (const auto& [key, seat] : m.seats()) {
         CEntity* e = seat.entityId ? EntityRegistry::findByPackedId(seat.entityId) : nullptr;
         if (!e || !e->descriptor()) continue;
@@ -400,6 +400,10 @@ int firstChoice(const MultiplayerGameManager& m, const std::vector<int>& keys) {
 struct DumpPose {
     Vec3 position;
     std::string name;
+    // The time the pose holds: the mark's, except for an aircraft the dumping node flies with
+    // a flight model, which answers its last step whatever time it is asked, so its pose is
+    // the one of the pass that took the mark.
+    double time = 0.0;
 };
 // The aircraft poses of each mark of a node's dump: mark -> packed id -> pose.
 std::map<long, std::map<uint32_t, DumpPose>> readDumpPoses(const char* path) {
@@ -410,11 +414,19 @@ std::map<long, std::map<uint32_t, DumpPose>> readDumpPoses(const char* path) {
     long mark = 0;
     unsigned id = 0;
     float x = 0, y = 0, z = 0;
+    int self = 0, master = 0, motion = 0;
+    double passAt = 0.0;
     while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "t=%ld self=%d at=%lf", &mark, &self, &passAt) == 3) continue;
         if (std::sscanf(line, "t=%ld aircraft=%63s id=%u", &mark, name, &id) != 3) continue;
         const char* at = std::strstr(line, " x=");
         if (!at || std::sscanf(at, " x=%f y=%f z=%f", &x, &y, &z) != 3) continue;
-        out[mark][id] = {Vec3(x, y, z), name};
+        const char* m = std::strstr(line, " master=");
+        const char* k = std::strstr(line, " motion=");
+        const bool flownHere = m && k && std::sscanf(m, " master=%d", &master) == 1 &&
+                               std::sscanf(k, " motion=%d", &motion) == 1 && master == self && motion == MMotion::kFlightModelType;
+        const bool passOfMark = passAt >= double(mark) && passAt < double(mark) + 1.0;
+        out[mark][id] = {Vec3(x, y, z), name, flownHere && passOfMark ? passAt : double(mark)};
     }
     std::fclose(f);
     return out;
@@ -436,7 +448,7 @@ void comparePoses(long mark, const std::map<uint32_t, DumpPose>& poses, PassFigu
             ++f.missing;
             continue;
         }
-        const Vec3 at = e->motion()->getLocation(SimTime(double(mark))).position;
+        const Vec3 at = e->motion()->getLocation(SimTime(d.time)).position;
         seen[{mark, id}] = at;
         const double dist = vec3Distance(at, d.position);
         ++f.compared;
