@@ -290,6 +290,55 @@ TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerLiesBehindAndKeepsItsNoise
     EXPECT_GT(checked, 0) << "no re-drawn block lies within the noise's reach";
 }
 
+// Low over the ground, the triangles under the camera reach behind it: the detail's screen-space
+// copies of them are cut at the near plane, so the detail reaches the screen's foot. Left out
+// whole, they left the ground nearest the eye without it.
+TEST_F(StreamedDrawTest, TheDetailReachesTheGroundUnderALowCamera) {
+    imggen::ArgbImage grain;
+    grain.width = grain.height = 8;
+    grain.pixels.assign(64, 0x80808080u);
+    plat::fs::makeDirs(path("objects"));
+    write("objects/Noise.tga", imggen::encodeTga32(grain));
+    ASSERT_TRUE(open(1, "3DObjectsDir=objects\r\n")) << read("error.c");
+    const auto alphaModulation = CLDevice::profile.alphaModulation;
+    CLDevice::profile.alphaModulation = 1;
+    RenderDetailSettings detail = api->detailSettings();
+    detail.terrainBlend = 1;
+    ASSERT_TRUE(api->setDetailSettings(detail));
+    ASSERT_NE(terrain()->noiseTexture(), nullptr);
+    ASSERT_EQ(CLDevice::profile.dualTexture, 0);
+    // In the middle of a 128 m cell of the block's grid, so the screen's foot, 27 m ahead, lies
+    // on the triangles under the camera.
+    const float x = 6000.0f, z = 2496.0f;
+    look(x, z, api->getTerrainHeight(x, z) + 15.0f, -10.0f, 0.0f);
+    plat::d3d::keepRecordedVertices(true);
+    settle();
+    plat::d3d::keepRecordedVertices(false);
+    detail.terrainBlend = 0;
+    api->setDetailSettings(detail);
+    CLDevice::profile.alphaModulation = alphaModulation;
+    ASSERT_GT(terrain()->frameStats().nearBlocks, 0);
+    // The screen-space (detail) draws' lowest point on the 640 x 480 screen, and their depths.
+    float lowest = 0;
+    int details = 0;
+    size_t k = 0;
+    const auto& draws = plat::d3d::recordedDraws();
+    for (const std::string& l : plat::d3d::recorded()) {
+        if (l.rfind("draw ", 0) != 0) continue;
+        if (k >= draws.size()) break;
+        const auto& d = draws[k++];
+        if (l.find("fvf=0x1C4") == std::string::npos) continue;
+        ++details;
+        for (const auto& v : d) {
+            lowest = std::max(lowest, v.y);
+            EXPECT_GE(v.z, 0.0f);
+            EXPECT_LT(v.z, 1.0f);
+        }
+    }
+    ASSERT_GT(details, 0);
+    EXPECT_GE(lowest, 480.0f);
+}
+
 TEST_F(StreamedDrawTest, WithoutStreamedElevationsEveryBlockIsItsFourCorners) {
     ASSERT_TRUE(open(0)) << read("error.c");
     look(6000.0f, 2500.0f, 800.0f, -10.0f, 0.0f);
