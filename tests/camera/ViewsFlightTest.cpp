@@ -208,8 +208,8 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
         const char* caption;
         int mode;
         int type;  // the camera type when the row fixes it, else 0
-    } const views[] = {{"Radar Target View (F3)", 33, 11, "Target view", 21, 0},
-                       {"Player-Threat View (F4)", 33, 26, "Player and threat|Incoming missile on player|Target view", 21, 0},
+    } const views[] = {{"Radar Target View (F3)", 33, 11, "Target view: ", 21, 0},
+                       {"Player-Threat View (F4)", 33, 26, "Player and threat|Incoming missile on player|Target view: ", 21, 0},
                        {"Padlock Wingman", 33, 25, nullptr, 0, 0},
                        {"Player-Radar Target View", 33, 28, "Player to target", 21, 0},
                        {"Arcade View (F6)", 33, 7, nullptr, 7, 0},
