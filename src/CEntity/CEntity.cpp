@@ -4,20 +4,12 @@
 
 #include "CEntity/DamageScaling.h"
 #include "CEntity/EntityCollision.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "MBrain/EntityNetControl.h"
-#include "MBrain/MBrain.h"
-#include "MBrain/ScenarioSensor.h"
-#include "MCockpit/MCockpit.h"
-#include "MMotion/MMotion.h"
 #include "MShape/MShape.h"
-#include "MStatus/MStatus.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "SoundUnit/AircraftEngineSound.h"
-#include "Weapons/MWeaponHandler.h"
 #include "kernel/EntityDescriptor.h"
-#include "visuals/EntityArticulation.h"
-#include "visuals/EntityGraphicObject.h"
 
 double currentSimTime() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
@@ -38,6 +30,20 @@ void release(T*& slot) {
     slot = nullptr;
     delete component;
 }
+
+// The components whose classes stand above the entity go through their rows. A component in a
+// slot was built by its class, whose object holds the row; a row still missing keeps the
+// component rather than delete it as a stranger.
+template <class T>
+void release(T*& slot, void (*destroy)(T*), const char* component) {
+    T* held = slot;
+    slot = nullptr;
+    if (!held) return;
+    if (destroy)
+        destroy(held);
+    else
+        reportMissingComponentRow(component);
+}
 }  // namespace
 
 void CEntity::deleteComponents() {
@@ -45,15 +51,15 @@ void CEntity::deleteComponents() {
     release(_shape);
     release(_netControl);
     release(_damageScaling);
-    release(_engineSound);
+    release(_engineSound, entityComponents.engineSound.destroy, "engine sound");
     release(_collision);
-    release(_status);
-    release(_scenarioSensor);
-    release(_weaponHandler);
-    release(_graphicObject);
-    release(_brain);
+    release(_status, entityComponents.status.destroy, "status");
+    release(_scenarioSensor, entityComponents.scenarioSensor.destroy, "scenario sensor");
+    release(_weaponHandler, entityComponents.weaponHandler.destroy, "weapon handler");
+    release(_graphicObject, entityComponents.graphicObject.destroy, "graphic object");
+    release(_brain, entityComponents.brain.destroy, "brain");
     release(_descriptor);
-    release(_cockpit);
-    release(_motion);
-    release(_articulation);
+    release(_cockpit, entityComponents.cockpit.destroy, "cockpit");
+    release(_motion, entityComponents.motion.destroy, "motion");
+    release(_articulation, entityComponents.articulation.destroy, "articulation");
 }

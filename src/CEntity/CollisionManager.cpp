@@ -1,6 +1,5 @@
 #include "CEntity/CollisionManager.h"
 #include "CEntity/EntityVisualSettings.h"
-#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 
 #include <algorithm>
 #include <functional>
@@ -9,9 +8,10 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/CollisionEngine.h"
 #include "CEntity/EntityCollision.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
+#include "CEntity/EntityWorld.h"
 #include "CEntity/ObjectType.h"
-#include "MMotion/MMotion.h"
 #include "MShape/MShape.h"
 #include "kernel/BoundingVolume.h"
 #include "kernel/EntityDescriptor.h"
@@ -178,12 +178,13 @@ bool CollisionManager::entityState(CEntity* entity, double t, CollisionPose& pos
     MMotion* m = entity->motion();
     if (!m) return false;
     // The motion answers its cached pose for the never-time itself.
-    const Pose p = m->getLocation(t);
+    const MotionComponentRow& motions = entityComponents.motion;
+    const Pose p = motions.location(*m, t);
     pose.position = p.position;
     pose.orientation = CollisionMatrix::identity();
     pose.attitude = Vec3(p.angles.pitch.value(), p.angles.roll.value(), p.angles.yaw.value());
-    motion.velocity = m->getVelocity(t);
-    motion.speed = m->speed(t);
+    motion.velocity = motions.velocity(*m, t);
+    motion.speed = motions.speed(*m, t);
     return true;
 }
 
@@ -191,11 +192,11 @@ int CollisionManager::entityModel(CEntity* entity, std::vector<float>& out) {
     out.clear();
     EntityVisualSettings* visuals = entity->visualSettings();
     const GraphicObject* model = visuals ? visuals->mainModel() : nullptr;
-    if (!theCLTgenAPI || !model) return 0;
-    const int count = theCLTgenAPI->getObjectVertices(model, nullptr);
+    if (!model) return 0;
+    const int count = worldObjectVertices(model, nullptr);
     if (count <= 0) return 0;
     out.resize(size_t(count) * 8);
-    return theCLTgenAPI->getObjectVertices(model, out.data());
+    return worldObjectVertices(model, out.data());
 }
 
 namespace {

@@ -4,10 +4,9 @@
 
 #include "CEntity/CEntity.h"
 #include "CEntity/ControlledAircraft.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
-#include "MMotion/MMotion.h"
 #include "MShape/MShape.h"
-#include "MStatus/MStatus.h"
 #include "Weapons/DamageRecord.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
@@ -38,9 +37,10 @@ bool hostileToPlayer(const CEntity* owner) {
 
 int DamageScaling::computeDamage(DamageRecord& hit) {
     MStatus* status = _owner->status();
-    float current = status ? status->damage() : 0.0f;
+    const StatusComponentRow& statuses = entityComponents.status;
+    float current = status ? statuses.damage(*status) : 0.0f;
     if (_shield) {
-        if (current > 0.0f && status) status->setDamage(0.0f, -1);
+        if (current > 0.0f && status) statuses.setDamage(*status, 0.0f, -1);
         hit.result = 0.0f;
         return 0;
     }
@@ -50,7 +50,7 @@ int DamageScaling::computeDamage(DamageRecord& hit) {
     if (aircraft && isPlayerEntity(_owner))
         p = aircraft->getPose(hit.time).position;
     else if (_owner->motion())
-        p = _owner->motion()->getLocation(SimTime(hit.time)).position;
+        p = entityComponents.motion.location(*_owner->motion(), SimTime(hit.time)).position;
 
     float r = _owner->shape() ? _owner->shape()->radius() : 0.0f;
     float blast = hit.blastRadius;

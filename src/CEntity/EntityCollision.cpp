@@ -3,30 +3,27 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/CollisionManager.h"
 #include "CEntity/DamageScaling.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
+#include "CEntity/EntityWorld.h"
 #include "CEntity/ObjectType.h"
 #include "MBrain/EntityNetControl.h"
-#include "MBrain/Formation.h"
-#include "MMotion/MMotion.h"
-#include "MStatus/MStatus.h"
-#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
-#include "Weapons/MWeapon.h"
+#include "SimUnit/MultiplayerSession.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimTime.h"
-#include "multiplayer/MultiplayerGameManager.h"
-#include "multiplayer/NetEntityEventMessage.h"
-#include "multiplayer/NetMessageRouter.h"
 
 namespace {
 constexpr int kOnGroundParameter = 27;
+
+constinit CollisionSessionCalls sessionCalls{};
 
 bool isRemote(const CEntity* e) { return e && e->netControl() && !e->netControl()->isLocal(); }
 
 int formationNumber(const CEntity* e) {
     if (!e || !e->descriptor() || !e->descriptor()->formation || !e->descriptor()->formation->formation) return -1;
-    return e->descriptor()->formation->formation->getNumber();
+    return entityComponents.formationNumber(*e->descriptor()->formation->formation);
 }
 
 bool isPlayer(const CEntity* e) {
@@ -34,9 +31,14 @@ bool isPlayer(const CEntity* e) {
 }
 
 void destroy(CEntity* e) {
-    if (e->status()) e->status()->applyDamage(0.0f, 5, nullEntityId);
+    if (e->status()) entityComponents.status.applyDamage(*e->status(), 0.0f, 5, nullEntityId);
 }
 }  // namespace
+
+void registerCollisionSessionCalls(const CollisionSessionCalls& calls) {
+    if (calls.send) sessionCalls.send = calls.send;
+    if (calls.playerOfEntity) sessionCalls.playerOfEntity = calls.playerOfEntity;
+}
 
 EntityCollision::EntityCollision(CEntity* owner) : _owner(owner) {}
 
@@ -70,7 +72,7 @@ bool EntityCollision::classAndMaskOf(int objectType, std::uint32_t& cls, std::ui
 void EntityCollision::registerEntity(int enabled) {
     _enabled = enabled;
     Vec3 extents;
-    if (theCLTgenAPI && _owner->visualSettings()) extents = theCLTgenAPI->getObjectDimensions(_owner->visualSettings()->mainModel());
+    if (_owner->visualSettings()) extents = worldObjectDimensions(_owner->visualSettings()->mainModel());
     float r = (extents.x + extents.z + extents.y) * 0.25f;
     _radiusSquared = r * r;
     int type = _owner->descriptor() ? _owner->descriptor()->id.objectType : 0;
@@ -92,17 +94,16 @@ void EntityCollision::handleCollision(double time, CEntity* other, const Vec3&) 
     if (_owner->damageScaling() && _owner->damageScaling()->shield()) return;
 
     if (_owner->motion()) {
-        float onGround = _owner->motion()->getParameter(kOnGroundParameter, currentSimTime());
+        float onGround = entityComponents.motion.parameter(*_owner->motion(), kOnGroundParameter, currentSimTime());
         int mine = formationNumber(_owner);
         if (onGround == 0.0f && mine >= 0 && mine == formationNumber(other)) return;
     }
 
     if (isMultiplayerSession() && isRemote(_owner)) {
         if (isRemote(other)) return;
-        if (theNetMessageRouter && _owner->descriptor()) {
+        if (sessionCalls.send && _owner->descriptor()) {
             uint32_t otherPacked = (other && other->descriptor()) ? other->descriptor()->id.packed() : 0;
-            theNetMessageRouter->send(
-                new NetEntityEventMessage(NetEntityEventMessage::kCollision, otherPacked, _owner->descriptor()->id.packed()), 0, 0);
+            sessionCalls.send(otherPacked, _owner->descriptor()->id.packed());
         }
         return;
     }
@@ -115,17 +116,19 @@ void EntityCollision::handleCollision(double time, CEntity* other, const Vec3&) 
         destroy(_owner);
     } else if (isWeaponType(type)) {
         if (time == kSimTimeNever || !_owner->motion()) return;
-        Pose at = _owner->motion()->getLocation(time);
-        if (MWeapon* w = _owner->asWeapon()) w->explode(time, at, 0, 0);
+        Pose at = entityComponents.motion.location(*_owner->motion(), time);
+        if (MWeapon* w = _owner->asWeapon()) entityComponents.explodeWeapon(*w, time, at);
     }
 }
 
 bool EntityCollision::handleRemoteCollision(int sender, std::uint32_t otherPackedId, double time) {
     if (isRemote(_owner)) return false;
     if (otherPackedId == 0) {
-        if (sender != MultiplayerGameManager::kHostPlayer) return false;
-    } else if (!theMultiplayerGameManager || theMultiplayerGameManager->getPlayerOfEntity(otherPackedId) != sender) {
-        return false;
+        if (sender != kMultiplayerHostPlayer) return false;
+    } else {
+        int player = 0;
+        if (!sessionCalls.playerOfEntity || !sessionCalls.playerOfEntity(otherPackedId, player) || player != sender)
+            return false;
     }
     CEntity* other = otherPackedId ? EntityRegistry::findByPackedId(otherPackedId) : nullptr;
     if (otherPackedId && !other) return false;

@@ -8,6 +8,18 @@
 
 class CEntity;
 
+// The session's side of a collision. The multiplayer library registers each call beside the
+// object it asks; without them no collision is sent and none from another machine is applied.
+struct CollisionSessionCalls {
+    // Hands the owner's collision message (the other entity's packed id, 0 for none, and the
+    // owner's) to the other players; false while there is no router.
+    bool (*send)(std::uint32_t otherPackedId, std::uint32_t ownPackedId) = nullptr;
+    // The player whose machine controls an entity; false while there is no manager.
+    bool (*playerOfEntity)(std::uint32_t packedId, int& player) = nullptr;
+};
+// Each call kept where it is set; a null one leaves the one registered before.
+void registerCollisionSessionCalls(const CollisionSessionCalls& calls);
+
 class EntityCollision {
 public:
     // Descriptor type code of buildings that never take part.

@@ -1,30 +1,21 @@
 // The three entity kinds that the mission loader builds: their components in construction
 // order, their placement from the initial record and their destruction.
 #include <new>
+#include <type_traits>
 
 #include "CEntity/ArmedObject.h"
 #include "CEntity/ControlledAircraft.h"
 #include "CEntity/DamageScaling.h"
 #include "CEntity/EntityCollision.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/UnarmedObject.h"
-#include "MBrain/EntityNetControl.h"
-#include "MBrain/MBrain.h"
-#include "MBrain/ScenarioSensor.h"
-#include "MCockpit/MCockpit.h"
-#include "MMotion/MMotion.h"
 #include "MShape/MShape.h"
-#include "MStatus/MStatus.h"
-#include "SoundUnit/AircraftEngineSound.h"
-#include "Weapons/MWeaponHandler.h"
 #include "kernel/DataStream.h"
 #include "kernel/DebugLogStream.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimSettings.h"
 #include "kernel/SphereVolume.h"
 #include "platform/dbg.h"
-#include "multiplayer/AircraftNetControl.h"
-#include "visuals/AircraftArticulation.h"
-#include "visuals/EntityArticulation.h"
 
 namespace {
 constexpr int kKindMotionCategory = 3;
@@ -35,8 +26,20 @@ constexpr int kWeaponHandlerStations = 2;
 // The aircraft's period is the single-precision 0.4 widened.
 constexpr double kAircraftShapePeriod = static_cast<double>(0.4f);
 
+// A component from its row, or null (reported once) when its library is not linked.
+template <class T, class... Args>
+T* build(T* (*make)(CEntity*, Args...), const char* component, CEntity* owner, std::type_identity_t<Args>... args) {
+    if (!make) {
+        reportMissingComponentRow(component);
+        return nullptr;
+    }
+    return make(owner, args...);
+}
+
+const MotionComponentRow& motions = entityComponents.motion;
+
 void finish(CEntity& e) {
-    if (e.motion()) e.motion()->applyRemoteState(SimTime(currentSimTime()), Pose());
+    if (e.motion()) motions.applyRemoteState(*e.motion(), SimTime(currentSimTime()), Pose());
     if (e.damageScaling()) e.damageScaling()->setCapacity(kCapacity);
 }
 
@@ -68,10 +71,10 @@ int place(CEntity& e, const InitialRecord& r, double t) {
     if (e.descriptor()) e.descriptor()->side = r.side;
     if (e.shape()) {
         e.shape()->moveTo(t);
-        Pose at = e.motion() ? e.motion()->getLocation(SimTime(t)) : r.pose;
+        Pose at = e.motion() ? motions.location(*e.motion(), SimTime(t)) : r.pose;
         e.shape()->setBoundingVolume(SphereVolume(r.size / 2.0f, at));
     }
-    return e.motion() ? e.motion()->setCategoryFromObjectType() : 0;
+    return e.motion() ? motions.setCategoryFromObjectType(*e.motion()) : 0;
 }
 
 // The ground kinds start where the record puts them, under their motion component's pose.
@@ -81,8 +84,8 @@ int initStationary(CEntity& e, DataStream& record) {
     if (!readInitialRecord(record, r)) return kRefusedRecord;
     double t = currentSimTime();
     if (motion) {
-        motion->applyRemoteState(SimTime(t), r.pose);
-        motion->getLocation(SimTime(t));
+        motions.applyRemoteState(*motion, SimTime(t), r.pose);
+        motions.location(*motion, SimTime(t));
     }
     return place(e, r, t);
 }
@@ -97,15 +100,15 @@ std::string tableListIniPath() {
 
 UnarmedObject::UnarmedObject(const EntityId& description) {
     _descriptor = new (std::nothrow) EntityDescriptor(this, description);
-    _motion = new (std::nothrow) MMotion(this, kKindMotionCategory);
-    _netControl = new (std::nothrow) EntityNetControl(this);
+    _motion = build(entityComponents.motion.make, "motion", this, kKindMotionCategory);
+    _netControl = build(entityComponents.makeNetControl, "network control", this);
     _shape = new (std::nothrow) MShape(this, 2.0, 100.0f);
     _damageScaling = new (std::nothrow) DamageScaling(this, kInitialCapacity);
-    _status = new (std::nothrow) MStatus(this, MStatus::NOT_ACTIVE);
-    _scenarioSensor = new (std::nothrow) ScenarioSensor(this);
+    _status = build(entityComponents.status.make, "status", this, false);
+    _scenarioSensor = build(entityComponents.scenarioSensor.make, "scenario sensor", this);
     _collision = new (std::nothrow) EntityCollision(this);
-    _engineSound = new (std::nothrow) AircraftEngineSound(this);
-    _articulation = new (std::nothrow) EntityArticulation(this);
+    _engineSound = build(entityComponents.engineSound.make, "engine sound", this);
+    _articulation = build(entityComponents.articulation.make, "articulation", this);
     finish(*this);
 }
 
@@ -122,17 +125,17 @@ int UnarmedObject::init(DataStream& record) {
 
 ArmedObject::ArmedObject(const EntityId& description) {
     _descriptor = new (std::nothrow) EntityDescriptor(this, description);
-    _motion = new (std::nothrow) MMotion(this, kKindMotionCategory);
-    _status = new (std::nothrow) MStatus(this, MStatus::NOT_ACTIVE);
-    _scenarioSensor = new (std::nothrow) ScenarioSensor(this);
-    _weaponHandler = new (std::nothrow) MWeaponHandler(this, description, kWeaponHandlerStations);
+    _motion = build(entityComponents.motion.make, "motion", this, kKindMotionCategory);
+    _status = build(entityComponents.status.make, "status", this, false);
+    _scenarioSensor = build(entityComponents.scenarioSensor.make, "scenario sensor", this);
+    _weaponHandler = build(entityComponents.weaponHandler.make, "weapon handler", this, description, kWeaponHandlerStations);
     _collision = new (std::nothrow) EntityCollision(this);
-    _engineSound = new (std::nothrow) AircraftEngineSound(this);
-    _netControl = new (std::nothrow) EntityNetControl(this);
+    _engineSound = build(entityComponents.engineSound.make, "engine sound", this);
+    _netControl = build(entityComponents.makeNetControl, "network control", this);
     _shape = new (std::nothrow) MShape(this, 0.5, 100.0f);
     _damageScaling = new (std::nothrow) DamageScaling(this, kInitialCapacity);
-    _brain = new (std::nothrow) MBrain(this);
-    _articulation = new (std::nothrow) EntityArticulation(this);
+    _brain = build(entityComponents.brain.make, "brain", this);
+    _articulation = build(entityComponents.articulation.make, "articulation", this);
     finish(*this);
 }
 
@@ -149,17 +152,17 @@ int ArmedObject::init(DataStream& record) {
 
 ControlledAircraft::ControlledAircraft(const EntityId& description) {
     _descriptor = new (std::nothrow) EntityDescriptor(this, description);
-    _motion = new (std::nothrow) MMotion(this, kKindMotionCategory);
-    _cockpit = new (std::nothrow) MCockpit(this);
-    _status = new (std::nothrow) MStatus(this, MStatus::ALIVE);
-    _scenarioSensor = new (std::nothrow) ScenarioSensor(this);
-    _netControl = new (std::nothrow) AircraftNetControl(this);
+    _motion = build(entityComponents.motion.make, "motion", this, kKindMotionCategory);
+    _cockpit = build(entityComponents.cockpit.make, "cockpit", this);
+    _status = build(entityComponents.status.make, "status", this, true);
+    _scenarioSensor = build(entityComponents.scenarioSensor.make, "scenario sensor", this);
+    _netControl = build(entityComponents.makeAircraftNetControl, "aircraft network control", this);
     _shape = new (std::nothrow) MShape(this, kAircraftShapePeriod, 200.0f);
     _damageScaling = new (std::nothrow) DamageScaling(this, kInitialCapacity);
     _collision = new (std::nothrow) EntityCollision(this);
-    _engineSound = new (std::nothrow) AircraftEngineSound(this);
-    _brain = new (std::nothrow) MBrain(this);
-    _articulation = new (std::nothrow) AircraftArticulation(this);
+    _engineSound = build(entityComponents.engineSound.make, "engine sound", this);
+    _brain = build(entityComponents.brain.make, "brain", this);
+    _articulation = build(entityComponents.makeAircraftArticulation, "aircraft articulation", this);
     finish(*this);
 }
 
@@ -169,7 +172,7 @@ ControlledAircraft::~ControlledAircraft() {
 }
 
 Pose ControlledAircraft::computePose(double time) {
-    return _motion ? _motion->getLocation(SimTime(time)) : _pose;
+    return _motion ? motions.location(*_motion, SimTime(time)) : _pose;
 }
 
 void ControlledAircraft::setPose(double time, const Pose& pose) {
@@ -189,9 +192,9 @@ int ControlledAircraft::init(DataStream& record) {
     if (!readInitialRecord(record, r)) return kRefusedRecord;
     double t = currentSimTime();
     if (_motion) {
-        _motion->applyRemoteState(SimTime(t), r.pose);
+        motions.applyRemoteState(*_motion, SimTime(t), r.pose);
         updatePose(t);
-        if (_motion->createMotion(kFlightMotionKind)) _motion->switchMotion(SimTime(t));
+        motions.startMotion(*_motion, kFlightMotionKind, SimTime(t));
     }
     return place(*this, r, t);
 }

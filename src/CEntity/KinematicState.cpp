@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "CEntity/EntityWorld.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/Angle.h"
 #include "kernel/Matrix3d.h"
@@ -86,7 +86,7 @@ void KinematicState::addSample(const Pose& pose, double t, double now) {
 Vec3 KinematicState::location(double t) const {
     Vec3 p(channels[X].valueAt(t, true), channels[Y].valueAt(t, true), channels[Z].valueAt(t, true));
     if (groundOffset != kNoGroundClamp) {
-        float h = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(p.x, p.y) : 0.0f;
+        float h = worldTerrainHeight(p.x, p.y);
         if (p.z + groundOffset < h) p.z = h - groundOffset;
     }
     return p;

@@ -1,7 +1,10 @@
 #include "MBrain/EntityNetControl.h"
 
+#include <new>
+
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityCollision.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/MBrain.h"
 #include "MBrain/ScenarioSensor.h"
@@ -121,3 +124,12 @@ bool EntityNetControl::handleMessage(BitPackBuffer& stream, int kind, int sender
         return false;
     }
 }
+
+namespace {
+// The entity kinds build the plain network control through this row.
+[[maybe_unused]] const bool netControlRowFilled =
+    (entityComponents.makeNetControl = [](CEntity* owner) -> EntityNetControl* {
+        return new (std::nothrow) EntityNetControl(owner);
+    },
+     true);
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/FormationMembership.h"
 #include "MStatus/MStatus.h"
@@ -191,3 +192,9 @@ bool FormationMembership::sameFormation(const CEntity* entity) const {
     const Formation* other = entity->descriptor()->formation->formation;
     return other && other->getNumber() == formation->getNumber();
 }
+
+namespace {
+// The entity's collisions ask an entity's formation its number through this row.
+[[maybe_unused]] const bool formationRowFilled =
+    (entityComponents.formationNumber = [](const Formation& formation) { return formation.getNumber(); }, true);
+}  // namespace

@@ -1,8 +1,10 @@
 #include "MBrain/MBrain.h"
 
+#include <new>
 #include <string>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/ObjectType.h"
 #include "MBrain/BrainActionList.h"
@@ -444,3 +446,11 @@ Path* MBrain::takePath() {
     _pathName.clear();
     return p;
 }
+
+namespace {
+// The entity kinds build the brain, and every entity deletes it, through this row.
+[[maybe_unused]] const bool brainRowFilled =
+    (entityComponents.brain = {[](CEntity* owner) -> MBrain* { return new (std::nothrow) MBrain(owner); },
+                               [](MBrain* brain) { delete brain; }},
+     true);
+}  // namespace

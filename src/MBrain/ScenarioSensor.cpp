@@ -1,6 +1,9 @@
 #include "MBrain/ScenarioSensor.h"
 
+#include <new>
+
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/MBrain.h"
@@ -207,3 +210,12 @@ int MScenarioEntityLeftTimer::execute() {
     if (ScenarioSensor* s = sensorOf(_owner)) s->evLeft();
     return 0;
 }
+
+namespace {
+// The entity kinds build the scenario sensor, and every entity deletes it, through this row.
+[[maybe_unused]] const bool scenarioSensorRowFilled =
+    (entityComponents.scenarioSensor = {
+         [](CEntity* owner) -> ScenarioSensor* { return new (std::nothrow) ScenarioSensor(owner); },
+         [](ScenarioSensor* sensor) { delete sensor; }},
+     true);
+}  // namespace

@@ -1,8 +1,11 @@
 #include "MCockpit/MCockpit.h"
 
+#include <new>
 #include <set>
 
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityId.h"
+#include "MCockpit/TankerRefuelingComponent.h"
 #include "camera/CameraManager.h"
 #include "camera/CockpitCamera.h"
 #include "camera/TVCamera.h"
@@ -617,3 +620,18 @@ float MCockpit::closingVelocity(CEntity* entity) const {
     const Vec3 relative = entity->motion()->getVelocity(now) - _entity->motion()->getVelocity(now);
     return -(relative.x * los.x + relative.y * los.y + relative.z * los.z) / range;
 }
+
+namespace {
+// The entity's floor builds, asks and deletes the cockpit through this row.
+[[maybe_unused]] const bool cockpitRowFilled = [] {
+    CockpitComponentRow& row = entityComponents.cockpit;
+    row.make = [](CEntity* owner) -> MCockpit* { return new (std::nothrow) MCockpit(owner); };
+    row.destroy = [](MCockpit* cockpit) { delete cockpit; };
+    row.viewActive = [](const MCockpit& cockpit) { return cockpit.cockpitViewActive(); };
+    row.directorLight = [](const MCockpit& cockpit, int code) {
+        const auto* tanker = dynamic_cast<const TankerRefuelingComponent*>(cockpit.refueling());
+        return tanker && tanker->directorLight(code);
+    };
+    return true;
+}();
+}  // namespace

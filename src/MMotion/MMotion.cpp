@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/KinematicState.h"
 #include "MMotion/AccelerateMotion.h"
@@ -112,6 +113,42 @@ constexpr bool kindsInOrder() {
     return true;
 }
 static_assert(kindsInOrder(), "the motion kinds are listed 1, 2, 3 ... in order");
+
+// The entity's floor builds, asks and deletes its motion component through this row.
+[[maybe_unused]] const bool motionRowFilled = [] {
+    MotionComponentRow& row = entityComponents.motion;
+    row.make = [](CEntity* owner, int category) -> MMotion* { return new (std::nothrow) MMotion(owner, category); };
+    row.destroy = [](MMotion* motion) { delete motion; };
+    row.location = [](MMotion& motion, const SimTime& time) { return motion.getLocation(time); };
+    row.velocity = [](MMotion& motion, const SimTime& time) { return motion.getVelocity(time); };
+    row.speed = [](MMotion& motion, const SimTime& time) { return motion.speed(time); };
+    row.parameter = [](MMotion& motion, int id, const SimTime& time) { return motion.getParameter(id, time); };
+    row.isMoving = [](MMotion& motion, const SimTime& time) { return motion.isMoving(time); };
+    row.flies = [](const MMotion& motion) { return motion.aircraftControls() != nullptr; };
+    row.request = [](MMotion& motion, const SimTime& time, int requestId, int* answer, void* argA, void* argB) {
+        motion.callCurrentMotionRequest(time, requestId, answer, argA, argB);
+    };
+    row.applyRemoteState = [](MMotion& motion, const SimTime& time, const Pose& pose) {
+        motion.applyRemoteState(time, pose);
+    };
+    row.setCategoryFromObjectType = [](MMotion& motion) { return motion.setCategoryFromObjectType(); };
+    row.startMotion = [](MMotion& motion, int kind, const SimTime& time) {
+        if (motion.createMotion(kind)) motion.switchMotion(time);
+    };
+    row.timeToTravel = [](MMotion& motion, double time, float distance, double& seconds) {
+        KinematicState* ks = motion.isSlave() ? motion.kinematicState() : nullptr;
+        if (ks) {
+            const bool moving = !ks->linVelocity(time).equals(Vec3());
+            if (moving) seconds = ks->timeToTravel(time, distance);
+            return moving;
+        }
+        MotionModel* model = motion.currentMotion();
+        const bool moving = model && model->inMotion(SimTime(time));
+        if (moving) seconds = model->timeToPass(SimTime(time), distance).seconds();
+        return moving;
+    };
+    return true;
+}();
 }  // namespace
 
 MMotion::MMotion(CEntity* owner, int category)

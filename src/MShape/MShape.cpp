@@ -1,9 +1,7 @@
 #include "MShape/MShape.h"
 
 #include "CEntity/CEntity.h"
-#include "CEntity/KinematicState.h"
-#include "MMotion/MMotion.h"
-#include "MMotion/MotionModel.h"
+#include "CEntity/EntityComponents.h"
 #include "MShape/MShapeUpdateEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/SimObjectIndex.h"
@@ -84,7 +82,7 @@ void MShape::cancelPending() {
 }
 
 Pose MShape::ownerPose(double t) const {
-    if (_owner && _owner->motion()) return _owner->motion()->getLocation(SimTime(t));
+    if (_owner && _owner->motion()) return entityComponents.motion.location(*_owner->motion(), SimTime(t));
     return _volume.pose();
 }
 
@@ -154,17 +152,8 @@ void MShape::update(double t, int forced) {
 
     MMotion* motion = _owner ? _owner->motion() : nullptr;
     if (motion && theSimGameEventHandler) {
-        KinematicState* ks = motion->isSlave() ? motion->kinematicState() : nullptr;
-        bool moving;
         double period = kMaxPeriod;
-        if (ks) {
-            moving = !ks->linVelocity(t).equals(Vec3());
-            if (moving) period = ks->timeToTravel(t, _updateDistance);
-        } else {
-            MotionModel* model = motion->currentMotion();
-            moving = model && model->inMotion(SimTime(t));
-            if (moving) period = model->timeToPass(SimTime(t), _updateDistance).seconds();
-        }
+        const bool moving = entityComponents.motion.timeToTravel(*motion, t, _updateDistance, period);
         if (moving && period < _maxPeriod) {
             if (period < _minPeriod) period = _minPeriod;
 // The event's own new and delete pair up; seeing through both, g++ takes the free list's

@@ -1,8 +1,10 @@
 #include "MStatus/MStatus.h"
 
+#include <new>
 #include <string>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/ObjectType.h"
 #include "MBrain/FormationsManager.h"
@@ -659,3 +661,20 @@ void MStatus::restore(float damage, int life, int control, const Pose& pose, boo
         if (s == CockpitComponent::Running || s == CockpitComponent::Updated || s == CockpitComponent::Changed) c->start();
     }
 }
+
+namespace {
+// The entity's floor builds, asks and deletes its status component through this row.
+[[maybe_unused]] const bool statusRowFilled = [] {
+    StatusComponentRow& row = entityComponents.status;
+    row.make = [](CEntity* owner, bool alive) -> MStatus* {
+        return new (std::nothrow) MStatus(owner, alive ? MStatus::ALIVE : MStatus::NOT_ACTIVE);
+    };
+    row.destroy = [](MStatus* status) { delete status; };
+    row.damage = [](const MStatus& status) { return status.damage(); };
+    row.setDamage = [](MStatus& status, float damage, int level) { status.setDamage(damage, level); };
+    row.applyDamage = [](MStatus& status, float damage, int level, const EntityId& attacker) {
+        status.applyDamage(damage, level, attacker);
+    };
+    return true;
+}();
+}  // namespace

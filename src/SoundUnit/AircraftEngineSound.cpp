@@ -1,5 +1,8 @@
 #include "SoundUnit/AircraftEngineSound.h"
 
+#include <new>
+
+#include "CEntity/EntityComponents.h"
 #include "SoundUnit/SpeechManager.h"
 #include "kernel/SimSettings.h"
 
@@ -211,3 +214,12 @@ void AircraftEngineSound::update(double simTime) {
     for (int i = 0; i < kSlots; ++i)
         if (_oneShots[i] != 0) updateOneShot(i, simTime);
 }
+
+namespace {
+// The entity kinds build the engine sound, and every entity deletes it, through this row.
+[[maybe_unused]] const bool engineSoundRowFilled =
+    (entityComponents.engineSound = {
+         [](CEntity* owner) -> AircraftEngineSound* { return new (std::nothrow) AircraftEngineSound(owner); },
+         [](AircraftEngineSound* sound) { delete sound; }},
+     true);
+}  // namespace

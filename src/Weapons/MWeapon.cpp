@@ -4,6 +4,7 @@
 
 #include "CEntity/DamageScaling.h"
 #include "CEntity/EntityCollision.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/ObjectType.h"
@@ -453,3 +454,12 @@ void MWeapon::startTrail(CEntity* owner) {
     if (!theSimEffectManager) return;
     theSimEffectManager->createEffect(owner ? owner : this, 7, nullptr, nullptr, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f);
 }
+
+namespace {
+// A weapon's collision explodes it through this row.
+[[maybe_unused]] const bool weaponExplodeRowFilled =
+    (entityComponents.explodeWeapon = [](MWeapon& weapon, double time, const Pose& pose) {
+        weapon.explode(time, pose, 0, 0);
+    },
+     true);
+}  // namespace

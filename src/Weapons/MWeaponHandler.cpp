@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/ObjectType.h"
@@ -356,3 +358,14 @@ void MWeaponHandler::extractState(DataStream& stream) {
     _mode = mode;
     if (mode != 0 && _stationsBuilt > 0) _stations[0].setIndex(unsigned(index));
 }
+
+namespace {
+// The armed kinds build the weapon handler, and every entity deletes it, through this row.
+[[maybe_unused]] const bool weaponHandlerRowFilled =
+    (entityComponents.weaponHandler = {
+         [](CEntity* owner, const EntityId& ownerId, int stations) -> MWeaponHandler* {
+             return new (std::nothrow) MWeaponHandler(owner, ownerId, stations);
+         },
+         [](MWeaponHandler* handler) { delete handler; }},
+     true);
+}  // namespace

@@ -30,6 +30,7 @@
 #include "camera/FlyByCamera.h"
 #include "camera/HeadingCamera.h"
 #include "camera/SmartViewDirector.h"
+#include "visuals/AircraftArticulation.h"
 #include "camera/TargetChaseCamera.h"
 #include "camera/TurnAroundCamera.h"
 #include "kernel/AngleDegrees.h"
@@ -37,6 +38,17 @@
 #include "platform/video/ui.h"
 
 CameraManager* theCameraManager = nullptr;
+
+namespace {
+// The player's aircraft model hides its pilot and canopy in the cockpit views.
+[[maybe_unused]] const bool playerCameraRegistered = (registerPlayerCamera([](int& type, bool& cockpitView) {
+                                                          if (!theCameraManager) return false;
+                                                          type = theCameraManager->getCameraType(0);
+                                                          cockpitView = theCameraManager->isCockpitView(0);
+                                                          return true;
+                                                      }),
+                                                      true);
+}  // namespace
 
 // Every mode and controller of the manager, by value.
 struct CameraModeSet {

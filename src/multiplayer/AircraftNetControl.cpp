@@ -1,6 +1,9 @@
 #include "multiplayer/AircraftNetControl.h"
 
+#include <new>
+
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/MBrain.h"
 #include "MCockpit/CockpitMessages.h"
@@ -96,3 +99,12 @@ bool AircraftNetControl::handleMessage(BitPackBuffer& stream, int kind, int send
         return EntityNetControl::handleMessage(stream, kind, sender);
     }
 }
+
+namespace {
+// The aircraft kind builds its network control through this row.
+[[maybe_unused]] const bool aircraftNetControlRowFilled =
+    (entityComponents.makeAircraftNetControl = [](CEntity* owner) -> EntityNetControl* {
+        return new (std::nothrow) AircraftNetControl(owner);
+    },
+     true);
+}  // namespace

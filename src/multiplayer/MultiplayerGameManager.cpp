@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CEntity/EntityCollision.h"
 #include "CommTnet/NetSessionThread.h"
 #include "SimUnit/GameEvent.h"
 #include "SimUnit/ShellNotifier.h"
@@ -25,6 +26,18 @@ const MultiplayerGameManager::PlayerSlot kNoSlot{};
 }  // namespace
 
 MultiplayerGameManager* theMultiplayerGameManager = nullptr;
+
+namespace {
+// A collision reported from another machine is applied only for an entity of the sender's.
+[[maybe_unused]] const bool collisionOwnerRegistered =
+    (registerCollisionSessionCalls({nullptr,
+                                    [](std::uint32_t packedId, int& player) {
+                                        if (!theMultiplayerGameManager) return false;
+                                        player = theMultiplayerGameManager->getPlayerOfEntity(packedId);
+                                        return true;
+                                    }}),
+     true);
+}  // namespace
 
 MultiplayerGameManager::MultiplayerGameManager() {
     resetAll();

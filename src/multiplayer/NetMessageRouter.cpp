@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityCollision.h"
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/Formation.h"
 #include "MBrain/FormationsManager.h"
@@ -21,6 +22,20 @@
 #include "platform/log_limited.h"
 
 NetMessageRouter* theNetMessageRouter = nullptr;
+
+namespace {
+// An entity's collision on a machine that does not control it is sent to the one that does.
+[[maybe_unused]] const bool collisionSendRegistered =
+    (registerCollisionSessionCalls({[](std::uint32_t otherPackedId, std::uint32_t ownPackedId) {
+                                        if (!theNetMessageRouter) return false;
+                                        theNetMessageRouter->send(new NetEntityEventMessage(NetEntityEventMessage::kCollision,
+                                                                                            otherPackedId, ownPackedId),
+                                                                  0, 0);
+                                        return true;
+                                    },
+                                    nullptr}),
+     true);
+}  // namespace
 
 namespace {
 // The event types whose messages leave this machine, in the order they are registered.

@@ -1,14 +1,14 @@
 #include "visuals/AircraftArticulation.h"
 
+#include <new>
+
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityComponents.h"
 #include "kernel/EntityDescriptor.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityId.h"
 #include "CEntity/EntityVisualSettings.h"
-#include "MCockpit/MCockpit.h"
-#include "MCockpit/TankerRefuelingComponent.h"
-#include "MMotion/MMotion.h"
 #include "SimUnit/SimulationClock.h"
-#include "camera/CameraManager.h"
 #include "kernel/AngleDegrees.h"
 #include "visuals/GraphicObject.h"
 
@@ -18,13 +18,19 @@ float radians(float degrees) { return AngleDegrees(degrees).toRadians().value();
 
 double clockNow() { return theSimulationClock ? theSimulationClock->getTime() : 0.0; }
 
+bool (*playerCameraCall)(int& type, bool& cockpitView) = nullptr;
+
+bool playerCamera(int& type, bool& cockpitView) { return playerCameraCall && playerCameraCall(type, cockpitView); }
+
 }  // namespace
+
+void registerPlayerCamera(bool (*call)(int& type, bool& cockpitView)) { playerCameraCall = call; }
 
 AircraftArticulation::~AircraftArticulation() { clearAttachedParts(); }
 
 float AircraftArticulation::rotorSpeed() const {
     MMotion* m = owner() ? owner()->motion() : nullptr;
-    return m && m->isMoving(SimTime(clockNow())) ? 20.0f : 0.0f;
+    return m && entityComponents.motion.isMoving(*m, SimTime(clockNow())) ? 20.0f : 0.0f;
 }
 
 void AircraftArticulation::refreshCanopyPositions() {
@@ -44,12 +50,13 @@ void AircraftArticulation::channelValues(double time, int code, int& visible, Ve
     extra = 0;
     CEntity* self = owner();
     MMotion* motion = self ? self->motion() : nullptr;
+    const MotionComponentRow& motions = entityComponents.motion;
     const double now = clockNow();
     const bool player = self && self->descriptor() && self->descriptor()->id == playerEntityId;
     // A motion request answers shown and the angle in the second word of its attitude.
     auto request = [&](int id) {
         float attitude[3] = {0, 0, 0};
-        if (motion) motion->callCurrentMotionRequest(SimTime(time), id, &visible, &position, attitude);
+        if (motion) motions.request(*motion, SimTime(time), id, &visible, &position, attitude);
         return attitude[1];
     };
     switch (code) {
@@ -58,7 +65,11 @@ void AircraftArticulation::channelValues(double time, int code, int& visible, Ve
             values.push(0.0f);
             return;
         case 33: case 34:
-            if (player && (pilotAboard == 0 || (theCameraManager && theCameraManager->isCockpitView(0)))) visible = 0;
+            if (player) {
+                int type = 0;
+                bool cockpitView = false;
+                if (pilotAboard == 0 || (playerCamera(type, cockpitView) && cockpitView)) visible = 0;
+            }
             values.push(0.0f);
             return;
         case 36: values.push(radians(stepRadar(radarAngle, radarLastStep, now))); return;
@@ -75,14 +86,14 @@ void AircraftArticulation::channelValues(double time, int code, int& visible, Ve
             values.push(0.0f);
             return;
         case 77: case 78: case 102: case 79: case 80: case 103:
-            if (motion && motion->aircraftControls()) {
-                extra = int(motion->getParameter(17, SimTime(now)));
+            if (motion && motions.flies(*motion)) {
+                extra = int(motions.parameter(*motion, 17, SimTime(now)));
                 const bool left = code == 77 || code == 78 || code == 102;
                 values.push(request(left ? 102 : 103));
             }
             return;
         case 81: case 82: case 83: case 84: {
-            const int p = motion ? int(motion->getParameter(17, SimTime(now))) : 0;
+            const int p = motion ? int(motions.parameter(*motion, 17, SimTime(now))) : 0;
             if (code == 81) visible = p > 115 || p <= 60;
             else if (code == 82) visible = (p > 110 && p <= 115) || (p > 60 && p <= 70);
             else if (code == 83) visible = (p > 100 && p <= 110) || (p > 70 && p <= 85);
@@ -91,10 +102,11 @@ void AircraftArticulation::channelValues(double time, int code, int& visible, Ve
             return;
         }
         case 104: case 105: {
-            if (player && theCameraManager) {
-                const int type = theCameraManager->getCameraType(0);
+            int type = 0;
+            bool cockpitView = false;
+            if (player && playerCamera(type, cockpitView)) {
                 MCockpit* cockpit = self->cockpit();
-                if ((type == 6 || type == 2) && cockpit && cockpit->cockpitViewActive()) {
+                if ((type == 6 || type == 2) && cockpit && entityComponents.cockpit.viewActive(*cockpit)) {
                     visible = 0;
                     return;
                 }
@@ -110,8 +122,7 @@ void AircraftArticulation::channelValues(double time, int code, int& visible, Ve
             // without a rule of their own and every other code take the flight model's answer.
             if (code >= 91 && code <= 101) {
                 const MCockpit* cockpit = self ? self->cockpit() : nullptr;
-                const auto* tanker = cockpit ? dynamic_cast<const TankerRefuelingComponent*>(cockpit->refueling()) : nullptr;
-                visible = tanker && tanker->directorLight(code) ? 1 : 0;
+                visible = cockpit && entityComponents.cockpit.directorLight(*cockpit, code) ? 1 : 0;
                 return;
             }
             values.push(request(code));
@@ -141,3 +152,12 @@ void AircraftArticulation::eraseAttachedPart(int index) {
     delete _attached[size_t(index)];
     _attached.erase(_attached.begin() + index);
 }
+
+namespace {
+// The aircraft kind builds its articulation through this row.
+[[maybe_unused]] const bool aircraftArticulationRowFilled =
+    (entityComponents.makeAircraftArticulation = [](CEntity* owner) -> Articulation* {
+        return new (std::nothrow) AircraftArticulation(owner);
+    },
+     true);
+}  // namespace

@@ -8,6 +8,11 @@
 
 class GraphicObject;
 
+// The camera of the player's first window as the player's aircraft model asks it: its type and
+// whether it is a cockpit view. The camera manager's library registers the call beside the
+// manager; it answers false while there is none.
+void registerPlayerCamera(bool (*playerCamera)(int& type, bool& cockpitView));
+
 // A model drawn as a fixed part of the aircraft, at a pose in the aircraft's model frame.
 struct AttachedPart {
     GraphicObject* model = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "CEntity/EntityComponents.h"
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimulationClock.h"
@@ -79,3 +80,9 @@ float Articulation::stepRadar(float& angle, float& lastStep, double now) const {
     }
     return angle;
 }
+
+namespace {
+// Every entity deletes its articulation, whichever its class, through this row.
+[[maybe_unused]] const bool articulationRowFilled =
+    (entityComponents.articulation.destroy = [](Articulation* articulation) { delete articulation; }, true);
+}  // namespace

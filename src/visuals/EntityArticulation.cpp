@@ -1,7 +1,9 @@
 #include "visuals/EntityArticulation.h"
 
+#include <new>
+
 #include "CEntity/CEntity.h"
-#include "MMotion/MMotion.h"
+#include "CEntity/EntityComponents.h"
 #include "SimUnit/SimulationClock.h"
 #include "kernel/AngleDegrees.h"
 
@@ -20,7 +22,7 @@ void EntityArticulation::channelValues(double, int code, int& visible, Vec3&, Ch
     const double now = clockNow();
     auto moving = [&] {
         MMotion* m = owner() ? owner()->motion() : nullptr;
-        return m && m->isMoving(SimTime(now));
+        return m && entityComponents.motion.isMoving(*m, SimTime(now));
     };
     switch (code) {
         case 35: values.push(radians(turretAngle)); break;
@@ -65,3 +67,12 @@ void EntityArticulation::channelValues(double, int code, int& visible, Vec3&, Ch
         default: break;
     }
 }
+
+namespace {
+// The mission objects build their articulation through this row.
+[[maybe_unused]] const bool entityArticulationRowFilled =
+    (entityComponents.articulation.make = [](CEntity* owner) -> Articulation* {
+        return new (std::nothrow) EntityArticulation(owner);
+    },
+     true);
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CEntity/EntityWorld.h"
 #include "Projects/Objects/OBJECTSLAYER/CLClumps.h"
 #include "Projects/Objects/OBJECTSLAYER/CLObjectsLayer.h"
 #include "Projects/Objects/OBJECTSLAYER/CLTextureCache.h"
@@ -14,6 +15,30 @@
 #include "platform/ini.h"
 
 CLTgenAPI* theCLTgenAPI = nullptr;
+
+namespace {
+// The entity's floor asks the terrain and the models through these, answered while an
+// interface exists.
+const EntityWorldAnswers worldAnswers{
+    [](float x, float y, float& height) {
+        if (!theCLTgenAPI) return false;
+        height = theCLTgenAPI->getTerrainHeight(x, y);
+        return true;
+    },
+    [](const GraphicObject* model, Vec3& extents) {
+        if (!theCLTgenAPI) return false;
+        extents = theCLTgenAPI->getObjectDimensions(model);
+        return true;
+    },
+    [](const GraphicObject* model, float* buffer, int& count) {
+        if (!theCLTgenAPI) return false;
+        count = theCLTgenAPI->getObjectVertices(model, buffer);
+        return true;
+    },
+    [](int& sunsetMs, int& sunriseMs) { return theCLTgenAPI && theCLTgenAPI->getSunsetSunrise(sunsetMs, sunriseMs); },
+};
+[[maybe_unused]] const bool worldAnswersRegistered = (registerEntityWorldAnswers(worldAnswers), true);
+}  // namespace
 
 namespace {
 constexpr const char* kSource = "Projects/Objects/TGENAPI/TgenAPI";
