@@ -1,5 +1,4 @@
-// The component rows' storage: constant-initialised, so every owning library's filling at static
-// initialisation finds it ready whatever the order of the objects.
+// The one error line of a component row an entity kind was built without.
 #include "CEntity/EntityComponents.h"
 
 #include <mutex>
@@ -7,8 +6,6 @@
 #include <string>
 
 #include "platform/dbg.h"
-
-constinit EntityComponentRows entityComponents{};
 
 void reportMissingComponentRow(const char* component) {
     static std::mutex guard;

@@ -91,8 +91,10 @@ struct EntityComponentRows {
     void (*explodeWeapon)(MWeapon& weapon, double time, const Pose& pose) = nullptr;
 };
 
-// Filled by the owning libraries at static initialisation, read after.
-extern EntityComponentRows entityComponents;
+// Filled by the owning libraries at static initialisation, read after. Defined here, constant
+// initialised, so that it is ready whatever the order of the objects and an owning library links
+// nothing of the entity's to fill its row.
+inline constinit EntityComponentRows entityComponents{};
 
 // Reports a row an entity kind was built without: one error line per row.
 void reportMissingComponentRow(const char* component);

@@ -1,10 +1,8 @@
 #include "CEntity/EntityWorld.h"
 
 namespace {
-constinit EntityWorldAnswers answers{};
+const EntityWorldAnswers& answers = entityWorldAnswers;
 }  // namespace
-
-void registerEntityWorldAnswers(const EntityWorldAnswers& registered) { answers = registered; }
 
 float worldTerrainHeight(float x, float y) {
     float height = 0.0f;

@@ -13,7 +13,10 @@ struct EntityWorldAnswers {
     bool (*objectVertices)(const GraphicObject* model, float* buffer, int& count) = nullptr;
     bool (*sunsetSunrise)(int& sunsetMs, int& sunriseMs) = nullptr;
 };
-void registerEntityWorldAnswers(const EntityWorldAnswers& answers);
+// Defined here, constant initialised, so that the interface's library registers without linking
+// anything of the entity's.
+inline constinit EntityWorldAnswers entityWorldAnswers{};
+inline void registerEntityWorldAnswers(const EntityWorldAnswers& answers) { entityWorldAnswers = answers; }
 
 // The terrain's height under a point; 0 without an interface.
 float worldTerrainHeight(float x, float y);
