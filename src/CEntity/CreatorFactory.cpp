@@ -1,29 +1,15 @@
-// The creator factory: one creator per weapon object type, made on first use of the table
-// so that they exist before any entity is asked for.
-#include <new>
+// The creator factory: one creator per object type. The table is made on first use, so the
+// weapons' library can register its five creators at static initialisation, before any entity is
+// asked for.
 #include <string>
 #include <unordered_map>
 
 #include "CEntity/CEntity.h"
-#include "CEntity/ObjectType.h"
-#include "Weapons/WeaponEntity.h"
 #include "kernel/DebugLogStream.h"
 #include "platform/dbg.h"
 
 namespace {
 constexpr const char* kSourcePath = "CEntity/CreatorFactory.cpp";
-
-template <class Weapon>
-class WeaponCreator : public CEntity::Creator {
-public:
-    CEntity* create(const EntityId& description, int) override { return new (std::nothrow) Weapon(description); }
-};
-
-WeaponCreator<BallisticWeapon> ballisticCreator;
-WeaponCreator<FixedWeapon> fixedCreator;
-WeaponCreator<HomingWeapon> homingCreator;
-WeaponCreator<GuidedWeapon> guidedCreator;
-WeaponCreator<MineWeapon> mineCreator;
 
 void logError(int line, const std::string& text) {
     std::string message = std::string("In file ") + kSourcePath + " line " + std::to_string(line) + " - ERROR:   " + text;
@@ -32,15 +18,7 @@ void logError(int line, const std::string& text) {
 }
 
 std::unordered_map<int, CEntity::Creator*>& creatorTable() {
-    static std::unordered_map<int, CEntity::Creator*>* table = [] {
-        auto* t = new std::unordered_map<int, CEntity::Creator*>;
-        t->emplace(OT_BALLISTIC_WEAPON, &ballisticCreator);
-        t->emplace(OT_FIXED_WEAPON, &fixedCreator);
-        t->emplace(OT_HOMING_WEAPON, &homingCreator);
-        t->emplace(OT_GUIDED_WEAPON, &guidedCreator);
-        t->emplace(OT_MINE_WEAPON, &mineCreator);
-        return t;
-    }();
+    static auto* table = new std::unordered_map<int, CEntity::Creator*>;
     return *table;
 }
 }  // namespace

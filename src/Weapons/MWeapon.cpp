@@ -1,6 +1,7 @@
 #include "Weapons/MWeapon.h"
 
 #include <cmath>
+#include <new>
 
 #include "CEntity/DamageScaling.h"
 #include "CEntity/EntityCollision.h"
@@ -23,6 +24,7 @@
 #include "SoundUnit/AircraftEngineSound.h"
 #include "SoundUnit/SpeechManager.h"
 #include "Weapons/DamageRecord.h"
+#include "Weapons/WeaponEntity.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "Weapons/WeaponTimers.h"
 #include "debrief/MissionMessageLog.h"
@@ -456,6 +458,29 @@ void MWeapon::startTrail(CEntity* owner) {
 }
 
 namespace {
+template <class Weapon>
+class WeaponCreator : public CEntity::Creator {
+public:
+    CEntity* create(const EntityId& description, int) override { return new (std::nothrow) Weapon(description); }
+};
+
+WeaponCreator<BallisticWeapon> ballisticCreator;
+WeaponCreator<FixedWeapon> fixedCreator;
+WeaponCreator<HomingWeapon> homingCreator;
+WeaponCreator<GuidedWeapon> guidedCreator;
+WeaponCreator<MineWeapon> mineCreator;
+
+// The entity's creator factory makes the five weapon types with these: registered from the
+// weapons' base class, so whatever links a weapon brings them.
+[[maybe_unused]] const bool weaponCreatorsRegistered = [] {
+    CEntity::registerCreator(OT_BALLISTIC_WEAPON, &ballisticCreator);
+    CEntity::registerCreator(OT_FIXED_WEAPON, &fixedCreator);
+    CEntity::registerCreator(OT_HOMING_WEAPON, &homingCreator);
+    CEntity::registerCreator(OT_GUIDED_WEAPON, &guidedCreator);
+    CEntity::registerCreator(OT_MINE_WEAPON, &mineCreator);
+    return true;
+}();
+
 // A weapon's collision explodes it through this row.
 [[maybe_unused]] const bool weaponExplodeRowFilled =
     (entityComponents.explodeWeapon = [](MWeapon& weapon, double time, const Pose& pose) {

@@ -1,11 +1,15 @@
 // The three entity kinds: components, placement from the initial record, deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CEntity/ArmedObject.h"
 #include "CEntity/ControlledAircraft.h"
 #include "CEntity/DamageScaling.h"
+#include "CEntity/EntityComponents.h"
 #include "CEntity/EntityRegistry.h"
 #include "CEntity/EntityVisualSettings.h"
 #include "CEntity/KinematicState.h"
@@ -17,6 +21,7 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
 #include "multiplayer/AircraftNetControl.h"
+#include "platform/dbg.h"
 
 namespace {
 struct Slots {
@@ -206,4 +211,39 @@ TEST(EntityCollision, AVehicleRammedIsDestroyedButNotByAWeaponContact) {
     EXPECT_EQ(truck.status()->lifeStatus(), MStatus::ALIVE);
     truck.collision()->handleCollision(1.0, &tank, Vec3());
     EXPECT_EQ(truck.status()->lifeStatus(), MStatus::KILLED);
+}
+
+// A kind built while a component's library has registered no row gets an empty slot and one
+// error line for it, however many entities follow; the other components are built as usual.
+TEST(EntityKinds, AComponentWithoutItsRowIsLeftOutWithOneErrorLine) {
+    Sim sim;
+    std::vector<std::string> lines;
+    plat::dbg::setSink([&lines](const char* text) { lines.emplace_back(text); });
+    const auto brains = entityComponents.brain;
+    const auto sounds = entityComponents.engineSound;
+    entityComponents.brain = {};
+    entityComponents.engineSound.make = nullptr;
+    {
+        ArmedObject first(EntityId(8, 40));
+        ControlledAircraft second(EntityId(28, 40));
+        for (CEntity* e : {static_cast<CEntity*>(&first), static_cast<CEntity*>(&second)}) {
+            EXPECT_EQ(e->brain(), nullptr);
+            EXPECT_EQ(e->engineSound(), nullptr);
+            EXPECT_NE(e->motion(), nullptr);
+            EXPECT_NE(e->status(), nullptr);
+        }
+        EXPECT_NE(first.weaponHandler(), nullptr);
+        EXPECT_NE(second.cockpit(), nullptr);
+    }
+    entityComponents.brain = brains;
+    entityComponents.engineSound = sounds;
+    plat::dbg::setSink({});
+    auto count = [&lines](const std::string& word) {
+        return std::count_if(lines.begin(), lines.end(), [&word](const std::string& l) {
+            return l.find("entity: no " + word + " component is registered") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(count("brain"), 1);
+    EXPECT_EQ(count("engine sound"), 1);
+    EXPECT_EQ(count("motion"), 0);
 }
