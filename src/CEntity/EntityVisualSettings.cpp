@@ -9,9 +9,8 @@
 #include "CEntity/LightBlinkEvent.h"
 #include "CEntity/LightBlinkPhaseEvent.h"
 #include "CEntity/LightEventRecord.h"
-#include "MCockpit/MCockpit.h"
-#include "Projects/Objects/TGENAPI/CLTgenAPI.h"
-#include "SimEffectManager/SimEffectManager.h"
+#include "CEntity/EntityComponents.h"
+#include "CEntity/EntityWorld.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimulationClock.h"
 #include "kernel/SimSettings.h"
@@ -31,6 +30,12 @@ constexpr double kDaySeconds = 86400.0;
 constexpr double kPastBound = 0.001;
 
 GraphicObject* findModel(int id) { return theModelRegistry ? theModelRegistry->model(id) : nullptr; }
+
+bool effectManagerPresent() { return dustEffectCalls.present && dustEffectCalls.present(); }
+
+void destroyEffect(uint32_t handle) {
+    if (effectManagerPresent()) dustEffectCalls.destroy(handle);
+}
 
 bool simulationRunning() {
     return theSimGameEventHandler && theSimGameEventHandler->runState() == SimGameEventHandler::Running;
@@ -63,7 +68,7 @@ EntityVisualSettings::~EntityVisualSettings() {
     for (LightEntry& e : _lights) cancelTimer(e);
     if (_flipEvent && theSimGameEventHandler) theSimGameEventHandler->cancelEvent(_flipEvent);
     _flipEvent = 0;
-    if (_dustEffect && theSimEffectManager) theSimEffectManager->destroyEffect(_dustEffect);
+    if (_dustEffect) destroyEffect(_dustEffect);
     _dustEffect = 0;
 }
 
@@ -133,19 +138,20 @@ void EntityVisualSettings::setModel(int index, int modelId, int slot) {
 }
 
 const EffectRecord* EntityVisualSettings::dustEffect() const {
-    return theSimEffectManager ? theSimEffectManager->effect(_dustEffect) : nullptr;
+    return effectManagerPresent() ? dustEffectCalls.record(_dustEffect) : nullptr;
 }
 
 void EntityVisualSettings::startDustEffect() {
-    if (!theSimEffectManager) return;
-    if (_dustEffect) theSimEffectManager->destroyEffect(_dustEffect);
+    if (!effectManagerPresent()) return;
+    if (_dustEffect) destroyEffect(_dustEffect);
     _dustEffect = 0;
+    auto create = dustEffectCalls.create;
     // The dust table's offsets are placements the effect classes resolve from the owner.
     switch (_dustLevel) {
-        case 1: _dustEffect = theSimEffectManager->createEffect(_owner, 3, nullptr, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
-        case 2: _dustEffect = theSimEffectManager->createEffect(_owner, 5, nullptr, nullptr, 0, -1.0f, -1.0f, 0, -1.0f); break;
-        case 10: _dustEffect = theSimEffectManager->createEffect(_owner, 4, nullptr, nullptr, 0, 100.0f, 100.0f, 1.0f, 10.0f); break;
-        case 20: _dustEffect = theSimEffectManager->createEffect(_owner, 8, nullptr, nullptr, 0.05f, 600.0f, 100.0f, 50.0f, 0); break;
+        case 1: _dustEffect = create(_owner, 3, 0, -1.0f, -1.0f, 0, -1.0f); break;
+        case 2: _dustEffect = create(_owner, 5, 0, -1.0f, -1.0f, 0, -1.0f); break;
+        case 10: _dustEffect = create(_owner, 4, 0, 100.0f, 100.0f, 1.0f, 10.0f); break;
+        case 20: _dustEffect = create(_owner, 8, 0.05f, 600.0f, 100.0f, 50.0f, 0); break;
         default: break;
     }
 }
@@ -167,7 +173,7 @@ void EntityVisualSettings::show() {
 
 void EntityVisualSettings::hide() {
     _visible = 0;
-    if (_dustEffect && theSimEffectManager) theSimEffectManager->destroyEffect(_dustEffect);
+    if (_dustEffect) destroyEffect(_dustEffect);
     _dustEffect = 0;
     if (theSimGameEventHandler) {
         GameEventRecord record(kVisibilityEvent, _owner);
@@ -300,8 +306,8 @@ std::set<int> EntityVisualSettings::litLights() const {
 }
 
 void EntityVisualSettings::switchLightsByDaylight() {
-    int sunsetMs = CLTgenAPI::kSunsetMs, sunriseMs = CLTgenAPI::kSunriseMs;
-    if (theCLTgenAPI) theCLTgenAPI->getSunsetSunrise(sunsetMs, sunriseMs);
+    int sunsetMs = kFixedSunsetMs, sunriseMs = kFixedSunriseMs;
+    worldSunsetSunrise(sunsetMs, sunriseMs);
     double sunset = sunsetMs / 1000.0, sunrise = sunriseMs / 1000.0;
     double timeOfDay = theSimulationClock ? theSimulationClock->getCurrentTime() : 0.0;
     timeOfDay = std::fmod(timeOfDay, kDaySeconds);
@@ -345,5 +351,5 @@ Vec3 EntityVisualSettings::subPartPosition(int kind) const {
 }
 
 int EntityVisualSettings::cockpitValue() const {
-    return (_owner && _owner->cockpit()) ? _owner->cockpit()->cockpitViewActive() : 0;
+    return (_owner && _owner->cockpit()) ? entityComponents.cockpit.viewActive(*_owner->cockpit()) : 0;
 }

@@ -13,6 +13,21 @@ class CEntity;
 class GraphicObject;
 struct EffectRecord;
 
+// The dust effect's calls on the effect manager, which the manager's library registers beside the
+// manager. While there is no manager (or nothing registered) there is no dust.
+struct DustEffectCalls {
+    bool (*present)() = nullptr;
+    // The handle of the new effect; 0 when none is made.
+    uint32_t (*create)(CEntity* owner, int type, float parameter, float upperSpeed, float upperHeight,
+                       float lowerSpeed, float lowerHeight) = nullptr;
+    void (*destroy)(uint32_t handle) = nullptr;
+    // The live effect's record, else null.
+    const EffectRecord* (*record)(uint32_t handle) = nullptr;
+};
+// Defined here, constant initialised, so that the manager's library registers without linking
+// anything of the entity's.
+inline constinit DustEffectCalls dustEffectCalls{};
+
 class EntityVisualSettings {
 public:
     enum Slot { INTACT = 1, DAMAGED = 2, DESTROYED = 3, FOURTH = 4 };

@@ -25,5 +25,8 @@ Vec3 worldObjectDimensions(const GraphicObject* model);
 // The model's vertices, 8 floats each, into the buffer (null: only counted); 0 without an
 // interface.
 int worldObjectVertices(const GraphicObject* model, float* buffer);
+// The fixed day bounds the terrain interface answers, milliseconds after midnight.
+constexpr int kFixedSunsetMs = 68400000;
+constexpr int kFixedSunriseMs = 18000000;
 // The day's sunset and sunrise, milliseconds after midnight; unchanged without an interface.
 void worldSunsetSunrise(int& sunsetMs, int& sunriseMs);

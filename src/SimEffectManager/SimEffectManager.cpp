@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
@@ -30,6 +31,26 @@
 #include "visuals/GraphicObject.h"
 
 SimEffectManager* theSimEffectManager = nullptr;
+
+namespace {
+// An entity's visual settings start and end its dust through these.
+[[maybe_unused]] const bool dustEffectCallsRegistered = [] {
+    dustEffectCalls.present = [] { return theSimEffectManager != nullptr; };
+    dustEffectCalls.create = [](CEntity* owner, int type, float parameter, float upperSpeed, float upperHeight,
+                                float lowerSpeed, float lowerHeight) -> uint32_t {
+        if (!theSimEffectManager) return 0;
+        return theSimEffectManager->createEffect(owner, type, nullptr, nullptr, parameter, upperSpeed, upperHeight,
+                                                 lowerSpeed, lowerHeight);
+    };
+    dustEffectCalls.destroy = [](uint32_t handle) {
+        if (theSimEffectManager) theSimEffectManager->destroyEffect(handle);
+    };
+    dustEffectCalls.record = [](uint32_t handle) -> const EffectRecord* {
+        return theSimEffectManager ? std::as_const(*theSimEffectManager).effect(handle) : nullptr;
+    };
+    return true;
+}();
+}  // namespace
 
 namespace {
 

@@ -16,6 +16,9 @@
 
 CLTgenAPI* theCLTgenAPI = nullptr;
 
+static_assert(CLTgenAPI::kSunsetMs == kFixedSunsetMs && CLTgenAPI::kSunriseMs == kFixedSunriseMs,
+              "the entity's floor starts from the interface's day bounds");
+
 namespace {
 // The entity's floor asks the terrain and the models through these, answered while an
 // interface exists.
