@@ -146,7 +146,9 @@ TEST_F(DeviceTest, AnIndexPastTheVerticesIsRefusedWhetherOrNotTheDrawsAreRecorde
                                {0, 1, 0, 0, 0xFFFFFFFF, 0, 0, 1}};
     const uint16_t good[3] = {0, 1, 2}, bad[3] = {0, 1, 3};
     const bool begun = !device->inScene();
-    if (begun) ASSERT_EQ(device->beginScene(), plat::surf::D3D_OK);
+    if (begun) {
+        ASSERT_EQ(device->beginScene(), plat::surf::D3D_OK);
+    }
     for (const bool lines : {true, false}) {
         d3d::keepRecordedLines(lines);
         d3d::clearRecorded();
@@ -158,5 +160,7 @@ TEST_F(DeviceTest, AnIndexPastTheVerticesIsRefusedWhetherOrNotTheDrawsAreRecorde
         EXPECT_EQ(d3d::recordedText(), lines ? "draw TRIANGLELIST fvf=0x1E2 vertices=3 indices=3\n" : "") << lines;
     }
     d3d::keepRecordedLines(true);
-    if (begun) EXPECT_EQ(device->endScene(), plat::surf::D3D_OK);
+    if (begun) {
+        EXPECT_EQ(device->endScene(), plat::surf::D3D_OK);
+    }
 }
