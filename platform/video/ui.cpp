@@ -805,6 +805,10 @@ bool enable(Handle w, bool on) {
         if (on) w->style &= ~WS_DISABLED;
         else w->style |= WS_DISABLED;
         if (!on && state().focus == w) state().focus = nullptr;
+        // A disabled window is sent no mouse input, so a capture it kept would never see its
+        // button come up and would swallow every later click of the program.
+        if (!on && state().capture == w) releaseCapture();
+        if (!isWindow(w)) return was;
         if (w->proc) w->proc(w, WM_ENABLE, on ? 1 : 0, 0);
     }
     return was;

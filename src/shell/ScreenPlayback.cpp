@@ -210,7 +210,7 @@ void ScreenPlayback::buildMapPage() {
     mapNavigatorButton.setCheck(0, true);
     if (_firstMapEntry) {
         mapSwitchButton.setCheck(1, true);
-        if (_mapWindow) ui::show(_mapWindow, ui::SW_SHOW);
+        if (mapWindow()) ui::show(mapWindow(), ui::SW_SHOW);
         _firstMapEntry = false;
     }
     _fullScreenButton.enable(true);

@@ -433,18 +433,26 @@ void ScreenTSD::hideBriefing() {
 
 bool ScreenTSD::createMapWindow(const ui::Rect& rect, bool visible) {
     destroyMapWindow();
-    ui::CreateParams p;
-    p.title = "TSDMap";
-    p.style = ui::WS_CHILD | ui::WS_CLIPSIBLINGS | (visible ? ui::WS_VISIBLE : 0u);
-    p.rect = rect;
-    p.parent = shell.window();
-    _mapWindow = ui::createWindow(p);
-    return _mapWindow != nullptr;
+    if (_full) return false;
+    // The page shows the same mission map as the planning screen: a bare window there is a
+    // blank panel.
+    auto map = std::make_unique<TacticalMapWnd>();
+    if (!map->create(shell.window(), rect)) return false;
+    map->setHideBriefingRequest([this] { hideBriefing(); });
+    if (!visible) ui::show(map->window(), ui::SW_HIDE);
+    _map = std::move(map);
+    _mapWindow = _map->window();
+    return true;
 }
 
 void ScreenTSD::destroyMapWindow() {
-    if (_mapWindow && ui::isWindow(_mapWindow)) ui::destroyWindow(_mapWindow);
+    if (!_full) _map.reset();
+    else if (_mapWindow && ui::isWindow(_mapWindow)) ui::destroyWindow(_mapWindow);
     _mapWindow = nullptr;
+}
+
+void ScreenTSD::updateMap() {
+    if (_map && !_full) _map->redraw();
 }
 
 void ScreenTSD::createMapButtons(const std::string& iniFile) {

@@ -73,7 +73,8 @@ public:
     virtual bool canVisitSelectedCockpit() const { return _selectedObject != 0; }
     void resetMapView() { _zoom = 1; }
     virtual void buildMapPageParts() {}
-    virtual void updateMap() {}
+    // The page's map drawn again: the replay moves its aircraft.
+    virtual void updateMap();
     virtual void destroyMapFormationButtons() {}
     virtual void destroyMapLayerButtons() {}
     virtual void destroyMapToolButtons() {}
