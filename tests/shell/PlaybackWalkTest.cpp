@@ -3,13 +3,15 @@
 // "lastMission.rec" by itself and lists the flight's events; Play runs the replay inside the
 // screen's view (the picture moves between 1 s and 5 s, the cockpit shows the flown speed,
 // throttle and load), Pause holds it, Reverse brings back the picture and the aircraft of 1 s;
-// Fast shows speed 2 in the speed display; Load lists the last mission's recording; Escape turns
-// to the map page and Escape back.
+// Fast shows speed 2 in the speed display; Load lists the last mission's recording; the Map tab
+// shows the mission map with the aircraft on it, the Playback tab turns back, and so does Escape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "shell/ScreenPlaybackLastMission.h"
 #include "shell/ScreenSingleMissions.h"
 #include "shell/ShellWnd.h"
+#include "shell/TacticalMapWnd.h"
 #include "tests/support/RunTreeCopy.h"
 #include "tests/support/ShellWalk.h"
 
@@ -115,7 +118,8 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
     ASSERT_TRUE(app.InitInstance());
     struct Seen {
         bool recorded = false, playbackOffered = false, loaded = false, viewShown = false, mapPage = false,
-             backOnPlayback = false;
+             mapShown = false, tabBack = false, viewBack = false, escapeToMap = false, backOnPlayback = false;
+        int mapColours = 0, aircraftSymbols = 0;
         float speed = 0.0f, shownSpeed = 0.0f;
         int viewPixels = 0, events = 0, sliderAt5 = 0;
         std::string file, firstEvent;
@@ -127,6 +131,7 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
         double start = 0, at1Time = -1, at5Time = -1, pauseTime = -1, pauseTimeLater = -1, backTime = -1;
     } seen;
     int step = 0, waits = 0, phase = 0;
+    std::vector<std::string> mapLog;
     const int code = shellwalk::run(app, 200000, [&](ui::Handle main, ShellWnd& shell, bool) {
         auto* playback = dynamic_cast<ScreenPlaybackLastMission*>(shell.currentScreen());
         switch (step) {
@@ -241,10 +246,63 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
             if (!playback || (seen.loadListed.empty() && ++waits < 100)) return true;
             waits = 0;
             ui::setFileChooserScript(nullptr);
-            escape(main);
+            // The Map tab by the mouse: it disables itself under the press, which must not keep
+            // the mouse captured.
+            click(main, playback->button(ScreenPlayback::kFilterTab)->window());
             ++step;
             break;
         case 15:
+            if (!playback || playback->page() != ScreenPlayback::kMapPage) {
+                if (++waits > 500) step = 100;
+                return true;
+            }
+            waits = 0;
+            seen.mapPage = true;
+            if (playback->map()) playback->map()->setDrawLog(&mapLog);
+            ++step;
+            break;
+        case 16: {
+            if (!playback || ++waits < 10) return true;
+            waits = 0;
+            TacticalMapWnd* map = playback->map();
+            if (map) {
+                map->setDrawLog(nullptr);
+                seen.mapShown = ui::isVisible(map->window());
+                if (const plat::gfx2d::Bitmap* b = map->backBuffer()) {
+                    std::set<uint32_t> colours;
+                    for (int y = 0; y < b->height(); y += 4)
+                        for (int x = 0; x < b->width(); x += 4) colours.insert(b->colourAt(x, y));
+                    seen.mapColours = int(colours.size());
+                    for (const MapEntityInfo& e : map->entities()) {
+                        if (e.kind != "aircraft") continue;
+                        const std::string key = "symbol " + std::to_string(e.entityId) + " ";
+                        for (const std::string& line : mapLog) {
+                            if (line.rfind(key, 0) != 0) continue;
+                            int x = -1, y = -1;
+                            if (std::sscanf(line.c_str() + key.size(), "%d %d", &x, &y) == 2 && x >= 0 && y >= 0 &&
+                                x < b->width() && y < b->height() && b->colourAt(x, y) != 0)
+                                ++seen.aircraftSymbols;
+                        }
+                    }
+                }
+            }
+            click(main, playback->button(ScreenPlayback::kPlaybackTab)->window());
+            ++step;
+            break;
+        }
+        case 17:
+            if (!playback) return true;
+            if (playback->page() != ScreenPlayback::kPlaybackPage) {
+                if (++waits > 500) step = 100;
+                return true;
+            }
+            waits = 0;
+            seen.tabBack = true;
+            seen.viewBack = playback->viewWnd().exists();
+            escape(main);
+            ++step;
+            break;
+        case 18:
             if (!playback) return true;
             if (playback->page() != ScreenPlayback::kMapPage) {
                 // Typed again until the window has it.
@@ -252,17 +310,20 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
                 return true;
             }
             waits = 0;
-            seen.mapPage = true;
+            seen.escapeToMap = true;
             escape(main);
             ++step;
             break;
-        case 16:
+        case 19:
             if (!playback) return true;
             if (playback->page() != ScreenPlayback::kPlaybackPage) {
                 if (++waits % 50 == 0) escape(main);
                 return true;
             }
             seen.backOnPlayback = true;
+            ui::post(main, 1374, 0, 0);
+            return false;
+        case 100:
             ui::post(main, 1374, 0, 0);
             return false;
         default: break;
@@ -306,7 +367,15 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
     EXPECT_TRUE(seen.viewShown);
     EXPECT_GT(seen.viewPixels, 100);
     EXPECT_NE(std::find(seen.loadListed.begin(), seen.loadListed.end(), "lastMission.rec"), seen.loadListed.end());
+    // The Map tab shows the mission map: the terrain's picture (a blank panel is one or two
+    // colours) with the replayed aircraft's symbols on it; the Playback tab brings the view back.
     EXPECT_TRUE(seen.mapPage);
+    EXPECT_TRUE(seen.mapShown);
+    EXPECT_GT(seen.mapColours, 20);
+    EXPECT_GT(seen.aircraftSymbols, 0);
+    EXPECT_TRUE(seen.tabBack) << "stopped at step " << step;
+    EXPECT_TRUE(seen.viewBack);
+    EXPECT_TRUE(seen.escapeToMap);
     EXPECT_TRUE(seen.backOnPlayback);
 }
 
