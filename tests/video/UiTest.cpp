@@ -183,6 +183,31 @@ TEST_F(UiTest, TheWindowThatLosesTheCaptureIsTold) {
     EXPECT_EQ(ui::getCapture(), nullptr);
 }
 
+// A control that disables itself while it holds the mouse (a tab pressed that turns its page)
+// gives the capture up: a disabled window is sent no mouse input, so the press's release would
+// never come and every later click would go to it.
+TEST_F(UiTest, DisablingTheWindowThatHoldsTheCaptureReleasesIt) {
+    ui::Handle top = make(ui::WS_POPUP | ui::WS_VISIBLE, {0, 0, 100, 40});
+    ui::Handle pressed = make(ui::WS_CHILD | ui::WS_VISIBLE, {0, 0, 40, 20}, top);
+    ui::Handle other = make(ui::WS_CHILD | ui::WS_VISIBLE, {50, 0, 90, 20}, top);
+    ui::setCapture(pressed);
+    ui::enable(other, false);
+    EXPECT_EQ(ui::getCapture(), pressed);  // another window's state leaves it
+    ui::enable(other, true);
+    seen.clear();
+    ui::enable(pressed, false);
+    EXPECT_EQ(ui::getCapture(), nullptr);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().msg, ui::WM_CAPTURECHANGED);
+    seen.clear();
+    ui::post(top, ui::WM_LBUTTONDOWN, 1, intptr_t((10 << 16) | 60));
+    ui::Message m;
+    while (ui::peek(m)) ui::dispatch(m);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].window, other);
+    EXPECT_EQ(seen[0].msg, ui::WM_LBUTTONDOWN);
+}
+
 TEST_F(UiTest, MessageBoxesWithoutADesktopAnswerTheScript) {
     EXPECT_EQ(ui::messageBox(nullptr, "text", "caption", ui::MB_YESNO), ui::IDYES);
     ui::setMessageBoxScript([](const std::string& text, const std::string&, uint32_t type) {
