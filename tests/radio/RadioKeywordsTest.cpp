@@ -2,6 +2,9 @@
 // texts, and the variables of types, flights, stores, fuel, wind and boom steering.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "MBrain/FormationsManager.h"
 #include "MCockpit/Sms.h"
 #include "RadioWorld.h"
@@ -194,7 +197,9 @@ public:
         auto it = counts.find(subtype);
         return it == counts.end() ? 0 : it->second;
     }
+    CEntity* getSelectedStation() override { return selected; }
     std::map<int32_t, int> counts;
+    CEntity* selected = nullptr;
 };
 class CountingSms : public Sms {
 public:
@@ -263,4 +268,30 @@ TEST(RadioKeywords, StoresFuelWindAndBoomVariables) {
     }
     theFormationsManager->getTankers().remove(tanker);
     if (own) theFormationsManager = nullptr;
+}
+
+// The sample data's launch call names the brevity word of the weapon selected, whatever it is.
+TEST(RadioKeywords, TheSampleLaunchCallNamesTheSelectedWeapon) {
+    std::ifstream file(VEXA_SOURCE_DIR "/data/sound/PhraseTemplates.trx", std::ios::binary);
+    std::string line, call;
+    while (std::getline(file, line))
+        if (line.rfind("WEAPON_FIRE_MESSAGE", 0) == 0) call = line.substr(line.find_first_not_of(' ', 19));
+    while (!call.empty() && (call.back() == '\r' || call.back() == ' ')) call.pop_back();
+    ASSERT_FALSE(call.empty());
+    KeywordWorld w;
+    RadioAircraft* jet = w.aircraft(28, 2, "Jet", kPlayer, 1, true);
+    CountingSms sms;
+    jet->cockpit()->replaceSms(&sms);
+    struct {
+        int code;
+        const char* said;
+    } const weapons[] = {{570, "FOX2"}, {580, "FOX2"}, {600, "FOX3"}, {610, "FOX1"}, {590, "MAGNUM"}};
+    int seq = 20;
+    for (const auto& k : weapons) {
+        RadioAircraft* weapon = w.aircraft(15, seq++, "Store", kPlayer, 1);
+        weapon->descriptor()->typeCode = k.code;
+        sms.stores.selected = weapon;
+        EXPECT_EQ(w.say(call, jet), k.said) << call << " with weapon code " << k.code;
+    }
+    jet->cockpit()->replaceSms(nullptr);
 }
