@@ -128,11 +128,18 @@ bool AircraftRefuelingComponent::requestRefueling() {
     }
     _closeCall = 0;
     changeStage(1, Vec3());
+    // A pilot who asks with the autopilot flying has nobody flying the join: the autopilot
+    // passed the pre-contact window at its own speed, or never came near it. Its refuelling
+    // mode takes him there from wherever he is; a pilot flying by hand keeps his stick until
+    // the window, and a stick moved past its dead band takes the autopilot off as ever.
+    if (MCockpit* c = _owner->cockpit(); c && !brainControlled() && c->autopilotMode() != 0 && c->autopilotMode() != 3)
+        command(16, 0, 1);
     if (isPlayer()) setStickSensitivity(0.6f);
     return true;
 }
 
 void AircraftRefuelingComponent::stop() {
+    const bool underWay = _stage != 0;
     if (_owner && _owner->motion()) {
         MotionInput in;
         in.type = kRefuelModeInput;
@@ -146,6 +153,10 @@ void AircraftRefuelingComponent::stop() {
     if (_preContact) setPlayerCommands(true);
     _preContact = 0;
     setStickSensitivity(1.0f);
+    // Stopped before the break-away (which takes the autopilot off itself), the refuelling
+    // formation would go on chasing a tanker that serves nobody.
+    MCockpit* c = _owner ? _owner->cockpit() : nullptr;
+    if (underWay && c && c->autopilotMode() == 3) command(16, 0, 1);
 }
 
 bool AircraftRefuelingComponent::changeStage(int stage, const Vec3& point) {

@@ -26,6 +26,13 @@ constexpr float kApproachBand = 600.0f;  // m along the tanker's axis
 constexpr float kContactRange = 100.0f;  // m
 constexpr float kBoomLowered = 25.0f;    // m: the boom point aimed at short of contact
 constexpr int kWeight = 37;
+constexpr float kAheadOfBoom = 15.0f;  // m past the boom tip along the tanker's axis
+constexpr float kDropBackRate = 5.0f;  // m/s relative to the tanker
+constexpr float kBelowWhileAhead = 40.0f;  // m under the boom tip
+constexpr float kHeightLead = 1000.0f;     // m: the distance a height error is regained over
+constexpr float kHeightDamping = 4.0f;     // s: the vertical closure counted ahead
+constexpr float kHeightPitchLimit = 0.1047f;  // rad, 6 degrees
+constexpr float kBehindBoom = 25.0f;       // m: a receiver this far behind the boom is past it
 
 Vec3 unitOrZero(const Vec3& v) {
     const float l = v.length();
@@ -37,6 +44,13 @@ Vec3 nodePosition(CEntity* e, int kind) {
     return vs ? vs->subPartPosition(kind) : Vec3();
 }
 
+// The path angle that takes a height error (m above the wanted height) out over some 10 s
+// without overshoot: 200 m over a few degrees made it swing 100 m either side.
+float heightPitch(float above, float climbRate, float pitchRate) {
+    return clampTo(safeAtan2(-(above + kHeightDamping * climbRate), kHeightLead) - 0.05f * pitchRate, -kHeightPitchLimit,
+                   kHeightPitchLimit);
+}
+
 }  // namespace
 
 int AirRefuelingCL::initWithTarget(const SimTime& time, MMotion* motion, CEntity* target, ControlLoop* parent,
@@ -44,7 +58,7 @@ int AirRefuelingCL::initWithTarget(const SimTime& time, MMotion* motion, CEntity
     ControlLoop::initWithTarget(time, motion, target, parent, listener);
     recovering = 0;
     speedRecovery.initWithPose(time, motion, zeroPoseCopy(), nullptr, nullptr);
-    speedBrakeOut = false;
+    speedBrakeOut = droppingBack = false;
     tankerPoint = nodePosition(target, kBoomTipNode);
     receiverPoint = nodePosition(motion ? motion->owner() : nullptr, kReceiverNode);
     return -1;
@@ -135,7 +149,21 @@ void AirRefuelingCL::steer(const SimTime& time, const Vec3& aim, const Vec3& con
         const Vec3 e = toTanker(probe - b);
         const Vec3 v = toTanker(velocityAt(time) - vt);
         const Vec3 vtBody = toTanker(vt);
-        if (std::fabs(e.y) < kApproachBand) {
+        // Ahead of the boom the throttle alone slows a fighter by less than a tanker that is
+        // itself slowing: the receiver stayed ahead, sinking, for minutes. The brake stays out
+        // until it drops back toward the boom at a steady rate (taken in at the boom's edge, it
+        // went in and out and the receiver hunted about it).
+        const bool ahead = e.y > kAheadOfBoom;
+        if (ahead && v.y > 0.0f && !speedBrakeOut) {
+            setSpeedBrake(time, true);
+            speedBrakeOut = droppingBack = true;
+        } else if (droppingBack && (v.y < -kDropBackRate || e.y < -kBehindBoom)) {
+            setSpeedBrake(time, false);
+            speedBrakeOut = droppingBack = false;
+        }
+        if (droppingBack) {
+            throttle = 0.0f;
+        } else if (std::fabs(e.y) < kApproachBand) {
             throttle = speedThrottle(time, vtBody.y - 0.0004f * e.y * std::fabs(e.y) - 0.1f * v.y, speed, fp.angles);
             if (v.y > 15.0f && e.y < -100.0f && !speedBrakeOut) {
                 setSpeedBrake(time, true);
@@ -153,7 +181,13 @@ void AirRefuelingCL::steer(const SimTime& time, const Vec3& aim, const Vec3& con
                              -kPi / 6.0f, kPi / 6.0f);
         const float limit = e.y > -200.0f ? kPi / 90.0f + (kPi / 720000.0f) * e.y * e.y : kPi / 18.0f;
         float pitch = clampTo(safeAtan2(-e.z, -e.y) - 0.05f * w.pitch, -limit, limit);
-        if (e.y > -0.5f) {
+        if (ahead) {
+            // Well ahead, a level path lost some 300 m while the brake slowed the receiver, and
+            // the climb back behind the boom is held to a few degrees. It keeps a height below
+            // the tanker instead, to drop back under it clear of the fuselage.
+            pitch = heightPitch(e.z + kBelowWhileAhead, v.z, w.pitch);
+            throttle *= 0.5f;
+        } else if (e.y > -0.5f) {
             pitch = 0.0f;
             throttle *= 0.5f;
         }

@@ -30,4 +30,6 @@ public:
     int recovering = 0;
     LevelWingsAccel speedRecovery;
     bool speedBrakeOut = false;
+    // The brake went out because the receiver was ahead of the boom.
+    bool droppingBack = false;
 };

@@ -149,6 +149,40 @@ TEST(Refueling, ReceiverRequestAndItsFirstCheck) {
     w.tankerSide().stop();
 }
 
+// A pilot who asks with the autopilot flying (any mode but off) has it fly the join in its
+// refuelling mode on the chosen tanker; flying by hand he keeps his stick, and an AI receiver's
+// brain keeps flying it.
+TEST(Refueling, ARequestWithTheAutopilotOnHandsItTheRefuellingMode) {
+    const struct {
+        int presses;
+        bool player;
+        int mode;
+    } cases[] = {{0, true, 0}, {1, true, 3}, {2, true, 3}, {1, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.presses << " presses, player " << c.player);
+        TankerWorld w;
+        CockpitAircraft* r = w.receiver(1, 3000.0f);
+        if (c.player) r->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
+        w.s.frame(10);
+        for (int i = 0; i < c.presses; ++i) CockpitSession::command(r, GameEvent::Autopilot, 0, 0, 1);
+        ASSERT_TRUE(r->cp().requestRefueling());
+        EXPECT_EQ(r->cp().autopilotMode(), c.mode);
+        if (c.mode == 3) {
+            const MotionInput* in = r->motion->last(MotionInput::AutopilotCommand);
+            ASSERT_NE(in, nullptr);
+            EXPECT_EQ(in->state, 3);
+            EXPECT_EQ(in->target, static_cast<void*>(static_cast<CEntity*>(w.tanker)));
+            // The toggle ends the refuelling before the break-away: the autopilot is off again
+            // rather than left chasing the tanker.
+            CockpitSession::command(r, GameEvent::RefuelingMode, 0, 0, 1);
+            EXPECT_EQ(r->cp().refuelStage(), 0);
+            EXPECT_EQ(r->cp().autopilotMode(), 0);
+            EXPECT_EQ(r->motion->last(MotionInput::AutopilotCommand)->state, 0);
+        }
+        w.tankerSide().stop();
+    }
+}
+
 TEST(Refueling, FromPreContactThePlayersFlightCommandsWaitUntilItEnds) {
     for (const bool toggled : {false, true}) {
         TankerWorld w;

@@ -1,8 +1,11 @@
-// Air refuelling end to end, on a real window: Tanker1 puts the player behind the tanker's
-// boom; the refuelling toggle (command 113) at t = 1 s brings the receiver to positioning
-// (stage 3) with the tanker dialogue so far, and the refuelling view shows the tanker. The
-// autopilot then flies him into contact: the boom operator's directions are spoken, the fuel
-// flows, and at the break-away the player has his stick back.
+// Air refuelling end to end, on a real window: Tanker1 puts the player in trail behind and
+// below the tanker's boom; the refuelling toggle (command 113) pressed after 8 s of flight, as
+// a new pilot does once he has read the briefing, brings the receiver to positioning (stage 3)
+// with the tanker dialogue so far, and in the pre-contact window the refuelling view shows the
+// tanker. The autopilot then flies him into contact: the boom operator's directions are spoken,
+// the fuel flows, and at the break-away the player has his stick back. Then the join from where
+// a late request finds the receiver (past the window, far behind, beside, ahead), flown by the
+// refuelling autopilot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,17 +16,22 @@
 #include <string>
 #include <vector>
 
+#include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
 #include "CockpitRender/RenderBridge.h"
 #include "CockpitRender/SimWindow.h"
 #include "MCockpit/AircraftRefuelingComponent.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/TankerRefuelingComponent.h"
+#include "MMotion/MMotion.h"
+#include "MMotion/MotionInput.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
 #include "app/CSimApp.h"
 #include "camera/CameraManager.h"
+#include "flightmodel/AircraftControls.h"
 #include "mission/MissionLoader.h"
 #include "platform/log.h"
 #include "platform/sys.h"
@@ -69,7 +77,7 @@ TEST(RefuelFlight, Tanker1FlownToFuelTaken) {
         const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
         switch (stage) {
         case 0:
-            if (sim.exists() && sim.framesDrawn() >= 10 && t >= 1.0 && playerCockpit) {
+            if (sim.exists() && sim.framesDrawn() >= 10 && t >= 8.0 && playerCockpit) {
                 GameEventPayload none{0, 0};
                 theSimGameEventHandler->postGameEvent(113, &none);
                 toggledAt = t;
@@ -83,9 +91,9 @@ TEST(RefuelFlight, Tanker1FlownToFuelTaken) {
                 theCameraManager->getCameraType(0) == 7) {
                 waitFrames = sim.framesDrawn() + 10;
                 stage = 2;
-            } else if (t - toggledAt > 40.0) {
-                // Far apart frames on a loaded machine make the join take longer in simulated
-                // time: 15 s was missed once under two CI runs at once.
+            } else if (t - toggledAt > 120.0) {
+                // The receiver closes on the boom at some 5 m/s from 400 m: about 60 s, and far
+                // apart frames on a loaded machine make it longer in simulated time.
                 ui::post(main, 1374, 0, 0);
                 stage = 9;
             }
@@ -129,7 +137,7 @@ TEST(RefuelFlight, Tanker1FlownToFuelTaken) {
     plat::log::setCapture(nullptr);
     EXPECT_EQ(code, 0);
     EXPECT_NE(log.find("refuel Austin1: stage 3, tanker Tanker1"), std::string::npos);
-    ASSERT_GE(stage, 3) << "the receiver did not reach the refuelling view within 40 s of simulated time";
+    ASSERT_GE(stage, 3) << "the receiver did not reach the refuelling view within 120 s of simulated time";
     EXPECT_EQ(stage, 4) << "the refuelling did not end within 240 s of simulated time; highest stage " << highestStage;
     EXPECT_GT(contactAt, 0.0);
     // The receiver's pose at each stage, flown by the autopilot: positioning within the tanker's
@@ -180,3 +188,114 @@ TEST(RefuelFlight, Tanker1FlownToFuelTaken) {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
+
+namespace {
+
+// Where a late request finds the receiver: put at an offset (tanker body axes from the tanker's
+// centre, at the tanker's velocity) at a time, left to fly on with the autopilot that a flight
+// in the air starts with, the request made at a later time or the same, contact within a bound
+// of simulated time after it.
+struct LateJoin {
+    const char* name;
+    Vec3 offset;
+    double placedAt, requestAt, contactWithin;
+    // The join comes in from behind the boom, through the pre-contact window.
+    bool throughWindow;
+};
+
+class RefuelJoin : public ::testing::TestWithParam<LateJoin> {};
+
+}  // namespace
+
+// With the autopilot on (as a flight starts in the air) the request hands the join to its
+// refuelling mode, which flies the receiver to the pre-contact window and on into contact: the
+// window's own switch-over then finds the mode set, and the fuel flows.
+TEST_P(RefuelJoin, ALateRequestIsFlownToContact) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const LateJoin& c = GetParam();
+    const std::string root = prepareRun({"/f", "Tanker1.pms"});
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    int step = 0, modeAfterRequest = -1;
+    double requestedAt = -1.0, preContactAt = -1.0, contactAt = -1.0;
+    float fuelAtRequest = 0.0f, fuelAtEnd = 0.0f;
+    float below = 0.0f;  // the deepest the receiver went under the boom tip, m
+    runStagedFlight(app, 420000, [&](const FlightPass& p) {
+        CEntity* tanker = EntityRegistry::findByName("Tanker1");
+        if (!playerCockpit || !playerEntity || !tanker || !tanker->motion() || p.t < 0.5) return;
+        const SimTime now(p.t);
+        auto* receiver = dynamic_cast<AircraftRefuelingComponent*>(playerCockpit->refueling());
+        switch (step) {
+        case 0: {
+            if (p.t < c.placedAt) break;
+            AircraftControls* axes = tanker->motion()->aircraftControls();
+            ASSERT_NE(axes, nullptr);
+            const Pose t = tanker->motion()->getLocation(now);
+            Vec3 world;
+            axes->bodyToWorld(c.offset, world);
+            playerEntity->motion()->relocateFlightModel(now, Pose(t.position + world, t.angles),
+                                                        tanker->motion()->getVelocity(now));
+            // The restart fills the tanks: back to the mission's load, so that fuel can flow.
+            MotionInput fuel;
+            fuel.type = 26;
+            fuel.value = 2000.0f;
+            fuel.setTime(now);
+            playerEntity->motion()->handleMotionInput(fuel);
+            step = 1;
+            break;
+        }
+        case 1:
+            if (p.t >= c.requestAt) {
+                GameEventPayload none{0, 0};
+                theSimGameEventHandler->postGameEvent(113, &none);
+                requestedAt = p.t;
+                fuelAtRequest = playerCockpit->engine().getCachedLevel();
+                step = 2;
+            }
+            break;
+        case 2: {
+            if (modeAfterRequest < 0 && playerCockpit->refuelStage() != 0) modeAfterRequest = playerCockpit->autopilotMode();
+            const Vec3 o = TankerRefuelingComponent::receiverOffset(tanker, playerEntity);
+            if (playerCockpit->refuelStage() >= 3) below = std::min(below, o.z);
+            if (preContactAt < 0.0 && receiver && receiver->preContact()) preContactAt = p.t;
+            if (contactAt < 0.0 && playerCockpit->refuelStage() >= 4) contactAt = p.t;
+            if (playerCockpit->refuelStage() == 6 && playerCockpit->engine().getCachedLevel() > fuelAtRequest + 400.0f) {
+                fuelAtEnd = playerCockpit->engine().getCachedLevel();
+                p.end();
+                step = 3;
+            } else if (p.t - requestedAt > c.contactWithin + 30.0) {
+                p.end();
+                step = 4;
+            }
+            break;
+        }
+        default: break;
+        }
+    });
+    app.ExitInstance();
+    EXPECT_EQ(modeAfterRequest, 3) << "the request left the autopilot out of its refuelling mode";
+    ASSERT_GT(contactAt, 0.0) << "no contact within " << c.contactWithin + 30.0 << " s of the request";
+    EXPECT_LT(contactAt - requestedAt, c.contactWithin);
+    if (c.throughWindow) {
+        EXPECT_GT(preContactAt, 0.0) << "never in the pre-contact window";
+        EXPECT_LT(preContactAt, contactAt);
+    }
+    EXPECT_GT(fuelAtEnd, fuelAtRequest) << "no fuel taken";
+    // Dropping back from ahead it stays near the boom's height rather than losing hundreds of
+    // metres under a level path.
+    EXPECT_GT(below, -150.0f);
+    plat::sys::setProgramPathOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+// Bounds: the join from 2 km took 35 s; from past the window, beside or ahead the receiver
+// first drops back under the tanker with its brake out, and contact came some 100 s after the
+// request on a machine loaded by other builds (frames far apart). From beside and ahead it
+// comes up to the boom from below rather than through the pre-contact window.
+INSTANTIATE_TEST_SUITE_P(StartOffsets, RefuelJoin,
+                         ::testing::Values(LateJoin{"PastTheWindow", Vec3(0.0f, -58.0f, -14.0f), 0.5, 20.0, 150.0, false},
+                                           LateJoin{"TwoKilometresBehind", Vec3(0.0f, -2000.0f, -100.0f), 8.0, 8.0, 120.0, true},
+                                           LateJoin{"Beside", Vec3(300.0f, -30.0f, 0.0f), 30.0, 30.0, 150.0, false},
+                                           LateJoin{"Ahead", Vec3(0.0f, 400.0f, -20.0f), 50.0, 50.0, 180.0, false}),
+                         [](const ::testing::TestParamInfo<LateJoin>& i) { return std::string(i.param.name); });

@@ -152,6 +152,25 @@ TEST_F(Formation4, ContactNeedsWingsWithin30DegreesAndDropsBackFromStage9) {
     refuel.cancelRing();
 }
 
+// Ahead of the boom and still moving ahead of it the brake goes out (until it drops back at
+// 5 m/s); behind it only a fast closure from far brings it out.
+TEST_F(Formation4, AReceiverAheadOfTheBoomBrakesUntilItDropsBack) {
+    const struct {
+        float ahead, speed;
+        bool brake;
+    } cases[] = {{300.0f, 210.0f, true}, {20.0f, 205.0f, true}, {300.0f, 190.0f, false}, {-40.0f, 210.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ahead << " m at " << c.speed << " m/s");
+        CEntity* r = s.fly(100, lead->motion()->getPosition(s.now()) + Vec3(0, c.ahead, -100), 0.0f, c.speed, 2);
+        AirRefuelingCL refuel;
+        refuel.initWithTarget(s.now(), r->motion(), lead, nullptr, nullptr);
+        refuel.step(s.now());
+        EXPECT_EQ(refuel.speedBrakeOut, c.brake);
+        EXPECT_EQ(refuel.droppingBack, c.brake);
+        refuel.cancelRing();
+    }
+}
+
 // A model of one node at a position, registered under the id and drawn for the entity.
 void giveNode(CEntity* e, int id, const char* node, const Vec3& at) {
     ModelNodeRecord r;
