@@ -4,7 +4,8 @@
 // screen's view (the picture moves between 1 s and 5 s, the cockpit shows the flown speed,
 // throttle and load), Pause holds it, Reverse brings back the picture and the aircraft of 1 s;
 // Fast shows speed 2 in the speed display; Load lists the last mission's recording; the Map tab
-// shows the mission map with the aircraft on it, the Playback tab turns back, and so does Escape.
+// shows the mission map with the aircraft on it, the Playback tab turns back, and so does Escape; the replay run out on the Map page
+// leaves the screen answering.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,7 +119,9 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
     ASSERT_TRUE(app.InitInstance());
     struct Seen {
         bool recorded = false, playbackOffered = false, loaded = false, viewShown = false, mapPage = false,
-             mapShown = false, tabBack = false, viewBack = false, escapeToMap = false, backOnPlayback = false;
+             mapShown = false, tabBack = false, viewBack = false, escapeToMap = false, backOnPlayback = false,
+             endedOnMap = false, answersAfterEnd = false;
+        double endTime = -1;
         int mapColours = 0, aircraftSymbols = 0;
         float speed = 0.0f, shownSpeed = 0.0f;
         int viewPixels = 0, events = 0, sliderAt5 = 0;
@@ -321,6 +324,30 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
                 return true;
             }
             seen.backOnPlayback = true;
+            click(main, playback->button(ScreenPlayback::kFilterTab)->window());
+            ++step;
+            break;
+        case 20:
+            // The replay runs out on the Map page: it holds at its end, paused.
+            if (!playback) return true;
+            if (playback->page() != ScreenPlayback::kMapPage || !playback->button(ScreenPlayback::kPause)->isChecked() ||
+                simTime() < playback->length() - 1.0) {
+                if (++waits > 20000) step = 100;
+                return true;
+            }
+            waits = 0;
+            seen.endedOnMap = true;
+            seen.endTime = simTime();
+            click(main, playback->button(ScreenPlayback::kPlaybackTab)->window());
+            ++step;
+            break;
+        case 21:
+            if (!playback) return true;
+            if (playback->page() != ScreenPlayback::kPlaybackPage) {
+                if (++waits > 500) step = 100;
+                return true;
+            }
+            seen.answersAfterEnd = playback->viewWnd().exists();
             ui::post(main, 1374, 0, 0);
             return false;
         case 100:
@@ -377,6 +404,9 @@ TEST(PlaybackWalk, TheLastMissionReplaysFromTheDebriefing) {
     EXPECT_TRUE(seen.viewBack);
     EXPECT_TRUE(seen.escapeToMap);
     EXPECT_TRUE(seen.backOnPlayback);
+    // Run out on the Map page, the replay holds there and the screen still answers the mouse.
+    EXPECT_TRUE(seen.endedOnMap) << "stopped at step " << step;
+    EXPECT_TRUE(seen.answersAfterEnd) << "ended at " << seen.endTime << " s";
 }
 
 }  // namespace
