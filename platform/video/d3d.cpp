@@ -362,6 +362,8 @@ int32_t Device::setRenderState(RenderState s, uint32_t v) {
     int32_t r;
     if (fails("setRenderState", r)) return r;
     _state.rs[s] = v;
+    // The render state's addressing is the first stage's own, whichever of the two names set it.
+    if (s == D3DRENDERSTATE_TEXTUREADDRESS) _state.tss[0][D3DTSS_ADDRESS] = v;
     if (recording()) plat::rec::record(std::string("rs ") + renderStateName(s) + " " + valueText(v, isFloatState(s)));
     return surf::D3D_OK;
 }
@@ -391,6 +393,7 @@ int32_t Device::getLightState(LightState s, uint32_t& v) const {
 int32_t Device::setTextureStageState(uint32_t stage, TextureStageState s, uint32_t v) {
     if (stage > 1 || s >= kStageStateCount) return surf::DDERR_INVALIDPARAMS;
     _state.tss[stage][s] = v;
+    if (stage == 0 && s == D3DTSS_ADDRESS) _state.rs[D3DRENDERSTATE_TEXTUREADDRESS] = v;
     if (recording())
         plat::rec::record("tss " + std::to_string(stage) + " " + stageStateName(s) + " " +
                           valueText(v, s == D3DTSS_MIPMAPLODBIAS && v > 0xFFFF));

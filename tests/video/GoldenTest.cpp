@@ -276,3 +276,65 @@ TEST_F(GoldenTest, JoinedDrawsKeepTheSpecularAndFogOfEach) {
     EXPECT_EQ(at(64), 0xC000C0u) << std::hex << at(64);
     EXPECT_EQ(at(104), 0xFFFFFFu) << std::hex << at(104);
 }
+
+// The first stage's addressing is one state under two names: set through either, the draw
+// clamps. Across u 0..2 a clamped red|green texture shows green over the right half; wrapped,
+// red comes back at u 1..1.5.
+TEST_F(GoldenTest, TheFirstStageClampsWhicheverNameSetIt) {
+    surf::SurfaceDesc td;
+    td.width = td.height = 16;
+    td.caps = surf::DDSCAPS_TEXTURE | surf::DDSCAPS_SYSTEMMEMORY;
+    td.format = surf::format565();
+    td.formatGiven = true;
+    std::shared_ptr<surf::Surface> tex;
+    ASSERT_EQ(dd->createSurface(td, tex), surf::DD_OK);
+    surf::LockInfo li;
+    tex->lock(li, surf::DDLOCK_WAIT);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint16_t c = x < 8 ? 0xF800 : 0x07E0;
+            std::memcpy(li.pixels + y * li.pitch + x * 2, &c, 2);
+        }
+    tex->unlock();
+    std::shared_ptr<d3d::Texture> t;
+    device->createTexture(tex, t);
+    t->load(*tex);
+    device->setTexture(0, t.get());
+    device->setRenderState(d3d::D3DRENDERSTATE_CULLMODE, d3d::D3DCULL_NONE);
+    device->setRenderState(d3d::D3DRENDERSTATE_TEXTUREMAPBLEND, d3d::D3DTBLEND_MODULATE);
+    const uint32_t white = 0xFFFFFFFF, noFog = 0xFF000000;
+    const struct {
+        const char* name;
+        bool byStage;
+        uint32_t address;
+        float y;
+    } cases[] = {{"stage clamp", true, d3d::D3DTADDRESS_CLAMP, 8},
+                 {"render state clamp", false, d3d::D3DTADDRESS_CLAMP, 48},
+                 {"stage wrap", true, d3d::D3DTADDRESS_WRAP, 88}};
+    for (const auto& c : cases) {
+        // The other name first says the opposite, so only the second setting decides.
+        const uint32_t other = c.address == d3d::D3DTADDRESS_CLAMP ? d3d::D3DTADDRESS_WRAP : d3d::D3DTADDRESS_CLAMP;
+        if (c.byStage) {
+            device->setRenderState(d3d::D3DRENDERSTATE_TEXTUREADDRESS, other);
+            device->setTextureStageState(0, d3d::D3DTSS_ADDRESS, c.address);
+        } else {
+            device->setTextureStageState(0, d3d::D3DTSS_ADDRESS, other);
+            device->setRenderState(d3d::D3DRENDERSTATE_TEXTUREADDRESS, c.address);
+        }
+        const d3d::TLVertex q[4] = {{8, c.y, 0.5f, 1, white, noFog, 0, 0},
+                                    {120, c.y, 0.5f, 1, white, noFog, 2, 0},
+                                    {120, c.y + 32, 0.5f, 1, white, noFog, 2, 1},
+                                    {8, c.y + 32, 0.5f, 1, white, noFog, 0, 1}};
+        ASSERT_EQ(device->drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, q, 4, 0), surf::D3D_OK);
+    }
+    const std::vector<uint32_t> p = picture();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // x 78 is u 1.25: past the texture's right edge.
+        const uint32_t at = p[size_t(c.y + 16) * kSize + 78];  // 0x00RRGGBB
+        const bool green = ((at >> 8) & 0xFF) > 200 && ((at >> 16) & 0xFF) < 60;
+        const bool red = ((at >> 16) & 0xFF) > 200 && ((at >> 8) & 0xFF) < 60;
+        if (c.address == d3d::D3DTADDRESS_CLAMP) EXPECT_TRUE(green) << std::hex << at;
+        else EXPECT_TRUE(red) << std::hex << at;
+    }
+}
