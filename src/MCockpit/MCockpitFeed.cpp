@@ -419,6 +419,9 @@ void MCockpit::publishHud(double time, float knots) {
         while (b < 0.0f) b += 6.2831853f;
         h.targetBearing = b;
         h.targetRangeNm = d.length() / 1854.0f;
+        // The box stands on the target; off the head-up display the renderer clamps it toward
+        // the centre and draws the locator line.
+        screenPoint(locked->motion()->getPosition(now), h.targetBoxX, h.targetBoxY);
     }
     const int cameraType = theCameraManager ? theCameraManager->getCameraType(0) : 6;
     // The renderer lays the screen out by the same display mode the cockpit publishes.

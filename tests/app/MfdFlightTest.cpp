@@ -7,6 +7,7 @@
 // help under the resting pointer is the display's, and the second flight of the program finds
 // its displays' pages as the first did. Near the convoy, the FLIR page's designation goes to a
 // driving truck by the next-target key, and the page shows the pod's picture of it.
+// The head-up display's target box stands on the locked target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -443,6 +444,49 @@ TEST(MfdFlight, TheFlirPageShowsTheTruckItsDesignationHolds) {
     }
     EXPECT_EQ(darker, 0) << "something dark stands in the haze above the horizon: the own aircraft's hull?";
     std::printf("FLIR page with %s designated: %s\n", designated.c_str(), shot.c_str());
+    plat::sys::setProgramPathOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+// The head-up display's target box stands on the locked target: the cockpit publishes the
+// target's point in the main view, not the corner of the display with a locator line to nowhere.
+TEST(MfdFlight, TheHudTargetBoxStandsOnTheLockedTarget) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({"/f", "Single1.pms"});
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    int stage = 0, seenFrames = 0, boxX = 0, boxY = 0, targetX = 0, targetY = 0;
+    std::string target;
+    const int code = runStagedFlight(app, 120000, [&](const FlightPass& f) {
+        if (stage != 0) return;
+        MCockpit* c = playerEntity ? playerEntity->cockpit() : nullptr;
+        if (!c || !cockpitSharedData || !theCLTgenAPI || f.sim.framesDrawn() < 30 || f.t < 3.0) return;
+        const CockpitDisplayData::Hud& h = cockpitSharedData->hud();
+        CEntity* locked = c->lockedTargetEntity();
+        const int scene = f.bridge.viewport(0).scene;
+        if (!h.targetValid || !locked || !locked->motion() || scene < 0) return;
+        const Vec3 p = locked->motion()->getPosition(SimTime(f.t));
+        float depth = 0.0f;
+        int x = 0, y = 0;
+        // A target well inside the main view, seen over a few frames so the feed has run on it.
+        const ViewportRecord& v = f.bridge.viewport(0);
+        if (!theCLTgenAPI->worldToScreen(scene, p.x, p.y, p.z, x, y, depth) || depth <= 0.0f || x < v.rect[0] + 20 ||
+            x > v.rect[2] - 20 || y < v.rect[1] + 20 || y > v.rect[3] - 20) {
+            seenFrames = 0;
+            return;
+        }
+        if (++seenFrames < 5) return;
+        boxX = h.targetBoxX, boxY = h.targetBoxY, targetX = x, targetY = y;
+        target = locked->descriptor() && locked->descriptor()->name() ? locked->descriptor()->name() : "";
+        stage = 1;
+        f.end();
+    });
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(stage, 1) << "no locked target came into the main view";
+    EXPECT_NEAR(boxX, targetX, 12) << target;
+    EXPECT_NEAR(boxY, targetY, 12) << target;
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
