@@ -194,11 +194,13 @@ GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed run_ctest --test-dir build-test --output
   --repeat until-pass:2 "${not_alone[@]}"
 end "tests under ASan/UBSan"
 
-# A network of their own, where the system lets a user make one: what runs in it can host on the
-# game's port beside what hosts on the machine's.
+# A network of their own, where the run may make one (as root): what runs in it can host on the
+# game's port beside what hosts on the machine's. Not in a user namespace of its own: that maps
+# root alone, and the tests that hand a file to another user (chown) failed there.
 own_net=()
-if command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1 && unshare -rn true 2>/dev/null; then
-  own_net=(unshare -rn sh -c 'ip link set lo up && exec "$@"' sh)
+if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1 &&
+  unshare -n true 2>/dev/null; then
+  own_net=(unshare -n sh -c 'ip link set lo up && exec "$@"' sh)
 fi
 # Then the tests that run alone, one after the other in two lines beside each other: the flights
 # of the program under an X server (label e2e) in a network of their own; the others, then the
