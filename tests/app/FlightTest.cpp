@@ -122,6 +122,7 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
     ASSERT_TRUE(app.InitInstance());
     RenderBridge& bridge = SimGlobals::instance().renderBridge();
     int stage = 0, passes = 0;
+    double chaseFrom = 0;
     bool sawPlayerInChase = false;
     int chaseType = 0;
     float chaseDistance = 0, chaseRise = 0;
@@ -148,8 +149,11 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
             ui::send(main, 1330, 151, 0);
             shots[0] = bridge.lastScreenshot();
             ui::send(main, 1330, 33, 6);
+            chaseFrom = theSimGameEventHandler->getSimTime();
             stage = 1;
-        } else if (stage == 1 && ++passes >= 30) {
+        } else if (stage == 1 && ++passes >= 30 && theSimGameEventHandler->getSimTime() >= chaseFrom + 2.0) {
+            // After frames and sim time both: the chase camera eases out to its place, and on an
+            // idle machine thirty frames are a fraction of a second.
             // The chase view: 300 m from the player's aircraft, 15 degrees above it.
             chaseType = theCameraManager->getCameraType(0);
             if (playerEntity && playerEntity->motion()) {
