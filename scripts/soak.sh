@@ -89,7 +89,9 @@ kills=()
 if [ $secs -ge 300 ]; then
   for ((t = 205; t < secs - 60; t += 300)); do kills+=($t); done
 else
-  kills+=($((secs / 3)))
+  # Halfway between two of the short flight's 10 s marks, as the long flight's kills fall 25 s past
+  # a minute's: a kill on a mark raced it (the others had dropped the player's score, the host not).
+  kills+=($((secs / 3 / 10 * 10 + 5)))
 fi
 victims=()
 for ((j = 0; j < ${#kills[@]}; ++j)); do victims+=($((2 + (j * 5) % 14))); done
