@@ -179,8 +179,11 @@ TEST(EncodingFlight, EncodesEverySingle1Event) {
         for (size_t i = 1; i < times.size(); ++i) widest = std::max(widest, times[i] - times[i - 1]);
         if (widest > period + tally.widestFrame + 0.05) gaps += " " + std::to_string(entity) + ":" + std::to_string(widest) + "/" + std::to_string(period);
         if (tally.flyingAtEnd.count(entity)) {
-            // From the first pass after the listeners came to the last one: a slow pass at each end.
-            EXPECT_GE(times.back() - times.front(), 20.0 - period - 2 * tally.widestFrame - 0.05)
+            // From the first pass after the listeners came to the last one: at each end up to a
+            // period and a slow pass, since a state goes out at the first pass past its due time and
+            // the two ends fall at independent phases of it (under load 19.08 s was seen against
+            // 20 less one period and two passes). A state that starts or stops a period late fails.
+            EXPECT_GE(times.back() - times.front(), 20.0 - 2 * (period + tally.widestFrame) - 0.05)
                 << entity << ": " << tally.flyingAtEnd[entity] << ", longest pass " << tally.widestFrame << " s";
         }
     }
