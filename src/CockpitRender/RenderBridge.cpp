@@ -396,6 +396,12 @@ bool RenderBridge::renderFrame(bool forceCockpitRedraw) {
     _frameTimeMs = int(simTime() * 1000.0);
     api->setTime(uint32_t(timeOfDay() * 1000.0));
     CRUtils::timeOfDayMs = uint32_t(timeOfDay() * 1000.0);
+    // The cockpit projects its symbols (the target box, the velocity marker, the spots) through
+    // the main view's scene as it publishes them: that scene must already look from this frame's
+    // eye, or every symbol lags its object by the eye's travel since the frame before (some 20
+    // pixels on a wingman when frames come slowly).
+    if (_cockpitRender) _cockpitRender->getViewportRect(0, _viewports[0].rect);
+    placeViewCamera(_viewports[0]);
     updateCockpitState();
     for (int i = 0; i < 2; ++i) {
         ViewportRecord& r = _viewports[i];
@@ -570,18 +576,37 @@ void RenderBridge::scanVisibleObjects(const Vec3& origin, float minDistance2, fl
     }
 }
 
+Pose RenderBridge::placeViewCamera(ViewportRecord& r) {
+    CLTgenAPI* api = theCLTgenAPI;
+    // The cameras were advanced to the frame's time by the frame's camera step.
+    const int number = r.id < 0 ? 0 : r.id;
+    Pose eye;
+    if (theCameraManager) theCameraManager->getCameraPlacement(eye, number);
+    r.eye[0] = eye.position.x, r.eye[1] = eye.position.y, r.eye[2] = eye.position.z;
+    r.eye[3] = eye.angles.pitch.value() * kRadToDeg;
+    r.eye[4] = eye.angles.roll.value() * kRadToDeg;
+    r.eye[5] = eye.angles.yaw.value() * kRadToDeg;
+    const float ground = api->getTerrainHeight(r.eye[0], r.eye[1]);
+    if (ground + 3.0f > r.eye[2]) r.eye[2] = ground + 3.0f;
+    if (r.scene >= 0) {
+        api->setSceneViewport(r.scene, r.rect[0], r.rect[1], r.rect[2], r.rect[3]);
+        // The sensor view looks through the TV camera's zoom.
+        const bool sensor = r.scene == _viewports[1].scene && theCameraManager;
+        api->setSceneFov(r.scene, sensor ? theCameraManager->getTVCamera().getZoomAngle() : r.fov);
+        api->setSceneCamera(r.scene, r.eye[0], r.eye[1], r.eye[2], r.eye[3], r.eye[5], r.eye[4]);
+    }
+    return eye;
+}
+
 bool RenderBridge::renderViewport(ViewportRecord& r) {
     CLTgenAPI* api = theCLTgenAPI;
     if (!api) return false;
     // Without a scene of its own (the terrain refused one) the view still places its camera
     // and builds its lists; only the drawing is left out.
     const bool scene = r.scene >= 0;
-    if (scene) api->setSceneViewport(r.scene, r.rect[0], r.rect[1], r.rect[2], r.rect[3]);
     const double t = simTime();
-    // The cameras were advanced to t by the frame's camera step.
     const int number = r.id < 0 ? 0 : r.id;
-    Pose eye;
-    if (theCameraManager) theCameraManager->getCameraPlacement(eye, number);
+    const Pose eye = placeViewCamera(r);
     ViewSet* view = theModelRegistry ? theModelRegistry->viewSet(number) : nullptr;
     if (view) {
         view->time = t;
@@ -604,19 +629,9 @@ bool RenderBridge::renderViewport(ViewportRecord& r) {
             for (int i = 0; i < hides && hide; ++i) applyCameraEntity(*view, hide[i], nullptr);
         }
     }
-    r.eye[0] = eye.position.x, r.eye[1] = eye.position.y, r.eye[2] = eye.position.z;
-    r.eye[3] = eye.angles.pitch.value() * kRadToDeg;
-    r.eye[4] = eye.angles.roll.value() * kRadToDeg;
-    r.eye[5] = eye.angles.yaw.value() * kRadToDeg;
-    const float ground = api->getTerrainHeight(r.eye[0], r.eye[1]);
-    if (ground + 3.0f > r.eye[2]) r.eye[2] = ground + 3.0f;
     // The main view of a 3D cockpit view holds the cockpit model round the eye.
     if (number == 0 && view && _cockpitRender) _cockpitRender->add3DCockpit(r.eye[2], *view);
     if (scene) {
-        // The sensor view looks through the TV camera's zoom.
-        const bool sensor = r.scene == _viewports[1].scene && theCameraManager;
-        api->setSceneFov(r.scene, sensor ? theCameraManager->getTVCamera().getZoomAngle() : r.fov);
-        api->setSceneCamera(r.scene, r.eye[0], r.eye[1], r.eye[2], r.eye[3], r.eye[5], r.eye[4]);
         if (view) api->buildDisplayList(r.scene, view->modelCount, view->models, view->partCount, view->parts);
         else api->buildDisplayList(r.scene, 0, nullptr, 0, nullptr);
     }

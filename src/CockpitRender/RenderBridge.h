@@ -93,6 +93,8 @@ public:
     bool updateCursor(bool overlayOpen);
     // Builds the view's lists from the objects in its camera's cone and renders its scene.
     bool renderViewport(ViewportRecord& record);
+    // Places a view's scene camera at its slot's eye (and the record's eye words); the eye.
+    Pose placeViewCamera(ViewportRecord& record);
     // The visibility scan: list A of the view emptied, then every simulation object whose
     // (shifted) centre lies in the cone from the origin along the unit direction, or whose
     // radius exceeds 10 km, added through addEntityToView.

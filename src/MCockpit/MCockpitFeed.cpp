@@ -135,8 +135,8 @@ void MCockpit::publishDisplayData(double time, CEntity* designated) {
         marker = pose.position +
                  Vec3(std::sin(heading) * std::cos(pitch), std::cos(heading) * std::cos(pitch), std::sin(pitch)) * 20000.0f;
     }
-    // The render bridge places viewport 0's scene camera at view slot 0's eye every frame, so
-    // the marker is projected through the camera of the frame drawn last.
+    // The render bridge places viewport 0's scene camera at view slot 0's eye before the cockpit
+    // publishes, so the marker is projected through the camera of the frame about to be drawn.
     Pose eye;
     if (theCameraManager) theCameraManager->getCameraPlacement(eye, 0);
     int32_t mx = 0, my = 0;

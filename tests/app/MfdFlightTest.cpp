@@ -485,8 +485,11 @@ TEST(MfdFlight, TheHudTargetBoxStandsOnTheLockedTarget) {
     app.ExitInstance();
     EXPECT_EQ(code, 0);
     ASSERT_EQ(stage, 1) << "no locked target came into the main view";
-    EXPECT_NEAR(boxX, targetX, 12) << target;
-    EXPECT_NEAR(boxY, targetY, 12) << target;
+    // The box is projected through the camera and at the time the frame is drawn with, as the
+    // test's point is: they agree to rounding. A box projected through the frame before's eye
+    // lagged a wingman by 10 px on an idle machine and 20 px on two loaded processors.
+    EXPECT_NEAR(boxX, targetX, 2) << target;
+    EXPECT_NEAR(boxY, targetY, 2) << target;
     plat::sys::setProgramPathOverride("");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
