@@ -41,7 +41,8 @@ public:
     void freeSlots() override;
     int32_t store(uint8_t* dst, const uint8_t* src, int32_t size) override;
 
-    // Point-sampled: target (i, k) = source (2i, 2k), rows through each surface's pitch.
+    // Target (i, k) = the mean of source (2i..2i+1, 2k..2k+1) per channel, rows through each
+    // surface's pitch.
     static void buildMipLevels(plat::surf::Surface& target, plat::surf::Surface& source);
 
     bool systemMemoryMode() const { return systemMemoryMode_; }

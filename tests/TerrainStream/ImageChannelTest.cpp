@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -411,43 +413,111 @@ TEST_F(ImageTextureTest, APoolWithoutRoomHoldsSeventySystemMemoryTextures) {
     for (const BlockRequest& q : r) EXPECT_EQ(q.quality, 0) << "70 textures need no merging";
 }
 
-TEST_F(ImageTextureTest, EveryMipLevelHoldsEverySecondPixelOfEverySecondRow) {
+// One pixel of a format as its channels' field values, in the order red, green, blue, alpha.
+std::array<int, 4> fields(const plat::surf::PixelFormat& f, uint32_t v) {
+    std::array<int, 4> out{};
+    const uint32_t masks[4] = {f.rMask, f.gMask, f.bMask, f.aMask};
+    for (int c = 0; c < 4; ++c)
+        if (masks[c]) out[size_t(c)] = int((v & masks[c]) >> __builtin_ctz(masks[c]));
+    return out;
+}
+
+uint32_t texel(plat::surf::Surface& s, int x, int y) {
+    const uint8_t* p = s.cpu().data() + size_t(y) * size_t(s.width()) * (s.desc().format.bits / 8) + size_t(x) * (s.desc().format.bits / 8);
+    return s.desc().format.bits == 16 ? plat::le::get16(p) : plat::le::get32(p);
+}
+
+// A 128-texel block's chain of smaller levels built by the mip builder, level 0 filled by fill.
+std::vector<std::shared_ptr<plat::surf::Surface>> mipChain(plat::surf::DirectDraw* dd, const plat::surf::PixelFormat& f,
+                                                           const std::function<uint32_t(int, int)>& fill) {
+    plat::surf::SurfaceDesc desc;
+    desc.format = f;
+    desc.formatGiven = true;
+    std::shared_ptr<plat::surf::Surface> s;
+    std::shared_ptr<plat::d3d::Texture> t;
+    bool surfaceFailed = false;
+    EXPECT_TRUE(createBlockTexture(dd, &desc, 128, plat::surf::DDSCAPS_SYSTEMMEMORY, true, s, t, surfaceFailed));
+    if (!s) return {};
+    const int bytes = f.bits / 8;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const uint32_t v = fill(x, y);
+            std::memcpy(s->cpu().data() + size_t(bytes) * size_t(y * 128 + x), &v, size_t(bytes));
+        }
+    std::vector<std::shared_ptr<plat::surf::Surface>> levels{s};
+    while (auto next = levels.back()->attached(plat::surf::DDSCAPS_MIPMAP)) {
+        ImageTextureCache::buildMipLevels(*next, *levels.back());
+        levels.push_back(next);
+    }
+    return levels;
+}
+
+// Every second texel taken alone left each level half a texel off from where the device draws
+// it, and the ground showed a dark line where block rows of two levels met: a texel of a smaller
+// level is the mean of its four parents in every channel of every format the images use.
+TEST_F(ImageTextureTest, EveryMipTexelIsTheMeanOfItsFourParents) {
+    const plat::surf::PixelFormat formats[] = {plat::surf::format1555(), plat::surf::format565(), plat::surf::format4444(),
+                                                plat::surf::formatX888()};
+    for (const plat::surf::PixelFormat& f : formats) {
+        SCOPED_TRACE(f.bits == 32 ? "X-8-8-8" : f.gMask == 0x07E0 ? "5-6-5" : f.aMask == 0x8000 ? "1-5-5-5" : "4-4-4-4");
+        uint32_t seed = 12345;
+        const auto levels = mipChain(dd_.get(), f, [&](int, int) {
+            seed = seed * 1103515245u + 12345u;
+            return f.bits == 16 ? (seed >> 8) & 0xFFFFu : (seed >> 8) & 0xFFFFFFu;
+        });
+        ASSERT_EQ(levels.size(), 8u);
+        for (size_t k = 1; k < levels.size(); ++k) {
+            const int n = 128 >> k;
+            ASSERT_EQ(levels[k]->width(), n);
+            int off = 0;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const auto got = fields(f, texel(*levels[k], x, y));
+                    std::array<int, 4> sum{};
+                    for (int d = 0; d < 4; ++d) {
+                        const auto p = fields(f, texel(*levels[k - 1], 2 * x + (d & 1), 2 * y + (d >> 1)));
+                        for (int c = 0; c < 4; ++c) sum[size_t(c)] += p[size_t(c)];
+                    }
+                    for (int c = 0; c < 4; ++c) off += std::abs(4 * got[size_t(c)] - sum[size_t(c)]) > 2;
+                }
+            EXPECT_EQ(off, 0) << "level " << k;
+        }
+    }
+}
+
+// A block's edge rows and columns reach every smaller level of that block and nothing else: a
+// white block with a black last row and column has a grey last row and column at level 1, a
+// pure white first row (the last row does not wrap round), and at 1 x 1 the mean of it all.
+TEST_F(ImageTextureTest, AMipLevelsEdgeRowsAreItsBlocksOwnEdgeRows) {
+    const plat::surf::PixelFormat f = plat::surf::format1555();
+    const auto levels = mipChain(dd_.get(), f, [](int x, int y) { return x == 127 || y == 127 ? 0x8000u : 0xFFFFu; });
+    ASSERT_EQ(levels.size(), 8u);
+    const auto grey = [&](plat::surf::Surface& s, int x, int y) { return fields(f, texel(s, x, y))[0]; };
+    EXPECT_EQ(grey(*levels[1], 0, 0), 31);
+    EXPECT_EQ(grey(*levels[1], 62, 62), 31);
+    EXPECT_NEAR(grey(*levels[1], 10, 63), 15.5, 0.5);
+    EXPECT_NEAR(grey(*levels[1], 63, 10), 15.5, 0.5);
+    EXPECT_NEAR(grey(*levels[1], 63, 63), 31 / 4.0, 0.5);
+    EXPECT_EQ(grey(*levels[1], 10, 62), 31);
+    EXPECT_NEAR(grey(*levels[7], 0, 0), 31 * (127.0 * 127.0) / (128.0 * 128.0), 1.0);
+    for (size_t k = 1; k < levels.size(); ++k)
+        for (int y = 0; y < (128 >> k); ++y) EXPECT_EQ(fields(f, texel(*levels[k], 0, y))[3], 1) << "alpha kept at level " << k;
+}
+
+// The delivered texture's chain is built by the same builder from the red block.
+TEST_F(ImageTextureTest, ADeliveredBlockCarriesItsWholeMipChain) {
     openQuad(64 << 20, true);
     ASSERT_FALSE(images().useSharedPool());
     BlockRequest r = at(64, 64, 0);
     ASSERT_EQ(streamGetBlocksData(0, 1, &r, true), 0) << streamGetLastError();
     ASSERT_NE(r.block, nullptr);
-    // A patterned surface through the mip builder: level k (i, j) = level 0 (i 2^k, j 2^k).
-    std::shared_ptr<plat::surf::Surface> s;
-    std::shared_ptr<plat::d3d::Texture> t;
-    bool surfaceFailed = false;
-    ASSERT_TRUE(createBlockTexture(dd_.get(), &desc_, 128, plat::surf::DDSCAPS_SYSTEMMEMORY, true, s, t, surfaceFailed));
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) {
-                const uint16_t v = uint16_t(y * 128 + x);
-                std::memcpy(s->cpu().data() + 2 * (y * 128 + x), &v, 2);
-            }
-    std::vector<plat::surf::Surface*> levels{s.get()};
-    while (auto next = levels.back()->attached(plat::surf::DDSCAPS_MIPMAP)) {
-        ImageTextureCache::buildMipLevels(*next, *levels.back());
-        levels.push_back(next.get());
-    }
-    ASSERT_EQ(levels.size(), 8u);
-    for (size_t k = 1; k < levels.size(); ++k) {
-        const int n = 128 >> k;
-        ASSERT_EQ(levels[k]->width(), n);
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                ASSERT_EQ(plat::le::get16(levels[k]->cpu().data() + 2 * (i * n + j)), uint32_t((i << k) * 128 + (j << k)))
-                    << k;
-    }
-    // The delivered texture's chain was built the same way from the red block.
     const plat::surf::Surface* top = static_cast<const plat::d3d::Texture*>(r.block)->surface();
     auto last = top->attached(plat::surf::DDSCAPS_MIPMAP);
     int count = 1;
     while (last) {
         ++count;
         EXPECT_NEAR(double((plat::le::get16(last->cpu().data()) >> 10) & 31), 31, 1);
+        EXPECT_EQ(plat::le::get16(last->cpu().data()) >> 15, 1u);
         auto next = last->attached(plat::surf::DDSCAPS_MIPMAP);
         if (!next) break;
         last = next;

@@ -150,6 +150,35 @@ TEST_F(SampleGroundTest, LooksLikeGroundFromEachHeight) {
     }
 }
 
+// The chase view at the start of the first single mission, 3 km up looking north: the ground
+// rows whose blocks draw from one image level and those from the next meet in a line across the
+// view. Where the smaller levels took every second texel, that line was a row of pixels 5 to 20 %
+// darker than the ground just above and below it (under 2.5 % now); no row of the ground may stand out so.
+TEST_F(SampleGroundTest, NoDarkLineWhereBlockRowsOfTwoImageLevelsMeet) {
+    if (!open()) GTEST_SKIP() << skip_;
+    for (const float z : {116600.0f, 116700.0f, 116800.0f}) {
+        SCOPED_TRACE(z);
+        const float ground = api->getTerrainHeight(110000.0f, z);
+        const std::vector<uint32_t> p = shoot({"seam", 110000.0f, z, 3078.0f - ground, -15.0f, 0.0f});
+        std::vector<double> rows(kH);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t c = p[size_t(y) * kW + size_t(x)];
+                rows[size_t(y)] += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);
+            }
+            rows[size_t(y)] /= kW;
+        }
+        int groundRows = 0;
+        for (int y = 3; y < kH - 3; ++y) {
+            if (rows[size_t(y - 3)] < 60.0) continue;  // the sky, or the haze at the skyline
+            ++groundRows;
+            const double around = (rows[size_t(y - 3)] + rows[size_t(y + 3)]) / 2;
+            EXPECT_GT(rows[size_t(y)], 0.96 * around) << "row " << y << " of " << kH;
+        }
+        EXPECT_GT(groundRows, kH / 2);
+    }
+}
+
 // The blocks round the camera at 500 m over Nellis: nine near blocks, drawn cell by cell from
 // the finer images there.
 TEST_F(SampleGroundTest, NearBlocksTakeTheFinerImages) {

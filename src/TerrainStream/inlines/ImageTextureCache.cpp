@@ -42,6 +42,81 @@ int32_t ImageTextureCache::store(uint8_t* dst, const uint8_t* src, int32_t size)
     return prepared;
 }
 
+namespace {
+
+// The channels of a pixel format in at most four groups of bit fields, each field of a group at
+// least two bits clear of the next, so that the four parents' sum of one field carries into no
+// other: the 16-bit formats and 8-8-8(-8) each fit in two groups (alternate channels by place).
+struct MipGroups {
+    uint64_t mask[4] = {};
+    uint64_t unit[4] = {};  // the lowest bit of each field of the group
+    uint32_t other = 0;     // bits of no channel (the X of X-8-8-8), kept from the first parent
+    int count = 0;
+};
+
+int lowestBit(uint32_t m) {
+    int b = 0;
+    while (!(m >> b & 1u)) ++b;
+    return b;
+}
+
+MipGroups mipGroups(const plat::surf::PixelFormat& f) {
+    uint32_t fields[4];
+    int n = 0;
+    for (uint32_t m : {f.rMask, f.gMask, f.bMask, f.aMask})
+        if (m) fields[n++] = m;
+    std::sort(fields, fields + n, [](uint32_t a, uint32_t b) { return a < b; });
+    MipGroups g;
+    const uint32_t all = f.bits >= 32 ? 0xFFFFFFFFu : (1u << f.bits) - 1u;
+    g.other = all & ~(f.rMask | f.gMask | f.bMask | f.aMask);
+    bool apart = true;  // alternate fields leave at least two bits between them
+    for (int i = 0; i + 2 < n; ++i) apart &= lowestBit(fields[i + 2]) >= 32 - __builtin_clz(fields[i]) + 2;
+    for (int i = 0; i < n; ++i) {
+        const int k = apart ? i % 2 : i;
+        g.mask[k] |= fields[i];
+        g.unit[k] |= uint64_t(1) << lowestBit(fields[i]);
+        g.count = std::max(g.count, k + 1);
+    }
+    return g;
+}
+
+// A source one texel wide or high (the end of a chain deeper than its block) repeats its texel.
+template <typename Pixel>
+void averageLevel(const plat::surf::LockInfo& s, const plat::surf::LockInfo& t, int n, int sw, int sh,
+                  const MipGroups& g) {
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* row0 = s.pixels + size_t(2 * i) * size_t(s.pitch);
+        const uint8_t* row1 = row0 + (2 * i + 1 < sh ? size_t(s.pitch) : 0);
+        uint8_t* to = t.pixels + size_t(i) * size_t(t.pitch);
+        for (int k = 0; k < n; ++k) {
+            const size_t x0 = sizeof(Pixel) * size_t(2 * k), x1 = sizeof(Pixel) * size_t(std::min(2 * k + 1, sw - 1));
+            Pixel p[4];
+            std::memcpy(&p[0], row0 + x0, sizeof(Pixel));
+            std::memcpy(&p[1], row0 + x1, sizeof(Pixel));
+            std::memcpy(&p[2], row1 + x0, sizeof(Pixel));
+            std::memcpy(&p[3], row1 + x1, sizeof(Pixel));
+            // Rounding a half up or down by turns, in a checkerboard, keeps the levels from
+            // drifting brighter or darker down the chain.
+            const uint64_t half = uint64_t(1 + ((i ^ k) & 1));
+            uint64_t out = p[0] & g.other;
+            for (int c = 0; c < g.count; ++c) {
+                const uint64_t m = g.mask[c];
+                const uint64_t sum = (p[0] & m) + (p[1] & m) + (p[2] & m) + (p[3] & m) + half * g.unit[c];
+                out |= (sum >> 2) & m;
+            }
+            const Pixel v = Pixel(out);
+            std::memcpy(to + sizeof(Pixel) * size_t(k), &v, sizeof(Pixel));
+        }
+    }
+}
+
+}  // namespace
+
+// Each texel of a smaller level is the mean of the 2x2 texels above it, channel by channel.
+// Every second texel alone (the first way these were built) leaves a level half a texel of the
+// level above off from where the device places it, with none of its neighbours' colour: where a
+// row of blocks drawn from one level met a row drawn from the next, the ground showed a line two
+// pixels high and a fifth darker across the whole view.
 void ImageTextureCache::buildMipLevels(plat::surf::Surface& target, plat::surf::Surface& source) {
     using namespace plat::surf;
     LockInfo s, t;
@@ -50,13 +125,14 @@ void ImageTextureCache::buildMipLevels(plat::surf::Surface& target, plat::surf::
         source.unlock();
         STREAM_RAISE("mipmapping failed");
     }
-    const int bpp = bytesPerPixel(source);
-    const int n = std::min({target.width(), target.height(), source.width() / 2 > 0 ? source.width() / 2 : 1,
-                            source.height() / 2 > 0 ? source.height() / 2 : 1});
-    for (int i = 0; i < n; ++i) {
-        const uint8_t* from = s.pixels + size_t(2 * i) * size_t(s.pitch);
-        uint8_t* to = t.pixels + size_t(i) * size_t(t.pitch);
-        for (int k = 0; k < n; ++k) std::memcpy(to + size_t(k) * bpp, from + size_t(2 * k) * bpp, size_t(bpp));
+    const int sw = source.width(), sh = source.height();
+    const int n = std::min({target.width(), target.height(), std::max(sw / 2, 1), std::max(sh / 2, 1)});
+    if (sw > 0 && sh > 0) {
+        const MipGroups groups = mipGroups(source.desc().format);
+        if (bytesPerPixel(source) == 2)
+            averageLevel<uint16_t>(s, t, n, sw, sh, groups);
+        else
+            averageLevel<uint32_t>(s, t, n, sw, sh, groups);
     }
     target.unlock();
     source.unlock();
