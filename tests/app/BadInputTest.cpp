@@ -95,6 +95,27 @@ struct Outcome {
     std::string setupProblem;
 };
 
+// Copies the program through a descriptor closed on exec. Another thread's case may start its
+// program while this copy is written: a descriptor that program inherited open for writing
+// would keep the copy busy (execve says ETXTBSY) for as long as that program runs, not a moment.
+void copyProgram(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = in < 0 ? -1 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    bool ok = in >= 0 && out >= 0;
+    char buffer[1 << 16];
+    for (ssize_t n; ok && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
+        ok = n > 0;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            ok = w > 0;
+            done += w;
+        }
+    }
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    if (in >= 0) ::close(in);
+    if (!ok) throw fs::filesystem_error("copying the program", from, to, std::error_code(errno, std::generic_category()));
+}
+
 // Each run takes a copy of the run tree but the program, which is linked in (some 100 MB).
 fs::path copyTree(const fs::path& root, bool longFolder) {
     fs::path tree = root;
@@ -110,7 +131,7 @@ fs::path copyTree(const fs::path& root, bool longFolder) {
     for (const char* movie : {"Tolan.wve", "intro.wve"}) fs::remove(tree / "Resource/Menu/Movies" / movie);
     std::error_code ec;
     fs::create_hard_link(fs::path(VEXA_RUN_TREE) / "vexa", tree / "vexa", ec);
-    if (ec) fs::copy_file(fs::path(VEXA_RUN_TREE) / "vexa", tree / "vexa");
+    if (ec) copyProgram(fs::path(VEXA_RUN_TREE) / "vexa", tree / "vexa");
     return tree;
 }
 
@@ -148,14 +169,16 @@ Outcome runCase(const Case& c, const fs::path& root) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, tree.c_str());
+    // The program keeps its three standard streams only: nothing another case's thread had open
+    // when this one started (a file of its tree being copied or damaged) goes with it.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     // Where the run tree is on another file system than the cases' folders, each case copies the
-    // program: a copy that another case's thread still had open for writing when it started its
-    // own program is held open in that child until it execs, and meanwhile cannot be run
-    // (ETXTBSY) for a moment.
+    // program: while another thread's newly started program has not yet closed what it inherited
+    // (a moment, before its exec), a copy being written then cannot be run (ETXTBSY).
     int spawned = ETXTBSY;
     for (int tries = 0; spawned == ETXTBSY && tries < 100; ++tries) {
         if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(50));
