@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityRegistry.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "CockpitRender/RenderBridge.h"
 #include "MCockpit/MCockpit.h"
+#include "MCockpit/Radar.h"
 #include "MMotion/MMotion.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGameEventHandler.h"
@@ -35,6 +37,7 @@
 #include "platform/video/ui.h"
 #include "tests/support/RunTreeCopy.h"
 #include "Weapons/MWeapon.h"
+#include "kernel/EntityDescriptor.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -239,6 +242,19 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
     };
     std::vector<Seen> seen(static_cast<size_t>(kViews));
     int stage = -1, passes = 0;
+    // The radar's own target by the padlock rows, some 40 s into the flight, is a MiG 40 km out,
+    // past the main view's drawing distance (25 km and 3.5 times the height), where nothing of it
+    // is in the picture; on a faster machine the rows came before the radar took it. Before the
+    // radar-target padlock the walk locks the radar on the wingman, as the radar page would, so
+    // that row and the boresight padlock after it look at an aircraft the view draws.
+    EntityId wingman;
+    bool wingmanLocked = false;
+    auto postRow = [&](int row) {
+        if (views[row].event == 33 && views[row].command == 24 && !wingman.isNull() && EntityRegistry::findById(wingman) &&
+            playerEntity && playerEntity->cockpit())
+            wingmanLocked = playerEntity->cockpit()->radar().lockContact(wingman.packed());
+        post(views[row].event, views[row].command, 0);
+    };
     const uint32_t start = plat::time::tickMs();
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
@@ -260,7 +276,7 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
             MCockpit* cockpit = playerEntity->cockpit();
             if (t < 40.0 && (!cockpit || !cockpit->currentTarget())) return more;
             stage = 0;
-            post(views[0].event, views[0].command, 0);
+            postRow(0);
             passes = 0;
             return more;
         }
@@ -295,8 +311,10 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
             }
             if (cockpitSharedData) s.viewMode = cockpitSharedData->hud().viewMode, s.caption = cockpitSharedData->viewName();
             if (bridge.saveScreenshot()) s.picture = readFile(root + "/" + bridge.lastScreenshot());
+            if (views[stage].event == 33 && views[stage].command == 25 && second && second != playerEntity && second->descriptor())
+                wingman = second->descriptor()->id;
             if (++stage < kViews) {
-                post(views[stage].event, views[stage].command, 0);
+                postRow(stage);
                 passes = 0;
                 return more;
             }
@@ -307,6 +325,7 @@ TEST(ViewsFlight, EveryViewKeyShowsItsSubject) {
     app.ExitInstance();
     EXPECT_EQ(code, 0);
     ASSERT_EQ(stage, kViews) << "the simulation did not reach its checks";
+    EXPECT_TRUE(wingmanLocked) << "the radar did not lock the wingman for the padlock rows";
     for (int i = 0; i < kViews; ++i) {
         const Seen& s = seen[size_t(i)];
         SCOPED_TRACE(std::string(views[i].key) + " (view command " + std::to_string(views[i].command) + ", camera type " +
