@@ -146,6 +146,33 @@ TEST_F(GunTest, ATracerIsOneLongWideStreakAndABulletThreeShortOnes) {
     EXPECT_THAT(log(), HasSubstr("drawBullet - sprite is NULL"));
 }
 
+// A round just out of the muzzle: its streak starts nearer than the near plane (the eye's, or
+// the far slice's) and reaches beyond it. It is drawn from the plane on, not dropped.
+TEST_F(GunTest, AStreakAcrossTheNearPlaneIsDrawnFromThePlane) {
+    DisplayObject b;
+    b.kind = 4;
+    b.x = 0.3f, b.y = 0.5f, b.z = 9.7f;  // half a metre ahead of the eye, flying away from it
+    for (const float near : {1.0f, 20.0f}) {
+        SCOPED_TRACE(near);
+        CLDevice::nearPlane = near;
+        camera->setNearDistance(near);
+        plat::d3d::clearRecorded();
+        ASSERT_TRUE(gun->drawBullet(b, true));
+        ASSERT_FALSE(plat::d3d::recordedDraws().empty()) << "the streak was dropped";
+        const plat::d3d::TLVertex* v = gun->streak();
+        EXPECT_NEAR(1.0f / v[0].rhw, near, near * 0.01f);
+        EXPECT_GT(1.0f / v[2].rhw, near);
+        EXPECT_GE(v[0].sz, 0.0f);
+    }
+    // Wholly nearer than the plane: nothing.
+    b.y = 0.2f;
+    CLDevice::nearPlane = 200.0f;
+    camera->setNearDistance(200.0f);
+    plat::d3d::clearRecorded();
+    ASSERT_TRUE(gun->drawBullet(b, true));
+    EXPECT_TRUE(plat::d3d::recordedDraws().empty());
+}
+
 TEST_F(GunTest, TheMuzzleFlashCrossesAtTheMuzzleAlongTheFrame) {
     ASSERT_TRUE(gun->drawMuzzleFlash(1.0f, 2.0f, 3.0f, 2.0f));
     const plat::d3d::LVertex* v = gun->flash();

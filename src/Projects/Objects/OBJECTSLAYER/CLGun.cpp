@@ -105,9 +105,18 @@ bool CLGun::drawBullet(const DisplayObject& o, bool tracer) {
     const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int s = 0; s < streaks; ++s) {
         const float end[3] = {start[0] + step[0], start[1] + step[1], start[2] + step[2]};
-        const ProjectedPoint a = _camera->projectPoint(start[0], start[1], start[2]);
-        const ProjectedPoint b = _camera->projectPoint(end[0], end[1], end[2]);
-        // A streak reaching behind the eye has no screen width.
+        ProjectedPoint a = _camera->projectPoint(start[0], start[1], start[2]);
+        ProjectedPoint b = _camera->projectPoint(end[0], end[1], end[2]);
+        // A streak reaching across the near plane is cut there: the rounds leaving the muzzle
+        // cross the plane of the far slice, and dropping those streaks took the stream nearest
+        // the eye away. Depth runs linearly along the streak.
+        const float cut = n * 1.001f;
+        if ((a.depth > cut) != (b.depth > cut) && f > n) {
+            const float t = (cut - a.depth) / (b.depth - a.depth);
+            const float p[3] = {start[0] + t * step[0], start[1] + t * step[1], start[2] + t * step[2]};
+            (a.depth > cut ? b : a) = _camera->projectPoint(p[0], p[1], p[2]);
+        }
+        // A streak wholly behind the near plane has no screen width.
         if ((a.visible || b.visible) && a.depth > n && b.depth > n && f > n) {
             const float theta = std::atan2(b.x - a.x, a.y - b.y);
             const float c = std::cos(theta), si = std::sin(theta);
