@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CSimApp.h"
+#include "app/AppValues.h"
 #include "app/SurfaceHelpers.h"
 #include "platform/fs.h"
 

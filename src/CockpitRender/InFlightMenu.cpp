@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/CMainWindow.h"
-#include "app/CSimApp.h"
+#include "app/AppValues.h"
 #include "app/SurfaceHelpers.h"
 
 namespace g2 = plat::gfx2d;

@@ -1,6 +1,6 @@
 #include "CockpitRender/ObjectiveTitlePopup.h"
 
-#include "app/CSimApp.h"
+#include "app/AppValues.h"
 
 namespace ui = plat::ui;
 

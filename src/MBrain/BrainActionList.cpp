@@ -8,12 +8,12 @@
 #include "MBrain/FormationsManager.h"
 #include "MBrain/MBrainTimers.h"
 #include "MBrain/EntityNetControl.h"
+#include "SimUnit/NetMessage.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"
 #include "SimUnit/MissionContext.h"
 #include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetEntityEventMessage.h"
-#include "multiplayer/NetMessageRouter.h"
 
 namespace {
 void deliverMessage(CEntity* entity, int32_t messageId) {
@@ -24,10 +24,9 @@ void deliverMessage(CEntity* entity, int32_t messageId) {
         if (!leader) return;
         EntityNetControl* net = leader->netControl();
         if (net && !net->isLocal()) {
-            if (theNetMessageRouter && leader->descriptor())
-                theNetMessageRouter->send(new NetEntityEventMessage(NetEntityEventMessage::kPlayMessage, uint32_t(messageId),
-                                                                    leader->descriptor()->id.packed(), net->controller()),
-                                          0, 0);
+            if (netMessageRouterReady() && leader->descriptor())
+                sendNetMessage(new NetEntityEventMessage(NetEntityEventMessage::kPlayMessage, uint32_t(messageId),
+                                                         leader->descriptor()->id.packed(), net->controller()));
             return;
         }
     }

@@ -12,11 +12,11 @@
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/MissionContext.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "Weapons/MWeapon.h"
 #include "Weapons/MWeaponHandler.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 
 namespace {
 constexpr int kTsdSearched = 89;
@@ -149,14 +149,14 @@ bool CockpitDisplayData::fillContact(double time, CEntity* e, TsdContact& record
 }
 
 bool CockpitDisplayData::buildTsdContacts() {
-    if (!theMissionLoader || !playerEntity || !playerEntity->motion() || !playerEntity->descriptor()) return false;
+    if (!missionContext() || !playerEntity || !playerEntity->motion() || !playerEntity->descriptor()) return false;
     _tsdPlayer = playerEntity->descriptor()->id.packed();
     _tsdCount = 0;
     _tsdPlayerTarget = nullEntityId;
     const double time = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
     const Vec3 own = playerEntity->motion()->getPosition(SimTime(time));
     const double r = tsdRadius();
-    for (const auto& [id, e] : theMissionLoader->missionEntities()) {
+    for (const auto& [id, e] : missionContext()->missionEntities()) {
         if (_tsdCount >= kTsdSearched) break;
         if (!e || !e->motion()) continue;
         const Vec3 p = e->motion()->getPosition(SimTime(time));

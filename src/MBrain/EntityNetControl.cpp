@@ -18,7 +18,6 @@
 #include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetEntityEventMessage.h"
 #include "SimUnit/NetMessage.h"
-#include "multiplayer/NetMessageRouter.h"
 #include "multiplayer/StatusMessages.h"
 #include "platform/log.h"
 #include "platform/log_limited.h"
@@ -67,11 +66,7 @@ void EntityNetControl::giveRemoteControl(int address) {
 }
 
 void EntityNetControl::send(NetMessage* message, double) {
-    if (!message) return;
-    if (theNetMessageRouter)
-        theNetMessageRouter->send(message, 0, 0);
-    else
-        delete message;
+    sendNetMessage(message);
 }
 
 void EntityNetControl::refuse(int kind, int sender) const {

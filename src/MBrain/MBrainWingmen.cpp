@@ -18,12 +18,12 @@
 #include "MCockpit/TargetTracker.h"
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/NetMessage.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
 #include "multiplayer/EntityMessages.h"
 #include "SimUnit/MultiplayerSession.h"
-#include "multiplayer/NetMessageRouter.h"
 
 namespace {
 enum WingmanCommand {
@@ -177,11 +177,10 @@ void MBrain::issueWingmanCommand(int32_t command, int32_t kind) {
         }
         if (isMultiplayerSession() && !controlledHere(a)) {
             const bool brainFlown = a->status() && a->status()->controlStatus() == MStatus::BRAIN_CONTROLLED;
-            if (brainFlown && controlledHere(_owner) && theNetMessageRouter)
-                theNetMessageRouter->send(new WingmanCommandMessage(a->descriptor()->id.packed(),
-                                                                    target && target->descriptor() ? target->descriptor()->id.packed() : 0,
-                                                                    command, a->netControl()->controller()),
-                                          0, 0);
+            if (brainFlown && controlledHere(_owner) && netMessageRouterReady())
+                sendNetMessage(new WingmanCommandMessage(a->descriptor()->id.packed(),
+                                                         target && target->descriptor() ? target->descriptor()->id.packed() : 0,
+                                                         command, a->netControl()->controller()));
             continue;
         }
         if (a->brain()) a->brain()->receiveWingmanCommand(command, target);

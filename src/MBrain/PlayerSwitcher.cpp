@@ -12,14 +12,13 @@
 #include "MMotion/MMotion.h"
 #include "MStatus/MStatus.h"
 #include "SimUnit/GameEvent.h"
+#include "SimUnit/MissionContext.h"
 #include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/LoadoutManager.h"
-#include "mission/MissionLoader.h"
 #include "multiplayer/MissionRecorder.h"
 #include "tables/TablesManager.h"
 
@@ -57,7 +56,7 @@ void resetCameraOnce() {
 // One column of the one record of a table whose column equals the value; empty unless exactly
 // one record matches.
 std::string lookUp(const char* table, const char* keyColumn, const std::string& key, const char* column) {
-    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    TablesManager* t = missionContext() ? missionContext()->tables() : nullptr;
     std::string out;
     if (!t || key.empty()) return out;
     const int32_t h = t->findRecordStringInTable(table, keyColumn, key);
@@ -108,7 +107,7 @@ bool PlayerSwitcher::queryTarget(std::string& formationName, int& reportedSlot) 
     if (m) reportedSlot = m->reportedSlot;
     Formation* f = _manager->getFormationOf(t);
     if (!f) return false;
-    if (theMissionLoader) theMissionLoader->selectLoadoutFormation(f->getNumber());
+    if (missionContext()) missionContext()->selectLoadoutFormation(f->getNumber());
     formationName = f->getName();
     return true;
 }
@@ -142,7 +141,7 @@ int PlayerSwitcher::selectTarget(int number, int request) {
             chosen = slot;
     }
     if (chosen < 0) return -1;
-    if (theMissionLoader) theMissionLoader->selectLoadoutFormation(number);
+    if (missionContext()) missionContext()->selectLoadoutFormation(number);
     return chosen;
 }
 
@@ -211,8 +210,7 @@ void PlayerSwitcher::restartRecording() {
     // The loadouts planned on the loadout screen go onto the aircraft before they fly; in a
     // session the game manager applies them when every player is ready. Unplanned flights keep
     // the stores they were loaded with, untouched.
-    if (!inGame() && theMissionLoader && theMissionLoader->loadoutManager().hasChanges())
-        theMissionLoader->loadoutManager().applyAll();
+    if (!inGame() && missionContext()) missionContext()->applyPlannedLoadouts();
 }
 
 void PlayerSwitcher::handleSwitchCommand(int kind) {
@@ -241,7 +239,7 @@ void PlayerSwitcher::loadIcons() {
     const std::string blue = lookUp("BaseObject", "Name", "Parachuter", "BlueIconFileName");
     const std::string green = lookUp("BaseObject", "Name", "Parachuter", "GreenIconFileName");
     const std::string red = lookUp("BaseObject", "Name", "Parachuter", "RedIconFileName");
-    TablesManager* t = theMissionLoader ? theMissionLoader->tables() : nullptr;
+    TablesManager* t = missionContext() ? missionContext()->tables() : nullptr;
     const int32_t h = t ? t->findRecordStringInTable("BaseObject", "Name", "Parachuter") : 0;
     if (t && h > 0) {
         if (t->recordCount(h) == 1) _parachuterIcons = {blue, green, red};
@@ -365,8 +363,8 @@ bool PlayerSwitcher::getMemberInfo(AircraftInfo* record, int number, int slot) {
 bool PlayerSwitcher::listMapObjects(AircraftInfo* records, int& count) {
     const int max = count;
     int listed = 0;
-    if (theMissionLoader)
-        for (const auto& [id, e] : theMissionLoader->missionEntities()) {
+    if (missionContext())
+        for (const auto& [id, e] : missionContext()->missionEntities()) {
             if (!e || !e->descriptor() || !e->status() || !e->status()->shownOnMaps()) continue;
             if (records && listed < max) {
                 if (fillInfo(e, &records[listed])) ++listed;
@@ -374,13 +372,13 @@ bool PlayerSwitcher::listMapObjects(AircraftInfo* records, int& count) {
                 ++listed;
             }
         }
-    if (theMissionLoader && records) {
+    if (missionContext() && records) {
         // A parachute or an explosion is shown for the 3 s after it happened, in its own icon.
         const double since = now() - kRecentEventSeconds;
-        const auto& entities = theMissionLoader->missionEntities();
-        for (const int kind : {MissionLoader::kParachuteEvent, MissionLoader::kExplosionEvent}) {
-            const auto& icons = kind == MissionLoader::kParachuteEvent ? _parachuterIcons : _explosionIcons;
-            for (const MissionLoader::RecentEvent& event : theMissionLoader->recentEvents()) {
+        const auto& entities = missionContext()->missionEntities();
+        for (const int kind : {MissionContext::kParachuteEvent, MissionContext::kExplosionEvent}) {
+            const auto& icons = kind == MissionContext::kParachuteEvent ? _parachuterIcons : _explosionIcons;
+            for (const MissionContext::RecentEvent& event : missionContext()->recentEvents()) {
                 if (event.time < since) break;
                 if (event.kind != kind || listed >= max) continue;
                 const auto it = entities.find(event.entity);

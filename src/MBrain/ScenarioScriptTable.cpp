@@ -4,12 +4,12 @@
 #include "MBrain/EntityNetControl.h"
 #include "MBrain/ScriptCommand.h"
 #include "MMotion/MMotion.h"
+#include "SimUnit/NetMessage.h"
 #include "SimUnit/SimEvent.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"
 #include "multiplayer/EntityMessages.h"
 #include "SimUnit/MultiplayerSession.h"
-#include "multiplayer/NetMessageRouter.h"
 
 namespace {
 double now() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
@@ -39,13 +39,12 @@ void ScenarioScriptTable::cancelEnd() {
 }
 
 void ScenarioScriptTable::announce(int step, int entry) const {
-    if (!isMultiplayerSession() || !_owner || !_owner->descriptor() || !theNetMessageRouter) return;
+    if (!isMultiplayerSession() || !_owner || !_owner->descriptor() || !netMessageRouterReady()) return;
     if (!_owner->netControl() || !_owner->netControl()->isLocal()) return;
     Vec3 at;
     if (_owner->motion()) at = _owner->motion()->getPosition(SimTime(now()));
     const int kind = _kind == kMotion ? ScenarioScriptMessage::kMotionKind : ScenarioScriptMessage::kTriggerKind;
-    theNetMessageRouter->send(
-        new ScenarioScriptMessage(kind, _owner->descriptor()->id.packed(), step, entry, at.x, at.y, at.z), 0, 0);
+    sendNetMessage(new ScenarioScriptMessage(kind, _owner->descriptor()->id.packed(), step, entry, at.x, at.y, at.z));
 }
 
 void ScenarioScriptTable::begin(ScriptCommand* command, int step, bool send) {

@@ -10,7 +10,9 @@
 #include "MBrain/FormationsManager.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/GameEvent.h"
+#include "SimUnit/MissionContext.h"
 #include "SimUnit/MultiplayerPlayers.h"
+#include "SimUnit/NetMessage.h"
 #include "Weapons/DamageRecord.h"
 #include "MCockpit/MCockpit.h"
 #include "MStatus/AutoRevival.h"
@@ -24,15 +26,12 @@
 #include "SimUnit/GameEventRecord.h"
 #include "SimUnit/PlayerInputDevice.h"
 #include "camera/CameraManager.h"
-#include "debrief/MissionMessageLog.h"
 #include "debrief/StatusMessages.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/IntervalTimer.h"
 #include "kernel/PlayerNotice.h"
 #include "kernel/SimObjectIndex.h"
-#include "mission/MissionLoader.h"
-#include "multiplayer/NetMessageRouter.h"
 #include "radio/FlightController.h"
 #include "radio/MissionSoundsManager.h"
 
@@ -69,8 +68,8 @@ CEntity* find(const EntityId& id) { return id.isNull() ? nullptr : EntityRegistr
 CEntity* shooterOf(const EntityId& weapon) { return weapon.isNull() ? nullptr : find(weapon.parentId()); }
 
 void post(MissionMessage* m) {
-    if (theMissionLoader && theMissionLoader->messageLog())
-        theMissionLoader->messageLog()->post(m);
+    if (missionContext() && missionContext()->keepsMissionMessages())
+        missionContext()->postMissionMessage(m);
     else
         delete m;
 }
@@ -244,10 +243,8 @@ void MStatus::sendScore(int kills, int deaths) {
     // The others learn it from the command; the game's own table (which a late joiner is sent)
     // takes it here, as the router never hands a machine its own messages.
     mp->setPlayerScore(mp->localPlayer(), kills, deaths);
-    if (!theNetMessageRouter) return;
-    theNetMessageRouter->send(new ControlMessage(kScoreCommand, mp->localPlayer(), kills, deaths,
-                                                 MultiplayerPlayers::kEveryPlayer),
-                              0, 0);
+    if (!netMessageRouterReady()) return;
+    sendNetMessage(new ControlMessage(kScoreCommand, mp->localPlayer(), kills, deaths, MultiplayerPlayers::kEveryPlayer));
 }
 
 void MStatus::onKilled(const EntityId&) {
@@ -269,8 +266,8 @@ void MStatus::onKilled(const EntityId&) {
         else if (isMultiplayerSession())
             announceKill(true, nullptr);
     }
-    if (theMissionLoader && theMissionLoader->quickMissionMode() != 0 && _owner->cockpit()) {
-        int first = theMissionLoader->acceptsSide(_owner) ? 0 : 1;
+    if (missionContext() && missionContext()->quickMissionMode() != 0 && _owner->cockpit()) {
+        int first = missionContext()->acceptsSide(_owner) ? 0 : 1;
         ++quickMissionScore[first];
         --quickMissionScore[1 - first];
     }
@@ -297,7 +294,7 @@ void MStatus::finishDestruction() {
         if (simRunning()) sc::stopMotion(_owner, t);
         if (theSimEffectManager) theSimEffectManager->createExplosion(_owner, _lastPose, 0);
     }
-    if (theMissionLoader) theMissionLoader->addRecentEvent(MissionLoader::kExplosionEvent, _owner, now());
+    if (missionContext()) missionContext()->addRecentEvent(MissionContext::kExplosionEvent, _owner, now());
     updateVisualState();
     sc::stopEngineSound(_owner);
     if (isPlayer() && theSpeechManager)
@@ -311,7 +308,7 @@ void MStatus::finishDestruction() {
     if (!keepsCollision) sc::unregisterCollision(_owner);
     raise(0);
     bool revivalFollows = isRevivalEnabled() && revivalsLeft(_owner) > 0;
-    bool missionFlag = theMissionLoader && theMissionLoader->keepsPlayerAfterLoss();
+    bool missionFlag = missionContext() && missionContext()->keepsPlayerAfterLoss();
     if (isPlayer() && !revivalFollows && simRunning() && !isEjected() && !missionFlag) {
         schedule(new SetFinalStatusEvent(_owner), kFinalStatusDelay);
         if (!(multiplayerPlayers() && multiplayerPlayers()->gameMode()))
@@ -545,7 +542,7 @@ void MStatus::switchControlStatus(int next) {
             if (sc::currentMotionType(_owner) == 30 && sc::speedAt(_owner, t) > 0.0f) {
                 sc::sendPlayerStick(_owner, t);
                 sc::setPlayerControlModes(_owner);
-                if (theMissionLoader) theMissionLoader->applyPlayerLoadout(_owner);
+                if (missionContext()) missionContext()->applyPlayerLoadout(_owner);
                 sc::setUpdateRate(_owner, 1);
             }
         }

@@ -15,6 +15,8 @@
 #include "MMotion/Path.h"
 #include "MMotion/PathMotion.h"
 #include "MShape/MShape.h"
+#include "SimUnit/MissionContext.h"
+#include "SimUnit/NetMessage.h"
 #include "SoundUnit/AircraftEngineSound.h"
 #include "SimUnit/PlayerInputDevice.h"
 #include "Weapons/DamageRecord.h"
@@ -23,11 +25,9 @@
 #include "flightmodel/AircraftControls.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
-#include "mission/MissionLoader.h"
 #include "SimUnit/MultiplayerSession.h"
 #include "multiplayer/NetFieldCodes.h"
 #include "multiplayer/StatusMessages.h"
-#include "multiplayer/NetMessageRouter.h"
 #include "gamedb/MissionDllCharacter.h"
 #include "platform/dbg.h"
 
@@ -104,12 +104,11 @@ bool controlledHere(const CEntity* e) {
 }
 
 void sendHitReport(CEntity* e, uint32_t weaponPacked, bool destroyed, float damage) {
-    if (!e || !e->descriptor() || !theNetMessageRouter) return;
+    if (!e || !e->descriptor() || !netMessageRouterReady()) return;
     // To the machine that drives the entity.
     const int owner = e->netControl() ? e->netControl()->controller() : kMultiplayerHostPlayer;
-    theNetMessageRouter->send(new HitMessage(e->descriptor()->id.packed(), weaponPacked, destroyed,
-                                             NetFieldCodes::encodeFraction(damage), owner),
-                              0, 0);
+    sendNetMessage(new HitMessage(e->descriptor()->id.packed(), weaponPacked, destroyed,
+                                  NetFieldCodes::encodeFraction(damage), owner));
 }
 
 bool computeDamage(CEntity* e, const DamageRecord& hit, float& damage, bool& destroyed) {
@@ -240,8 +239,8 @@ void autopilotTakeOver(CEntity* e) {
     e->motion()->flightCommand(0, nullptr, &zeroPoseCopy());
 }
 void startPathMotion(CEntity* e, const char* name, double t) {
-    if (!e || !e->motion() || !name || !theMissionLoader) return;
-    Path* path = theMissionLoader->findPath(name);
+    if (!e || !e->motion() || !name || !missionContext()) return;
+    Path* path = missionContext()->findPath(name);
     if (!path) {
         plat::dbg::debugOut(std::string("status: the brain's path \"") + name + "\" is not a path of the mission; no path motion.\n");
         return;

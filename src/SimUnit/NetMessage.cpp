@@ -1,6 +1,33 @@
 #include "SimUnit/NetMessage.h"
 
+#include <atomic>
+
 #include "kernel/BitPackBuffer.h"
+
+namespace {
+// Written once at start-up; any thread may send.
+std::atomic<bool (*)()> routerReady{nullptr};
+std::atomic<void (*)(NetMessage*)> routerSend{nullptr};
+}  // namespace
+
+void registerNetMessageSending(const NetMessageSending& sending) {
+    routerReady.store(sending.ready, std::memory_order_release);
+    routerSend.store(sending.send, std::memory_order_release);
+}
+
+bool netMessageRouterReady() {
+    bool (*ready)() = routerReady.load(std::memory_order_acquire);
+    return ready && ready();
+}
+
+void sendNetMessage(NetMessage* message) {
+    if (!message) return;
+    void (*send)(NetMessage*) = routerSend.load(std::memory_order_acquire);
+    if (send && netMessageRouterReady())
+        send(message);
+    else
+        delete message;
+}
 
 NetMessage::NetMessage(int messageId, int destination) : _messageId(messageId), _destination(destination) {}
 NetMessage::~NetMessage() = default;

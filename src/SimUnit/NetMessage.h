@@ -67,3 +67,14 @@ private:
     int _messageId;
     int _destination;
 };
+
+// The game's end of the network as the floors below it reach it: the router's library registers
+// how to reach it when it is linked in. True while a router is there to take messages.
+bool netMessageRouterReady();
+// Hands an owned message to the router for its destination; without one it is deleted.
+void sendNetMessage(NetMessage* message);
+struct NetMessageSending {
+    bool (*ready)() = nullptr;
+    void (*send)(NetMessage* owned) = nullptr;
+};
+void registerNetMessageSending(const NetMessageSending& sending);

@@ -7,12 +7,12 @@
 #include "CEntity/EntityVisualSettings.h"
 #include "MShape/MShape.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
+#include "SimUnit/MissionContext.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/SimObjectIndex.h"
 #include "kernel/SimSettings.h"
 #include "mission/EntityDescription.h"
-#include "mission/MissionLoader.h"
 
 namespace {
 CraterManager* g_instance = nullptr;
@@ -78,7 +78,7 @@ void CraterManager::createCrater(float x, float y, float z) {
     d.unusedFloat = 3.0f;
     d.appearOnTsd = true;
     d.passFailTerms = 2;
-    CEntity* crater = theMissionLoader ? theMissionLoader->createEntity(d) : nullptr;
+    CEntity* crater = missionContext() ? missionContext()->createEntity(d) : nullptr;
     if (crater) {
         const double now = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
         if (crater->visualSettings()) crater->visualSettings()->show();

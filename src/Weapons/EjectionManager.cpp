@@ -15,6 +15,7 @@
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/GameEventPayload.h"
+#include "SimUnit/MissionContext.h"
 #include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/SpeechManager.h"
@@ -25,13 +26,11 @@
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
 #include "debrief/EjectMessage.h"
-#include "debrief/MissionMessageLog.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Matrix4.h"
 #include "kernel/SimObjectIndex.h"
 #include "kernel/SimSettings.h"
 #include "mission/EntityDescription.h"
-#include "mission/MissionLoader.h"
 #include "platform/dbg.h"
 #include "radio/FlightController.h"
 #include "visuals/AircraftArticulation.h"
@@ -119,7 +118,7 @@ EjectionManager::EjectionManager() : _keyTimeDistance(readSimSettingFloat("Eject
     // A pilot in his seat or under his parachute stays among the map's recent parachutes while
     // he falls, and leaves them 3 s after he lands or is taken away.
     CMParachuteMotion::setFlightObserver([](CEntity* pilot, double t) {
-        if (theMissionLoader) theMissionLoader->addRecentEvent(MissionLoader::kParachuteEvent, pilot, t);
+        if (missionContext()) missionContext()->addRecentEvent(MissionContext::kParachuteEvent, pilot, t);
     });
 }
 
@@ -207,7 +206,7 @@ void EjectionManager::eject(CEntity* aircraft) {
     }
     const bool player = isPlayers(aircraft);
     if (theSimGameEventHandler) theSimGameEventHandler->notifyListeners(GameEventRecord(kEjectedEvent, aircraft));
-    if (theMissionLoader && theMissionLoader->messageLog()) theMissionLoader->messageLog()->post(new EjectMessage(aircraft, player));
+    if (missionContext() && missionContext()->keepsMissionMessages()) missionContext()->postMissionMessage(new EjectMessage(aircraft, player));
 
     const float ground = theCLTgenAPI ? theCLTgenAPI->getTerrainHeight(at.position.x, at.position.y) : 0.1f;
     const float h = at.position.z - ground;
@@ -262,7 +261,7 @@ CEntity* EjectionManager::createPiece(CEntity* aircraft, int code, int index, bo
         d.unusedFloat = 3.0f;
         d.appearOnTsd = true;
         d.passFailTerms = 2;
-        piece = theMissionLoader ? theMissionLoader->createEntity(d) : nullptr;
+        piece = missionContext() ? missionContext()->createEntity(d) : nullptr;
         if (!piece) return nullptr;
         if (piece->status()) piece->status()->setShownOnMaps(false);
         slot = idOf(piece);
@@ -279,7 +278,7 @@ CEntity* EjectionManager::createPiece(CEntity* aircraft, int code, int index, bo
         m->switchMotionAt(SimTime(t), Pose(world, at.angles), velocity);
     }
     // The map shows a pilot's parachute from the moment his seat fires.
-    if (!canopy && theMissionLoader) theMissionLoader->addRecentEvent(MissionLoader::kParachuteEvent, piece, t);
+    if (!canopy && missionContext()) missionContext()->addRecentEvent(MissionContext::kParachuteEvent, piece, t);
     if (piece->shape()) piece->shape()->update(t, 1);
     if (theSimObjectIndex) theSimObjectIndex->add(piece, t);
     if (piece->visualSettings()) piece->visualSettings()->show();

@@ -19,6 +19,7 @@
 #include "MStatus/MStatus.h"
 #include "SimEffectManager/SimEffectManager.h"
 #include "SimUnit/GameEventPayload.h"
+#include "SimUnit/MissionContext.h"
 #include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SoundUnit/AircraftEngineSound.h"
@@ -27,12 +28,10 @@
 #include "Weapons/WeaponEntity.h"
 #include "Weapons/WeaponMotionParams.h"
 #include "Weapons/WeaponTimers.h"
-#include "debrief/MissionMessageLog.h"
 #include "debrief/WeaponFiredMessage.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Matrix4.h"
 #include "kernel/SimObjectIndex.h"
-#include "mission/MissionLoader.h"
 #include "radio/MissionSoundsManager.h"
 
 namespace {
@@ -212,8 +211,8 @@ void MWeapon::fire(double time, const Pose& pose, const Vec3& velocity, int, int
     _launchTime = time;
     onFire(time);
     CEntity* l = launcher();
-    if (l && isPlayer(l) && theMissionLoader && theMissionLoader->messageLog()) {
-        theMissionLoader->messageLog()->post(new WeaponFiredMessage(this, 1));
+    if (l && isPlayer(l) && missionContext() && missionContext()->keepsMissionMessages()) {
+        missionContext()->postMissionMessage(new WeaponFiredMessage(this, 1));
     }
     radioCall();
     if (code == WeaponSubtype::GunBullet) return;

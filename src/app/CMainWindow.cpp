@@ -58,7 +58,6 @@ namespace g2 = plat::gfx2d;
 
 namespace {
 
-PauseState gPause;
 std::function<void()> flightStartHook;
 constexpr int kJoinFailedBox = 37;  // "The session could not be joined."
 constexpr int kTextOnlyBox = -1;    // no entry of the table: the box shows its detail alone
@@ -103,8 +102,6 @@ int16_t high16(intptr_t v) { return int16_t(uint16_t((uintptr_t(v) >> 16) & 0xFF
 
 }  // namespace
 
-PauseState& pauseState() { return gPause; }
-bool isGamePaused() { return gPause.paused; }
 
 void quitMultiplayerGame() {
     if (!isMultiplayer()) return;
@@ -519,35 +516,35 @@ void CMainWindow::onCommand(int command, intptr_t payload) {
 
 void CMainWindow::togglePause() {
     if (isMultiplayer() || theMessageBoxQueue().isOpen()) return;
-    const bool next = !gPause.paused;
+    const bool next = !pauseState().paused;
     if (_sim->exists() && !_sim->canTogglePause()) return;
     if (_shell->exists() && !_shell->onPauseKey(next)) return;
-    gPause.paused = next;
+    pauseState().paused = next;
     plat::log::info(next ? "the game is paused" : "the game goes on");
     if (next) {
         if (theDirectInput) {
             theDirectInput->adjustInputGate(-1);
             theDirectInput->flushInput(1);
         }
-        gPause.pausedSimulation = simulationRunning();
-        if (gPause.pausedSimulation) pauseSimulation();
+        pauseState().pausedSimulation = simulationRunning();
+        if (pauseState().pausedSimulation) pauseSimulation();
     } else {
         if (theDirectInput) theDirectInput->adjustInputGate(1);
-        if (gPause.pausedSimulation) resumeSimulation();
-        gPause.pausedSimulation = false;
+        if (pauseState().pausedSimulation) resumeSimulation();
+        pauseState().pausedSimulation = false;
     }
 }
 
 void CMainWindow::onActivate(bool minimized) {
     if (!theSimSession || isMultiplayer()) return;
     if (minimized) {
-        if (!gPause.paused) {
+        if (!pauseState().paused) {
             togglePause();
-            if (gPause.paused) gPause.pausedByMinimising = true;
+            if (pauseState().paused) pauseState().pausedByMinimising = true;
         }
-    } else if (gPause.paused && gPause.pausedByMinimising) {
+    } else if (pauseState().paused && pauseState().pausedByMinimising) {
         togglePause();
-        if (!gPause.paused) gPause.pausedByMinimising = false;
+        if (!pauseState().paused) pauseState().pausedByMinimising = false;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AppValues.h"
 #include "app/AppWindow.h"
 #include "app/LaunchOptions.h"
 #include "app/ShellFacades.h"
@@ -147,14 +148,6 @@ extern CMainWindow* theMainWindow;
 // Window message 1330 to the main window and every descendant, when the main window exists.
 void broadcastSimEvent(intptr_t eventId, intptr_t lParam);
 
-// The process-wide pause state.
-bool isGamePaused();
-struct PauseState {
-    bool paused = false;
-    bool pausedSimulation = false;
-    bool pausedByMinimising = false;
-};
-PauseState& pauseState();
 
 // enableActiveWindow: the shell window when it exists, else the in-flight window.
 // "The mission could not be loaded."

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/AppValues.h"
 #include "app/FramePass.h"
 
 class CMainWindow;
@@ -45,30 +46,6 @@ private:
 
 extern CSimApp* theSimApp;
 
-// Process-wide values of start-up.
-struct AppPaths {
-    std::string menuSettingsFile;      // "sim.ibx" in the program's folder
-    std::string rendererSettingsFile;  // "tgen.ini" in the program's folder
-    std::string dataPath;              // [MENU] "VEXADataPath"
-    std::string actionDataPath;        // [MENU] "DataPath"
-    std::string resourcePath;          // [Resource] "Resource" of tgen.ini
-};
-AppPaths& appPaths();
-
-struct AppVolumes {
-    float master = 0, background = 0, menuSfx = 0;
-    float savedMixer = 0;
-    bool read = false;
-};
-AppVolumes& appVolumes();
-
-// The message table (83 entries of "Txt\msgs.trx" under the data path) and the action-name
-// table (181 entries of "Txt\keys.trx" under the action data path); empty outside the range.
-constexpr int kMessageCount = 83;
-constexpr int kActionCount = 181;
-const std::string& messageText(int index);
-const std::string& actionName(int index);
-void loadTextTables();
 // Why the settings file (sim.ibx) cannot be used, in the player's words ("is missing", "is a
 // folder", "is UTF-16 text; …"); empty when it can. The program does not start without it.
 std::string settingsFileProblem(const std::string& path);

@@ -15,6 +15,7 @@
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGlobals.h"
 #include "debrief/MissionDebrief.h"
+#include "debrief/MissionMessage.h"
 #include "debrief/MissionMessageLog.h"
 #include "debrief/MissionStatistics.h"
 #include "debrief/PilotCareerStats.h"
@@ -254,6 +255,17 @@ bool MissionLoader::acceptsSide(const CEntity* entity) const {
 }
 
 void MissionLoader::applyPlayerLoadout(CEntity*) {}
+
+void MissionLoader::applyPlannedLoadouts() {
+    if (_loadouts && _loadouts->hasChanges()) _loadouts->applyAll();
+}
+
+void MissionLoader::postMissionMessage(MissionMessage* message) {
+    if (_messageLog)
+        _messageLog->post(message);
+    else
+        delete message;
+}
 
 void MissionLoader::reloadPlayerLoadout() {
     CEntity* aircraft = playerEntity;

@@ -296,15 +296,7 @@ public:
     const std::map<int32_t, ScenarioEvent*>& scenarioEvents() const { return _scenarioEvents; }
     const std::unordered_map<EntityId, CEntity*, EntityIdHash>& missionEntities() const { return _missionEntities; }
     Path* findPath(const std::string& name) const;
-    // What the map shows for a moment after it happened: a pilot's parachute, an explosion.
-    enum RecentEventKind { kParachuteEvent = 6, kExplosionEvent = 7 };
-    struct RecentEvent {
-        double time = 0.0;
-        int kind = 0;
-        EntityId entity;
-    };
-    // Newest first. Readers walk back from the front and stop at the first event older than they
-    // want, so an event timed before the newest (a replay sought backward) drops the later ones.
+    // Newest first (the kinds and the record are the mission context's).
     void addRecentEvent(int kind, const CEntity* entity, double time);
     const std::deque<RecentEvent>& recentEvents() const { return _recentEvents; }
     static constexpr size_t kMaxRecentEvents = 64;
@@ -345,6 +337,9 @@ public:
     void setKeepsPlayerAfterLoss(bool on) { _keepsPlayerAfterLoss = on; }
     // The player's chosen stores onto the aircraft the player takes.
     void applyPlayerLoadout(CEntity* aircraft);
+    void applyPlannedLoadouts();
+    bool keepsMissionMessages() const { return _messageLog != nullptr; }
+    void postMissionMessage(MissionMessage* message);
     // The player's aircraft gets back every store the mission loaded onto it (a replay's start).
     void reloadPlayerLoadout();
 

@@ -35,6 +35,12 @@ namespace {
                                     },
                                     nullptr}),
      true);
+bool routerReady() { return theNetMessageRouter != nullptr; }
+void routerSend(NetMessage* owned) { theNetMessageRouter->send(owned, 0, 0); }
+// The components below the router send through SimUnit/NetMessage.h; linking this library in
+// gives them the router.
+const NetMessageSending routerSending{&routerReady, &routerSend};
+[[maybe_unused]] const bool routerSendingRegistered = (registerNetMessageSending(routerSending), true);
 }  // namespace
 
 namespace {
