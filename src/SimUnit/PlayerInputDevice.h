@@ -3,6 +3,7 @@
 // them: the stick's axes, the input gate and the force-feedback effects. The application's input
 // reader implements it and registers how to find the current one when its library is linked in;
 // playerInputDevice() is null while there is none.
+#include <cstddef>
 #include <cstdint>
 
 class PlayerInputDevice {
@@ -45,3 +46,9 @@ public:
 // The current device, or null.
 PlayerInputDevice* playerInputDevice();
 void registerPlayerInputDevice(PlayerInputDevice* (*current)());
+
+// An action's press (its code and packed key words) to the main window and its controls, as the
+// reader sends the presses it reads; nothing while there is no main window. The main window's
+// library registers where the presses go.
+void sendActionPress(int pressCode, intptr_t keyWords);
+void registerActionPressReceiver(void (*receive)(int pressCode, intptr_t keyWords));

@@ -53,6 +53,16 @@
 
 CMainWindow* theMainWindow = nullptr;
 
+namespace {
+void receiveActionPress(int pressCode, intptr_t keyWords) {
+    if (theMainWindow && theMainWindow->handle())
+        theMainWindow->sendToTree(int(CDirectInput::kInputMessage), intptr_t(pressCode), keyWords);
+}
+// The preferences' action execution sends its presses through SimUnit/PlayerInputDevice.h;
+// linking this library in tells it where the main window is.
+[[maybe_unused]] const bool actionPressReceiverRegistered = (registerActionPressReceiver(&receiveActionPress), true);
+}  // namespace
+
 namespace ui = plat::ui;
 namespace g2 = plat::gfx2d;
 

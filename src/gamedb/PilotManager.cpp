@@ -11,7 +11,6 @@
 #include "platform/fs.h"
 #include "platform/sys.h"
 #include "tables/TablesManager.h"
-#include "ui/SkinStatic.h"
 
 
 namespace {

@@ -9,9 +9,8 @@
 #include "Projects/Objects/OBJECTSLAYER/SystemProfile.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "Projects/Objects/TGENAPI/DisplayMode.h"
+#include "SimUnit/PlayerInputDevice.h"
 #include "SoundUnit/SpeechManager.h"
-#include "app/CDirectInput.h"
-#include "app/CMainWindow.h"
 #include "app/GameOptionsRecord.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/SimSettings.h"
@@ -343,7 +342,7 @@ void PreferencesManager::getSoundPrefs(SoundPrefs& out, int level) {
 
 void PreferencesManager::getControlPrefs(ControlPrefs& out, int level) {
     int32_t caps[4] = {0, 0, 0, 0};
-    if (theDirectInput) theDirectInput->getDeviceCapabilities(caps);
+    if (PlayerInputDevice* input = playerInputDevice()) input->getDeviceCapabilities(caps);
     if (level == -1) {
         if (_loaded) {
             out = _controls;
@@ -488,8 +487,8 @@ void PreferencesManager::applyGraphicsPrefs(const GraphicsPrefs& p) {
 
 void PreferencesManager::applyControlPrefs(const ControlPrefs& p) {
     _controls = p;
-    if (theDirectInput)
-        theDirectInput->setControlPreferences(p.useJoystick, p.useThrottle, p.useRudder, p.useForceFeedback, p.deadZone);
+    if (PlayerInputDevice* input = playerInputDevice())
+        input->setControlPreferences(p.useJoystick, p.useThrottle, p.useRudder, p.useForceFeedback, p.deadZone);
 }
 
 void PreferencesManager::applyGameplayPrefs(const GameplayPrefs& p) {
@@ -610,6 +609,5 @@ void PreferencesManager::executeAction(int actionId) {
     if (actionId < 0 || actionId >= GameOptionsRecord::kActionCount) return;
     const ActionRecord& a = theGameOptions().actions[actionId];
     const intptr_t l = intptr_t((uint32_t(a.pressLow) & 0xFFFF) | ((uint32_t(a.pressHigh) & 0xFFFF) << 16));
-    if (theMainWindow && theMainWindow->handle())
-        theMainWindow->sendToTree(int(CDirectInput::kInputMessage), intptr_t(a.pressCode), l);
+    sendActionPress(a.pressCode, l);
 }

@@ -122,3 +122,18 @@ std::string resolveUnder(const std::string& root, const std::string& relative) {
     for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
     return out;
 }
+
+bool isFileNameValid(const std::string& text) {
+    static const char forbidden[] = "/\\*?\"<>|%#!@$^&()+:";
+    bool onlyDots = !text.empty();
+    for (const char c : text) {
+        if (c != '.') onlyDots = false;
+        if (std::strchr(forbidden, c) && c) return false;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    }
+    if (onlyDots) return false;
+    if (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t'))
+        return false;
+    if (text.find("..") != std::string::npos) return false;
+    return true;
+}

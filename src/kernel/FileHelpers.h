@@ -16,6 +16,9 @@ std::string fileNamePart(const char* path);
 inline std::string fileNamePart(const std::string& path) { return fileNamePart(path.c_str()); }
 // False for a path that starts with a separator or holds a colon.
 bool isRelativePath(const std::string& path);
+// The text may stand in a file name: none of / \ * ? " < > | % # ! @ $ ^ & ( ) + or ':', no
+// control character, not "." or ".." or only dots, no blank at either end.
+bool isFileNameValid(const std::string& text);
 // The name unchanged when it is absolute, else the program's folder followed by the name.
 std::string getScenarioFilePath(const std::string& name);
 // Removes the file; true only when no file is left at the path.

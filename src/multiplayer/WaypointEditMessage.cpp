@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ShellFacades.h"
+#include "MBrain/FormationsManager.h"
 #include "kernel/BitPackBuffer.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "multiplayer/MultiplayerGameManager.h"
@@ -40,5 +40,10 @@ int WaypointEditMessage::apply() {
     if (_editKind != kEditKind || sender() != MultiplayerGameManager::kHostPlayer) return 0;
     if (theSimGameEventHandler && theSimGameEventHandler->runState() == SimGameEventHandler::Running) return 0;
     // The message carries no speed: the edit keeps the waypoint's own (a negative speed).
-    return applyFormationEdit(int(_formation), int(_waypoint), std::string(_name.c_str()), -1.0f, x(), y(), z()) ? 1 : 0;
+    const std::string name(_name.c_str());
+    return theFormationsManager &&
+                   theFormationsManager->getEditHandler().applyFormationEdit(int(_formation), int(_waypoint), name.c_str(),
+                                                                             -1.0f, x(), y(), z())
+               ? 1
+               : 0;
 }

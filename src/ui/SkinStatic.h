@@ -3,6 +3,7 @@
 // owner.
 #include <string>
 
+#include "kernel/FileHelpers.h"
 #include "ui/SkinControl.h"
 
 class StaticStyle {
@@ -32,6 +33,3 @@ private:
     StaticStyle* _style = nullptr;
 };
 
-// The text may stand in a file name: none of / \ * ? " < > | % # ! @ $ ^ & ( ) + or ':', no
-// control character, not "." or ".." or only dots, no blank at either end.
-bool isFileNameValid(const std::string& text);

@@ -1,4 +1,4 @@
-#include "multiplayer/NetFieldCodes.h"
+#include "SimUnit/NetFieldCodes.h"
 
 #include <cmath>
 
