@@ -452,9 +452,9 @@ std::vector<std::shared_ptr<plat::surf::Surface>> mipChain(plat::surf::DirectDra
     return levels;
 }
 
-// Every second texel taken alone left each level half a texel off from where the device draws
-// it, and the ground showed a dark line where block rows of two levels met: a texel of a smaller
-// level is the mean of its four parents in every channel of every format the images use.
+// Every second texel taken alone kept a road a texel wide at full darkness far down the chain,
+// a hard line across the far ground: a texel of a smaller level is the mean of its four parents
+// in every channel of every format the images use.
 TEST_F(ImageTextureTest, EveryMipTexelIsTheMeanOfItsFourParents) {
     const plat::surf::PixelFormat formats[] = {plat::surf::format1555(), plat::surf::format565(), plat::surf::format4444(),
                                                 plat::surf::formatX888()};

@@ -150,11 +150,13 @@ TEST_F(SampleGroundTest, LooksLikeGroundFromEachHeight) {
     }
 }
 
-// The chase view at the start of the first single mission, 3 km up looking north: the ground
-// rows whose blocks draw from one image level and those from the next meet in a line across the
-// view. Where the smaller levels took every second texel, that line was a row of pixels 5 to 20 %
-// darker than the ground just above and below it (under 2.5 % now); no row of the ground may stand out so.
-TEST_F(SampleGroundTest, NoDarkLineWhereBlockRowsOfTwoImageLevelsMeet) {
+// The chase view at the start of the first single mission, 3 km up looking north, has the
+// east-west road 9 km ahead at the middle of the picture: 14 m wide, a texel or two of the
+// images there. Smaller image levels that kept every second texel kept it at full darkness down
+// the chain (or dropped it), so that far off it drew as a hard line two pixels high across the
+// whole view, 5 to 20 % darker than the ground about it, and read as a seam. Averaged, it fades
+// as it narrows below a pixel (under 2.5 % now); no row of the ground may stand out so.
+TEST_F(SampleGroundTest, AFarThinRoadFadesInsteadOfDrawingAHardLine) {
     if (!open()) GTEST_SKIP() << skip_;
     for (const float z : {116600.0f, 116700.0f, 116800.0f}) {
         SCOPED_TRACE(z);

@@ -112,11 +112,10 @@ void averageLevel(const plat::surf::LockInfo& s, const plat::surf::LockInfo& t, 
 
 }  // namespace
 
-// Each texel of a smaller level is the mean of the 2x2 texels above it, channel by channel.
-// Every second texel alone (the first way these were built) leaves a level half a texel of the
-// level above off from where the device places it, with none of its neighbours' colour: where a
-// row of blocks drawn from one level met a row drawn from the next, the ground showed a line two
-// pixels high and a fifth darker across the whole view.
+// Each texel of a smaller level is the mean of the 2x2 texels above it, channel by channel, where
+// taking every second texel alone would do. That kept a road or a track a texel or two wide at
+// full strength from level to level, or dropped it, by where it fell: a 14 m road 9 km ahead drew
+// as a hard dark line right across the view, where averaged it fades with distance as it should.
 void ImageTextureCache::buildMipLevels(plat::surf::Surface& target, plat::surf::Surface& source) {
     using namespace plat::surf;
     LockInfo s, t;
