@@ -1,7 +1,8 @@
-// The player's weapons as he sees them, end to end on a real window flying Gulf1 from the
-// cockpit view: the gun's rounds show as tracer streaks along the line of fire, and a heat
-// missile fired at a Fulcrum put ahead of him kills it, with its burst on the screen and the
-// kill credited to him.
+// The player's weapons as he sees them, end to end on a real window: flying Gulf1 from the
+// cockpit view the gun's rounds show as tracer streaks along the line of fire, and a heat or a
+// radar missile fired at a Fulcrum put ahead of him kills it, with its burst on the screen and
+// the kill credited to him; in Vietnam1 a bomb released on the bombing page's cue kills a
+// truck of the convoy and the debriefing counts it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "CockpitRender/RenderBridge.h"
+#include "MCockpit/BombingPage.h"
 #include "MCockpit/CockpitPage.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/Sms.h"
@@ -24,6 +26,11 @@
 #include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/GameEvent.h"
+#include "app/CVexaMsgBoxDlg.h"
+#include "app/MessageBoxQueue.h"
+#include "debrief/MissionDebrief.h"
+#include "mission/MissionLoader.h"
+#include "platform/log.h"
 #include "Weapons/MWeapon.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
@@ -161,10 +168,23 @@ TEST(GunneryFlight, TheGunsRoundsShowAlongTheLineOfFireFromTheCockpit) {
     endRun(root);
 }
 
-// A Fulcrum put 1.5 km ahead on the player's heading, slower than him, the radar locked on it:
-// one AIM-9 kills it. The burst glows where the missile ended, the Fulcrum is destroyed and
-// the kill is the player's.
-TEST(GunneryFlight, AHeatMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
+// A Fulcrum put ahead on the player's heading, slower than him, the radar locked on it: one
+// missile kills it. The burst glows where the missile ended, the Fulcrum is destroyed and the
+// kill is the player's. The heat missile from close behind, the radar missile from further out.
+struct MissileShot {
+    const char* name;
+    int32_t weapon;  // subtype selected before the shot
+    float ahead;     // metres
+};
+
+class MissileFlight : public ::testing::TestWithParam<MissileShot> {};
+
+INSTANTIATE_TEST_SUITE_P(Weapons, MissileFlight,
+                         ::testing::Values(MissileShot{"Aim9", 570, 1500.0f}, MissileShot{"Aim120", 600, 6000.0f}),
+                         [](const ::testing::TestParamInfo<MissileShot>& i) { return std::string(i.param.name); });
+
+TEST_P(MissileFlight, OneMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
+    const MissileShot shot = GetParam();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     const std::string root = prepareRun({"/f", "Gulf1.pms"});
     CSimApp app;
@@ -185,7 +205,7 @@ TEST(GunneryFlight, AHeatMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
             heading.z = 0.0f;
             heading = heading.normalized();
             const float yaw = std::atan2(heading.x, heading.y);
-            Pose p(own.position + heading * 1500.0f, EulerAngles(0.0f, 0.0f, yaw));
+            Pose p(own.position + heading * shot.ahead, EulerAngles(0.0f, 0.0f, yaw));
             fulcrum->motion()->currentMotion()->startModelMotion(SimTime(f.t), p, heading * 150.0f);
             placedAt = f.t;
             stage = 1;
@@ -195,7 +215,11 @@ TEST(GunneryFlight, AHeatMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
             // The radar's contacts are refreshed by its own scans: lock once it holds the Fulcrum.
             if (!c->radar().hasLock() || c->radar().getLockedTarget() != fulcrum)
                 c->radar().lockContact(fulcrum->descriptor()->id.packed());
-            if (c->radar().getLockedTarget() == fulcrum && f.t - placedAt > 1.0) {
+            // The weapon asked for, stepped to as the air-to-air weapon key does.
+            for (int i = 0; i < 4 && c->getSms()->selectedWeaponType() != shot.weapon; ++i)
+                command(GameEvent::SelectAaWeapon);
+            if (c->radar().getLockedTarget() == fulcrum && c->getSms()->selectedWeaponType() == shot.weapon &&
+                f.t - placedAt > 1.0) {
                 Point at;
                 Shot s;
                 if (onMainView(f, fulcrum->motion()->getPosition(SimTime(f.t)), at) && s.read(f.screenshot()))
@@ -205,7 +229,7 @@ TEST(GunneryFlight, AHeatMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
                 firedAt = f.t;
                 stage = 2;
             } else if (f.t - placedAt > 20.0) {
-                state = "the radar never locked the Fulcrum";
+                state = "the radar never locked the Fulcrum with the weapon selected";
                 f.end();
             }
             return;
@@ -248,10 +272,120 @@ TEST(GunneryFlight, AHeatMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
     app.ExitInstance();
     EXPECT_EQ(code, 0);
     ASSERT_EQ(stage, 4) << state << " (stage " << stage << ", fired at " << firedAt << ")";
-    std::printf("fired %.1f s after placing, killed %.1f s after firing; burst pixels %d (%s), before %d\n",
-                firedAt - placedAt, killedAt - firedAt, burstGlow, burstShot.c_str(), glowBefore);
+    std::printf("%s: fired %.1f s after placing, killed %.1f s after firing; burst pixels %d (%s), before %d\n",
+                shot.name, firedAt - placedAt, killedAt - firedAt, burstGlow, burstShot.c_str(), glowBefore);
     EXPECT_EQ(kills, 1);
     EXPECT_LE(glowBefore, 3);
     EXPECT_GE(burstGlow, 40) << "no burst on the screen: " << burstShot;
+    endRun(root);
+}
+
+// Vietnam1's F-16 put 4 km short of the convoy, 300 m above it and heading at it, a Mk 82
+// selected: released when the bombing page's impact point meets the leading truck's place at
+// the end of the fall, the bomb kills the truck, and the debriefing of the mission ended then
+// counts it as the player's ground kill.
+TEST(GunneryFlight, ABombReleasedOnTheImpactCueKillsATruck) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const std::string root = prepareRun({"/f", "Vietnam1.pms"});
+    std::vector<std::string> debrief;
+    plat::log::setCapture([&](plat::log::Level, const std::string& text) {
+        if (text.rfind("Debrief: ", 0) == 0) debrief.push_back(text.substr(9));
+    });
+    MessageBoxQueue::setModalScript([](const CVexaMsgBoxDlg&) { return kAnswerYes; });
+    CSimApp app;
+    ASSERT_TRUE(app.InitInstance());
+    int stage = 0, groundKills = -1;
+    double placedAt = 0.0, releasedAt = -1.0, killedAt = -1.0;
+    float missBy = 1e9f;
+    bool held = true;
+    std::string state;
+    const int code = runStagedFlight(app, 240000, [&](const FlightPass& f) {
+        if (stage == 3) {
+            if (theMessageBoxQueue().current()) theMessageBoxQueue().close(kAnswerYes);
+            if (!debrief.empty() && debrief.back().rfind("score ", 0) == 0) {
+                if (const MissionDebrief* d = theMissionLoader ? theMissionLoader->debriefManager() : nullptr)
+                    groundKills = d->countGroundKills();
+                stage = 4;
+                f.end();
+            }
+            return;
+        }
+        GameplayOptions::instance().setInvulnerable(true);
+        MCockpit* c = playerEntity ? playerEntity->cockpit() : nullptr;
+        CEntity* truck = EntityRegistry::findByName("Truck1");
+        if (!c || !truck || !truck->motion() || !theCLTgenAPI || f.sim.framesDrawn() < 30 || f.t < 3.0) return;
+        const SimTime now(f.t);
+        const Vec3 t = truck->motion()->getPosition(now);
+        if (stage == 0) {
+            const Vec3 own = playerEntity->motion()->getPosition(now);
+            Vec3 toward = t - own;
+            toward.z = 0.0f;
+            toward = toward.normalized();
+            Vec3 start = t - toward * 4000.0f;
+            start.z = t.z + 300.0f;
+            const float yaw = std::atan2(toward.x, toward.y);
+            playerEntity->motion()->currentMotion()->startModelMotion(now, Pose(start, EulerAngles(0.0f, 0.0f, yaw)),
+                                                                     toward * 200.0f);
+            // The autopilot would turn the jet back onto the heading it held.
+            for (int i = 0; i < 3 && c->autopilotMode() != 0; ++i) command(16);
+            placedAt = f.t;
+            stage = 1;
+            return;
+        }
+        if (stage == 1) {
+            for (int i = 0; i < 6 && c->getSms()->selectedWeaponType() != 500; ++i) command(GameEvent::SelectAgWeapon);
+            const BombingPage* page = c->currentBombingPage();
+            if (c->getSms()->selectedWeaponType() != 500 || !page || page->impactPoint().equals(Vec3())) {
+                if (f.t - placedAt > 25.0) {
+                    state = "no bombing page with an impact point";
+                    f.end();
+                }
+                return;
+            }
+            // Where the truck will be when a bomb released now lands.
+            const float fall = std::sqrt(2.0f * std::max(playerEntity->motion()->getPosition(now).z - t.z, 1.0f) / 9.81f);
+            Vec3 lead = t + truck->motion()->getVelocity(now) * fall - page->impactPoint();
+            lead.z = 0.0f;
+            const Vec3 ahead = playerEntity->motion()->getVelocity(now);
+            // The impact point passes the truck: release.
+            if (lead.x * ahead.x + lead.y * ahead.y <= 0.0f) {
+                missBy = lead.length();
+                // Held as a key is: the release runs on the next event of its ripple.
+                command(GameEvent::FireSelectedWeapon);
+                releasedAt = f.t;
+                stage = 2;
+            } else if (f.t - placedAt > 40.0) {
+                state = "the impact point never reached the truck";
+                f.end();
+            }
+            return;
+        }
+        if (stage == 2 && held && f.t - releasedAt > 0.3) {
+            command(GameEvent::FireSelectedWeaponRelease);
+            held = false;
+        }
+        if (stage == 2 && truck->status() && !truck->status()->isAliveAndControlled()) {
+            killedAt = f.t;
+            // The mission ends as by the end-mission key; its unload writes the debriefing.
+            plat::ui::post(f.main, CMainWindow::kCommandMessage, 140, 0);
+            stage = 3;
+        } else if (stage == 2 && f.t - releasedAt > 30.0) {
+            state = "the bomb did not kill the truck within 30 s";
+            f.end();
+        }
+    });
+    app.ExitInstance();
+    EXPECT_EQ(code, 0);
+    MessageBoxQueue::setModalScript(nullptr);
+    plat::log::setCapture({});
+    std::string lines;
+    for (const std::string& l : debrief) lines += l + "\n";
+    ASSERT_EQ(stage, 4) << state << " (released " << releasedAt - placedAt << " s after placing, " << missBy
+                        << " m from the lead)";
+    std::printf("bomb released %.1f s after placing, %.0f m from the lead; truck killed %.1f s later\n",
+                releasedAt - placedAt, missBy, killedAt - releasedAt);
+    // The convoy drives close together: one bomb may take more than the truck aimed at.
+    EXPECT_GE(groundKills, 1) << lines;
+    EXPECT_NE(lines.find("Austin 1 destroyed enemy Truck 1 using Mk 82."), std::string::npos) << lines;
     endRun(root);
 }
