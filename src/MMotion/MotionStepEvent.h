@@ -4,13 +4,13 @@
 // from the current time.
 #include <string>
 
-#include "MMotion/EventStorage.h"
 #include "SimUnit/SimEvent.h"
+#include "kernel/PooledAllocation.h"
 #include "kernel/SimTime.h"
 
 class MotionModel;
 
-class MotionStepEvent : public SimEvent {
+class MotionStepEvent : public SimEvent, public PooledAllocation<MotionStepEvent> {
 public:
     using Step = void (*)(MotionModel& motion, const SimTime& now);
 
@@ -19,8 +19,6 @@ public:
 
     int execute() override;
     SimEvent* clone() const override { return new MotionStepEvent(*this); }
-    static void* operator new(std::size_t size) { return EventStorage<MotionStepEvent>::take(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { EventStorage<MotionStepEvent>::give(p, size); }
     // "File: " + header path + " Class: " + class name.
     std::string describe() const override;
     bool rescheduleFromNow() const override { return _fromNow; }
