@@ -14,19 +14,8 @@
 #include "platform/dbg.h"
 
 namespace {
-constexpr float kHalfPi = kmath::kHalfPi;
-constexpr float kNever = 1e8f;
-constexpr float kGroundLift = 5.0f;
-constexpr float kNeutralCollective = 70.0f;
-constexpr float kRaisedCollective = 70.00001f;
-constexpr float kPitchPerSpeed = 0.1309f;
-constexpr float kPitchPerAcceleration = 1.04718f;
 constexpr float kStepGain = 0.03333f;
-constexpr float kHoverEntrySpeed = 0.2f;
 constexpr float kStartHoverSpeedSquared = 59.54f;
-constexpr double kEarlyStartHover = 5.0;
-constexpr float kBelowGround = 0.1f;
-constexpr float kRadiusThreshold = 0.01f;
 constexpr float kStopAtOnce = -1000.0f;
 constexpr float kSlowWithTurn = 5.0f;
 constexpr float kFastestYaw = 200.0f;
@@ -46,14 +35,15 @@ double clockNow(const SimTime& fallback) {
 }  // namespace
 
 ControlledFlightState::ControlledFlightState()
-    : course(kHalfPi),
+    : course(kmath::kHalfPi),
       altitude(0, 0, 0, 0, 0, 0, 0, 0, 70.0f, 350.0f, -0.1f, 70.0f, 0.5f, 0.15f, 0.02f, 0.00418f),
       pitch(0, 0, 0, 1.5f, 1.5f, 0.5f, 0.785398f, -0.785398f, 0.01f),
       yawOffset(0, 0, 0, 0, 0.348f, 0, 0, 0.0035f) {
     roll.set(0.0f, 0.0f, SimTime(0.0), 20.0f, 1.0471976f, -1.0471976f, 0.01f);
 }
 
-ControlledMotion::ControlledMotion(int category, MMotion* owner) : HoverFlightMotion(kType, category, owner) {}
+ControlledMotion::ControlledMotion(int category, MMotion* owner)
+    : HoverFlightMotion(kType, category, owner, cyclicStep, kSource, "CyclicUpdateEvent") {}
 
 void ControlledMotion::setMotionParams() {
     ControlledFlightState& w = working();
@@ -67,34 +57,13 @@ void ControlledMotion::setMotionParams() {
 // --- Lifecycle ------------------------------------------------------------------------------
 
 void ControlledMotion::start(const SimTime& t, const Pose& pose, const Vec3& v, bool fromSplitPose) {
+    restartChannels(t, pose, v, fromSplitPose);
     ControlledFlightState& w = working();
-    w.pose = pose;
-    const float g = terrainHeightUnderPoint(w.pose.position);
-    if (w.pose.position.z - g <= 0.0f) w.pose.position.z = g + kGroundLift;
-    w.lastStickA = w.lastStickB = w.yawDirection = 0;
-    w.acceleration = 0.0f;
-    w.timeToTargetSpeed = kNever;
-    if (fromSplitPose) w.freezeTime = 0.0;
-    w.altitude.set(t, w.pose.position.z, kNeutralCollective);
-    w.roll.setSpeeds(t, -pose.angles.roll.value(), 0.0f);
-    w.hoverMode = 0;
-    w.motionMode = Airborne;
-    w.time = t.seconds();
     // A new start puts the aircraft at its pose: a climb offset of an earlier flight would lift it.
     w.terrainFollowing = 0;
     w.climbOffset = w.climbRate = 0.0f;
-    const float pitchScale = kPitchPerSpeed / committed().maxSpeed;
-    // The pose-and-velocity start sets the pitch from the speed the record held before.
-    if (!fromSplitPose) w.pitch.set(t, pose.angles.pitch.value(), 0.0f, -pitchScale * w.speed, w.timeToTargetSpeed);
-    w.speed = std::min(v.length(), w.targetSpeed);
-    w.flightPathAngle = safeAtan2(v.z, std::sqrt(v.x * v.x + v.y * v.y));
-    w.course = kHalfPi - pose.angles.yaw.value();
-    w.hover.rebase(t);
-    w.hover.stopInputs(t);
-    if (fromSplitPose) w.pitch.set(t, pose.angles.pitch.value(), 0.0f, -pitchScale * w.speed, w.timeToTargetSpeed);
-    w.track.planFromPose(t, w.pose, 0.0f, 0.0f, w.speed, 0.0f, w.targetSpeed, 0.0f, w.timeToTargetSpeed);
     if (movesPlayersAircraft(_owner)) {
-        scheduleCyclic(t, cyclicStep, kSource, "CyclicUpdateEvent");
+        scheduleCyclic(t);
         if (fromSplitPose)
             if (auto* player = dynamic_cast<ControlledAircraft*>(playerEntity)) player->reportPose(t.seconds(), w.pose);
     }
@@ -130,23 +99,6 @@ void ControlledMotion::stopModelMotion(const SimTime& t) {
     w.track.planFromPose(t, w.pose, 0.0f, 0.0f, w.speed, 0.0f, w.targetSpeed, 0.0f, w.timeToTargetSpeed);
     cancelCyclic();
     commitState();
-}
-
-void ControlledMotion::freezeMotion(const SimTime& t) {
-    working().freezeTime = t.seconds();
-    stopModelMotion(t);
-}
-
-void ControlledMotion::resumeMotion(const SimTime& t) {
-    ControlledFlightState& w = working();
-    if (w.freezeTime != 0.0) {
-        w.time = t.seconds() - w.freezeTime + w.time;
-        w.freezeTime = 0.0;
-    }
-    const bool checked = _checkedBeforeFreeze;
-    startModelMotion(t);
-    if (checked) scheduleCyclic(t, cyclicStep, kSource, "CyclicUpdateEvent");
-    _checkedBeforeFreeze = false;
 }
 
 void ControlledMotion::handleStateChanged() {
@@ -248,14 +200,9 @@ void ControlledMotion::speedLaw(const SimTime& t, int a, int b) {
 
 void ControlledMotion::applyStick(const SimTime& t, int a, int b) {
     stateChanged = 1;
+    int a1, b1;
+    if (!takeStick(a, b, a1, b1)) return;
     ControlledFlightState& w = working();
-    int a1 = a, b1 = b + w.yawDirection;
-    if (std::abs(a) < 2)
-        a1 = 0;
-    else if (a < -1 && std::abs(b) < 3)
-        b1 = 0;
-    if (a1 == w.lastStickA && b1 == w.lastStickB) return;
-    if (w.motionMode != Airborne) return;
     if (w.hoverMode == 0) w.course = w.track.headingAt(t);
     updateToTime(t, a1);
     float bank = bankFor(b1);
@@ -300,12 +247,7 @@ void ControlledMotion::updateToTime(const SimTime& t, int a) {
         }
         w.course = w.pose.angles.yaw.value();
         w.timeToTargetSpeed = dt > w.timeToTargetSpeed ? 0.0f : w.timeToTargetSpeed - dt;
-        if (a < 1 && w.speed < kHoverEntrySpeed) {
-            w.hoverMode = 1;
-            w.acceleration = w.targetSpeed = w.speed = 0.0f;
-            w.timeToTargetSpeed = kNever;
-            w.hover.takeOverPose(t, w.pose);
-        }
+        hoverWhenSlow(t, a);
     } else {
         w.pose = w.hover.poseAt(t, w.pose);
         w.course = w.hover.headingAt(t);
@@ -330,14 +272,6 @@ void ControlledMotion::setCollective(const SimTime& t, float v) {
     }
     internalSetCollective(n, _collective.level());
     handleStateChanged();
-}
-
-void ControlledMotion::increaseCollective(const SimTime& t) {
-    if (_collective.level() <= 98.0f) setCollective(t, _collective.level() + 2.0f);
-}
-
-void ControlledMotion::decreaseCollective(const SimTime& t) {
-    if (_collective.level() >= 12.0f) setCollective(t, _collective.level() - 2.0f);
 }
 
 void ControlledMotion::internalSetCollective(const SimTime& t, float v) {
@@ -422,54 +356,14 @@ void ControlledMotion::touchdownReaction(const SimTime& t) {
 
 Pose ControlledMotion::location(const SimTime& t) {
     const ControlledFlightState& c = committed();
-    Pose l = c.pose;
-    if (c.hoverMode != 0)
-        l = c.hover.poseAt(t, l);
-    else
-        c.track.poseAt(t, l);
-    l.angles.roll = Angle(-c.roll.currentSpeed(t));
-    l.angles.pitch = Angle(c.pitch.getCurrentPoint(t));
-    l.angles.yaw = Angle(l.angles.yaw.value() + c.yawOffset.valueAt(float(t.seconds())));
-    l.position.z = c.altitude.distanceAt(t) + c.climbOffsetAt(t);
-    const float g = terrainHeightUnderPoint(l.position);
-    if (l.position.z < g - kBelowGround) l.position.z = g - kBelowGround;
-    return l;
+    return channelPose(t, c.altitude.distanceAt(t) + c.climbOffsetAt(t));
 }
 
 Vec3 ControlledMotion::linVelocity(const SimTime& t) {
     const ControlledFlightState& c = committed();
-    Vec3 v = c.hoverMode != 0 ? c.hover.velocityAt(t) : c.track.velocityAt(t);
-    v.z = c.altitude.speedAt(t) + (c.terrainFollowing ? c.climbRate : 0.0f);
+    Vec3 v = channelVelocity(t);
+    v.z += c.terrainFollowing ? c.climbRate : 0.0f;
     return v;
-}
-
-float ControlledMotion::absVelocity(const SimTime& t) {
-    const ControlledFlightState& c = committed();
-    return c.hoverMode != 0 ? c.hover.speedAt(t) : c.track.speedAt(t);
-}
-
-EulerAngles ControlledMotion::angVelocity(const SimTime& t) {
-    const ControlledFlightState& c = committed();
-    const float heading = c.hoverMode != 0 ? c.hover.turnRateAt(t) : c.track.turnRateAt(t);
-    return EulerAngles(Angle(heading), Angle(c.roll.rateAt(t)), Angle(c.pitch.rateAt(t)));
-}
-
-Vec3 ControlledMotion::linAcceleration(const SimTime& t) {
-    const ControlledFlightState& c = committed();
-    if (c.hoverMode != 0) return c.hover.localAcceleration(t);
-    if (c.freezeTime != 0.0) return Vec3();
-    const float h = c.track.headingAt(t), a = c.acceleration, v = c.track.speedAt(t), r = c.track.turnRadiusAt(t);
-    const float centripetal = std::fabs(r) > kRadiusThreshold ? v * v / r : 0.0f;
-    return Vec3(std::cos(h) * a + centripetal * std::sin(h), std::sin(h) * a + centripetal * std::cos(h), a);
-}
-
-EulerAngles ControlledMotion::angAcceleration(const SimTime& t) {
-    const ControlledFlightState& c = committed();
-    const float r = c.track.turnRadiusAt(t);
-    if (c.hoverMode != 0 || c.freezeTime != 0.0 || !(t.seconds() - c.time > c.timeToTargetSpeed) ||
-        !(std::fabs(r) > kRadiusThreshold))
-        return EulerAngles();
-    return EulerAngles(Angle(0.0f), Angle(0.0f), Angle(c.acceleration / r));
 }
 
 bool ControlledMotion::inMotion(const SimTime& t) {
@@ -477,11 +371,6 @@ bool ControlledMotion::inMotion(const SimTime& t) {
     if (c.freezeTime != 0.0) return false;
     const bool speedSettled = c.acceleration == 0.0f || t.seconds() - c.time > c.timeToTargetSpeed;
     return !(absVelocity(t) == 0.0f && c.roll.isSettled(t) && speedSettled);
-}
-
-SimTime ControlledMotion::timeToPass(const SimTime& t, float d) {
-    if (!inMotion(t)) return SimTime(kSimTimeNever);
-    return timeToCoverDistance(absVelocity(t), 0.0f, d);
 }
 
 int ControlledMotion::calcAircraftMotionMode(const SimTime& t) {
@@ -553,10 +442,3 @@ bool ControlledFlightState::read(DataStream& s) {
     return true;
 }
 
-bool ControlledMotion::readState(DataStream& s) {
-    ControlledFlightState r = committed();
-    if (!r.read(s)) return false;
-    _states[_committedIndex] = r;
-    working() = committed();
-    return true;
-}

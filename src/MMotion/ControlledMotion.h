@@ -83,28 +83,19 @@ public:
     void startModelMotion(const SimTime& time, const Pose& pose, const Vec3& velocity) override;
     void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
                           const Vec3& velocity) override;
-    void freezeMotion(const SimTime& time) override;
-    void resumeMotion(const SimTime& time) override;
     void stopModelMotion(const SimTime& time) override;
     void handleInput(const MotionInput& input) override;
 
     Pose location(const SimTime& time) override;
     Vec3 linVelocity(const SimTime& time) override;
-    float absVelocity(const SimTime& time) override;
-    EulerAngles angVelocity(const SimTime& time) override;
-    Vec3 linAcceleration(const SimTime& time) override;
-    EulerAngles angAcceleration(const SimTime& time) override;
     bool inMotion(const SimTime& time) override;
     int calcAircraftMotionMode(const SimTime& time) override;
-    SimTime timeToPass(const SimTime& time, float distance) override;
 
     // --- Controls ---------------------------------------------------------------------------
     void applyStick(const SimTime& time, int a, int b);
     void updateToTime(const SimTime& time, int a);
-    void setCollective(const SimTime& time, float level);
+    void setCollective(const SimTime& time, float level) override;
     void internalSetCollective(const SimTime& time, float level);
-    void increaseCollective(const SimTime& time);
-    void decreaseCollective(const SimTime& time);
     void enterHover(const SimTime& time);
     void startHover(const SimTime& time);
     void startYawPlus(const SimTime& time) { startYaw(time, 1); }
@@ -118,10 +109,6 @@ public:
     float bankFor(int b) const;
     // Acceleration and target speed of the fore-aft position (-5..5 only; others change nothing).
     void speedLaw(const SimTime& time, int a, int b);
-
-    void writeState(DataStream& s) const { committed().write(s); }
-    // Into both records; a refused read keeps the state.
-    bool readState(DataStream& s);
 
 private:
     void start(const SimTime& time, const Pose& pose, const Vec3& velocity, bool fromSplitPose);

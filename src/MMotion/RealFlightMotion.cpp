@@ -14,19 +14,8 @@
 #include "platform/dbg.h"
 
 namespace {
-constexpr float kHalfPi = kmath::kHalfPi;
-constexpr float kNever = 1e8f;
-constexpr float kGroundLift = 5.0f;
-constexpr float kNeutralCollective = 70.0f;
-constexpr float kRaisedCollective = 70.00001f;
 constexpr float kPitchPerStep = 0.10466f;
-constexpr float kPitchPerSpeed = 0.1309f;
-constexpr float kPitchPerAcceleration = 1.04718f;
-constexpr float kHoverEntrySpeed = 0.2f;
 constexpr float kStartHoverSpeedSquared = 26.46f;
-constexpr double kEarlyStartHover = 5.0;
-constexpr float kBelowGround = 0.1f;
-constexpr float kRadiusThreshold = 0.01f;
 const char* const kSource = "..\\GlobalSimIncludes\\mmt.RealFlightMotion";
 
 float wrap(float a) { return Angle(a).value(); }
@@ -41,14 +30,15 @@ void log(const char* text, double time) {
 }  // namespace
 
 RealFlightState::RealFlightState()
-    : course(kHalfPi),
+    : course(kmath::kHalfPi),
       altitude(0, 0, 0, 0, 0, 0, 0, 0, 70.0f, 350.0f, -0.1f, 70.0f, 0.5f, 0.15f, 0.01f, 0.00214f),
       pitch(0, 0, 0, 1.5f, 1.5f, 0.5f, 0.785398f, -0.785398f, 0.01f),
       yawOffset(0, 0, 0, 0, 0.348f, 0, 0, 0.0035f) {
     roll.set(0.0f, 0.0f, SimTime(0.0), 20.0f, 1.0471976f, -1.0471976f, 0.01f);
 }
 
-RealFlightMotion::RealFlightMotion(int category, MMotion* owner) : HoverFlightMotion(kType, category, owner) {}
+RealFlightMotion::RealFlightMotion(int category, MMotion* owner)
+    : HoverFlightMotion(kType, category, owner, cyclicStep, kSource, "CyclicRealUpdateEvent") {}
 
 void RealFlightMotion::setMotionParams() {
     RealFlightState& w = working();
@@ -60,34 +50,12 @@ void RealFlightMotion::setMotionParams() {
 // --- Lifecycle ------------------------------------------------------------------------------
 
 void RealFlightMotion::start(const SimTime& t, const Pose& pose, const Vec3& v, bool fromSplitPose) {
-    RealFlightState& w = working();
-    w.pose = pose;
-    const float g = terrainHeightUnderPoint(w.pose.position);
-    if (w.pose.position.z - g <= 0.0f) w.pose.position.z = g + kGroundLift;
-    w.lastStickA = w.lastStickB = w.yawDirection = 0;
-    w.acceleration = 0.0f;
-    w.timeToTargetSpeed = kNever;
-    if (fromSplitPose) w.freezeTime = 0.0;
-    w.altitude.set(t, w.pose.position.z, kNeutralCollective);
-    w.roll.setSpeeds(t, -pose.angles.roll.value(), 0.0f);
-    w.hoverMode = 0;
-    w.motionMode = Airborne;
-    w.time = t.seconds();
-    const float pitchScale = kPitchPerSpeed / committed().maxSpeed;
-    // The pose-and-velocity start sets the pitch from the speed the record held before.
-    if (!fromSplitPose) w.pitch.set(t, pose.angles.pitch.value(), 0.0f, -pitchScale * w.speed, w.timeToTargetSpeed);
-    w.speed = std::min(v.length(), w.targetSpeed);
-    w.flightPathAngle = safeAtan2(v.z, std::sqrt(v.x * v.x + v.y * v.y));
-    w.course = kHalfPi - pose.angles.yaw.value();
-    w.hover.rebase(t);
-    w.hover.stopInputs(t);
-    if (fromSplitPose) w.pitch.set(t, pose.angles.pitch.value(), 0.0f, -pitchScale * w.speed, w.timeToTargetSpeed);
-    w.track.planFromPose(t, w.pose, 0.0f, 0.0f, w.speed, 0.0f, w.targetSpeed, 0.0f, w.timeToTargetSpeed);
+    restartChannels(t, pose, v, fromSplitPose);
     if (movesPlayersAircraft(_owner)) {
-        scheduleCyclic(t, cyclicStep, kSource, "CyclicRealUpdateEvent");
+        scheduleCyclic(t);
         if (_cyclicUpdateEventId == 0)
             plat::dbg::debugOut("RealFlightMotion::startModelMotion() - ERROR can't create simEvntPtr \n");
-        if (auto* player = dynamic_cast<ControlledAircraft*>(playerEntity)) player->reportPose(t.seconds(), w.pose);
+        if (auto* player = dynamic_cast<ControlledAircraft*>(playerEntity)) player->reportPose(t.seconds(), working().pose);
     }
     wasAirborne = 0;
     stateChanged = 1;
@@ -126,24 +94,6 @@ void RealFlightMotion::stopModelMotion(const SimTime& t) {
     else
         plat::dbg::debugOut("RealFlightMotion::stopModelmotion() - ERROR: no _cyclicUpdateEventId\n");
     commitState();
-}
-
-void RealFlightMotion::freezeMotion(const SimTime& t) {
-    working().freezeTime = t.seconds();
-    const bool checked = _cyclicUpdateEventId != 0;
-    stopModelMotion(t);
-    _checkedBeforeFreeze = checked;
-}
-
-void RealFlightMotion::resumeMotion(const SimTime& t) {
-    RealFlightState& w = working();
-    if (w.freezeTime != 0.0) {
-        w.time = t.seconds() - w.freezeTime + w.time;
-        w.freezeTime = 0.0;
-    }
-    startModelMotion(t);
-    if (_checkedBeforeFreeze) scheduleCyclic(t, cyclicStep, kSource, "CyclicRealUpdateEvent");
-    _checkedBeforeFreeze = false;
 }
 
 void RealFlightMotion::handleStateChanged() {
@@ -242,14 +192,9 @@ void RealFlightMotion::planForward(const SimTime& t, float p, float rollTarget, 
 
 void RealFlightMotion::applyStick(const SimTime& t, int a, int b) {
     stateChanged = 1;
+    int a1, b1;
+    if (!takeStick(a, b, a1, b1)) return;
     RealFlightState& w = working();
-    int a1 = a, b1 = b + w.yawDirection;
-    if (std::abs(a) < 2)
-        a1 = 0;
-    else if (a < -1 && std::abs(b) < 3)
-        b1 = 0;
-    if (a1 == w.lastStickA && b1 == w.lastStickB) return;
-    if (w.motionMode != Airborne) return;
     updateToTime(t, a1);
     float bank = bankFor(b1);
     if (w.hoverMode > 0) bank /= 2.0f;
@@ -296,12 +241,7 @@ void RealFlightMotion::updateToTime(const SimTime& t, int a) {
             w.yawOffset.retune(float(t.seconds()), w.speed, w.targetSpeed);
         }
         w.course = w.track.headingAt(t);
-        if (a < 1 && w.speed < kHoverEntrySpeed) {
-            w.hoverMode = 1;
-            w.acceleration = w.targetSpeed = w.speed = 0.0f;
-            w.timeToTargetSpeed = kNever;
-            w.hover.takeOverPose(t, w.pose);
-        }
+        hoverWhenSlow(t, a);
     } else {
         w.pose = w.hover.poseAt(t, w.pose);
         w.course = w.hover.headingAt(t);
@@ -325,14 +265,6 @@ void RealFlightMotion::setCollective(const SimTime& t, float v) {
     internalSetCollective(t, _collective.level());
     plat::dbg::debugOut("setCollective() - Collective handled.\n");
     handleStateChanged();
-}
-
-void RealFlightMotion::increaseCollective(const SimTime& t) {
-    if (_collective.level() <= 98.0f) setCollective(t, _collective.level() + 2.0f);
-}
-
-void RealFlightMotion::decreaseCollective(const SimTime& t) {
-    if (_collective.level() >= 12.0f) setCollective(t, _collective.level() - 2.0f);
 }
 
 void RealFlightMotion::internalSetCollective(const SimTime& t, float v) {
@@ -388,57 +320,9 @@ void RealFlightMotion::touchdownReaction(const SimTime& t) {
 
 // --- Queries --------------------------------------------------------------------------------
 
-Pose RealFlightMotion::location(const SimTime& t) {
-    const RealFlightState& c = committed();
-    Pose l = c.pose;
-    if (c.hoverMode != 0)
-        l = c.hover.poseAt(t, l);
-    else
-        c.track.poseAt(t, l);
-    l.angles.roll = Angle(-c.roll.currentSpeed(t));
-    l.angles.pitch = Angle(c.pitch.getCurrentPoint(t));
-    l.angles.yaw = Angle(l.angles.yaw.value() + c.yawOffset.valueAt(float(t.seconds())));
-    l.position.z = c.altitude.distanceAt(t);
-    const float g = terrainHeightUnderPoint(l.position);
-    if (l.position.z < g - kBelowGround) l.position.z = g - kBelowGround;
-    return l;
-}
+Pose RealFlightMotion::location(const SimTime& t) { return channelPose(t, committed().altitude.distanceAt(t)); }
 
-Vec3 RealFlightMotion::linVelocity(const SimTime& t) {
-    const RealFlightState& c = committed();
-    Vec3 v = c.hoverMode != 0 ? c.hover.velocityAt(t) : c.track.velocityAt(t);
-    v.z = c.altitude.speedAt(t);
-    return v;
-}
-
-float RealFlightMotion::absVelocity(const SimTime& t) {
-    const RealFlightState& c = committed();
-    return c.hoverMode != 0 ? c.hover.speedAt(t) : c.track.speedAt(t);
-}
-
-EulerAngles RealFlightMotion::angVelocity(const SimTime& t) {
-    const RealFlightState& c = committed();
-    const float heading = c.hoverMode != 0 ? c.hover.turnRateAt(t) : c.track.turnRateAt(t);
-    return EulerAngles(Angle(heading), Angle(c.roll.rateAt(t)), Angle(c.pitch.rateAt(t)));
-}
-
-Vec3 RealFlightMotion::linAcceleration(const SimTime& t) {
-    const RealFlightState& c = committed();
-    if (c.hoverMode != 0) return c.hover.localAcceleration(t);
-    if (c.freezeTime != 0.0) return Vec3();
-    const float h = c.track.headingAt(t), a = c.acceleration, v = c.track.speedAt(t), r = c.track.turnRadiusAt(t);
-    const float centripetal = std::fabs(r) > kRadiusThreshold ? v * v / r : 0.0f;
-    return Vec3(std::cos(h) * a + centripetal * std::sin(h), std::sin(h) * a + centripetal * std::cos(h), a);
-}
-
-EulerAngles RealFlightMotion::angAcceleration(const SimTime& t) {
-    const RealFlightState& c = committed();
-    const float r = c.track.turnRadiusAt(t);
-    if (c.hoverMode != 0 || c.freezeTime != 0.0 || !(t.seconds() - c.time > c.timeToTargetSpeed) ||
-        !(std::fabs(r) > kRadiusThreshold))
-        return EulerAngles();
-    return EulerAngles(Angle(0.0f), Angle(0.0f), Angle(c.acceleration / r));
-}
+Vec3 RealFlightMotion::linVelocity(const SimTime& t) { return channelVelocity(t); }
 
 bool RealFlightMotion::inMotion(const SimTime& t) {
     const RealFlightState& c = committed();
@@ -452,11 +336,6 @@ bool RealFlightMotion::inMotion(const SimTime& t) {
     else
         v = c.speed + float(dt) * c.acceleration;
     return v != 0.0f && c.roll.isSettled(t);
-}
-
-SimTime RealFlightMotion::timeToPass(const SimTime& t, float d) {
-    if (!inMotion(t)) return SimTime(kSimTimeNever);
-    return timeToCoverDistance(absVelocity(t), 0.0f, d);
 }
 
 int RealFlightMotion::calcAircraftMotionMode(const SimTime& t) {
@@ -556,10 +435,3 @@ bool RealFlightState::read(DataStream& s) {
     return true;
 }
 
-bool RealFlightMotion::readState(DataStream& s) {
-    RealFlightState r = committed();
-    if (!r.read(s)) return false;
-    _states[_committedIndex] = r;
-    working() = committed();
-    return true;
-}

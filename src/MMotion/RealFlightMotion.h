@@ -69,23 +69,16 @@ public:
     void startModelMotion(const SimTime& time, const Pose& pose, const Vec3& velocity) override;
     void startModelMotion(const SimTime& time, const Vec3& position, const EulerAngles& attitude,
                           const Vec3& velocity) override;
-    void freezeMotion(const SimTime& time) override;
-    void resumeMotion(const SimTime& time) override;
     void stopModelMotion(const SimTime& time) override;
     void handleInput(const MotionInput& input) override;
 
     Pose location(const SimTime& time) override;
     Vec3 linVelocity(const SimTime& time) override;
-    float absVelocity(const SimTime& time) override;
-    EulerAngles angVelocity(const SimTime& time) override;
-    Vec3 linAcceleration(const SimTime& time) override;
-    EulerAngles angAcceleration(const SimTime& time) override;
     bool inMotion(const SimTime& time) override;
     // The touchdown test on its figures (time, height above the ground g, velocity, bank, the
     // player's place), with its lines in the debug log.
     int touchdownVerdict(double t, float hat, float g, const Vec3& v, float roll, const Vec3& at);
     int calcAircraftMotionMode(const SimTime& time) override;
-    SimTime timeToPass(const SimTime& time, float distance) override;
 
     // The four operations this kind adds to the motion interface: a no-op that says so, the
     // variant of the touchdown test, and a turn toward an azimuth that is not built (it says so).
@@ -98,10 +91,8 @@ public:
     void handleJoystickChange(const SimTime& time, int a, int b);
     void applyStick(const SimTime& time, int a, int b);
     void updateToTime(const SimTime& time, int a);
-    void setCollective(const SimTime& time, float level);
+    void setCollective(const SimTime& time, float level) override;
     void internalSetCollective(const SimTime& time, float level);
-    void increaseCollective(const SimTime& time);
-    void decreaseCollective(const SimTime& time);
     void enterHover(const SimTime& time);
     void startHover(const SimTime& time);
     void touchdownReaction(const SimTime& time);
@@ -112,10 +103,6 @@ public:
     float pitchCommandFor(int a) const;
     float targetSpeedFor(float c, float height, int b) const;
     float speedRateFor(const SimTime& time, float x);
-
-    void writeState(DataStream& s) const { committed().write(s); }
-    // Into both records; a refused read keeps the state.
-    bool readState(DataStream& s);
 
 private:
     void start(const SimTime& time, const Pose& pose, const Vec3& velocity, bool fromSplitPose);
