@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <utility>
 
 #include "../renderer/RendererTestSupport.h"
 #include "ImageWriter.h"
@@ -337,6 +338,21 @@ TEST_F(TextureTest, PointSampledShrink) {
     EXPECT_EQ(pixel16(*small, 1, 0), 4);
     EXPECT_EQ(pixel16(*small, 3, 2), 8 * 256 + 12);
     EXPECT_EQ(pixel16(*small, 63, 63), 252 * 256 + 252);
+    // Halving, the mip levels' case, four pixels at a time and the rest one by one (a row of 14
+    // leaves two): every other pixel of every other row, the pixels past the rows kept.
+    for (const auto& [width, height] : {std::pair{256, 256}, std::pair{28, 6}}) {
+        SCOPED_TRACE(width);
+        auto source = CLTextureLoader::createTextureSurface(width, height, CLTextureLoader::format565);
+        auto half = CLTextureLoader::createTextureSurface(width / 2, height / 2 + 1, CLTextureLoader::format565);
+        ASSERT_TRUE(source && half);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) setPixel16(*source, x, y, uint16_t(0x8000 + y * 256 + x));
+        setPixel16(*half, 0, height / 2, 0x1234);
+        ASSERT_TRUE(CLTextureLoader::sysBlt(source.get(), half.get()));
+        for (int y = 0; y < height / 2; ++y)
+            for (int x = 0; x < width / 2; ++x) ASSERT_EQ(pixel16(*half, x, y), uint16_t(0x8000 + 2 * y * 256 + 2 * x)) << x << "," << y;
+        EXPECT_EQ(pixel16(*half, 0, height / 2), 0x1234);
+    }
     // A wider target copies one to one.
     setPixel16(*wide, 32, 0, 0xABCD);
     for (int y = 0; y < 32; ++y)

@@ -1,6 +1,8 @@
 #include "Projects/Objects/OBJECTSLAYER/CLTextureLoader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -407,6 +409,26 @@ bool CLTextureLoader::sysCopy(surf::Surface* source, surf::Surface* target) {
     return true;
 }
 
+namespace {
+// Every other 16-bit pixel of a row: each mip level is the one above halved, and a pixel at a
+// time through a variable stride was most of a texture load's shrink. Four pixels a step, as
+// two 64-bit words in and one out.
+void halveRow16(const uint8_t* in, uint8_t* out, int columns) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= columns; x += 4) {
+            uint64_t w0, w1;
+            std::memcpy(&w0, in + size_t(x) * 4, 8);
+            std::memcpy(&w1, in + size_t(x) * 4 + 8, 8);
+            const uint64_t four = (w0 & 0xFFFFu) | ((w0 >> 16) & 0xFFFF0000u) | ((w1 & 0xFFFFu) << 32) |
+                                  ((w1 << 16) & 0xFFFF000000000000u);
+            std::memcpy(out + size_t(x) * 2, &four, 8);
+        }
+    }
+    for (; x < columns; ++x) std::memcpy(out + size_t(x) * 2, in + size_t(x) * 4, 2);
+}
+}  // namespace
+
 bool CLTextureLoader::sysBlt(surf::Surface* source, surf::Surface* target) {
     if (!source || !target) return false;
     surf::LockInfo to, from;
@@ -437,8 +459,12 @@ bool CLTextureLoader::sysBlt(surf::Surface* source, surf::Surface* target) {
         for (int y = 0; y < rows; ++y) {
             const uint8_t* in = from.pixels + size_t(y) * size_t(f) * size_t(from.pitch);
             uint8_t* out = to.pixels + size_t(y) * size_t(to.pitch);
-            if (depth == 8) {
+            if (f == 1) {
+                std::memcpy(out, in, size_t(columns) * size_t(depth / 8));
+            } else if (depth == 8) {
                 for (int x = 0; x < columns; ++x) out[x] = in[size_t(x) * f];
+            } else if (f == 2) {
+                halveRow16(in, out, columns);
             } else {
                 for (int x = 0; x < columns; ++x) std::memcpy(out + x * 2, in + size_t(x) * f * 2, 2);
             }
