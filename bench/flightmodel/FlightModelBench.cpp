@@ -8,7 +8,9 @@
 
 #include "AllocationCount.h"
 
+#include <algorithm>
 #include <new>
+#include <typeinfo>
 #include <cstdlib>
 #include <atomic>
 #include <memory>
@@ -17,6 +19,8 @@
 #include "BenchJet.h"
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/MMotion.h"
+#include "kernel/Vec3.h"
+#include "multiplayer/AircraftNetControl.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "flightmodel/AircraftFlightModel.h"
@@ -100,6 +104,10 @@ void BM_FlightMotion(benchmark::State& state) {
     const int frames = int(kSimulated / kFrame);
     benchjet::writeTables();
     SimGameEventHandler& h = runningMission();
+    // The local network control hands an aircraft to its flight model's cycle; its class fills
+    // the entity's row from its own object file, which nothing else here links. Without it the
+    // fleet would stand still and the figure would hold none of the physics.
+    benchmark::DoNotOptimize(&typeid(AircraftNetControl));
     double simulated = 0.0;
     long allocations = 0;
     for (auto _ : state) {
@@ -117,15 +125,21 @@ void BM_FlightMotion(benchmark::State& state) {
         }
         // A few frames to settle the scheduler's and the listeners' storage.
         runDisplayFrames(h, 10);
+        const Vec3 start = fleet[0]->motion()->getPosition(h.getSimTime());
         const long before = allocationCount();
         state.ResumeTiming();
         runDisplayFrames(h, frames);
         state.PauseTiming();
         allocations += allocationCount() - before;
-        for (auto& a : fleet)
-            if (a->motion()->currentMotionType() != 30) state.SkipWithError("an aircraft left the flight model");
-        benchmark::DoNotOptimize(fleet[0]->motion()->getPosition(h.getSimTime()));
+        const bool inFlightModel = std::all_of(fleet.begin(), fleet.end(),
+                                               [](const auto& a) { return a->motion()->currentMotionType() == 30; });
+        // At some 200 m/s the lead covers tens of kilometres; one that stood still was not flown.
+        const Vec3 end = fleet[0]->motion()->getPosition(h.getSimTime());
         fleet.clear();
+        if (!inFlightModel || (end - start).length() < 10000.0f) {
+            state.SkipWithError(inFlightModel ? "the lead aircraft did not fly" : "an aircraft left the flight model");
+            break;
+        }
         state.ResumeTiming();
         simulated += kSimulated;
     }

@@ -58,7 +58,7 @@ enum Voice { kTurnedBack = 15, kGearCollapse = 40, kTouchdown = 44 };
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
 AircraftFlightModel* flightModelOf(MotionModel* m) {
-    return m && m->motionType() == MMotion::kFlightModelType ? dynamic_cast<AircraftFlightModel*>(m) : nullptr;
+    return m && m->motionType() == MMotion::kFlightModelType ? m->flightModelInterface() : nullptr;
 }
 
 bool terrainType(float x, float y, int terrainClass) {

@@ -13,6 +13,7 @@
 #include "kernel/Vec3.h"
 
 class AircraftControls;
+class AircraftFlightModel;
 class CEntity;
 class MMotion;
 
@@ -47,6 +48,9 @@ public:
     virtual void stopModelMotion(const SimTime& time);
     // Interface queries: null unless the class has that interface.
     virtual AircraftControls* aircraftInterface();
+    // The flight model itself, which the motion component integrates every frame: the cross
+    // cast this answer replaces was some 4 % of a flown frame.
+    virtual AircraftFlightModel* flightModelInterface() { return nullptr; }
     virtual MotionParams* paramsInterface();
     virtual MotionParams* auxParamsInterface();
     virtual void handleInput(const MotionInput& input);

@@ -67,6 +67,7 @@ public:
     Vec3 position(const SimTime& time) override;
     EulerAngles attitude(const SimTime& time) override;
     AircraftControls* aircraftInterface() override { return this; }
+    AircraftFlightModel* flightModelInterface() override { return this; }
     // The state of an animated part: answer 1 shows it (or is its flag), out[1] its angle.
     // out points at three floats (part 90 also writes the third: the nose-wheel steering).
     void motionRequest(const SimTime& time, int partId, int* answer, void* unused, void* out) override;
