@@ -9,6 +9,7 @@
 
 #include "CEntity/ArmedObject.h"
 #include "CEntity/ControlledAircraft.h"
+#include "CEntity/EntityRegistry.h"
 #include "MBrain/CockpitDisplayData.h"
 #include "MBrain/Formation.h"
 #include "MBrain/MBrain.h"
@@ -100,26 +101,39 @@ void BM_FindTargetForWingmen2000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_FindTargetForWingmen2000Objects)->Unit(benchmark::kMicrosecond);
 
-// A trigger script of two waiting entries in a loop: each advance starts the next entry.
+// A trigger script of two waiting entries in a loop, each shorter than a display frame: at each
+// frame the entry's end event runs, and its advance starts the next entry, which schedules the
+// next end. The advance runs from its end event, as in a mission: called on its own it would
+// leave the end it replaces pending, and those piled up without bound.
 void BM_TriggerEntryAdvance(benchmark::State& state) {
-    runningMission();
-    ArmedObject owner(EntityId(6, 5000));
+    SimGameEventHandler& h = runningMission();
+    ArmedObject owner(EntityId(6, 1));
+    // The end event finds its entity by id, as the mission's entities are found.
+    EntityRegistry::add(owner.descriptor()->id, &owner);
     ScenarioScriptTable& t = owner.scenarioSensor()->triggerScript();
     for (int n = 1; n <= 2; ++n) {
         auto* w = new WaitCommand;
         w->setEntryNumber(n);
-        w->setDuration(100.0);
+        w->setDuration(0.01);
         w->setNextEntry(3 - n);
         t.addEntry(n, w);
     }
     t.startEntry(1);
-    // The event queue's lists reach their size while the cancelled end events wait to be swept.
-    for (int i = 0; i < 100000; ++i) t.advance();
+    // The scheduler's and the frame's storage reach their size.
+    runDisplayFrames(h, 1000);
+    const int entry = t.current();
+    runDisplayFrames(h, 1);
+    if (t.current() == entry) {
+        EntityRegistry::remove(owner.descriptor()->id, &owner);
+        return state.SkipWithError("the entry did not advance in a frame");
+    }
     const long before = allocationCount();
-    for (auto _ : state) t.advance();
+    for (auto _ : state) runDisplayFrames(h, 1);
     const double allocs = state.iterations() ? double(allocationCount() - before) / double(state.iterations()) : 0.0;
+    // One allocation an advance: the end event the next entry schedules.
     BenchGoals(state).atMost("allocs_per_advance", allocs, 1.0, "allocations");
     t.stop();
+    EntityRegistry::remove(owner.descriptor()->id, &owner);
 }
 BENCHMARK(BM_TriggerEntryAdvance)->Unit(benchmark::kMicrosecond);
 
