@@ -987,7 +987,7 @@ SurfaceDC::SurfaceDC(surf::Surface& s, int top, int bottom)
 bool SurfaceDC::readPixels() {
     surf::Surface& s = *_target;
     surf::LockInfo li;
-    if (s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return false;
+    if (s.lockRows(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY, _top, _bottom) != 0) return false;
     const surf::PixelFormat& f = s.desc().format;
     const auto from = surf::Converter::of(f);
     const int bpp = surf::bytesPerPixel(f);
@@ -1025,7 +1025,7 @@ bool SurfaceDC::release() {
     if (_released) return true;
     _released = true;
     surf::LockInfo li;
-    if (_target->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_WRITEONLY) != 0) return false;
+    if (_target->lockRows(li, surf::DDLOCK_WAIT | surf::DDLOCK_WRITEONLY, _top, _bottom) != 0) return false;
     const surf::PixelFormat& f = _target->desc().format;
     const auto to = surf::Converter::of(f);
     const int bpp = surf::bytesPerPixel(f);
@@ -1046,7 +1046,8 @@ std::unique_ptr<SurfaceDC> getSurfaceDC(surf::Surface& s) {
 std::unique_ptr<SurfaceDC> getSurfaceDC(surf::Surface& s, int top, int bottom) {
     top = std::max(0, top), bottom = std::min(bottom, s.height());
     surf::LockInfo li;
-    if (s.width() <= 0 || bottom <= top || s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY) != 0) return nullptr;
+    if (s.width() <= 0 || bottom <= top || s.lockRows(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY, top, bottom) != 0)
+        return nullptr;
     s.unlock();
     return std::make_unique<SurfaceDC>(s, top, bottom);
 }

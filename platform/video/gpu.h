@@ -11,9 +11,12 @@ namespace plat::surf {
 class GpuImage {
 public:
     virtual ~GpuImage() = default;
-    // GPU pixels into the surface's CPU copy (top-down rows, the surface's format), and back.
-    virtual void download(Surface& s) = 0;
-    virtual void upload(const Surface& s) = 0;
+    // GPU pixels of rows [top, bottom) into the surface's CPU copy (top-down rows, the
+    // surface's format), and back.
+    virtual void download(Surface& s, int top, int bottom) = 0;
+    virtual void upload(const Surface& s, int top, int bottom) = 0;
+    void download(Surface& s) { download(s, 0, s.height()); }
+    void upload(const Surface& s) { upload(s, 0, s.height()); }
     // Shows the rectangle of the image in the OS window, scaled to its client area.
     virtual bool present(const ui::Rect& src, void* nativeWindow) = 0;
 };

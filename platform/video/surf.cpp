@@ -363,24 +363,44 @@ Surface::~Surface() {
 
 void Surface::syncToCpu() {
     if (_gpu && _gpuNewer) {
-        _gpu->download(*this);
+        // Rows written since a lock of a few rows go up first, or the download would lose them.
+        syncToGpu();
+        _gpu->download(*this, 0, _desc.height);
         _gpuNewer = false;
     }
 }
 
 void Surface::syncToGpu() {
     if (_gpu && _cpuNewer) {
-        _gpu->upload(*this);
+        _gpu->upload(*this, _dirtyTop, _dirtyBottom);
         _cpuNewer = false;
     }
 }
 
-int32_t Surface::lock(LockInfo& out, uint32_t flags) {
+void Surface::markCpuNewer(int top, int bottom) {
+    if (!_gpu) return;
+    if (_cpuNewer) top = std::min(top, _dirtyTop), bottom = std::max(bottom, _dirtyBottom);
+    _dirtyTop = top, _dirtyBottom = bottom;
+    _cpuNewer = true;
+}
+
+int32_t Surface::lock(LockInfo& out, uint32_t flags) { return lockRows(out, flags, 0, _desc.height); }
+
+int32_t Surface::lockRows(LockInfo& out, uint32_t flags, int top, int bottom) {
     if (_locked) return DDERR_SURFACEBUSY;
-    if (!(flags & DDLOCK_WRITEONLY)) syncToCpu();
-    else _gpuNewer = false;
+    top = std::clamp(top, 0, _desc.height), bottom = std::clamp(bottom, top, _desc.height);
+    if (top == 0 && bottom == _desc.height) {
+        if (!(flags & DDLOCK_WRITEONLY)) syncToCpu();
+        else _gpuNewer = false;
+    } else if (_gpu && _gpuNewer && (top < _validTop || bottom > _validBottom)) {
+        // Even a write-only lock of a few rows reads them: a pixel it leaves is sent back.
+        syncToGpu();
+        _gpu->download(*this, top, bottom);
+        _validTop = top, _validBottom = bottom;
+    }
     _locked = true;
     _lockWrites = !(flags & DDLOCK_READONLY);
+    _lockTop = top, _lockBottom = bottom;
     out.pixels = _pixels.data();
     out.pitch = _desc.pitch;
     return DD_OK;
@@ -389,7 +409,7 @@ int32_t Surface::lock(LockInfo& out, uint32_t flags) {
 int32_t Surface::unlock() {
     if (!_locked) return DDERR_NOTLOCKED;
     _locked = false;
-    if (_lockWrites && _gpu) _cpuNewer = true;
+    if (_lockWrites) markCpuNewer(_lockTop, _lockBottom);
     return DD_OK;
 }
 
@@ -491,7 +511,7 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
                 default: for (int x = dst.left; x < dst.right; ++x) storeRaw<4>(row + size_t(x) * 4, fill); break;
             }
         }
-        if (_gpu) _cpuNewer = true;
+        markCpuNewer();
         return DD_OK;
     }
     if (!src) return DDERR_INVALIDPARAMS;
@@ -539,7 +559,7 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
             }
             keyedRow(s, inBytes, converted, d, outBytes, n, src->_keyLow, src->_keyHigh);
         }
-        if (_gpu) _cpuNewer = true;
+        markCpuNewer();
         return DD_OK;
     }
     for (int y = dst.top; y < dst.bottom; ++y) {
@@ -555,7 +575,7 @@ int32_t Surface::blt(const ui::Rect* dstIn, Surface* src, const ui::Rect* srcIn,
             setPixel(x, y, same ? v : out->pack(in->unpack(v)));
         }
     }
-    if (_gpu) _cpuNewer = true;
+    markCpuNewer();
     return DD_OK;
 }
 

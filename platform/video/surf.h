@@ -152,6 +152,9 @@ public:
     int height() const { return _desc.height; }
 
     int32_t lock(LockInfo& out, uint32_t flags);
+    // A lock for a caller that reads and writes only rows [top, bottom): only those rows come
+    // from the GPU image and go back to it (the message band over the 3D picture).
+    int32_t lockRows(LockInfo& out, uint32_t flags, int top, int bottom);
     int32_t unlock();
     // Copy (stretching), copy with the source key, or a colour fill with a raw value.
     // A null rectangle is the whole surface; rectangles outside the surfaces are clipped.
@@ -176,7 +179,10 @@ public:
     std::vector<uint8_t>& cpu() { return _pixels; }
     GpuImage* gpu() const { return _gpu.get(); }
     // The GPU image holds newer pixels than the CPU copy (after drawing), or the reverse.
-    void markGpuNewer() { _gpuNewer = true; }
+    void markGpuNewer() {
+        _gpuNewer = true;
+        _validTop = _validBottom = 0;
+    }
     void syncToCpu();
     void syncToGpu();
     DirectDraw* owner() const { return _owner; }
@@ -186,6 +192,8 @@ private:
     uint32_t pixel(int x, int y) const;
     void setPixel(int x, int y, uint32_t v);
     bool present(Surface& from, const ui::Rect& src, ui::Point dstOrigin);
+    void markCpuNewer() { markCpuNewer(0, _desc.height); }
+    void markCpuNewer(int top, int bottom);
 
     DirectDraw* _owner;
     SurfaceDesc _desc;
@@ -195,7 +203,11 @@ private:
     std::shared_ptr<Palette> _palette;
     std::unique_ptr<GpuImage> _gpu;
     bool _gpuNewer = false, _cpuNewer = false;
+    // While the GPU is newer, the CPU copy's rows [_validTop, _validBottom) are still its
+    // pixels; while the CPU is newer, rows [_dirtyTop, _dirtyBottom) are the ones it changed.
+    int _validTop = 0, _validBottom = 0, _dirtyTop = 0, _dirtyBottom = 0;
     bool _locked = false, _lockWrites = false;
+    int _lockTop = 0, _lockBottom = 0;
     bool _hasKey = false;
     uint32_t _keyLow = 0, _keyHigh = 0;
     uint32_t _videoBytes = 0;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/video/d3d.h"
 #include "platform/video/gpu.h"
@@ -67,6 +68,77 @@ TEST_F(GpuTextureTest, ATextureOutlivesTheDeviceThatDrewIt) {
     EXPECT_EQ(plat::gl::liveTextureCount(), before + 1);
     kept.reset();
     EXPECT_EQ(plat::gl::liveTextureCount(), before);
+}
+
+// The 3D picture's rows as 0xRRGGBB, read through a whole lock.
+std::vector<uint32_t> rowsOf(surf::Surface& s) {
+    surf::LockInfo li;
+    EXPECT_EQ(s.lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY), surf::DD_OK);
+    std::vector<uint32_t> px(size_t(s.width()) * s.height());
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x) {
+            std::memcpy(&px[size_t(y) * s.width() + x], li.pixels + size_t(y) * li.pitch + size_t(x) * 4, 4);
+            px[size_t(y) * s.width() + x] &= 0xFFFFFF;
+        }
+    s.unlock();
+    return px;
+}
+
+void quad(d3d::Device& device, float top, float bottom, uint32_t colour) {
+    const d3d::TLVertex q[4] = {{0, top, 0.5f, 1, colour, 0xFF000000u, 0, 0},
+                                {32, top, 0.5f, 1, colour, 0xFF000000u, 0, 0},
+                                {32, bottom, 0.5f, 1, colour, 0xFF000000u, 0, 0},
+                                {0, bottom, 0.5f, 1, colour, 0xFF000000u, 0, 0}};
+    EXPECT_EQ(device.drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, q, 4, 0), surf::D3D_OK);
+}
+
+// The message band over the 3D picture reads and writes back only its own rows: the rows
+// around it keep the picture, and what it wrote survives whatever comes next (a whole read,
+// another draw, a lock of other rows).
+TEST_F(GpuTextureTest, RowsLockedOverTheDrawnPictureKeepTheRowsAroundThem) {
+    constexpr uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF;
+    quad(*device, 0, 32, 0xFF000000 | red);
+    surf::LockInfo li;
+    auto put = [&](int x, int y, uint32_t v) { std::memcpy(li.pixels + size_t(y) * li.pitch + size_t(x) * 4, &v, 4); };
+    auto at = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, li.pixels + size_t(y) * li.pitch + size_t(x) * 4, 4);
+        return v & 0xFFFFFF;
+    };
+    ASSERT_EQ(target->lockRows(li, surf::DDLOCK_WAIT, 8, 12), surf::DD_OK);
+    EXPECT_EQ(at(20, 8), red);  // the band's rows come from the picture
+    for (int y = 8; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) put(x, y, green);
+    target->unlock();
+    // Another band: the first one's rows go up before these come down.
+    ASSERT_EQ(target->lockRows(li, surf::DDLOCK_WAIT | surf::DDLOCK_WRITEONLY, 24, 26), surf::DD_OK);
+    put(3, 24, green);
+    target->unlock();
+    std::vector<uint32_t> px = rowsOf(*target);
+    auto colour = [&](int x, int y) { return px[size_t(y) * 32 + x]; };
+    EXPECT_EQ(colour(5, 9), green);
+    EXPECT_EQ(colour(20, 9), red);  // the band's pixels it did not write
+    EXPECT_EQ(colour(5, 4), red);
+    EXPECT_EQ(colour(5, 20), red);
+    EXPECT_EQ(colour(3, 24), green);
+    EXPECT_EQ(colour(4, 24), red);  // a write-only band still holds the picture where it did not write
+    EXPECT_EQ(colour(4, 25), red);
+
+    // A draw over the lower half after a band of the upper: the band reaches the GPU first.
+    quad(*device, 16, 32, 0xFF000000 | blue);
+    ASSERT_EQ(target->lockRows(li, surf::DDLOCK_WAIT, 10, 11), surf::DD_OK);
+    put(30, 10, blue);
+    target->unlock();
+    device->endScene();
+    px = rowsOf(*target);
+    EXPECT_EQ(colour(5, 9), green);
+    EXPECT_EQ(colour(20, 9), red);
+    EXPECT_EQ(colour(30, 10), blue);
+    EXPECT_EQ(colour(29, 10), red);
+    EXPECT_EQ(colour(5, 14), red);
+    EXPECT_EQ(colour(3, 24), blue);
+    EXPECT_EQ(colour(20, 31), blue);
+    device->beginScene();
 }
 
 }  // namespace

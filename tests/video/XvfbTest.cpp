@@ -97,3 +97,90 @@ TEST(Xvfb, TheWindowShowsTheBackBufferAfterAPresent) {
     primary.reset();
     ui::destroyWindow(w);
 }
+
+namespace {
+
+// A 3D device on a new offscreen surface of the given DirectDraw, one viewport over it.
+struct Drawn {
+    std::shared_ptr<surf::Surface> back;
+    std::shared_ptr<d3d::Device> device;
+    std::shared_ptr<d3d::Viewport> view;
+};
+void openDevice(const std::shared_ptr<surf::DirectDraw>& dd, int w, int h, Drawn& out) {
+    int32_t r;
+    surf::SurfaceDesc bd;
+    bd.width = w, bd.height = h;
+    bd.caps = surf::DDSCAPS_OFFSCREENPLAIN | surf::DDSCAPS_3DDEVICE;
+    bd.format = surf::formatX888();
+    bd.formatGiven = true;
+    ASSERT_EQ(dd->createSurface(bd, out.back), surf::DD_OK);
+    ASSERT_NE(out.back->gpu(), nullptr);
+    auto api = d3d::Direct3D::fromDirectDraw(dd, r);
+    ASSERT_EQ(api->createDevice(d3d::hardwareDevice().guid, out.back, out.device), surf::D3D_OK);
+    api->createViewport(out.view);
+    out.device->addViewport(out.view);
+    out.device->setCurrentViewport(out.view.get());
+    d3d::ViewportDesc vd;
+    vd.width = w, vd.height = h;
+    out.view->setViewport(vd);
+}
+
+uint32_t drawAndRead(Drawn& d, uint32_t colour) {
+    d.device->clearRects({{0, 0, 16, 16}}, d3d::D3DCLEAR_TARGET | d3d::D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f);
+    d.device->beginScene();
+    const d3d::TLVertex q[4] = {{0, 0, 0.5f, 1, colour, 0xFF000000, 0, 0},
+                                {16, 0, 0.5f, 1, colour, 0xFF000000, 0, 0},
+                                {16, 16, 0.5f, 1, colour, 0xFF000000, 0, 0},
+                                {0, 16, 0.5f, 1, colour, 0xFF000000, 0, 0}};
+    EXPECT_EQ(d.device->drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, q, 4, 0), surf::D3D_OK);
+    d.device->endScene();
+    surf::LockInfo li;
+    EXPECT_EQ(d.back->lock(li, surf::DDLOCK_WAIT | surf::DDLOCK_READONLY), surf::DD_OK);
+    uint32_t v = 0;
+    std::memcpy(&v, li.pixels + size_t(8) * li.pitch + 8 * 4, 4);
+    d.back->unlock();
+    return v & 0xFFFFFF;
+}
+
+}  // namespace
+
+// The flight's window closes (or opens again at a new size) while the GL context is current on
+// it: the platform then leaves no context current, and the next draw, image or window must
+// still find one.
+TEST(Xvfb, TheDeviceDrawsOnAfterTheWindowItDrewInIsGone) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    plat::profile::set(plat::profile::Profile::Desktop);
+    if (std::string(ui::host().name()) != "sdl") GTEST_SKIP() << "SDL cannot open the display";
+    ui::CreateParams p;
+    p.title = "gone";
+    p.style = ui::WS_CAPTION | ui::WS_VISIBLE;
+    p.rect = ui::Rect{20, 20, 120, 120};
+    int32_t r;
+    std::shared_ptr<surf::DirectDraw> dd;
+    Drawn first, later, again;
+    {
+        ui::Handle w = ui::createWindow(p);
+        ASSERT_NE(w, nullptr);
+        dd = surf::DirectDraw::create(nullptr, r);
+        ASSERT_EQ(dd->setCooperativeLevel(w, surf::DDSCL_NORMAL), surf::DD_OK);
+        ASSERT_NO_FATAL_FAILURE(openDevice(dd, 16, 16, first));
+        EXPECT_EQ(drawAndRead(first, 0xFFFF8000), 0xFF8000u);
+        ui::destroyWindow(w);
+    }
+    // Drawn before and after: a device that outlives its window, and one made with none.
+    EXPECT_EQ(drawAndRead(first, 0xFF00FF00), 0x00FF00u);
+    auto windowless = surf::DirectDraw::create(nullptr, r);
+    windowless->setCooperativeLevel(nullptr, surf::DDSCL_NORMAL);
+    ASSERT_NO_FATAL_FAILURE(openDevice(windowless, 16, 16, later));
+    EXPECT_EQ(drawAndRead(later, 0xFF0000FF), 0x0000FFu);
+    // A window opened after it (perhaps at the freed one's address) gets the context again.
+    ui::Handle w2 = ui::createWindow(p);
+    ASSERT_NE(w2, nullptr);
+    auto dd2 = surf::DirectDraw::create(nullptr, r);
+    ASSERT_EQ(dd2->setCooperativeLevel(w2, surf::DDSCL_NORMAL), surf::DD_OK);
+    ASSERT_NO_FATAL_FAILURE(openDevice(dd2, 16, 16, again));
+    EXPECT_EQ(drawAndRead(again, 0xFFFFFFFF), 0xFFFFFFu);
+    first = later = again = Drawn{};
+    ui::destroyWindow(w2);
+}

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -82,10 +83,31 @@ bool makeSdl(Context& c, SDL_Window* window) {
 
 }  // namespace
 
+
+// SDL makes no context current when it destroys the window the context is current on (the
+// flight's window closes, or opens again at a new size), and a window made later may have the
+// freed one's address: what is current is asked of SDL each time, never remembered. Without a
+// window of its own the context draws into its images from a hidden one.
+bool makeCurrent(Context& c, SDL_Window* win) {
+    SDL_Window* current = SDL_GL_GetCurrentContext() == c.sdl ? SDL_GL_GetCurrentWindow() : nullptr;
+    if (win ? current == win : current != nullptr) return true;
+    if (!win) {
+        if (!c.hidden) c.hidden = SDL_CreateWindow("vexa", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        win = c.hidden;
+    }
+    if (!win || SDL_GL_MakeCurrent(win, c.sdl) != 0) {
+        plat::dbg::debugOut(std::string("3D device: the GL context could not be made current: ") + SDL_GetError() + "\n");
+        return false;
+    }
+    c.window = win;
+    return true;
+}
+
 bool hasCurrent() {
-    const Context& c = ctx();
+    Context& c = ctx();
     if (!c.ready) return false;
-    if (c.sdl) return SDL_GL_GetCurrentContext() != nullptr;
+    // While the video layer is up, objects of a closed window's draws are still deleted.
+    if (c.sdl) return SDL_GL_GetCurrentContext() != nullptr || (SDL_WasInit(SDL_INIT_VIDEO) && makeCurrent(c, nullptr));
     return eglGetCurrentContext() != EGL_NO_CONTEXT;
 }
 
@@ -93,11 +115,8 @@ bool ensureContext(void* nativeWindow) {
     Context& c = ctx();
     SDL_Window* win = static_cast<SDL_Window*>(nativeWindow);
     if (c.ready) {
-        if (c.sdl && win && win != c.window) {
-            SDL_GL_MakeCurrent(win, c.sdl);
-            c.window = win;
-        }
-        return true;
+        if (c.sdl) return makeCurrent(c, win);
+        return eglGetCurrentContext() == c.egl || eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.egl);
     }
     if (c.failed) return false;
     const bool desktop = plat::profile::current() == plat::profile::Profile::Desktop;
@@ -149,33 +168,39 @@ public:
     void bind() { glBindFramebuffer(GL_FRAMEBUFFER, _fbo); }
 
     // Rows of the framebuffer are kept top row first, so a read-back needs no flip.
-    void download(surf::Surface& s) override {
+    void download(surf::Surface& s, int top, int bottom) override {
+        top = std::clamp(top, 0, _h), bottom = std::clamp(bottom, top, _h);
+        if (bottom == top || !ensureContext(nullptr)) return;
         plat::d3d::flushHeldDraws();
-        _rgba.resize(size_t(_w) * _h);
+        const int rows = bottom - top;
+        _rgba.resize(size_t(_w) * rows);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, _w, _h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, _rgba.data());
+        glReadPixels(0, top, _w, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, _rgba.data());
         const surf::PixelFormat& f = s.desc().format;
-        uint8_t* dst = s.cpu().data();
+        uint8_t* dst = s.cpu().data() + size_t(top) * s.desc().pitch;
         const int pitch = s.desc().pitch;
         if (f.bits == 32 && f.rMask == 0xFF0000 && f.gMask == 0xFF00 && f.bMask == 0xFF) {
-            for (int y = 0; y < _h; ++y) std::memcpy(dst + size_t(y) * pitch, _rgba.data() + size_t(y) * _w, size_t(_w) * 4);
+            for (int y = 0; y < rows; ++y) std::memcpy(dst + size_t(y) * pitch, _rgba.data() + size_t(y) * _w, size_t(_w) * 4);
             return;
         }
         const auto to = surf::Converter::of(f);
         const int bytes = surf::bytesPerPixel(f);
-        for (int y = 0; y < _h; ++y) to->packRow(_rgba.data() + size_t(y) * _w, dst + size_t(y) * pitch, bytes, _w);
+        for (int y = 0; y < rows; ++y) to->packRow(_rgba.data() + size_t(y) * _w, dst + size_t(y) * pitch, bytes, _w);
     }
 
-    void upload(const surf::Surface& s) override {
+    void upload(const surf::Surface& s, int top, int bottom) override {
+        top = std::clamp(top, 0, _h), bottom = std::clamp(bottom, top, _h);
+        if (bottom == top || !ensureContext(nullptr)) return;
         plat::d3d::flushHeldDraws();
-        _rgba.resize(size_t(_w) * _h);
+        const int rows = bottom - top;
+        _rgba.resize(size_t(_w) * rows);
         const surf::PixelFormat& f = s.desc().format;
-        const uint8_t* src = const_cast<surf::Surface&>(s).cpu().data();
         const int pitch = s.desc().pitch;
+        const uint8_t* src = const_cast<surf::Surface&>(s).cpu().data() + size_t(top) * pitch;
         const auto from = surf::Converter::of(f);
         const int bytes = surf::bytesPerPixel(f);
-        for (int y = 0; y < _h; ++y) {
+        for (int y = 0; y < rows; ++y) {
             uint32_t* out = _rgba.data() + size_t(y) * _w;
             if (f.bits == 32) {
                 std::memcpy(out, src + size_t(y) * pitch, size_t(_w) * 4);
@@ -186,7 +211,7 @@ public:
         }
         glBindTexture(GL_TEXTURE_2D, _colour);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _w, _h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, _rgba.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, _w, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, _rgba.data());
     }
 
     bool present(const ui::Rect& src, void* nativeWindow) override {
@@ -215,7 +240,7 @@ private:
 };
 
 std::unique_ptr<surf::GpuImage> createImage(int width, int height) {
-    if (!ctx().ready) return nullptr;
+    if (!ctx().ready || !ensureContext(nullptr)) return nullptr;
     return std::make_unique<FboImage>(width, height);
 }
 
