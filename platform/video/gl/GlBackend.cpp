@@ -139,7 +139,9 @@ public:
     FboImage(int w, int h) : _w(w), _h(h) {
         glGenTextures(1, &_colour);
         glBindTexture(GL_TEXTURE_2D, _colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // Given in the order every read and write of it uses (and the X server's), the driver
+        // keeps it so, and neither side converts.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glGenRenderbuffers(1, &_depth);
@@ -220,6 +222,7 @@ public:
         plat::d3d::flushHeldDraws();
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(win, &ww, &wh);
+        if (src.width() == ww && src.height() == wh && putImage(win, src)) return true;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
@@ -234,6 +237,67 @@ public:
     int height() const { return _h; }
 
 private:
+    // A picture of the window's own size goes to the X server as it is read back (a window of
+    // 24 bits: the alpha the image holds is not the window's): on a software
+    // rasteriser the copy into the window's buffer is a textured quad over the whole window and
+    // the swap a second copy, about two milliseconds a frame at 800x600 on one processor. False
+    // where the window is not an X window whose pixels are words in our order.
+    bool putImage(SDL_Window* win, const ui::Rect& src) {
+        XTarget& t = xTarget(win);
+        if (!t.display) return false;
+        const int w = src.width(), h = src.height();
+        _rgba.resize(size_t(w) * h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(src.left, src.top, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, _rgba.data());
+        XImage* img = XCreateImage(t.display, t.visual, unsigned(t.depth), ZPixmap, 0, reinterpret_cast<char*>(_rgba.data()),
+                                   unsigned(w), unsigned(h), 32, w * 4);
+        if (!img) return false;
+        const bool fits = img->bits_per_pixel == 32 && img->byte_order == LSBFirst;
+        if (fits) {
+            XPutImage(t.display, t.window, t.gc, img, 0, 0, 0, 0, unsigned(w), unsigned(h));
+            XFlush(t.display);
+        }
+        img->data = nullptr;  // ours
+        XDestroyImage(img);
+        return fits;
+    }
+
+    // The X side of the window last shown in, asked of the server once.
+    struct XTarget {
+        Window window = 0;
+        Display* display = nullptr;  // null: not an X window that takes our pixels
+        Visual* visual = nullptr;
+        int depth = 0;
+        GC gc = nullptr;
+    };
+    static XTarget& xTarget(SDL_Window* win) {
+        static XTarget t;
+        static Display* gcDisplay = nullptr;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) {
+            t.window = 0, t.display = nullptr;
+            return t;
+        }
+        if (t.window == info.info.x11.window && gcDisplay == info.info.x11.display) return t;
+        if (t.gc && gcDisplay == info.info.x11.display) XFreeGC(gcDisplay, t.gc);
+        t = XTarget{};
+        t.window = info.info.x11.window;
+        gcDisplay = info.info.x11.display;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(gcDisplay, t.window, &a) || !a.visual || a.depth != 24 ||
+            a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF ||
+            ImageByteOrder(gcDisplay) != LSBFirst)
+            return t;
+        t.gc = XCreateGC(gcDisplay, t.window, 0, nullptr);
+        if (!t.gc) return t;
+        t.display = gcDisplay;
+        t.visual = a.visual;
+        t.depth = a.depth;
+        return t;
+    }
+
     int _w, _h;
     GLuint _fbo = 0, _colour = 0, _depth = 0;
     std::vector<uint32_t> _rgba;
