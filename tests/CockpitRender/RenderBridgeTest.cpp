@@ -539,6 +539,45 @@ TEST_F(TickerTest, SecondMessageEntersAfterTheGap) {
     EXPECT_EQ(ticker.usedCount(), 0);
 }
 
+// A line longer than the band is not cut at the band's right edge: it scrolls in whole, so
+// once its end has come in, the band shows text from its left edge to just short of the line's
+// end, and the glyphs of that end are drawn; the line leaves only when it is wholly off.
+TEST_F(TickerTest, ALineLongerThanTheBandScrollsInWhole) {
+    std::string text = "Austin 1 passing waypoint";
+    while (ticker.font()->textWidth(text) < 900) text += " and passing waypoint";
+    text += " END";
+    const int width = ticker.font()->textWidth(text);
+    ticker.add(msg(text.c_str()));
+    int top = 0, bottom = 0;
+    ticker.textRows(top, bottom);
+    // Text pixels in the columns [from, to) of the band's rows.
+    auto lit = [&](int from, int to) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = std::max(from, 0); x < std::min(to, 640); ++x) n += dc->getPixel(x, y) != 0;
+        return n;
+    };
+    bool tailSeen = false, enteringSeen = false;
+    for (int i = 0; i < 20000 && ticker.usedCount() > 0; ++i) {
+        dc->fillRect({0, 0, 640, 480}, plat::gfx2d::Brush{0});
+        const float x = ticker.messageCount() > 0 ? ticker.message(0).x : 0.0f;
+        ticker.draw(*dc, now);
+        now += 10;
+        const int left = int(x), end = left + width;
+        // Entering: cut by the screen's right edge, as a scrolling line is.
+        if (end > 660 && left < 600) enteringSeen = enteringSeen || lit(620, 640) > 0;
+        if (end >= 560 && end < 600) {
+            tailSeen = true;
+            EXPECT_GT(lit(0, 20), 0) << "the line does not reach the band's left edge";
+            EXPECT_GT(lit(end - 30, end), 0) << "the line's end is not drawn at " << end;
+            EXPECT_EQ(lit(end + 4, 640), 0) << "text past the line's end";
+        }
+    }
+    EXPECT_TRUE(enteringSeen);
+    EXPECT_TRUE(tailSeen) << "the line's end never came into the band";
+    EXPECT_EQ(ticker.usedCount(), 0);
+}
+
 TEST_F(TickerTest, PauseAtTheMiddleStopsAllOnce) {
     ticker.add(msg("A", false, 2000));
     ticker.draw(*dc, now);
