@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <new>
-#include <typeinfo>
 #include <cstdlib>
 #include <atomic>
 #include <memory>
@@ -20,7 +19,6 @@
 #include "CEntity/ControlledAircraft.h"
 #include "MMotion/MMotion.h"
 #include "kernel/Vec3.h"
-#include "multiplayer/AircraftNetControl.h"
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "flightmodel/AircraftFlightModel.h"
@@ -104,10 +102,6 @@ void BM_FlightMotion(benchmark::State& state) {
     const int frames = int(kSimulated / kFrame);
     benchjet::writeTables();
     SimGameEventHandler& h = runningMission();
-    // The local network control hands an aircraft to its flight model's cycle; its class fills
-    // the entity's row from its own object file, which nothing else here links. Without it the
-    // fleet would stand still and the figure would hold none of the physics.
-    benchmark::DoNotOptimize(&typeid(AircraftNetControl));
     double simulated = 0.0;
     long allocations = 0;
     for (auto _ : state) {

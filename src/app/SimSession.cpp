@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <typeinfo>
 #include <vector>
 
 #include "CommTnet/NetSessionThread.h"
@@ -21,6 +22,7 @@
 #include "kernel/SimSettings.h"
 #include "kernel/WorkerThread.h"
 #include "mission/MissionLoader.h"
+#include "multiplayer/AircraftNetControl.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MultiplayerSessionLink.h"
 #include "multiplayer/NetMessageRouter.h"
@@ -35,6 +37,12 @@ SimSession* theSimSession = nullptr;
 RingBufferTracker* theRingBufferTracker = nullptr;
 
 namespace {
+// The entity builds its components through rows that each class's own object file fills. From a
+// static library the linker takes an object only when something names it, and nothing but its
+// row makes the aircraft's network control: a program built file by file left it out, and no
+// aircraft flew (the player's stood still in the air). Named here, it comes with every session.
+[[gnu::used]] const std::type_info* const aircraftNetControlLinked = &typeid(AircraftNetControl);
+
 // The player's mappings are the voice commands; a recognised one acts as its key would, and
 // the recognizer's lines go to the cockpit's message display.
 void connectSpeechRecognizer() {
