@@ -1,8 +1,10 @@
 // One frame of the streamed terrain over the sample database, once every block the view asks
 // for is read: choosing the blocks, asking the library for them and drawing them, on the OpenGL
 // device over Mesa's software rasteriser (or the recording device where there is none). The
-// counters give the blocks, draws, texture binds, uniform look-ups and our allocations of a
-// frame, and the share of its wall time spent inside the backend's draws.
+// figure is the process's processor time of a frame drawn whole: the main thread's and the
+// rasteriser's (the CPU column is the main thread's alone). The counters give the blocks, draws,
+// texture binds, uniform look-ups and our allocations of a frame, and the share of its wall time
+// spent inside the backend's draws.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -88,6 +90,9 @@ public:
         terrain_->render();
         layer_->flushScene();
         api_->endFrame();
+        // Nothing presents here: without the wait the rasteriser was still drawing the frames
+        // when the clock was read, and the figure held only part of them.
+        plat::d3d::finishDrawing();
     }
     // Frames until the library has read what the view asks for.
     void settle(const View& v) {

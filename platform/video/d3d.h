@@ -323,6 +323,11 @@ struct DrawCounts {
 const DrawCounts& drawCounts();
 DrawCounts& backendCounts();  // for the backends' own figures
 
+// Returns once the driver has drawn everything sent to it. A present waits so at the end of a
+// frame; a measure of frames that are never presented waits here, or the driver's rasteriser
+// still works on them when their time is taken.
+void finishDrawing();
+
 // The recording device's lines since the last clear.
 const std::vector<std::string>& recorded();
 void clearRecorded();

@@ -1157,6 +1157,10 @@ std::unique_ptr<Backend> makeGlBackend() { return std::make_unique<GlBackend>();
 void flushHeldDraws() {
     for (GlBackend* b : backends()) b->flush();
 }
+void finishDrawing() {
+    flushHeldDraws();
+    if (plat::gl::hasCurrent()) glFinish();
+}
 void imageGone(const void* image) {
     for (GlBackend* b : backends()) b->dropFor(image);
 }
