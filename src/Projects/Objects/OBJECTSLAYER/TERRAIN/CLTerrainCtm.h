@@ -94,6 +94,9 @@ protected:
     void shutdownStreaming();
     bool initHeightMapFallback(int index);
     void rebuildVertexTable();
+    // The block size of the base resolution just read, with the vertex table for it; false
+    // (logged under the caller's source and line) when blocks of that size cannot be drawn.
+    bool adoptBlockSize(const char* source, int line);
     // The current camera in world coordinates (x east, z north, y up).
     void cameraWorld(float& x, float& z, float& y) const;
     // The row walk's start: the ground under the screen corner the roll picks, a block back along
@@ -236,6 +239,24 @@ protected:
     int _lightCount = 0;
     // Corners north-west, north-east, south-west, south-east of a square of side s.
     bool squareVisible(float west, float north, float s, const float heights[4]) const;
+    // The frame's ground: the flat terrain until ready, else draw() under the states the blocks
+    // are drawn in (their images clamped first when clampImages is set).
+    template <class Draw>
+    void renderGround(bool ready, bool clampImages, Draw draw);
+    // Whether a point lies within reach of one of the frame's lights.
+    bool nearLight(float x, float z, float reach) const;
+    // The cells of a block's regular grid (data) that are in view, the block's west and north
+    // edges given: draw(first grid vertex, west, north, corner heights, view depth of the middle)
+    // for each, north row first; false when a draw was.
+    template <class Draw>
+    bool forEachVisibleCell(const void* data, int west, int north, Draw draw) const;
+    // What both maps store of their parameters.
+    void storeMapState(float centreX, float centreZ, const int rect[4], const int offset[2], float rangeXMeters,
+                       float rotation);
+    // The horizon strip: ground points a block apart across the view at 3/4 of the far distance,
+    // spread times the view's width there, projected 100 m under the ground (the fallback map's,
+    // or the full height answer when groundHeights is set); returns the vertex count.
+    int horizonStrip(void* strip, float spread, bool groundHeights);
     void mapPoint(float x, float z, float& sx, float& sy) const;
     MapState _map;
     int _mapBlocks = 0;

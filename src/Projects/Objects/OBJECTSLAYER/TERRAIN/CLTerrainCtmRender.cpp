@@ -19,22 +19,17 @@
 namespace d3d = plat::d3d;
 
 namespace {
+using terrain::kDegrees;
 using terrain::options;
 using terrain::textureWrap;
 using terrain::truncated;
 
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainCtmStream";
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr float kTopDownPitch = 89.9f;
 constexpr float kNearBlocksCeiling = 2000.0f;
-constexpr int kWalkLimit = 2800;
 constexpr float kLitReach = 2.6457513f;  // sqrt(7) block sizes
 constexpr uint32_t kDualFvf = d3d::D3DFVF_XYZ | d3d::D3DFVF_DIFFUSE | d3d::D3DFVF_SPECULAR | d3d::D3DFVF_TEX2;
-// The sideways walk of one row stops at the first block out of view after this many steps.
-constexpr int kMinSideSteps = 8;
-constexpr int kMaxSideSteps = 4096;
 constexpr float kOverlayDepthBias = 1.0f / 65536.0f;
-constexpr int32_t kCrackCopyDepthBias = 8;
 
 float frac(float v) { return v - std::floor(v); }
 
@@ -43,24 +38,13 @@ uint8_t channelByte(float c) { return uint8_t(std::clamp(std::lround(c * 255.0f 
 }  // namespace
 
 void CLTerrainCtm::render() {
-    d3d::Device* dev = CLDevice::device();
-    if (!dev) return;
-    const bool blend = options().terrainBlend != 0;
-    if (!blend) dev->setRenderState(d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    if (!_loaded) {
-        renderFlat();
-    } else {
-        textureWrap(false);
-        dev->setRenderState(d3d::D3DRENDERSTATE_ALPHAREF, 0);
+    renderGround(_loaded, true, [this] {
         const CLObjectsLayer* layer = CLObjectsLayer::current();
         float heading = 0, pitch = 0, roll = 0;
         if (layer && layer->camera()) layer->camera()->getAngles(heading, pitch, roll);
         if (roll == 0.0f && heading == 0.0f && pitch == kTopDownPitch) renderTopDown();
         else renderStreamed();
-        textureWrap(true);
-        dev->setRenderState(d3d::D3DRENDERSTATE_ALPHAREF, 8);
-    }
-    if (!blend) dev->setRenderState(d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    });
 }
 
 void CLTerrainCtm::renderTopDown() {
@@ -144,13 +128,7 @@ bool CLTerrainCtm::addBlock(float x, float z, int meshLevel, int imageLevel, boo
     const CLDemFallback::Cell cell = _fallback.cell(truncated(x), truncated(z));
     if (cell.row < 0) return false;
     auto same = [&](int i) { return _draw[size_t(i)].row == cell.row && _draw[size_t(i)].col == cell.col; };
-    const int n = _drawCount - rowStart;
-    if (n > 0 && (same(rowStart) || same(_drawCount - 1))) return true;
-    if (previousStart >= 0)
-        for (int i = std::max(n - 5, 1); i <= n + 5; ++i) {
-            const int j = previousStart + i;
-            if (j < rowStart && same(j)) return true;
-        }
+    if (terrain::heldByRows(_drawCount, rowStart, previousStart, same)) return true;
     float corners[4];
     _fallback.corners(cell, corners);
     if (test && !squareVisible(float(cell.originX), float(cell.originZ), float(_blockSize), corners)) return false;
@@ -165,12 +143,16 @@ bool CLTerrainCtm::addBlock(float x, float z, int meshLevel, int imageLevel, boo
     e.col = int16_t(cell.col);
     e.meshLevel = int16_t(meshLevel);
     e.imageLevel = int16_t(imageLevel);
-    const float reach = kLitReach * float(_blockSize);
-    for (int i = 0; i < _lightCount && !e.lit; ++i) {
-        const float dx = _lights[i].x - float(e.originX), dz = _lights[i].z - float(e.originZ);
-        e.lit = dx * dx + dz * dz < reach * reach;
-    }
+    e.lit = nearLight(float(e.originX), float(e.originZ), kLitReach * float(_blockSize));
     return true;
+}
+
+bool CLTerrainCtm::nearLight(float x, float z, float reach) const {
+    for (int i = 0; i < _lightCount; ++i) {
+        const float dx = _lights[i].x - x, dz = _lights[i].z - z;
+        if (dx * dx + dz * dz < reach * reach) return true;
+    }
+    return false;
 }
 
 void CLTerrainCtm::addNearBlocks(int meshLevel, bool cellByCell) {
@@ -351,11 +333,8 @@ void CLTerrainCtm::renderStreamed() {
         const float px = ax + float(row) * rowStep * sd, pz = az + float(row) * rowStep * cd;
         const float rowHeight = _fallback.heightAt(px, pz);
         const float depth = cam.getViewDepth(px + layer->worldOffset[0], pz + layer->worldOffset[1], rowHeight) + bs;
-        if ((0.8f * far < depth && row > 4) || _drawCount > kWalkLimit) break;
-        int level = meshTop;
-        if (depth > 6000.0f && meshTop > 0)
-            level = std::clamp(truncated(float(meshTop) * (1.0f - (depth - 6000.0f) / (float(meshTop) * 5000.0f))), 0,
-                               meshTop);
+        if ((0.8f * far < depth && row > 4) || _drawCount > terrain::kWalkLimit) break;
+        const int level = terrain::rowMeshLevel(depth, meshTop);
         const bool changed = previousLevel >= 0 && previousLevel != level;
         int quality = 0;
         if (streamGetChannelMaxQuality(0, px, pz, quality) != 0) quality = 0;
@@ -363,14 +342,9 @@ void CLTerrainCtm::renderStreamed() {
                                  std::max(0, truncated((1.0f - depth / (far * _lodFactor)) * 7.0f))});
         const int imageLevel = std::clamp(9 - qi, 3, _coarsestImage);
         const int rowStart = _drawCount;
-        addBlock(px, pz, level, imageLevel, true, rowStart, previousStart);
-        for (int side = 0; side < 2; ++side) {
-            const float sign = side ? -1.0f : 1.0f;
-            for (int k = 1; k <= kMaxSideSteps; ++k) {
-                const float x = px + sign * float(k) * lateral * cd, z = pz - sign * float(k) * lateral * sd;
-                if (!addBlock(x, z, level, imageLevel, true, rowStart, previousStart) && k >= kMinSideSteps) break;
-            }
-        }
+        terrain::walkRowBlocks(px, pz, sd, cd, lateral, [&](float x, float z) {
+            return addBlock(x, z, level, imageLevel, true, rowStart, previousStart);
+        });
         for (int i = rowStart; i < _drawCount; ++i) {
             _draw[size_t(i)].distance = depth;
             _draw[size_t(i)].levelChanged = changed;
@@ -421,7 +395,7 @@ void CLTerrainCtm::renderStreamed() {
         // blocks (the depth test decides between them and the blocks beyond alike), and the
         // blocks before them go to the device in longer runs of one state.
         if (!_crackCopies.empty()) {
-            dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, uint32_t(-kCrackCopyDepthBias));
+            dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, uint32_t(-terrain::kCrackCopyDepthBias));
             for (const auto& [i, texture] : _crackCopies) {
                 const TerrainDrawEntry& e = _draw[size_t(i)];
                 CLDevice::bindTexture(texture);
@@ -532,14 +506,7 @@ int CLTerrainCtm::buildMesh(const TerrainDrawEntry& e, int meshLevel, float u0, 
             const int v = 9 * (from / (cells + 1) * g) + from % (cells + 1) * g;
             vertex(k, float(_vertexOffsets[v][0]), float(_vertexOffsets[v][1]), heights[from]);
         }
-        for (int i = 0; i < cells; ++i)
-            for (int j = 0; j < cells; ++j) {
-                const uint16_t a = uint16_t(i * (cells + 1) + j), b = uint16_t(a + 1), c = uint16_t(a + cells + 1),
-                               d = uint16_t(a + cells + 2);
-                const uint16_t tri[6] = {a, b, c, b, d, c};
-                std::copy(tri, tri + 6, _meshIndices + indexCount);
-                indexCount += 6;
-            }
+        indexCount = gridTriangles(cells, _meshIndices);
         type = d3d::D3DPT_TRIANGLELIST;
         return n;
     }
@@ -701,10 +668,8 @@ void CLTerrainCtm::drawNoiseOverlay(int n, d3d::PrimitiveType type, uint32_t ind
 
 bool CLTerrainCtm::drawCells(const TerrainDrawEntry& e) {
     const CLObjectsLayer* layer = CLObjectsLayer::current();
-    const CLDeviceCamera& cam = *layer->camera();
     d3d::Device* dev = CLDevice::device();
-    const ElevationSubBlock sub(e.data);
-    if (!sub.regular()) {
+    if (!ElevationSubBlock(e.data).regular()) {
         drawEntry(e, e.meshLevel, false, false);
         return true;
     }
@@ -712,44 +677,35 @@ bool CLTerrainCtm::drawCells(const TerrainDrawEntry& e) {
     const float cs = float(_blockSize) / 8.0f;
     const bool overlay = options().terrainBlend && _noiseTexture && CLDevice::profile.dualTexture != 1;
     const float top = float(_fallback.H()) * float(_blockSize);
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 8; ++j) {
-            const int a = 9 * i + j;
-            const int v[4] = {a, a + 1, a + 9, a + 10};
-            float heights[4];
-            for (int k = 0; k < 4; ++k) heights[k] = float(sub.gridHeight(v[k]));
-            const float west = float(e.originX + _vertexOffsets[a][0]);
-            const float north = float(e.originZ + _vertexOffsets[a][1]);
-            if (!squareVisible(west, north, cs, heights)) continue;
-            const float mean = (heights[0] + heights[1] + heights[2] + heights[3]) / 4.0f;
-            const float d = cam.getViewDepth(west + cs / 2.0f + wx, north - cs / 2.0f + wz, mean);
-            BlockRequest q;
-            q.x = west, q.z = north - cs;
-            q.quality = (d > 400.0f) + (d > 800.0f) + (d > 2000.0f);
-            if (streamGetBlocksData(0, 1, &q, false) != 0) {
-                logStreamError(__LINE__);
-                return false;
-            }
-            CLDevice::bindTexture(q.texture);
-            const float S = std::ldexp(float(_blockSize), q.quality - 3);
-            const float u0 = frac(west / S), v0 = frac((top - north) / S);
-            for (int k = 0; k < 4; ++k) {
-                d3d::LVertex& lv = _vertices[k];
-                const float xo = (k & 1) ? cs : 0.0f, zo = (k & 2) ? -cs : 0.0f;
-                lv.x = west + xo + wx, lv.y = heights[k], lv.z = north + zo + wz;
-                lv.diffuse = _colour, lv.specular = 0xFF000000u;
-                lv.u = u0 + xo / S, lv.v = v0 - zo / S;
-                // The detail's coordinates as the block's own mesh has them.
-                _dualVertices[k].u1 = 4.0f * (float(_vertexOffsets[a][0]) + xo) / float(_blockSize);
-                _dualVertices[k].v1 = -4.0f * (float(_vertexOffsets[a][1]) + zo) / float(_blockSize);
-            }
-            const int32_t r = dev->drawPrimitive(d3d::D3DPT_TRIANGLESTRIP, d3d::D3DFVF_LVERTEX, _vertices, 4, 0);
-            if (r != plat::surf::D3D_OK) logDirect3DError(r, kSource, __LINE__);
-            CLDevice::primitiveCount += 4;
-            ++_stats.cellDraws;
-            // These cells are the ground nearest the eye, where the images are most enlarged:
-            // they carry the detail as the blocks do.
-            if (overlay) drawNoiseOverlay(4, d3d::D3DPT_TRIANGLESTRIP, 0);
+    auto draw = [&](int a, float west, float north, const float* heights, float d) {
+        BlockRequest q;
+        q.x = west, q.z = north - cs;
+        q.quality = (d > 400.0f) + (d > 800.0f) + (d > 2000.0f);
+        if (streamGetBlocksData(0, 1, &q, false) != 0) {
+            logStreamError(__LINE__);
+            return false;
         }
-    return true;
+        CLDevice::bindTexture(q.texture);
+        const float S = std::ldexp(float(_blockSize), q.quality - 3);
+        const float u0 = frac(west / S), v0 = frac((top - north) / S);
+        for (int k = 0; k < 4; ++k) {
+            d3d::LVertex& lv = _vertices[k];
+            const float xo = (k & 1) ? cs : 0.0f, zo = (k & 2) ? -cs : 0.0f;
+            lv.x = west + xo + wx, lv.y = heights[k], lv.z = north + zo + wz;
+            lv.diffuse = _colour, lv.specular = 0xFF000000u;
+            lv.u = u0 + xo / S, lv.v = v0 - zo / S;
+            // The detail's coordinates as the block's own mesh has them.
+            _dualVertices[k].u1 = 4.0f * (float(_vertexOffsets[a][0]) + xo) / float(_blockSize);
+            _dualVertices[k].v1 = -4.0f * (float(_vertexOffsets[a][1]) + zo) / float(_blockSize);
+        }
+        const int32_t r = dev->drawPrimitive(d3d::D3DPT_TRIANGLESTRIP, d3d::D3DFVF_LVERTEX, _vertices, 4, 0);
+        if (r != plat::surf::D3D_OK) logDirect3DError(r, kSource, __LINE__);
+        CLDevice::primitiveCount += 4;
+        ++_stats.cellDraws;
+        // These cells are the ground nearest the eye, where the images are most enlarged:
+        // they carry the detail as the blocks do.
+        if (overlay) drawNoiseOverlay(4, d3d::D3DPT_TRIANGLESTRIP, 0);
+        return true;
+    };
+    return forEachVisibleCell(e.data, e.originX, e.originZ, draw);
 }

@@ -18,11 +18,11 @@
 #include "platform/sys.h"
 
 namespace {
+using terrain::kDegrees;
 using terrain::options;
 using terrain::truncated;
 
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainCtmStream";
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
 // Pivots of terrains that stream nothing are plain numbers, shared by every CTM terrain so that
 // a new terrain's pivots never repeat an old one's.
@@ -121,6 +121,18 @@ void CLTerrainCtm::shutdownStreaming() {
 
 void CLTerrainCtm::createMapPivot() { _mapPivot = createPivot(); }
 
+bool CLTerrainCtm::adoptBlockSize(const char* source, int line) {
+    const int blockSize = truncated(_baseResolution * 1024.0f);
+    // Offsets inside a block are 16-bit: a block beyond 32 km could not be drawn or measured.
+    if (blockSize < 8 || blockSize > 32767) {
+        logError(theErrorLog(), source, line, "openCTM failed, block size %d m not supported", blockSize);
+        return false;
+    }
+    _blockSize = blockSize;
+    rebuildVertexTable();
+    return true;
+}
+
 void CLTerrainCtm::rebuildVertexTable() {
     for (int v = 0; v < 81; ++v) {
         _vertexOffsets[v][0] = int16_t(gridX(v, _blockSize));
@@ -139,14 +151,7 @@ bool CLTerrainCtm::openCTM(int index) {
         logStreamError(__LINE__);
         return false;
     }
-    const int blockSize = truncated(_baseResolution * 1024.0f);
-    // Offsets inside a block are 16-bit: a block beyond 32 km could not be drawn or measured.
-    if (blockSize < 8 || blockSize > 32767) {
-        logError(theErrorLog(), kSource, __LINE__, "openCTM failed, block size %d m not supported", blockSize);
-        return false;
-    }
-    _blockSize = blockSize;
-    rebuildVertexTable();
+    if (!adoptBlockSize(kSource, __LINE__)) return false;
     if (!initHeightMapFallback(index)) {
         logError(theErrorLog(), kSource, __LINE__, "initHeightMapFallback failed.");
         return false;
@@ -369,9 +374,14 @@ bool CLTerrainCtm::intersectSegment(float x0, float z0, float y0, float x1, floa
 int CLTerrainCtm::getHorizonProfile(void* strip) {
     const CLObjectsLayer* layer = CLObjectsLayer::current();
     if (!_loaded || !_fallback.loaded() || !strip || !layer || !layer->camera()) return 0;
+    return horizonStrip(strip, 1.6f, false);
+}
+
+int CLTerrainCtm::horizonStrip(void* strip, float spread, bool groundHeights) {
+    const CLObjectsLayer* layer = CLObjectsLayer::current();
     const CLDeviceCamera& cam = *layer->camera();
     const float far = cam.farDistance();
-    const float c = 1.6f / cam.focalFactor() * far;
+    const float c = spread / cam.focalFactor() * far;
     const int n = truncated(c / float(_blockSize));
     if (n > 100 || n < 0) return 0;
     float cx, cz, cy;
@@ -384,8 +394,10 @@ int CLTerrainCtm::getHorizonProfile(void* strip) {
     for (int i = 0; i < n; ++i) {
         x += float(_blockSize) * ch;
         z -= float(_blockSize) * sh;
-        const ProjectedPoint p = cam.projectPoint(x + layer->worldOffset[0], z + layer->worldOffset[1],
-                                                  _fallback.heightAt(x, z) - 100.0f);
+        float g = 0.0f;
+        if (groundHeights) getHeight(x, z, &g, nullptr, nullptr, nullptr);
+        else g = _fallback.heightAt(x, z);
+        const ProjectedPoint p = cam.projectPoint(x + layer->worldOffset[0], z + layer->worldOffset[1], g - 100.0f);
         vertices[2 * i].sx = p.x;
         vertices[2 * i].sy = p.y;
     }

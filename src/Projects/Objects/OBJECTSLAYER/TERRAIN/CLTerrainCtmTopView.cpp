@@ -30,6 +30,11 @@ void CLTerrainCtm::updateMapParameters(float centreX, float centreZ, const int r
                  double(rangeXMeters));
         rangeXMeters = 100.0f;
     }
+    storeMapState(centreX, centreZ, rect, offset, rangeXMeters, rotation);
+}
+
+void CLTerrainCtm::storeMapState(float centreX, float centreZ, const int rect[4], const int offset[2],
+                                 float rangeXMeters, float rotation) {
     for (int i = 0; i < 4; ++i) _map.rect[i] = rect ? rect[i] : 0;
     _map.centreX = centreX;
     _map.centreZ = centreZ;

@@ -24,7 +24,6 @@ using terrain::truncated;
 
 constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainWW";
 constexpr const char* kStreamSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainWWStream";
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
 int floorDiv(float v, float size) { return truncated(std::floor(v / size)); }
 
@@ -340,26 +339,5 @@ bool CLTerrainWW::intersectSegment(float, float, float, float x1, float z1, floa
 int CLTerrainWW::getHorizonProfile(void* strip) {
     const CLObjectsLayer* layer = CLObjectsLayer::current();
     if (_emulating || !_loaded || !strip || !layer || !layer->camera()) return 0;
-    const CLDeviceCamera& cam = *layer->camera();
-    const float far = cam.farDistance();
-    const float c = 1.4f / cam.focalFactor() * far;
-    const int n = truncated(c / float(_blockSize));
-    if (n > 100 || n < 0) return 0;
-    float cx, cz, cy;
-    cameraWorld(cx, cz, cy);
-    const float px = cx + 0.75f * far * cam.forward()[0], pz = cz + 0.75f * far * cam.forward()[1];
-    const float hd = cam.getHeading() * kDegrees;
-    const float ch = std::cos(hd), sh = std::sin(hd);
-    float x = px - c / 2 * ch, z = pz + c / 2 * sh;
-    auto* vertices = static_cast<plat::d3d::TLVertex*>(strip);
-    for (int i = 0; i < n; ++i) {
-        x += float(_blockSize) * ch;
-        z -= float(_blockSize) * sh;
-        float g = 0.0f;
-        getHeight(x, z, &g, nullptr, nullptr, nullptr);
-        const ProjectedPoint p = cam.projectPoint(x + layer->worldOffset[0], z + layer->worldOffset[1], g - 100.0f);
-        vertices[2 * i].sx = p.x;
-        vertices[2 * i].sy = p.y;
-    }
-    return 2 * n;
+    return horizonStrip(strip, 1.4f, true);
 }

@@ -28,13 +28,8 @@ constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainWW
 constexpr float kNearCeiling = 4000.0f;
 constexpr float kHalfLBlock = 2176.0f;
 constexpr float kLitReach = 2.0f;  // block sizes
-constexpr int kWalkLimit = 2800;
 // The 3 x 3 GBlocks of the table are 384 blocks a side.
 constexpr int kMaxRows = 2 * (384 + 384) + 8;
-// The sideways walk of one row stops at the first block out of view after this many steps.
-constexpr int kMinSideSteps = 8;
-constexpr int kMaxSideSteps = 4096;
-constexpr int32_t kCrackCopyDepthBias = 8;
 
 void logLibrary(int line) { logError(theErrorLog(), kSource, line, "%s", streamGetLastError()); }
 
@@ -93,14 +88,7 @@ bool CLTerrainWW::openCTM(int index) {
         logLibrary(__LINE__);
         return false;
     }
-    const int blockSize = truncated(_baseResolution * 1024.0f);
-    if (blockSize < 8 || blockSize > 32767) {
-        logError(theErrorLog(), kSource, __LINE__, "openCTM failed, block size %d m not supported", blockSize);
-        return false;
-    }
-    _blockSize = blockSize;
-    rebuildVertexTable();
-    return true;
+    return adoptBlockSize(kSource, __LINE__);
 }
 
 int CLTerrainWW::setCTM(const char* name) {
@@ -145,19 +133,7 @@ bool CLTerrainWW::rebuildGBlockTable() {
 }
 
 void CLTerrainWW::render() {
-    d3d::Device* dev = CLDevice::device();
-    if (!dev) return;
-    const bool blend = options().terrainBlend != 0;
-    if (!blend) dev->setRenderState(d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    if (!_loaded && !_emulating) {
-        renderFlat();
-    } else {
-        dev->setRenderState(d3d::D3DRENDERSTATE_ALPHAREF, 0);
-        renderTiles(false);
-        textureWrap(true);
-        dev->setRenderState(d3d::D3DRENDERSTATE_ALPHAREF, 8);
-    }
-    if (!blend) dev->setRenderState(d3d::D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    renderGround(_loaded || _emulating, false, [this] { renderTiles(false); });
 }
 
 CLTerrainWW::TileEntry* CLTerrainWW::addTileEntry(const Place& p, float distance) {
@@ -166,11 +142,7 @@ CLTerrainWW::TileEntry* CLTerrainWW::addTileEntry(const Place& p, float distance
     e = TileEntry();
     e.place = p;
     e.distance = distance;
-    const float reach = kLitReach * float(_blockSize);
-    for (int i = 0; i < _lightCount && !e.lit; ++i) {
-        const float dx = _lights[i].x - float(p.originX), dz = _lights[i].z - float(p.originZ);
-        e.lit = dx * dx + dz * dz < reach * reach;
-    }
+    e.lit = nearLight(float(p.originX), float(p.originZ), kLitReach * float(_blockSize));
     return &e;
 }
 
@@ -208,13 +180,7 @@ bool CLTerrainWW::addWalkBlock(float x, float z, int meshLevel, int imageIndex, 
     const Place p = locate(x, z, false);
     if (p.gblock < 0) return false;
     auto same = [&](int i) { return _entries[size_t(i)].place.col == p.col && _entries[size_t(i)].place.row == p.row; };
-    const int n = _entryCount - rowStart;
-    if (n > 0 && (same(rowStart) || same(_entryCount - 1))) return true;
-    if (previousStart >= 0)
-        for (int i = std::max(n - 5, 1); i <= n + 5; ++i) {
-            const int j = previousStart + i;
-            if (j < rowStart && same(j)) return true;
-        }
+    if (terrain::heldByRows(_entryCount, rowStart, previousStart, same)) return true;
     float corners[4] = {0, 0, 0, 0};
     blockCorners(p, corners);
     if (!squareVisible(float(p.originX), float(p.originZ + _blockSize), float(_blockSize), corners)) return false;
@@ -251,11 +217,8 @@ void CLTerrainWW::walkRows(bool mapMode) {
     for (int row = 0; row < kMaxRows; ++row) {
         const float px = ax + float(row) * rowStep * sd, pz = az + float(row) * rowStep * cd;
         const float depth = cam.getViewDepth(px + wx, pz + wz, quickHeight(px, pz)) + bs;
-        if ((0.8f * far < depth && row > 4) || _entryCount > kWalkLimit) break;
-        int level = meshTop;
-        if (depth > 6000.0f && meshTop > 0)
-            level = std::clamp(truncated(float(meshTop) * (1.0f - (depth - 6000.0f) / (float(meshTop) * 5000.0f))), 0,
-                               meshTop);
+        if ((0.8f * far < depth && row > 4) || _entryCount > terrain::kWalkLimit) break;
+        const int level = terrain::rowMeshLevel(depth, meshTop);
         const bool changed = previousLevel >= 0 && previousLevel != level;
         int imageIndex = 9;
         if (ownImages) {
@@ -265,14 +228,9 @@ void CLTerrainWW::walkRows(bool mapMode) {
                                    std::max(0, truncated(7.0f * (1.0f - depth / (far * _lodFactor))))});
         }
         const int rowStart = _entryCount;
-        addWalkBlock(px, pz, level, imageIndex, rowStart, previousStart);
-        for (int side = 0; side < 2; ++side) {
-            const float sign = side ? -1.0f : 1.0f;
-            for (int k = 1; k <= kMaxSideSteps; ++k) {
-                const float x = px + sign * float(k) * lateral * cd, z = pz - sign * float(k) * lateral * sd;
-                if (!addWalkBlock(x, z, level, imageIndex, rowStart, previousStart) && k >= kMinSideSteps) break;
-            }
-        }
+        terrain::walkRowBlocks(px, pz, sd, cd, lateral, [&](float x, float z) {
+            return addWalkBlock(x, z, level, imageIndex, rowStart, previousStart);
+        });
         for (int i = rowStart; i < _entryCount; ++i) {
             _entries[size_t(i)].distance = depth;
             _entries[size_t(i)].levelChanged = changed;
@@ -342,7 +300,7 @@ void CLTerrainWW::renderTiles(bool mapMode) {
         drawStreamedBlock(e, e.meshLevel);
         if (e.levelChanged && e.elevation && e.meshLevel < 6) {
             // The finer copy closes the cracks to the previous row from behind the first one.
-            dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, uint32_t(-kCrackCopyDepthBias));
+            dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, uint32_t(-terrain::kCrackCopyDepthBias));
             drawStreamedBlock(e, e.meshLevel + 1);
             dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, 0);
             ++_tileStats.secondDraws;
@@ -561,15 +519,7 @@ void CLTerrainWW::drawStreamedBlock(const TileEntry& e, int meshLevel) {
                 h = corners[from == 0 ? 0 : from == cells ? 1 : from == last ? 3 : 2];
             grid(v, h);
         }
-        count = 0;
-        for (int i = 0; i < cells; ++i)
-            for (int j = 0; j < cells; ++j) {
-                const uint16_t a = uint16_t(i * (cells + 1) + j), b = uint16_t(a + 1), c = uint16_t(a + cells + 1),
-                               d = uint16_t(a + cells + 2);
-                const uint16_t tri[6] = {a, b, c, b, d, c};
-                std::copy(tri, tri + 6, _tileIndices + count);
-                count += 6;
-            }
+        count = gridTriangles(cells, _tileIndices);
         indices = _tileIndices;
     } else if (meshLevel > 0 && sub.irregular()) {
         const int lv = std::clamp(meshLevel, 1, 6);
@@ -610,51 +560,39 @@ void CLTerrainWW::drawStreamedBlock(const TileEntry& e, int meshLevel) {
 
 bool CLTerrainWW::drawTileCells(const TileEntry& e) {
     const CLObjectsLayer* layer = CLObjectsLayer::current();
-    const CLDeviceCamera& cam = *layer->camera();
     d3d::Device* dev = CLDevice::device();
-    const ElevationSubBlock sub(e.elevation);
-    if (!sub.regular()) return false;
+    if (!ElevationSubBlock(e.elevation).regular()) return false;
     const float wx = layer->worldOffset[0], wz = layer->worldOffset[1];
     const float cs = float(_blockSize) / 8.0f;
     const double ox = double(_originGX) * kGBlockSize, oz = double(_originGZ) * kGBlockSize;
-    const float north0 = float(e.place.originZ + _blockSize);
     CLDevice::setZStates(true, true);
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 8; ++j) {
-            const int a = 9 * i + j;
-            const int v[4] = {a, a + 1, a + 9, a + 10};
-            float heights[4];
-            for (int k = 0; k < 4; ++k) heights[k] = float(sub.gridHeight(v[k]));
-            const float west = float(e.place.originX + _vertexOffsets[a][0]);
-            const float north = north0 + float(_vertexOffsets[a][1]);
-            if (!squareVisible(west, north, cs, heights)) continue;
-            const float mean = (heights[0] + heights[1] + heights[2] + heights[3]) / 4.0f;
-            const float d = cam.getViewDepth(west + cs / 2.0f + wx, north - cs / 2.0f + wz, mean);
-            BlockRequest q;
-            q.x = float(ox + west), q.z = float(oz + north - cs);
-            q.quality = (d > 1600.0f) + (d > 3200.0f) + (d > 8000.0f);
-            if (streamGetBlocksData(0, 1, &q, false) != 0) {
-                logLibrary(__LINE__);
-                return false;
-            }
-            CLDevice::bindTexture(q.texture);
-            // The cell within the finer image block; v counts from its north edge.
-            const double S = std::ldexp(double(_blockSize), std::clamp(q.quality, 0, 30) - 3);
-            const double cx = ox + west, cz = oz + north - cs;
-            const float u0 = float(cx / S - std::floor(cx / S)), s0 = float(cz / S - std::floor(cz / S));
-            for (int k = 0; k < 4; ++k) {
-                d3d::LVertex& lv = _tileVertices[size_t(k)];
-                const float xo = (k & 1) ? cs : 0.0f, so = (k & 2) ? cs : 0.0f;
-                lv.x = west + xo + wx, lv.y = heights[k], lv.z = north - so + wz;
-                lv.diffuse = e.lit ? litColour(west + xo, north - so, heights[k], _colour) : _colour;
-                lv.specular = 0xFF000000u;
-                lv.u = u0 + xo / float(S);
-                lv.v = std::max(0.0f, 1.0f - (s0 + (cs - so) / float(S)));
-            }
-            const int32_t r = dev->drawPrimitive(d3d::D3DPT_TRIANGLESTRIP, d3d::D3DFVF_LVERTEX, _tileVertices.data(), 4, 0);
-            if (r != plat::surf::D3D_OK) logDirect3DError(r, kSource, __LINE__);
-            CLDevice::primitiveCount += 4;
-            ++_tileStats.cellDraws;
+    auto draw = [&](int, float west, float north, const float* heights, float d) {
+        BlockRequest q;
+        q.x = float(ox + west), q.z = float(oz + north - cs);
+        q.quality = (d > 1600.0f) + (d > 3200.0f) + (d > 8000.0f);
+        if (streamGetBlocksData(0, 1, &q, false) != 0) {
+            logLibrary(__LINE__);
+            return false;
         }
-    return true;
+        CLDevice::bindTexture(q.texture);
+        // The cell within the finer image block; v counts from its north edge.
+        const double S = std::ldexp(double(_blockSize), std::clamp(q.quality, 0, 30) - 3);
+        const double cx = ox + west, cz = oz + north - cs;
+        const float u0 = float(cx / S - std::floor(cx / S)), s0 = float(cz / S - std::floor(cz / S));
+        for (int k = 0; k < 4; ++k) {
+            d3d::LVertex& lv = _tileVertices[size_t(k)];
+            const float xo = (k & 1) ? cs : 0.0f, so = (k & 2) ? cs : 0.0f;
+            lv.x = west + xo + wx, lv.y = heights[k], lv.z = north - so + wz;
+            lv.diffuse = e.lit ? litColour(west + xo, north - so, heights[k], _colour) : _colour;
+            lv.specular = 0xFF000000u;
+            lv.u = u0 + xo / float(S);
+            lv.v = std::max(0.0f, 1.0f - (s0 + (cs - so) / float(S)));
+        }
+        const int32_t r = dev->drawPrimitive(d3d::D3DPT_TRIANGLESTRIP, d3d::D3DFVF_LVERTEX, _tileVertices.data(), 4, 0);
+        if (r != plat::surf::D3D_OK) logDirect3DError(r, kSource, __LINE__);
+        CLDevice::primitiveCount += 4;
+        ++_tileStats.cellDraws;
+        return true;
+    };
+    return forEachVisibleCell(e.elevation, e.place.originX, e.place.originZ + _blockSize, draw);
 }

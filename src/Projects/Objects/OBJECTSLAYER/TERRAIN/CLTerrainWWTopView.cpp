@@ -20,18 +20,7 @@ constexpr const char* kSource = "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainWW
 
 void CLTerrainWW::updateMapParameters(float centreX, float centreZ, const int rect[4], const int offset[2],
                                       float rangeXMeters, float rotation) {
-    for (int i = 0; i < 4; ++i) _map.rect[i] = rect ? rect[i] : 0;
-    _map.centreX = centreX;
-    _map.centreZ = centreZ;
-    _map.rangeXMeters = rangeXMeters;
-    _map.rotation = rotation;
-    _map.sinRotation = std::sin(rotation);
-    _map.cosRotation = std::cos(rotation);
-    const int ox = offset ? offset[0] : 0, oy = offset ? offset[1] : 0;
-    _map.screenCentreX = ox + (_map.rect[0] + _map.rect[2]) / 2;
-    _map.screenCentreY = oy + (_map.rect[1] + _map.rect[3]) / 2;
-    const int width = _map.rect[2] - _map.rect[0];
-    _map.metresPerUnit = rangeXMeters / float(width > 0 ? width : 1);
+    storeMapState(centreX, centreZ, rect, offset, rangeXMeters, rotation);
     const CLObjectsLayer* layer = CLObjectsLayer::current();
     const float f = layer && layer->camera() ? layer->camera()->focalFactor() : 1.0f;
     _viewHeight = rangeXMeters / (f > 0.0f ? f : 1.0f);

@@ -146,3 +146,16 @@ void fitGridEdges(int cells, const int detail[4], int* source) {
             if (k % step != 0) source[at(side, k)] = at(side, k / step * step);
     }
 }
+
+uint32_t gridTriangles(int cells, uint16_t* indices) {
+    uint32_t count = 0;
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            const uint16_t a = uint16_t(i * (cells + 1) + j), b = uint16_t(a + 1), c = uint16_t(a + cells + 1),
+                           d = uint16_t(a + cells + 2);
+            const uint16_t tri[6] = {a, b, c, b, d, c};
+            std::copy(tri, tri + 6, indices + count);
+            count += 6;
+        }
+    return count;
+}

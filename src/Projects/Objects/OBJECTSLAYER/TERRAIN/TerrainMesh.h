@@ -60,3 +60,8 @@ int edgeDetail(const void* data, int meshLevel);
 // between two of the neighbour's takes the place of the first of them (source[k] = that
 // vertex), so the edge is the neighbour's own segments and no crack or pinhole opens along it.
 void fitGridEdges(int cells, const int detail[4], int* source);
+
+// The triangles of a regular grid of cells x cells (vertices row-major from the north-west), each
+// quad split along its north-east to south-west diagonal: three indices a triangle into indices
+// (room for 6 x cells x cells); returns their count.
+uint32_t gridTriangles(int cells, uint16_t* indices);
