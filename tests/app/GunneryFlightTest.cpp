@@ -295,7 +295,7 @@ TEST(GunneryFlight, ABombReleasedOnTheImpactCueKillsATruck) {
     CSimApp app;
     ASSERT_TRUE(app.InitInstance());
     int stage = 0, groundKills = -1;
-    double placedAt = 0.0, releasedAt = -1.0, killedAt = -1.0;
+    double placedAt = 0.0, releasedAt = -1.0, killedAt = -1.0, previousT = 0.0;
     float missBy = 1e9f;
     bool held = true;
     std::string state;
@@ -332,6 +332,8 @@ TEST(GunneryFlight, ABombReleasedOnTheImpactCueKillsATruck) {
             stage = 1;
             return;
         }
+        const double lastT = previousT;
+        previousT = f.t;
         if (stage == 1) {
             for (int i = 0; i < 6 && c->getSms()->selectedWeaponType() != 500; ++i) command(GameEvent::SelectAgWeapon);
             const BombingPage* page = c->currentBombingPage();
@@ -347,8 +349,12 @@ TEST(GunneryFlight, ABombReleasedOnTheImpactCueKillsATruck) {
             Vec3 lead = t + truck->motion()->getVelocity(now) * fall - page->impactPoint();
             lead.z = 0.0f;
             const Vec3 ahead = playerEntity->motion()->getVelocity(now);
-            // The impact point passes the truck: release.
-            if (lead.x * ahead.x + lead.y * ahead.y <= 0.0f) {
+            // The impact point comes within half a frame's travel of the truck: release. Frames
+            // fall far apart on a loaded machine, and waiting for the point to pass let it pass
+            // by as much as a whole frame's.
+            const float speed = std::hypot(ahead.x, ahead.y);
+            const float frame = float(std::clamp(f.t - lastT, 0.0, 0.5));
+            if (speed > 0.0f && (lead.x * ahead.x + lead.y * ahead.y) / speed <= 0.5f * speed * frame) {
                 missBy = lead.length();
                 // Held as a key is: the release runs on the next event of its ripple.
                 command(GameEvent::FireSelectedWeapon);
