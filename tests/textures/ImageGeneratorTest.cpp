@@ -82,3 +82,57 @@ TEST_F(ImageGeneratorLoadTest, SampleImagesReadBackAndLoad) {
     EXPECT_EQ(keyed, 0);
     EXPECT_EQ(plain, uint16_t((0x40 >> 3) << 11 | (0x60 >> 2) << 5 | (0x80 >> 3)));
 }
+
+// The ground detail texture as the renderer holds it, through the loader (4-4-4-4 for an image
+// with alpha): lighter and darker grain alike, and no plateau of one value. Rounded to the four
+// alpha bits texel by texel, a grain all of the lighter side fell into flat patches with stepped
+// rims that filled the view right above the ground.
+TEST_F(ImageGeneratorLoadTest, TheGroundDetailKeepsItsGrainInTheLoadedFormat) {
+    std::string text, error;
+    ASSERT_TRUE(plat::fs::readFile(std::string(VEXA_SOURCE_DIR) + "/data/images/terrain.img", text));
+    std::vector<imggen::Recipe> all;
+    ASSERT_TRUE(imggen::runRecipes(text, "terrain.img", all, error)) << error;
+    const imggen::Recipe* noise = nullptr;
+    for (const imggen::Recipe& r : all)
+        if (r.paths[0].ends_with("Noise.tga")) noise = &r;
+    ASSERT_TRUE(noise);
+    std::string bytes;
+    ASSERT_TRUE(imggen::encodeRecipe(*noise, bytes, error)) << error;
+    write("Noise.tga", bytes);
+    write("tgen.ini", "[Render]\r\nWriteLog=1\r\n3DObjectsDir=.\r\n");
+    ASSERT_TRUE(openScreen() && api->init(path("tgen.ini").c_str()));
+    std::string name = "Noise.tga";
+    CLTextureLoader::loadTexture(name);
+    TextureCacheEntry* e = CLTextureCache::find(name);
+    ASSERT_TRUE(e);
+    const plat::surf::PixelFormat f = e->surface()->desc().format;
+    ASSERT_EQ(f.aMask, 0xF000u) << "an image with alpha loads as 4-4-4-4";
+    const int n = e->surface()->width();
+    std::vector<uint16_t> t(size_t(n) * n);
+    plat::surf::LockInfo lk;
+    ASSERT_EQ(e->surface()->lock(lk, plat::surf::DDLOCK_READONLY), plat::surf::DD_OK);
+    for (int y = 0; y < n; ++y) std::memcpy(&t[size_t(y) * n], lk.pixels + size_t(y) * lk.pitch, size_t(n) * 2);
+    e->surface()->unlock();
+    int lighter = 0, darker = 0;
+    for (const uint16_t v : t)
+        if (v & 0xF000) ++((v & 0x0FFF) ? lighter : darker);
+    EXPECT_GT(darker, n * n / 4);
+    EXPECT_GT(lighter, n * n / 4);
+    // A patch shows as flat where a 4 x 4 square of texels holds one value that is not fully
+    // transparent (those leave the ground as it is): dithered grain has almost none (0.1 %),
+    // the rounded grain had one in two.
+    int squares = 0, flat = 0;
+    for (int y = 0; y + 4 <= n; ++y)
+        for (int x = 0; x + 4 <= n; ++x) {
+            const uint16_t first = t[size_t(y) * n + size_t(x)];
+            bool same = true, shows = false;
+            for (int k = 0; k < 16; ++k) {
+                const uint16_t v = t[size_t(y + k / 4) * n + size_t(x + k % 4)];
+                same &= v == first;
+                shows |= (v & 0xF000) != 0;
+            }
+            squares += shows;
+            flat += shows && same;
+        }
+    EXPECT_LT(flat, squares / 50) << flat << " flat squares of " << squares;
+}

@@ -140,8 +140,8 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
             p = out;
         }
     } else if (op == "detail") {
-        // A ground detail texture that tiles: value noise of periods from the image's side down
-        // to 4 pixels. "blend" draws it as white or black with the deviation as alpha, for a
+        // A ground detail texture that tiles: value noise of periods from half the image's side
+        // down to 4 pixels. "blend" draws it as white or black with the deviation as alpha, for a
         // copy alpha-blended over the ground; "signed" as grey round 128, for adding signed.
         uint32_t seed = 0;
         int amount = 0;
@@ -153,7 +153,9 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
         std::vector<float> sum(size_t(n) * n, 0.0f);
         float weights = 0.0f, weight = 1.0f;
         Lcg g{seed};
-        for (int period = n; period >= 4; period /= 2, weight *= 0.7f) {
+        // A period of the whole side is one lattice value, the same everywhere: it only shifted
+        // the grain, and the texture came out all lighter grain.
+        for (int period = n / 2; period >= 4; period /= 2, weight *= 0.7f) {
             const int cells = n / period;
             std::vector<float> lattice(size_t(cells) * cells);
             for (float& v : lattice) v = float(g.next()) / 16383.5f - 1.0f;
@@ -170,19 +172,42 @@ bool draw(ArgbImage& img, const std::string& op, std::istringstream& in, std::st
                 }
             weights += weight;
         }
-        for (size_t k = 0; k < sum.size(); ++k) {
-            const float d = std::clamp(2.0f * sum[k] / weights, -1.0f, 1.0f);
-            if (style == "blend") {
-                // Blended over ground of middle brightness, white moves it further than black
-                // at the same alpha: the lighter grain takes less, so the ground keeps its tone.
-                const float share = d > 0 ? 0.75f : 1.25f;
-                const uint32_t a = uint32_t(std::clamp(std::lround(std::fabs(d) * share * float(amount)), 0L, 255L));
-                img.pixels[k] = a << 24 | (d > 0 ? 0x00FFFFFFu : 0u);
-            } else {
-                const uint32_t grey = uint32_t(std::clamp(128L + std::lround(d * float(amount)), 0L, 255L));
-                img.pixels[k] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+        double mean = 0.0;
+        for (const float v : sum) mean += v;
+        mean /= double(sum.size());
+        // The renderer keeps 4 bits of a texture's alpha (4-4-4-4) and 5 or 6 of an opaque one's
+        // grey: rounded to those steps each texel alone, the grain fell into flat plateaus with
+        // stepped rims, large patches right under a low camera. The rounding error goes on to the
+        // texels after (Floyd-Steinberg), so that every small area keeps its mean; a little jitter
+        // in where each texel rounds keeps that from drawing rows of dots where the grain is faint.
+        const float step = style == "blend" ? 17.0f : 8.0f;
+        std::vector<float> carry(size_t(n) * n, 0.0f);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const size_t k = size_t(y) * n + size_t(x);
+                const float d = std::clamp(2.0f * (sum[k] - float(mean)) / weights, -1.0f, 1.0f);
+                // Blended over the sample's sandy ground (about 150 of 255), black moves it
+                // further than white at the same alpha: the darker grain takes less, so the
+                // ground keeps its tone.
+                const float wanted = style == "blend" ? d * (d > 0 ? 1.15f : 0.85f) * float(amount) : d * float(amount);
+                const float limit = style == "blend" ? 255.0f : 127.0f;
+                const float jitter = float(g.next()) / 32767.0f - 0.5f;
+                const float got = std::clamp(std::round((wanted + carry[k]) / step + jitter) * step, -limit, limit);
+                const float error = wanted + carry[k] - got;
+                if (x + 1 < n) carry[k + 1] += error * 7.0f / 16.0f;
+                if (y + 1 < n) {
+                    if (x > 0) carry[k + n - 1] += error * 3.0f / 16.0f;
+                    carry[k + n] += error * 5.0f / 16.0f;
+                    if (x + 1 < n) carry[k + n + 1] += error * 1.0f / 16.0f;
+                }
+                if (style == "blend") {
+                    const uint32_t a = uint32_t(std::fabs(got));
+                    img.pixels[k] = a << 24 | (got > 0 ? 0x00FFFFFFu : 0u);
+                } else {
+                    const uint32_t grey = uint32_t(std::clamp(128L + std::lround(got), 0L, 255L));
+                    img.pixels[k] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+                }
             }
-        }
     } else if (op == "rect" || op == "key") {
         int x, y, w, h;
         if (!(in >> x >> y >> w >> h)) return why = op + " needs x y w h", false;
