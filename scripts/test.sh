@@ -202,11 +202,13 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1 && command -v ip >/d
   unshare -n true 2>/dev/null; then
   own_net=(unshare -n sh -c 'ip link set lo up && exec "$@"' sh)
 fi
-# Then the tests that run alone, one after the other in two lines beside each other: the flights
-# of the program under an X server (label e2e) in a network of their own; the others, then the
-# soak, where sixteen sanitized nodes fly together for a minute while one is killed, one turns
-# hostile and floods the host, and packets are lost (every check of the soak must hold). Without
-# a network of their own the two lines are one. Their output is shown when they are done.
+# Then the tests that run alone, one after the other in three lines beside each other: the
+# refuelling flights (label refuel), and the other flights of the program under an X server
+# (label e2e), each in a network of their own; the others, then the soak, where sixteen sanitized
+# nodes fly together for a minute while one is killed, one turns hostile and floods the host, and
+# packets are lost (every check of the soak must hold). In one line the flights were the run's
+# longest path, the refuelling two thirds of it. Without a network of their own the three lines
+# are one. Their output is shown when they are done.
 # alone_line <name> <log name> [ctest label selection] [command prefix...]
 alone_line() {
   local name=$1 out=$2 select=$3 t0 c0
@@ -230,7 +232,9 @@ soak() {
 }
 alone_lines=()
 if [ ${#own_net[@]} -gt 0 ]; then
-  ( alone_line "tests that run alone: flights**" alone-flights "-L e2e" "${own_net[@]}" ) </dev/null >"$log/alone-flights.log" 2>&1 &
+  ( alone_line "tests that run alone: refuelling**" alone-refuel "-L refuel" "${own_net[@]}" ) </dev/null >"$log/alone-refuel.log" 2>&1 &
+  alone_lines+=($!)
+  ( alone_line "tests that run alone: flights**" alone-flights "-L e2e -LE refuel" "${own_net[@]}" ) </dev/null >"$log/alone-flights.log" 2>&1 &
   alone_lines+=($!)
   ( alone_line "tests that run alone: the others**" alone "-LE e2e"; soak ) </dev/null >"$log/alone.log" 2>&1 &
   alone_lines+=($!)
@@ -295,7 +299,7 @@ alone_rc=0
 for p in $alone_pid; do wait "$p" || alone_rc=$?; done
 alone_pid=
 echo "== tests that run alone, and the soak (run beside the fuzz targets)"
-for out in alone-flights alone; do
+for out in alone-refuel alone-flights alone; do
   [ -e "$log/$out.log" ] || continue
   cat "$log/$out.log"
   [ ! -s "$log/stages-$out" ] || while IFS= read -r l; do stages+=("$l"); done <"$log/stages-$out"
