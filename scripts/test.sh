@@ -203,7 +203,7 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1 && command -v ip >/d
   own_net=(unshare -n sh -c 'ip link set lo up && exec "$@"' sh)
 fi
 # Then the tests that run alone, one after the other in three lines beside each other: the
-# refuelling flights (label refuel), and the other flights of the program under an X server
+# refuelling joins (label refuel), and the other flights of the program under an X server
 # (label e2e), each in a network of their own; the others, then the soak, where sixteen sanitized
 # nodes fly together for a minute while one is killed, one turns hostile and floods the host, and
 # packets are lost (every check of the soak must hold). In one line the flights were the run's
