@@ -1,6 +1,7 @@
 // Textures own their GL copy: releasing a texture gives its GPU memory back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -90,6 +91,56 @@ void quad(d3d::Device& device, float top, float bottom, uint32_t colour) {
                                 {32, bottom, 0.5f, 1, colour, 0xFF000000u, 0, 0},
                                 {0, bottom, 0.5f, 1, colour, 0xFF000000u, 0, 0}};
     EXPECT_EQ(device.drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, q, 4, 0), surf::D3D_OK);
+}
+
+// A texture loaded again (the cockpit's drawing, every frame) shows its new texels: they are
+// written into the GL copy it has.
+TEST_F(GpuTextureTest, ATextureLoadedAgainShowsItsNewTexels) {
+    auto surfaceOf = [&](int size, uint16_t texel) {
+        surf::SurfaceDesc td;
+        td.width = td.height = size;
+        td.caps = surf::DDSCAPS_TEXTURE | surf::DDSCAPS_SYSTEMMEMORY;
+        td.format = surf::format565();
+        td.formatGiven = true;
+        std::shared_ptr<surf::Surface> s;
+        EXPECT_EQ(dd->createSurface(td, s), surf::DD_OK);
+        surf::LockInfo li;
+        EXPECT_EQ(s->lock(li, surf::DDLOCK_WAIT), surf::DD_OK);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) std::memcpy(li.pixels + size_t(y) * li.pitch + size_t(x) * 2, &texel, 2);
+        s->unlock();
+        return s;
+    };
+    std::shared_ptr<d3d::Texture> t;
+    ASSERT_EQ(device->createTexture(surfaceOf(4, 0xF800), t), surf::D3D_OK);
+    const d3d::TLVertex q[4] = {{0, 0, 0.5f, 1, ~0u, 0xFF000000u, 0, 0},
+                                {32, 0, 0.5f, 1, ~0u, 0xFF000000u, 1, 0},
+                                {32, 32, 0.5f, 1, ~0u, 0xFF000000u, 1, 1},
+                                {0, 32, 0.5f, 1, ~0u, 0xFF000000u, 0, 1}};
+    const struct {
+        int size;
+        uint16_t texel;
+        uint32_t shown;
+    } loads[] = {{4, 0xF800, 0xFF0000}, {4, 0x07E0, 0x00FF00}, {4, 0x001F, 0x0000FF}, {4, 0xF800, 0xFF0000}};
+    // Within the widening of five or six bits to eight.
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
+        return true;
+    };
+    device->endScene();
+    for (const auto& l : loads) {
+        auto s = surfaceOf(l.size, l.texel);
+        t->load(*s);
+        device->beginScene();
+        device->setTexture(0, t.get());
+        ASSERT_EQ(device->drawPrimitive(d3d::D3DPT_TRIANGLEFAN, d3d::D3DFVF_TLVERTEX, q, 4, 0), surf::D3D_OK);
+        device->setTexture(0, nullptr);
+        device->endScene();
+        const uint32_t shown = rowsOf(*target)[size_t(16) * 32 + 16];
+        EXPECT_TRUE(near(shown, l.shown)) << std::hex << shown << " for " << l.texel << " at " << std::dec << l.size;
+    }
+    device->beginScene();
 }
 
 // The message band over the 3D picture reads and writes back only its own rows: the rows

@@ -558,6 +558,10 @@ public:
     }
     GLuint name = 0;
     uint32_t version = ~0u;
+    // The sizes of the levels the GL copy holds: a new version of the same sizes (the cockpit's
+    // drawing, each frame) is written into them rather than into new storage the driver
+    // allocates and the system clears page by page.
+    std::vector<std::pair<int, int>> levels;
     // False when every texel of every level is opaque: then the colour key discards nothing, and
     // the program that leaves its test out lets the rasteriser test depth before it shades.
     bool transparent = true;
@@ -1067,7 +1071,7 @@ private:
         if (g.version != t.version()) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, g.name);
-            g.transparent = uploadChain(*t.surface());
+            g.transparent = uploadChain(*t.surface(), g.levels);
             g.version = t.version();
             ++backendCounts().textureUploads;
         }
@@ -1097,16 +1101,29 @@ private:
     }
 
     // Key texels become transparent at upload. False when every texel of every level is opaque.
-    bool uploadChain(Surface& top) {
+    bool uploadChain(Surface& top, std::vector<std::pair<int, int>>& levels) {
         int level = 0;
         uint32_t opaque = 0xFF000000u;
+        bool sameSizes = true;
+        for (const Surface* s = &top; sameSizes; ++level) {
+            if (!s) {
+                sameSizes = size_t(level) == levels.size();
+                break;
+            }
+            sameSizes = size_t(level) < levels.size() && levels[size_t(level)] == std::pair{s->width(), s->height()};
+            s = s->attached(surf::DDSCAPS_MIPMAP).get();
+        }
+        if (!sameSizes) levels.clear();
+        level = 0;
         for (Surface* s = &top; s; ++level) {
             s->syncToCpu();
             const surf::PixelFormat& f = s->desc().format;
             uint32_t lo = 0, hi = 0;
             const bool keyed = top.colorKey(lo, hi);
             const int w = s->width(), pitch = s->desc().pitch, bytes = surf::bytesPerPixel(f);
-            std::vector<uint32_t> px(size_t(w) * s->height());
+            // Kept from upload to upload, every texel written below.
+            if (_texels.size() < size_t(w) * s->height()) _texels.resize(size_t(w) * s->height());
+            uint32_t* px = _texels.data();
             const uint8_t* src = s->cpu().data();
             const auto from = surf::Converter::of(f);
             std::array<uint32_t, 256> colours{};
@@ -1119,7 +1136,7 @@ private:
             }
             for (int y = 0; y < s->height(); ++y) {
                 const uint8_t* row = src + size_t(y) * pitch;
-                uint32_t* out = px.data() + size_t(y) * w;
+                uint32_t* out = px + size_t(y) * w;
                 if (f.bits == 8) {
                     for (int x = 0; x < w; ++x) out[x] = colours[row[x]];
                 } else {
@@ -1135,8 +1152,13 @@ private:
                 for (int x = 0; x < w; ++x) opaque &= out[x] | 0x00FFFFFFu;
             }
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, s->width(), s->height(), 0, GL_BGRA,
-                         GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+            if (sameSizes) {
+                glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, s->width(), s->height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px);
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, s->width(), s->height(), 0, GL_BGRA,
+                             GL_UNSIGNED_INT_8_8_8_8_REV, px);
+                levels.emplace_back(s->width(), s->height());
+            }
             auto next = s->attached(surf::DDSCAPS_MIPMAP);
             s = next.get();
         }
@@ -1145,6 +1167,7 @@ private:
     }
 
     GLuint _vao = 0, _vbo = 0, _ibo = 0;
+    std::vector<uint32_t> _texels;
     Held _held;
     std::map<VariantKey, Variant> _variants;
     Variant* _current = nullptr;
