@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "platform/dbg.h"
 #include "platform/video/backend.h"
@@ -43,6 +44,9 @@ struct Context {
     SDL_Window* window = nullptr;
     SDL_Window* hidden = nullptr;
     std::string renderer;
+    // Only the thread that made the context makes it current again: made current on another,
+    // it would be taken from the thread that draws.
+    std::thread::id owner;
 };
 
 Context& ctx() {
@@ -89,6 +93,7 @@ bool makeSdl(Context& c, SDL_Window* window) {
 // freed one's address: what is current is asked of SDL each time, never remembered. Without a
 // window of its own the context draws into its images from a hidden one.
 bool makeCurrent(Context& c, SDL_Window* win) {
+    if (std::this_thread::get_id() != c.owner) return SDL_GL_GetCurrentContext() == c.sdl;
     SDL_Window* current = SDL_GL_GetCurrentContext() == c.sdl ? SDL_GL_GetCurrentWindow() : nullptr;
     if (win ? current == win : current != nullptr) return true;
     if (!win) {
@@ -127,6 +132,7 @@ bool ensureContext(void* nativeWindow) {
         return false;
     }
     c.ready = true;
+    c.owner = std::this_thread::get_id();
     const GLubyte* r = glGetString(GL_RENDERER);
     c.renderer = r ? reinterpret_cast<const char*>(r) : "unknown";
     return true;
