@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "TerrainStream/ImageTextureCache.h"
 #include "TerrainStream/StreamException.h"
@@ -208,8 +209,17 @@ void VMemCache::assignTextures(int channelId, int plannedCount) {
             missing_[size_t(missing++)] = i;
         }
     }
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const VMemEntry& a, const VMemEntry& b) { return a.lastFrame < b.lastFrame; });
+    // Least recently used first, ties kept in their order. An insertion sort gives the stable
+    // order a merge sort gives, without the buffer that takes from the heap at every call: the
+    // near cells ask for their blocks one at a time, some sixty calls a frame, and most entries
+    // stand in order from the call before.
+    for (size_t i = 1; i < entries_.size(); ++i) {
+        if (entries_[i - 1].lastFrame <= entries_[i].lastFrame) continue;
+        VMemEntry moved = std::move(entries_[i]);
+        size_t j = i;
+        for (; j > 0 && entries_[j - 1].lastFrame > moved.lastFrame; --j) entries_[j] = std::move(entries_[j - 1]);
+        entries_[j] = std::move(moved);
+    }
     size_t next = 0;
     for (int m = 0; m < missing; ++m) {
         BlockRequest& r = planned_[size_t(missing_[size_t(m)])];

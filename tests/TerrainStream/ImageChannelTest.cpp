@@ -399,6 +399,34 @@ TEST_F(ImageTextureTest, AFullPoolGivesTheFirstChildrenTheirParentAndKeepsBlocks
     EXPECT_EQ(ctm().textureCache().loads(), loads) << "blocks held last frame keep their textures";
 }
 
+TEST_F(ImageTextureTest, BlocksAskedOneAtATimeTakeTheTextureUnusedLongest) {
+    openQuad(3 * 32768);  // one shared pool of 3 textures for the 4 finest blocks
+    const VMemCache& pool = ctm().textureCache();
+    // Past the frame the pool was made in, whose textures count as used then.
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(streamEndFrame(), 0);
+    // One block a call and a frame each, as the near cells ask for theirs.
+    auto ask = [&](float x, float z) {
+        BlockRequest q = at(x, z, 0);
+        EXPECT_EQ(streamGetBlocksData(0, 1, &q, true), 0) << streamGetLastError();
+        EXPECT_EQ(streamEndFrame(), 0);
+        EXPECT_NE(q.block, nullptr);
+        return q.block;
+    };
+    const void* first = ask(64, 64);
+    ask(64, 192);
+    ask(192, 64);
+    ASSERT_EQ(pool.loads(), 3);
+    EXPECT_EQ(ask(64, 64), first) << "a block held keeps its texture";
+    // The fourth block takes the texture of (64, 192), the one unused longest.
+    ask(192, 192);
+    EXPECT_EQ(pool.loads(), 4);
+    ask(192, 64);
+    ask(64, 64);
+    EXPECT_EQ(pool.loads(), 4) << "the blocks used since keep theirs";
+    ask(64, 192);
+    EXPECT_EQ(pool.loads(), 5);
+}
+
 TEST_F(ImageTextureTest, APoolWithoutRoomHoldsSeventySystemMemoryTextures) {
     openQuad(0);
     const VMemCache& pool = ctm().textureCache();
