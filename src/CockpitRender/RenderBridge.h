@@ -77,6 +77,7 @@ public:
     // Starts the 3D device on the window in GDI mode, creates the eight scenes and the ticker.
     bool init(void* window, int width, int height);
     bool isInitialized() const { return _initialized; }
+    void* viewWindow() const override { return _hwnd; }
     // Render mode (true) or GDI mode; always true.
     bool activate(bool render);
     bool renderMode() const { return _renderMode; }

@@ -53,6 +53,8 @@ public:
     virtual void startFadeIn() = 0;
     // A mission finished loading: ready, nothing pending, the queue of frame items empty.
     virtual void resetFrameState() = 0;
+    // The window the views are drawn in; null until the 3D device starts on one.
+    virtual void* viewWindow() const { return nullptr; }
 };
 
 // The render bridge's library registers how to make the views SimGlobals holds.

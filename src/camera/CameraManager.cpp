@@ -104,11 +104,22 @@ const char* const kViewNameKeys[CameraManager::kViewNameCount] = {
 
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 
-// The cursor in the 1024 x 768 screen the panning thresholds were made for.
+// The cursor in the 1024 x 768 screen the panning thresholds were made for. That screen was the
+// flight's own picture; here the flight may fly in a window anywhere on a larger desktop, whose
+// edges the cursor reaches only outside the window, where it is no longer seen. So the window the
+// views are drawn in stands for the screen when there is one.
 bool cursorPosition(int& x, int& y) {
     plat::ui::Point p;
     if (!plat::ui::getCursorPos(p)) return false;
-    const plat::ui::Point size = plat::ui::screenSize();
+    plat::ui::Point origin{0, 0}, size = plat::ui::screenSize();
+    if (auto* window = static_cast<plat::ui::Handle>(SimGlobals::instance().renderViews().viewWindow())) {
+        const plat::ui::Rect client = plat::ui::getClientRect(window);
+        if (client.right > 0 && client.bottom > 0) {
+            origin = plat::ui::clientToScreen(window, plat::ui::Point{0, 0});
+            size = plat::ui::Point{client.right, client.bottom};
+        }
+    }
+    p.x -= origin.x, p.y -= origin.y;
     if (size.x > 0 && size.y > 0) {
         x = int(int64_t(p.x) * 1024 / size.x);
         y = int(int64_t(p.y) * 768 / size.y);

@@ -129,6 +129,50 @@ TEST(CameraManager, MousePanningAtTheEdgesAndByMovement) {
     plat::ui::forgetCursorPos();
 }
 
+// The flight's window sits in the middle of a larger desktop: the mouse, moved over the window
+// as the host reports it, pans at the window's own edges.
+TEST(CameraManager, MousePanningTakesTheEdgesOfTheFlightsWindow) {
+    CameraSession s;
+    CameraTestEntity* a = s.add(28, 1);
+    auto looks = s.listen(13);
+    CameraManager& c = *s.cameras;
+    plat::ui::CreateParams p;
+    p.style = plat::ui::WS_POPUP | plat::ui::WS_VISIBLE;
+    p.rect = plat::ui::Rect{112, 84, 912, 684};
+    plat::ui::Handle window = plat::ui::createWindow(p);
+    ASSERT_TRUE(window);
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    bridge.init(window, 800, 600);
+    ASSERT_EQ(bridge.viewWindow(), window);
+    auto moveTo = [&](int x, int y) {
+        plat::ui::Message m;
+        m.window = window;
+        m.msg = plat::ui::WM_MOUSEMOVE;
+        m.lParam = intptr_t((uint32_t(y) << 16) | uint32_t(x));
+        plat::ui::dispatch(m);
+    };
+    ASSERT_EQ(c.switchCamera(15, a, 1.0, 0, 0, false), CameraManager::Switched);
+    // Vertical moves a few pixels in from each side edge, then horizontal ones near the top and
+    // bottom: each edge wins over the direction of the move.
+    struct Case {
+        int x0, y0, x1, y1, look;
+    } const cases[] = {{5, 300, 5, 302, 3}, {795, 300, 795, 302, 4}, {400, 5, 402, 5, 5}, {400, 595, 402, 595, 6},
+                       // Inside the thresholds (40 px of 800 is 51 of 1024) the move decides.
+                       {41, 300, 41, 302, 6}};
+    double t = 2.0;
+    for (const Case& k : cases) {
+        moveTo(k.x0, k.y0);
+        c.update(t++);
+        looks->clear();
+        moveTo(k.x1, k.y1);
+        c.update(t++);
+        EXPECT_EQ(*looks, std::vector<int>{k.look}) << k.x1 << "," << k.y1;
+    }
+    bridge.init(nullptr, 800, 600);
+    plat::ui::destroyWindow(window);
+    plat::ui::forgetCursorPos();
+}
+
 TEST(CameraManager, ZoomAndSlotsLeftAlone) {
     CameraSession s;
     CameraTestEntity* a = s.add(28, 1);
