@@ -106,6 +106,7 @@ bool ShellWnd::create(int screenId, ui::Handle parent, const std::string* missio
 
 bool ShellWnd::destroy() {
     if (!window()) return false;
+    _selectedMission.clear();
     _resourcesDialog.close();
     teardown();
     destroyWindow();
@@ -150,6 +151,7 @@ void ShellWnd::requestScreen(int id, bool confirm, bool back) {
         s.showBox(box, ui::MB_YESNO, 7, false, window(), kSwitchMessage, param);
         return;
     }
+    _requestedId = id;
     ui::post(window(), kSwitchMessage, param, 1);
 }
 
@@ -229,6 +231,16 @@ void ShellWnd::switchScreen(uintptr_t wParam, intptr_t lParam) {
         const std::string file = _pendingMissionFile;
         _pendingMissionFile.clear();
         if (id != 25) flyMission(file);
+    }
+    // Only at the screen it was given for: a switch posted before it (the closing screen the end
+    // of a mission opens under its question) passes it on.
+    if (!_selectedMission.empty() && id == _requestedId) {
+        const std::string mission = _selectedMission;
+        _selectedMission.clear();
+        if (id != 25) {
+            restartFlag() = false;
+            shellServices().checkMissionStatus(mission);
+        }
     }
 }
 

@@ -90,7 +90,8 @@ public:
 
     static plat::gfx2d::FontPtr getFont(int points);
 
-    // The selected mission's name as the application frame hands it on.
+    // The selected mission's name as the application frame hands it on when the player asked to
+    // fly it again: it is flown once the screen asked for last has been entered.
     void setSelectedMissionName(const std::string& name) { _selectedMission = name; }
     const std::string& selectedMissionName() const { return _selectedMission; }
     // The recorder's play state (notification 6: a pointer to the state) for screen 25.
@@ -157,6 +158,7 @@ private:
     std::list<int> _history;
 
     std::string _selectedMission;
+    int _requestedId = 32;  // the screen of the last switch posted
     int _paints = 0;
     int _activating = 0;  // a screen's activation in a switch is under way
 };

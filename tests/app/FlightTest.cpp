@@ -15,6 +15,7 @@
 #include "CEntity/CEntity.h"
 #include "CockpitRender/RenderBridge.h"
 #include "CockpitRender/SimWindow.h"
+#include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "app/CMainWindow.h"
@@ -27,6 +28,7 @@
 #include "MMotion/MMotion.h"
 #include <algorithm>
 #include <cmath>
+#include "gamedb/ScenarioManager.h"
 #include "mission/MissionLoader.h"
 #include "platform/ini.h"
 #include "platform/sys.h"
@@ -558,4 +560,110 @@ TEST(FirstFlight, FliesSingle1FromBlockServer) {
     if (const char* keep = std::getenv("VEXA_KEEP_SHOTS"))
         fs::copy_file(root + "/" + shot, std::string(keep) + ".remote.bmp", fs::copy_options::overwrite_existing);
     removeRun(root);
+}
+
+namespace {
+
+// A flight of Single1 that comes to its end the way a lost mission does (the shell notification
+// "mission over", code 0), the end-of-mission question answered with `answer`, and then the
+// program watched for up to 60 s: what was asked, and where it led.
+struct AfterTheQuestion {
+    int asked = 0;
+    int flightsStarted = 0;
+    std::string firstMission, secondMission;
+    double secondTime = 0;
+    std::string secondShot;   // a screenshot of the second flight, when one flew
+    int screen = 32;          // the shell's screen some seconds after a No
+    std::vector<uint32_t> shellPicture;
+    std::string root;
+};
+
+std::string selectedMission() {
+    return theMissionLoader ? theMissionLoader->scenarioManager().selectedMissionName() : std::string();
+}
+
+AfterTheQuestion flyAndAnswerTheEndQuestion(int answer) {
+    AfterTheQuestion r;
+    r.root = prepareRun({"/f", "Single1.pms"});
+    CSimApp app;
+    if (!app.InitInstance()) return r;
+    RenderBridge& bridge = SimGlobals::instance().renderBridge();
+    theMainWindow->setFlightStartHook([&] { ++r.flightsStarted; });
+    MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
+        r.asked = box.number();
+        return answer;
+    });
+    int stage = 0;
+    uint32_t answeredAt = 0;
+    const uint32_t start = plat::time::tickMs();
+    ui::run([&](int count) {
+        const bool more = app.OnIdle(count);
+        if (!theMainWindow) return false;
+        ui::Handle main = static_cast<ui::Handle>(theMainWindow->handle());
+        const uint32_t now = plat::time::tickMs();
+        if (now - start > 120000 || (stage == 1 && now - answeredAt > 60000)) stage = 3;
+        const double t = theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0;
+        if (stage == 0 && r.flightsStarted == 1 && t >= 1.0 && bridge.framesRendered() >= 10) {
+            r.firstMission = selectedMission();
+            SimGlobals::instance().shellNotifier().notify(0, nullptr);
+            answeredAt = now;
+            stage = 1;
+        } else if (stage == 1 && answer == kAnswerYes && r.flightsStarted >= 2 && t >= 1.0 &&
+                   !bridge.fadingIn() && bridge.framesRendered() >= 10) {
+            r.secondMission = selectedMission();
+            r.secondTime = t;
+            ui::send(main, 1330, 151, 0);
+            r.secondShot = dumpFile(r.root + "/" + bridge.lastScreenshot());
+            stage = 3;
+        } else if (stage == 1 && answer != kAnswerYes && now - answeredAt > 5000) {
+            r.screen = theMainWindow->getCurrentScreenId();
+            void* native = ui::nativeWindow(main);
+            ui::presentGdi(true);
+            plat::gl::readWindow(native, 800, 600, r.shellPicture);
+            stage = 3;
+        }
+        if (stage == 3) {
+            ui::post(main, 1374, 0, 0);
+            return false;
+        }
+        return more;
+    });
+    MessageBoxQueue::setModalScript({});
+    app.ExitInstance();
+    return r;
+}
+
+}  // namespace
+
+// "Do you want to fly this mission again?" answered Yes: the same mission flies anew, from its
+// start, with its sky on the screen.
+TEST(ShellBoxes, YesToFlyAgainFliesTheSameMissionAgain) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const AfterTheQuestion r = flyAndAnswerTheEndQuestion(kAnswerYes);
+    EXPECT_EQ(r.asked, 79);
+    ASSERT_EQ(r.flightsStarted, 2) << dumpFile(r.root + "/error.c");
+    EXPECT_FALSE(r.firstMission.empty());
+    EXPECT_EQ(r.secondMission, r.firstMission);
+    // A new flight starts its clock again.
+    EXPECT_LT(r.secondTime, 30.0);
+    ASSERT_EQ(r.secondShot.size(), 1440054u);
+    const SkyRows sky = skyRows(r.secondShot);
+    EXPECT_GE(sky.mean, 90.0);
+    EXPECT_EQ(sky.blackRows, 0);
+    EXPECT_GE(sky.blueShare, 0.5);
+    EXPECT_GT(std::fabs(meanOfRows(r.secondShot, 0, 150) - meanOfRows(r.secondShot, 450, 600)), 3.0);
+    removeRun(r.root);
+}
+
+// Answered No: no new flight; the shell's closing screen is shown, its picture on the window.
+TEST(ShellBoxes, NoToFlyAgainShowsTheClosingScreen) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    const AfterTheQuestion r = flyAndAnswerTheEndQuestion(kAnswerNo);
+    EXPECT_EQ(r.asked, 79);
+    EXPECT_EQ(r.flightsStarted, 1);
+    EXPECT_EQ(r.screen, 31);
+    ASSERT_EQ(r.shellPicture.size(), 800u * 600u);
+    std::set<uint32_t> colours(r.shellPicture.begin(), r.shellPicture.end());
+    EXPECT_GE(colours.size(), 16u);
+    removeRun(r.root);
 }
