@@ -2,6 +2,7 @@
 
 #include "CEntity/CEntity.h"
 #include "MBrain/MBrain.h"
+#include "MStatus/MStatus.h"
 
 void BAction::setWeaponParameters(int32_t weaponCategory, int32_t rippleSize, int32_t rippleSpace,
                                   int32_t fireInterval) {
@@ -14,6 +15,10 @@ void BAction::setWeaponParameters(int32_t weaponCategory, int32_t rippleSize, in
 MBrain* BAction::brainOf(CEntity* entity) { return entity ? entity->brain() : nullptr; }
 
 double BAction::now() { return currentSimTime(); }
+
+bool BAction::flownByPlayer(CEntity* entity) {
+    return entity && entity->status() && entity->status()->controlStatus() == MStatus::PLAYER_CONTROLLED;
+}
 
 bool BAction::classAlreadyUsed(CEntity* entity) const {
     const MBrain* brain = brainOf(entity);

@@ -53,6 +53,10 @@ protected:
     static MBrain* brainOf(CEntity* entity);
     // The current simulation time.
     static double now();
+    // The player flies the entity: its stores are his to choose, fire and drop. Its brain keeps
+    // running (it takes over when the player leaves the aircraft), but a rule of it that picked
+    // a weapon would step the player's selection away from the one on his head-up display.
+    static bool flownByPlayer(CEntity* entity);
 
 private:
     int _actionClass;

@@ -6,7 +6,7 @@
 
 void BActionCountermeasure::execute(CEntity* entity) {
     MBrain* brain = brainOf(entity);
-    if (!brain || classAlreadyUsed(entity)) return;
+    if (!brain || classAlreadyUsed(entity) || flownByPlayer(entity)) return;
     const bool flares = actionClass() == kDropFlares;
     if (flares ? brain->flareLockout() : brain->chaffLockout()) return;
     // The class and the lockout are taken before the release, so a failed release waits too.

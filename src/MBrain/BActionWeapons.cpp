@@ -26,7 +26,7 @@ float BActionLaunchWeapon::offBoresightLimit(CEntity* entity, int weaponType) {
 
 void BActionLaunchWeapon::execute(CEntity* entity) {
     MBrain* brain = brainOf(entity);
-    if (!brain || classAlreadyUsed(entity) || !entity->cockpit() || !entity->motion()) return;
+    if (!brain || classAlreadyUsed(entity) || !entity->cockpit() || !entity->motion() || flownByPlayer(entity)) return;
     // Another machine's entity is fired by its controller.
     if (!brain->isLocallyControlled()) return;
     Sms* sms = entity->cockpit()->getSms();
@@ -56,7 +56,7 @@ void BActionLaunchWeapon::execute(CEntity* entity) {
 
 void BActionWeaponSelection::execute(CEntity* entity) {
     MBrain* brain = brainOf(entity);
-    if (!brain || classAlreadyUsed(entity) || !entity->cockpit()) return;
+    if (!brain || classAlreadyUsed(entity) || !entity->cockpit() || flownByPlayer(entity)) return;
     Sms* sms = entity->cockpit()->getSms();
     const bool selected = _byCategory ? sms->selectWeaponCategory(_selector, rippleSize(), rippleSpace())
                                       : sms->selectStation(_selector, rippleSize(), rippleSpace());
@@ -67,7 +67,7 @@ void BActionWeaponSelection::execute(CEntity* entity) {
 }
 
 void BActionLaserGuided::execute(CEntity* entity) {
-    if (!entity || !entity->cockpit()) return;
+    if (!entity || !entity->cockpit() || flownByPlayer(entity)) return;
     Sms* sms = entity->cockpit()->getSms();
     if (!sms->fuelTankStation().isEmpty()) sms->dropFuelTanks();
 }

@@ -173,14 +173,16 @@ TEST(GunneryFlight, TheGunsRoundsShowAlongTheLineOfFireFromTheCockpit) {
 // kill is the player's. The heat missile from close behind, the radar missile from further out.
 struct MissileShot {
     const char* name;
-    int32_t weapon;  // subtype selected before the shot
-    float ahead;     // metres
+    int32_t weapon;      // subtype selected before the shot
+    float ahead;         // metres
+    const char* hudAfter;  // the head-up display's weapon line after the kill
 };
 
 class MissileFlight : public ::testing::TestWithParam<MissileShot> {};
 
 INSTANTIATE_TEST_SUITE_P(Weapons, MissileFlight,
-                         ::testing::Values(MissileShot{"Aim9", 570, 1500.0f}, MissileShot{"Aim120", 600, 6000.0f}),
+                         ::testing::Values(MissileShot{"Aim9", 570, 1500.0f, "1 AIM9M RDY"},
+                                           MissileShot{"Aim120", 600, 6000.0f, "3 AIM120 RDY"}),
                          [](const ::testing::TestParamInfo<MissileShot>& i) { return std::string(i.param.name); });
 
 TEST_P(MissileFlight, OneMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
@@ -194,6 +196,10 @@ TEST_P(MissileFlight, OneMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
     EntityId missileId;
     Vec3 lastMissile;
     std::string burstShot, state;
+    // The player's own choice stays: the other missile of the kind on the other wing, whatever
+    // the aircraft's brain would pick.
+    std::vector<int32_t> selectedAfterShot;
+    std::string hudWeaponLine;
     const int code = runStagedFlight(app, 240000, [&](const FlightPass& f) {
         GameplayOptions::instance().setInvulnerable(true);
         MCockpit* c = playerEntity ? playerEntity->cockpit() : nullptr;
@@ -235,6 +241,8 @@ TEST_P(MissileFlight, OneMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
             return;
         }
         if (stage == 2 || stage == 3) {
+            const int32_t now = c->getSms()->selectedWeaponType();
+            if (selectedAfterShot.empty() || selectedAfterShot.back() != now) selectedAfterShot.push_back(now);
             if (missileId.isNull())
                 for (const auto& m : c->targetTracker()->missileList()) {
                     CEntity* e = EntityRegistry::findById(m.missile);
@@ -259,6 +267,11 @@ TEST_P(MissileFlight, OneMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
                     if (n > burstGlow) burstGlow = n, burstShot = f.bridge.lastScreenshot();
                 }
                 if (++shotsAfter >= 8) {
+                    if (f.cockpit)
+                        for (int i = 0; i < CRHud::kLines; ++i)
+                            if (f.cockpit->hud().line(i).find(" RDY") != std::string::npos ||
+                                f.cockpit->hud().line(i).find(" MAL") != std::string::npos)
+                                hudWeaponLine = f.cockpit->hud().line(i);
                     stage = 4;
                     f.end();
                 }
@@ -275,6 +288,8 @@ TEST_P(MissileFlight, OneMissileKillsAFulcrumAheadWithABurstOnTheScreen) {
     std::printf("%s: fired %.1f s after placing, killed %.1f s after firing; burst pixels %d (%s), before %d\n",
                 shot.name, firedAt - placedAt, killedAt - firedAt, burstGlow, burstShot.c_str(), glowBefore);
     EXPECT_EQ(kills, 1);
+    EXPECT_EQ(selectedAfterShot, std::vector<int32_t>{shot.weapon});
+    EXPECT_EQ(hudWeaponLine, shot.hudAfter);
     EXPECT_LE(glowBefore, 3);
     EXPECT_GE(burstGlow, 40) << "no burst on the screen: " << burstShot;
     endRun(root);
