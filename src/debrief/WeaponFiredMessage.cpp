@@ -1,10 +1,10 @@
 #include "debrief/WeaponFiredMessage.h"
 
 #include "CEntity/CEntity.h"
+#include "CEntity/EntityId.h"
 #include "CEntity/EntityRegistry.h"
 #include "MCockpit/MCockpit.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
 
 namespace {
 // The cockpit page of the air-to-ground gun.

@@ -5,9 +5,9 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/NetFieldCodes.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
-#include "multiplayer/NetFieldCodes.h"
 
 namespace entity_message {
 // One codec for every message: the field codes' products and wrap.

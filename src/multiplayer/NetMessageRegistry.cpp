@@ -4,6 +4,7 @@
 #include "SimUnit/GameEventRecord.h"
 #include "kernel/BitPackBuffer.h"
 #include "multiplayer/CameraVisualMessages.h"
+#include "multiplayer/ControlSwitchMessage.h"
 #include "multiplayer/EntityStateMessages.h"
 #include "multiplayer/PlayerAircraftMessage.h"
 #include "multiplayer/RecorderMarkerMessage.h"

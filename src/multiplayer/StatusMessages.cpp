@@ -5,18 +5,14 @@
 #include "CEntity/CEntity.h"
 #include "CEntity/EntityRegistry.h"
 #include "MBrain/EntityNetControl.h"
-#include "MBrain/Formation.h"
-#include "MBrain/MBrain.h"
 #include "MCockpit/MCockpit.h"
 #include "MStatus/MStatus.h"
 #include "MStatus/StatusEvents.h"
+#include "SimUnit/NetFieldCodes.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "Weapons/EjectionManager.h"
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
-#include "mission/MissionLoader.h"
-#include "multiplayer/MissionRecorder.h"
-#include "multiplayer/NetFieldCodes.h"
 
 using namespace NetFieldCodes;
 
@@ -30,13 +26,6 @@ bool sentByDriverOf(const CEntity* entity, int sender) {
     const EntityNetControl* net = entity ? entity->netControl() : nullptr;
     return net && !net->isLocal() && net->controller() == sender;
 }
-
-namespace {
-MissionRecorder* recorder() { return theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr; }
-const Formation* formationOf(const CEntity* e) {
-    return e && e->descriptor() && e->descriptor()->formation ? e->descriptor()->formation->formation : nullptr;
-}
-}  // namespace
 
 // Damage.
 DamageMessage::DamageMessage(uint32_t entity, float damage, int level, uint32_t attacker)
@@ -180,29 +169,5 @@ int CockpitCommandMessage::apply() {
     payload.word0 = intptr_t(int32_t(_param1));
     payload.word1 = intptr_t(int32_t(_param2));
     e->cockpit()->handleCommand(int(_command), &payload, 1);
-    return 1;
-}
-
-// Control switch (recorded).
-void ControlSwitchMessage::fillFromEvent(const GameEventRecord& event) { _entityId = packedIdOf(event.subject); }
-
-int ControlSwitchMessage::apply() {
-    CEntity* e = findEntity();
-    if (!e || !e->netControl() || !e->status() || sender() != 0) return 0;
-    CEntity* previous = playerEntity;
-    if (previous && previous->status() && previous->status()->controlStatus() == MStatus::PLAYER_CONTROLLED) {
-        previous->status()->switchControlStatus(MStatus::BRAIN_CONTROLLED);
-        if (previous->brain()) previous->brain()->stopBrain();
-    }
-    const Formation* before = formationOf(previous);
-    e->status()->switchControlStatus(MStatus::PLAYER_CONTROLLED);
-    const Formation* now = formationOf(e);
-    if (now && !now->getName().empty() && now != before) {
-        const std::string text = "Switching to " + now->getName();
-        CEntity* player = playerEntity ? playerEntity : e;
-        if (player->cockpit()) player->cockpit()->displayTextMessage(text.c_str(), 0, 0, 0);
-    }
-    if (MissionRecorder* r = recorder(); r && !r->cameraTrackPlaying()) r->visitPlayer();
-    onHandled();
     return 1;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What happens to an entity's status and an aircraft's systems: damage (28), the end of the
 // uncontrolled phase (29), the hit report to the entity's owner (32), the ejection (51), and
-// for the recording the executed cockpit command (38) and the switch of the player to
-// another aircraft (39).
+// for the recording the executed cockpit command (38). Each is applied by the entity's own
+// components, so the messages stand with them, below the session; the switch of the player to
+// another aircraft (39) visits the recorder and stands above, in ControlSwitchMessage.h.
 #include <cstdint>
 
 #include "multiplayer/NetEntityEventMessage.h"
@@ -96,18 +97,6 @@ private:
     uint32_t _command = 0;
     uint32_t _param1 = 0;
     uint32_t _param2 = 0;
-};
-
-class ControlSwitchMessage : public NetEntityEventMessage {
-public:
-    static constexpr int kKind = 39;
-    ControlSwitchMessage() { setMessageId(kKind); }
-    void fillFromEvent(const GameEventRecord& event) override;
-    // Makes the entity the player's aircraft, as it was at this point of the recording.
-    int apply() override;
-    void write(BitPackBuffer& buffer) const override { writeEntity(buffer); }
-    bool read(BitPackBuffer& buffer) override { return readEntity(buffer); }
-    int sizeInBits() const override { return kHeaderBits + 32; }
 };
 
 // Whether a received message may act on the entity: the machine that drives it sent it, or

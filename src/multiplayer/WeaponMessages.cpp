@@ -5,9 +5,9 @@
 #include "MBrain/EntityNetControl.h"
 #include "MCockpit/MCockpit.h"
 #include "MCockpit/Sms.h"
+#include "SimUnit/NetFieldCodes.h"
 #include "Weapons/MWeapon.h"
 #include "kernel/BitPackBuffer.h"
-#include "multiplayer/NetFieldCodes.h"
 #include "multiplayer/StatusMessages.h"
 #include "multiplayer/WeaponNetControl.h"
 

@@ -13,7 +13,6 @@
 #include "kernel/BitPackBuffer.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/Pose.h"
-#include "multiplayer/MissionRecorder.h"
 #include "multiplayer/StatusMessages.h"
 #include "multiplayer/WeaponMessages.h"
 
@@ -57,9 +56,8 @@ void WeaponNetControl::giveRemoteControl(int address) {
     _local = false;
     MMotion* motion = _owner ? _owner->motion() : nullptr;
     if (!motion) return;
-    MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
     MWeapon* weapon = _owner->asWeapon();
-    const bool replaying = recorder && recorder->isPlayingBack();
+    const bool replaying = theSimGameEventHandler && theSimGameEventHandler->playingBack();
     motion->setSlaveMode(replaying && weapon && weapon->subtype() != kGunSubtype);
 }
 

@@ -1306,6 +1306,28 @@ TEST_F(Harness, UndoingAFiredMissileGivesItBackToItsStation) {
     EXPECT_EQ(station.count(), 2);
 }
 
+// A weapon copy handed to its driver flies its own motion from its launch, except while a
+// recording plays: then it follows the recorded states.
+TEST_F(Harness, ARemoteWeaponFollowsTheRecordOnlyWhileARecordingPlays) {
+    const std::string path = recordFixture("weapon.rec");
+    Crewed jet(14);
+    jet.cockpit()->loadStation(missiles(2), 0);
+    CEntity* missile = jet.sms().storesList().station(0)->getWeaponEntity();
+    ASSERT_NE(missile, nullptr);
+    ASSERT_NE(missile->netControl(), nullptr);
+    ASSERT_NE(missile->motion(), nullptr);
+    missile->netControl()->giveRemoteControl(3);
+    EXPECT_FALSE(missile->motion()->isSlave());
+    openAndPlay(path);
+    ASSERT_TRUE(handler->playingBack());
+    missile->netControl()->giveRemoteControl(3);
+    EXPECT_TRUE(missile->motion()->isSlave());
+    EXPECT_EQ(missile->netControl()->controller(), 3);
+    ASSERT_TRUE(recorder->stop());
+    missile->netControl()->giveRemoteControl(3);
+    EXPECT_FALSE(missile->motion()->isSlave());
+}
+
 TEST_F(Harness, TheDumpToolWritesARecordingBackByteForByte) {
     const std::string path = recordFixture("dump.rec");
     const std::string out = scratch("dump-again.rec");
