@@ -251,9 +251,12 @@ TEST_F(RenderBridgeTest, OneFrameInOrder) {
     api.calls.clear();
     api.overlays.clear();
     bridge.renderFrame(true);
-    // No player: no cockpit update, no vision effect; the sensor view is refused.
+    // No player: no cockpit update, no vision effect; the sensor view is refused. The main view's
+    // camera is placed before the cockpit publishes its symbols (they are projected through it),
+    // then again as the view is drawn.
     const std::vector<std::string> expected = {
-        "beginFrame", "setTime", "rect 0", "viewport 0 0 0 320 240", "render 0", "rect 1", "cockpit",
+        "beginFrame", "setTime", "rect 0", "viewport 0 0 0 320 240", "rect 0", "viewport 0 0 0 320 240",
+        "render 0", "rect 1", "cockpit",
         "viewport 2 0 0 200 150", "render 2", "overlay 120", "endFrame"};
     EXPECT_EQ(api.calls, expected);
     ASSERT_EQ(api.overlays.size(), 1u);
