@@ -58,6 +58,12 @@ public:
     void notifyQueued() { queued_.set(); }
 
 protected:
+    // Pops requests until one whose block its channel's secondary cache does not hold; false when
+    // none is left.
+    bool takeRequest(int& channel, uint64_t& key);
+    // Into the channel's secondary cache; nothing for a channel without one.
+    void storeInSecondaryCache(int channel, uint64_t key, const uint8_t* block, int32_t length);
+
     CTM& owner_;
     std::atomic<bool> stop_{false};
     plat::thread::Event queued_{false, false};

@@ -5,9 +5,7 @@
 
 #include "TerrainStream/BlockKey.h"
 #include "TerrainStream/CTM.h"
-#include "TerrainStream/CTMQueue.h"
 #include "TerrainStream/Reader.h"
-#include "TerrainStream/StreamChannel.h"
 #include "TerrainStream/StreamException.h"
 
 namespace {
@@ -72,24 +70,6 @@ void BlockRetrieverLocal::readingThread() {
     }
 }
 
-bool BlockRetrieverLocal::takeRequest(int& channel, uint64_t& key) {
-    for (;;) {
-        CTMQueue::Request r;
-        {
-            std::lock_guard<std::recursive_mutex> lock(owner_.lock());
-            if (!owner_.queue().pop(r)) return false;
-        }
-        // Looked up under the cache's own lock, after the CTM lock is released: the order
-        // stays reader, cache, CTM.
-        StreamChannel* c = owner_.channel(r.channel);
-        Cache* cache = c ? c->secondaryCache() : nullptr;
-        if (!cache || cache->touch(r.key)) continue;
-        channel = r.channel;
-        key = r.key;
-        return true;
-    }
-}
-
 void BlockRetrieverLocal::getNextCTMName(std::string& name) { reader_.getNextCTMName(name); }
 int32_t BlockRetrieverLocal::getBandRecordCount() { return reader_.getBandRecordCount(); }
 bool BlockRetrieverLocal::isBandPresent(int band) { return reader_.isBandPresent(band); }
@@ -137,8 +117,7 @@ void BlockRetrieverLocal::readBlock(int channel, uint32_t keyLow, uint32_t keyHi
         return;
     }
     // The band's read buffer is shared with every read of the band: store under the reader lock.
-    StreamChannel* c = owner_.channel(channel);
-    if (Cache* cache = c ? c->secondaryCache() : nullptr) cache->storeBlock(key, block, length);
+    storeInSecondaryCache(channel, key, block, length);
 }
 
 Priority BlockRetrieverLocal::priorityForLoad(int w) {

@@ -60,8 +60,6 @@ public:
 
 private:
     void readingThread();
-    // Pops requests until one whose block its channel's cache does not hold; false when none.
-    bool takeRequest(int& channel, uint64_t& key);
     void setThreadPriority(plat::thread::Priority p);
 
     std::recursive_mutex readerLock_;

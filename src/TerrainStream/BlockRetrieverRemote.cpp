@@ -5,11 +5,8 @@
 
 #include "TerrainStream/BlockKey.h"
 #include "TerrainStream/CTM.h"
-#include "TerrainStream/CTMQueue.h"
-#include "TerrainStream/Cache.h"
 #include "TerrainStream/Socket.h"
 #include "TerrainStream/Stream.h"
-#include "TerrainStream/StreamChannel.h"
 #include "TerrainStream/StreamException.h"
 #include "platform/ini.h"
 #include "platform/le.h"
@@ -343,9 +340,7 @@ void BlockRetrieverRemote::readBlock(int channel, uint32_t keyLow, uint32_t keyH
         if (m > 0) std::memcpy(dst, block, size_t(m));
         return;
     }
-    StreamChannel* c = owner_.channel(channel);
-    if (Cache* cache = c ? c->secondaryCache() : nullptr)
-        cache->storeBlock(BlockKey::fromHalves(keyLow, keyHigh), block, m);
+    storeInSecondaryCache(channel, BlockKey::fromHalves(keyLow, keyHigh), block, m);
 }
 
 void BlockRetrieverRemote::adjustPriority() {
@@ -353,22 +348,6 @@ void BlockRetrieverRemote::adjustPriority() {
     const Priority level = n < 3 ? Priority::Normal : n < 10 ? Priority::AboveNormal : Priority::Highest;
     if (g_receiverLevel.exchange(int(level)) == int(level)) return;
     receiver_.setPriority(level);
-}
-
-bool BlockRetrieverRemote::takeRequest(int& channel, uint64_t& key) {
-    for (;;) {
-        CTMQueue::Request r;
-        {
-            std::lock_guard<std::recursive_mutex> lock(owner_.lock());
-            if (!owner_.queue().pop(r)) return false;
-        }
-        StreamChannel* c = owner_.channel(r.channel);
-        Cache* cache = c ? c->secondaryCache() : nullptr;
-        if (!cache || cache->touch(r.key)) continue;
-        channel = r.channel;
-        key = r.key;
-        return true;
-    }
 }
 
 bool BlockRetrieverRemote::sendBatch() {
@@ -441,13 +420,10 @@ void BlockRetrieverRemote::receiverThread() {
         uint64_t key = 0;
         // While the database is not ready its caches are being sized: the block is dropped.
         if (decodeDatagram(datagram_.data(), n, channel, key) && owner_.ready()) {
-            StreamChannel* c = owner_.channel(channel);
-            if (Cache* cache = c ? c->secondaryCache() : nullptr) {
-                try {
-                    cache->storeBlock(key, datagram_.data() + kDatagramHeader, n - kDatagramHeader);
-                } catch (const StreamException&) {
-                    // The block is asked for again when a pivot next wants it.
-                }
+            try {
+                storeInSecondaryCache(channel, key, datagram_.data() + kDatagramHeader, n - kDatagramHeader);
+            } catch (const StreamException&) {
+                // The block is asked for again when a pivot next wants it.
             }
         }
         --inFlight_;

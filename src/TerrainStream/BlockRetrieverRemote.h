@@ -106,7 +106,6 @@ private:
     void stopWorkers();
     void senderThread();
     void receiverThread();
-    bool takeRequest(int& channel, uint64_t& key);
     bool sendBatch();
     const BandTable* band(int band) const;
     const LayerRecord* layer(int band, int layer) const;

@@ -29,6 +29,17 @@ bool CameraMode::appendSecondary(CEntity* e) {
     return true;
 }
 
+bool CameraMode::followFirst(const CameraTargets& t, EntityId& followed) {
+    if (!t.first) {
+        clearLists();
+        return false;
+    }
+    followed = camera_entity::idOf(t.first);
+    _primaryCount = 0;
+    setSecondary(t.first);
+    return true;
+}
+
 CEntity* const* CameraMode::resolve(const EntityId* ids, int n, int& count) const {
     count = 0;
     for (int i = 0; i < n; ++i)

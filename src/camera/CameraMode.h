@@ -42,6 +42,9 @@ protected:
     void clearLists() { _primaryCount = _secondaryCount = 0; }
     // Appends to the secondary list; a fourth entity is ignored.
     bool appendSecondary(CEntity* e);
+    // The start of a mode that follows the first target alone: its id into `followed`, no primary
+    // list and the target as the secondary one. False, with both lists cleared, without a target.
+    bool followFirst(const CameraTargets& targets, EntityId& followed);
 
     EntityId _primary[kListSize];
     int _primaryCount = 0;

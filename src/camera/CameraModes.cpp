@@ -21,6 +21,16 @@ CEntity* moving(const EntityId& id) {
     CEntity* e = find(id);
     return hasMotion(e) ? e : nullptr;
 }
+// The entity's place, attitude and velocity at t into a record's three fields.
+void track(CEntity* e, double t, Pose& place, EulerAngles& attitude, Vec3& speed) {
+    place = location(e, t);
+    attitude = place.angles;
+    speed = velocity(e, t);
+}
+template <class Record>
+void track(CEntity* e, double t, Record& r) {
+    track(e, t, r.location, r.attitude, r.velocity);
+}
 }  // namespace
 
 bool PairMode::start(const CameraTargets& t, double) {
@@ -64,13 +74,7 @@ bool PadlockMode::update(double t) {
 }
 
 bool ObjectTrackingMode::start(const CameraTargets& t, double) {
-    if (!t.first) {
-        clearLists();
-        return false;
-    }
-    _a = idOf(t.first);
-    _primaryCount = 0;
-    setSecondary(t.first);
+    if (!followFirst(t, _a)) return false;
     _state.size = size(t.first);
     if (_keepsSubject) _state.subject = t.first;
     return true;
@@ -79,9 +83,7 @@ bool ObjectTrackingMode::start(const CameraTargets& t, double) {
 bool ObjectTrackingMode::update(double t) {
     CEntity* a = moving(_a);
     if (!a) return false;
-    _state.location = location(a, t);
-    _state.attitude = _state.location.angles;
-    _state.velocity = velocity(a, t);
+    track(a, t, _state);
     if (_keepsSubject) _state.subject = a;
     return true;
 }
@@ -149,28 +151,22 @@ bool CockpitMode::start(const CameraTargets& t, double time) {
 bool CockpitMode::update(double t) {
     CEntity* a = moving(_a);
     if (!a) return false;
-    _state.location = location(a, t);
-    _state.attitude = _state.location.angles;
-    _state.velocity = velocity(a, t);
+    track(a, t, _state);
     _state.motionParam0 = parameter0(a, t);
     _state.cockpitViewActive = a->cockpit() ? a->cockpit()->cockpitViewActive() : 0;
     return true;
 }
 
 bool RefuelMode::start(const CameraTargets& t, double) {
-    if (!t.first) {
-        clearLists();
+    if (!followFirst(t, _a)) {
         _a = _b = nullEntityId;
         return false;
     }
-    _a = idOf(t.first);
     MCockpit* cockpit = t.first->cockpit();
     auto* receiver = cockpit ? dynamic_cast<AircraftRefuelingComponent*>(cockpit->refueling()) : nullptr;
     CEntity* tanker = receiver ? receiver->tanker() : nullptr;
     _b = tanker ? idOf(tanker) : nullEntityId;
     _state.hasPartner = tanker ? 1 : 0;
-    _primaryCount = 0;
-    setSecondary(t.first);
     _state.size = size(t.first);
     return true;
 }
@@ -288,9 +284,7 @@ bool EyePointMode::start(const CameraTargets& t, double time) {
 bool EyePointMode::update(double t) {
     CEntity* a = moving(_a);
     if (!a) return false;
-    _state.location = location(a, t);
-    _state.attitude = _state.location.angles;
-    _state.velocity = velocity(a, t);
+    track(a, t, _state);
     return true;
 }
 
@@ -322,25 +316,15 @@ bool TargetViewMode::start(const CameraTargets& t, double) {
 bool TargetViewMode::update(double t) {
     CEntity* r = moving(_r);
     if (!r) return false;
-    _target.location = location(r, t);
-    _target.attitude = _target.location.angles;
-    _target.velocity = velocity(r, t);
+    track(r, t, _target);
     CEntity* v = moving(_v);
     if (!v) return false;
-    _viewer.location = location(v, t);
-    _viewer.attitude = _viewer.location.angles;
-    _viewer.velocity = velocity(v, t);
+    track(v, t, _viewer);
     return true;
 }
 
 bool ChaseMode::start(const CameraTargets& t, double) {
-    if (!t.first) {
-        clearLists();
-        return false;
-    }
-    _a = idOf(t.first);
-    _primaryCount = 0;
-    setSecondary(t.first);
+    if (!followFirst(t, _a)) return false;
     _state.size = size(t.first);
     return true;
 }
@@ -348,21 +332,14 @@ bool ChaseMode::start(const CameraTargets& t, double) {
 bool ChaseMode::update(double t) {
     CEntity* a = moving(_a);
     if (!a) return false;
-    _state.location = location(a, t);
-    _state.attitude = _state.location.angles;
-    _state.velocity = velocity(a, t);
+    track(a, t, _state);
     _state.motionParam0 = parameter0(a, t);
     return true;
 }
 
 bool MissileChaseMode::start(const CameraTargets& t, double) {
-    if (!t.first) {
-        clearLists();
-        return false;
-    }
-    _a = idOf(t.first), _b = idOf(t.second);
-    _primaryCount = 0;
-    setSecondary(t.first);
+    if (!followFirst(t, _a)) return false;
+    _b = idOf(t.second);
     _state.size = size(t.first);
     return true;
 }
@@ -406,9 +383,7 @@ void LaunchMode::followTarget(double t) {
     CEntity* target = moving(_target);
     if (!target) return;
     _state.launched = 1;
-    _state.followedLocation = location(target, t);
-    _state.followedAttitude = _state.followedLocation.angles;
-    _state.followedVelocity = velocity(target, t);
+    track(target, t, _state.followedLocation, _state.followedAttitude, _state.followedVelocity);
 }
 
 bool LaunchMode::start(const CameraTargets& t, double time) {
@@ -447,15 +422,11 @@ bool LaunchMode::update(double t) {
         if (!hasMotion(w)) return false;
         if (_state.launchTime == 0.0) _state.launchTime = t;
         _state.launched = 1;
-        _state.followedLocation = location(w, t);
-        _state.followedAttitude = _state.followedLocation.angles;
-        _state.followedVelocity = velocity(w, t);
+        track(w, t, _state.followedLocation, _state.followedAttitude, _state.followedVelocity);
     } else if (_state.launchTime == 0.0) {
         if (!hasMotion(l)) return false;
         _state.launched = 0;
-        _state.followedLocation = location(l, t);
-        _state.followedAttitude = _state.followedLocation.angles;
-        _state.followedVelocity = velocity(l, t);
+        track(l, t, _state.followedLocation, _state.followedAttitude, _state.followedVelocity);
     } else {
         followTarget(t);
     }
@@ -463,14 +434,8 @@ bool LaunchMode::update(double t) {
 }
 
 bool EjectMode::start(const CameraTargets& t, double) {
-    if (!t.first) {
-        clearLists();
-        return false;
-    }
-    _a = idOf(t.first);
+    if (!followFirst(t, _a)) return false;
     _b = t.second ? idOf(t.second) : _a;
-    _primaryCount = 0;
-    setSecondary(t.first);
     _state.size = size(t.first);
     _state.objectType = _a.objectType;
     return true;
