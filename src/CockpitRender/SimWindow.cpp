@@ -7,8 +7,8 @@
 #include "MStatus/MStatus.h"
 #include "Projects/Objects/TGENAPI/CLTgenAPI.h"
 #include "SimUnit/SimGlobals.h"
+#include "SimUnit/SimulationPause.h"
 #include "app/AppValues.h"
-#include "app/CMainWindow.h"
 #include "tables/TablesManager.h"
 #include "SimUnit/PlayerInputDevice.h"
 #include "app/SurfaceHelpers.h"
@@ -170,7 +170,7 @@ bool SimWindow::toggleMenu() {
     if (!_window || isMultiplayer() || gamePaused() || _frozen) return false;
     if (_menu.isOpen()) {
         _menu.closeMenu();
-        resumeSimulation();
+        requestSimulationResume();
         return true;
     }
     plat::surf::Surface* back = backBuffer();
@@ -180,7 +180,7 @@ bool SimWindow::toggleMenu() {
     _menu.openMenu(*dc, 5, 10);
     dc->release();
     if (playerInputDevice()) playerInputDevice()->flushInput(1);
-    pauseSimulation();
+    requestSimulationPause();
     return true;
 }
 
@@ -211,7 +211,7 @@ void SimWindow::toggleObjectives() {
     if (_objectivesPopup->exists()) {
         _objectivesPopup->destroy();
         if (playerInputDevice()) playerInputDevice()->changeInputBlock(1);
-        resumeSimulation();
+        requestSimulationResume();
         setFrozen(false);
     } else {
         const std::string file = objectivesFile();
@@ -224,7 +224,7 @@ void SimWindow::toggleObjectives() {
                     playerInputDevice()->changeInputBlock(-1);
                     playerInputDevice()->flushInput(1);
                 }
-                pauseSimulation();
+                requestSimulationPause();
             } else {
                 // Nothing to show over it: the picture runs again at once.
                 setFrozen(false);

@@ -20,14 +20,13 @@
 #include "MMotion/MMotion.h"
 #include "MMotion/Path.h"
 #include "MStatus/MStatus.h"
+#include "SimUnit/MissionContext.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "Weapons/MWeaponHandler.h"
 #include "gamedb/MissionDllCharacter.h"
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/Pose.h"
-#include "mission/MissionLoader.h"
-#include "mission/MissionTableReader.h"
 #include "SimUnit/MultiplayerSession.h"
 #include "platform/fs.h"
 #include "platform/log.h"
@@ -158,13 +157,14 @@ void MBrain::initBrain(bool reloadCharacter) {
     if (!_character || reloadCharacter) {
         std::string prefix;
         if (d && d->name()) prefix = d->name();
-        if (theMissionLoader && theMissionLoader->scenarioManager().isUserCreatedMission()) {
+        MissionContext* mission = missionContext();
+        if (mission && mission->isUserCreatedMission()) {
             // A mission made in the editor names its entities' brains in its own Entity table.
-            MissionTableSelection rows(theMissionLoader->tables(), "Entity", "Name", prefix);
-            if (rows.rows.count() <= 0) return;
-            prefix = rows.rows.text(0, "BrainPtr");
+            std::string brain;
+            if (!mission->entityBrainName(prefix, brain)) return;
+            prefix = brain;
         }
-        MissionDllCharacter* c = theMissionLoader ? theMissionLoader->characterByName(prefix + "Character") : nullptr;
+        MissionDllCharacter* c = mission ? mission->characterByName(prefix + "Character") : nullptr;
         if (c) {
             _character = c;
             c->attach(idOf(_owner).packed());
@@ -417,7 +417,7 @@ void MBrain::notifyCharacter() {
 }
 
 bool MBrain::setNewCharacter(const std::string& name) {
-    MissionDllCharacter* c = theMissionLoader ? theMissionLoader->characterByName(name + "Character") : nullptr;
+    MissionDllCharacter* c = missionContext() ? missionContext()->characterByName(name + "Character") : nullptr;
     if (!c) return false;
     if (_character) _character->stop();
     _character = c;

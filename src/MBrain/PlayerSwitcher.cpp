@@ -13,13 +13,13 @@
 #include "MStatus/MStatus.h"
 #include "SimUnit/GameEvent.h"
 #include "SimUnit/MissionContext.h"
+#include "SimUnit/MissionRecording.h"
 #include "SimUnit/MultiplayerPlayers.h"
 #include "SimUnit/ShellNotifier.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimGlobals.h"
 #include "camera/CameraManager.h"
 #include "kernel/EntityDescriptor.h"
-#include "multiplayer/MissionRecorder.h"
 #include "tables/TablesManager.h"
 
 namespace {
@@ -199,10 +199,10 @@ bool PlayerSwitcher::viewEntity(uint32_t packedId) {
 }
 
 void PlayerSwitcher::restartRecording() {
-    MissionRecorder* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecorder() : nullptr;
+    MissionRecording* recorder = theSimGameEventHandler ? theSimGameEventHandler->missionRecording() : nullptr;
     // A single mission's recording began with the mission: starting it again would empty the
     // file of the mission's first records, so that its replay would lack them.
-    const bool recording = recorder && recorder->state() == MissionRecorder::Recording;
+    const bool recording = recorder && recorder->isRecording();
     if (recorder && (inGame() || !recording)) {
         recorder->startRecording(kRecordingFile);
         recorder->writeMarker(kStartMarker);

@@ -15,6 +15,7 @@
 #include "MCockpit/MCockpit.h"
 #include "MMotion/MMotion.h"
 #include "MMotion/MemberCallback.h"
+#include "MMotion/StoresMotionInput.h"
 #include "MMotion/UpdateAccelAndRatesEvent.h"
 #include "MMotion/UpdateAeroDataEvent.h"
 #include "MStatus/MStatus.h"
@@ -32,7 +33,6 @@
 #include "kernel/EntityDescriptor.h"
 #include "kernel/GameplayOptions.h"
 #include "kernel/Matrix3d.h"
-#include "mission/LoadoutManager.h"
 #include "radio/TowersManager.h"
 
 namespace {
@@ -144,9 +144,9 @@ void MMotion::flightModelFollowUp(const SimTime& time, bool sendInputs) {
     }
     if (sendInputs) {
         fm->handleInput(MotionInput::baseWeight(cockpit ? cockpit->engine().getCachedLevel() : 0.0f));
-        fm->handleInput(MotionInput::storesWeight(LoadoutManager::externalTankWeight(_owner)));
+        fm->handleInput(MotionInput::storesWeight(stores_motion::externalTankWeight(_owner)));
     }
-    LoadoutManager::sendStoresToMotion(_owner);
+    stores_motion::send(_owner);
     if (!sendInputs && cockpit) cockpit->getSms()->computeStoresLoad();
 }
 
@@ -182,7 +182,7 @@ int MMotion::relocateFlightModelMotion(const SimTime& time, const Pose& pose, co
         controls->setWeightFloor(player ? options.unlimitedFuel() : false);
     }
     if (locallyControlled()) {
-        LoadoutManager::sendStoresToMotion(_owner);
+        stores_motion::send(_owner);
         stopTimers();
         startFlightModelCycle();
     }
@@ -194,7 +194,7 @@ void MMotion::flightModelRestart(const SimTime& time) {
     stopTimers();
     startFlightModelCycle();
     if (_kinematicState) _kinematicState->setThrottle(getParameter(kThrottle, time));
-    LoadoutManager::sendStoresToMotion(_owner);
+    stores_motion::send(_owner);
 }
 
 void MMotion::flightModelSurfaces(const SimTime& time) {

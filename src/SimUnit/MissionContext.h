@@ -13,6 +13,7 @@
 class BrainRuleList;
 class CEntity;
 struct EntityDescription;
+class MissionDllCharacter;
 class MissionMessage;
 class Path;
 class TablesManager;
@@ -26,6 +27,12 @@ public:
     virtual void playMissionMessage(int messageId, int argument) = 0;
     virtual void raiseScenarioEvent(int scenarioEventId, bool fromNetwork) = 0;
     virtual BrainRuleList* brainRulesByName(const std::string& name) const = 0;
+    // The mission libraries' character of the name; null when none has it.
+    virtual MissionDllCharacter* characterByName(const std::string& name) const = 0;
+    // A mission made in the editor, which names its entities' brains in its own Entity table.
+    virtual bool isUserCreatedMission() const = 0;
+    // The "BrainPtr" of the Entity table's first row with the entity's name; false without a row.
+    virtual bool entityBrainName(const std::string& entity, std::string& brain) const = 0;
 
     virtual const std::unordered_map<EntityId, CEntity*, EntityIdHash>& missionEntities() const = 0;
     virtual Path* findPath(const std::string& name) const = 0;

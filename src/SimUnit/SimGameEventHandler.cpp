@@ -63,6 +63,10 @@ void SimGameEventHandler::createClock() {
 
 MissionRecorder* SimGameEventHandler::missionRecorder() const { return _reactions ? _reactions->missionRecorder() : nullptr; }
 
+MissionRecording* SimGameEventHandler::missionRecording() const {
+    return _reactions ? _reactions->missionRecording() : nullptr;
+}
+
 ExtraViewWindows* SimGameEventHandler::viewWindows() const { return _reactions ? _reactions->viewWindows() : nullptr; }
 
 void SimGameEventHandler::setClockOffset(double seconds) {

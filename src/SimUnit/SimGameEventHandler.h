@@ -14,6 +14,7 @@ class BitPackBuffer;
 class ExtraViewWindows;
 class GameEventRecord;
 class MissionRecorder;
+class MissionRecording;
 class SimEvent;
 class SimGameEventReactions;
 class SimRegistration;
@@ -97,6 +98,7 @@ public:
     bool playerHasControl() const { return _playerHasControl != 0; }
     void setPlayerHasControl(bool on) { _playerHasControl = on ? 1 : 0; }
     MissionRecorder* missionRecorder() const;
+    MissionRecording* missionRecording() const;
     // A recording plays back (the recorder's playing state).
     bool playingBack() const;
     ExtraViewWindows* viewWindows() const;

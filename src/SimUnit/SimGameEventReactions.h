@@ -8,6 +8,7 @@
 class BitPackBuffer;
 class ExtraViewWindows;
 class MissionRecorder;
+class MissionRecording;
 class RealTimeClock;
 class SimGameEventHandler;
 class SimulationClock;
@@ -51,5 +52,7 @@ public:
     virtual void drainPlayback() = 0;
 
     virtual MissionRecorder* missionRecorder() const = 0;
+    // The same recorder as the components see it; null where the game keeps none.
+    virtual MissionRecording* missionRecording() const { return nullptr; }
     virtual ExtraViewWindows* viewWindows() const = 0;
 };

@@ -46,6 +46,8 @@ template <class T> void destroyGlobal(T*& global) {
 }
 }  // namespace
 
+MissionRecording* GameReactions::missionRecording() const { return _recorder; }
+
 void GameReactions::attach(SimGameEventHandler& handler) {
     _handler = &handler;
     _viewWindows = new ExtraViewWindows;

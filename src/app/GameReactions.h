@@ -36,6 +36,7 @@ public:
     void drainPlayback() override;
 
     MissionRecorder* missionRecorder() const override { return _recorder; }
+    MissionRecording* missionRecording() const override;
     ExtraViewWindows* viewWindows() const override { return _viewWindows; }
 
 private:

@@ -12,6 +12,7 @@
 #include "SimUnit/GameEventPayload.h"
 #include "SimUnit/SimGameEventHandler.h"
 #include "SimUnit/SimulationClock.h"
+#include "SimUnit/SimulationPause.h"
 #include "SoundUnit/SpeechManager.h"
 #include "app/SimSession.h"
 #include "app/WebPageDownload.h"
@@ -54,6 +55,11 @@ bool resumeSimulation() {
     post(GameEvent::ResumeSimulation);
     return true;
 }
+
+namespace {
+// The in-flight window pauses through these: linked with the facades, they are registered.
+[[maybe_unused]] const bool pauseCallsRegistered = (registerSimulationPauseCalls({pauseSimulation, resumeSimulation}), true);
+}  // namespace
 
 bool endMission() {
     post(GameEvent::MissionEnd);

@@ -8,9 +8,8 @@
 #include "MBrain/Formation.h"
 #include "MBrain/FormationsManager.h"
 #include "MCockpit/MCockpit.h"
-#include "MMotion/MMotion.h"
+#include "MMotion/StoresMotionInput.h"
 #include "SimUnit/SimGameEventHandler.h"
-#include "flightmodel/AircraftFlightModel.h"
 #include "gamedb/EnumRegistry.h"
 #include "kernel/EntityDescriptor.h"
 #include "mission/MissionLoader.h"
@@ -21,13 +20,9 @@
 #include "tables/TablesManager.h"
 
 namespace {
-constexpr int kFlightModelMotion = 30;
-constexpr int kStoresInput = 12;
 // The refill walks twelve stations; the twelfth is none of the eleven and is skipped.
 constexpr int kRefillStations = 12;
 constexpr size_t kMaxFileBytes = 64 * 1024;
-
-bool flightModel(const CEntity* e) { return e->motion() && e->motion()->currentMotionType() == kFlightModelMotion; }
 
 TablesManager* tablesOf(MissionLoader* context) {
     if (context) return context->tables();
@@ -366,26 +361,6 @@ void LoadoutManager::forgetFlight(int32_t id) {
 
 // --- Services to the simulation ------------------------------------------------------------------
 
-void LoadoutManager::sendStoresToMotion(CEntity* aircraft) {
-    if (!aircraft || !playerEntity || aircraft == playerEntity || !aircraft->motion() || flightModel(aircraft)) return;
-    if (!aircraft->cockpit()) return;
-    StoreStationRecord records[Sms::kStationCount];
-    const auto& stations = aircraft->cockpit()->getSms()->stations();
-    for (int i = 0; i < Sms::kStationCount; ++i) {
-        const Sms::Station& s = stations[static_cast<size_t>(i)];
-        if (s.quantity <= 0) continue;
-        records[i] = StoreStationRecord{s.pylon.x, s.pylon.y, s.pylon.z, s.weight, s.drag, s.quantity, s.typeCode};
-    }
-    MotionInput in;
-    in.type = kStoresInput;
-    in.target = records;
-    aircraft->motion()->handleMotionInput(in);
-}
+void LoadoutManager::sendStoresToMotion(CEntity* aircraft) { stores_motion::send(aircraft); }
 
-float LoadoutManager::externalTankWeight(CEntity* aircraft) {
-    if (!aircraft || !aircraft->cockpit() || (aircraft->motion() && flightModel(aircraft))) return 0.0f;
-    float weight = 0.0f;
-    for (const Sms::Station& s : aircraft->cockpit()->getSms()->stations())
-        if (s.typeCode == Sms::kExternalTank) weight += s.weight * float(s.quantity);
-    return weight;
-}
+float LoadoutManager::externalTankWeight(CEntity* aircraft) { return stores_motion::externalTankWeight(aircraft); }

@@ -103,6 +103,13 @@ MissionDllCharacter* MissionLoader::characterByName(const std::string& name) con
     return _missionLibrary ? _missionLibrary->getCharacter(name) : nullptr;
 }
 
+bool MissionLoader::entityBrainName(const std::string& entity, std::string& brain) const {
+    MissionTableSelection rows(tables(), "Entity", "Name", entity);
+    if (rows.rows.count() <= 0) return false;
+    brain = rows.rows.text(0, "BrainPtr");
+    return true;
+}
+
 int MissionLoader::colorByName(const std::string& name) { return _colors[name]; }
 
 BrainRuleList* MissionLoader::brainRulesByName(const std::string& name) const {

@@ -263,6 +263,8 @@ public:
     std::string terrainName() const { return _terrainName; }
     MissionDllCharacter* globalCharacter() const;
     MissionDllCharacter* characterByName(const std::string& name) const;
+    bool isUserCreatedMission() const { return _scenarioManager.isUserCreatedMission(); }
+    bool entityBrainName(const std::string& entity, std::string& brain) const;
     int colorByName(const std::string& name);
     // The rule list of a brain name; null when absent. Filled by the brain step.
     BrainRuleList* brainRulesByName(const std::string& name) const;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SimUnit/MissionRecording.h"
 #include "multiplayer/MissionTrack.h"
 
 class CEntity;
@@ -37,7 +38,7 @@ struct RecordingHeader {
     bool fits(int64_t fileSize) const;
 };
 
-class MissionRecorder {
+class MissionRecorder : public MissionRecording {
 public:
     enum State { Playing = 0, Recording = 1, Idle = 3 };
     enum PlayState { PlayingForward = 0, PlayingBackward = 1, PlayPaused = 2 };
@@ -52,22 +53,23 @@ public:
     static constexpr double kSeekStep = 15.0;
 
     MissionRecorder();
-    ~MissionRecorder();
+    ~MissionRecorder() override;
     MissionRecorder(const MissionRecorder&) = delete;
     MissionRecorder& operator=(const MissionRecorder&) = delete;
 
     int state() const { return _state; }
+    bool isRecording() const override { return _state == Recording; }
     bool isPlayingBack() const { return _state == Playing; }
     // The state word as the playback and recording steps set it (tests of other parts).
     void setState(int state) { _state = state; }
 
     // Starts recording into the file when the shell asked for the next mission to be recorded.
-    bool startRecording(const std::string& name);
+    bool startRecording(const std::string& name) override;
     // The name the shell gives the recording being made; taken only while recording.
     bool setFileName(const std::string& name);
     const std::string& fileName() const { return _fileName; }
     // A marker of the kind into both tracks.
-    void writeMarker(int kind);
+    void writeMarker(int kind) override;
     const std::vector<int>& markers() const { return _markers; }
     bool stop();
     // Back to idle with nothing asked for; a recording or replay under way is closed first (its

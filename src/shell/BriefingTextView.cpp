@@ -1,12 +1,12 @@
 #include "shell/BriefingTextView.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/fs.h"
 #include "platform/log.h"
 #include "platform/video/cursor.h"
-#include "shell/RecordServices.h"
 
 namespace ui = plat::ui;
 
@@ -19,7 +19,11 @@ int readBlock(void* cookie, char* buffer, int capacity, int& got) {
     return 0;
 }
 
+constinit std::atomic<BriefingTextView::PilotSource> pilotSource{nullptr};
+
 }  // namespace
+
+void BriefingTextView::setPilotSource(PilotSource source) { pilotSource.store(source, std::memory_order_release); }
 
 BriefingTextView::~BriefingTextView() { destroyWindow(); }
 
@@ -83,12 +87,12 @@ bool BriefingTextView::load(const std::string& path) {
         plat::log::warning("briefing text: \"%s\": %s (%d)", path.c_str(), why.c_str(), rc);
         return false;
     }
-    PilotInfo pilot;
-    recordServices().getCurrentPilot(pilot);
+    std::string rank, name;
+    if (PilotSource source = pilotSource.load(std::memory_order_acquire)) source(rank, name);
     const int at = _control.find(kHeaderMark);
     if (at >= 0) {
         _control.setSelection(at, at + int(std::char_traits<char>::length(kHeaderMark)));
-        _control.replaceSelection(" " + pilot.rank + " " + pilot.name);
+        _control.replaceSelection(" " + rank + " " + name);
     }
     _control.hideSelection(true);
     if (window()) {

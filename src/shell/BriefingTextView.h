@@ -36,6 +36,11 @@ public:
     // The plain text of rich text ("\par" a line break).
     static std::string stripRtf(const std::string& rtf);
 
+    // Where the current pilot's rank and name come from: the shell's record services, whose
+    // library registers them; without a source both are empty, as for a program without pilots.
+    using PilotSource = void (*)(std::string& rank, std::string& name);
+    static void setPilotSource(PilotSource source);
+
 protected:
     // Messages before the control's own handling; true when handled (result goes back).
     virtual bool onMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t& result);
