@@ -7,6 +7,15 @@
 #include "kernel/SimObjectIndex.h"
 
 namespace {
+SphereRecord shapeVolumeAt(CEntity* entity, double time) {
+    return entity->shape() ? entity->shape()->volumeAt(time) : SphereRecord();
+}
+// An entity entering the spatial index takes the volume its shape gives: linked with the shape,
+// the index asks it.
+[[maybe_unused]] const bool volumeSourceRegistered = (SimObjectIndex::setVolumeSource(shapeVolumeAt), true);
+}  // namespace
+
+namespace {
 double simNow() { return theSimGameEventHandler ? theSimGameEventHandler->getSimTime() : 0.0; }
 }  // namespace
 

@@ -1,9 +1,14 @@
 #include "kernel/SimObjectIndex.h"
 
-#include "CEntity/CEntity.h"
-#include "MShape/MShape.h"
+#include <atomic>
 
 SimObjectIndex* theSimObjectIndex = nullptr;
+
+namespace {
+constinit std::atomic<SimObjectIndex::VolumeSource> volumeSource{nullptr};
+}  // namespace
+
+void SimObjectIndex::setVolumeSource(VolumeSource source) { volumeSource.store(source, std::memory_order_release); }
 
 SimObjectVisitor::~SimObjectVisitor() = default;
 
@@ -24,8 +29,8 @@ const SimObjectIndex::Entry* SimObjectIndex::find(const CEntity* entity) const {
 
 void SimObjectIndex::add(CEntity* entity, double time) {
     if (!entity || find(entity)) return;
-    // The shape is reached through its virtual query, so the index needs no link to it.
-    SphereRecord record = entity->shape() ? entity->shape()->volumeAt(time) : SphereRecord();
+    const VolumeSource source = volumeSource.load(std::memory_order_acquire);
+    SphereRecord record = source ? source(entity, time) : SphereRecord();
     _buckets[bucketOf(entity)].push_back(Entry{entity, record});
 }
 

@@ -39,6 +39,11 @@ public:
     // Adds the entity with the record its shape gives for the time; an entity already present
     // keeps its entry unchanged.
     void add(CEntity* entity, double time);
+    // The record an entering entity's shape gives for the time. The shape's library registers it,
+    // so the index links nothing of the entity model; without it (no shape was ever built) an
+    // entity enters with the empty record, as one without a shape does.
+    using VolumeSource = SphereRecord (*)(CEntity* entity, double time);
+    static void setVolumeSource(VolumeSource source);
     // Writes the record into the entity's entry, creating the entry when missing.
     void update(CEntity* entity, const SphereRecord& record);
     // 1 when the entity was present and is now removed, else 0.
