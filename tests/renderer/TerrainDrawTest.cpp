@@ -15,6 +15,7 @@
 #include "ImageWriter.h"
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainCtm.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainMesh.h"
 #include "RendererTestSupport.h"
 #include "TerrainDescription.h"
 #include "TerrainStream/StreamApi.h"
@@ -266,9 +267,24 @@ TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerLiesBehindAndKeepsItsNoise
     }
     EXPECT_EQ(clampedNoise, 0);
     EXPECT_EQ(wrappedImages, 0);
-    // Every block once, then the copies that close the cracks in the same order.
+    // Every block once, then the copies that close the cracks in the same order. No crack can
+    // open where a block and its four neighbours are all regular grids fitted to each other or
+    // blocks of the fallback map's four corners: there the copy is left out; beside a block
+    // not drawn (the walk's sides, the terrain's edge) it is kept.
+    std::set<std::pair<int, int>> grids;
+    for (int i = 0; i < t->drawCount(); ++i) {
+        const CLTerrainCtm::TerrainDrawEntry& e = t->drawEntry(i);
+        const ElevationSubBlock sub(e.data);
+        if (e.row >= 0 && !(e.meshLevel > 0 && sub.present() && !sub.regular() && sub.irregular()))
+            grids.insert({e.row, e.col});
+    }
+    const auto fitted = [&](int row, int col) {
+        for (const auto& [r, c] : {std::pair{row, col}, {row - 1, col}, {row + 1, col}, {row, col - 1}, {row, col + 1}})
+            if (!grids.count({r, c})) return false;
+        return true;
+    };
     size_t next = 0;
-    int checked = 0;
+    int checked = 0, left = 0;
     std::vector<std::pair<int, bool>> copies;
     for (int i = 0; i < t->drawCount(); ++i) {
         const CLTerrainCtm::TerrainDrawEntry& e = t->drawEntry(i);
@@ -276,8 +292,12 @@ TEST_F(StreamedDrawTest, ABlockDrawnAgainOneLevelFinerLiesBehindAndKeepsItsNoise
         ASSERT_LT(next, noisy.size());
         EXPECT_FALSE(behind[next]) << "entry " << i;
         const bool first = noisy[next++];
-        if (e.levelChanged && e.data && e.meshLevel < 6) copies.push_back({i, first});
+        if (!(e.levelChanged && e.data && e.meshLevel < 6)) continue;
+        if (fitted(e.row, e.col)) ++left;
+        else copies.push_back({i, first});
     }
+    EXPECT_GT(left, 0) << "no copy between fitted grids was left out";
+    EXPECT_EQ(t->frameStats().secondDraws, int(copies.size()));
     for (const auto& [i, first] : copies) {
         ASSERT_LT(next, noisy.size());
         // The copy that closes the cracks must lose the depth test to the first copy, or the

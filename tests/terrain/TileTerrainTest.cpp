@@ -12,6 +12,7 @@
 #include "Projects/Objects/OBJECTSLAYER/CLDeviceCamera.h"
 #include "Projects/Objects/OBJECTSLAYER/CLNavaids.h"
 #include "Projects/Objects/OBJECTSLAYER/TERRAIN/CLTerrainWW.h"
+#include "Projects/Objects/OBJECTSLAYER/TERRAIN/TerrainMesh.h"
 #include "CtmWriter.h"
 #include "RendererTestSupport.h"
 #include "TerrainDescription.h"
@@ -448,6 +449,27 @@ TEST_F(TileTerrainTest, StreamedBlocksAreDrawnAtTheirRowsMeshLevels) {
     const CLTerrainWW::TileStats& s = t->tileStats();
     ASSERT_GT(s.streamedDraws, 9) << streamErrors();
     EXPECT_GT(s.secondDraws, 0);
+    // A row's finer copy is left out only where the block and its four neighbours are regular
+    // grids fitted to each other or corner blocks; beside a block drawn from its tiles or not
+    // at all it stays.
+    std::set<std::pair<int, int>> grids;
+    for (int i = 0; i < t->tileEntryCount(); ++i) {
+        const CLTerrainWW::TileEntry& e = t->tileEntry(i);
+        const ElevationSubBlock sub(e.elevation);
+        if (!e.skip && !e.fromTiles && !(e.meshLevel > 0 && !sub.regular() && sub.irregular()))
+            grids.insert({e.place.row, e.place.col});
+    }
+    int copies = 0, left = 0;
+    for (int i = 0; i < t->tileEntryCount(); ++i) {
+        const CLTerrainWW::TileEntry& e = t->tileEntry(i);
+        if (e.skip || e.fromTiles || !(e.levelChanged && e.elevation && e.meshLevel < 6)) continue;
+        const int r = e.place.row, c = e.place.col;
+        bool fitted = true;
+        for (const auto& n : {std::pair{r, c}, {r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}}) fitted = fitted && grids.count(n);
+        fitted ? ++left : ++copies;
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(s.secondDraws, copies);
     std::set<int> levels, sizes;
     for (int i = 0; i < t->tileEntryCount(); ++i)
         if (t->tileEntry(i).elevation && !t->tileEntry(i).skip) levels.insert(t->tileEntry(i).meshLevel);

@@ -225,7 +225,12 @@ private:
     // A regular grid of cells x cells (vertices row-major from the north-west) fitted to the
     // neighbours drawn coarser: source[k] becomes the vertex whose place vertex k takes.
     void snapEdges(const TerrainDrawEntry& e, int cells, float* heights, int* source) const;
+    // Whether a block of a row that changes level needs its finer copy: not where it and every
+    // neighbour are regular grids whose edges were fitted to each other, as no crack opens there.
+    bool needsCrackCopy(const TerrainDrawEntry& e) const;
     static constexpr uint8_t kNoBlock = 0xFF;
+    // Added to the detail of a regular grid fitted to its neighbours, or of a block of four corners.
+    static constexpr uint8_t kFittedGrid = 0x40;
     // Per block of the frame: its edge detail; kNoBlock where none is drawn.
     std::vector<uint8_t> _edgeLevels;
     bool _edgesMarked = false;

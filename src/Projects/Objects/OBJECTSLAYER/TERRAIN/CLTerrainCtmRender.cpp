@@ -386,7 +386,7 @@ void CLTerrainCtm::renderStreamed() {
             const bool overlay = noise && !dual && e.distance < 4.0f * bs + _fadeDistance;
             drawEntry(e, e.meshLevel, dual, overlay);
             ++_stats.blockDraws;
-            if (e.levelChanged && e.data && e.meshLevel < 6) _crackCopies.push_back({i, texture});
+            if (e.levelChanged && e.data && e.meshLevel < 6 && needsCrackCopy(e)) _crackCopies.push_back({i, texture});
         }
         // The finer copies only close the cracks to the previous row: each is drawn behind its
         // block's first copy, or it would win the depth test over it in bands at low angles (and
@@ -430,9 +430,21 @@ bool CLTerrainCtm::markEdges() {
         const TerrainDrawEntry& e = _draw[size_t(i)];
         if (e.row < 0 || e.row > _fallback.H() || e.col < 0 || e.col >= _fallback.W()) continue;
         const int detail = edgeDetail(e.data, e.meshLevel);
-        _edgeLevels[edgeCell(e)] = uint8_t(detail);
+        // A block drawn from its four corners has the fallback map's corners a fitted grid has.
+        const ElevationSubBlock sub(e.data);
+        const bool grid = !(e.meshLevel > 0 && sub.present() && !sub.regular() && sub.irregular());
+        _edgeLevels[edgeCell(e)] = uint8_t(detail | (grid ? kFittedGrid : 0));
     }
     return true;
+}
+
+bool CLTerrainCtm::needsCrackCopy(const TerrainDrawEntry& e) const {
+    if (!_edgesMarked || e.row < 0 || e.row > _fallback.H() || e.col < 0 || e.col >= _fallback.W()) return true;
+    const size_t c = edgeCell(e), w = size_t(_fallback.W() + 2);
+    if (c < w || c + w >= _edgeLevels.size()) return true;
+    for (const size_t at : {c, c - w, c + w, c - 1, c + 1})
+        if (_edgeLevels[at] == kNoBlock || !(_edgeLevels[at] & kFittedGrid)) return true;
+    return false;
 }
 
 void CLTerrainCtm::snapEdges(const TerrainDrawEntry& e, int cells, float* heights, int* source) const {
@@ -450,7 +462,8 @@ void CLTerrainCtm::snapEdges(const TerrainDrawEntry& e, int cells, float* height
     // North, south, west, east.
     const size_t around[4] = {c - w, c + w, c - 1, c + 1};
     int detail[4];
-    for (int side = 0; side < 4; ++side) detail[side] = _edgeLevels[around[side]] == kNoBlock ? -1 : _edgeLevels[around[side]];
+    for (int side = 0; side < 4; ++side)
+        detail[side] = _edgeLevels[around[side]] == kNoBlock ? -1 : _edgeLevels[around[side]] & ~kFittedGrid;
     fitGridEdges(cells, detail, source);
 }
 

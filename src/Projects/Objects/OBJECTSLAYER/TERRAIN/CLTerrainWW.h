@@ -141,6 +141,9 @@ private:
     // block's cell in it (-1 outside).
     bool markTileEdges();
     int tileEdgeCell(const Place& p) const;
+    // Whether a block of a row that changes level needs its finer copy: not where it and every
+    // neighbour are regular grids whose edges were fitted to each other, as no crack opens there.
+    bool needsTileCrackCopy(const TileEntry& e) const;
     // The block's corners from the fallback map, else from its GBlock's height grid.
     bool blockCorners(const Place& p, float corners[4]) const;
     float lblockHeight(const Place& p) const;
@@ -166,6 +169,9 @@ private:
     std::vector<plat::d3d::LVertex> _tileVertices = std::vector<plat::d3d::LVertex>(kMaxTileVertices);
     uint16_t _tileIndices[3 * 256] = {};
     static constexpr uint8_t kNoTileBlock = 0xFF;
+    // Added to the detail of a regular grid fitted to its neighbours, or of a block of four
+    // corners, where the block has corners of its own.
+    static constexpr uint8_t kFittedTileGrid = 0x40;
     std::vector<uint8_t> _tileEdges;
     int _tileEdgeSide = 0;
     bool _tileEdgesMarked = false;

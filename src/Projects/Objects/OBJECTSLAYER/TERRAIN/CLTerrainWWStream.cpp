@@ -298,7 +298,7 @@ void CLTerrainWW::renderTiles(bool mapMode) {
             continue;
         }
         drawStreamedBlock(e, e.meshLevel);
-        if (e.levelChanged && e.elevation && e.meshLevel < 6) {
+        if (e.levelChanged && e.elevation && e.meshLevel < 6 && needsTileCrackCopy(e)) {
             // The finer copy closes the cracks to the previous row from behind the first one.
             dev->setRenderState(d3d::D3DRENDERSTATE_ZBIAS, uint32_t(-terrain::kCrackCopyDepthBias));
             drawStreamedBlock(e, e.meshLevel + 1);
@@ -338,9 +338,22 @@ bool CLTerrainWW::markTileEdges() {
         const int c = tileEdgeCell(e.place);
         // Blocks drawn from their tiles lie flat at their LBlock's height: nothing to fit to.
         if (c < 0 || e.skip || e.fromTiles) continue;
-        _tileEdges[size_t(c)] = uint8_t(edgeDetail(e.elevation, e.meshLevel));
+        float corners[4];
+        // A block drawn from its four corners has the corners a fitted grid takes.
+        const ElevationSubBlock sub(e.elevation);
+        const bool grid = !(e.meshLevel > 0 && !sub.regular() && sub.irregular()) && blockCorners(e.place, corners);
+        _tileEdges[size_t(c)] = uint8_t(edgeDetail(e.elevation, e.meshLevel) | (grid ? kFittedTileGrid : 0));
     }
     return true;
+}
+
+bool CLTerrainWW::needsTileCrackCopy(const TileEntry& e) const {
+    const int at = _tileEdgesMarked ? tileEdgeCell(e.place) : -1;
+    const int w = _tileEdgeSide;
+    if (at < w || at + w >= w * w) return true;
+    for (const int c : {at, at - w, at + w, at - 1, at + 1})
+        if (_tileEdges[size_t(c)] == kNoTileBlock || !(_tileEdges[size_t(c)] & kFittedTileGrid)) return true;
+    return false;
 }
 
 void CLTerrainWW::requestTileData() {
@@ -504,7 +517,9 @@ void CLTerrainWW::drawStreamedBlock(const TileEntry& e, int meshLevel) {
             int detail[4];
             for (int side = 0; side < 4; ++side) {
                 const bool inside = around[side] >= 0 && around[side] < w * w;
-                detail[side] = inside && _tileEdges[size_t(around[side])] != kNoTileBlock ? _tileEdges[size_t(around[side])] : -1;
+                detail[side] = inside && _tileEdges[size_t(around[side])] != kNoTileBlock
+                                   ? _tileEdges[size_t(around[side])] & ~kFittedTileGrid
+                                   : -1;
             }
             fitGridEdges(cells, detail, source);
         }
