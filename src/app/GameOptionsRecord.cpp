@@ -171,7 +171,8 @@ constexpr Row kRows[GameOptionsRecord::kActionCount] = {
     {"Chat : Send To Enemies", 153, 2, 0, 0, 0, 0, 0x04, 0x11, -1, 1},  // 145
     {"Chat : Send To Radar Target", 153, 3, 0, 0, 0, 0, 0x05, 0x11, -1, 1},  // 146
     {"Activate Speech Recognition", 158, 0, 0, 159, 0, 0, 0x29, 0x00, -1, 1},  // 147
-    {"Display Mission Objectives", 148, 0, 0, 0, 0, 0, 0x18, 0x00, -1, 1},  // 148
+    // The objectives popup's own command; 148 is the in-flight menu's, which "O" opened instead.
+    {"Display Mission Objectives", 146, 0, 0, 0, 0, 0, 0x18, 0x00, -1, 1},  // 148
     {"Pitch up", 3, 0, -100, 3, 0, 0, 0xD0, 0x00, -1, 0},  // 149
     {"Pitch down", 3, 0, 100, 3, 0, 0, 0xC8, 0x00, -1, 0},  // 150
     {"Roll left", 2, -100, 0, 2, 0, 0, 0xCB, 0x00, -1, 0},  // 151

@@ -106,6 +106,7 @@ TEST_F(Input, BuiltInKeysFlyTheJet) {
         {in::dik::Left, 0, {M, 1, -100, 0}},
         {0xB7, 0, {M, 151, 0, 0}},                          // the screenshot
         {0x2B, 0, {M, 148, 0, 0}},                          // "\\": the in-flight menu
+        {0x18, 0, {M, 146, 0, 0}},                          // "O": the objectives, not the menu
         {0x1A, 0, {M, 23, 0, 1}},                           // "[": trim down (the cockpit adds a degree)
         {0x1B, 0, {M, 24, 0, 1}},                           // "]": trim up
         {0x16, 0, {M, 113, -1, 0}},                         // "U": the refuelling toggle (kind -1 keeps the pages)
@@ -483,7 +484,7 @@ TEST(SampleData, NamedActionsPostTheirCommands) {
     const Row rows[] = {
         {25, 137, 0, 0},  {30, 95, 6, 0},  {31, 95, 4, 0},   {32, 95, 7, 0},   {35, 103, 0, 0},  {37, 36, 0, 0},
         {38, 95, 3, 0},   {50, 86, -1, 0}, {51, 86, 1, 0},   {55, 65, 0, 0},   {56, 67, 0, 0},   {84, 135, 0, 0},
-        {106, 118, 0, 0}, {176, 161, 1, 161}, {177, 161, 2, 161}, {178, 161, 3, 161}, {179, 161, 4, 161},
+        {106, 118, 0, 0}, {148, 146, 0, 0}, {176, 161, 1, 161}, {177, 161, 2, 161}, {178, 161, 3, 161}, {179, 161, 4, 161},
     };
     const ActionRecord* table = GameOptionsRecord::defaultTable();
     for (const Row& r : rows) {
