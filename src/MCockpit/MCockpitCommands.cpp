@@ -343,6 +343,16 @@ void MCockpit::autopilotOff() {
     MotionInput in;
     in.type = MotionInput::AutopilotCommand;
     send(in);
+    returnStickToPilot();
+}
+
+void MCockpit::returnStickToPilot() {
+    // The autopilot's last stick stays on the flight model until something else is sent; the
+    // keyboard stick only speaks while its ramp moves, so a centred stick would leave the jet on
+    // the autopilot's last command (a climb, say) and it would pitch up by itself. A joystick
+    // sends its own position as soon as it moves.
+    const bool joystick = playerInputDevice() && !playerInputDevice()->isStickOnKeyboard();
+    if (!joystick && !_slewFlag) publishRamps(cockpitNow());
 }
 
 void MCockpit::stickCommand(int x, int y) {
@@ -481,6 +491,7 @@ void MCockpit::autopilotCycle(int relayed) {
     if (_autopilotMode == 3)
         if (auto* receiver = dynamic_cast<AircraftRefuelingComponent*>(refueling())) in.target = receiver->tanker();
     send(in);
+    if (_autopilotMode == 0 && !relayed) returnStickToPilot();
     click();
 }
 

@@ -115,4 +115,30 @@ INSTANTIATE_TEST_SUITE_P(SampleAircraft, HoldPosition,
                          ::testing::Values(HoldCase{100, "F16"}, HoldCase{110, "F15"}, HoldCase{180, "Mig29"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The pilot's autopilot key through the cockpit: LVL at a bank puts stick on the aircraft; once
+// the key has stepped LVL, NAV and off with the keyboard stick left centred, the flight model
+// flies the pilot's centred stick, not the autopilot's last command, and nothing puts it back.
+TEST(AutopilotScenario, SwitchingOffHandsTheCentredStickBackToThePilot) {
+    aptest::Session s;
+    CEntity* e = s.fly(100, Vec3(150000, 150000, 3000), 0.7f, 200.0f);
+    AircraftFlightModel& fm = aptest::modelOf(e);
+    ASSERT_TRUE(fmtest::trimLevelFlight(fm, s.now()));
+    aptest::setAttitude(fm, 30.0f * kDeg, fm.state().x[S::kAlpha], 0.7f);
+    e->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
+    Autopilot& ap = aptest::autopilotOf(e);
+    const GameEventPayload none{};
+    e->cockpit()->handleCommand(GameEvent::Autopilot, &none, 0);
+    ASSERT_EQ(ap.activeLoop(), &ap.levelFlightLoop);
+    float commanded = 0.0f;
+    s.run(2.0, [&] { commanded = std::fmax(commanded, std::fabs(fm.rollStick) + std::fabs(fm.pitchStick)); });
+    ASSERT_GT(commanded, 0.05f) << "the autopilot never moved the stick";
+
+    e->cockpit()->handleCommand(GameEvent::Autopilot, &none, 0);
+    e->cockpit()->handleCommand(GameEvent::Autopilot, &none, 0);
+    ASSERT_EQ(e->cockpit()->autopilotMode(), 0);
+    float worst = 0.0f;
+    s.run(10.0, [&] { worst = std::fmax(worst, std::fabs(fm.rollStick) + std::fabs(fm.pitchStick)); });
+    EXPECT_LT(worst, 0.001f);
+}
+
 }  // namespace
