@@ -400,7 +400,7 @@ private:
     void keepVoice(int role, uint32_t sound);
     void stopVoiceRole(int role);
     void publishRamps(double now);
-    void returnStickToPilot();
+    void returnControlsToPilot();
     void readCockpitDescription();
     void findGearParts();
     // The mode the radar had before the last stop, or a search mode in a multiplayer game.

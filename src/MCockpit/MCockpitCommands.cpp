@@ -343,16 +343,26 @@ void MCockpit::autopilotOff() {
     MotionInput in;
     in.type = MotionInput::AutopilotCommand;
     send(in);
-    returnStickToPilot();
+    returnControlsToPilot();
 }
 
-void MCockpit::returnStickToPilot() {
-    // The autopilot's last stick stays on the flight model until something else is sent; the
-    // keyboard stick only speaks while its ramp moves, so a centred stick would leave the jet on
-    // the autopilot's last command (a climb, say) and it would pitch up by itself. A joystick
-    // sends its own position as soon as it moves.
-    const bool joystick = playerInputDevice() && !playerInputDevice()->isStickOnKeyboard();
-    if (!joystick && !_slewFlag) publishRamps(cockpitNow());
+void MCockpit::returnControlsToPilot() {
+    // The autopilot's last stick and throttle stay on the flight model until something else is
+    // sent, and the pilot's controls only speak when they move (the throttle lever is not even
+    // heard under NAV): the pilot's own stick and lever are sent now, or a centred stick would
+    // leave the jet on the autopilot's last command (a climb, say) and it would pitch up by itself.
+    PlayerInputDevice* device = playerInputDevice();
+    if (device && !device->isStickOnKeyboard()) {
+        MotionInput stick = MotionInput::joystick(float(device->getElevatorAxis()) * 0.01f,
+                                                  float(device->getAileronAxis()) * -0.01f);
+        send(stick);
+    } else if (!_slewFlag) {
+        publishRamps(cockpitNow());
+    }
+    if (device && device->getThrottleAxis() != -1 && !_malfunctions.isSet(2) && !_malfunctions.isSet(3)) {
+        MotionInput lever = MotionInput::throttle(float(device->getThrottleAxis()) * 0.01f);
+        send(lever);
+    }
 }
 
 void MCockpit::stickCommand(int x, int y) {
@@ -491,7 +501,7 @@ void MCockpit::autopilotCycle(int relayed) {
     if (_autopilotMode == 3)
         if (auto* receiver = dynamic_cast<AircraftRefuelingComponent*>(refueling())) in.target = receiver->tanker();
     send(in);
-    if (_autopilotMode == 0 && !relayed) returnStickToPilot();
+    if (_autopilotMode == 0 && !relayed) returnControlsToPilot();
     click();
 }
 

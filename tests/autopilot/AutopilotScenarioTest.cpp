@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "SimUnit/PlayerInputDevice.h"
+#include "app/CDirectInput.h"
 #include "tests/autopilot/AutopilotTestSupport.h"
 #include "tests/flightmodel/FlightModelTestSupport.h"
 
@@ -139,6 +141,78 @@ TEST(AutopilotScenario, SwitchingOffHandsTheCentredStickBackToThePilot) {
     float worst = 0.0f;
     s.run(10.0, [&] { worst = std::fmax(worst, std::fabs(fm.rollStick) + std::fabs(fm.pitchStick)); });
     EXPECT_LT(worst, 0.001f);
+}
+
+// A joystick and throttle that stay where the pilot left them while the autopilot flies.
+class HeldControls : public PlayerInputDevice {
+public:
+    int elevator = 0, aileron = 0, lever = 30;
+    int getAileronAxis() const override { return aileron; }
+    int getElevatorAxis() const override { return elevator; }
+    int getThrottleAxis() const override { return lever; }
+    bool isStickOnKeyboard() const override { return false; }
+    uint8_t modifierState() const override { return 0; }
+    void getDeviceCapabilities(int32_t out[4]) const override { out[0] = out[1] = 1, out[2] = out[3] = 0; }
+    void setControlPreferences(bool, bool, bool, bool, int) override {}
+    void flushInput(int) override {}
+    int changeInputBlock(int) override { return 0; }
+    int StopAllEffects() override { return 0; }
+    void StartAttackedForce() override {}
+    void StartAttackedWeakForce() override {}
+    void StartStallShake() override {}
+    void StartVulcanGun() override {}
+    void StartDefaGun() override {}
+    void StartBombRelease() override {}
+    void StartLanding() override {}
+    void StartMissileForce() override {}
+    void StartBurner() override {}
+    void StartCrash() override {}
+    void StartOutRunway() override {}
+    int StopOutRunway() override { return 0; }
+    int StopVulcanGun() override { return 0; }
+    int StopDefaGun() override { return 0; }
+    int StopStallShake() override { return 0; }
+};
+
+HeldControls* heldControls = nullptr;
+
+// With a joystick and a throttle lever the pilot's own positions come back on switching off,
+// though neither moved (and the lever is not heard at all under NAV).
+TEST(AutopilotScenario, SwitchingOffHandsTheJoystickAndLeverBackToThePilot) {
+    HeldControls device;
+    device.elevator = -50;
+    heldControls = &device;
+    registerPlayerInputDevice([]() -> PlayerInputDevice* { return heldControls; });
+    struct Restore {
+        ~Restore() {
+            registerPlayerInputDevice([]() -> PlayerInputDevice* { return theDirectInput; });
+            heldControls = nullptr;
+        }
+    } restore;
+
+    aptest::Session s;
+    CEntity* e = s.fly(100, Vec3(150000, 150000, 3000), 0.7f, 200.0f);
+    AircraftFlightModel& fm = aptest::modelOf(e);
+    ASSERT_TRUE(fmtest::trimLevelFlight(fm, s.now()));
+    e->status()->setControlStatus(MStatus::PLAYER_CONTROLLED);
+    const GameEventPayload none{};
+    e->cockpit()->handleCommand(GameEvent::Autopilot, &none, 0);
+    // The autopilot's own throttle, well away from the pilot's lever.
+    MotionInput autopilotLever = MotionInput::throttle(0.9f);
+    e->motion()->handleMotionInput(autopilotLever);
+    s.run(2.0);
+    e->cockpit()->handleCommand(GameEvent::Autopilot, &none, 0);
+    e->cockpit()->handleCommand(GameEvent::Autopilot, &none, 0);
+    ASSERT_EQ(e->cockpit()->autopilotMode(), 0);
+    s.run(0.1);
+    const float pitch = fm.pitchStick, roll = fm.rollStick;
+    EXPECT_NEAR(e->motion()->getParameter(10, SimTime(s.now())), 0.3f, 0.01f);
+    // What the pilot's pushed stick gives when sent straight to the motion.
+    MotionInput pilots = MotionInput::joystick(-0.5f, 0.0f);
+    e->motion()->handleMotionInput(pilots);
+    EXPECT_LT(fm.pitchStick, -0.01f);
+    EXPECT_FLOAT_EQ(pitch, fm.pitchStick);
+    EXPECT_FLOAT_EQ(roll, fm.rollStick);
 }
 
 }  // namespace
