@@ -129,7 +129,7 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
     int chaseType = 0;
     float chaseDistance = 0, chaseRise = 0;
     std::string shots[2];
-    std::string lowDiskShot = "?";
+    std::string lowDiskShot = "?", lastBefore = "?";
     const uint32_t start = plat::time::tickMs();
     const int code = ui::run([&](int count) {
         const bool more = app.OnIdle(count);
@@ -144,6 +144,9 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
             !bridge.fadingIn() && bridge.framesRendered() >= 30) {
             // Below 100 MB of free disk space no picture is taken and the number stays free.
             const int32_t low = 100 * 1024 - 1;
+            // The bridge outlives a flight: a flight before this one in the program may have
+            // left its own last picture's name.
+            lastBefore = bridge.lastScreenshot();
             plat::sys::setFreeDiskKBOverride(&low);
             ui::send(main, 1330, 151, 0);
             plat::sys::setFreeDiskKBOverride(nullptr);
@@ -191,7 +194,7 @@ TEST(FirstFlight, FliesSingle1TakesScreenshotsAndEnds) {
     EXPECT_NEAR(chaseDistance, 300.0f, 15.0f);
     EXPECT_NEAR(chaseRise, 300.0f * std::sin(15.0f * 3.14159265f / 180.0f), 15.0f);
     EXPECT_EQ(dumpFile(root + "/VEXAScreen000.bmp"), "old");
-    EXPECT_EQ(lowDiskShot, "");
+    EXPECT_EQ(lowDiskShot, lastBefore);
     EXPECT_EQ(shots[0], "VEXAScreen001.bmp");
     EXPECT_EQ(shots[1], "VEXAScreen002.bmp");
     for (const std::string& s : shots) {
@@ -588,7 +591,7 @@ AfterTheQuestion flyAndAnswerTheEndQuestion(int answer) {
     CSimApp app;
     if (!app.InitInstance()) return r;
     RenderBridge& bridge = SimGlobals::instance().renderBridge();
-    theMainWindow->setFlightStartHook([&] { ++r.flightsStarted; });
+    CMainWindow::setFlightStartHook([&] { ++r.flightsStarted; });
     MessageBoxQueue::setModalScript([&](const CVexaMsgBoxDlg& box) {
         r.asked = box.number();
         return answer;
@@ -629,6 +632,9 @@ AfterTheQuestion flyAndAnswerTheEndQuestion(int answer) {
         return more;
     });
     MessageBoxQueue::setModalScript({});
+    // The hook outlives the window and this frame: a later flight in the same program would call
+    // it on a counter that is gone.
+    CMainWindow::setFlightStartHook({});
     app.ExitInstance();
     return r;
 }

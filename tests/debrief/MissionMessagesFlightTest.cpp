@@ -129,7 +129,9 @@ void expectDelay(const Flight& f, double delay) {
 
 TEST(MissionMessagesFlight, APassIsAskedAfterTenSecondsAndScored) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
-    const Flight f = fly(30, kAnswerYes, false);
+    // No: the mission ends into the closing screen. Yes would fly it again, and the new flight's
+    // debrief starts empty before the old one's figures are read.
+    const Flight f = fly(30, kAnswerNo, false);
     SCOPED_TRACE(joined(f.debrief));
     EXPECT_EQ(f.box, 78);
     expectDelay(f, 10.0);
