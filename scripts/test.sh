@@ -215,9 +215,12 @@ alone_line() {
   shift 3
   [ -n "$alone" ] || return 0
   t0=$(date +%s); times >"$log/times-$out"; c0=$(cpu_seconds_of "$log/times-$out")
+  # A red line must still show its log and its time: under set -e a failing ctest here ended the
+  # line before either, and the run said only that something had failed.
+  local rc=0
   GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed "$@" ctest --test-dir build-test --output-on-failure -j "$test_jobs" \
-    --repeat until-pass:2 -R "^($alone)\$" $select >"$log/$out-ctest.log" 2>&1
-  echo $? >"$log/$out-ctest-rc"
+    --repeat until-pass:2 -R "^($alone)\$" $select >"$log/$out-ctest.log" 2>&1 || rc=$?
+  echo "$rc" >"$log/$out-ctest-rc"
   cat "$log/$out-ctest.log"
   times >"$log/times-$out"
   stage_line "$name" "$t0" "$c0" "$(cpu_seconds_of "$log/times-$out")" >>"$log/stages-$out"
